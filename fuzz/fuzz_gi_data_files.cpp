@@ -3,8 +3,11 @@
 // loaded system gets its runtime buffers, is allocated in the kit (which checks every index
 // between the blocks) and solved once. Nothing may crash, overrun or allocate from a count the
 // bytes do not back.
+// Then a second phase: up to four lights made from the bytes after the sections (any floats:
+// NaN, inf, negative ranges, zero directions, any cone) light the system for three more ticks;
+// its cluster radiosity and the probes must stay finite.
 // Input: eight sections, each a 32-bit length and that many bytes (cut at the end of the
-// input), in the order iws, vis, caw, rsc, rgb, ecm, rpc, pos.
+// input), in the order iws, vis, caw, rsc, rgb, ecm, rpc, pos; then 84 bytes per light.
 #include "Platform/GI/UpdateManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
@@ -15,7 +18,9 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -78,12 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Enlighten::UpdateManagerProperties properties;
     properties.m_StartCommandThread = false;
     Enlighten::MultithreadCpuUpdateManager kit(properties);
+    Enlighten::CpuSystem* solved = nullptr;
     if (SystemCoreData* core = system ? manager.GetSystemData(hash) : nullptr)
     {
         core->AllocateTextureData();
         if (Enlighten::BaseSystem* allocated =
                 kit.AllocateSystem(core->radSystemCore, core->inputWorkspace, core->visibilityData, 1))
-            kit.EnqueueAddSystem(allocated);
+        {
+            solved = dynamic_cast<Enlighten::CpuSystem*>(allocated);
+            if (!kit.EnqueueAddSystem(allocated))
+                solved = nullptr;
+        }
     }
     static std::vector<uint8_t> output(64 * Enlighten::ProbeOutput::kEntryBytes);
     if (ProbeSetData* probes = manager.GetProbeSetData(hash))
@@ -100,6 +110,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kit.EnqueueUpdateEmissiveEnvironment(Geo::GeoGuid(), 8, environment.data());
     kit.Update();
     kit.FinishTick();
+
+    // Second phase: lights from the rest of the input.
+    constexpr size_t kLightBytes = 4 + 20 * sizeof(float);
+    for (int l = 0; l < 4 && at + kLightBytes <= size; ++l, at += kLightBytes)
+    {
+        float f[20];
+        std::memcpy(f, data + at + 4, sizeof(f));
+        Enlighten::KitLight light;
+        light.type = data[at] % 3;
+        light.guid = Geo::GeoGuid::Create(static_cast<uint32_t>(l), 7);
+        std::memcpy(light.point.position, f, 16);
+        std::memcpy(light.point.colour, f + 4, 16);
+        light.point.range = f[8];
+        std::memcpy(light.spot.position, f, 16);
+        std::memcpy(light.spot.direction, f + 12, 16);
+        std::memcpy(light.spot.colour, f + 4, 16);
+        light.spot.range = f[8];
+        light.spot.outerAngle = f[9];
+        light.spot.innerAngle = f[10];
+        std::memcpy(light.directional.direction, f + 12, 16);
+        std::memcpy(light.directional.colour, f + 4, 16);
+        kit.EnqueueUpdateLight(light);
+    }
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        kit.Update();
+        kit.FinishTick();
+    }
+    if (solved != nullptr)
+        for (float v : solved->GetClusterRadiosity())
+            if (!std::isfinite(v))
+                std::abort();
+    for (size_t i = 0; i < output.size() / sizeof(float); ++i)
+    {
+        float v;
+        std::memcpy(&v, output.data() + i * sizeof(float), sizeof(float));
+        if (!std::isfinite(v))
+            std::abort();
+    }
     // The kit releases its systems before the data they point at goes.
     kit.StopWorking();
     return 0;

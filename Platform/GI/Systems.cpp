@@ -307,16 +307,84 @@ void CpuSystem::UpdateGpuTexture()
     }
 }
 
-void CpuSystem::Solve(const EmissiveEnvironment* environment)
+namespace
+{
+// Clusters without albedo data reflect half the light.
+constexpr float kDefaultAlbedo = 0.5f;
+
+float GammaByteToLinear(uint8_t value)
+{
+    const float x = value / 255.0f;
+    return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+}
+} // namespace
+
+void BaseSystem::SetAlbedoData(SystemAlbedoData data)
+{
+    m_AlbedoColours.clear();
+    m_EmissiveColours.clear();
+    if (data.albedoBuffer != nullptr)
+        m_AlbedoColours.assign(data.albedoBuffer->Colours(),
+                               data.albedoBuffer->Colours() + size_t{data.albedoBuffer->clusterCount} * 4);
+    if (data.emissiveBuffer != nullptr)
+        m_EmissiveColours.assign(data.emissiveBuffer->Colours(),
+                                 data.emissiveBuffer->Colours() + size_t{data.emissiveBuffer->clusterCount} * 4);
+}
+
+void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights)
 {
     if (m_Core == nullptr)
         return;
     const size_t clusterCount = m_ClusterVisibility.size();
+    size_t pointCount = 0, inputClusterCount = 0, formFactorCount = 0;
+    const InputPoint* points = BlockRecords<InputPoint>(m_Workspace->blocks[kIwsPoints], pointCount);
+    const InputCluster* clusters = BlockRecords<InputCluster>(m_Workspace->blocks[kIwsClusters], inputClusterCount);
+    const FormFactor* formFactors = BlockRecords<FormFactor>(m_Workspace->blocks[kIwsFormFactors], formFactorCount);
+    // Buffers made for other data than the system's are ignored whole.
+    const uint8_t* albedo = m_AlbedoColours.size() == clusterCount * 4 ? m_AlbedoColours.data() : nullptr;
+    const uint16_t* emissive = m_EmissiveColours.size() == clusterCount * 4 ? m_EmissiveColours.data() : nullptr;
+    if (m_ClusterRadiosity.size() != clusterCount * 3)
+        m_ClusterRadiosity.assign(clusterCount * 3, 0.0f);
+
+    // Light gathered from the other clusters' radiosity of the last tick: one bounce per tick.
+    std::vector<float> gathered(clusterCount * 3, 0.0f);
+    for (size_t f = 0; f < formFactorCount; ++f)
+        for (int k = 0; k < 3; ++k)
+            gathered[formFactors[f].to * 3 + k] +=
+                formFactors[f].weight * m_ClusterRadiosity[formFactors[f].from * 3 + k];
+
     for (size_t i = 0; i < clusterCount; ++i)
     {
-        EnvironmentIrradiance(environment, &m_ClusterNormals[i * 3], &m_ClusterLight[i * 3]);
+        float direct[3] = {0.0f, 0.0f, 0.0f};
+        if (!lights.empty() && i < inputClusterCount && clusters[i].pointCount > 0)
+        {
+            for (uint32_t p = 0; p < clusters[i].pointCount; ++p)
+            {
+                const InputPoint& point = points[clusters[i].firstPoint + p];
+                for (const KitLight& light : lights)
+                {
+                    float rgb[3];
+                    LightInputPoint(light, point.position, point.normal, rgb);
+                    for (int k = 0; k < 3; ++k)
+                        direct[k] += rgb[k];
+                }
+            }
+            for (float& d : direct)
+                d /= static_cast<float>(clusters[i].pointCount);
+        }
+        float* out = &m_ClusterLight[i * 3];
+        EnvironmentIrradiance(environment, &m_ClusterNormals[i * 3], out);
         for (int k = 0; k < 3; ++k)
-            m_ClusterLight[i * 3 + k] *= m_ClusterVisibility[i];
+        {
+            out[k] = out[k] * m_ClusterVisibility[i] + gathered[i * 3 + k];
+            const float a = albedo != nullptr ? GammaByteToLinear(albedo[i * 4 + k]) : kDefaultAlbedo;
+            const float e = emissive != nullptr ? emissive[i * 4 + k] / 4096.0f : 0.0f;
+            const float radiosity = a * (direct[k] + gathered[i * 3 + k]) + e;
+            // A runaway value (form factors summing above 1) stays finite.
+            m_ClusterRadiosity[i * 3 + k] = std::isfinite(radiosity) ? std::min(radiosity, 65504.0f) : 0.0f;
+            if (!std::isfinite(out[k]))
+                out[k] = 0.0f;
+        }
     }
     size_t texelCount = 0;
     const TexelWeights* weights = BlockRecords<TexelWeights>(m_Core->blocks[kRscTexelWeights], texelCount);

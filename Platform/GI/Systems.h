@@ -8,6 +8,7 @@
 // output array. The output memory is therefore only touched on the owner's thread.
 #include "Platform/GI/KitBuffers.h"
 #include "Platform/GI/KitData.h"
+#include "Platform/GI/Lights.h"
 
 #include <atomic>
 #include <cstddef>
@@ -77,7 +78,8 @@ public:
     virtual IGpuTexture* Create3D(int width, int height, int depth, TextureFormat format) = 0;
 };
 
-// The albedo and emissive inputs the material stage made for a system.
+// The albedo and emissive inputs the material stage made for a system. The system copies the
+// buffers' colours when it takes them, so the engine may refill its buffers while a solve runs.
 struct SystemAlbedoData
 {
     AlbedoBuffer* albedoBuffer = nullptr;
@@ -115,14 +117,18 @@ public:
     void CountDownUpdate();
     void SetEmissiveEnvironment(GeoGuid environment) { m_Environment = environment; }
     GeoGuid GetEmissiveEnvironment() const { return m_Environment; }
-    void SetAlbedoData(SystemAlbedoData data) { m_AlbedoData = data; }
-    const SystemAlbedoData& GetAlbedoData() const { return m_AlbedoData; }
+    // Copies the colours of both buffers (null or empty: the default albedo, no emission).
+    void SetAlbedoData(SystemAlbedoData data);
+    // The copies: 4 per cluster, albedo RGBA32 gamma and emission RGBA64 with 1.0 = 4096.
+    const std::vector<uint8_t>& GetAlbedoColours() const { return m_AlbedoColours; }
+    const std::vector<uint16_t>& GetEmissiveColours() const { return m_EmissiveColours; }
 
 protected:
     GeoGuid m_Id;
     std::atomic<int> m_UpdateCounter{-1};
     GeoGuid m_Environment;
-    SystemAlbedoData m_AlbedoData;
+    std::vector<uint8_t> m_AlbedoColours;
+    std::vector<uint16_t> m_EmissiveColours;
 };
 
 class CpuSystem : public BaseSystem
@@ -151,7 +157,11 @@ public:
 
     // ---- The kit's own side ----
     // Solves into the system's own buffers (any thread; one system on one thread at a time).
-    void Solve(const EmissiveEnvironment* environment);
+    // Lights (may be empty) light the input points; their light bounces once per tick from
+    // each cluster into the others through the form factors, on top of the environment.
+    void Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights = {});
+    // Linear radiosity of each cluster after the last solve (3 per cluster).
+    const std::vector<float>& GetClusterRadiosity() const { return m_ClusterRadiosity; }
     // Copies the last solve into the output textures and marks them pending (owner's thread).
     void PublishSolution();
     const std::vector<uint8_t>& GetSolution(int type) const { return m_Solution[type]; }
@@ -168,6 +178,7 @@ private:
     std::vector<float> m_ClusterNormals;    // 3 per cluster
     std::vector<float> m_ClusterVisibility; // 1 per cluster
     std::vector<float> m_ClusterLight;      // 3 per cluster, the last solve
+    std::vector<float> m_ClusterRadiosity;  // 3 per cluster, what each passes on next tick
     std::vector<uint8_t> m_Solution[kOutputTextureTypeCount];
 };
 
@@ -220,9 +231,4 @@ private:
     std::vector<float> m_Solution;
 };
 
-// Light sources the next issue feeds in; here only the table the falloff is read from.
-struct InputLightFalloffTable
-{
-    float values[64] = {};
-};
 } // namespace Enlighten

@@ -83,6 +83,19 @@ private:
     GeoGuid m_Id;
 };
 
+// The light travels by value, so the enqueuing thread may change its own copy at once.
+class UpdateLightCommand : public Command
+{
+public:
+    explicit UpdateLightCommand(const KitLight& light) : m_Light(light) {}
+    void Execute(MultithreadCpuWorkerCommon& worker) const override { worker.SetLight(m_Light); }
+    const char* GetName() const override { return "UpdateLight"; }
+    GeoGuid GetSubject() const override { return m_Light.guid; }
+
+private:
+    KitLight m_Light;
+};
+
 // Hands the worker an environment the enqueuing thread copied; the worker owns it from then.
 class UpdateEnvironmentCommand : public Command
 {
@@ -194,7 +207,7 @@ bool MultithreadCpuWorkerCommon::DoNextTask(MultithreadCpuWorkerCommon* worker, 
     if (task < systems)
     {
         CpuSystem* system = worker->m_TickSystems[task];
-        system->Solve(worker->FindEnvironment(system->GetEmissiveEnvironment()));
+        system->Solve(worker->FindEnvironment(system->GetEmissiveEnvironment()), worker->m_Lights);
         return true;
     }
     if (task - systems < worker->m_TickProbeSets.size())
@@ -280,9 +293,21 @@ void MultithreadCpuWorkerCommon::RemoveEnvironment(GeoGuid id)
     m_Environments.erase(id);
 }
 
-void MultithreadCpuWorkerCommon::RemoveLight(GeoGuid)
+void MultithreadCpuWorkerCommon::SetLight(const KitLight& light)
 {
-    // No lights reach the solve yet; removing one is a no-op.
+    for (KitLight& existing : m_Lights)
+        if (existing.guid == light.guid)
+        {
+            existing = light;
+            return;
+        }
+    m_Lights.push_back(light);
+}
+
+void MultithreadCpuWorkerCommon::RemoveLight(GeoGuid id)
+{
+    m_Lights.erase(std::remove_if(m_Lights.begin(), m_Lights.end(), [&](const KitLight& l) { return l.guid == id; }),
+                   m_Lights.end());
 }
 
 void MultithreadCpuWorkerCommon::SetAllUpdateCounters(int counter)
@@ -605,6 +630,11 @@ void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(GeoGuid id, int)
 {
     m_QueuedProbeSets.erase(id);
     EnqueueCommand(RemoveProbeSetCommand(id));
+}
+
+void MultithreadCpuUpdateManager::EnqueueUpdateLight(const KitLight& light)
+{
+    EnqueueCommand(UpdateLightCommand(light));
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveLight(GeoGuid id)

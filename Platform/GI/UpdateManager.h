@@ -119,7 +119,10 @@ public:
     void RemoveProbeSet(GeoGuid id);
     void SetEnvironment(EmissiveEnvironment* environment);
     void RemoveEnvironment(GeoGuid id);
+    // Adds the light or replaces the one of its GUID.
+    void SetLight(const KitLight& light);
     void RemoveLight(GeoGuid id);
+    size_t GetLightCount() const { return m_Lights.size(); }
     void SetWorkerProperties(const UpdateManagerWorkerProperties& properties) { m_Properties = properties; }
     const UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_Properties; }
     void SetAllUpdateCounters(int counter);
@@ -139,6 +142,7 @@ private:
     std::vector<CpuSystem*> m_Systems;
     std::vector<BaseProbeSet*> m_ProbeSets;
     std::map<GeoGuid, std::unique_ptr<EmissiveEnvironment>> m_Environments;
+    std::vector<KitLight> m_Lights;
     UpdateManagerWorkerProperties m_Properties;
     bool m_FullSolveNextFrame = false;
 
@@ -184,6 +188,7 @@ public:
     bool EnqueueAddProbeSet(BaseProbeSet* probeSet);
     void EnqueueRemoveSystem(GeoGuid id, int removalMode);
     void EnqueueRemoveProbeSet(GeoGuid id, int removalMode);
+    void EnqueueUpdateLight(const KitLight& light);
     void EnqueueRemoveLight(GeoGuid id);
     // The texels (resolution² × 6 × 4 floats) are copied at once.
     bool EnqueueUpdateEmissiveEnvironment(GeoGuid id, int resolution, const float* texels);

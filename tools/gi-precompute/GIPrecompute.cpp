@@ -109,8 +109,13 @@ std::vector<uint8_t> SystemFileBytes(const SystemSpec& spec, const std::string& 
             records[static_cast<size_t>(c)] = Enlighten::InputCluster{static_cast<uint32_t>(c), 1u, 1.0f, 0u};
         }
         std::vector<Enlighten::FormFactor> formFactors;
-        for (int c = 0; c + 1 < clusters; ++c)
-            formFactors.push_back(Enlighten::FormFactor{static_cast<uint32_t>(c), static_cast<uint32_t>(c + 1), 0.1f});
+        if (spec.customBounces)
+            for (const SystemSpec::Bounce& b : spec.bounces)
+                formFactors.push_back(
+                    Enlighten::FormFactor{static_cast<uint32_t>(b.from), static_cast<uint32_t>(b.to), b.weight});
+        else
+            for (int c = 0; c + 1 < clusters; ++c)
+                formFactors.push_back(Enlighten::FormFactor{static_cast<uint32_t>(c), static_cast<uint32_t>(c + 1), 0.1f});
         const std::vector<Geo::GeoGuid> materials = {Geo::GeoGuid::Create(1, 1)};
         const std::vector<uint32_t> debugColours(static_cast<size_t>(clusters), 0xFFFFFFFFu);
         SetRecords(ws->blocks[Enlighten::kIwsPoints], 1, points);

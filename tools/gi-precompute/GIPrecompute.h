@@ -27,6 +27,15 @@ struct SystemSpec
     // One byte per cluster (one input point each); empty: every point sees the environment.
     std::vector<uint8_t> visibility;
     bool directional = false;
+    // Light passed from one cluster to another each bounce; unless `customBounces`, each
+    // cluster passes 0.1 to the next.
+    struct Bounce
+    {
+        int from, to;
+        float weight;
+    };
+    std::vector<Bounce> bounces;
+    bool customBounces = false;
     int albedoWidth = 4;
     int albedoHeight = 4;
     // The directionality texels (RGBX) the runtime blits into the atlas.

@@ -18,11 +18,13 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -153,18 +155,77 @@ void EnlightenRuntimeManager::FastUpdateEmissive(const Renderer& renderer, const
 
 void EnlightenRuntimeManager::ScheduleMaterialUpdate(const Renderer& renderer)
 {
-    const LightmapSettings* settings = GetLightmapSettingsPtr();
-    if (settings == nullptr)
-        return;
-    const int instanceID = renderer.GetInstanceID();
-    const Hash128 inputSystem = settings->GetEnlightenSceneMapping().GetInputSystemHash(instanceID);
-    if (m_RuntimeSystems.count(Hash128ToGuid(inputSystem)) != 0)
-        m_ScheduledMaterialUpdates.insert(Hash128ToGuid(inputSystem));
+    ScheduleMaterialUpdate(renderer.GetInstanceID());
 }
 
-void EnlightenRuntimeManager::ScheduleTerrainMaterialUpdate(const Terrain&, const Rectf&)
+bool EnlightenRuntimeManager::ScheduleMaterialUpdate(int instanceID)
 {
-    UpdateAllMaterials();
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const Hash128 inputSystem = settings->GetEnlightenSceneMapping().GetInputSystemHash(instanceID);
+    if (inputSystem == Hash128())
+        return false;
+    const Geo::GeoGuid guid = Hash128ToGuid(inputSystem);
+    if (m_RuntimeSystems.count(guid) == 0)
+        return false;
+    m_ScheduledMaterialUpdates.insert(guid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::TerrainChunkRange(int nx, int ny, const Rectf& rect, ChunkRange& range)
+{
+    // The plain formula would still schedule a column for an empty or NaN rectangle.
+    if (nx <= 0 || ny <= 0 || !std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
+        !std::isfinite(rect.height) || !(rect.width > 0.0f) || !(rect.height > 0.0f))
+        return false;
+    const auto clampTo = [](double value, int limit)
+    { return static_cast<int>(std::min<double>(std::max<double>(value, 0.0), limit)); };
+    const double stepX = 1.0 / nx;
+    const double stepY = 1.0 / ny;
+    range.x0 = clampTo(std::floor(rect.x / stepX), nx);
+    range.x1 = clampTo(std::ceil((static_cast<double>(rect.x) + rect.width) / stepX), nx);
+    range.y0 = clampTo(std::floor(rect.y / stepY), ny);
+    range.y1 = clampTo(std::ceil((static_cast<double>(rect.y) + rect.height) / stepY), ny);
+    return range.x0 < range.x1 && range.y0 < range.y1;
+}
+
+void EnlightenRuntimeManager::ScheduleTerrainMaterialUpdate(const Terrain& terrain, const Rectf& rect)
+{
+    ScheduleTerrainMaterialUpdate(terrain.GetInstanceID(), rect);
+}
+
+int EnlightenRuntimeManager::ScheduleTerrainMaterialUpdate(int terrainInstanceID, const Rectf& rect)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return 0;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    int firstSystem = -1;
+    int nx = 0;
+    int ny = 0;
+    if (!mapping.GetTerrainMainChunkSystemId(firstSystem, terrainInstanceID, &nx, &ny))
+        return ScheduleMaterialUpdate(terrainInstanceID) ? 1 : 0;
+    ChunkRange range;
+    if (!TerrainChunkRange(nx, ny, rect, range))
+        return 0;
+    int scheduled = 0;
+    for (int row = range.y0; row < range.y1; ++row)
+    {
+        for (int column = range.x0; column < range.x1; ++column)
+        {
+            const int systemId = firstSystem + column + row * nx;
+            if (systemId < 0 || systemId >= mapping.GetNumSystems())
+                continue;
+            const Geo::GeoGuid guid =
+                Hash128ToGuid(mapping.GetSystems()[static_cast<size_t>(systemId)].inputSystemHash);
+            if (m_RuntimeSystems.count(guid) == 0)
+                continue;
+            m_ScheduledMaterialUpdates.insert(guid);
+            ++scheduled;
+        }
+    }
+    return scheduled;
 }
 
 void EnlightenRuntimeManager::ScheduleEnvironmentUpdate()
@@ -558,6 +619,9 @@ void EnlightenRuntimeManager::Update()
     UpdateEnvironmentLighting();
     UpdateLights();
     SetWorkerProperties(false);
+    for (const Geo::GeoGuid& guid : m_PendingAlbedoUpdates)
+        if (!ApplyAlbedoData(guid))
+            LogGIError("Failed to issue albedo update.");
     if (!m_PendingAlbedoUpdates.empty())
     {
         ++m_AlbedoUpdateCount;
@@ -645,6 +709,27 @@ void EnlightenRuntimeManager::FreeAllocatedAtlases()
         delete entry.second;
     }
     m_Atlases.clear();
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedoData(const Geo::GeoGuid& guid)
+{
+    if (m_UpdateManager == nullptr)
+        return false;
+    const auto found = m_SystemHashes.find(guid);
+    if (found == m_SystemHashes.end())
+        return false;
+    SystemCoreData* data = m_RadiosityDataManager.GetSystemData(found->second);
+    if (data == nullptr || data->materialData == nullptr)
+        return false;
+    Enlighten::SystemAlbedoData albedo;
+    albedo.albedoBuffer = data->GetAlbedoBuffer();
+    albedo.emissiveBuffer = data->GetEmissiveBuffer();
+    albedo.materialWorkspace = data->GetDynamicMaterialWorkspace();
+    if (albedo.albedoBuffer == nullptr || albedo.emissiveBuffer == nullptr || albedo.materialWorkspace == nullptr)
+        return false;
+    // The kit copies both buffers when the command runs.
+    m_UpdateManager->EnqueueSetObjectParameter(guid, &Enlighten::BaseSystem::SetAlbedoData, albedo);
+    return true;
 }
 
 Hash128 EnlightenRuntimeManager::GetSystemHash(const Geo::GeoGuid& guid) const

@@ -38,10 +38,27 @@ struct LoadedSystemData
 };
 using LoadedProbeSetData = LoadedSystemData;
 
+class Light;
+
 class EnlightenRuntimeManager : public IEnlighten
 {
 public:
     using HashArray = gi::SortedHashArray<Hash128>;
+    struct LightData
+    {
+        Hash128 hash;
+        int instanceID = 0;
+    };
+    // Sends the light's indirect share; false when it has none to send (no update manager, no
+    // bounce, a kind the kit does not light with, values not finite).
+    bool SetEnlightenLight(const Hash128& hash, const Light& light, HLRTManager* updateManager);
+    // One table for every point and spot light, made on first use.
+    const Enlighten::InputLightFalloffTable& GetFalloffTable();
+    static void ComputeFalloffTable(Enlighten::InputLightFalloffTable& table);
+    // The kit's record of the light; false as SetEnlightenLight says (without the manager).
+    static bool BuildKitLight(const Hash128& hash, const Light& light, Enlighten::KitLight& kit);
+    size_t GetSentLightCount() const { return m_Lights.size(); }
+    void UpdateLightsForTests() { UpdateLights(); }
     using ProbeSetIndexMap = LightProbes::PendingProbeSets;
 
     EnlightenRuntimeManager();
@@ -91,6 +108,11 @@ public:
 
     // ---- State the tests and the scripting API read ----
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    // Zero unless the environment lighting is realtime.
+    static Hash128 ComputeHashForEnvironmentLighting();
+    // Six faces (+X, −X, +Y, −Y, +Z, −Z) of resolution² texels of four floats from the ambient.
+    static bool GenerateEnvironmentData(int resolution, float* output);
+    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     const Geo::GeoGuid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     int GetEnvironmentResolution() const { return m_EnvironmentResolution; }
     int GetThreadCount() const { return m_ThreadCount; }
@@ -105,6 +127,30 @@ public:
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     int GetOutputUpdateCount() const { return m_OutputUpdateCount; }
     size_t GetScheduledMaterialUpdateCount() const { return m_ScheduledMaterialUpdates.size(); }
+    // Hands the system's albedo and emissive buffers to the kit; false when its data or any
+    // buffer is missing.
+    bool ApplyAlbedoData(const Geo::GeoGuid& guid);
+    void AddPendingAlbedoUpdateForTests(const Geo::GeoGuid& guid) { m_PendingAlbedoUpdates.insert(guid); }
+    int GetAlbedoUpdateCount() const { return m_AlbedoUpdateCount; }
+    void ClearScheduledMaterialUpdatesForTests() { m_ScheduledMaterialUpdates.clear(); }
+    bool IsMaterialUpdateScheduled(const Hash128& inputSystemHash) const
+    {
+        return m_ScheduledMaterialUpdates.count(Hash128ToGuid(inputSystemHash)) != 0;
+    }
+    // Schedules the system the object with this instance ID belongs to; false when the scene
+    // mapping places it in no loaded system.
+    bool ScheduleMaterialUpdate(int instanceID);
+    // The terrain's rectangle (0..1 terrain coordinates) scheduled chunk by chunk; a terrain
+    // without a chunk layout is scheduled whole. The number of systems scheduled.
+    int ScheduleTerrainMaterialUpdate(int terrainInstanceID, const Rectf& rect);
+
+    // The chunk columns [x0, x1) and rows [y0, y1) of an nx × ny chunk layout a rectangle
+    // touches; false (nothing) for a width or height that is not above 0 or not finite.
+    struct ChunkRange
+    {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    };
+    static bool TerrainChunkRange(int nx, int ny, const Rectf& rect, ChunkRange& range);
 
 private:
     void RepairSystemState(HashArray& wanted, bool removeData);
@@ -122,8 +168,9 @@ private:
     void BlitDirectionality(const Hash128& radiosityHash, Texture2D& texture, int x, int y);
     // The material, environment and light steps of Update: filled by the input stages.
     void UpdateMaterialsScheduled() {}
-    void UpdateEnvironmentLighting() {}
-    void UpdateLights() {}
+    void UpdateEnvironmentLighting();
+    void UpdateLights();
+    void UpdateLights(const gi::JobArray<LightData, LightData>& changes);
 
     bool m_SynchronousMode = false;
     std::set<Geo::GeoGuid> m_ScheduledMaterialUpdates;
@@ -138,8 +185,9 @@ private:
     std::map<Geo::GeoGuid, Hash128> m_SystemHashes;
     std::map<Geo::GeoGuid, AtlasedSystem*> m_RuntimeSystems;
     std::map<Hash128, DynamicOutputTextures*> m_Atlases;
-    // The lights sent to the kit, by hash (filled by the light stage).
-    HashArray m_Lights;
+    // The lights sent to the kit, by hash.
+    gi::SortedHashArray<LightData> m_Lights;
+    std::set<Hash128> m_NonFiniteLightsReported;
     std::map<Geo::GeoGuid, Enlighten::BaseProbeSet*> m_RuntimeProbeSets;
     dynamic_array<SphericalHarmonicsL1> m_PendingCoefficients;
     gi::SortedHashArray<LoadedSystemData> m_LoadedSystems;
@@ -154,6 +202,18 @@ private:
     // Systems whose output was found not to fit their atlas (reported once each).
     std::set<Geo::GeoGuid> m_AtlasOverrunReported;
 };
+
+// The conversion the realtime GI inputs use: linear below 0.04045, the sRGB curve below 1, and
+// a plain 2.2 power above 1.
+float GIGammaToLinear(float x);
+// One face of an 8-bit RGBA image into the environment's output (linear, alpha 1).
+void CalculateEnlightenEnvironmentFaceProcessor(const uint8_t* rgba32, int resolution, int face, float multiplier,
+                                                float* output);
+
+// The light's colour × intensity × bounce intensity, red, green and blue to linear; alpha as is.
+void GetIndirectIntensity(const Light& light, float out[4]);
+// The light's forward (its rotation applied to +Z), w 0; zero for a point light.
+void GetEnlightenLightDirection(const Light& light, float out[4]);
 
 // The player-loop step.
 void UpdateEnlightenRuntimeManager();

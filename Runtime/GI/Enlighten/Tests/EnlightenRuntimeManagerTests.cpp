@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace EnlightenRuntimeManagerTests
 {
@@ -398,5 +400,129 @@ TEST_F(EnlightenRuntimeManagerTest, ThreadedUpdatesOnTwoWorkersPublishOnlyOnTheM
     float rgb[3];
     DecodeRGBM(&pixels[(9 * 32 + 9) * 4], false, rgb);
     EXPECT_NEAR(rgb[1], 0.5f, 2.0f / 255.0f);
+}
+} // namespace EnlightenRuntimeManagerTests
+
+namespace EnlightenRuntimeManagerTests
+{
+struct ChunkRangeCase
+{
+    const char* what;
+    int nx, ny;
+    Rectf rect;
+    bool any;
+    int x0, x1, y0, y1;
+};
+
+TEST(EnlightenTerrainChunkRange, ARectangleTouchesTheChunksItOverlapsAndNothingWhenEmptyOrNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ChunkRangeCase cases[] = {
+        {"whole terrain", 4, 4, Rectf(0, 0, 1, 1), true, 0, 4, 0, 4},
+        {"lower-left quarter", 4, 4, Rectf(0, 0, 0.5f, 0.5f), true, 0, 2, 0, 2},
+        {"upper-right quarter", 4, 4, Rectf(0.5f, 0.5f, 0.5f, 0.5f), true, 2, 4, 2, 4},
+        {"a sliver inside one chunk", 4, 4, Rectf(0.3f, 0.6f, 0.01f, 0.01f), true, 1, 2, 2, 3},
+        {"3 x 2, middle column top row", 3, 2, Rectf(0.4f, 0.6f, 0.2f, 0.3f), true, 1, 2, 1, 2},
+        {"beyond the terrain is clamped", 3, 2, Rectf(-1, -1, 5, 5), true, 0, 3, 0, 2},
+        {"entirely outside", 3, 2, Rectf(2, 2, 1, 1), false, 0, 0, 0, 0},
+        {"zero width", 4, 4, Rectf(0.5f, 0.5f, 0, 0.5f), false, 0, 0, 0, 0},
+        {"negative height", 4, 4, Rectf(0.5f, 0.5f, 0.5f, -0.5f), false, 0, 0, 0, 0},
+        {"NaN width", 4, 4, Rectf(0, 0, nan, 1), false, 0, 0, 0, 0},
+        {"infinite x", 4, 4, Rectf(inf, 0, 1, 1), false, 0, 0, 0, 0},
+        {"no chunks", 0, 2, Rectf(0, 0, 1, 1), false, 0, 0, 0, 0},
+    };
+    for (const ChunkRangeCase& c : cases)
+    {
+        EnlightenRuntimeManager::ChunkRange range;
+        const bool any = EnlightenRuntimeManager::TerrainChunkRange(c.nx, c.ny, c.rect, range);
+        EXPECT_EQ(any, c.any) << c.what;
+        if (!any || !c.any)
+            continue;
+        EXPECT_EQ(range.x0, c.x0) << c.what;
+        EXPECT_EQ(range.x1, c.x1) << c.what;
+        EXPECT_EQ(range.y0, c.y0) << c.what;
+        EXPECT_EQ(range.y1, c.y1) << c.what;
+    }
+}
+
+class EnlightenTerrainMaterialTest : public EnlightenRuntimeManagerTest
+{
+protected:
+    static constexpr int kTerrain = 4242;
+    // A terrain of 3 x 2 chunk systems (ids 1..6, row by row) in one atlas, and a plain system 7.
+    void ThreeByTwoChunks()
+    {
+        scene.AddAtlas(16);
+        for (int i = 0; i < 6; ++i)
+            scene.AddSystem(static_cast<uint64_t>(i + 1), 0, (i % 3) * 4, (i / 3) * 4);
+        scene.AddSystem(7, 0, 0, 8);
+        EnlightenRendererInformation terrain;
+        terrain.renderer.SetInstanceID(kTerrain);
+        terrain.systemId = 0;
+        EnlightenRendererInformation plain;
+        plain.renderer.SetInstanceID(kPlain);
+        plain.systemId = 6;
+        scene.Mapping().Renderers().push_back(terrain);
+        scene.Mapping().Renderers().push_back(plain);
+        scene.Mapping().Systems()[0].rendererIndex = 0;
+        scene.Mapping().Systems()[0].rendererSize = 1;
+        scene.Mapping().Systems()[6].rendererIndex = 1;
+        scene.Mapping().Systems()[6].rendererSize = 1;
+        EnlightenTerrainChunksInformation chunks;
+        chunks.firstSystemId = 0;
+        chunks.numChunksInX = 3;
+        chunks.numChunksInY = 2;
+        scene.Mapping().TerrainChunks().push_back(chunks);
+        scene.Mapping().BuildRemapTables();
+        scene.Sync();
+        ASSERT_EQ(scene.manager->GetRuntimeSystemCount(), 7u);
+        scene.manager->ClearScheduledMaterialUpdatesForTests();
+    }
+    std::vector<int> Scheduled() const
+    {
+        std::vector<int> ids;
+        for (uint64_t id = 1; id <= 7; ++id)
+            if (scene.manager->IsMaterialUpdateScheduled(GIRuntimeTesting::InputHash(id)))
+                ids.push_back(static_cast<int>(id));
+        return ids;
+    }
+    static constexpr int kPlain = 4343;
+};
+
+TEST_F(EnlightenTerrainMaterialTest, TheRectangleSchedulesTheChunkSystemsUnderIt)
+{
+    ThreeByTwoChunks();
+    struct Case
+    {
+        const char* what;
+        Rectf rect;
+        std::vector<int> systems;
+    };
+    const Case cases[] = {
+        {"whole", Rectf(0, 0, 1, 1), {1, 2, 3, 4, 5, 6}},
+        {"lower-left quarter", Rectf(0, 0, 0.5f, 0.5f), {1, 2}},
+        {"top-right corner", Rectf(0.9f, 0.9f, 0.1f, 0.1f), {6}},
+        {"empty", Rectf(0.5f, 0.5f, 0, 0), {}},
+        {"NaN", Rectf(0, 0, std::numeric_limits<float>::quiet_NaN(), 1), {}},
+    };
+    for (const Case& c : cases)
+    {
+        scene.manager->ClearScheduledMaterialUpdatesForTests();
+        EXPECT_EQ(scene.manager->ScheduleTerrainMaterialUpdate(kTerrain, c.rect), static_cast<int>(c.systems.size()))
+            << c.what;
+        EXPECT_EQ(Scheduled(), c.systems) << c.what;
+    }
+}
+
+TEST_F(EnlightenTerrainMaterialTest, ObjectsOutsideEveryLoadedSystemCannotBeScheduled)
+{
+    ThreeByTwoChunks();
+    EXPECT_FALSE(scene.manager->ScheduleMaterialUpdate(9999)) << "not in the scene mapping";
+    EXPECT_EQ(scene.manager->ScheduleTerrainMaterialUpdate(9999, Rectf(0, 0, 1, 1)), 0);
+    EXPECT_TRUE(Scheduled().empty());
+    // Without a chunk layout the object's own system is scheduled whole.
+    EXPECT_EQ(scene.manager->ScheduleTerrainMaterialUpdate(kPlain, Rectf(0, 0, 0.1f, 0.1f)), 1);
+    EXPECT_EQ(Scheduled(), std::vector<int>{7});
 }
 } // namespace EnlightenRuntimeManagerTests

@@ -74,10 +74,16 @@ public:
                                   const std::string& skip = std::string())
     {
         gitool::SystemSpec spec;
-        spec.inputSystemHash = InputHash(id);
-        spec.radiosityHash = RadiosityHash(id);
         spec.width = spec.height = size;
         spec.directional = directional;
+        return AddSystem(id, atlas, x, y, spec, skip);
+    }
+    // The same from a spec the caller filled (clusters, positions, bounces).
+    gitool::SystemSpec& AddSystem(uint64_t id, int atlas, int x, int y, gitool::SystemSpec spec,
+                                  const std::string& skip = std::string())
+    {
+        spec.inputSystemHash = InputHash(id);
+        spec.radiosityHash = RadiosityHash(id);
         specs.push_back(spec);
         EXPECT_TRUE(gitool::WriteSystemFiles(folder, spec, gitool::Corruption::kNone, skip));
         EnlightenSystemInformation system;

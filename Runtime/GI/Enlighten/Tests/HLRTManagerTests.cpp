@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -167,16 +169,27 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers)
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<float>((i * 7919) % 97) / 50.0f;
     manager->EnqueueUpdateEmissiveEnvironment(Geo::GeoGuid(), 8, texels.data());
-    manager->EnqueueSetAllUpdateCounters(1);
-    manager->Update();
-    manager->FinishTick();
+    // A light whose bounce reaches the texels on the second tick.
+    Enlighten::KitLight light;
+    light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
+    light.guid = Geo::GeoGuid::Create(9, 9);
+    const float direction[4] = {-0.6f, -0.8f, 0.0f, 0.0f}, colour[4] = {2.0f, 1.0f, 0.5f, 1.0f};
+    std::copy(direction, direction + 4, light.directional.direction);
+    std::copy(colour, colour + 4, light.directional.colour);
+    manager->EnqueueUpdateLight(light);
+    manager->EnqueueSetAllUpdateCounters(2);
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        manager->Update();
+        manager->FinishTick();
+    }
     std::vector<std::vector<uint8_t>> out;
     for (Enlighten::BaseSystem* system : systems)
     {
         auto* cpu = static_cast<Enlighten::CpuSystem*>(system);
         auto* updater = static_cast<MemoryUpdater*>(cpu->GetOutputTexture(0)->GetUpdater());
-        EXPECT_EQ(updater->updates, 1) << "updated once after the publish";
-        EXPECT_EQ(cpu->GetUpdateCounter(), 0) << "counted down by the published tick";
+        EXPECT_EQ(updater->updates, 2) << "updated once after each publish";
+        EXPECT_EQ(cpu->GetUpdateCounter(), 0) << "counted down by the published ticks";
         out.push_back(updater->Pixels());
     }
     delete manager;
