@@ -18,16 +18,7 @@ void UpdateTpl(const MinMaxCurve& cx, const MinMaxCurve& cy, const MinMaxCurve& 
     for (size_t i = fromIndex; i < toIndex; ++i)
     {
         const float t = ps.agePercent[i] * 0.01f;
-        float rx = 0.0f, ry = 0.0f, rz = 0.0f;
-        if constexpr (kEvalModeNeedsRandom<kMode>)
-        {
-            Rand rand(ps.randomSeed[i] + kForceSeedOffset);
-            rx = rand.GetFloat();
-            ry = rand.GetFloat();
-            rz = rand.GetFloat();
-        }
-        Vector3f f(EvaluateForMode<kMode>(cx, t, rx, xCache), EvaluateForMode<kMode>(cy, t, ry, yCache),
-                   EvaluateForMode<kMode>(cz, t, rz, zCache));
+        Vector3f f = EvaluateAxes3<kMode>(cx, cy, cz, t, ps.randomSeed[i] + kForceSeedOffset, xCache, yCache, zCache);
         if (transform)
             f = matrix.MultiplyVector3(f);
         ps.velocity[i] += f * dt;

@@ -5,6 +5,9 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Utilities/Rand.h"
+
+#include <cstdint>
 
 #include <type_traits>
 
@@ -47,6 +50,24 @@ inline ParticleSystemCurveEvalMode GetEvalMode3(const MinMaxCurve& x, const MinM
 // Modes that read the random weight.
 template<ParticleSystemCurveEvalMode kMode>
 constexpr bool kEvalModeNeedsRandom = kMode == kEvalOptimizedMinMax || kMode == kEvalSlow;
+
+// Three axis curves of one particle at curve time t. The random weights, when the mode reads
+// them, come from the particle's seed plus the module's own offset, drawn in x, y, z order.
+template<ParticleSystemCurveEvalMode kMode>
+Vector3f EvaluateAxes3(const MinMaxCurve& cx, const MinMaxCurve& cy, const MinMaxCurve& cz, float t, uint32_t seed,
+                       MinMaxCurveEvalCache& xCache, MinMaxCurveEvalCache& yCache, MinMaxCurveEvalCache& zCache)
+{
+    float rx = 0.0f, ry = 0.0f, rz = 0.0f;
+    if constexpr (kEvalModeNeedsRandom<kMode>)
+    {
+        Rand rand(seed);
+        rx = rand.GetFloat();
+        ry = rand.GetFloat();
+        rz = rand.GetFloat();
+    }
+    return Vector3f(EvaluateForMode<kMode>(cx, t, rx, xCache), EvaluateForMode<kMode>(cy, t, ry, yCache),
+                    EvaluateForMode<kMode>(cz, t, rz, zCache));
+}
 
 // (scale, offset) of a by-speed range. A range whose ends are equal or reversed (only a script
 // can leave one so) maps every speed to 0 rather than running the curve backwards.
