@@ -4,11 +4,29 @@
 // step had produced them.
 #include "Platform/Physics3D/PxPhysics.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace physx::testing
 {
+// The kit's allocator for tests: 16-byte aligned blocks, counting those still live, so a test
+// can show everything it made was given back.
+struct CountingAllocator : PxAllocatorCallback
+{
+    int live = 0;
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        ++live;
+        return std::aligned_alloc(16, (size + 15) / 16 * 16);
+    }
+    void deallocate(void* ptr) override
+    {
+        --live;
+        std::free(ptr);
+    }
+};
+
 // Records kit calls while it lives; one at a time.
 class ScopedCallLog
 {

@@ -1,6 +1,7 @@
 // The kit's step reports in Bullet: touching pairs found, persisting and lost from the contact
 // manifolds, trigger overlaps from the exact test, and the lost pairs of removed shapes.
 #include "Platform/Physics3D/PxExtensions.h"
+#include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,7 @@ namespace PhysicsEventsTests
 {
 using namespace physx;
 
-struct Allocator : PxAllocatorCallback
-{
-    int live = 0;
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        ++live;
-        return std::aligned_alloc(16, (size + 15) / 16 * 16);
-    }
-    void deallocate(void* ptr) override
-    {
-        --live;
-        std::free(ptr);
-    }
-};
+using Allocator = physx::testing::CountingAllocator;
 
 struct Errors : PxErrorCallback
 {

@@ -24,20 +24,7 @@ namespace PhysicsKitTests
 using namespace physx;
 namespace
 {
-struct Allocator : PxAllocatorCallback
-{
-    int live = 0;
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        ++live;
-        return std::aligned_alloc(16, (size + 15) / 16 * 16);
-    }
-    void deallocate(void* ptr) override
-    {
-        --live;
-        std::free(ptr);
-    }
-};
+using Allocator = physx::testing::CountingAllocator;
 
 struct Errors : PxErrorCallback
 {

@@ -2,6 +2,7 @@
 // byte-swapped target's bytes make the same mesh, malformed bytes make none, a box comes to
 // rest on a scaled mesh, rays report the cooked triangle, and shapes keep their mesh alive.
 #include "Platform/Physics3D/PxExtensions.h"
+#include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,7 @@ namespace TriangleMeshTests
 {
 using namespace physx;
 
-struct Allocator : PxAllocatorCallback
-{
-    int live = 0;
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        ++live;
-        return std::aligned_alloc(16, (size + 15) / 16 * 16);
-    }
-    void deallocate(void* ptr) override
-    {
-        --live;
-        std::free(ptr);
-    }
-};
+using Allocator = physx::testing::CountingAllocator;
 
 struct Errors : PxErrorCallback
 {
