@@ -185,6 +185,7 @@ struct StateMachineInput
 {
     float m_DeltaTime;
     const AnimationClipOverride* m_ClipOverrides; // may be null
+    uint32_t m_ClipOverrideCount;
     const animation::AnimationSet* m_AnimationSet;
     float m_AnimatorSpeed;
     ValueArray* m_Values;

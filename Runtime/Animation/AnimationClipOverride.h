@@ -1,0 +1,12 @@
+#pragma once
+// One entry of a controller's clip overrides: where the controller plays the original clip,
+// the override clip plays instead (when it resolves to an object).
+#include "Runtime/BaseClasses/PPtr.h"
+
+class AnimationClip;
+
+struct AnimationClipOverride
+{
+    PPtr<AnimationClip> m_OriginalClip;
+    PPtr<AnimationClip> m_OverrideClip;
+};
