@@ -39,6 +39,17 @@ public:
     {
         m_Size += m_Is64Bit ? 8 : 4;
     }
+    template<class T>
+    void TransferArray(OffsetPtr<T>&, uint32_t&, uint32_t)
+    {
+        m_Size += m_Is64Bit ? 8 : 4;
+    }
+    template<class T>
+    void TransferPointerArray(OffsetPtr<OffsetPtr<T>>&, uint32_t&, uint32_t)
+    {
+        m_Size += m_Is64Bit ? 8 : 4;
+    }
+    bool Is64Bit() const { return m_Is64Bit; }
     uint32_t GetSize() const { return m_Size; }
 
 private:

@@ -99,7 +99,40 @@ public:
         ReduceCopyImpl(copy, alignof(T));
     }
 
+    // A counted array of values or plain records, elementSize bytes each on the target; an empty
+    // array is a null pointer.
+    template<class T>
+    void TransferArray(OffsetPtr<T>& data, uint32_t& count, uint32_t elementSize)
+    {
+        const bool hasData = !data.IsNull() && count != 0;
+        ReduceCopyData copy;
+        TransferPtrImpl(hasData, &copy, alignof(T));
+        if (hasData && m_PushPending)
+        {
+            Push(elementSize * count, data.Get(), alignof(T));
+            for (uint32_t i = 0; i < count; ++i)
+                Transfer(data.Get()[i], "data");
+            Pop();
+        }
+        ReduceCopyImpl(copy, alignof(T));
+    }
+    // A counted array of pointers, each to a structure of targetSize bytes on the target.
+    template<class T>
+    void TransferPointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_t targetSize)
+    {
+        const bool hasData = !data.IsNull() && count != 0;
+        TransferPtrImpl(hasData, nullptr, 4);
+        if (hasData && m_PushPending)
+        {
+            Push(PointerWidth() * count, data.Get(), 4);
+            for (uint32_t i = 0; i < count; ++i)
+                TransferOffsetPtr(data.Get()[i], targetSize);
+            Pop();
+        }
+    }
+
     uint32_t PointerWidth() const { return m_Is64Bit ? 8 : 4; }
+    bool Is64Bit() const { return m_Is64Bit; }
     const TypeContext& Top() const { return m_Context.back(); }
 
 private:

@@ -2,7 +2,10 @@
 // Controllers built in code for tests, over the runtime's own Create functions: blend trees from
 // node descriptions (the freeform pair data and neighbour lists computed the way the controller
 // asset precomputes them, every other child a neighbour).
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/torvik/Testing/RecordingBehaviourPlayer.h"
 #include "Runtime/torvik/animation/blendtree.h"
+#include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/memory/Allocator.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 
@@ -280,5 +283,171 @@ public:
 
 private:
     torvik::memory::Allocator& m_Allocator;
+};
+} // namespace torvik_testing
+
+namespace torvik_testing
+{
+struct ParameterSpec
+{
+    uint32_t id;
+    uint32_t type; // torvik::ValueType
+    float value = 0.0f; // the default (bools and triggers: non-zero is true)
+};
+
+struct LayerSpec
+{
+    uint32_t stateMachine = 0;
+    uint32_t motionSet = 0;
+    float defaultWeight = 1.0f;
+    bool syncedAffectsTiming = false;
+};
+
+// Controllers from machines, layers and parameters, all in one allocator (a chained one frees
+// them together).
+class ControllerBuilder
+{
+public:
+    explicit ControllerBuilder(torvik::memory::Allocator& allocator) : m_Allocator(allocator) {}
+
+    // Indexes per type in the order given.
+    torvik::ValueArrayConstant* Layout(const std::vector<ParameterSpec>& parameters)
+    {
+        auto* layout = torvik::CreateValueArrayConstant(torvik::kFloatType, uint32_t(parameters.size()), m_Allocator);
+        uint32_t next[16] = {};
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            const uint32_t type = parameters[i].type;
+            const uint32_t slot = type == torvik::kTriggerType ? torvik::kBoolType : type;
+            layout->m_ValueArray[i] = torvik::ValueConstant{parameters[i].id, 0, type, next[slot]++};
+        }
+        return layout;
+    }
+
+    torvik::ValueArray* Defaults(const torvik::ValueArrayConstant* layout, const std::vector<ParameterSpec>& parameters)
+    {
+        torvik::ValueArray* values = torvik::CreateValueArray(layout, m_Allocator);
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            const torvik::ValueConstant& v = layout->m_ValueArray[i];
+            if (v.m_Type == torvik::kFloatType)
+                values->m_FloatValues[v.m_Index] = parameters[i].value;
+            else if (v.m_Type == torvik::kInt32Type)
+                values->m_IntValues[v.m_Index] = int32_t(parameters[i].value);
+            else if (v.m_Type == torvik::kBoolType || v.m_Type == torvik::kTriggerType)
+                values->m_BoolValues[v.m_Index] = parameters[i].value != 0.0f;
+        }
+        return values;
+    }
+
+    torvik::animation::ControllerConstant* Controller(std::vector<torvik::statemachine::StateMachineConstant*> machines,
+                                                      const std::vector<LayerSpec>& layers,
+                                                      const std::vector<ParameterSpec>& parameters)
+    {
+        namespace a = torvik::animation;
+        std::vector<a::LayerConstant*> made;
+        for (const LayerSpec& l : layers)
+        {
+            a::LayerConstant* layer = a::CreateLayerConstant(l.stateMachine, l.motionSet, m_Allocator);
+            layer->m_DefaultWeight = l.defaultWeight;
+            layer->m_SyncedLayerAffectsTiming = l.syncedAffectsTiming;
+            made.push_back(layer);
+        }
+        torvik::ValueArrayConstant* layout = Layout(parameters);
+        return a::CreateControllerConstant(uint32_t(made.size()), made.data(), uint32_t(machines.size()),
+                                           machines.data(), layout, Defaults(layout, parameters), 0, m_Allocator);
+    }
+
+private:
+    torvik::memory::Allocator& m_Allocator;
+};
+
+// A controller playing in a test: its input, memory and workspace, one two-input layer mixer
+// per motion set of every machine, and a recording behaviour player; playables and records come
+// from one allocator.
+class ControllerRig
+{
+public:
+    ControllerRig(const torvik::animation::ControllerConstant& constant, const torvik::animation::AnimationSet* set,
+                  torvik::memory::Allocator& allocator)
+        : constant(constant), allocator(allocator)
+    {
+        namespace a = torvik::animation;
+        input = a::CreateControllerInput(constant, allocator);
+        memory = a::CreateControllerMemory(constant, allocator);
+        workspace = a::CreateControllerWorkspace(constant, allocator);
+        mixers.resize(constant.m_StateMachineCount);
+        for (uint32_t k = 0; k < constant.m_StateMachineCount; ++k)
+        {
+            for (uint32_t i = 0; i < constant.m_StateMachineArray[k]->m_MotionSetCount; ++i)
+            {
+                mixers[k].push_back(AnimationPlayable::Create<AnimationMixerPlayable>(allocator, 2));
+            }
+            workspace->m_StateMachineOutput[k]->m_LayerMixers = mixers[k].data();
+        }
+        frame.m_DeltaTime = 0.0f;
+        frame.m_AnimationSet = set;
+        frame.m_ClipOverrides = nullptr;
+        frame.m_ClipOverrideCount = 0;
+        frame.m_BehaviourPlayer = &player;
+        frame.m_PlayableAllocator = &allocator;
+    }
+    ControllerRig(const ControllerRig&) = delete;
+    ControllerRig& operator=(const ControllerRig&) = delete;
+    ~ControllerRig()
+    {
+        namespace a = torvik::animation;
+        for (auto& list : mixers)
+            for (AnimationMixerPlayable* mixer : list)
+            {
+                mixer->DeallocateResourcesRecursive();
+                mixer->DestroyRecursive(allocator);
+            }
+        a::DestroyControllerWorkspace(workspace, allocator);
+        a::DestroyControllerMemory(memory, allocator);
+        a::DestroyControllerInput(input, allocator);
+    }
+
+    void Step(float deltaTime)
+    {
+        frame.m_DeltaTime = deltaTime;
+        torvik::animation::EvaluateControllerStateMachines(constant, *input, *memory, *workspace, frame);
+    }
+
+    torvik::statemachine::StateMachineMemory& Machine(uint32_t k = 0) { return *memory->m_StateMachineMemory[k]; }
+    torvik::statemachine::StateMachineOutput& Output(uint32_t k = 0) { return *workspace->m_StateMachineOutput[k]; }
+    AnimationMixerPlayable* LayerMixer(uint32_t k = 0, uint32_t motionSet = 0) { return mixers[k][motionSet]; }
+    // The node at a layer mixer's input (0 current, 1 next), or null.
+    AnimationPlayable* Side(uint32_t port, uint32_t k = 0, uint32_t motionSet = 0)
+    {
+        return mixers[k][motionSet]->GetAnimationInput(int(port));
+    }
+    void SetFloat(uint32_t id, float value) { Value(id, [&](auto& values, uint32_t at) { values.m_FloatValues[at] = value; }); }
+    void SetBool(uint32_t id, bool value) { Value(id, [&](auto& values, uint32_t at) { values.m_BoolValues[at] = value; }); }
+    bool GetBool(uint32_t id)
+    {
+        bool b = false;
+        Value(id, [&](auto& values, uint32_t at) { b = values.m_BoolValues[at]; });
+        return b;
+    }
+
+    const torvik::animation::ControllerConstant& constant;
+    torvik::memory::Allocator& allocator;
+    torvik::animation::ControllerInput* input = nullptr;
+    torvik::animation::ControllerMemory* memory = nullptr;
+    torvik::animation::ControllerWorkspace* workspace = nullptr;
+    std::vector<std::vector<AnimationMixerPlayable*>> mixers;
+    torvik::animation::ControllerFrame frame{};
+    RecordingBehaviourPlayer player;
+
+private:
+    template<class F>
+    void Value(uint32_t id, F f)
+    {
+        const torvik::ValueArrayConstant* layout = constant.m_Values.Get();
+        const int32_t at = torvik::FindValueIndex(layout, id);
+        if (at >= 0)
+            f(*memory->m_Values, layout->m_ValueArray[size_t(at)].m_Index);
+    }
 };
 } // namespace torvik_testing

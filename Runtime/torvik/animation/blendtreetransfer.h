@@ -1,0 +1,150 @@
+#pragma once
+// The stored form of blend trees and of the records every controller constant shares: a record
+// behind each element of a pointer array ("OffsetPtr" holding "data"), counted arrays that are
+// a "vector" in streamed forms and a count and an offset-pointer array in blobs, and value arrays.
+#include "Runtime/Serialize/BlobRead.h"
+#include "Runtime/Serialize/BlobSize.h"
+#include "Runtime/Serialize/BlobWrite.h"
+#include "Runtime/torvik/animation/blendtree.h"
+#include "Runtime/torvik/animation/clipmuscletransfer.h"
+
+#include <type_traits>
+
+// ---- An element of a pointer array: "OffsetPtr" holding "data" ----
+
+template<class T>
+struct SerializeTraits<OffsetPtr<T>> : SerializeTraitsTorvikRecord<OffsetPtr<T>>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "OffsetPtr"; }
+    template<class TransferFunction>
+    static void Transfer(OffsetPtr<T>& data, TransferFunction& transfer)
+    {
+        OffsetPtrRecordTransfer<T> record{data};
+        SerializeTraits<OffsetPtrRecordTransfer<T>>::Transfer(record, transfer);
+    }
+};
+
+template<class TransferFunction>
+constexpr bool IsTorvikBlobTransfer()
+{
+    return std::is_same_v<TransferFunction, BlobWrite> || std::is_same_v<TransferFunction, BlobSize> ||
+           std::is_same_v<TransferFunction, BlobRead>;
+}
+
+// The bytes one element takes in a blob.
+template<class T>
+uint32_t TorvikBlobElementSize(bool is64Bit)
+{
+    if constexpr (std::is_arithmetic_v<T>)
+        return uint32_t(sizeof(T));
+    else
+    {
+        T element{};
+        return BlobSize::CalculateSize(element, is64Bit);
+    }
+}
+
+// A count and its array: a "vector" in streamed forms, the count then an offset-pointer array
+// in blobs.
+template<class T, class TransferFunction>
+void TransferCountedArray(OffsetPtr<T>& data, const char* name, uint32_t& count, TransferFunction& transfer)
+{
+    if constexpr (IsTorvikBlobTransfer<TransferFunction>())
+    {
+        transfer.Transfer(count, name);
+        transfer.TransferArray(data, count, TorvikBlobElementSize<T>(transfer.Is64Bit()));
+    }
+    else
+        TransferOffsetPtr(data, name, count, transfer);
+}
+
+TORVIK_SERIALIZE_RECORD(torvik::ValueArray, "ValueArray")
+TORVIK_SERIALIZE_RECORD(torvik::animation::Blend1dDataConstant, "Blend1dDataConstant")
+static_assert(sizeof(Vector2f) == 8, "two floats");
+TORVIK_SERIALIZE_BLOCK_RECORD(Vector2f, "float2")
+TORVIK_SERIALIZE_RECORD(torvik::animation::MotionNeighborList, "MotionNeighborList")
+TORVIK_SERIALIZE_RECORD(torvik::animation::Blend2dDataConstant, "Blend2dDataConstant")
+TORVIK_SERIALIZE_RECORD(torvik::animation::BlendDirectDataConstant, "BlendDirectDataConstant")
+TORVIK_SERIALIZE_RECORD(torvik::animation::BlendTreeNodeConstant, "BlendTreeNodeConstant")
+TORVIK_SERIALIZE_RECORD(torvik::animation::BlendTreeConstant, "BlendTreeConstant")
+
+template<class TransferFunction>
+void SerializeTraits<torvik::ValueArray>::Transfer(torvik::ValueArray& data, TransferFunction& transfer)
+{
+    TransferCountedArray(data.m_BoolValues, "m_BoolValues", data.m_BoolCount, transfer);
+    transfer.Align();
+    TransferCountedArray(data.m_IntValues, "m_IntValues", data.m_IntCount, transfer);
+    TransferCountedArray(data.m_FloatValues, "m_FloatValues", data.m_FloatCount, transfer);
+    TransferCountedArray(data.m_PositionValues, "m_PositionValues", data.m_PositionCount, transfer);
+    TransferCountedArray(data.m_QuaternionValues, "m_QuaternionValues", data.m_QuaternionCount, transfer);
+    TransferCountedArray(data.m_ScaleValues, "m_ScaleValues", data.m_ScaleCount, transfer);
+}
+
+template<class TransferFunction>
+void SerializeTraits<Vector2f>::Transfer(Vector2f& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.x, "x");
+    transfer.Transfer(data.y, "y");
+}
+
+template<class TransferFunction>
+void SerializeTraits<torvik::animation::Blend1dDataConstant>::Transfer(torvik::animation::Blend1dDataConstant& data,
+                                                                       TransferFunction& transfer)
+{
+    TransferOffsetPtr(data.m_ChildThresholdArray, "m_ChildThresholdArray", data.m_ChildCount, transfer);
+}
+
+template<class TransferFunction>
+void SerializeTraits<torvik::animation::MotionNeighborList>::Transfer(torvik::animation::MotionNeighborList& data,
+                                                                      TransferFunction& transfer)
+{
+    TransferOffsetPtr(data.m_NeighborArray, "m_NeighborArray", data.m_Count, transfer);
+}
+
+template<class TransferFunction>
+void SerializeTraits<torvik::animation::Blend2dDataConstant>::Transfer(torvik::animation::Blend2dDataConstant& data,
+                                                                       TransferFunction& transfer)
+{
+    TransferOffsetPtr(data.m_ChildPositionArray, "m_ChildPositionArray", data.m_ChildCount, transfer);
+    TransferOffsetPtr(data.m_ChildMagnitudeArray, "m_ChildMagnitudeArray", data.m_ChildMagnitudeCount, transfer);
+    TransferOffsetPtr(data.m_ChildPairVectorArray, "m_ChildPairVectorArray", data.m_ChildPairVectorCount, transfer);
+    TransferOffsetPtr(data.m_ChildPairAvgMagInvArray, "m_ChildPairAvgMagInvArray", data.m_ChildPairAvgMagInvCount,
+                      transfer);
+    TransferOffsetPtr(data.m_ChildNeighborListArray, "m_ChildNeighborListArray", data.m_ChildNeighborListCount,
+                      transfer);
+}
+
+template<class TransferFunction>
+void SerializeTraits<torvik::animation::BlendDirectDataConstant>::Transfer(
+    torvik::animation::BlendDirectDataConstant& data, TransferFunction& transfer)
+{
+    TransferOffsetPtr(data.m_ChildBlendEventIDArray, "m_ChildBlendEventIDArray", data.m_ChildBlendEventIDCount,
+                      transfer);
+    transfer.Transfer(data.m_NormalizedBlendValues, "m_NormalizedBlendValues");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void SerializeTraits<torvik::animation::BlendTreeNodeConstant>::Transfer(torvik::animation::BlendTreeNodeConstant& data,
+                                                                         TransferFunction& transfer)
+{
+    transfer.Transfer(data.m_BlendType, "m_BlendType");
+    transfer.Transfer(data.m_BlendEventID, "m_BlendEventID");
+    transfer.Transfer(data.m_BlendEventYID, "m_BlendEventYID");
+    TransferOffsetPtr(data.m_ChildIndices, "m_ChildIndices", data.m_ChildCount, transfer);
+    TransferOffsetPtrRecord(data.m_Blend1dData, "m_Blend1dData", transfer);
+    TransferOffsetPtrRecord(data.m_Blend2dData, "m_Blend2dData", transfer);
+    TransferOffsetPtrRecord(data.m_BlendDirectData, "m_BlendDirectData", transfer);
+    transfer.Transfer(data.m_ClipID, "m_ClipID");
+    transfer.Transfer(data.m_Duration, "m_Duration");
+    transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
+    transfer.Transfer(data.m_Mirror, "m_Mirror");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void SerializeTraits<torvik::animation::BlendTreeConstant>::Transfer(torvik::animation::BlendTreeConstant& data,
+                                                                     TransferFunction& transfer)
+{
+    TransferOffsetPtr(data.m_NodeArray, "m_NodeArray", data.m_NodeCount, transfer);
+}
