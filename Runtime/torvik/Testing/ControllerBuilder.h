@@ -451,3 +451,59 @@ private:
     }
 };
 } // namespace torvik_testing
+
+namespace torvik_testing
+{
+// Parameters of the sample controller.
+constexpr uint32_t kSampleSpeedID = 41, kSampleJumpID = 42, kSampleMirrorID = 43, kSampleXID = 44, kSampleYID = 45;
+
+// A controller that reaches most of the step: state 0 leaves on an exit time; state 1 is a 2D
+// freeform tree of four clips and goes back on a float condition, interruptible from source
+// and destination; state 2 is mirrored by a parameter; an any-state transition on a trigger
+// goes through an entry selector to state 2 or 1; two layers, the second synchronised.
+inline torvik::animation::ControllerConstant* SampleController(torvik::memory::Allocator& allocator)
+{
+    namespace sm = torvik::statemachine;
+    StateMachineBuilder b(allocator);
+    TransitionSpec exit;
+    exit.destination = 1;
+    exit.hasExitTime = true;
+    exit.exitTime = 0.75f;
+    exit.duration = 0.25f;
+    TransitionSpec back;
+    back.destination = 0;
+    back.conditions = {{sm::kConditionModeGreater, kSampleSpeedID, 0.5f}};
+    back.duration = 0.5f;
+    back.fixedDuration = true;
+    back.interruptionSource = 3;
+    back.orderedInterruption = true;
+    BlendNodeSpec root;
+    root.type = torvik::animation::kBlend2dFreeformCartesian;
+    root.x = kSampleXID;
+    root.y = kSampleYID;
+    root.children = {1, 2, 3, 4};
+    root.positions = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(-1, 0)};
+    auto* single = BlendTreeBuilder::Tree({LeafSpec(0)}, allocator);
+    auto* plane = BlendTreeBuilder::Tree(
+        {root, LeafSpec(0), LeafSpec(1, 2.0f), LeafSpec(2, 1.0f, 0.25f, true), LeafSpec(3)}, allocator);
+    std::vector<sm::StateConstant*> states = {b.State({exit}, {single, single}, 10, 110, 210),
+                                              b.State({back}, {plane, nullptr}, 11, 111, 211),
+                                              b.State({}, {single, plane}, 12, 112, 212)};
+    states[2]->m_MirrorParamID = kSampleMirrorID;
+    states[2]->m_SpeedParamID = kSampleSpeedID;
+    TransitionSpec any;
+    any.destination = sm::kSelectorStateEncoding;
+    any.conditions = {{sm::kConditionModeIf, kSampleJumpID}};
+    any.duration = 0.1f;
+    auto* anyState = b.Transition(any);
+    sm::SelectorStateConstant* selector =
+        b.Selector(true, 300, {{2, {{sm::kConditionModeIf, kSampleMirrorID}}}, {1, {}}});
+    auto* machine = sm::CreateStateMachineConstant(states.data(), 3, 0, &anyState, 1, &selector, 1, 2, allocator);
+    return ControllerBuilder(allocator).Controller({machine}, {{0, 0, 1.0f}, {0, 1, 0.5f, true}},
+                                                   {{kSampleSpeedID, torvik::kFloatType, 0.0f},
+                                                    {kSampleJumpID, torvik::kTriggerType},
+                                                    {kSampleMirrorID, torvik::kBoolType},
+                                                    {kSampleXID, torvik::kFloatType, 0.5f},
+                                                    {kSampleYID, torvik::kFloatType, 0.25f}});
+}
+} // namespace torvik_testing

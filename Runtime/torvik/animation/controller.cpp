@@ -285,6 +285,10 @@ const char* FindControllerFault(const ControllerConstant& constant, uint32_t cli
         const statemachine::StateMachineConstant* machine = constant.m_StateMachineArray[i].Get();
         if (machine == nullptr)
             return "a state machine is missing";
+        // Each motion set is a layer playing the machine: more would make per-animator records
+        // sized by a number no bytes back.
+        if (machine->m_MotionSetCount > constant.m_LayerCount)
+            return "a state machine has more motion sets than the controller has layers";
         if (const char* fault = statemachine::FindStateMachineFault(*machine, clipCount))
             return fault;
     }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,6 +173,8 @@ TEST(Controller, TheLoadedControllerCheckRefusesEachFault)
         {"missing layer", [](TwoMachines& c) { c.constant->m_LayerArray[0].Set(nullptr); }, "a layer is missing"},
         {"missing machine", [](TwoMachines& c) { c.constant->m_StateMachineArray[1].Set(nullptr); },
          "a state machine is missing"},
+        {"more motion sets than layers", [](TwoMachines& c) { c.second->m_MotionSetCount = 4; },
+         "a state machine has more motion sets than the controller has layers"},
         {"machine fault", [](TwoMachines& c) { c.first->m_DefaultState = 3; }, "the default state is not a state"},
         {"default values short", [](TwoMachines& c) { c.constant->m_DefaultValues->m_FloatCount = 0; },
          "a parameter's index is outside its value array"},
@@ -427,5 +431,94 @@ TEST(ControllerMemoryBlob, CountsLargerThanTheBlobAreRefusedBeforeAllocating)
     EXPECT_STREQ(a::FindControllerMemoryFault(*c.constant, *back),
                  "a state machine memory names a state outside its machine");
     a::DestroyControllerMemory(memory, allocator);
+}
+// The sample controller plays through its exit time, its selector and back, and its memory
+// restored from a blob at any point plays on exactly as the original does.
+TEST(ControllerMemoryBlob, ARestoredMemoryPlaysOnLikeTheOriginal)
+{
+    torvik::memory::ChainedAllocator blob(4096);
+    a::ControllerConstant* constant = torvik_testing::SampleController(blob);
+    ASSERT_EQ(a::FindControllerFault(*constant, 4), nullptr);
+    torvik_testing::CountingAllocator heap;
+    a::AnimationSet* set = a::CreateAnimationSet(4, 2, 0, heap);
+    {
+        torvik_testing::ControllerRig original(*constant, set, heap);
+        torvik_testing::ControllerRig restored(*constant, set, heap);
+        for (int step = 0; step < 40; ++step)
+        {
+            if (step == 12)
+                original.SetBool(torvik_testing::kSampleJumpID, true);
+            if (step == 25)
+                original.SetFloat(torvik_testing::kSampleSpeedID, 1.0f);
+            original.Step(0.05f);
+            if (step % 5 != 4)
+                continue;
+            const BlobWrite::container bytes = a::WriteControllerMemoryBlob(*original.memory, 19, true);
+            torvik::memory::ChainedAllocator read(1024);
+            a::ControllerMemory* back = a::ReadControllerMemoryBlob(bytes.data(), bytes.size(), true, true, read);
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(a::FindControllerMemoryFault(*constant, *back), nullptr);
+            a::CopyControllerMemory(*back, *restored.memory);
+            const BlobWrite::container again = a::WriteControllerMemoryBlob(*restored.memory, 19, true);
+            EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(bytes.begin(), bytes.end()))
+                << step;
+        }
+        EXPECT_EQ(original.Machine().m_ExitStateIndex, 1u) << "the sample ran through its states";
+    }
+    a::DestroyAnimationSet(set, heap);
+    EXPECT_EQ(heap.LiveCount(), 0u);
+}
+
+void WriteSeed(const std::string& path, uint8_t selector, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(&selector, 1, 1, file);
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+// Writes the seeds of fuzz/fuzz_controller_constant and fuzz/fuzz_controller_memory (run by hand
+// with --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST(ControllerFuzzSeeds, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    torvik::memory::ChainedAllocator blob(4096);
+    a::ControllerConstant* sample = torvik_testing::SampleController(blob);
+    TwoMachines two;
+    const dynamic_array<uint8_t> sampleBytes = WriteStreamed(*sample, blob);
+    const dynamic_array<uint8_t> twoBytes = WriteStreamed(*two.constant, two.blob);
+    const std::string constants = std::string(corpus) + "/controller_constant/";
+    // Selector: bit 0 swapped, bits 1-2 clip count - 1, bit 3 behaviours.
+    for (uint8_t selector : {uint8_t(6), uint8_t(6 | 8), uint8_t(2), uint8_t(1)})
+    {
+        WriteSeed(constants + "sample-" + std::to_string(selector), selector, sampleBytes.data(), sampleBytes.size());
+        WriteSeed(constants + "two-" + std::to_string(selector), selector, twoBytes.data(), twoBytes.size());
+    }
+
+    torvik_testing::CountingAllocator heap;
+    a::AnimationSet* set = a::CreateAnimationSet(4, 2, 0, heap);
+    {
+        torvik_testing::ControllerRig rig(*sample, set, heap);
+        const std::string memories = std::string(corpus) + "/controller_memory/";
+        for (int step = 0; step < 30; ++step)
+        {
+            if (step == 8)
+                rig.SetBool(torvik_testing::kSampleJumpID, true);
+            rig.Step(0.05f);
+            if (step != 0 && step != 9 && step != 20)
+                continue;
+            for (int target : {-2, 19})
+                for (bool swapped : {false, true})
+                {
+                    const BlobWrite::container bytes = a::WriteControllerMemoryBlob(*rig.memory, target, swapped);
+                    const uint8_t selector = uint8_t((swapped ? 1 : 0) | (target == 19 ? 2 : 0));
+                    WriteSeed(memories + "step" + std::to_string(step) + "-" + std::to_string(selector), selector,
+                              bytes.data(), bytes.size());
+                }
+        }
+    }
+    a::DestroyAnimationSet(set, heap);
 }
 } // namespace ControllerTests
