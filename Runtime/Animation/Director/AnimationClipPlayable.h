@@ -20,7 +20,6 @@ class AnimationClipPlayable : public AnimationPlayable
 {
 public:
     AnimationClipPlayable();
-    AnimationClipPlayable* AsClipPlayable() override { return this; }
 
     // The clip belongs to the controller's animation set, which outlives its playables.
     void SetClip(AnimationClip* clip) { m_Clip = clip; }
@@ -90,3 +89,8 @@ private:
     bool m_WriteDefaultValues = true;
     bool m_Loop = false;
 };
+
+inline AnimationClipPlayable* AnimationPlayable::AsClipPlayable()
+{
+    return m_Kind == Kind::kClip ? static_cast<AnimationClipPlayable*>(this) : nullptr;
+}

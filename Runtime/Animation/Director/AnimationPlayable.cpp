@@ -20,12 +20,6 @@ void AnimationPlayable::DisconnectNoTopologyChange(AnimationPlayable* target, in
         Playable::Disconnect(target, inputPort);
 }
 
-AnimationPlayable* AnimationPlayable::GetAnimationInput(int index) const
-{
-    Playable* input = GetInput(index);
-    return IsRealNode(input) ? static_cast<AnimationPlayable*>(input) : nullptr;
-}
-
 namespace animationplayabledetail
 {
 // The nodes below root, depth first, children before parents; the walk stops at the graph's
@@ -82,7 +76,7 @@ AnimationMixerPlayable::AnimationMixerPlayable(int inputCount)
         Playable::Connect(nullptr, this, 0, -1);
 }
 
-AnimationClipPlayable::AnimationClipPlayable()
+AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Kind::kClip)
 {
     SetPlayState(PlayState::Paused);
 }

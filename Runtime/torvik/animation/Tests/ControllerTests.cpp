@@ -51,7 +51,7 @@ struct TwoMachines
         auto* tree = BlendTreeBuilder::Tree({root, LeafSpec(0), LeafSpec(1), LeafSpec(2)}, blob);
         std::vector<sm::StateConstant*> states;
         for (int i = 0; i < 3; ++i)
-            states.push_back(machines.State({}, {tree, tree}, 100 + i));
+            states.push_back(machines.State({}, {tree, tree}, 100 + i, 1100 + i, 2100 + i));
         first = sm::CreateStateMachineConstant(states.data(), 3, 1, nullptr, 0, nullptr, 0, 2, blob);
         sm::StateConstant* empty = machines.State({}, {nullptr});
         second = sm::CreateStateMachineConstant(&empty, 1, 0, nullptr, 0, nullptr, 0, 1, blob);
@@ -331,6 +331,76 @@ TEST(ControllerStoredForm, OldLayerFieldNamesReadAsTheCurrentOnes)
     EXPECT_EQ(constant->m_LayerArray[2]->m_StateMachineIndex, 1u);
     EXPECT_EQ(constant->m_LayerArray[2]->m_DefaultWeight, 0.5f);
     EXPECT_EQ(a::FindControllerFault(*constant, 3), nullptr);
+}
+
+// A state whose path id is stored under the name old data used.
+struct OldNamedState
+{
+    static const char* GetTypeString() { return "StateConstant"; }
+    sm::StateConstant* state = nullptr;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        sm::StateConstant& data = *state;
+        TransferOffsetPtr(data.m_TransitionConstantArray, "m_TransitionConstantArray", data.m_TransitionConstantCount,
+                          transfer);
+        TransferOffsetPtr(data.m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray",
+                          data.m_BlendTreeConstantIndexCount, transfer);
+        TransferOffsetPtr(data.m_BlendTreeConstantArray, "m_BlendTreeConstantArray", data.m_BlendTreeConstantCount,
+                          transfer);
+        transfer.Transfer(data.m_NameID, "m_NameID");
+        transfer.Transfer(data.m_PathID, "m_ID");
+        transfer.Transfer(data.m_FullPathID, "m_FullPathID");
+    }
+};
+
+template<class State>
+struct StoredState
+{
+    static const char* GetTypeString() { return "StoredState"; }
+    State state;
+    torvik::memory::Allocator* allocator = nullptr;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetUserData(allocator);
+        transfer.Transfer(state, "m_State");
+    }
+};
+
+TEST(ControllerStoredForm, AStateStoredWithTheOldPathIdNameReadsItsPathId)
+{
+    sm::StateConstant::InitializeClass();
+    TwoMachines c;
+    sm::StateConstant* source = c.first->m_StateConstantArray[2].Get();
+    ASSERT_EQ(source->m_PathID, 1102u);
+    StoredState<OldNamedState> stored{{source}, &c.blob};
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        writer.Transfer(stored, "Base");
+        cache.CompleteWriting();
+    }
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &stored, 0);
+    proxy.Transfer(stored, "Base");
+
+    torvik::memory::ChainedAllocator read(4096);
+    StoredState<sm::StateConstant> current{};
+    current.allocator = &read;
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
+    cache.InitRead(cacher, 0, bytes.size());
+    reader.Transfer(current, "Base");
+    cache.End();
+    EXPECT_EQ(current.state.m_PathID, 1102u);
+    EXPECT_EQ(current.state.m_NameID, 102u);
+    EXPECT_EQ(current.state.m_FullPathID, 2102u);
+    EXPECT_EQ(current.state.m_BlendTreeConstantIndexCount, 2u);
 }
 
 // ---- The memory blob ----
