@@ -2,7 +2,6 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
-#include "Runtime/Director/Core/RecursivePlayableTraverser.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <algorithm>
@@ -22,47 +21,37 @@ void AnimationPlayable::DisconnectNoTopologyChange(AnimationPlayable* target, in
 
 namespace animationplayabledetail
 {
-// The nodes below root, depth first, children before parents; the walk stops at the graph's
-// depth bound and never takes a node twice.
-void CollectBelow(AnimationPlayable* node, int depth, std::vector<AnimationPlayable*>& out)
+// The root and every node below it, each once, breadth first: a graph connected into a cycle or
+// sharing a node is walked without end or repeat.
+std::vector<AnimationPlayable*> Collect(AnimationPlayable* root)
 {
-    if (depth > RecursivePlayableTraverser::kMaxDepth)
-        return;
-    for (int i = 0; i < node->GetInputCount(); ++i)
-        if (AnimationPlayable* input = node->GetAnimationInput(i);
-            input != nullptr && std::find(out.begin(), out.end(), input) == out.end())
-        {
-            CollectBelow(input, depth + 1, out);
-            out.push_back(input);
-        }
+    std::vector<AnimationPlayable*> nodes{root};
+    for (size_t at = 0; at < nodes.size(); ++at)
+        for (int i = 0; i < nodes[at]->GetInputCount(); ++i)
+            if (AnimationPlayable* input = nodes[at]->GetAnimationInput(i);
+                input != nullptr && std::find(nodes.begin(), nodes.end(), input) == nodes.end())
+                nodes.push_back(input);
+    return nodes;
 }
 } // namespace animationplayabledetail
 
 void AnimationPlayable::DeallocateResourcesRecursive()
 {
-    std::vector<AnimationPlayable*> nodes;
-    animationplayabledetail::CollectBelow(this, 0, nodes);
-    for (AnimationPlayable* node : nodes)
+    for (AnimationPlayable* node : animationplayabledetail::Collect(this))
         node->DeallocateResources();
-    DeallocateResources();
 }
 
 void AnimationPlayable::DestroyRecursive(torvik::memory::Allocator& allocator)
 {
-    std::vector<AnimationPlayable*> nodes;
-    animationplayabledetail::CollectBelow(this, 0, nodes);
-    nodes.push_back(this);
-    for (AnimationPlayable* node : nodes)
-    {
-        // Parents come after their children: detach each from its parent's port first so no
-        // port is left naming a freed node.
-        for (int i = 0; i < node->GetInputCount(); ++i)
-            Playable::Disconnect(node, i);
-    }
+    const std::vector<AnimationPlayable*> nodes = animationplayabledetail::Collect(this);
+    // Every port is emptied before any node goes, so none is left naming a freed node.
     if (Playable* parent = GetOutput(0); IsRealNode(parent))
         for (int i = 0; i < parent->GetInputCount(); ++i)
             if (parent->GetInput(i) == this)
                 Playable::Disconnect(parent, i);
+    for (AnimationPlayable* node : nodes)
+        for (int i = 0; i < node->GetInputCount(); ++i)
+            Playable::Disconnect(node, i);
     for (AnimationPlayable* node : nodes)
     {
         node->~AnimationPlayable();
