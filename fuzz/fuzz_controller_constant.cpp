@@ -53,8 +53,8 @@ float DrawValue(const uint8_t* data, size_t size, uint32_t& cursor)
     }
 }
 
-void Play(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount, bool behaviours,
-          const uint8_t* data, size_t size)
+void Play(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount, bool behaviours, const uint8_t* data,
+          size_t size)
 {
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     controllerfuzz::AnimationSet* set = controllerfuzz::CreateAnimationSet(clipCount, constant.m_LayerCount, 0, heap);
@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t clipCount = 1 + ((data[0] >> 1) & 3);
     const bool behaviours = (data[0] & 8) != 0;
     torvik::memory::ChainedAllocator allocator(4096);
-    auto* constant = new (allocator.Allocate(sizeof(controllerfuzz::ControllerConstant), 8))
-        controllerfuzz::ControllerConstant();
+    auto* constant =
+        new (allocator.Allocate(sizeof(controllerfuzz::ControllerConstant), 8)) controllerfuzz::ControllerConstant();
     StoredControllerConstant stored{constant, &allocator};
     MemoryCacheReader cacher(bytes);
     auto run = [&](auto& reader)

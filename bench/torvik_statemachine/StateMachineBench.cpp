@@ -67,7 +67,8 @@ struct Machine
         }
         std::vector<sm::StateConstant*> states;
         for (uint32_t s = 0; s < 20; ++s)
-            states.push_back(b.State(s == 0 ? fromFirst : std::vector<torvik_testing::TransitionSpec>{}, {tree}, s + 1));
+            states.push_back(
+                b.State(s == 0 ? fromFirst : std::vector<torvik_testing::TransitionSpec>{}, {tree}, s + 1));
         machine = sm::CreateStateMachineConstant(states.data(), 20, 0, nullptr, 0, nullptr, 0, 1, blob);
         constant = torvik_testing::ControllerBuilder(blob).Controller({machine}, {{0, 0, 1.0f}},
                                                                       {{kXID, torvik::kFloatType},

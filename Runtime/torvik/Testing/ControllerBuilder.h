@@ -291,7 +291,7 @@ namespace torvik_testing
 struct ParameterSpec
 {
     uint32_t id;
-    uint32_t type; // torvik::ValueType
+    uint32_t type;      // torvik::ValueType
     float value = 0.0f; // the default (bools and triggers: non-zero is true)
 };
 
@@ -422,8 +422,14 @@ public:
     {
         return mixers[k][motionSet]->GetAnimationInput(int(port));
     }
-    void SetFloat(uint32_t id, float value) { Value(id, [&](auto& values, uint32_t at) { values.m_FloatValues[at] = value; }); }
-    void SetBool(uint32_t id, bool value) { Value(id, [&](auto& values, uint32_t at) { values.m_BoolValues[at] = value; }); }
+    void SetFloat(uint32_t id, float value)
+    {
+        Value(id, [&](auto& values, uint32_t at) { values.m_FloatValues[at] = value; });
+    }
+    void SetBool(uint32_t id, bool value)
+    {
+        Value(id, [&](auto& values, uint32_t at) { values.m_BoolValues[at] = value; });
+    }
     bool GetBool(uint32_t id)
     {
         bool b = false;

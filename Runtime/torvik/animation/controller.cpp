@@ -96,8 +96,8 @@ const char* FindValuesFault(const ValueArrayConstant& layout, const ValueArray& 
     }
     const uint32_t sizes[6] = {values.m_BoolCount,     values.m_IntCount,        values.m_FloatCount,
                                values.m_PositionCount, values.m_QuaternionCount, values.m_ScaleCount};
-    const bool present[6] = {!values.m_BoolValues.IsNull(),     !values.m_IntValues.IsNull(),
-                             !values.m_FloatValues.IsNull(),    !values.m_PositionValues.IsNull(),
+    const bool present[6] = {!values.m_BoolValues.IsNull(),       !values.m_IntValues.IsNull(),
+                             !values.m_FloatValues.IsNull(),      !values.m_PositionValues.IsNull(),
                              !values.m_QuaternionValues.IsNull(), !values.m_ScaleValues.IsNull()};
     for (int i = 0; i < 6; ++i)
     {
@@ -165,7 +165,8 @@ ControllerInput* CreateControllerInput(const ControllerConstant& constant, memor
 {
     ControllerInput* input = controllerdetail::MakeControllerRecords<ControllerInput>(allocator);
     input->m_Speed = 1.0f;
-    input->m_GotoStateInfos = controllerdetail::MakeControllerRecords<statemachine::GotoStateInfo>(allocator, constant.m_LayerCount);
+    input->m_GotoStateInfos =
+        controllerdetail::MakeControllerRecords<statemachine::GotoStateInfo>(allocator, constant.m_LayerCount);
     return input;
 }
 
@@ -334,7 +335,8 @@ void EvaluateControllerStateMachines(const ControllerConstant& constant, const C
         for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
         {
             const LayerConstant& layer = *constant.m_LayerArray[l];
-            if (layer.m_StateMachineIndex != k || layer.m_StateMachineMotionSetIndex >= workspace.m_MotionSetWeightCount)
+            if (layer.m_StateMachineIndex != k ||
+                layer.m_StateMachineMotionSetIndex >= workspace.m_MotionSetWeightCount)
                 continue;
             const uint32_t set = layer.m_StateMachineMotionSetIndex;
             if (set == 0)

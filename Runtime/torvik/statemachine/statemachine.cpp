@@ -22,8 +22,7 @@ constexpr uint32_t kEnterMessage = kOnStateEnter | kOnStateMove | kOnStateIK;   
 constexpr uint32_t kExitMessage = kOnStateExit | kOnStateMove | kOnStateIK;     // 26
 constexpr uint32_t kUpdateMessage = kOnStateUpdate | kOnStateMove | kOnStateIK; // 28
 
-const ValueConstant* FindTyped(const ValueArrayConstant* layout, const ValueArray* values, uint32_t id,
-                               uint32_t type)
+const ValueConstant* FindTyped(const ValueArrayConstant* layout, const ValueArray* values, uint32_t id, uint32_t type)
 {
     if (id == 0 || values == nullptr)
         return nullptr;
@@ -177,9 +176,9 @@ void StartState(const StateMachineConstant& constant, const StateMachineInput& i
         AnimationMixerPlayable* layer = output.m_LayerMixers[i];
         if (layer == nullptr)
             continue;
-        AnimationMixerPlayable* mixer = CreateStateMixer(*state, input, i, input.m_ClipOverrides,
-                                                         input.m_ClipOverrideCount, input.m_AnimationSet,
-                                                         *input.m_PlayableAllocator);
+        AnimationMixerPlayable* mixer =
+            CreateStateMixer(*state, input, i, input.m_ClipOverrides, input.m_ClipOverrideCount, input.m_AnimationSet,
+                             *input.m_PlayableAllocator);
         const int port = current ? 0 : 1;
         // Whatever hangs at the port is replaced (the next side of an earlier transition, or a
         // current side left by an interrupted step).
@@ -303,22 +302,20 @@ float DoBlendTreeEvaluation(const StateConstant& state, StateOutput& stateOutput
 }
 
 void EvaluateState(const ValueArrayConstant* layout, const StateConstant& state, const StateMachineInput& input,
-                   StateMachineOutput&, StateMachineMemory& memory, StateOutput& stateOutput,
-                   StateWorkspace& workspace, bool current, bool gotoStarted)
+                   StateMachineOutput&, StateMachineMemory& memory, StateOutput& stateOutput, StateWorkspace& workspace,
+                   bool current, bool gotoStarted)
 {
     using namespace statemachinestepdetail;
     const Side side = SideOf(memory, current);
     const float d = DoBlendTreeEvaluation(state, stateOutput, workspace, layout, input, current);
     const float blendDuration = d != 0.0f && std::isfinite(d) ? d : 1.0f;
 
-    const float modifier = state.m_SpeedParamID != 0
-                               ? FloatParameter(layout, input.m_Values, state.m_SpeedParamID, 1.0f)
-                               : 1.0f;
+    const float modifier =
+        state.m_SpeedParamID != 0 ? FloatParameter(layout, input.m_Values, state.m_SpeedParamID, 1.0f) : 1.0f;
     *side.speedModifier = modifier;
     const float animatorSpeed = std::isfinite(input.m_AnimatorSpeed) ? input.m_AnimatorSpeed : 0.0f;
     const float speed = modifier * std::fabs(state.m_Speed) * animatorSpeed;
-    const float effective =
-        speed != 0.0f ? blendDuration / std::fabs(speed) : std::numeric_limits<float>::infinity();
+    const float effective = speed != 0.0f ? blendDuration / std::fabs(speed) : std::numeric_limits<float>::infinity();
     *side.duration = effective;
 
     const float deltaTime = std::isfinite(input.m_DeltaTime) ? input.m_DeltaTime : 0.0f;
@@ -395,8 +392,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     }
     // A memory restored from elsewhere may name states this machine does not have.
     if (memory.m_CurrentStateIndex >= constant.m_StateConstantCount)
-        memory.m_CurrentStateIndex = constant.m_DefaultState < constant.m_StateConstantCount ? constant.m_DefaultState
-                                                                                              : 0;
+        memory.m_CurrentStateIndex =
+            constant.m_DefaultState < constant.m_StateConstantCount ? constant.m_DefaultState : 0;
     if (memory.m_InTransition && memory.m_NextStateIndex >= constant.m_StateConstantCount)
         memory.m_InTransition = false;
     const uint32_t motionSets = std::min(memory.m_MotionSetCount, constant.m_MotionSetCount);
@@ -477,8 +474,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
         {
             runningKind = memory.m_TransitionSourceStateIndex == -1
                               ? 0u
-                              : (uint32_t(memory.m_TransitionSourceStateIndex) == memory.m_CurrentStateIndex ? 1u
-                                                                                                             : 2u);
+                              : (uint32_t(memory.m_TransitionSourceStateIndex) == memory.m_CurrentStateIndex ? 1u : 2u);
             runningPass = GetTransitionSourceIndex(running->m_InterruptionSource, runningKind);
         }
         const TransitionMemory transitionMemory{layout};

@@ -15,10 +15,9 @@ namespace statemachine
 {
 // The state's mixer for one motion set: one paused clip playable per leaf of its tree, in node
 // order (a tree's leaf index is its mixer input).
-AnimationMixerPlayable* CreateStateMixer(const StateConstant& state, const StateMachineInput& input,
-                                         uint32_t motionSet, const AnimationClipOverride* overrides,
-                                         uint32_t overrideCount, const animation::AnimationSet* set,
-                                         memory::Allocator& allocator);
+AnimationMixerPlayable* CreateStateMixer(const StateConstant& state, const StateMachineInput& input, uint32_t motionSet,
+                                         const AnimationClipOverride* overrides, uint32_t overrideCount,
+                                         const animation::AnimationSet* set, memory::Allocator& allocator);
 // Builds and connects the mixers of the current (true) or next state under every layer mixer.
 void StartState(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
                 StateMachineMemory& memory, bool current);

@@ -15,8 +15,8 @@ TEST(AnimationPlayable, DestroyRecursiveFreesTheSubtreeAndEmptiesTheParentsPort)
     auto* layer = AnimationPlayable::Create<AnimationMixerPlayable>(heap, 2);
     auto* state = AnimationPlayable::Create<AnimationMixerPlayable>(heap);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(AnimationPlayable::ConnectNoTopologyChange(AnimationPlayable::Create<AnimationClipPlayable>(heap),
-                                                               state));
+        ASSERT_TRUE(
+            AnimationPlayable::ConnectNoTopologyChange(AnimationPlayable::Create<AnimationClipPlayable>(heap), state));
     ASSERT_TRUE(AnimationPlayable::ConnectNoTopologyChange(state, layer, 1));
     EXPECT_EQ(layer->GetInputCount(), 2);
     EXPECT_EQ(layer->GetAnimationInput(1), state);

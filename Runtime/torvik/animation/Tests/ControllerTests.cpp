@@ -61,8 +61,8 @@ struct TwoMachines
                           {kJumpID, torvik::kTriggerType, 1.0f},
                           {kGroundedID, torvik::kBoolType, 0.0f},
                           {kCountID, torvik::kInt32Type, 7.0f}};
-        constant = ControllerBuilder(blob).Controller(
-            {first, second}, {{0, 0, 1.0f}, {0, 1, 0.25f, true}, {1, 0, 0.5f}}, parameters);
+        constant = ControllerBuilder(blob).Controller({first, second},
+                                                      {{0, 0, 1.0f}, {0, 1, 0.25f, true}, {1, 0, 0.5f}}, parameters);
     }
     torvik::memory::ChainedAllocator blob{4096};
     sm::StateMachineConstant* first = nullptr;
@@ -146,9 +146,8 @@ TEST(Controller, TheConstantOwnsOnlyItsPointerArrays)
     EXPECT_FALSE(layer->m_SyncedLayerAffectsTiming);
     EXPECT_EQ(layer->m_LayerBlendingMode, 0u);
     EXPECT_EQ(layer->m_DefaultWeight, 0.0f);
-    a::ControllerConstant* constant =
-        a::CreateControllerConstant(1, &layer, 1, &c.first, c.constant->m_Values.Get(),
-                                    c.constant->m_DefaultValues.Get(), 0, allocator);
+    a::ControllerConstant* constant = a::CreateControllerConstant(1, &layer, 1, &c.first, c.constant->m_Values.Get(),
+                                                                  c.constant->m_DefaultValues.Get(), 0, allocator);
     EXPECT_EQ(allocator.LiveCount(), 4u); // the layer, the record and its two pointer arrays
     EXPECT_EQ(constant->m_LayerArray[0].Get(), layer);
     a::DestroyControllerConstant(constant, allocator);
@@ -168,7 +167,8 @@ TEST(Controller, TheLoadedControllerCheckRefusesEachFault)
         {"as built", [](TwoMachines&) {}, nullptr},
         {"layer machine out of range", [](TwoMachines& c) { c.constant->m_LayerArray[2]->m_StateMachineIndex = 2; },
          "a layer's state machine is not in the controller"},
-        {"motion set out of range", [](TwoMachines& c) { c.constant->m_LayerArray[1]->m_StateMachineMotionSetIndex = 2; },
+        {"motion set out of range",
+         [](TwoMachines& c) { c.constant->m_LayerArray[1]->m_StateMachineMotionSetIndex = 2; },
          "a layer's motion set is not in its state machine"},
         {"missing layer", [](TwoMachines& c) { c.constant->m_LayerArray[0].Set(nullptr); }, "a layer is missing"},
         {"missing machine", [](TwoMachines& c) { c.constant->m_StateMachineArray[1].Set(nullptr); },
@@ -530,7 +530,8 @@ TEST(ControllerMemoryBlob, ARestoredMemoryPlaysOnLikeTheOriginal)
             ASSERT_EQ(a::FindControllerMemoryFault(*constant, *back), nullptr);
             a::CopyControllerMemory(*back, *restored.memory);
             const BlobWrite::container again = a::WriteControllerMemoryBlob(*restored.memory, 19, true);
-            EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(bytes.begin(), bytes.end()))
+            EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()),
+                      std::vector<uint8_t>(bytes.begin(), bytes.end()))
                 << step;
         }
         EXPECT_EQ(original.Machine().m_ExitStateIndex, 1u) << "the sample ran through its states";
