@@ -6,6 +6,8 @@
 #include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
+#include "bench/torvik_statemachine/BruteForceWeights.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,16 +17,7 @@ namespace BlendTreeBench
 {
 namespace a = torvik::animation;
 
-const std::vector<Vector2f>& Grid()
-{
-    static const std::vector<Vector2f> grid = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
-                                               {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
-    return grid;
-}
-
-// Points the parameters move through, so neither side sees one input only.
-const float kPoints[8][2] = {{0.3f, 0.2f},  {-0.7f, 0.4f}, {0.9f, -0.9f},  {0.0f, 0.0f},
-                             {-0.2f, 0.8f}, {0.5f, 0.5f},  {-1.0f, -0.3f}, {0.1f, -0.6f}};
+using TorvikBench::kPoints;
 
 void BM_EvaluateBlendTree2dFreeform9(benchmark::State& state)
 {
@@ -33,7 +26,7 @@ void BM_EvaluateBlendTree2dFreeform9(benchmark::State& state)
     root.type = a::kBlend2dFreeformCartesian;
     root.x = 1;
     root.y = 2;
-    root.positions = Grid();
+    root.positions = TorvikBench::GridPositions();
     std::vector<torvik_testing::BlendNodeSpec> nodes = {root};
     for (uint32_t i = 0; i < 9; ++i)
     {
@@ -68,30 +61,12 @@ BENCHMARK(BM_EvaluateBlendTree2dFreeform9);
 
 void BM_BruteForceWeights9(benchmark::State& state)
 {
-    const std::vector<Vector2f>& c = Grid();
-    float weights[9];
     float out[9];
     uint32_t step = 0;
     for (auto _ : state)
     {
-        const float x = kPoints[step & 7][0], y = kPoints[step & 7][1];
+        TorvikBench::BruteForceWeights(TorvikBench::kGrid, kPoints[step & 7][0], kPoints[step & 7][1], out);
         ++step;
-        float sum = 0.0f;
-        for (size_t i = 0; i < 9; ++i)
-        {
-            float h = 1.0f;
-            for (size_t j = 0; j < 9; ++j)
-            {
-                if (j == i)
-                    continue;
-                const float vx = c[j].x - c[i].x, vy = c[j].y - c[i].y;
-                h = std::min(h, 1.0f - ((x - c[i].x) * vx + (y - c[i].y) * vy) / (vx * vx + vy * vy));
-            }
-            weights[i] = std::max(0.0f, h);
-            sum += weights[i];
-        }
-        for (size_t i = 0; i < 9; ++i)
-            out[i] = weights[i] / sum;
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

@@ -9,6 +9,8 @@
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
+#include "bench/torvik_statemachine/BruteForceWeights.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,15 +24,7 @@ namespace sm = torvik::statemachine;
 
 constexpr uint32_t kXID = 1, kYID = 2, kGateID = 3, kGoID = 4;
 
-const std::vector<Vector2f>& Grid()
-{
-    static const std::vector<Vector2f> grid = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
-                                               {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
-    return grid;
-}
-
-const float kPoints[8][2] = {{0.3f, 0.2f},  {-0.7f, 0.4f}, {0.9f, -0.9f},  {0.0f, 0.0f},
-                             {-0.2f, 0.8f}, {0.5f, 0.5f},  {-1.0f, -0.3f}, {0.1f, -0.6f}};
+using TorvikBench::kPoints;
 
 // Every state plays the tree; state 0 has a transition to each other state on a gate that never
 // opens, and one to state 1 on a trigger lasting far longer than the run.
@@ -42,7 +36,7 @@ struct Machine
         root.type = a::kBlend2dFreeformCartesian;
         root.x = kXID;
         root.y = kYID;
-        root.positions = Grid();
+        root.positions = TorvikBench::GridPositions();
         std::vector<torvik_testing::BlendNodeSpec> nodes = {root};
         for (uint32_t i = 0; i < 9; ++i)
         {
@@ -131,29 +125,14 @@ void BM_BruteForceWeightsToMixer9(benchmark::State& state)
 {
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     AnimationMixerPlayable* mixer = AnimationPlayable::Create<AnimationMixerPlayable>(heap, 9);
-    const std::vector<Vector2f>& c = Grid();
     float weights[9];
     uint32_t step = 0;
     for (auto _ : state)
     {
-        const float x = kPoints[step & 7][0], y = kPoints[step & 7][1];
+        TorvikBench::BruteForceWeights(TorvikBench::kGrid, kPoints[step & 7][0], kPoints[step & 7][1], weights);
         ++step;
-        float sum = 0.0f;
-        for (size_t i = 0; i < 9; ++i)
-        {
-            float h = 1.0f;
-            for (size_t j = 0; j < 9; ++j)
-            {
-                if (j == i)
-                    continue;
-                const float vx = c[j].x - c[i].x, vy = c[j].y - c[i].y;
-                h = std::min(h, 1.0f - ((x - c[i].x) * vx + (y - c[i].y) * vy) / (vx * vx + vy * vy));
-            }
-            weights[i] = std::max(0.0f, h);
-            sum += weights[i];
-        }
         for (int i = 0; i < 9; ++i)
-            mixer->SetInputWeight(i, weights[i] / sum);
+            mixer->SetInputWeight(i, weights[i]);
         benchmark::ClobberMemory();
     }
     mixer->DestroyRecursive(heap);

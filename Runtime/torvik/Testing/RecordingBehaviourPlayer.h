@@ -16,6 +16,10 @@ public:
         uint32_t message;
         uint32_t fullPathID;
         int32_t layerIndex;
+        friend bool operator==(const Call& a, const Call& b)
+        {
+            return a.message == b.message && a.fullPathID == b.fullPathID && a.layerIndex == b.layerIndex;
+        }
     };
 
     bool IsSenderEnabled() const override { return enabled; }

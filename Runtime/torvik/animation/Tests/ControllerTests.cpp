@@ -219,9 +219,9 @@ struct StoredController
     }
 };
 
-dynamic_array<uint8_t> WriteStreamed(a::ControllerConstant& constant, torvik::memory::Allocator& allocator)
+template<class Stored>
+dynamic_array<uint8_t> WriteStreamedRecord(Stored& stored)
 {
-    StoredController stored{&constant, &allocator};
     dynamic_array<uint8_t> bytes;
     MemoryCacheWriter cacher(bytes);
     StreamedBinaryWrite<false> writer;
@@ -230,6 +230,12 @@ dynamic_array<uint8_t> WriteStreamed(a::ControllerConstant& constant, torvik::me
     writer.Transfer(stored, "Base");
     cache.CompleteWriting();
     return bytes;
+}
+
+dynamic_array<uint8_t> WriteStreamed(a::ControllerConstant& constant, torvik::memory::Allocator& allocator)
+{
+    StoredController stored{&constant, &allocator};
+    return WriteStreamedRecord(stored);
 }
 
 a::ControllerConstant* NewConstant(torvik::memory::Allocator& allocator)
@@ -301,15 +307,7 @@ TEST(ControllerStoredForm, OldLayerFieldNamesReadAsTheCurrentOnes)
     a::ControllerConstant::InitializeClass();
     TwoMachines c;
     StoredOldController stored{{c.constant}, &c.blob};
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        writer.Transfer(stored, "Base");
-        cache.CompleteWriting();
-    }
+    dynamic_array<uint8_t> bytes = WriteStreamedRecord(stored);
     TypeTree tree;
     ProxyTransfer proxy(tree, 0, &stored, 0);
     proxy.Transfer(stored, "Base");
@@ -375,15 +373,7 @@ TEST(ControllerStoredForm, AStateStoredWithTheOldPathIdNameReadsItsPathId)
     sm::StateConstant* source = c.first->m_StateConstantArray[2].Get();
     ASSERT_EQ(source->m_PathID, 1102u);
     StoredState<OldNamedState> stored{{source}, &c.blob};
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        writer.Transfer(stored, "Base");
-        cache.CompleteWriting();
-    }
+    dynamic_array<uint8_t> bytes = WriteStreamedRecord(stored);
     TypeTree tree;
     ProxyTransfer proxy(tree, 0, &stored, 0);
     proxy.Transfer(stored, "Base");

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/Testing/CountingAllocator.h"
+#include "Runtime/torvik/Testing/RecordingBehaviourPlayer.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "Runtime/torvik/statemachine/statemachinetransition.h"
 
@@ -45,42 +47,6 @@ struct Parameters
     torvik::memory::Allocator& allocator;
     torvik::ValueArrayConstant* layout;
     torvik::ValueArray* values;
-};
-
-class RecordingPlayer final : public StateMachineBehaviourPlayer
-{
-public:
-    bool IsSenderEnabled() const override { return enabled; }
-    bool HasStateMachineBehaviour() const override { return hasBehaviours; }
-    void FireStateMachineBehaviour(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override
-    {
-        calls.push_back({message, fullPathID, layerIndex});
-        if (disableOnCall)
-            enabled = false;
-    }
-    bool enabled = true;
-    bool hasBehaviours = true;
-    bool disableOnCall = false;
-    std::vector<std::tuple<uint32_t, uint32_t, int32_t>> calls;
-};
-
-class CountingAllocator final : public torvik::memory::Allocator
-{
-public:
-    void* Allocate(uint32_t size, uint32_t alignment) override
-    {
-        void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-        live[p] = size;
-        return p;
-    }
-    void Deallocate(void* p) override
-    {
-        if (p == nullptr)
-            return;
-        EXPECT_EQ(live.erase(p), 1u) << "released twice or never made";
-        std::free(p);
-    }
-    std::map<void*, uint32_t> live;
 };
 
 class StateMachineTransitionTest : public ::testing::Test
@@ -236,12 +202,13 @@ struct Machine
 struct Step
 {
     sm::GotoStateInfo gotoInfo{7, 0, 0, 0, 0, false};
-    RecordingPlayer player;
+    torvik_testing::RecordingBehaviourPlayer player;
     sm::StateMachineInput input{};
     bool triggerResets[2] = {false, false};
 
     explicit Step(Machine& m)
     {
+        player.hasBehaviours = true;
         input.m_GotoStateInfo = &gotoInfo;
         input.m_BehaviourPlayer = &player;
         input.m_LayerIndex = 2;
@@ -383,7 +350,7 @@ TEST_F(StateMachineTransitionTest, SelectorsRouteSendMessagesAndFallBackToStateZ
         << "a selector whose transitions all fail gives state 0";
     EXPECT_EQ(m.memory->m_TransitionType, 1u | 2u | 4u);
     EXPECT_TRUE(step.triggerResets[1]);
-    using Call = std::tuple<uint32_t, uint32_t, int32_t>;
+    using Call = torvik_testing::RecordingBehaviourPlayer::Call;
     EXPECT_EQ(step.player.calls, (std::vector<Call>{{32, 500, 2}, {64, 501, 2}}));
 
     EXPECT_EQ(
@@ -444,7 +411,7 @@ TEST_F(StateMachineTransitionTest, ADisabledPlayerStopsTakingATransition)
 
 TEST(StateMachineConstantTest, CreationQueriesAndReleaseBackToZero)
 {
-    CountingAllocator allocator;
+    torvik_testing::CountingAllocator allocator;
     {
         auto* tree = torvik::animation::CreateBlendTreeConstant(0, allocator);
         torvik::animation::BlendTreeConstant* trees[] = {nullptr, tree, nullptr};
@@ -501,7 +468,7 @@ TEST(StateMachineConstantTest, CreationQueriesAndReleaseBackToZero)
         sm::DestroyStateMachineConstant(c, allocator);
         sm::DestroyStateConstant(s1, allocator);
         sm::DestroyStateConstant(s0, allocator);
-        EXPECT_FALSE(allocator.live.empty()) << "the tree is not the state's to free";
+        EXPECT_NE(allocator.LiveCount(), 0u) << "the tree is not the state's to free";
         torvik::animation::DestroyBlendTreeConstant(tree, allocator);
         sm::DestroyStateConstant(nullptr, allocator);
         sm::DestroyStateMachineConstant(nullptr, allocator);
@@ -509,7 +476,7 @@ TEST(StateMachineConstantTest, CreationQueriesAndReleaseBackToZero)
         sm::DestroyStateMachineWorkspace(nullptr, allocator);
         sm::DestroyStateMachineOutput(nullptr, allocator);
     }
-    EXPECT_TRUE(allocator.live.empty());
+    EXPECT_EQ(allocator.LiveCount(), 0u);
 }
 
 TEST(StateMachineConstantTest, TheLoadedConstantCheckNamesEachFault)
