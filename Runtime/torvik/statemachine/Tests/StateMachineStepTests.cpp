@@ -3,6 +3,7 @@
 // state machine messages on the clips, mirrored and pose-keeping states, trigger reset and a
 // behaviour that de-initialises the animator mid-step.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipOverride.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
@@ -413,6 +414,26 @@ TEST_F(StateMachineStepTest, ABehaviourThatDeinitialisesTheAnimatorEndsTheStepAt
     const float time = r.Machine().m_CurrentStatePreviousTime;
     r.Step(0.1f);
     EXPECT_EQ(r.Machine().m_CurrentStatePreviousTime, time + 0.1f) << "a disabled step stops after the go-to test";
+}
+
+TEST_F(StateMachineStepTest, ClipOverridesReplaceAClipOnlyWithAClipThatExists)
+{
+    ControllerRig& r = Play({State({}, Leaf(0), 1), State({}, Leaf(2), 2)});
+    // Clip 0 plays clip 3; clip 2's override names no object, so clip 2 plays; the second entry
+    // for clip 0 comes too late.
+    const AnimationClipOverride overrides[] = {
+        {PPtr<AnimationClip>(set->m_Clips[0].m_Clip), PPtr<AnimationClip>(set->m_Clips[3].m_Clip)},
+        {PPtr<AnimationClip>(set->m_Clips[2].m_Clip), PPtr<AnimationClip>::FromInstanceID(987654)},
+        {PPtr<AnimationClip>(set->m_Clips[0].m_Clip), PPtr<AnimationClip>(set->m_Clips[1].m_Clip)},
+    };
+    r.frame.m_ClipOverrides = overrides;
+    r.frame.m_ClipOverrideCount = 3;
+    r.Step(0.1f);
+    EXPECT_EQ(Clip(r.Side(0), 0)->GetClip(), set->m_Clips[3].m_Clip);
+    r.Machine().m_ActiveGotoState = true;
+    r.input->m_GotoStateInfos[0] = sm::GotoStateInfo{2, 0.0f, 0.0f, 0.0f, 0.0f, false};
+    r.Step(0.1f);
+    EXPECT_EQ(Clip(r.Side(1), 0)->GetClip(), set->m_Clips[2].m_Clip);
 }
 
 TEST_F(StateMachineStepTest, AMachineWithoutStatesOnlyClearsItsAutoWeights)
