@@ -244,18 +244,24 @@ a::ControllerConstant* NewConstant(torvik::memory::Allocator& allocator)
         a::ControllerConstant();
 }
 
-TEST(ControllerStoredForm, AStreamedControllerReadsBackAndPassesItsCheck)
+a::ControllerConstant* ReadStreamed(const dynamic_array<uint8_t>& bytes, torvik::memory::Allocator& allocator)
 {
-    TwoMachines c;
-    const dynamic_array<uint8_t> bytes = WriteStreamed(*c.constant, c.blob);
-    torvik::memory::ChainedAllocator read(4096);
-    a::ControllerConstant* constant = NewConstant(read);
-    StoredController stored{constant, &read};
+    a::ControllerConstant* constant = NewConstant(allocator);
+    StoredController stored{constant, &allocator};
     MemoryCacheReader cacher(const_cast<dynamic_array<uint8_t>&>(bytes));
     StreamedBinaryRead<false> reader(0);
     reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     reader.Transfer(stored, "Base");
     reader.GetCachedReader().End();
+    return constant;
+}
+
+TEST(ControllerStoredForm, AStreamedControllerReadsBackAndPassesItsCheck)
+{
+    TwoMachines c;
+    const dynamic_array<uint8_t> bytes = WriteStreamed(*c.constant, c.blob);
+    torvik::memory::ChainedAllocator read(4096);
+    a::ControllerConstant* constant = ReadStreamed(bytes, read);
     EXPECT_EQ(a::FindControllerFault(*constant, 3), nullptr);
     ASSERT_EQ(constant->m_LayerCount, 3u);
     EXPECT_EQ(constant->m_LayerArray[1]->m_DefaultWeight, 0.25f);
@@ -271,6 +277,19 @@ TEST(ControllerStoredForm, AStreamedControllerReadsBackAndPassesItsCheck)
     // Written again, the read constant gives the same bytes.
     const dynamic_array<uint8_t> again = WriteStreamed(*constant, read);
     EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// The fuzz target's seeds pass the checks once read, so its runs reach the step.
+TEST(ControllerStoredForm, TheSampleControllerReadsBackAndPasses)
+{
+    torvik::memory::ChainedAllocator blob(4096);
+    a::ControllerConstant* sample = torvik_testing::SampleController(blob);
+    const dynamic_array<uint8_t> bytes = WriteStreamed(*sample, blob);
+    torvik::memory::ChainedAllocator read(4096);
+    a::ControllerConstant* constant = ReadStreamed(bytes, read);
+    EXPECT_EQ(a::FindControllerFault(*constant, 4), nullptr);
+    EXPECT_NE(a::FindControllerFault(*constant, 3), nullptr) << "the tree plays clip 3";
+    EXPECT_EQ(constant->m_StateMachineArray[0]->m_SelectorStateConstantCount, 1u);
 }
 
 // The layer fields under the names old data used, for the tree and the data alike.
