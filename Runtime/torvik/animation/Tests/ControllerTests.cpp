@@ -292,6 +292,22 @@ TEST(ControllerStoredForm, TheSampleControllerReadsBackAndPasses)
     EXPECT_EQ(constant->m_StateMachineArray[0]->m_SelectorStateConstantCount, 1u);
 }
 
+// Writes the record, describes it with its own tree, and reads that through the checked read
+// into another record (the current form, when the written one uses old names).
+template<class Written, class Read>
+void ReadThroughItsTree(Written& written, Read& read, TypeTree& tree)
+{
+    const dynamic_array<uint8_t> bytes = WriteStreamedRecord(written);
+    ProxyTransfer proxy(tree, 0, &written, 0);
+    proxy.Transfer(written, "Base");
+    MemoryCacheReader cacher(const_cast<dynamic_array<uint8_t>&>(bytes));
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
+    cache.InitRead(cacher, 0, bytes.size());
+    reader.Transfer(read, "Base");
+    cache.End();
+}
+
 // The layer fields under the names old data used, for the tree and the data alike.
 struct OldNamedController
 {
@@ -326,24 +342,15 @@ TEST(ControllerStoredForm, OldLayerFieldNamesReadAsTheCurrentOnes)
     a::ControllerConstant::InitializeClass();
     TwoMachines c;
     StoredOldController stored{{c.constant}, &c.blob};
-    dynamic_array<uint8_t> bytes = WriteStreamedRecord(stored);
+    torvik::memory::ChainedAllocator read(4096);
+    a::ControllerConstant* constant = NewConstant(read);
+    StoredController current{constant, &read};
     TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &stored, 0);
-    proxy.Transfer(stored, "Base");
+    ReadThroughItsTree(stored, current, tree);
     bool oldName = false;
     for (size_t i = 0; i < tree.GetNodeCount(); ++i)
         oldName = oldName || std::strcmp(tree.GetString(tree.GetNode(i).m_NameStrOffset), "m_HumanLayerArray") == 0;
     ASSERT_TRUE(oldName);
-
-    torvik::memory::ChainedAllocator read(4096);
-    a::ControllerConstant* constant = NewConstant(read);
-    StoredController current{constant, &read};
-    MemoryCacheReader cacher(bytes);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
-    cache.InitRead(cacher, 0, bytes.size());
-    reader.Transfer(current, "Base");
-    cache.End();
     ASSERT_EQ(constant->m_LayerCount, 3u);
     EXPECT_EQ(constant->m_LayerArray[2]->m_StateMachineIndex, 1u);
     EXPECT_EQ(constant->m_LayerArray[2]->m_DefaultWeight, 0.5f);
@@ -392,20 +399,11 @@ TEST(ControllerStoredForm, AStateStoredWithTheOldPathIdNameReadsItsPathId)
     sm::StateConstant* source = c.first->m_StateConstantArray[2].Get();
     ASSERT_EQ(source->m_PathID, 1102u);
     StoredState<OldNamedState> stored{{source}, &c.blob};
-    dynamic_array<uint8_t> bytes = WriteStreamedRecord(stored);
-    TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &stored, 0);
-    proxy.Transfer(stored, "Base");
-
     torvik::memory::ChainedAllocator read(4096);
     StoredState<sm::StateConstant> current{};
     current.allocator = &read;
-    MemoryCacheReader cacher(bytes);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
-    cache.InitRead(cacher, 0, bytes.size());
-    reader.Transfer(current, "Base");
-    cache.End();
+    TypeTree tree;
+    ReadThroughItsTree(stored, current, tree);
     EXPECT_EQ(current.state.m_PathID, 1102u);
     EXPECT_EQ(current.state.m_NameID, 102u);
     EXPECT_EQ(current.state.m_FullPathID, 2102u);
