@@ -37,7 +37,7 @@ struct StoredControllerConstant
 
 // Parameter values from the input's bytes, with the values a script could set that no
 // comparison or index may trust.
-float DrawValue(const uint8_t* data, size_t size, uint32_t& cursor)
+float DrawFuzzedParameter(const uint8_t* data, size_t size, uint32_t& cursor)
 {
     const uint8_t b = size != 0 ? data[cursor++ % size] : 0;
     switch (b & 7)
@@ -53,7 +53,7 @@ float DrawValue(const uint8_t* data, size_t size, uint32_t& cursor)
     }
 }
 
-void Play(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount, bool behaviours, const uint8_t* data,
+void PlayFuzzedController(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount, bool behaviours, const uint8_t* data,
           size_t size)
 {
     torvik::memory::TorvikAllocator heap(kMemAnimation);
@@ -66,7 +66,7 @@ void Play(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount
         for (int step = 0; step < 30; ++step)
         {
             for (uint32_t i = 0; i < values.m_FloatCount; ++i)
-                values.m_FloatValues[i] = DrawValue(data, size, cursor);
+                values.m_FloatValues[i] = DrawFuzzedParameter(data, size, cursor);
             for (uint32_t i = 0; i < values.m_IntCount; ++i)
                 values.m_IntValues[i] = int32_t(data[cursor++ % size]) - 128;
             for (uint32_t i = 0; i < values.m_BoolCount; ++i)
@@ -130,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         run(reader);
     }
     if (controllerfuzz::ValidateControllerConstant(*constant, clipCount))
-        Play(*constant, clipCount, behaviours, data, size);
+        PlayFuzzedController(*constant, clipCount, behaviours, data, size);
     return 0;
 }

@@ -16,7 +16,7 @@ namespace
 namespace memoryfuzz = torvik::animation;
 
 // The controller the seeds were written from.
-struct ReferenceController
+struct ReferenceMemoryController
 {
     torvik::memory::ChainedAllocator blob{4096};
     memoryfuzz::ControllerConstant* constant = torvik_testing::SampleController(blob);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ReferenceController* s_Reference = new ReferenceController();
+    static ReferenceMemoryController* s_Reference = new ReferenceMemoryController();
     if (size < 1)
         return 0;
     const bool swapped = (data[0] & 1) != 0;
