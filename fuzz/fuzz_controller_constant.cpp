@@ -53,8 +53,8 @@ float DrawFuzzedParameter(const uint8_t* data, size_t size, uint32_t& cursor)
     }
 }
 
-void PlayFuzzedController(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount, bool behaviours, const uint8_t* data,
-          size_t size)
+void PlayFuzzedController(const controllerfuzz::ControllerConstant& constant, uint32_t clipCount, bool behaviours,
+                          const uint8_t* data, size_t size)
 {
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     controllerfuzz::AnimationSet* set = controllerfuzz::CreateAnimationSet(clipCount, constant.m_LayerCount, 0, heap);
