@@ -494,6 +494,15 @@ TEST_F(NavMeshAgentTest, TheStoredFormKeepsTheFieldsInOrderAndStoredBadValuesAre
 
     // Stored NaN, negative and huge values read back clamped once the agent wakes.
     dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    // The reference to the game object (12 bytes), the enabled flag padded to 4, then the
+    // settings: 60 bytes, the radius at 16 and the area mask at 52.
+    ASSERT_EQ(bytes.size(), 60u);
+    float radius = 0.0f;
+    uint32_t mask = 0;
+    std::memcpy(&radius, bytes.data() + 16, 4);
+    std::memcpy(&mask, bytes.data() + 52, 4);
+    EXPECT_EQ(radius, 0.75f);
+    EXPECT_EQ(mask, 0x5u);
     const auto patch = [&bytes](float from, auto to)
     {
         for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
