@@ -27,7 +27,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/Testing/ModuleObjectModel.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "tools/navmesh-tiles/TileBuilder.h"
+#include "tools/navmesh-tiles/AssetBuilder.h"
 
 #include <cmath>
 #include <cstddef>
@@ -117,22 +117,15 @@ void FuzzData(const dynamic_array<uint8_t>& bytes, int read)
 // A 16 x 16 floor the agents stand on, made once and loaded for each agent read.
 NavMeshData& AgentFloor()
 {
-    static NavMeshData* floor = nullptr;
-    if (floor != nullptr)
-        return *floor;
-    floor = static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    NavMeshParams params;
-    params.tileSize = 16.0f;
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.4f;
-    params.cellSize = 0.25f;
-    floor->SetNavMeshParams(params);
-    navmeshtiles::TileDescription d;
-    d.gridX = d.gridZ = 8;
-    NavMeshTileData tile;
-    tile.m_MeshData = navmeshtiles::BuildTileBlob(d);
-    floor->GetNavMeshTiles().push_back(std::move(tile));
+    static NavMeshData* floor = []
+    {
+        auto* data =
+            static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        navmeshtiles::AssetDescription d;
+        d.tile.gridX = d.tile.gridZ = 8;
+        navmeshtiles::FillNavMeshData(d, *data);
+        return data;
+    }();
     return *floor;
 }
 

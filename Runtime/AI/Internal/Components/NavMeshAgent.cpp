@@ -385,6 +385,9 @@ void NavMeshAgent::AddToCrowdSystem()
         AgentWarning("Failed to create agent because there is no valid NavMesh", GetInstanceID());
         return;
     }
+    // Waking after a load joins before the settings are checked: stored values reach the crowd
+    // only clamped.
+    CheckConsistency();
     dtCrowdAgentParams params;
     FillAgentParams(params);
     const Vector3f feet = FeetFromTransform();

@@ -518,11 +518,28 @@ TEST_F(NavMeshAgentTest, TheStoredFormKeepsTheFieldsInOrderAndStoredBadValuesAre
     ASSERT_TRUE(patch(0.75f, kNaN));
     ASSERT_TRUE(patch(6.25f, 1e30f));
     ASSERT_TRUE(patch(0.5f, std::numeric_limits<float>::infinity()));
+    const int lowest = std::numeric_limits<int>::min();
+    std::memcpy(bytes.data() + 28, &lowest, 4); // avoidancePriority
     auto* read = ObjectTransferTesting::Produce<NavMeshAgent>();
     ObjectTransferTesting::ReadObject<false>(*read, bytes);
     read->CheckConsistency(); // what waking after the load runs first
     EXPECT_EQ(read->GetRadius(), 1e-5f);
     EXPECT_EQ(read->GetSpeed(), 1e15f);
     EXPECT_EQ(read->GetBaseOffset(), 0.0f);
+    EXPECT_EQ(read->GetAvoidancePriority(), 0);
+
+    // An agent woken on its object after the read joins the crowd, which is given the clamped
+    // values: the behaviour's waking adds it before the agent's own waking checks them.
+    LoadFloor();
+    NavMeshAgent& woken = MakeAgent(Vector3f(8, 0, 8));
+    woken.SetEnabled(false);
+    Orvane::GameObject& go = woken.GetGameObject();
+    ObjectTransferTesting::ReadObject<false>(woken, bytes);
+    woken.SetGameObjectInternal(&go);
+    woken.AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_TRUE(woken.InCrowd());
+    EXPECT_EQ(CrowdAgentOf(woken).params.avoidanceImportance, 99);
+    EXPECT_EQ(CrowdAgentOf(woken).params.radius, 1e-5f);
+    EXPECT_EQ(CrowdAgentOf(woken).params.maxSpeed, 1e15f);
 }
 } // namespace NavMeshAgentTests
