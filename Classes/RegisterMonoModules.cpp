@@ -10,14 +10,15 @@
 #include "game/Global/GameScripts.h"
 #include "scripting-api/SampleBox.h"
 #include "scripting-api/SampleButtonHandler.h"
-#include "scripting-api/SampleCapsule.h"
 #include "scripting-api/SampleCameraScanner.h"
+#include "scripting-api/SampleCapsule.h"
 #include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleDirectorSpinner.h"
 #include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
+#include "scripting-api/SampleNavAgents.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SampleParticlePair.h"
@@ -49,6 +50,7 @@ void RegisterMonoModules()
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavMeshView(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavMeshCrowd(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNavAgents(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSteadyClock(mono_orvane_register_image("Samples.dll"));

@@ -2,10 +2,16 @@
 // read as one (streamed, byte-swapped, or checked against the class's own tree, either byte
 // order). A data is then loaded into the mesh, its ground sampled at points over its tiles and
 // height meshes, triangulated, crossed by a path, and unloaded. No read may leave a blob or a
-// height mesh, and a data with tiles that does not load must have logged why.
-// Input: one selector byte (bits 0-1 the read, bits 2-3 the class: data, areas, settings),
+// height mesh, and a data with tiles that does not load must have logged why. An agent's settings
+// are read into an agent on a floor, which then joins the crowd, walks one crowd frame and has its
+// transform written back: stored values that are not numbers, negative or huge must be clamped on
+// waking, and nothing the crowd writes back may be not finite.
+// Input: one selector byte (bits 0-1 the read, bits 2-3 the class: data, areas, settings, agent),
 // then the data.
 #include "FuzzObjectReads.h"
+
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Crowd/Crowd.h"
 
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
 #include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
@@ -17,10 +23,13 @@
 #include "Runtime/AI/Internal/NavMeshSettings.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/Testing/ModuleObjectModel.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tools/navmesh-tiles/AssetBuilder.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +114,61 @@ void FuzzData(const dynamic_array<uint8_t>& bytes, int read)
     Require(manager.GetLayerCount() == 0 && manager.GetInternalNavMesh() == nullptr);
 }
 
+// A 16 x 16 floor the agents stand on, made once and loaded for each agent read.
+NavMeshData& AgentFloor()
+{
+    static NavMeshData* floor = []
+    {
+        auto* data =
+            static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        navmeshtiles::AssetDescription d;
+        d.tile.gridX = d.tile.gridZ = 8;
+        navmeshtiles::FillNavMeshData(d, *data);
+        return data;
+    }();
+    return *floor;
+}
+
+bool Finite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void FuzzAgent(const dynamic_array<uint8_t>& bytes, int read)
+{
+    NavMeshManager& manager = GetNavMeshManager();
+    const int layer = manager.LoadData(&AgentFloor());
+    Require(layer != 0);
+    Orvane::GameObject& go = CreateGameObject("agent", "Transform", "NavMeshAgent", nullptr);
+    go.GetComponentTransform().SetPosition(Vector3f(8.0f, 0.0f, 8.0f));
+    auto* agent = go.QueryComponent<NavMeshAgent>();
+    // Out of the manager and the crowd while its fields change under it.
+    agent->SetEnabled(false);
+    FuzzObjectReads::Read(*agent, bytes, read, false);
+    agent->SetGameObjectInternal(&go);
+    agent->AwakeFromLoad(kDidLoadFromDisk);
+    Require(agent->GetAvoidancePriority() >= 0 && agent->GetAvoidancePriority() <= 99);
+    Require(agent->GetSpeed() >= 0.0f && agent->GetSpeed() <= 1e15f);
+    Require(agent->GetAcceleration() >= 0.0f && agent->GetStoppingDistance() >= 0.0f &&
+            agent->GetAngularSpeed() >= 0.0f);
+    Require(agent->GetRadius() >= 1e-5f && agent->GetHeight() >= 1e-5f);
+    Require(std::isfinite(agent->GetBaseOffset()));
+    if (agent->InCrowd())
+    {
+        (void)agent->SetDestination(Vector3f(2.0f, 0.0f, 14.0f));
+        manager.GetCrowd()->update(0.1f, nullptr, 0);
+        Transform* written = nullptr;
+        (void)agent->UpdateTransformGetMessageMask(0.1f, &written);
+        Require(written == &go.GetComponentTransform());
+        Require(Finite(agent->GetVelocity()) && Finite(agent->GetDesiredVelocity()));
+        Require(Finite(go.GetComponentTransform().GetPosition()));
+    }
+    FuzzObjectReads::WriteBack(*agent);
+    DestroyObjectHighLevel(&go, true);
+    manager.UnloadData(layer);
+    Require(manager.GetLayerCount() == 0 && manager.GetInternalNavMesh() == nullptr);
+}
+
 void FuzzAreas(const dynamic_array<uint8_t>& bytes, int read)
 {
     auto* areas = GetNavMeshAreasPtr();
@@ -144,8 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         FuzzNavMeshData::FuzzAreas(bytes, read);
         break;
-    default:
+    case 2:
         FuzzNavMeshData::FuzzSettings(bytes, read);
+        break;
+    default:
+        FuzzNavMeshData::FuzzAgent(bytes, read);
         break;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/SampleNavMeshFloor.h"
 #include "scripting-api/SampleSphere.h"
 
 #include <cmath>
@@ -90,19 +91,7 @@ void SampleNavMeshCrowd::Start()
         return;
     }
     Shapes shapes;
-    NavMeshManager::Triangulation triangulation;
-    manager->Triangulate(triangulation);
-    for (const Vector3f& v : triangulation.vertices)
-    {
-        shapes.positions.emplace_back(v.x, v.y, v.z);
-        shapes.normals.emplace_back(0.0f, 1.0f, 0.0f);
-    }
-    // Both windings: the floor is seen from above whichever way its polygons turn.
-    for (size_t i = 0; i + 2 < triangulation.indices.size(); i += 3)
-    {
-        const int a = triangulation.indices[i], b = triangulation.indices[i + 1], c = triangulation.indices[i + 2];
-        shapes.triangles.insert(shapes.triangles.end(), {a, b, c, a, c, b});
-    }
+    AppendNavMeshFloorPlan(shapes.positions, shapes.normals, shapes.triangles);
 
     const dtCrowdAgentParams params = SampleAgent();
     dtQueryFilter filter;
@@ -147,10 +136,9 @@ void SampleNavMeshCrowd::Start()
     for (int i = 0; i < walls.getSegmentCount(); ++i)
         avoidance.addBoundarySegment(walls.getSegment(i), walls.getSegment(i) + 3);
     float chosen[3];
-    const int samples =
-        avoidance.sampleVelocityAdaptive(desired, desired, params.radius, params.height, params.maxSpeed, chosen,
-                                         kHorizon, &crowd->getObstacleAvoidanceParams(params.obstacleAvoidanceType),
-                                         nullptr);
+    const int samples = avoidance.sampleVelocityAdaptive(
+        desired, desired, params.radius, params.height, params.maxSpeed, chosen, kHorizon,
+        &crowd->getObstacleAvoidanceParams(params.obstacleAvoidanceType), nullptr);
 
     m_Walker = walker;
     m_Blocker = blocker;

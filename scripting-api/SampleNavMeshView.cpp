@@ -7,6 +7,7 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/SampleNavMeshFloor.h"
 #include "scripting-api/SampleSphere.h"
 
 #include <cmath>
@@ -61,22 +62,10 @@ void SampleNavMeshView::Start()
         OrvaneEngine::Debug::LogWarning("SampleNavMeshView: no navigation mesh is loaded");
         return;
     }
-    NavMeshManager::Triangulation triangulation;
-    manager->Triangulate(triangulation);
     std::vector<OrvaneEngine::Vector3> positions;
     std::vector<OrvaneEngine::Vector3> normals;
     std::vector<int> triangles;
-    for (const Vector3f& v : triangulation.vertices)
-    {
-        positions.emplace_back(v.x, v.y, v.z);
-        normals.emplace_back(0.0f, 1.0f, 0.0f);
-    }
-    // Both windings: the floor is seen from above whichever way its polygons turn.
-    for (size_t i = 0; i + 2 < triangulation.indices.size(); i += 3)
-    {
-        const int a = triangulation.indices[i], b = triangulation.indices[i + 1], c = triangulation.indices[i + 2];
-        triangles.insert(triangles.end(), {a, b, c, a, c, b});
-    }
+    AppendNavMeshFloorPlan(positions, normals, triangles);
 
     dtQueryFilter filter;
     NavMeshPath path;

@@ -36,7 +36,16 @@ void OffMeshLink::MakeConnection()
     NavMeshManager& manager = GetNavMeshManager();
     manager.RemoveOffMeshConnection(m_ConnectionRef);
     m_ConnectionRef = manager.AddOffMeshConnection(m_Start, m_End, GetInstanceID(), true, 0);
+    if (!m_Activated)
+        manager.SetOffMeshConnectionActive(m_ConnectionRef, false);
     m_NeedsUpdate = false;
+}
+
+void OffMeshLink::SetActivated(bool activated)
+{
+    m_Activated = activated;
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->SetOffMeshConnectionActive(m_ConnectionRef, activated);
 }
 
 void OffMeshLink::UpdateMovedPositions()

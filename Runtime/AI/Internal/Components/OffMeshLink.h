@@ -27,6 +27,9 @@ public:
 
     void SetEndPoints(const Vector3f& start, const Vector3f& end);
     uint64_t GetConnectionRef() const { return m_ConnectionRef; }
+    // An inactive link keeps its connection, which no search or agent may cross.
+    void SetActivated(bool activated);
+    bool GetActivated() const { return m_Activated; }
 
 private:
     void MakeConnection();
@@ -36,6 +39,7 @@ private:
     Vector3f m_Start = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_End = Vector3f(0.0f, 0.0f, 0.0f);
     bool m_NeedsUpdate = true;
+    bool m_Activated = true;
 };
 
 void RegisterClass_OffMeshLink();

@@ -2,6 +2,7 @@
 
 #include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
 
@@ -28,6 +29,18 @@ NavMeshParams DefaultParams()
     params.walkableClimb = 0.4f;
     params.cellSize = 0.25f;
     return params;
+}
+
+void StartClock(int framesPerSecond)
+{
+    auto* time =
+        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    time->ResetTime(true);
+    time->SetCaptureFramerate(framesPerSecond);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->Update();
+    time->Update();
 }
 
 void NavMeshManagerTest::SetUp()

@@ -16,6 +16,9 @@ namespace NavMeshManagerTesting
 // The parameters the tool's tiles are written for (tile size 16, cell 0.25).
 NavMeshParams DefaultParams();
 
+// A time manager whose frames last 1 / framesPerSecond s, for the manager's frame.
+void StartClock(int framesPerSecond = 50);
+
 class NavMeshManagerTest : public ::testing::Test
 {
 protected:

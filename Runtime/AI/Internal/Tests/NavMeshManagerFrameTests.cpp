@@ -22,6 +22,7 @@ namespace NavMeshManagerFrameTests
 namespace
 {
 using NavMeshManagerTesting::NavMeshManagerTest;
+using NavMeshManagerTesting::StartClock;
 using ObjectModelTesting::Get;
 using ObjectModelTesting::MakeGameObject;
 
@@ -33,19 +34,6 @@ navmeshtiles::TileDescription Floor()
     navmeshtiles::TileDescription d;
     d.gridX = d.gridZ = 4;
     return d;
-}
-
-// A time manager whose frames last 0.02 s.
-void StartClock()
-{
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->ResetTime(true);
-    time->SetCaptureFramerate(50);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    time->Update();
-    time->Update();
 }
 
 std::vector<NavMeshAgent*> MakeAgents(int count)
@@ -165,6 +153,9 @@ TEST_F(NavMeshManagerTest, AnAgentOnALinkFollowsItsConnectionWhenTheLinkIsMadeAg
     link.SetEndPoints(Vector3f(1, 0, 1), Vector3f(5, 0, 5));
     NavMeshAgent& onLink = *MakeAgents(2)[0];
     NavMeshAgent& other = *MakeAgents(1)[0];
+    // Stopped agents hold the connection they are handed: the crowd does not move them along it.
+    onLink.Stop();
+    other.Stop();
     gPlayerLoopCallbacks.AIUpdate();
     const uint64_t first = link.GetConnectionRef();
     ASSERT_NE(first, 0u);

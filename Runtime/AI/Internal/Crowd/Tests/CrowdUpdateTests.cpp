@@ -229,6 +229,82 @@ TEST_F(CrowdUpdateTest, BlockedThirdPolygonIsSplicedAround)
     crowd.reset();
 }
 
+// A row of 30 one-polygon tiles; 26 of them, from the given index on, carry flags 2, which the
+// agent's mask leaves out once its corridor runs along the whole row. The search window behind
+// the first blocked polygon is 20 polygons: 25 blocked ones behind it leave nothing to reach.
+TEST_F(CrowdUpdateTest, ALongBlockedStretchNearTheStartResetsTheAgentAndOneFurtherOnWaits)
+{
+    struct Case
+    {
+        int firstBlocked;
+        bool resets;
+    };
+    const Case cases[] = {{1, true}, {2, false}};
+    for (const Case& c : cases)
+    {
+        NavMeshTestWorld::TestMesh mesh;
+        std::vector<uint64_t> row;
+        for (int x = 0; x < 30; ++x)
+        {
+            navmeshtiles::TileDescription d = Floor(1, 1);
+            d.tileX = x;
+            d.flags = (x >= c.firstBlocked && x < c.firstBlocked + 26) ? 2u : 1u;
+            ASSERT_EQ(mesh.add(d), kNavSuccess);
+            row.push_back(mesh.cellRef(d, 0, 0));
+        }
+        crowd = std::make_unique<dtCrowd>();
+        ASSERT_EQ(crowd->init(4), kNavSuccess);
+        ASSERT_TRUE(crowd->setNavMesh(mesh.mesh, nullptr, 1.0f, 4096));
+        const float start[3] = {8.0f, 0.0f, 8.0f}, end[3] = {29.0f * 16.0f + 8.0f, 0.0f, 8.0f};
+        const dtCrowdHandle a = AddAt(start);
+        crowd->setAgentPath(a, start, end, row.data(), 30, false);
+        ASSERT_EQ(Live(a).corridor.getPathCount(), 30);
+        dtCrowdAgentParams p = Params();
+        p.walkableMask = 1;
+        crowd->updateAgentParameters(a, &p);
+        Live(a).flags |= AgentFlagMoveRequestPending;
+        RunJob(&UpdatePathJob, 0.02f);
+        const dtCrowdAgent& agent = Live(a);
+        if (c.resets)
+        {
+            EXPECT_EQ(agent.corridor.getPathCount(), 1) << c.firstBlocked;
+            EXPECT_EQ(agent.corridor.getFirstPoly(), row[0]);
+            EXPECT_EQ(agent.state, AgentStateIdle);
+            EXPECT_NE(agent.flags & AgentFlagRepathRequested, 0);
+            EXPECT_EQ(agent.flags & AgentFlagMoveRequestPending, 0);
+            EXPECT_EQ(agent.targetRef, 0u);
+            EXPECT_EQ(agent.cornerCount, 0);
+            EXPECT_EQ(agent.remainingDistance, -1.0f);
+        }
+        else
+        {
+            EXPECT_EQ(agent.corridor.getPathCount(), 30) << "the blocked stretch is still ahead";
+            EXPECT_EQ(agent.flags & AgentFlagRepathRequested, 0);
+            EXPECT_NE(agent.flags & AgentFlagMoveRequestPending, 0);
+        }
+        crowd.reset();
+    }
+}
+
+// One row of 250 cells: the search from the first to the last expands each cell once, 250
+// iterations, so a budget of 100 a frame delivers the path in the third frame.
+TEST_F(CrowdUpdateTest, ASearchOf250IterationsAtABudgetOf100EndsInTheThirdFrame)
+{
+    Make(Floor(250, 1));
+    const dtCrowdHandle a = AddAt(world->centre(0, 0).data());
+    ASSERT_TRUE(crowd->requestMoveTarget(a, world->centre(249, 0).data()));
+    crowd->pathfindingIterationsPerFrame = 100;
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        crowd->update(0.02f, nullptr, 0);
+        EXPECT_EQ(Live(a).moveRequestState, MoveRequestWaitingForQueue) << frame;
+        EXPECT_EQ(Live(a).corridor.getPathCount(), 1) << "waits on its own polygon";
+    }
+    crowd->update(0.02f, nullptr, 0);
+    EXPECT_EQ(Live(a).moveRequestState, MoveRequestNone);
+    EXPECT_EQ(Live(a).corridor.getLastPoly(), world->cell(249, 0));
+}
+
 TEST_F(CrowdUpdateTest, UnwalkableStartGoesIdleAndAsksAgain)
 {
     Make(Floor(8, 8));
@@ -496,7 +572,8 @@ TEST_F(CrowdUpdateTest, SecondAgentWaitsForAnOccupiedLink)
     const uint64_t path[3] = {world->cell(0, 3), link, world->cell(5, 3)};
     crowd->setAgentPath(second, near, e.data(), path, 3, false);
     ASSERT_EQ(Live(second).corridor.getPathCount(), 3);
-    auto cornerAtLink = [&] {
+    auto cornerAtLink = [&]
+    {
         Live(second).cornerCount = 1;
         Live(second).cornerFlags[0] = kStraightPathOffMeshConnection;
         Live(second).cornerPolys[0] = link;
@@ -584,8 +661,7 @@ TEST_F(CrowdUpdateTest, AgentsReachTheirDestinationsThroughTheDoor)
         EXPECT_LT(std::sqrt(dtVdist2DSqr(Live(h[size_t(i)]).position, goals[size_t(i)].data())), 0.5f) << i;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            EXPECT_GT(std::sqrt(dtVdist2DSqr(Live(h[size_t(i)]).position, Live(h[size_t(j)]).position)),
-                      0.8f * 0.9f)
+            EXPECT_GT(std::sqrt(dtVdist2DSqr(Live(h[size_t(i)]).position, Live(h[size_t(j)]).position)), 0.8f * 0.9f)
                 << i << " " << j;
 }
 
