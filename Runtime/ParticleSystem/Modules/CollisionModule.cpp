@@ -252,8 +252,12 @@ void CollisionModule::WorldCollision(ParticleSystem& system, const ParticleSyste
             point = st.worldToLocal.MultiplyPoint3(point);
             normal = st.worldToLocal.MultiplyVector3(normal);
         }
+        // The reflection needs a unit normal (a scaled local space or a sloppy answer would
+        // stretch the bounce); a zero normal names no surface.
+        float invLength = 0.0f;
+        normal = NormalizeRobust(normal, invLength);
         const Plane plane(normal, -Dot(normal, point));
-        if (!std::isfinite(plane.distance))
+        if (invLength == 0.0f || !std::isfinite(plane.distance))
             continue;
         ColliderInfo& collider = info.colliders[sliceStart + hit.index];
         collider.plane = plane;
@@ -418,10 +422,14 @@ void CollisionModule::CalculateCollisionResponse(ParticleSystem& system, Particl
     const Vector3f q = ps.position[i] - h;
     const Vector3f reflectedQ = q - 2.0f * Dot(q, n) * n;
     const Vector3f a = (1.0f - dampen) * reflectedQ;
-    ps.position[i] = h + a - (1.0f - bounce) * Dot(a, n) * n;
+    const Vector3f position = h + a - (1.0f - bounce) * Dot(a, n) * n;
     const Vector3f reflectedV = v - 2.0f * Dot(v, n) * n;
     const Vector3f b = (1.0f - dampen) * reflectedV;
     const Vector3f w = b - (1.0f - bounce) * Dot(b, n) * n;
+    // A surface so far off that the response overflows moves nothing.
+    if (!IsFiniteCollisionVector(position) || !IsFiniteCollisionVector(w))
+        return;
+    ps.position[i] = position;
     ps.velocity[i] = w - ps.animatedVelocity[i];
     if (st.subEmitters != nullptr)
     {

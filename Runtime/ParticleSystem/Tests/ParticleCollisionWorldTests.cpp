@@ -275,7 +275,7 @@ TEST_F(ParticleCollisionWorldTest, ResultsNamingNoRayOrNotFiniteAreSkipped)
     ASSERT_EQ(ps.array_size(), 5u);
     for (size_t i = 0; i < 5; ++i)
     {
-        EXPECT_EQ(ps.velocity[i].y, -2.0f);
+        EXPECT_EQ(ps.velocity[i].y, -2.0f) << i;
         EXPECT_TRUE(std::isfinite(ps.position[i].x) && std::isfinite(ps.position[i].y));
     }
     EXPECT_EQ(ps.collisionEvents.WriteArray().size(), 0u);
