@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleBindings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -100,6 +101,7 @@ void ParticleSystem::InitializeClass()
     gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll = &ParticleSystem::BeginUpdateAll;
     gPlayerLoopCallbacks.ParticleSystemEndUpdateAll = &ParticleSystem::EndUpdateAll;
     GlobalCallbacks::Get().cleanupAfterLoad.Register(&UpdateAllAfterLoad);
+    RegisterParticleSystemModuleBindings();
 }
 
 void ParticleSystem::CleanupClass()
