@@ -20,6 +20,7 @@
 #include "scripting-api/SampleKeyboardBridge.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
+#include "scripting-api/SampleParticleModules.h"
 #include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
@@ -61,4 +62,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
 }
