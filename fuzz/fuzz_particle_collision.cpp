@@ -7,6 +7,7 @@
 // 4-7, bit 2 collision events, bit 3 a kill speed of 1), one byte of particle count, then
 // 36-byte batch results handed back for every step, then floats that nudge the particles'
 // positions and velocities.
+#include "fuzz/FuzzParticleWorld.h"
 #include "fuzz/FuzzRequire.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -47,22 +48,6 @@ public:
     std::vector<BatchedRaycastResult> answers;
 };
 
-void StartParticleCollisionFuzz()
-{
-    static const bool started = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterClass_ParticleSystem);
-        auto* time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        time->Reset();
-        time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        return true;
-    }();
-    (void)started;
-}
-
 void RemoveCollidedParticle(ParticleSystem&, ParticleSystemParticles& ps, size_t index, size_t& count)
 {
     --count;
@@ -79,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    StartParticleCollisionFuzz();
+    FuzzParticleWorld::StartOnce();
     const uint8_t flags = data[0];
     const size_t particles = 1 + data[1] % 48;
     size_t offset = 2;

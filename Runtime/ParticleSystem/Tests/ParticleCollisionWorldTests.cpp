@@ -45,6 +45,23 @@ void Fall(ParticleSystemParticles& ps, size_t count, const Vector3f& offset = Ve
     }
 }
 
+// A stopped system at the place whose collision module meets the world; its frame set up.
+ParticleSystem& StoppedWorldCollider(const Vector3f& at, bool localSpace, uint32_t seed)
+{
+    Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+    go.GetComponentTransform().SetPosition(at);
+    ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+    ps.SetRandomSeed(seed);
+    ps.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ps.Stop();
+    ps.SetSimulationSpace(localSpace ? kParticleSystemSimulationSpaceLocal : kParticleSystemSimulationSpaceWorld);
+    CollisionModule& collision = ps.GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.SetType(kCollisionWorld);
+    ParticleSystem::Update0(ps, 0.02f, true);
+    return ps;
+}
+
 // The ground y = 0 facing up, for rays that reach it; every batch is kept. Results can be
 // replaced by hand-made ones to show how the module treats bad answers.
 class GroundRaycast : public IRaycast
@@ -104,19 +121,9 @@ protected:
 
     ParticleSystem& System(int quality, bool localSpace = false, const Vector3f& at = Vector3f(0, 0, 0))
     {
-        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
-        go.QueryComponentTransform()->SetPosition(at);
-        ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
-        ps.SetRandomSeed(9);
-        ps.AwakeFromLoad(kDefaultAwakeFromLoad);
-        ps.Stop();
-        ps.SetSimulationSpace(localSpace ? kParticleSystemSimulationSpaceLocal : kParticleSystemSimulationSpaceWorld);
-        CollisionModule& collision = ps.GetCollisionModule();
-        collision.SetEnabled(true);
-        collision.SetType(kCollisionWorld);
-        collision.SetQuality(quality);
-        collision.SetCollidesWith(0x5u);
-        ParticleSystem::Update0(ps, 0.02f, true);
+        ParticleSystem& ps = StoppedWorldCollider(at, localSpace, 9);
+        ps.GetCollisionModule().SetQuality(quality);
+        ps.GetCollisionModule().SetCollidesWith(0x5u);
         return ps;
     }
 
@@ -325,18 +332,8 @@ protected:
     }
     ParticleSystem& System(bool localSpace, const Vector3f& at)
     {
-        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
-        go.GetComponentTransform().SetPosition(at);
-        ParticleSystem& ps = ObjectModelTesting::Get<ParticleSystem>(go);
-        ps.SetRandomSeed(3);
-        ps.AwakeFromLoad(kDefaultAwakeFromLoad);
-        ps.Stop();
-        ps.SetSimulationSpace(localSpace ? kParticleSystemSimulationSpaceLocal : kParticleSystemSimulationSpaceWorld);
-        CollisionModule& collision = ps.GetCollisionModule();
-        collision.SetEnabled(true);
-        collision.SetType(kCollisionWorld);
-        collision.SetCollisionMessages(true);
-        ParticleSystem::Update0(ps, 0.02f, true);
+        ParticleSystem& ps = StoppedWorldCollider(at, localSpace, 3);
+        ps.GetCollisionModule().SetCollisionMessages(true);
         return ps;
     }
     PhysXRaycast raycast;
