@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace ParticleCollisionWorldTests
@@ -45,10 +48,11 @@ void Fall(ParticleSystemParticles& ps, size_t count, const Vector3f& offset = Ve
     }
 }
 
-// A stopped system at the place whose collision module meets the world; its frame set up.
-ParticleSystem& StoppedWorldCollider(const Vector3f& at, bool localSpace, uint32_t seed)
+// A stopped system at the place whose collision module meets the world; its frame set up. A
+// component of the extra class (if any) shares its object.
+ParticleSystem& StoppedWorldCollider(const Vector3f& at, bool localSpace, uint32_t seed, const char* extra = nullptr)
 {
-    Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+    Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", extra, nullptr);
     go.GetComponentTransform().SetPosition(at);
     ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
     ps.SetRandomSeed(seed);
@@ -330,9 +334,9 @@ protected:
         box.SetSize(size);
         return box;
     }
-    ParticleSystem& System(bool localSpace, const Vector3f& at)
+    ParticleSystem& System(bool localSpace, const Vector3f& at, const char* extra = nullptr)
     {
-        ParticleSystem& ps = StoppedWorldCollider(at, localSpace, 3);
+        ParticleSystem& ps = StoppedWorldCollider(at, localSpace, 3, extra);
         ps.GetCollisionModule().SetCollisionMessages(true);
         return ps;
     }
@@ -383,5 +387,74 @@ TEST_F(ParticleCollisionPhysicsTest, ThickSegmentsSweepTheParticlesRadius)
     EXPECT_NEAR(results[0].point.z, -0.5f, 0.03f);
     EXPECT_NEAR(results[0].normal.x, 0.4f, 0.03f);
     EXPECT_NEAR(results[0].normal.z, -0.9165f, 0.03f);
+}
+TEST_F(ParticleCollisionPhysicsTest, OnParticleCollisionReachesTheCollidersObjectAndTheSystemsOncePerFrame)
+{
+    Orvane::GameObject& floor = CreateGameObject("floor", "Transform", "BoxCollider", "CatchAllComponent", nullptr);
+    floor.GetComponentTransform().SetPosition(Vector3f(0, -0.5f, 0));
+    ObjectModelTesting::Get<BoxCollider>(floor).SetSize(Vector3f(40, 1, 40));
+    ParticleSystem& system = System(false, Vector3f(0, 0, 0), "CatchAllComponent");
+    system.SetEmissionRate(0.0f);
+    system.Play(false);
+    Frame(100.0);
+    gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll();
+    gPlayerLoopCallbacks.ParticleSystemEndUpdateAll();
+    // Three particles about to cross the floor's top in the next step.
+    ParticleSystemParticles& ps = system.GetParticles();
+    Fall(ps, 3);
+    for (size_t i = 0; i < 3; ++i)
+        ps.position[i].y = 0.02f;
+    ObjectModelTesting::Journal().clear();
+    Frame(100.02);
+    gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll();
+    gPlayerLoopCallbacks.ParticleSystemEndUpdateAll();
+    std::vector<std::string> delivered;
+    for (const std::string& entry : ObjectModelTesting::Journal())
+        if (entry.find("OnParticleCollision") != std::string::npos)
+            delivered.push_back(entry);
+    // Three events for one receiver: one message to each side.
+    EXPECT_EQ(delivered,
+              (std::vector<std::string>{"catchall ps OnParticleCollision", "catchall floor OnParticleCollision"}));
+    for (size_t i = 0; i < ps.array_size(); ++i)
+        EXPECT_GT(ps.velocity[i].y, 0.0f) << i;
+}
+
+// Collision queries from worker threads while the main thread steps the physics scene (the
+// thread sanitizer's pass runs the *Threaded* suites).
+class ParticleCollisionPhysicsThreadedTest : public ParticleCollisionPhysicsTest
+{
+};
+
+TEST_F(ParticleCollisionPhysicsThreadedTest, CollisionQueriesWhileTheMainThreadStepsPhysics)
+{
+    Floor("floor", Vector3f(0, -0.5f, 0), Vector3f(40, 1, 40));
+    AddBox("falling", Vector3f(0, 5, 0));
+    constexpr int kSystems = 3;
+    std::vector<ParticleSystem*> systems;
+    for (int s = 0; s < kSystems; ++s)
+        systems.push_back(&System(s == 1, Vector3f(float(s), 0, 0)));
+    std::atomic<int> bounced{0};
+    std::vector<std::thread> workers;
+    for (ParticleSystem* system : systems)
+        workers.emplace_back(
+            [system, &bounced]
+            {
+                ParticleSystemParticles& ps = system->GetParticles();
+                const Vector3f at = system->GetReadOnlyState().useLocalSpace
+                                        ? -system->GetState().localToWorld.GetPosition()
+                                        : Vector3f(0, 0, 0);
+                for (int step = 0; step < 30; ++step)
+                {
+                    Fall(ps, 50, at);
+                    system->GetState().rayBudget = 50;
+                    system->GetCollisionModule().Update(*system, ps, 0, 0.02f, &RemoveParticle);
+                    bounced += ps.velocity[0].y > 0.0f ? 1 : 0;
+                }
+            });
+    for (int frame = 1; frame <= 30; ++frame)
+        Frame(100.0 + 0.02 * frame);
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(bounced.load(), kSystems * 30);
 }
 } // namespace ParticleCollisionWorldTests
