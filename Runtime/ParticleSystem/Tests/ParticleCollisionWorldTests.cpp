@@ -5,7 +5,9 @@
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -301,6 +303,66 @@ TEST_F(ParticleCollisionWorldTest, NoQueryForTheChosenModeCollidesWithNothing)
     Step(system, 2);
     EXPECT_TRUE(ground.batches.empty());
     EXPECT_EQ(ps.velocity[0].y, -2.0f);
+}
+
+// The 2D world's ground y = 0 for the casts that reach it; every batch is kept, with the
+// most results it was allowed.
+class Ground2D : public IPhysics2D
+{
+public:
+    void FixedUpdate() override {}
+    void DynamicUpdate() override {}
+    bool Raycast(const Ray&, float, int, RaycastHit2D&) override { return false; }
+    Orvane::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D&) override { return nullptr; }
+    size_t BatchIntersect(const Physics2DBatchRaycast* raycasts, size_t count, Physics2DBatchHit* results,
+                          int layerMask, size_t maxResults) override
+    {
+        casts.assign(raycasts, raycasts + count);
+        allowed = maxResults;
+        mask = layerMask;
+        size_t written = 0;
+        for (size_t k = 0; k < count && written < maxResults; ++k)
+        {
+            const Physics2DBatchRaycast& cast = raycasts[k];
+            if (!(cast.start.y >= 0.0f && cast.end.y - cast.radius <= 0.0f))
+                continue;
+            Physics2DBatchHit& hit = results[written++];
+            hit.index = cast.index;
+            hit.point = Vector3f(cast.start.x, 0.0f, cast.end.z);
+            hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
+            hit.colliderInstanceID = 31;
+            hit.bodyInstanceID = 32;
+        }
+        return written;
+    }
+    std::vector<Physics2DBatchRaycast> casts;
+    size_t allowed = 0;
+    int mask = 0;
+};
+
+TEST_F(ParticleCollisionWorldTest, TwoDimensionalQueryGetsThickCastsAndRoomForOneHitEach)
+{
+    Ground2D ground2D;
+    SetIPhysics2D(&ground2D);
+    ParticleSystem& system = System(0);
+    CollisionModule& collision = system.GetCollisionModule();
+    collision.SetCollisionMode(kCollisionMode2D);
+    collision.SetMaxCollisionShapes(1000); // more than the four rays have room for
+    collision.SetCollisionMessages(true);
+    ParticleSystemParticles& ps = system.GetParticles();
+    Fall(ps, 4);
+    Step(system, 4);
+    SetIPhysics2D(nullptr);
+    ASSERT_EQ(ground2D.casts.size(), 4u);
+    EXPECT_EQ(ground2D.casts[2].index, 2);
+    EXPECT_EQ(ground2D.casts[2].radius, 0.5f);
+    EXPECT_EQ(ground2D.allowed, 4u);
+    EXPECT_EQ(ground2D.mask, 0x5);
+    EXPECT_TRUE(ground.batches.empty()) << "the 3D query is not asked";
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ps.velocity[i].y, 2.0f) << i;
+    ASSERT_EQ(ps.collisionEvents.WriteArray().size(), 4u);
+    EXPECT_EQ(ps.collisionEvents.WriteArray()[0].receiverInstanceID, 32);
 }
 
 // ---- against the real physics scene -------------------------------------------------
