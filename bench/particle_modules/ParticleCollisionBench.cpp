@@ -3,20 +3,15 @@
 // quality 0 (every particle's path swept as a sphere through the batched physics query, then
 // the response) against a raw Bullet loop of convexSweepTest with a btSphereShape over a
 // collision world of the same boxes.
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlaneColliderCache.h"
 #include "Runtime/Utilities/Rand.h"
 
@@ -134,12 +129,6 @@ Vector3f TileCentre(int i)
                     float(i / kTiles) * 2.0f - float(kTiles) + 1.0f);
 }
 
-void RegisterCollisionBenchClasses()
-{
-    RegisterDynamicsClasses();
-    RegisterClass_ParticleSystem();
-}
-
 // The engine's objects: a physics scene of box colliders and a world-space particle system.
 struct EngineScene
 {
@@ -149,17 +138,7 @@ struct EngineScene
     {
         static const bool started = []
         {
-            SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-            InitializeObjectModel(&RegisterCollisionBenchClasses);
-            auto* time = static_cast<TimeManager*>(
-                Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            time->Reset();
-            time->SetFixedDeltaTime(kDt);
-            SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-            auto* physics = static_cast<PhysicsManager*>(
-                Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
-            physics->AwakeFromLoad();
+            StartPhysicsWorld(&RegisterClass_ParticleSystem);
             for (int i = 0; i < kTiles * kTiles; ++i)
             {
                 Orvane::GameObject& tile =
