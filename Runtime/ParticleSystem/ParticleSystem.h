@@ -116,6 +116,11 @@ public:
     // Writes at most capacity records (never more than the particles); returns how many.
     int GetParticlesExternal(ParticleSystemParticle* records, int capacity);
 
+    // The collision events of the last frame scripts may read, and up to count of them from the
+    // first one whose receiver is on the game object (never more than the caller's array).
+    int GetSafeCollisionEventSize();
+    int GetCollisionEventsExternal(int gameObjectInstanceID, MonoParticleCollisionEvent* out, int count);
+
     // A system fed from outside (sub-emitter commands, scripts) simulates what it receives
     // without starting its own emission; nothing happens while its object is inactive.
     void KeepUpdating();

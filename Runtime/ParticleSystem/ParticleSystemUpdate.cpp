@@ -879,6 +879,20 @@ void ParticleSystem::EmitParticlesExternal(const ParticleSystemEmitParams& param
         UpdateBounds();
 }
 
+int ParticleSystem::GetSafeCollisionEventSize()
+{
+    SyncJobs();
+    return m_Particles->collisionEvents.GetCollisionEventCount();
+}
+
+int ParticleSystem::GetCollisionEventsExternal(int gameObjectInstanceID, MonoParticleCollisionEvent* out, int count)
+{
+    SyncJobs();
+    if (out == nullptr || count <= 0)
+        return 0;
+    return m_Particles->collisionEvents.GetCollisionEvents(gameObjectInstanceID, out, count);
+}
+
 bool ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* records, int count)
 {
     SyncJobs();

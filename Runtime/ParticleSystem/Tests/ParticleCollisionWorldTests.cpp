@@ -479,6 +479,15 @@ TEST_F(ParticleCollisionPhysicsTest, OnParticleCollisionReachesTheCollidersObjec
               (std::vector<std::string>{"catchall ps OnParticleCollision", "catchall floor OnParticleCollision"}));
     for (size_t i = 0; i < ps.array_size(); ++i)
         EXPECT_GT(ps.velocity[i].y, 0.0f) << i;
+    // Scripts read the frame's events by the receiving object, within their own array.
+    EXPECT_EQ(system.GetSafeCollisionEventSize(), 3);
+    MonoParticleCollisionEvent out[3] = {};
+    EXPECT_EQ(system.GetCollisionEventsExternal(floor.GetInstanceID(), out, 2), 2);
+    EXPECT_EQ(out[2].colliderInstanceID, 0) << "nothing written past the count asked for";
+    EXPECT_EQ(out[0].colliderInstanceID, floor.QueryComponent<BoxCollider>()->GetInstanceID());
+    EXPECT_NEAR(out[0].normal.y, 1.0f, 1e-4f);
+    EXPECT_EQ(system.GetCollisionEventsExternal(system.GetGameObject().GetInstanceID(), out, 3), 0);
+    EXPECT_EQ(system.GetCollisionEventsExternal(floor.GetInstanceID(), nullptr, 3), 0);
 }
 
 // Collision queries from worker threads while the main thread steps the physics scene (the
