@@ -92,7 +92,9 @@ ParticleSystemManager* GetParticleSystemManagerPtr()
 
 void ParticleSystem::InitializeClass()
 {
-    gParticleSystemManager = ORVANE_NEW(ParticleSystemManager, kMemParticles)();
+    // A second set-up keeps the manager and the systems it lists.
+    if (gParticleSystemManager == nullptr)
+        gParticleSystemManager = ORVANE_NEW(ParticleSystemManager, kMemParticles)();
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged,
                                                MessageIdentifier::kInt);
     Orvane::GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnDidModifyMesh,
