@@ -138,7 +138,6 @@ struct EngineScene
     {
         static const bool started = []
         {
-            StartPhysicsWorld(&RegisterClass_ParticleSystem);
             for (int i = 0; i < kTiles * kTiles; ++i)
             {
                 Orvane::GameObject& tile =
@@ -260,3 +259,16 @@ void BulletSphereSweepLoop(benchmark::State& state)
 BENCHMARK(BulletSphereSweepLoop)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace ParticleCollisionBench
+
+// Its own main(): the physics world (with the particle classes) is started before any row, in a
+// process of its own, so no other folder's kit or object model meets it.
+int main(int argc, char** argv)
+{
+    StartPhysicsWorld(&RegisterClass_ParticleSystem);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
