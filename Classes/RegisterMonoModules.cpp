@@ -21,6 +21,7 @@
 #include "scripting-api/SampleNavAgents.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
+#include "scripting-api/SampleParticleModules.h"
 #include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
@@ -63,4 +64,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
 }

@@ -10,6 +10,7 @@
 // for the mesh shapes: vertex count, positions, submeshes with their topology and indices, then
 // the placement and submesh choice), then the bytes.
 #include "FuzzObjectReads.h"
+#include "FuzzParticleWorld.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -170,23 +171,6 @@ void SimulateCoreModules(CoreSettings& s)
     SimulateCoreModules(s.state, s.initial, s.shape, s.emission);
 }
 
-void StartObjectModelOnce()
-{
-    static const bool started = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterClass_ParticleSystem);
-        // Playback and prewarm read the fixed step.
-        auto* time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        time->Reset();
-        time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        return true;
-    }();
-    (void)started;
-}
-
 // The whole component on a game object of its own.
 void CheckParticles(ParticleSystem& ps)
 {
@@ -200,7 +184,7 @@ void CheckParticles(ParticleSystem& ps)
 
 void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float simulateTime, int links)
 {
-    StartObjectModelOnce();
+    FuzzParticleWorld::StartOnce();
     Orvane::GameObject& go = CreateGameObjectWithHideFlags("fuzz", true, 0, "Transform", "ParticleSystem", nullptr);
     ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
     FuzzObjectReads::Read(ps, bytes, selector & 3, (selector & 4) != 0);
@@ -253,8 +237,7 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
         }
         ps.GetSubModule().SetEnabled(true);
         partner->GetSubModule().SetEnabled(true);
-        ParticleSystemFuzzCheck(std::isfinite(CalculateSubEmitterMaximumLifeTime(ps, 0.0f)) ||
-                                !shortLived);
+        ParticleSystemFuzzCheck(std::isfinite(CalculateSubEmitterMaximumLifeTime(ps, 0.0f)) || !shortLived);
     }
     ps.Play();
     // Thirty frames of the whole step inline.
@@ -304,7 +287,7 @@ private:
 // topology) sampled by every placement: the table only names vertices the mesh has.
 void SampleFuzzedMesh(const dynamic_array<uint8_t>& bytes)
 {
-    StartObjectModelOnce();
+    FuzzParticleWorld::StartOnce();
     FuzzMeshCursor in(bytes);
     auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     const uint32_t vertexCount = in.Byte() % 65;

@@ -89,6 +89,53 @@ PxTransform CandidatePose(const PxOverlapHit& candidate)
 {
     return MultiplyPoses(candidate.actor->getGlobalPose(), candidate.shape->getLocalPose());
 }
+
+// A thick segment's sweep sees only the batch's candidates (so the candidate limit holds for
+// it as for thin segments) and never a trigger; hits at distance 0, which carry no point, are
+// dropped by the base filter's post-filter.
+class CandidateSweepFilter : public CastFilter
+{
+public:
+    CandidateSweepFilter(const std::vector<const PxShape*>& sortedShapes, uint32_t mask, int triggerHandling)
+        : CastFilter(PxQueryHitType::eBLOCK, static_cast<int>(mask), triggerHandling), m_Shapes(sortedShapes)
+    {
+    }
+    PxQueryHitType::Enum preFilter(const PxFilterData& data, const PxShape* shape, const PxRigidActor* actor,
+                                   PxHitFlags& flags) override
+    {
+        if (!std::binary_search(m_Shapes.begin(), m_Shapes.end(), shape))
+            return PxQueryHitType::eNONE;
+        const auto* collider = static_cast<const Collider*>(shape->userData);
+        if (collider == nullptr || (collider->SupportsTrigger() && collider->GetIsTrigger()))
+            return PxQueryHitType::eNONE;
+        return CastFilter::preFilter(data, shape, actor, flags);
+    }
+
+private:
+    const std::vector<const PxShape*>& m_Shapes;
+};
+
+bool SweepSphere(const BatchedRaycast& segment, const Vector3f& unitDir, float length, float radius,
+                 CandidateSweepFilter& filter, bool includeDynamic, BatchedRaycastResult& out)
+{
+    PxScene* scene = GetDynamicsScene();
+    if (scene == nullptr)
+        return false;
+    PxSweepBuffer buffer;
+    const auto flags = static_cast<PxU16>(PxQueryFlag::eSTATIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER |
+                                          (includeDynamic ? PxQueryFlag::eDYNAMIC : 0));
+    scene->sweep(PxSphereGeometry(radius), PxTransform(ToPx(segment.start)), ToPx(unitDir), length, buffer,
+                 PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, PxQueryFilterData(flags), &filter);
+    if (!buffer.hasBlock || buffer.block.shape == nullptr)
+        return false;
+    auto* collider = static_cast<Collider*>(buffer.block.shape->userData);
+    out.point = FromPx(buffer.block.position);
+    out.normal = FromPx(buffer.block.normal);
+    out.colliderInstanceID = collider->GetInstanceID();
+    Rigidbody* body = collider->GetRigidbody();
+    out.bodyOrColliderInstanceID = body != nullptr ? body->GetInstanceID() : collider->GetInstanceID();
+    return true;
+}
 } // namespace
 } // namespace PhysXRaycastDetail
 using namespace PhysXRaycastDetail;
@@ -106,8 +153,7 @@ void PhysXRaycast::CleanupClass()
     gRaycast.reset();
 }
 
-bool PhysXRaycast::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
-                           RaycastHit& hit)
+bool PhysXRaycast::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling, RaycastHit& hit)
 {
     ReadLock lock(GetDynamicsScene());
     // A query object of this call's own: its buffers are not shared with other threads.
@@ -144,7 +190,15 @@ int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, Batc
         return 0;
     ReadLock lock(GetDynamicsScene());
     MinMaxAABB bounds = ComputeBatchAABB(rays);
-    const Vector3f pad(kBoundsPadding, kBoundsPadding, kBoundsPadding);
+    // Thick segments reach their radius beyond their ends.
+    float widest = 0.0f;
+    for (const BatchedRaycast& segment : rays)
+    {
+        const float radius = segment.GetRadius();
+        if (std::isfinite(radius) && radius > widest)
+            widest = radius;
+    }
+    const Vector3f pad(kBoundsPadding + widest, kBoundsPadding + widest, kBoundsPadding + widest);
     bounds = MinMaxAABB(bounds.GetMin() - pad, bounds.GetMax() + pad);
     std::vector<PxOverlapHit> candidates(static_cast<size_t>(maxCandidates));
     std::vector<AABB> boxes(static_cast<size_t>(maxCandidates));
@@ -152,11 +206,32 @@ int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, Batc
                                         maxCandidates, triggerHandling);
     if (count == 0)
         return 0;
+    std::vector<const PxShape*> sortedShapes;
     int written = 0;
     for (size_t i = 0; i < rays.size(); ++i)
     {
         const BatchedRaycast& segment = rays[i];
-        if (!IntersectAny(segment, boxes.data(), static_cast<size_t>(count)))
+        const float radius = segment.GetRadius();
+        const bool thick = std::isfinite(radius) && radius > 0.0f;
+        if (thick)
+        {
+            // The segment's box grown by the radius: the swept sphere reaches that far.
+            const Vector3f low =
+                Vector3f(std::min(segment.start.x, segment.end.x), std::min(segment.start.y, segment.end.y),
+                         std::min(segment.start.z, segment.end.z)) -
+                Vector3f(radius, radius, radius);
+            const Vector3f high =
+                Vector3f(std::max(segment.start.x, segment.end.x), std::max(segment.start.y, segment.end.y),
+                         std::max(segment.start.z, segment.end.z)) +
+                Vector3f(radius, radius, radius);
+            const AABB grown((low + high) * 0.5f, (high - low) * 0.5f);
+            bool meets = false;
+            for (int c = 0; c < count && !meets; ++c)
+                meets = IntersectAABBAABBInclusive(grown, boxes[static_cast<size_t>(c)]);
+            if (!meets)
+                continue;
+        }
+        else if (!IntersectAny(segment, boxes.data(), static_cast<size_t>(count)))
             continue;
         const Vector3f d = segment.end - segment.start;
         const float length = Magnitude(d);
@@ -164,15 +239,33 @@ int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, Batc
             continue;
         BatchedRaycastResult result;
         result.index = static_cast<int>(i);
-        if (Intersect(Ray(segment.start, d / length), length, candidates.data(), boxes.data(), count, result,
+        const Vector3f unitDir = d / length;
+        if (thick)
+        {
+            if (sortedShapes.empty())
+            {
+                for (int c = 0; c < count; ++c)
+                    sortedShapes.push_back(candidates[static_cast<size_t>(c)].shape);
+                std::sort(sortedShapes.begin(), sortedShapes.end());
+            }
+            CandidateSweepFilter filter(sortedShapes, layerMask, triggerHandling);
+            if (SweepSphere(segment, unitDir, length, radius, filter, includeDynamic, result))
+            {
+                results[written++] = result;
+                continue;
+            }
+            // The sphere already touching a surface at its start (a particle resting on it),
+            // or a shape the kit cannot sweep: the segment's own line decides.
+        }
+        if (Intersect(Ray(segment.start, unitDir), length, candidates.data(), boxes.data(), count, result,
                       acceptStartInside))
             results[written++] = result;
     }
     return written;
 }
 
-int PhysXRaycast::BroadPhaseCulling(PxOverlapHit* candidates, AABB* boxes, const MinMaxAABB& bounds,
-                                    uint32_t layerMask, bool includeDynamic, int maxCandidates, int triggerHandling)
+int PhysXRaycast::BroadPhaseCulling(PxOverlapHit* candidates, AABB* boxes, const MinMaxAABB& bounds, uint32_t layerMask,
+                                    bool includeDynamic, int maxCandidates, int triggerHandling)
 {
     const int count = GetShapes(AABB(bounds), maxCandidates, candidates, layerMask, includeDynamic, triggerHandling);
     for (int i = 0; i < count; ++i)
@@ -198,7 +291,8 @@ int PhysXRaycast::GetShapes(const AABB& bounds, int maxCandidates, PxOverlapHit*
 
 void PhysXRaycast::GetAABB(AABB& out, const PxOverlapHit& candidate)
 {
-    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(candidate.shape->getGeometry(), CandidatePose(candidate), 1.0f);
+    const PxBounds3 bounds =
+        PxGeometryQuery::getWorldBounds(candidate.shape->getGeometry(), CandidatePose(candidate), 1.0f);
     const Vector3f low = FromPx(bounds.minimum);
     const Vector3f high = FromPx(bounds.maximum);
     out = AABB((low + high) * 0.5f, (high - low) * 0.5f + Vector3f(kBoundsPadding, kBoundsPadding, kBoundsPadding));

@@ -5,10 +5,13 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
-// One ray segment of a batch, from start to end, between two words the caller keeps.
+// One ray segment of a batch, from start to end, between two words the caller keeps. A thick
+// ray (a particle's path) keeps its index in the first word and its radius, as float bits, in
+// the second; a radius of 0 makes it a plain segment.
 struct BatchedRaycast
 {
     BatchedRaycast() = default;
@@ -16,6 +19,12 @@ struct BatchedRaycast
         : callerWord0(word0), start(from), end(to), callerWord1(word1)
     {
     }
+    static BatchedRaycast Thick(uint32_t index, const Vector3f& from, const Vector3f& to, float radius)
+    {
+        return BatchedRaycast(from, to, index, std::bit_cast<uint32_t>(radius));
+    }
+    uint32_t GetIndex() const { return callerWord0; }
+    float GetRadius() const { return std::bit_cast<float>(callerWord1); }
     uint32_t callerWord0 = 0;
     Vector3f start;
     Vector3f end;
@@ -61,7 +70,8 @@ public:
 
     // Whether anything on the mask's layers lies on the ray within maxDistance (direction
     // normalised); triggerHandling 0 is the physics default. Called from job worker threads.
-    virtual bool Raycast(const ::Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling, ::RaycastHit& hit)
+    virtual bool Raycast(const ::Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
+                         ::RaycastHit& hit)
     {
         (void)ray, (void)maxDistance, (void)layerMask, (void)triggerHandling, (void)hit;
         return false;
@@ -69,15 +79,15 @@ public:
 
     // Every segment of the batch against the scene's shapes on the mask's layers (dynamic ones
     // when includeDynamic): the nearest non-trigger hit of each segment that has one, written
-    // from results[0] on (the caller gives room for one per segment); returns how many. A
-    // segment starting inside a shape hits it only when acceptStartInside is set. Called from
-    // job worker threads.
+    // from results[0] on (the caller gives room for one per segment); returns how many. A thick
+    // segment sweeps a sphere of its radius. A segment starting inside a shape hits it only
+    // when acceptStartInside is set. Called from job worker threads.
     virtual int BatchIntersect(const dynamic_array<BatchedRaycast>& rays, BatchedRaycastResult* results,
                                uint32_t layerMask, bool includeDynamic, int maxCandidates, int triggerHandling,
                                bool acceptStartInside)
     {
-        (void)rays, (void)results, (void)layerMask, (void)includeDynamic, (void)maxCandidates,
-            (void)triggerHandling, (void)acceptStartInside;
+        (void)rays, (void)results, (void)layerMask, (void)includeDynamic, (void)maxCandidates, (void)triggerHandling,
+            (void)acceptStartInside;
         return 0;
     }
     // Appends every hit along the ray (the array is not cleared).

@@ -31,6 +31,7 @@ class SubModule;
 struct ColorRGBAf;
 class BaseRenderer;
 struct ParticleSystemParticle;
+struct ParticleSystemEmitParams;
 
 class ParticleSystemRenderer;
 class Camera;
@@ -105,11 +106,20 @@ public:
     void Emit(int count);
     // One particle described in full; a lifetime of 0 or less adds nothing.
     void EmitParticleExternal(const ParticleSystemParticle& particle);
+    // count particles from a description: what params marks as set is taken from its record,
+    // the rest from the system's settings (the shape places them when no position is set).
+    // A negative count is refused with a log line; the particle limit caps what is created.
+    void EmitParticlesExternal(const ParticleSystemEmitParams& params, int count);
     // Replaces the particles with count records (at most the limit; records whose lifetime has
     // run out are left out). Returns false, changing nothing, for a negative count.
     bool SetParticlesExternal(const ParticleSystemParticle* records, int count);
     // Writes at most capacity records (never more than the particles); returns how many.
     int GetParticlesExternal(ParticleSystemParticle* records, int capacity);
+
+    // The collision events of the last frame scripts may read, and up to count of them from the
+    // first one whose receiver is on the game object (never more than the caller's array).
+    int GetSafeCollisionEventSize();
+    int GetCollisionEventsExternal(int gameObjectInstanceID, MonoParticleCollisionEvent* out, int count);
 
     // A system fed from outside (sub-emitter commands, scripts) simulates what it receives
     // without starting its own emission; nothing happens while its object is inactive.

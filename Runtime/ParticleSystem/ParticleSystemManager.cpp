@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleBindings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -91,7 +92,9 @@ ParticleSystemManager* GetParticleSystemManagerPtr()
 
 void ParticleSystem::InitializeClass()
 {
-    gParticleSystemManager = ORVANE_NEW(ParticleSystemManager, kMemParticles)();
+    // A second set-up keeps the manager and the systems it lists.
+    if (gParticleSystemManager == nullptr)
+        gParticleSystemManager = ORVANE_NEW(ParticleSystemManager, kMemParticles)();
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged,
                                                MessageIdentifier::kInt);
     Orvane::GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnDidModifyMesh,
@@ -100,6 +103,7 @@ void ParticleSystem::InitializeClass()
     gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll = &ParticleSystem::BeginUpdateAll;
     gPlayerLoopCallbacks.ParticleSystemEndUpdateAll = &ParticleSystem::EndUpdateAll;
     GlobalCallbacks::Get().cleanupAfterLoad.Register(&UpdateAllAfterLoad);
+    RegisterParticleSystemModuleBindings();
 }
 
 void ParticleSystem::CleanupClass()

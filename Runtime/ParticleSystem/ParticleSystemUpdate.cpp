@@ -214,8 +214,7 @@ void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size
     ps.array_resize(count);
 }
 
-void UpdateModulesPostSimulationIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from,
-                                            float dt)
+void UpdateModulesPostSimulationIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
 {
     if (system.GetSubModule().GetEnabled())
         system.GetSubModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, ps.array_size(), dt);
@@ -602,8 +601,9 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
         }
         const int count = SetupSubEmitters(system, st);
         if (st.updatedByJobs)
-            st.subEmitters->capacity = std::min(
-                kMaxSubEmitterCommands, size_t(count) * CalculateMaximumSubEmitterEmitCount(system, st, dt, fixedTimeStep));
+            st.subEmitters->capacity =
+                std::min(kMaxSubEmitterCommands,
+                         size_t(count) * CalculateMaximumSubEmitterEmitCount(system, st, dt, fixedTimeStep));
     }
     if (system.GetCollisionModule().GetEnabled())
         system.GetCollisionModule().Allocate(system.GetReadOnlyState(), st);
@@ -832,6 +832,65 @@ void ParticleSystem::EmitParticleExternal(const ParticleSystemParticle& particle
     m_Particles->AddParticles(&record, 1, st.emitterVelocity);
     if (!st.playing)
         UpdateBounds();
+}
+
+void ParticleSystem::EmitParticlesExternal(const ParticleSystemEmitParams& params, int count)
+{
+    SyncJobs();
+    if (count < 0)
+    {
+        ErrorString("ParticleSystem.Emit was given a negative count; nothing was emitted");
+        return;
+    }
+    ParticleSystemState& st = *m_State;
+    st.invalidateProcedural = true;
+    KeepUpdating();
+    EnableStreamsFor(*this, params.particle);
+    size_t n = size_t(count);
+    const size_t room = RoomLeft(*this);
+    if (n > room)
+    {
+        WarningString("ParticleSystem.Emit: the system has room for fewer particles than asked; only those were "
+                      "emitted");
+        n = room;
+    }
+    if (n == 0)
+        return;
+    std::vector<ParticleSystemParticle> records(n, params.particle);
+    ParticleSystemParticles& ps = *m_Particles;
+    const Matrix4x4f matrix = m_ReadOnlyState->useLocalSpace ? Matrix4x4f::identity : st.localToWorld;
+    m_InitialModule->StartExternal(ps, matrix, params, records.data(), n);
+    for (ParticleSystemParticle& r : records)
+    {
+        r.lifetime = std::min(r.lifetime, r.startLifetime);
+        if (std::isfinite(r.size))
+            st.maxSize = std::max(st.maxSize, r.size);
+    }
+    const size_t fromIndex = ps.array_size();
+    ps.AddParticles(records.data(), n, st.emitterVelocity);
+    if (!params.positionSet && m_ShapeModule.GetEnabled())
+    {
+        m_ShapeModule.AcquireMeshData();
+        m_ShapeModule.Start(*m_ReadOnlyState, st, ps, matrix, fromIndex, 0.0f, !params.axisOfRotationSet);
+        m_ShapeModule.ReleaseMeshData();
+    }
+    StartVelocity(*this, ps, fromIndex, st.emitterVelocity, st.t, !params.velocitySet);
+    if (!st.playing)
+        UpdateBounds();
+}
+
+int ParticleSystem::GetSafeCollisionEventSize()
+{
+    SyncJobs();
+    return m_Particles->collisionEvents.GetCollisionEventCount();
+}
+
+int ParticleSystem::GetCollisionEventsExternal(int gameObjectInstanceID, MonoParticleCollisionEvent* out, int count)
+{
+    SyncJobs();
+    if (out == nullptr || count <= 0)
+        return 0;
+    return m_Particles->collisionEvents.GetCollisionEvents(gameObjectInstanceID, out, count);
 }
 
 bool ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* records, int count)

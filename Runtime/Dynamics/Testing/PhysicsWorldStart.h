@@ -1,6 +1,7 @@
 #pragma once
 // The 3D physics world as benchmarks and fuzz targets run it: logs silenced, the dynamics
-// classes in the object model, a time manager and the physics manager made and awoken.
+// classes (and any a caller adds) in the object model, a time manager and the physics manager
+// made and awoken.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
@@ -8,10 +9,21 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-inline void StartPhysicsWorld()
+// Classes a caller adds beside the dynamics classes (another module's, for a mixed scene).
+inline void (*s_PhysicsWorldExtraClasses)() = nullptr;
+
+inline void RegisterPhysicsWorldClasses()
+{
+    RegisterDynamicsClasses();
+    if (s_PhysicsWorldExtraClasses != nullptr)
+        s_PhysicsWorldExtraClasses();
+}
+
+inline void StartPhysicsWorld(void (*extraRegistration)() = nullptr)
 {
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    InitializeObjectModel(&RegisterDynamicsClasses);
+    s_PhysicsWorldExtraClasses = extraRegistration;
+    InitializeObjectModel(&RegisterPhysicsWorldClasses);
     auto* time =
         static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     time->Reset();

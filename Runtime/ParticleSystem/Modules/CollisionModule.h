@@ -3,13 +3,16 @@
 // colliders through the physics queries. The planes collide each step; the scene's colliders
 // wait for the batched physics queries.
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/BitField.h"
+#include "Runtime/Utilities/PlaneColliderCache.h"
 
 class Transform;
 class ParticleSystem;
+class IPhysics2D;
 struct ParticleSystemParticles;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
@@ -32,6 +35,22 @@ enum ParticleSystemCollisionMode
 
 constexpr int kMaxNumCollisionPlanes = 6;
 
+// What one collision step works with, built at the start of every Update.
+struct CollisionStepParameters
+{
+    float radiusScale = 1.0f;
+    float minKillSpeedSqr = 0.0f;
+    // Quality 1 and above: a budgeted slice is traced, the rest read the plane cache.
+    bool useCache = false;
+    IRaycast* raycast = nullptr;
+    IPhysics2D* physics2D = nullptr;
+    uint32_t rayBudget = 0;
+    // The first particle of the traced slice.
+    size_t rayStart = 0;
+    float voxelSize = 0.5f;
+    float dt = 0.0f;
+};
+
 class CollisionModule : public ParticleSystemModule
 {
 public:
@@ -49,8 +68,11 @@ public:
     void Allocate(const ParticleSystemReadOnlyState& ro, ParticleSystemState& st) const;
     // In the job: the planes moved into the simulation space of a local-space system.
     void Cache(const ParticleSystemReadOnlyState& ro, ParticleSystemState& st) const;
-    // After a step: the particles [first, count) that touched a surface are moved back onto it
-    // and bounced, lose lifetime, and die when too slow or too old.
+    // After a step: the particles [first, count) that touched a plane, or whose path met a
+    // collider (traced through the batched physics query, or, at quality 1 and above, outside
+    // this step's budgeted slice, remembered in the plane cache), are moved back onto it and
+    // bounced, lose lifetime, and die when too slow or too old; hits of colliders become
+    // collision events when the module records them.
     void Update(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, float dt,
                 ParticleSystemKillFunction kill);
     static void FreeCache(ParticleSystemState& st);
@@ -83,8 +105,35 @@ public:
     PPtr<Transform> GetPlane(int index) const { return m_Planes[index]; }
     void SetPlane(int index, PPtr<Transform> plane) { m_Planes[index] = plane; }
     const Rand& GetRandom() const { return m_Random; }
+    const PlaneColliderCache_dense_hashmap& GetPlaneCache() const { return m_PlaneCache; }
 
 private:
+    struct ColliderInfo;
+    struct CollisionInfo;
+    // One hit of either physics query, as the module reads it.
+    struct QueryHit
+    {
+        uint32_t index;
+        Vector3f point;
+        Vector3f normal;
+        int colliderInstanceID;
+        int receiverInstanceID;
+    };
+    static void PlaneCollision(const ParticleSystemState& st, const ParticleSystemParticles& ps, size_t first,
+                               const CollisionStepParameters& params, CollisionInfo& info);
+    void WorldCollision(ParticleSystem& system, const ParticleSystemParticles& ps, size_t first,
+                        const CollisionStepParameters& params, CollisionInfo& info);
+    void QueryBatch(const dynamic_array<BatchedRaycast>& rays, const CollisionStepParameters& params,
+                    dynamic_array<QueryHit>& hits) const;
+    void ReadCache(const ParticleSystemState& st, bool local, const ParticleSystemParticles& ps, size_t from, size_t to,
+                   const CollisionStepParameters& params, CollisionInfo& info) const;
+    void PerformPlaneCollisions(ParticleSystem& system, ParticleSystemParticles& ps, size_t first,
+                                const CollisionStepParameters& params, CollisionInfo& info,
+                                ParticleSystemKillFunction kill);
+    void CalculateCollisionResponse(ParticleSystem& system, ParticleSystemParticles& ps, size_t i, const Vector3f& v,
+                                    const Vector3f& h, const ColliderInfo& collider);
+
+    PlaneColliderCache_dense_hashmap m_PlaneCache;
     int m_Type;
     int m_CollisionMode;
     MinMaxCurve m_Dampen;

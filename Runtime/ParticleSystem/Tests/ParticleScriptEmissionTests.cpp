@@ -1,9 +1,11 @@
 // Emission and particle access from scripts: Emit, one described particle, and replacing or
 // reading the particles as records, each bounded by the caller's array and the particle limit.
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -105,5 +107,59 @@ TEST_F(ParticleScriptEmissionTest, SetAndGetStayInsideTheArraysAndTheLimit)
     EXPECT_EQ(ps.GetParticlesExternal(out.data(), 0), 0);
     std::vector<ParticleSystemParticle> wide(10);
     EXPECT_EQ(ps.GetParticlesExternal(wide.data(), 10), 4);
+}
+TEST_F(ParticleScriptEmissionTest, DescribedEmissionTakesWhatIsSetAndTheSettingsForTheRest)
+{
+    ParticleSystem& ps = Stopped(6);
+    ps.SetStartSpeed(3.0f);
+    ps.SetStartSize(0.25f);
+    ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+    ps.GetGameObject().GetComponentTransform().SetPosition(Vector3f(4, 5, 6));
+    ParticleSystem::Update0(ps, 0.02f, true); // the simulation matrix follows the transform
+    ParticleSystemEmitParams params = {};
+    params.particle = Record(1.0f, 2.0f);
+    params.particle.position = Vector3f(1, 2, 3);
+    params.positionSet = true;
+    params.startSizeSet = true;
+    ps.EmitParticlesExternal(params, 4);
+    const ParticleSystemParticles& p = ps.GetParticles();
+    ASSERT_EQ(p.array_size(), 4u);
+    EXPECT_TRUE(ps.GetState().playing);
+    EXPECT_TRUE(ps.GetState().stopEmitting);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(p.position[i].x, 1.0f);
+        EXPECT_EQ(p.size[i], 2.0f);
+        // No velocity set: the emitter's forward axis at the start speed; the lifetime is the
+        // system's (1 s), fresh.
+        EXPECT_NEAR(p.velocity[i].z, 3.0f, 1e-5f);
+        EXPECT_NEAR(p.invStartLifetime[i], 1.0f, 1e-5f);
+        EXPECT_NEAR(p.agePercent[i], 0.0f, 1e-4f);
+    }
+
+    // Unset position: the emitter's place in a world-space system; the limit cuts the rest.
+    params.positionSet = false;
+    params.startSizeSet = false;
+    {
+        CapturedLog log;
+        ps.EmitParticlesExternal(params, 5);
+        EXPECT_TRUE(log.Contains("room for fewer particles"));
+    }
+    ASSERT_EQ(p.array_size(), 6u);
+    EXPECT_EQ(p.position[5].x, 4.0f);
+    EXPECT_EQ(p.position[5].z, 6.0f);
+    EXPECT_EQ(p.size[5], 0.25f);
+    {
+        CapturedLog log;
+        ps.EmitParticlesExternal(params, -2);
+        EXPECT_TRUE(log.Contains("negative count"));
+    }
+    EXPECT_EQ(p.array_size(), 6u);
+    // A local-space system places them at its own origin.
+    ps.Clear(false, true);
+    ps.SetSimulationSpace(kParticleSystemSimulationSpaceLocal);
+    ps.EmitParticlesExternal(params, 1);
+    ASSERT_EQ(p.array_size(), 1u);
+    EXPECT_EQ(p.position[0].x, 0.0f);
 }
 } // namespace ParticleScriptEmissionTests

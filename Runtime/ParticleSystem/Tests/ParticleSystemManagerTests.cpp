@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -436,7 +437,8 @@ TEST_F(ParticleSystemManagerTest, SameParticlesOnZeroOneAndThreeWorkers)
 }
 
 // Parents in jobs record their death and birth sub-emissions as commands; the main thread
-// plays them back. Curve modules and sub-emitters give the same particles on any worker count.
+// plays them back. Curve modules, wind, plane collision and sub-emitters give the same
+// particles on any worker count.
 TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroOneAndThreeWorkers)
 {
     std::vector<std::vector<uint8_t>> runs;
@@ -466,6 +468,9 @@ TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroO
         gust.QueryComponentTransform()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
         gust.QueryComponent<WindZone>()->SetMode(WindZone::Spherical);
         gust.QueryComponent<WindZone>()->SetRadius(2.0f);
+        // A floor the falling particles of some systems bounce off, one collision sub-emitting.
+        Orvane::GameObject& floor = CreateGameObject("floor", "Transform", nullptr);
+        floor.QueryComponentTransform()->SetPosition(Vector3f(0.0f, -0.3f, 0.0f));
         for (int i = 0; i < 6; ++i)
         {
             ParticleSystem& ps = NewSystem("ps", uint32_t(i + 1));
@@ -483,6 +488,17 @@ TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroO
             ps.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&deathChild));
             if (i < 2)
                 ps.GetSubModule().SetSlot(0, PPtr<ParticleSystem>(&birthChild));
+            if (i % 3 == 0)
+            {
+                ps.SetGravityModifier(1.0f);
+                CollisionModule& collision = ps.GetCollisionModule();
+                collision.SetEnabled(true);
+                collision.SetPlane(0, PPtr<Transform>(floor.QueryComponentTransform()));
+                collision.GetBounce().SetScalar(0.5f);
+                collision.GetDampen().SetScalar(0.2f);
+                if (i == 0)
+                    ps.GetSubModule().SetSlot(2, PPtr<ParticleSystem>(&deathChild));
+            }
             ps.Play();
             systems.push_back(&ps);
         }
@@ -511,6 +527,7 @@ TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroO
             DestroyObjectHighLevel(&ps->GetGameObject());
         DestroyObjectHighLevel(&breeze);
         DestroyObjectHighLevel(&gust);
+        DestroyObjectHighLevel(&floor);
         runs.push_back(bytes);
         DestroyJobSystem();
     }

@@ -301,6 +301,19 @@ TEST_F(ParticleSystemTest, ReadsApplyEveryConsistencyRule)
          [](ParticleSystem& p) { EXPECT_LT(p.GetColorBySpeedModule().GetRange().x, 1.0f); }},
         {"collision", [](ParticleSystem& p) { p.GetCollisionModule().GetBounce().SetScalar(5.0f); },
          [](ParticleSystem& p) { EXPECT_EQ(p.GetCollisionModule().GetBounce().GetScalar(), 2.0f); }},
+        {"collision NaN dampen, radius scale 0",
+         [](ParticleSystem& p)
+         {
+             p.GetCollisionModule().GetDampen().SetScalar(kNaN);
+             p.GetCollisionModule().SetRadiusScale(0.0f);
+         },
+         [](ParticleSystem& p)
+         {
+             EXPECT_EQ(p.GetCollisionModule().GetDampen().GetScalar(), 0.0f);
+             EXPECT_EQ(p.GetCollisionModule().GetRadiusScale(), 0.01f);
+         }},
+        {"sheet cycles 2.7", [](ParticleSystem& p) { p.GetUVModule().SetCycles(2.7f); },
+         [](ParticleSystem& p) { EXPECT_EQ(p.GetUVModule().GetCycles(), 2.0f); }},
     };
     ParticleSystem& everything = *Fresh();
     for (const Case& c : cases)
