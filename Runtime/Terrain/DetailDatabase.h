@@ -156,6 +156,13 @@ public:
     int GetPatchCount() const { return m_PatchCount; }
     int GetResolutionPerPatch() const { return m_PatchSamples; }
     const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
+    // Tests only: a stored map as a damaged file may hold it, with no checks.
+    dynamic_array<DetailPatch>& GetPatchesForTests() { return m_Patches; }
+    void SetMapForTests(int patchCount, int patchSamples)
+    {
+        m_PatchCount = patchCount;
+        m_PatchSamples = patchSamples;
+    }
     dynamic_array<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
     const dynamic_array<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
     const dynamic_array<Vector3f>& GetRandomRotations() const { return m_RandomRotations; }
