@@ -117,6 +117,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
 {
     const DetailPatch& patch = m_Patches[size_t(patchX) + size_t(patchY) * size_t(m_PatchCount)];
     const Heightmap& heightmap = m_TerrainData.GetHeightmap();
+    // The instances of one patch share few grid corners.
+    Heightmap::NormalCache groundNormals(heightmap);
     const int N = m_PatchCount, S = m_PatchSamples;
     const size_t area = size_t(S) * size_t(S);
     const float cell = 1.0f / float(N * S);
@@ -178,7 +180,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                         const float hh = p->minHeight + (p->maxHeight - p->minHeight) * t;
                         maxHalfWidth = std::max(maxHalfWidth, hw);
                         maxHeight = std::max(maxHeight, hh);
-                        const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz);
+                        const Vector3f normal = groundNormals.GetInterpolatedNormal(nx, nz);
                         // The quad's corners; beyond four vertices the corners repeat.
                         const Vector4f corners[4] = {Vector4f(-hw, 0, 0, 0), Vector4f(-hw, hh, 0, 0),
                                                      Vector4f(hw, hh, 0, 0), Vector4f(hw, 0, 0, 0)};
@@ -200,7 +202,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                         // Waving meshes take the ground's normal, lit meshes their own turned.
                         const bool ground = renderMode == kDetailMeshGrass || !ownNormals;
                         const Vector3f groundNormal = renderMode == kDetailMeshGrass
-                                                          ? heightmap.GetInterpolatedNormal(nx, nz)
+                                                          ? groundNormals.GetInterpolatedNormal(nx, nz)
                                                           : Vector3f(0.0f, 1.0f, 0.0f);
                         for (unsigned v = 0; v < nv; ++v)
                         {
