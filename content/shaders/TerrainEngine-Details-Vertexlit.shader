@@ -15,7 +15,7 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         ZTest LEqual
         ZWrite On
-        Cull Back
+        Cull Off
         Program "vp" {
             SubProgram "gles3 " {
                 Bind "vertex" Vertex
