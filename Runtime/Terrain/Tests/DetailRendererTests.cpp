@@ -82,17 +82,7 @@ protected:
     void TearDown() override
     {
         renderer.reset();
-        dynamic_array<Object*> found(kMemTempAlloc);
-        Object::FindObjectsOfType(Terrain::kClassID, found, false);
-        std::vector<int> gameObjects;
-        for (Object* object : found)
-            if (Orvane::GameObject* go = static_cast<Terrain*>(object)->GetGameObjectPtr())
-                gameObjects.push_back(go->GetInstanceID());
-        for (int id : gameObjects)
-            if (Object* go = Object::IDToPointer(id))
-                DestroyObjectHighLevel(go);
-        data->GetSplatDatabase().MainThreadCleanup();
-        data->GetDetailDatabase().MainThreadCleanup();
+        TerrainTesting::ReleaseTerrainsAndAssets();
         CleanupModule_Terrain();
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         SetGfxDevice(nullptr);

@@ -39,21 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        // The fixture deletes every object without its destruction protocol; the terrains and the
-        // assets give up what they made first, as a real destruction does.
-        dynamic_array<Object*> found(kMemTempAlloc);
-        Object::FindObjectsOfType(Terrain::kClassID, found, false);
-        std::vector<int> gameObjects;
-        for (Object* object : found)
-            if (Orvane::GameObject* go = static_cast<Terrain*>(object)->GetGameObjectPtr())
-                gameObjects.push_back(go->GetInstanceID());
-        for (int id : gameObjects)
-            if (Object* go = Object::IDToPointer(id))
-                DestroyObjectHighLevel(go);
-        found.clear();
-        Object::FindObjectsOfType(TerrainData::kClassID, found, false);
-        for (Object* object : found)
-            static_cast<TerrainData*>(object)->GetSplatDatabase().MainThreadCleanup();
+        TerrainTesting::ReleaseTerrainsAndAssets();
         CleanupModule_Terrain();
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         CameraTest::TearDown();
