@@ -210,5 +210,4 @@ private:
 
 // Instance colour over the prototype's: channel = prototype * (instance + 1) >> 8, so white keeps
 // the instance colour and a dark or transparent prototype edge stays so.
-void CopyColor(const ColorRGBA32* prototypeColors, ColorRGBA32* out, ColorRGBA32 instance, size_t first,
-               size_t count);
+void CopyColor(const ColorRGBA32* prototypeColors, ColorRGBA32* out, ColorRGBA32 instance, size_t first, size_t count);

@@ -51,8 +51,7 @@ const char kVertexCapWarning[] = "The combined number of detail object vertices 
                                  "limit (65k). Try decreasing detail density or detail resolution per patch.";
 } // namespace DetailMeshGenerationLocal
 
-void CopyColor(const ColorRGBA32* prototypeColors, ColorRGBA32* out, ColorRGBA32 instance, size_t first,
-               size_t count)
+void CopyColor(const ColorRGBA32* prototypeColors, ColorRGBA32* out, ColorRGBA32 instance, size_t first, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
     {
@@ -73,7 +72,8 @@ void DetailDatabase::ComputeVertexAndTriangleCount(const DetailPatch& patch, int
     unsigned vertices = 0, indices = 0;
     for (size_t k = 0; k < patch.layerIndices.size(); ++k)
     {
-        const DetailPrototype* p = DetailMeshGenerationLocal::LayerPrototype(m_DetailPrototypes, patch, k, renderMode, area);
+        const DetailPrototype* p =
+            DetailMeshGenerationLocal::LayerPrototype(m_DetailPrototypes, patch, k, renderMode, area);
         if (p == nullptr)
             continue;
         const unsigned nv = unsigned(p->vertices.size()), ni = unsigned(p->triangles.size());
@@ -81,7 +81,9 @@ void DetailDatabase::ComputeVertexAndTriangleCount(const DetailPatch& patch, int
         unsigned sum = 0;
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x)
-                sum += unsigned(std::max(DetailMeshGenerationLocal::DitheredCount(counts[size_t(y) * size_t(S) + size_t(x)], density, x, y), 0));
+                sum += unsigned(std::max(
+                    DetailMeshGenerationLocal::DitheredCount(counts[size_t(y) * size_t(S) + size_t(x)], density, x, y),
+                    0));
         const unsigned limit = (unsigned(kMaxPatchVertices) - vertices) / nv;
         if (sum > limit)
             WarningString(DetailMeshGenerationLocal::kVertexCapWarning);
@@ -136,7 +138,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
     float maxHalfWidth = 0.0f, maxHeight = 0.0f;
     for (size_t k = 0; k < patch.layerIndices.size(); ++k)
     {
-        const DetailPrototype* p = DetailMeshGenerationLocal::LayerPrototype(m_DetailPrototypes, patch, k, renderMode, area);
+        const DetailPrototype* p =
+            DetailMeshGenerationLocal::LayerPrototype(m_DetailPrototypes, patch, k, renderMode, area);
         if (p == nullptr)
             continue;
         const unsigned nv = unsigned(p->vertices.size()), ni = unsigned(p->triangles.size());
@@ -161,7 +164,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                     // The counts bound what fits; the check keeps a caller's smaller buffers safe.
                     if (V + nv > unsigned(vertexCount) || I + ni > unsigned(indexCount))
                         break;
-                    const float u1 = DetailMeshGenerationLocal::UnitDraw(m_Random), u2 = DetailMeshGenerationLocal::UnitDraw(m_Random);
+                    const float u1 = DetailMeshGenerationLocal::UnitDraw(m_Random),
+                                u2 = DetailMeshGenerationLocal::UnitDraw(m_Random);
                     const float nx = (float(patchX) / float(N) + float(x) * cell) + u1 * cell;
                     const float nz = (float(patchY) / float(N) + float(y) * cell) + u2 * cell;
                     const Vector3f position(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz),
@@ -195,7 +199,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                     {
                         const float width = p->minWidth * (1.0f - t) + p->maxWidth * t;
                         const float height = p->minHeight * (1.0f - t) + p->maxHeight * t;
-                        const float angle = DetailMeshGenerationLocal::UnitDraw(m_Random) * std::bit_cast<float>(0x40C90FDAu);
+                        const float angle =
+                            DetailMeshGenerationLocal::UnitDraw(m_Random) * std::bit_cast<float>(0x40C90FDAu);
                         const Quaternionf rotation(0.0f, std::sin(angle / 2.0f), 0.0f, std::cos(angle / 2.0f));
                         Matrix4x4f m;
                         m.SetTRS(position, rotation, Vector3f(width, height, width));

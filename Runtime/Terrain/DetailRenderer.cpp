@@ -60,8 +60,9 @@ DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& po
         m_Materials[mode]->SetFloat(Prismel::FastPropertyName("_Cutoff"), 0.375f);
     }
     if (missing)
-        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
-                    "Graphics settings.");
+        ErrorString(
+            "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
+            "Graphics settings.");
     m_Properties = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemTerrain);
 }
 
@@ -147,9 +148,8 @@ DetailPatchRender& DetailRenderer::GrabCachedPatch(int x, int y, int renderMode,
     DetailPatchRender& entry = m_Patches[renderMode][uint32_t(x) + uint32_t(y) * uint32_t(N)];
     if (!entry.inited)
     {
-        entry.mesh = data != nullptr
-                         ? data->GetDetailDatabase().BuildMesh(x, y, m_TerrainSize, renderMode, density)
-                         : nullptr;
+        entry.mesh =
+            data != nullptr ? data->GetDetailDatabase().BuildMesh(x, y, m_TerrainSize, renderMode, density) : nullptr;
         entry.meshID = entry.mesh != nullptr ? entry.mesh->GetInstanceID() : 0;
         entry.isMeshNull = entry.mesh == nullptr;
         entry.x = x;
@@ -193,8 +193,8 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
     const double rx = std::trunc(double(std::ceil(float(N) * viewDistance / sizeX)) + 1.0);
     const double rz = std::trunc(double(std::ceil(float(N) * viewDistance / sizeZ)) + 1.0);
     // NaN (a zero-sized terrain, a camera at infinity) makes an empty window.
-    const bool windowValid = !std::isnan(cx - rx) && !std::isnan(cz - rz) && !std::isnan(cx + rx) &&
-                             !std::isnan(cz + rz);
+    const bool windowValid =
+        !std::isnan(cx - rx) && !std::isnan(cz - rz) && !std::isnan(cx + rx) && !std::isnan(cz + rz);
     const int firstX = windowValid ? clampPatch(cx - rx) : 0, lastX = windowValid ? clampPatch(cx + rx) : -1;
     const int firstZ = windowValid ? clampPatch(cz - rz) : 0, lastZ = windowValid ? clampPatch(cz + rz) : -1;
     Plane planes[6];

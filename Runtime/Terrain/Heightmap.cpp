@@ -249,7 +249,8 @@ Vector3f Heightmap::InterpolateNormal(float x, float y, Corner corner) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
 {
-    return InterpolateNormal(x, y, [this](int i, int j, const Vector3f& scale)
+    return InterpolateNormal(x, y,
+                             [this](int i, int j, const Vector3f& scale)
                              { return CalculateNormalSobel(i, j, m_Width, m_Height, m_Heights, scale); });
 }
 

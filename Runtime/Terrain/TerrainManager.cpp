@@ -111,8 +111,8 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
             }
             Transform* anchor =
                 terrain->m_ReflectionProbeUsage >= 1 ? &terrain->GetGameObject().GetComponentTransform() : nullptr;
-            entry->terrain->RenderStep3(&camera, layer, terrain->m_CastShadows, terrain->m_ReflectionProbeUsage,
-                                        anchor, materials, baseMap);
+            entry->terrain->RenderStep3(&camera, layer, terrain->m_CastShadows, terrain->m_ReflectionProbeUsage, anchor,
+                                        materials, baseMap);
         }
         if ((terrain->GetEditorRenderFlags() & Terrain::kRenderDetails) != 0 && terrain->m_DrawTreesAndFoliage &&
             double(terrain->m_DetailObjectDistance) > 0.001)

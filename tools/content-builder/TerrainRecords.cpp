@@ -264,9 +264,9 @@ bool BuildDetailRockMesh(const std::string& name, Mesh& mesh)
         return false;
     // A squashed octahedron whose ring is pushed in and out, so no two stones look alike once
     // the generation turns and scales them.
-    const Vector3f positions[] = {Vector3f(0.0f, 0.55f, 0.05f),   Vector3f(0.5f, 0.18f, 0.1f),
-                                  Vector3f(0.05f, 0.22f, 0.45f),  Vector3f(-0.45f, 0.15f, 0.0f),
-                                  Vector3f(-0.05f, 0.2f, -0.5f),  Vector3f(0.0f, -0.05f, 0.0f)};
+    const Vector3f positions[] = {Vector3f(0.0f, 0.55f, 0.05f),  Vector3f(0.5f, 0.18f, 0.1f),
+                                  Vector3f(0.05f, 0.22f, 0.45f), Vector3f(-0.45f, 0.15f, 0.0f),
+                                  Vector3f(-0.05f, 0.2f, -0.5f), Vector3f(0.0f, -0.05f, 0.0f)};
     Vector3f normals[6];
     Vector2f uvs[6];
     for (int i = 0; i < 6; ++i)

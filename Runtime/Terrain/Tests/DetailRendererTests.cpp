@@ -55,7 +55,8 @@ protected:
         SetScreenManager(&m_Screen);
         SetGfxDevice(&m_Device);
         m_Device.SetBackBufferSize(1024, 768);
-        time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         time->Reset();
         time->SetCaptureFramerate(50);
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
@@ -180,15 +181,15 @@ TEST_F(DetailRendererTest, ATinyViewDistanceSpansTwoPatchesEachSideAndDrawsOnlyT
     // The per-frame parameters reach the queued renderer.
     const ShaderPropertySheet* sheet = queued.GetCustomProperties();
     ASSERT_NE(sheet, nullptr);
-    const int32_t wave = sheet->FindPropertyOffset(Prismel::FastPropertyName("_WaveAndDistance"),
-                                                   ShaderPropertySheet::kVector);
+    const int32_t wave =
+        sheet->FindPropertyOffset(Prismel::FastPropertyName("_WaveAndDistance"), ShaderPropertySheet::kVector);
     ASSERT_GE(wave, 0);
     const Vector4f w = sheet->GetVectorValue(wave);
     EXPECT_FLOAT_EQ(w.y, 0.5f * 0.4f);
     EXPECT_FLOAT_EQ(w.z, 0.5f * 6.0f);
     EXPECT_FLOAT_EQ(w.w, 0.1f * 0.1f);
-    const int32_t position = sheet->FindPropertyOffset(Prismel::FastPropertyName("_CameraPosition"),
-                                                       ShaderPropertySheet::kVector);
+    const int32_t position =
+        sheet->FindPropertyOffset(Prismel::FastPropertyName("_CameraPosition"), ShaderPropertySheet::kVector);
     ASSERT_GE(position, 0);
     EXPECT_FLOAT_EQ(sheet->GetVectorValue(position).x, 36.0f);
     EXPECT_EQ(Renderer().GetMaterial(kDetailMeshGrass)->GetTexture(Prismel::FastPropertyName("_MainTex")),

@@ -588,7 +588,8 @@ TEST_F(TerrainDataTest, DISABLED_WriteFuzzSeeds)
         {"samples-0", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(4, 0); }},
         {"samples-7", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(4, 7); }},
         {"samples-1001", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(4, 1001); }},
-        {"counts-short", [](TerrainData& d) { d.GetDetailDatabase().GetPatchesForTests()[5].numberOfObjects.resize_initialized(10); }},
+        {"counts-short",
+         [](TerrainData& d) { d.GetDetailDatabase().GetPatchesForTests()[5].numberOfObjects.resize_initialized(10); }},
         {"patches-short", [](TerrainData& d) { d.GetDetailDatabase().GetPatchesForTests().resize_initialized(15); }},
         {"layer-index-200",
          [](TerrainData& d)

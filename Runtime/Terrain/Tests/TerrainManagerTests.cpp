@@ -228,9 +228,9 @@ TEST_F(TerrainManagerTest, DetailsDrawUnderTheirFlagsAndDistanceAndReloadOnChang
         bool drawn;
     };
     const Case cases[] = {
-        {Terrain::kRenderAll, true, 80.0f, true},      {Terrain::kRenderAll, true, 0.002f, true},
-        {Terrain::kRenderAll, true, 0.0005f, false},   {Terrain::kRenderAll, true, 0.0f, false},
-        {Terrain::kRenderAll, false, 80.0f, false},    {Terrain::kRenderHeightmap, true, 80.0f, false},
+        {Terrain::kRenderAll, true, 80.0f, true},     {Terrain::kRenderAll, true, 0.002f, true},
+        {Terrain::kRenderAll, true, 0.0005f, false},  {Terrain::kRenderAll, true, 0.0f, false},
+        {Terrain::kRenderAll, false, 80.0f, false},   {Terrain::kRenderHeightmap, true, 80.0f, false},
         {Terrain::kRenderDetails, true, 80.0f, true},
     };
     for (const Case& c : cases)
