@@ -136,7 +136,9 @@ bool DetailDatabase::CheckBuffer(int totalWidth, int totalHeight, size_t count, 
     return true;
 }
 
-// Walks the in-map samples of the rectangle patch by patch: fn(patch, sx, sy, bufferIndex).
+// Walks the in-map samples of the rectangle patch by patch and row by row: fn(patch, walk), where
+// walk(row) calls row(sy, x0, x1, bufferIndex) for in-patch row sy, samples x0..x1 - 1 of it, and
+// the caller's buffer index of sample x0.
 template<class Patches, class Fn>
 static void ForEachSample(Patches& patches, int count, int samples, int xBase, int yBase, int totalWidth,
                           int totalHeight, int px0, int px1, int py0, int py1, Fn fn)
@@ -154,14 +156,14 @@ static void ForEachSample(Patches& patches, int count, int samples, int xBase, i
             const int64_t x1 = std::min<int64_t>(int64_t(xBase) + totalWidth - px * s, s);
             if (x0 >= x1)
                 continue;
-            fn(patches[size_t(px) + size_t(py) * size_t(count)], [&](auto sample)
+            fn(patches[size_t(px) + size_t(py) * size_t(count)],
+               [&](auto row)
                {
                    for (int64_t sy = y0; sy < y1; ++sy)
-                       for (int64_t sx = x0; sx < x1; ++sx)
-                       {
-                           const int64_t x = px * s + sx, y = py * s + sy;
-                           sample(int(sx), int(sy), size_t((y - yBase) * totalWidth + (x - xBase)));
-                       }
+                   {
+                       const int64_t x = px * s + x0, y = py * s + sy;
+                       row(int(sy), int(x0), int(x1), size_t((y - yBase) * totalWidth + (x - xBase)));
+                   }
                });
         }
     }
@@ -217,8 +219,13 @@ bool DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHei
                           if (patch.layerIndices[k] != layer)
                               continue;
                           const uint8_t* counts = patch.numberOfObjects.data() + k * area;
-                          walk([&](int sx, int sy, size_t at)
-                               { out[at] = counts[size_t(sy) * size_t(samples) + size_t(sx)]; });
+                          walk(
+                              [&](int sy, int x0, int x1, size_t at)
+                              {
+                                  const uint8_t* row = counts + size_t(sy) * size_t(samples);
+                                  for (int sx = x0; sx < x1; ++sx)
+                                      out[at + size_t(sx - x0)] = row[sx];
+                              });
                       }
                   });
     return true;
@@ -265,20 +272,26 @@ bool DetailDatabase::SetLayer(int xBase, int yBase, int totalWidth, int totalHei
                   [&](DetailPatch& patch, auto walk)
                   {
                       const int local = AddLayerIndex(layer, patch, samples);
+                      uint8_t* counts = patch.numberOfObjects.data() + size_t(local) * area;
                       walk(
-                          [&](int sx, int sy, size_t at)
+                          [&](int sy, int x0, int x1, size_t at)
                           {
-                              uint8_t& stored =
-                                  patch.numberOfObjects[size_t(local) * area + size_t(sy) * size_t(samples) + size_t(sx)];
-                              const uint8_t value = uint8_t(std::clamp(in[at], 0, 255));
-                              if (stored != value)
+                              // One row at a time with the change test folded in. The byte row
+                              // cannot overlap the caller's ints; saying so lets the loop vectorise.
+                              uint8_t* __restrict row = counts + size_t(sy) * size_t(samples) + x0;
+                              const int* __restrict values = in + at;
+                              const int n = x1 - x0;
+                              unsigned changed = 0;
+                              for (int i = 0; i < n; ++i)
                               {
-                                  stored = value;
-                                  patch.dirty = true;
+                                  const uint8_t value = uint8_t(std::min(std::max(values[i], 0), 255));
+                                  changed |= unsigned(row[i] ^ value);
+                                  row[i] = value;
                               }
+                              if (changed != 0)
+                                  patch.dirty = true;
                           });
                       uint64_t sum = 0;
-                      const uint8_t* counts = patch.numberOfObjects.data() + size_t(local) * area;
                       for (size_t i = 0; i < area; ++i)
                           sum += counts[i];
                       if (sum == 0)
