@@ -236,6 +236,26 @@ TEST_F(DetailMeshGenerationTest, TheFirstInstanceFollowsTheSeedAndTheUnitDraws)
         EXPECT_EQ(b.positions[v], b.positions[0]) << "billboard vertices sit at their base point";
 }
 
+// A billboard prototype of more than four vertices repeats the quad's corners.
+TEST_F(DetailMeshGenerationTest, BillboardCornersBeyondFourVerticesRepeat)
+{
+    AddPrototype(kDetailBillboard, 6);
+    std::vector<int> one(1, 1);
+    ASSERT_TRUE(Details().SetLayer(0, 0, 1, 1, 0, one.data(), one.size()));
+    Mesh* mesh = Details().BuildMesh(0, 0, size, kDetailBillboard, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    const MeshBytes b = Read(*mesh);
+    ASSERT_EQ(b.tangents.size(), 6u);
+    EXPECT_LT(b.tangents[0].x, 0.0f);
+    EXPECT_EQ(b.tangents[0].y, 0.0f);
+    EXPECT_GT(b.tangents[2].y, 0.0f);
+    for (int v = 4; v < 6; ++v)
+    {
+        EXPECT_EQ(b.tangents[v].x, b.tangents[v - 4].x) << v;
+        EXPECT_EQ(b.tangents[v].y, b.tangents[v - 4].y) << v;
+    }
+}
+
 TEST_F(DetailMeshGenerationTest, BillboardBoundsHoldTheWholeQuads)
 {
     AddPrototype(kDetailBillboard);
