@@ -34,17 +34,22 @@ inline float UnitDraw(Rand& random)
     return float(random.Get() & 0x7FFFFFu) * (1.0f / 8388608.0f);
 }
 
-// A prototype that contributes to this mode: its local layer's counts and its geometry.
-const DetailPrototype* LayerPrototype(const dynamic_array<DetailPrototype>& prototypes, const DetailPatch& patch,
-                                      size_t k, int renderMode, size_t area)
+// Each local layer k whose prototype draws in this mode and has geometry, in local-list order:
+// fn(k, prototype, the layer's S^2 counts).
+template<class Fn>
+void ForEachDrawnLayer(const dynamic_array<DetailPrototype>& prototypes, const DetailPatch& patch, int renderMode,
+                       size_t area, Fn fn)
 {
-    const size_t index = patch.layerIndices[k];
-    if (index >= prototypes.size() || patch.numberOfObjects.size() < (k + 1) * area)
-        return nullptr;
-    const DetailPrototype& p = prototypes[index];
-    if (p.renderMode != renderMode || p.vertices.empty() || p.triangles.empty())
-        return nullptr;
-    return &p;
+    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+    {
+        const size_t index = patch.layerIndices[k];
+        if (index >= prototypes.size() || patch.numberOfObjects.size() < (k + 1) * area)
+            continue;
+        const DetailPrototype& p = prototypes[index];
+        if (p.renderMode != renderMode || p.vertices.empty() || p.triangles.empty())
+            continue;
+        fn(k, p, patch.numberOfObjects.data() + k * area);
+    }
 }
 
 const char kVertexCapWarning[] = "The combined number of detail object vertices in one single patch is exceeding the "
@@ -70,27 +75,24 @@ void DetailDatabase::ComputeVertexAndTriangleCount(const DetailPatch& patch, int
     const int S = m_PatchSamples;
     const size_t area = size_t(S) * size_t(S);
     unsigned vertices = 0, indices = 0;
-    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
-    {
-        const DetailPrototype* p =
-            DetailMeshGenerationLocal::LayerPrototype(m_DetailPrototypes, patch, k, renderMode, area);
-        if (p == nullptr)
-            continue;
-        const unsigned nv = unsigned(p->vertices.size()), ni = unsigned(p->triangles.size());
-        const uint8_t* counts = patch.numberOfObjects.data() + k * area;
-        unsigned sum = 0;
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x)
-                sum += unsigned(std::max(
-                    DetailMeshGenerationLocal::DitheredCount(counts[size_t(y) * size_t(S) + size_t(x)], density, x, y),
-                    0));
-        const unsigned limit = (unsigned(kMaxPatchVertices) - vertices) / nv;
-        if (sum > limit)
-            WarningString(DetailMeshGenerationLocal::kVertexCapWarning);
-        const unsigned used = std::min(sum, limit);
-        indices += used * ni;
-        vertices += used * nv;
-    }
+    DetailMeshGenerationLocal::ForEachDrawnLayer(
+        m_DetailPrototypes, patch, renderMode, area,
+        [&](size_t, const DetailPrototype& p, const uint8_t* counts)
+        {
+            const unsigned nv = unsigned(p.vertices.size()), ni = unsigned(p.triangles.size());
+            unsigned sum = 0;
+            for (int y = 0; y < S; ++y)
+                for (int x = 0; x < S; ++x)
+                    sum += unsigned(std::max(DetailMeshGenerationLocal::DitheredCount(
+                                                 counts[size_t(y) * size_t(S) + size_t(x)], density, x, y),
+                                             0));
+            const unsigned limit = (unsigned(kMaxPatchVertices) - vertices) / nv;
+            if (sum > limit)
+                WarningString(DetailMeshGenerationLocal::kVertexCapWarning);
+            const unsigned used = std::min(sum, limit);
+            indices += used * ni;
+            vertices += used * nv;
+        });
     vertexCount = int(vertices);
     indexCount = int(indices);
 }
@@ -136,93 +138,90 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
 
     unsigned V = 0, I = 0;
     float maxHalfWidth = 0.0f, maxHeight = 0.0f;
-    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
-    {
-        const DetailPrototype* p =
-            DetailMeshGenerationLocal::LayerPrototype(m_DetailPrototypes, patch, k, renderMode, area);
-        if (p == nullptr)
-            continue;
-        const unsigned nv = unsigned(p->vertices.size()), ni = unsigned(p->triangles.size());
-        // A prototype set to lit meshes without a normal per vertex (the grass quad) faces up.
-        const bool ownNormals = p->normals.size() == p->vertices.size();
-        const uint8_t* counts = patch.numberOfObjects.data() + k * area;
-        for (int y = 0; y < S; ++y)
+    DetailMeshGenerationLocal::ForEachDrawnLayer(
+        m_DetailPrototypes, patch, renderMode, area,
+        [&](size_t k, const DetailPrototype& p, const uint8_t* counts)
         {
-            for (int x = 0; x < S; ++x)
+            const unsigned nv = unsigned(p.vertices.size()), ni = unsigned(p.triangles.size());
+            // A prototype set to lit meshes without a normal per vertex (the grass quad) faces up.
+            const bool ownNormals = p.normals.size() == p.vertices.size();
+            for (int y = 0; y < S; ++y)
             {
-                const unsigned c0 = counts[size_t(y) * size_t(S) + size_t(x)];
-                if (c0 == 0)
-                    continue;
-                const unsigned c = std::min(c0, (unsigned(kMaxPatchVertices) - V) / nv);
-                const int n = DetailMeshGenerationLocal::DitheredCount(float(c), density, x, y);
-                if (n < 1)
-                    continue;
-                m_Random.SetSeed((uint32_t(patchX) * uint32_t(N) + uint32_t(patchY)) * 1013u +
-                                 ((uint32_t(k) * uint32_t(S) + uint32_t(y)) * uint32_t(S) + uint32_t(x)));
-                for (int i = 0; i < n; ++i)
+                for (int x = 0; x < S; ++x)
                 {
-                    // The counts bound what fits; the check keeps a caller's smaller buffers safe.
-                    if (V + nv > unsigned(vertexCount) || I + ni > unsigned(indexCount))
-                        break;
-                    const float u1 = DetailMeshGenerationLocal::UnitDraw(m_Random),
-                                u2 = DetailMeshGenerationLocal::UnitDraw(m_Random);
-                    const float nx = (float(patchX) / float(N) + float(x) * cell) + u1 * cell;
-                    const float nz = (float(patchY) / float(N) + float(y) * cell) + u2 * cell;
-                    const Vector3f position(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz),
-                                            nz * terrainSize.z);
-                    const float t = NoiseInUnitRange(position.x * p->noiseSpread, position.z * p->noiseSpread);
-                    const ColorRGBAf tint = p->healthyColor * t + p->dryColor * (1.0f - t);
-                    CopyColor(p->colors.data(), colors.data(), ColorRGBA32(tint), V, nv);
-                    for (unsigned v = 0; v < nv; ++v)
+                    const unsigned c0 = counts[size_t(y) * size_t(S) + size_t(x)];
+                    if (c0 == 0)
+                        continue;
+                    const unsigned c = std::min(c0, (unsigned(kMaxPatchVertices) - V) / nv);
+                    const int n = DetailMeshGenerationLocal::DitheredCount(float(c), density, x, y);
+                    if (n < 1)
+                        continue;
+                    m_Random.SetSeed((uint32_t(patchX) * uint32_t(N) + uint32_t(patchY)) * 1013u +
+                                     ((uint32_t(k) * uint32_t(S) + uint32_t(y)) * uint32_t(S) + uint32_t(x)));
+                    for (int i = 0; i < n; ++i)
                     {
-                        uv1[V + v] = Vector2f(nx, nz);
-                        uv0[V + v] = p->uvs[v];
-                    }
-                    if (billboard)
-                    {
-                        const float hw = 0.5f * p->minWidth + 0.5f * (p->maxWidth - p->minWidth) * t;
-                        const float hh = p->minHeight + (p->maxHeight - p->minHeight) * t;
-                        maxHalfWidth = std::max(maxHalfWidth, hw);
-                        maxHeight = std::max(maxHeight, hh);
-                        const Vector3f normal = groundNormals.GetInterpolatedNormal(nx, nz);
-                        // The quad's corners; beyond four vertices the corners repeat.
-                        const Vector4f corners[4] = {Vector4f(-hw, 0, 0, 0), Vector4f(-hw, hh, 0, 0),
-                                                     Vector4f(hw, hh, 0, 0), Vector4f(hw, 0, 0, 0)};
+                        // The counts bound what fits; the check keeps a caller's smaller buffers safe.
+                        if (V + nv > unsigned(vertexCount) || I + ni > unsigned(indexCount))
+                            break;
+                        const float u1 = DetailMeshGenerationLocal::UnitDraw(m_Random),
+                                    u2 = DetailMeshGenerationLocal::UnitDraw(m_Random);
+                        const float nx = (float(patchX) / float(N) + float(x) * cell) + u1 * cell;
+                        const float nz = (float(patchY) / float(N) + float(y) * cell) + u2 * cell;
+                        const Vector3f position(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz),
+                                                nz * terrainSize.z);
+                        const float t = NoiseInUnitRange(position.x * p.noiseSpread, position.z * p.noiseSpread);
+                        const ColorRGBAf tint = p.healthyColor * t + p.dryColor * (1.0f - t);
+                        CopyColor(p.colors.data(), colors.data(), ColorRGBA32(tint), V, nv);
                         for (unsigned v = 0; v < nv; ++v)
                         {
-                            positions[V + v] = position;
-                            normals[V + v] = normal;
-                            tangents[V + v] = corners[v % 4];
+                            uv1[V + v] = Vector2f(nx, nz);
+                            uv0[V + v] = p.uvs[v];
                         }
-                    }
-                    else
-                    {
-                        const float width = p->minWidth * (1.0f - t) + p->maxWidth * t;
-                        const float height = p->minHeight * (1.0f - t) + p->maxHeight * t;
-                        const float angle =
-                            DetailMeshGenerationLocal::UnitDraw(m_Random) * std::bit_cast<float>(0x40C90FDAu);
-                        const Quaternionf rotation(0.0f, std::sin(angle / 2.0f), 0.0f, std::cos(angle / 2.0f));
-                        Matrix4x4f m;
-                        m.SetTRS(position, rotation, Vector3f(width, height, width));
-                        // Waving meshes take the ground's normal, lit meshes their own turned.
-                        const bool ground = renderMode == kDetailMeshGrass || !ownNormals;
-                        const Vector3f groundNormal = renderMode == kDetailMeshGrass
-                                                          ? groundNormals.GetInterpolatedNormal(nx, nz)
-                                                          : Vector3f(0.0f, 1.0f, 0.0f);
-                        for (unsigned v = 0; v < nv; ++v)
+                        if (billboard)
                         {
-                            positions[V + v] = m.MultiplyPoint3(p->vertices[v]);
-                            normals[V + v] = ground ? groundNormal : RotateVectorByQuat(rotation, p->normals[v]);
+                            const float hw = 0.5f * p.minWidth + 0.5f * (p.maxWidth - p.minWidth) * t;
+                            const float hh = p.minHeight + (p.maxHeight - p.minHeight) * t;
+                            maxHalfWidth = std::max(maxHalfWidth, hw);
+                            maxHeight = std::max(maxHeight, hh);
+                            const Vector3f normal = groundNormals.GetInterpolatedNormal(nx, nz);
+                            // The quad's corners; beyond four vertices the corners repeat.
+                            const Vector4f corners[4] = {Vector4f(-hw, 0, 0, 0), Vector4f(-hw, hh, 0, 0),
+                                                         Vector4f(hw, hh, 0, 0), Vector4f(hw, 0, 0, 0)};
+                            for (unsigned v = 0; v < nv; ++v)
+                            {
+                                positions[V + v] = position;
+                                normals[V + v] = normal;
+                                tangents[V + v] = corners[v % 4];
+                            }
                         }
+                        else
+                        {
+                            const float width = p.minWidth * (1.0f - t) + p.maxWidth * t;
+                            const float height = p.minHeight * (1.0f - t) + p.maxHeight * t;
+                            const float angle =
+                                DetailMeshGenerationLocal::UnitDraw(m_Random) * std::bit_cast<float>(0x40C90FDAu);
+                            const Quaternionf rotation(0.0f, std::sin(angle / 2.0f), 0.0f, std::cos(angle / 2.0f));
+                            Matrix4x4f m;
+                            m.SetTRS(position, rotation, Vector3f(width, height, width));
+                            // Waving meshes take the ground's normal, lit meshes their own turned.
+                            const bool ground = renderMode == kDetailMeshGrass || !ownNormals;
+                            const Vector3f groundNormal = renderMode == kDetailMeshGrass
+                                                              ? groundNormals.GetInterpolatedNormal(nx, nz)
+                                                              : Vector3f(0.0f, 1.0f, 0.0f);
+                            for (unsigned v = 0; v < nv; ++v)
+                            {
+                                positions[V + v] = m.MultiplyPoint3(p.vertices[v]);
+                                normals[V + v] = ground ? groundNormal : RotateVectorByQuat(rotation, p.normals[v]);
+                            }
+                        }
+                        for (unsigned j = 0; j < ni; ++j)
+                            indices[I + j] = uint16_t(p.triangles[j] + V);
+                        V += nv;
+                        I += ni;
                     }
-                    for (unsigned j = 0; j < ni; ++j)
-                        indices[I + j] = uint16_t(p->triangles[j] + V);
-                    V += nv;
-                    I += ni;
                 }
             }
-        }
-    }
+        });
 
     mesh.Clear(false);
     const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
