@@ -5,19 +5,26 @@
 // (sides of 16 * 2^L + 1, L in 1..11, every array of its grid's length); a user with a terrain
 // component hears the load, then heights, normals, bounds and a small edit run over the grid and
 // the asset is written back. The splat layers are read too: their resolutions, layer and alphamap
-// lists and tile sizes reach the base-map generation.
+// lists and tile sizes reach the base-map generation. The detail map loads as a grid its calls can
+// walk (N^2 patches, every count array layers * S^2 long); its prototypes are given a texture so
+// the refresh packs the atlas, and every mode's mesh of the first patches stays within the vertex
+// cap; a layer read and write over the map (or its corner) follows.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the asset's data.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -37,6 +44,54 @@ void CheckLoadedGrid(const Heightmap& map)
     RequireGrid(map.GetMinMaxPatchHeights().size() == 2 * size_t(map.GetPatchCount()));
 }
 
+void CheckDetailMap(const DetailDatabase& details)
+{
+    const int n = details.GetPatchCount(), samples = details.GetResolutionPerPatch();
+    RequireGrid(n >= 0 && n <= 4096 && samples >= 8 && samples <= 1000);
+    RequireGrid(details.GetPatches().size() == size_t(n) * size_t(n));
+    for (const DetailPatch& patch : details.GetPatches())
+    {
+        RequireGrid(patch.numberOfObjects.size() == patch.layerIndices.size() * size_t(samples) * size_t(samples));
+        for (uint8_t index : patch.layerIndices)
+            RequireGrid(index < details.GetDetailPrototypes().size());
+    }
+}
+
+void ExerciseDetails(TerrainData& asset, Texture2D& grass, const uint8_t* data, size_t size)
+{
+    DetailDatabase& details = asset.GetDetailDatabase();
+    CheckDetailMap(details);
+    // Prototypes whose objects do not resolve here draw as grass of one texture.
+    for (DetailPrototype& p : details.GetDetailPrototypes())
+        if (static_cast<Texture2D*>(p.prototypeTexture) == nullptr)
+            p.prototypeTexture = &grass;
+    details.RefreshPrototypes();
+    details.ValidateDetails();
+    const int n = details.GetPatchCount(), samples = details.GetResolutionPerPatch();
+    const float density = size > 2 ? float(data[2]) / 200.0f : 1.0f;
+    const Vector3f terrainSize = asset.GetHeightmap().GetSize();
+    for (int y = 0; y < std::min(n, 3); ++y)
+        for (int x = 0; x < std::min(n, 3); ++x)
+            for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+                if (Mesh* mesh = details.BuildMesh(x, y, terrainSize, mode, density))
+                {
+                    RequireGrid(mesh->GetVertexCount() <= uint32_t(DetailDatabase::kMaxPatchVertices));
+                    DestroySingleObject(mesh);
+                }
+    if (n <= 0)
+        return;
+    // The whole map when it is small, else its corner; one layer from the input.
+    const int side = int(std::min<int64_t>(int64_t(n) * samples, 256));
+    const int layer = size > 3 ? int(data[3] % 4) - 1 : 0;
+    std::vector<int> counts(size_t(side) * size_t(side), 7);
+    details.GetLayer(0, 0, side, side, layer, counts.data(), counts.size());
+    for (size_t i = 0; i < counts.size(); i += 3)
+        counts[i] = int(i % 300) - 20;
+    details.SetLayer(0, 0, side, side, layer, counts.data(), counts.size());
+    details.SetLayer(side / 2, -side / 2, side, side, layer, counts.data(), counts.size());
+    CheckDetailMap(details);
+}
+
 // Normalized positions from the input's first bytes, with the edges and points past them.
 float Position(const uint8_t* data, size_t size, size_t i)
 {
@@ -54,6 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(nullptr);
         return &CreateGameObject("terrain", "Transform", "Terrain", nullptr);
+    }();
+    static Texture2D* grass = []
+    {
+        auto* t = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        t->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+        return t;
     }();
     if (size < 1)
         return 0;
@@ -95,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     splat.RecalculateBasemap(false);
     user->QueryComponent<Terrain>()->OnTerrainChanged(TerrainData::kChangedHeightmap);
     user->QueryComponent<Terrain>()->FlushDirty();
+    ExerciseDetails(*asset, *grass, data, size);
     volatile float keep = sink;
     (void)keep;
 

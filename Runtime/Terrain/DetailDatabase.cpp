@@ -6,8 +6,10 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TexturePacking.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/GeneratedTexture.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Utilities/Format.h"
@@ -84,6 +86,8 @@ constexpr int kMaxPatchCount = 10000;
 constexpr int64_t kMaxPatchesPerSide = 4096;
 constexpr int kMinPatchSamples = 8;
 constexpr int kMaxPatchSamples = 1000;
+constexpr int kAtlasHideFlags = 61;
+constexpr int kMaxAtlasSize = 2048;
 } // namespace
 
 void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
@@ -132,7 +136,9 @@ bool DetailDatabase::CheckBuffer(int totalWidth, int totalHeight, size_t count, 
     return true;
 }
 
-// Walks the in-map samples of the rectangle patch by patch: fn(patch, sx, sy, bufferIndex).
+// Walks the in-map samples of the rectangle patch by patch and row by row: fn(patch, walk), where
+// walk(row) calls row(sy, x0, x1, bufferIndex) for in-patch row sy, samples x0..x1 - 1 of it, and
+// the caller's buffer index of sample x0.
 template<class Patches, class Fn>
 static void ForEachSample(Patches& patches, int count, int samples, int xBase, int yBase, int totalWidth,
                           int totalHeight, int px0, int px1, int py0, int py1, Fn fn)
@@ -150,14 +156,14 @@ static void ForEachSample(Patches& patches, int count, int samples, int xBase, i
             const int64_t x1 = std::min<int64_t>(int64_t(xBase) + totalWidth - px * s, s);
             if (x0 >= x1)
                 continue;
-            fn(patches[size_t(px) + size_t(py) * size_t(count)], [&](auto sample)
+            fn(patches[size_t(px) + size_t(py) * size_t(count)],
+               [&](auto row)
                {
                    for (int64_t sy = y0; sy < y1; ++sy)
-                       for (int64_t sx = x0; sx < x1; ++sx)
-                       {
-                           const int64_t x = px * s + sx, y = py * s + sy;
-                           sample(int(sx), int(sy), size_t((y - yBase) * totalWidth + (x - xBase)));
-                       }
+                   {
+                       const int64_t x = px * s + x0, y = py * s + sy;
+                       row(int(sy), int(x0), int(x1), size_t((y - yBase) * totalWidth + (x - xBase)));
+                   }
                });
         }
     }
@@ -213,8 +219,13 @@ bool DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHei
                           if (patch.layerIndices[k] != layer)
                               continue;
                           const uint8_t* counts = patch.numberOfObjects.data() + k * area;
-                          walk([&](int sx, int sy, size_t at)
-                               { out[at] = counts[size_t(sy) * size_t(samples) + size_t(sx)]; });
+                          walk(
+                              [&](int sy, int x0, int x1, size_t at)
+                              {
+                                  const uint8_t* row = counts + size_t(sy) * size_t(samples);
+                                  for (int sx = x0; sx < x1; ++sx)
+                                      out[at + size_t(sx - x0)] = row[sx];
+                              });
                       }
                   });
     return true;
@@ -261,20 +272,26 @@ bool DetailDatabase::SetLayer(int xBase, int yBase, int totalWidth, int totalHei
                   [&](DetailPatch& patch, auto walk)
                   {
                       const int local = AddLayerIndex(layer, patch, samples);
+                      uint8_t* counts = patch.numberOfObjects.data() + size_t(local) * area;
                       walk(
-                          [&](int sx, int sy, size_t at)
+                          [&](int sy, int x0, int x1, size_t at)
                           {
-                              uint8_t& stored =
-                                  patch.numberOfObjects[size_t(local) * area + size_t(sy) * size_t(samples) + size_t(sx)];
-                              const uint8_t value = uint8_t(std::clamp(in[at], 0, 255));
-                              if (stored != value)
+                              // One row at a time with the change test folded in. The byte row
+                              // cannot overlap the caller's ints; saying so lets the loop vectorise.
+                              uint8_t* __restrict row = counts + size_t(sy) * size_t(samples) + x0;
+                              const int* __restrict values = in + at;
+                              const int n = x1 - x0;
+                              unsigned changed = 0;
+                              for (int i = 0; i < n; ++i)
                               {
-                                  stored = value;
-                                  patch.dirty = true;
+                                  const uint8_t value = uint8_t(std::min(std::max(values[i], 0), 255));
+                                  changed |= unsigned(row[i] ^ value);
+                                  row[i] = value;
                               }
+                              if (changed != 0)
+                                  patch.dirty = true;
                           });
                       uint64_t sum = 0;
-                      const uint8_t* counts = patch.numberOfObjects.data() + size_t(local) * area;
                       for (size_t i = 0; i < area; ++i)
                           sum += counts[i];
                       if (sum == 0)
@@ -413,12 +430,129 @@ bool DetailDatabase::RefreshPrototypesStep1(DetailPrototype& prototype, Texture2
 void DetailDatabase::RefreshPrototypes()
 {
     // What each prototype adds to the texture atlas, in prototype order (null: nothing).
+    const size_t count = m_DetailPrototypes.size();
     dynamic_array<Texture2D*> textures(kMemTempAlloc);
-    textures.resize_initialized(m_DetailPrototypes.size(), nullptr);
+    textures.resize_initialized(count, nullptr);
     std::string reason;
-    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         RefreshPrototypesStep1(m_DetailPrototypes[i], textures[i], reason);
+    // Saved with the asset, so a later load can pack the atlas on the loading thread.
+    m_PreloadTextureAtlasData.resize_initialized(count);
+    for (size_t i = 0; i < count; ++i)
+        m_PreloadTextureAtlasData[i] = textures[i];
+
+    std::vector<Rectf> rects(count, Rectf(0, 0, 0, 0));
+    if (m_AtlasTexture == nullptr)
+    {
+        m_AtlasTexture = TerrainTextures::NewGenerated(false);
+        if (m_AtlasTexture != nullptr)
+        {
+            Object::AllocateAndAssignInstanceID(m_AtlasTexture);
+            m_AtlasTextureID = m_AtlasTexture->GetInstanceID();
+            m_AtlasTexture->SetHideFlags(kAtlasHideFlags);
+            m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kInitMipMaps, 1);
+            m_AtlasTexture->SetWrapMode(kTexWrapClamp);
+            CreateTextureAtlas(textures.data(), rects.data(), count, true);
+        }
+    }
+    else if (m_AtlasTexture->GetInstanceID() == 0)
+    {
+        // Packed on the loading thread: only the steps that thread may not take are left.
+        Object::AllocateAndAssignInstanceID(m_AtlasTexture);
+        m_AtlasTextureID = m_AtlasTexture->GetInstanceID();
+        m_AtlasTexture->SetWrapMode(kTexWrapClamp);
+        // Rectangle i belongs to prototype i: a list of another length is packed again.
+        if (m_PreloadAtlasRects != nullptr && m_PreloadAtlasRects->size() == count)
+        {
+            rects = *m_PreloadAtlasRects;
+            UploadTextureAtlas(m_AtlasTexture, false);
+        }
+        else
+            CreateTextureAtlas(textures.data(), rects.data(), count, true);
+    }
+    else
+        CreateTextureAtlas(textures.data(), rects.data(), count, true);
+    m_PreloadAtlasRects.reset();
+    RelocateProtoUVFromRects(rects.data(), rects.size());
     m_PrototypesDirty = false;
+}
+
+void DetailDatabase::CreateTextureAtlas(Texture2D* const* textures, Rectf* rects, size_t count, bool upload)
+{
+    bool anyColorSpace = false;
+    for (size_t i = 0; i < count; ++i)
+        anyColorSpace = anyColorSpace || (textures[i] != nullptr && textures[i]->GetStoredColorSpace() != 0);
+    m_AtlasTexture->SetStoredColorSpaceNoDirtyNoApply(anyColorSpace ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
+    if (!PackTextureAtlasSimple(m_AtlasTexture, kMaxAtlasSize, int(count), textures, rects, 0, upload, false))
+    {
+        // Details without their texture still draw in place, uvs at (0, 0).
+        ErrorStringObject(Format("The detail textures of '%s' do not fit a %d x %d atlas.", m_TerrainData.GetName(),
+                                 kMaxAtlasSize, kMaxAtlasSize)
+                              .c_str(),
+                          m_TerrainData.GetInstanceID());
+        std::fill(rects, rects + count, Rectf(0, 0, 0, 0));
+    }
+}
+
+void DetailDatabase::RelocateProtoUVFromRects(const Rectf* rects, size_t count)
+{
+    for (size_t i = 0; i < m_DetailPrototypes.size() && i < count; ++i)
+    {
+        const Rectf& r = rects[i];
+        for (Vector2f& uv : m_DetailPrototypes[i].uvs)
+            uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
+    }
+}
+
+// ---- Loading ----
+
+void DetailDatabase::AwakeFromLoadThreaded()
+{
+    m_PrototypesDirty = true;
+    GenerateTextureAtlasThreaded();
+}
+
+void DetailDatabase::GenerateTextureAtlasThreaded()
+{
+    const size_t count = m_PreloadTextureAtlasData.size();
+    if (count == 0 || count != m_DetailPrototypes.size() || m_AtlasTexture != nullptr)
+        return;
+    std::vector<Texture2D*> textures(count, nullptr);
+    for (size_t i = 0; i < count; ++i)
+    {
+        textures[i] = TerrainTextures::Resolve(m_PreloadTextureAtlasData[i], true);
+        if (textures[i] == nullptr)
+            return;
+    }
+    m_AtlasTexture = TerrainTextures::NewGenerated(true);
+    if (m_AtlasTexture == nullptr)
+        return;
+    m_AtlasTexture->AwakeFromLoadThreaded();
+    m_AtlasTexture->SetHideFlags(kAtlasHideFlags);
+    m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kInitMipMaps, 1);
+    m_PreloadAtlasRects = std::make_unique<std::vector<Rectf>>(count, Rectf(0, 0, 0, 0));
+    CreateTextureAtlas(textures.data(), m_PreloadAtlasRects->data(), count, false);
+}
+
+void DetailDatabase::MainThreadCleanup()
+{
+    TerrainTextures::DestroyGenerated(m_AtlasTexture, m_AtlasTextureID);
+    m_PreloadAtlasRects.reset();
+}
+
+DetailDatabase::~DetailDatabase()
+{
+    // Normally gone at the main-thread clean-up. A registered atlas is the object table's to
+    // delete (a tear-down deletes every object); one the loading thread made and no main-thread
+    // step took over is in no table, so only this store can.
+    // The remembered ID tells which, without touching an atlas the tear-down may have deleted.
+    if (m_AtlasTexture != nullptr && m_AtlasTextureID == 0)
+        TerrainTextures::DestroyGenerated(m_AtlasTexture, m_AtlasTextureID);
+}
+
+Texture2D* DetailDatabase::GetAtlasTexture() const
+{
+    return m_AtlasTexture != nullptr && m_AtlasTexture->GetInstanceID() != 0 ? m_AtlasTexture : nullptr;
 }
 
 void DetailDatabase::RemoveDetailPrototype(int)

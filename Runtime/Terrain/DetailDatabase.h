@@ -1,19 +1,24 @@
 #pragma once
 // DetailDatabase: the grass and small-mesh layers of a terrain asset: a square grid of patches
 // with per-sample instance counts, the detail prototypes the layers use and the waving-grass
-// settings, and the prototypes' geometry prepared for mesh generation. Its record also carries the
-// tree store's fields.
+// settings, the prototypes' geometry prepared for mesh generation and the texture atlas one
+// material draws them all with. Its record also carries the tree store's fields.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/Rand.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+class Mesh;
 class TerrainData;
 class TreeDatabase;
 class Texture2D;
@@ -32,6 +37,14 @@ struct DetailPatch
     dynamic_array<uint8_t> layerIndices = dynamic_array<uint8_t>(kMemTerrain);
     // (local layers) x samples^2 counts.
     dynamic_array<uint8_t> numberOfObjects = dynamic_array<uint8_t>(kMemTerrain);
+};
+
+enum DetailRenderMode
+{
+    kDetailBillboard = 0, // WavingBillboard
+    kDetailMeshLit = 1,   // VertexLitMesh
+    kDetailMeshGrass = 2, // WavingMesh
+    kDetailRenderModeCount
 };
 
 struct DetailPrototype
@@ -64,6 +77,9 @@ class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_TerrainData(owner), m_TreeDatabase(trees) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
 
     TerrainData& GetTerrainData() const { return m_TerrainData; }
 
@@ -95,7 +111,9 @@ public:
     // or count arrays that are not layers * S^2 reset the map empty; N and S are clamped.
     void ValidateLoadedMap();
     bool ArePrototypesDirty() const { return m_PrototypesDirty; }
-    // Prepares every prototype's geometry (its mesh, or the grass quad) and clears the dirty flag.
+    // Prepares every prototype's geometry (its mesh, or the grass quad), packs their textures into
+    // the atlas (or takes the loading thread's packing) with the uvs moved into it, and clears the
+    // dirty flag.
     void RefreshPrototypes();
     void UpdateDetailPrototypesIfDirty()
     {
@@ -106,16 +124,50 @@ public:
     // be used. texture receives what the prototype adds to the atlas, null for nothing.
     static bool RefreshPrototypesStep1(DetailPrototype& prototype, Texture2D*& texture, std::string& reason);
     static void CleanupPrototype(DetailPrototype& prototype);
+    // Every prepared uv of prototype i into rects[i].
+    void RelocateProtoUVFromRects(const Rectf* rects, size_t count);
+
+    // ---- Patch meshes ----
+    // One patch's instances of every prototype drawn in the render mode, or null when there are
+    // none. The caller owns the mesh. density is clamped to 0..1.
+    Mesh* BuildMesh(int patchX, int patchY, const Vector3f& terrainSize, int renderMode, float density);
+    // Upper bounds of the vertices and indices BuildMesh writes, for a density in 0..1; warns once
+    // per layer that would pass the vertex cap of one patch mesh.
+    void ComputeVertexAndTriangleCount(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
+                                       int& indexCount) const;
+    void GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vector3f& terrainSize, int renderMode, float density,
+                      int vertexCount, int indexCount);
+    // 8 x 8 ordered-dither thresholds 1..64, at (column & 7) * 8 + (row & 7).
+    static const float kDitherTable[64];
+    static constexpr int kMaxPatchVertices = 65000;
+
+    // ---- Loading ----
+    // Loading thread: packs the preload textures into an atlas without instance ID or upload,
+    // through the thread-safe lookup only; nothing when an entry is missing or the list does not
+    // match the prototypes.
+    void AwakeFromLoadThreaded();
+    void MainThreadCleanup();
+    // The atlas, once it is a registered object (never the loading thread's unfinished one).
+    Texture2D* GetAtlasTexture() const;
+    bool HasPreloadAtlasRects() const { return m_PreloadAtlasRects != nullptr; }
     // Patch meshes index the prepared vertices with 16 bits; larger prototypes are refused.
     static constexpr size_t kMaxPrototypeVertices = 65000;
 
     int GetPatchCount() const { return m_PatchCount; }
     int GetResolutionPerPatch() const { return m_PatchSamples; }
     const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
+    // Tests only: a stored map as a damaged file may hold it, with no checks.
+    dynamic_array<DetailPatch>& GetPatchesForTests() { return m_Patches; }
+    void SetMapForTests(int patchCount, int patchSamples)
+    {
+        m_PatchCount = patchCount;
+        m_PatchSamples = patchSamples;
+    }
     dynamic_array<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
     const dynamic_array<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
     const dynamic_array<Vector3f>& GetRandomRotations() const { return m_RandomRotations; }
     const dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
 
     ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
     float m_WavingGrassStrength = 0.5f;
@@ -133,6 +185,10 @@ private:
     bool CheckBuffer(int totalWidth, int totalHeight, size_t count, const char* call) const;
     static int AddLayerIndex(int prototype, DetailPatch& patch, int samples);
     static void RemoveLocalLayerIndex(int local, DetailPatch& patch, int samples);
+    // Packs the textures (one per prototype, nulls allowed) into the atlas: rects get one
+    // normalised rectangle each, (0, 0, 0, 0) for none or when they do not fit.
+    void CreateTextureAtlas(Texture2D* const* textures, Rectf* rects, size_t count, bool upload);
+    void GenerateTextureAtlasThreaded();
 
     bool m_PrototypesDirty = true;
     TerrainData& m_TerrainData;
@@ -142,5 +198,16 @@ private:
     int m_PatchCount = 0;
     int m_PatchSamples = 8;
     dynamic_array<Vector3f> m_RandomRotations = dynamic_array<Vector3f>(kMemTerrain);
+    // Owned; made with an instance ID on the main thread, without one on the loading thread.
+    Texture2D* m_AtlasTexture = nullptr;
+    int m_AtlasTextureID = 0;
     dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData = dynamic_array<PPtr<Texture2D>>(kMemTerrain);
+    // The loading thread's rectangles, one per prototype, taken once by the main-thread refresh.
+    std::unique_ptr<std::vector<Rectf>> m_PreloadAtlasRects;
+    // Reseeded per sample by the mesh generation.
+    Rand m_Random{0};
 };
+
+// Instance colour over the prototype's: channel = prototype * (instance + 1) >> 8, so white keeps
+// the instance colour and a dark or transparent prototype edge stays so.
+void CopyColor(const ColorRGBA32* prototypeColors, ColorRGBA32* out, ColorRGBA32 instance, size_t first, size_t count);

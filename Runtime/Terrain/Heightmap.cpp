@@ -231,7 +231,8 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
     }
 }
 
-Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
+template<class Corner>
+Vector3f Heightmap::InterpolateNormal(float x, float y, Corner corner) const
 {
     if (m_Heights.empty())
         return Vector3f(0.0f, 1.0f, 0.0f);
@@ -239,11 +240,37 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
     const Vector3f scale(m_Scale.x, m_Scale.y / kFullHeight, m_Scale.z);
-    const Vector3f c00 = CalculateNormalSobel(ix, iy, m_Width, m_Height, m_Heights, scale);
-    const Vector3f c10 = CalculateNormalSobel(ix + 1, iy, m_Width, m_Height, m_Heights, scale);
-    const Vector3f c01 = CalculateNormalSobel(ix, iy + 1, m_Width, m_Height, m_Heights, scale);
-    const Vector3f c11 = CalculateNormalSobel(ix + 1, iy + 1, m_Width, m_Height, m_Heights, scale);
+    const Vector3f c00 = corner(ix, iy, scale);
+    const Vector3f c10 = corner(ix + 1, iy, scale);
+    const Vector3f c01 = corner(ix, iy + 1, scale);
+    const Vector3f c11 = corner(ix + 1, iy + 1, scale);
     return Normalize((1.0f - ty) * ((1.0f - tx) * c00 + tx * c10) + ty * ((1.0f - tx) * c01 + tx * c11));
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
+{
+    return InterpolateNormal(x, y,
+                             [this](int i, int j, const Vector3f& scale)
+                             { return CalculateNormalSobel(i, j, m_Width, m_Height, m_Heights, scale); });
+}
+
+Vector3f Heightmap::NormalCache::GetInterpolatedNormal(float x, float y)
+{
+    const Heightmap& map = m_Map;
+    return map.InterpolateNormal(x, y,
+                                 [&](int i, int j, const Vector3f& scale)
+                                 {
+                                     // Neighbouring corners land in different slots.
+                                     Slot& slot = m_Slots[(unsigned(i) * 17u + unsigned(j)) & 255u];
+                                     if (slot.x != i || slot.y != j)
+                                     {
+                                         slot.normal = CalculateNormalSobel(i, j, map.m_Width, map.m_Height,
+                                                                            map.m_Heights, scale);
+                                         slot.x = i;
+                                         slot.y = j;
+                                     }
+                                     return slot.normal;
+                                 });
 }
 
 float Heightmap::GetSteepness(float x, float y) const

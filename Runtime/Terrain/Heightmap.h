@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,25 @@ public:
     bool GetHeights(int xBase, int yBase, int width, int height, float* out, size_t outCount) const;
     float GetInterpolatedHeight(float x, float y) const;
     Vector3f GetInterpolatedNormal(float x, float y) const;
+    // GetInterpolatedNormal for many nearby points (one detail patch's instances), bit for bit:
+    // the four grid corners' Sobel normals, most of its cost, are kept while they stay in use.
+    // The grid must not change while a cache is alive.
+    class NormalCache
+    {
+    public:
+        explicit NormalCache(const Heightmap& map) : m_Map(map) {}
+        Vector3f GetInterpolatedNormal(float x, float y);
+
+    private:
+        struct Slot
+        {
+            // Corners may lie one past the grid (-1 included): the sentinel is none of them.
+            int x = INT_MIN, y = INT_MIN;
+            Vector3f normal;
+        };
+        const Heightmap& m_Map;
+        Slot m_Slots[256];
+    };
     float GetSteepness(float x, float y) const;
     Vector3f GetSize() const;
     static int GetAdjustedSize(int size);
@@ -102,6 +122,9 @@ public:
     void RecomputeInvalidPatches(dynamic_array<int>& recomputed);
 
 private:
+    // The normal at (x, y) from the four corners' normals corner(ix, iy, scale).
+    template<class Corner>
+    Vector3f InterpolateNormal(float x, float y, Corner corner) const;
     static int PatchCount(int levels) { return ((1 << (2 * (levels + 1))) - 1) / 3; }
     float SampleHeight(int x, int y) const;
     const char* AssetName() const;

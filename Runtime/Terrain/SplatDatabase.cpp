@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Terrain/GeneratedTexture.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -31,47 +32,6 @@ std::string SplatFormat(const char* format, int value)
     char text[256];
     std::snprintf(text, sizeof(text), format, value);
     return text;
-}
-
-Texture2D* ResolveSplatTexture(const PPtr<Texture2D>& reference, bool threaded)
-{
-    if (reference.GetInstanceID() == 0)
-        return nullptr;
-    if (threaded)
-        return dynamic_object_cast<Texture2D>(
-            InstanceIDToObjectPartiallyLoadedThreadSafe(reference.GetInstanceID(), true));
-    return reference;
-}
-
-// A texture object without an instance ID: it gets one on the main thread, at its upload.
-Texture2D* NewGeneratedTexture(bool threaded)
-{
-    Object::RTTI* rtti = Object::ClassIDToRTTI(Texture2D::kClassID);
-    if (rtti == nullptr || rtti->factory == nullptr)
-        return nullptr;
-    // The class's own factory makes a Texture2D; its cached class ID comes with the instance ID.
-    Object* object = rtti->factory(kMemTexture, threaded ? kCreateObjectFromNonMainThread : kCreateObjectDefault);
-    Texture2D* texture = static_cast<Texture2D*>(object);
-    if (texture != nullptr)
-        texture->Reset();
-    return texture;
-}
-
-// A map without an instance ID is in no object table and only this store owns it; one with an ID
-// is destroyed unless the engine already did (a whole-world tear-down).
-void DestroyGenerated(Texture2D*& texture, int& instanceID)
-{
-    if (texture == nullptr)
-        return;
-    if (instanceID == 0)
-    {
-        Object::AllocateAndAssignInstanceID(texture);
-        DestroySingleObject(texture);
-    }
-    else if (Object::IDToPointer(instanceID) == texture)
-        DestroySingleObject(texture);
-    texture = nullptr;
-    instanceID = 0;
 }
 
 void ClearAlphaMap(Texture2D& texture, const ColorRGBAf& color, int owner)
@@ -279,8 +239,8 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode)
 
 void SplatDatabase::MainThreadCleanup()
 {
-    DestroyGenerated(m_BaseMap, m_BaseMapID);
-    DestroyGenerated(m_SpecularMetallicMap, m_SpecularMetallicMapID);
+    TerrainTextures::DestroyGenerated(m_BaseMap, m_BaseMapID);
+    TerrainTextures::DestroyGenerated(m_SpecularMetallicMap, m_SpecularMetallicMapID);
 }
 
 void SplatDatabase::CheckConsistency()
@@ -300,7 +260,7 @@ void SplatDatabase::CheckConsistency()
 bool SplatDatabase::CheckResourcesAvailable() const
 {
     for (const SplatPrototype& layer : m_Splats)
-        if (ResolveSplatTexture(layer.texture, true) == nullptr)
+        if (TerrainTextures::Resolve(layer.texture, true) == nullptr)
             return false;
     return CheckAlphamaps(false);
 }
@@ -308,7 +268,7 @@ bool SplatDatabase::CheckResourcesAvailable() const
 bool SplatDatabase::CheckAlphamaps(bool mainThread) const
 {
     for (const PPtr<Texture2D>& alphamap : m_AlphaTextures)
-        if (ResolveSplatTexture(alphamap, !mainThread) == nullptr)
+        if (TerrainTextures::Resolve(alphamap, !mainThread) == nullptr)
             return false;
     return true;
 }
@@ -441,7 +401,7 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
 {
     for (int j = 0; j < GetAlphamapCount(); ++j)
     {
-        Texture2D* texture = ResolveSplatTexture(m_AlphaTextures[size_t(j)], !mainThread);
+        Texture2D* texture = TerrainTextures::Resolve(m_AlphaTextures[size_t(j)], !mainThread);
         if (texture == nullptr)
             ErrorStringObject(SplatFormat("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
         else if (texture->GetDataWidth() != m_AlphamapResolution)
@@ -469,7 +429,7 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
     std::vector<ColorRGBA32> texels(res * res);
     for (int j = 0; j < GetAlphamapCount(); ++j)
     {
-        Texture2D* texture = ResolveSplatTexture(m_AlphaTextures[size_t(j)], !mainThread);
+        Texture2D* texture = TerrainTextures::Resolve(m_AlphaTextures[size_t(j)], !mainThread);
         const bool valid = texture != nullptr && size_t(texture->GetDataWidth()) == res &&
                            size_t(texture->GetDataHeight()) == res &&
                            texture->GetPixels32(0, texels.data(), int(texels.size()));
@@ -494,10 +454,10 @@ bool SplatDatabase::PrepareGeneratedMap(Texture2D*& map, int side)
 {
     if (map == nullptr)
     {
-        map = NewGeneratedTexture(false);
+        map = TerrainTextures::NewGenerated(false);
         int noID = 0;
         if (map != nullptr && !map->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1))
-            DestroyGenerated(map, noID);
+            TerrainTextures::DestroyGenerated(map, noID);
     }
     else if (map->GetDataWidth() != side || map->GetDataHeight() != side || map->GetDataFormat() != kTexFormatRGBA32 ||
              map->CountDataMipmaps() <= 1)
@@ -530,7 +490,7 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
     {
         const SplatPrototype& layer = m_Splats[size_t(k)];
         LayerSampler& s = samplers[size_t(k)];
-        Texture2D* texture = ResolveSplatTexture(layer.texture, threaded);
+        Texture2D* texture = TerrainTextures::Resolve(layer.texture, threaded);
         bool badTile = false;
         const double tilesX = SplatTiles(size.x, layer.tileSize.x, badTile);
         const double tilesZ = SplatTiles(size.z, layer.tileSize.y, badTile);

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -246,9 +247,13 @@ void Terrain::SetLegacyShininess(float shininess)
 
 void Terrain::SetDetailObjectDensity(float density)
 {
-    // The detail renderers that reload on a change come with them; NaN counts as 0.
+    // NaN counts as 0.
     const float clamped = density > 1.0f ? 1.0f : (density > 0.0f ? density : 0.0f);
+    if (clamped == m_DetailObjectDensity)
+        return;
     m_DetailObjectDensity = clamped;
+    for (Renderer* entry : m_Renderers)
+        entry->details->ReloadAllDetails();
 }
 
 // ---- Lightmaps ----
@@ -282,6 +287,8 @@ void Terrain::SetLightmapIndices(uint32_t packed)
     {
         entry->terrain->SetLightmapIndex(m_LightmapIndex, 0);
         entry->terrain->SetLightmapIndex(m_LightmapIndexDynamic, 1);
+        entry->details->SetLightmapIndex(m_LightmapIndex, 0);
+        entry->details->SetLightmapIndex(m_LightmapIndexDynamic, 1);
     }
 }
 
@@ -308,7 +315,10 @@ void Terrain::UpdateTerrainRendererLightmapST(int type)
 {
     const Vector4f st = GetLightmapSTConsideringDynamicUVRect(type);
     for (Renderer* entry : m_Renderers)
+    {
         entry->terrain->SetLightmapST(st, type);
+        entry->details->SetLightmapST(st, type);
+    }
 }
 
 // ---- Per-camera renderers ----
@@ -335,9 +345,22 @@ Terrain::Renderer* Terrain::GetRenderer(Camera& camera, bool create)
     entry->terrain->SetLightmapIndex(m_LightmapIndexDynamic, 1);
     entry->terrain->SetLightmapST(GetLightmapSTConsideringDynamicUVRect(0), 0);
     entry->terrain->SetLightmapST(GetLightmapSTConsideringDynamicUVRect(1), 1);
+    entry->details = std::make_unique<DetailRenderer>(data, GetPosition());
+    entry->details->SetLightmapIndex(m_LightmapIndex, 0);
+    entry->details->SetLightmapIndex(m_LightmapIndexDynamic, 1);
+    entry->details->SetLightmapST(GetLightmapSTConsideringDynamicUVRect(0), 0);
+    entry->details->SetLightmapST(GetLightmapSTConsideringDynamicUVRect(1), 1);
     entry->lastUsedFrame = frame;
     m_Renderers.push_back(entry);
     return entry;
+}
+
+Terrain::Renderer::Renderer() = default;
+
+Terrain::Renderer::~Renderer()
+{
+    terrain.reset();
+    details.reset();
 }
 
 void Terrain::DestroyRenderer(size_t index)
@@ -373,10 +396,14 @@ void Terrain::FlushDirty()
     if (m_DirtyFlags & 4)
         for (Renderer* entry : m_Renderers)
             entry->terrain->ReloadPrecomputedError();
-    // Flags 1 and 2 reload the tree renderers and flag 1 the detail renderers: they come with them.
+    // Flags 1 and 2 reload the tree renderers: they come with them.
     if (m_DirtyFlags & 1)
+    {
+        for (Renderer* entry : m_Renderers)
+            entry->details->ReloadAllDetails();
         for (Renderer* entry : m_Renderers)
             entry->terrain->ReloadAll();
+    }
     if (m_SplatMaterials)
         m_SplatMaterials->UpdateMaterials();
     m_DirtyFlags = 0;
@@ -384,7 +411,10 @@ void Terrain::FlushDirty()
 
 void Terrain::OnTerrainChanged(int flags)
 {
-    // Flag 16 drops the detail renderers' changed patches at once: they come with them.
+    // Changed detail patches are dropped at once: the store clears their flags when this returns.
+    if ((flags & 16) != 0)
+        for (Renderer* entry : m_Renderers)
+            entry->details->ReloadDirtyDetails();
     if ((flags & 8) != 0)
     {
         Flush();
@@ -409,6 +439,7 @@ void Terrain::ApplyDelayedHeightmapModification()
     {
         entry->terrain->ReloadPrecomputedError();
         entry->terrain->ReloadBounds();
+        entry->details->ReloadAllDetails();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 class Camera;
+class DetailRenderer;
 class Mesh;
 class SplatMaterials;
 class TerrainData;
@@ -43,11 +44,14 @@ public:
         kRenderDetails = 4,
         kRenderAll = 7,
     };
-    // One camera's renderers. The tree and detail renderers come with those stores; until then
-    // an entry holds its terrain renderer.
+    // One camera's renderers. The tree renderer comes with its store; until then an entry holds
+    // its terrain and detail renderers, destroyed in that order.
     struct Renderer
     {
+        Renderer();
+        ~Renderer();
         Camera* camera = nullptr;
+        std::unique_ptr<DetailRenderer> details;
         std::unique_ptr<TerrainRenderer> terrain;
         int lastUsedFrame = 0;
     };
@@ -73,7 +77,7 @@ public:
     void SetMaterialType(int type);
     void SetLegacySpecular(ColorRGBA32 color);
     void SetLegacyShininess(float shininess);
-    // Clamped to 0..1.
+    // Clamped to 0..1; a change reloads every detail renderer.
     void SetDetailObjectDensity(float density);
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
 

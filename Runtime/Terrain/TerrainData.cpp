@@ -108,7 +108,7 @@ void TerrainData::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
     m_SplatDatabase.AwakeFromLoadThreaded();
-    // The detail store's loading-thread step (its texture atlas) comes with it.
+    m_DetailDatabase.AwakeFromLoadThreaded();
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -138,6 +138,7 @@ void TerrainData::MainThreadCleanup()
     // Users hear first, while every store is still whole.
     NotifyUsers(kChangedWillBeDestroyed);
     m_SplatDatabase.MainThreadCleanup();
+    m_DetailDatabase.MainThreadCleanup();
     m_TreeDatabase.MainThreadCleanup();
     Super::MainThreadCleanup();
 }

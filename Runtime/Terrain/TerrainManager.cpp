@@ -9,6 +9,7 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -97,21 +98,27 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
             terrain->GetRenderer(camera, false)->terrain->RenderStep2();
     for (Terrain* terrain : drawn)
     {
-        if (!DrawsHeightmap(*terrain))
-            continue;
         Terrain::Renderer* entry = terrain->GetRenderer(camera, false);
-        dynamic_array<Orvane::Material*> materials(kMemTempAlloc);
-        Orvane::Material* baseMap = nullptr;
-        if (SplatMaterials* splat = terrain->GetSplatMaterials())
+        const int layer = int(terrain->GetGameObject().GetLayer());
+        if (DrawsHeightmap(*terrain))
         {
-            splat->GetMaterials(materials);
-            baseMap = splat->GetSplatBaseMaterial();
+            dynamic_array<Orvane::Material*> materials(kMemTempAlloc);
+            Orvane::Material* baseMap = nullptr;
+            if (SplatMaterials* splat = terrain->GetSplatMaterials())
+            {
+                splat->GetMaterials(materials);
+                baseMap = splat->GetSplatBaseMaterial();
+            }
+            Transform* anchor =
+                terrain->m_ReflectionProbeUsage >= 1 ? &terrain->GetGameObject().GetComponentTransform() : nullptr;
+            entry->terrain->RenderStep3(&camera, layer, terrain->m_CastShadows, terrain->m_ReflectionProbeUsage, anchor,
+                                        materials, baseMap);
         }
-        Transform* anchor =
-            terrain->m_ReflectionProbeUsage >= 1 ? &terrain->GetGameObject().GetComponentTransform() : nullptr;
-        entry->terrain->RenderStep3(&camera, int(terrain->GetGameObject().GetLayer()), terrain->m_CastShadows,
-                                    terrain->m_ReflectionProbeUsage, anchor, materials, baseMap);
-        // Details and trees are drawn here once their renderers exist.
+        if ((terrain->GetEditorRenderFlags() & Terrain::kRenderDetails) != 0 && terrain->m_DrawTreesAndFoliage &&
+            double(terrain->m_DetailObjectDistance) > 0.001)
+            entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
+                                   terrain->GetCollectDetailPatches());
+        // Trees are drawn here once their renderers exist.
     }
 }
 

@@ -980,7 +980,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         if (ok && !entry.generatedMesh.empty())
         {
             Mesh* mesh = dynamic_object_cast<Mesh>(entry.object);
-            ok = mesh != nullptr && BuildBuiltinVolumeMesh(entry.generatedMesh.c_str(), *mesh);
+            ok = mesh != nullptr && (BuildBuiltinVolumeMesh(entry.generatedMesh.c_str(), *mesh) ||
+                                     BuildDetailRockMesh(entry.generatedMesh, *mesh));
             if (!ok)
                 error = out.name + ": object " + std::to_string(entry.localID) + " names no mesh made in code";
         }

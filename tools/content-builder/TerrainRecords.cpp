@@ -1,6 +1,8 @@
 #include "tools/content-builder/TerrainRecords.h"
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -49,6 +51,81 @@ float BandWeight(float h, float low, float high)
     if (h > high)
         return std::max(0.0f, 1.0f - (h - high) / kBandMargin);
     return 1.0f;
+}
+// Detail counts by height band, through the store's own layer writes.
+bool FillDetails(const rapidjson::Value& d, TerrainData& data, std::string& error)
+{
+    float resolution = 0, perPatch = 16;
+    if (!d.IsObject() || !Number(d, "resolution", resolution) || !Number(d, "perPatch", perPatch) ||
+        !(resolution >= 8 && resolution <= 4096) || !(perPatch >= 8 && perPatch <= 1000))
+    {
+        error = "terrain details need a resolution of 8..4096 and a perPatch of 8..1000";
+        return false;
+    }
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailResolution(int(resolution), int(perPatch));
+    const int side = details.GetPatchCount() * details.GetResolutionPerPatch();
+    std::vector<float> bare;
+    if (d.HasMember("bare"))
+    {
+        if (!d["bare"].IsArray())
+        {
+            error = "terrain detail \"bare\" is a list of [u, v, radius]";
+            return false;
+        }
+        for (const rapidjson::Value& circle : d["bare"].GetArray())
+        {
+            if (!circle.IsArray() || circle.Size() != 3 || !circle[0].IsNumber() || !circle[1].IsNumber() ||
+                !circle[2].IsNumber())
+            {
+                error = "a bare circle is [u, v, radius]";
+                return false;
+            }
+            for (rapidjson::SizeType i = 0; i < 3; ++i)
+                bare.push_back(circle[i].GetFloat());
+        }
+    }
+    if (!d.HasMember("layers"))
+        return true;
+    const rapidjson::Value& layers = d["layers"];
+    if (!layers.IsArray() || layers.Size() > details.GetDetailPrototypes().size())
+    {
+        error = "terrain detail layers are a list, one per detail prototype at most";
+        return false;
+    }
+    const Heightmap& map = data.GetHeightmap();
+    std::vector<int> counts(size_t(side) * size_t(side));
+    for (rapidjson::SizeType k = 0; k < layers.Size(); ++k)
+    {
+        const rapidjson::Value& layer = layers[k];
+        float band[2] = {0, 1}, count = 1, every = 1;
+        if (!layer.IsObject() || !Numbers(layer, "band", band, 2) || !Number(layer, "count", count) ||
+            !Number(layer, "every", every) || !(count >= 0 && count <= 255) || !(every >= 1))
+        {
+            error = "a terrain detail layer is {\"band\": [low, high], \"count\": 0..255, \"every\": 1 or more}";
+            return false;
+        }
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const float u = (float(x) + 0.5f) / float(side), v = (float(y) + 0.5f) / float(side);
+                const float h = map.GetInterpolatedHeight(u, v) / map.GetSize().y;
+                bool placed = h >= band[0] && h <= band[1];
+                for (size_t c = 0; placed && c + 2 < bare.size(); c += 3)
+                    placed = (u - bare[c]) * (u - bare[c]) + (v - bare[c + 1]) * (v - bare[c + 1]) >
+                             bare[c + 2] * bare[c + 2];
+                // A fixed hash spreads the sparse layers without a visible grid.
+                const uint32_t hash = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+                placed = placed && hash % uint32_t(every) == 0;
+                counts[size_t(y) * size_t(side) + size_t(x)] = placed ? int(count) : 0;
+            }
+        if (!details.SetLayer(0, 0, side, side, int(k), counts.data(), counts.size()))
+        {
+            error = "the terrain detail layer was refused";
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -117,6 +194,8 @@ bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData
         return false;
     }
 
+    if (description.HasMember("details") && !FillDetails(description["details"], data, error))
+        return false;
     if (!description.HasMember("paint"))
         return true;
     const rapidjson::Value& paint = description["paint"];
@@ -176,5 +255,31 @@ bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData
     }
     for (int j = 0; j < splat.GetAlphamapCount(); ++j)
         splat.GetAlphaTexture(j)->RebuildMipMap();
+    return true;
+}
+
+bool BuildDetailRockMesh(const std::string& name, Mesh& mesh)
+{
+    if (name != "DetailRock")
+        return false;
+    // A squashed octahedron whose ring is pushed in and out, so no two stones look alike once
+    // the generation turns and scales them.
+    const Vector3f positions[] = {Vector3f(0.0f, 0.55f, 0.05f),  Vector3f(0.5f, 0.18f, 0.1f),
+                                  Vector3f(0.05f, 0.22f, 0.45f), Vector3f(-0.45f, 0.15f, 0.0f),
+                                  Vector3f(-0.05f, 0.2f, -0.5f), Vector3f(0.0f, -0.05f, 0.0f)};
+    Vector3f normals[6];
+    Vector2f uvs[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        normals[i] = Normalize(positions[i] - Vector3f(0.0f, 0.15f, 0.0f));
+        uvs[i] = Vector2f(positions[i].x + 0.5f, positions[i].z + 0.5f);
+    }
+    const uint16_t triangles[] = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 5, 1, 2, 5, 2, 3, 5, 3, 4, 5, 4, 1};
+    mesh.Clear(false);
+    mesh.SetVertices(positions, 6);
+    mesh.SetNormals(normals, 6);
+    mesh.SetUv(0, uvs, 6);
+    mesh.SetIndices(triangles, 24, 0, kPrimitiveTriangles);
+    mesh.RecalculateBounds();
     return true;
 }

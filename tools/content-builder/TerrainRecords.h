@@ -5,13 +5,23 @@
 //   "terrain": {"resolution": R, "size": [x, y, z],
 //               "heights": {"function": "sinusoid", "amplitude": A, "periods": [px, pz]}
 //                        | {"function": "ramp", "low": L, "high": H} | {"function": "flat", "height": F},
-//               "paint": [[low, high], ...]}
+//               "paint": [[low, high], ...],
+//               "details": {"resolution": R, "perPatch": P,
+//                           "layers": [{"band": [low, high], "count": C, "every": E}, ...],
+//                           "bare": [[u, v, radius], ...]}}
 // "paint" gives each layer (in the order of the asset's splat layers) the band of heights, as
-// fractions of the height size, where it lies; the bands blend over a small margin.
+// fractions of the height size, where it lies; the bands blend over a small margin. "details"
+// sizes the detail map and gives detail layer k (prototype k of the asset's fields) C instances on
+// every sample whose height lies in its band (on one sample in E, spread by a hash, when E is
+// given), except inside the bare circles (in normalised terrain coordinates).
 #include <rapidjson/document.h>
 
 #include <string>
 
+class Mesh;
 class TerrainData;
 
 bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData& data, std::string& error);
+// "DetailRock": a small lumpy stone (positions, normals, uvs; one unit across) for detail layers,
+// which need a mesh with texture coordinates. False, touching nothing, for any other name.
+bool BuildDetailRockMesh(const std::string& name, Mesh& mesh);

@@ -1,5 +1,8 @@
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <cmath>
@@ -67,5 +70,24 @@ std::pair<TerrainData*, TerrainData*> BuildTerrainPair(int resolution, const Vec
     TerrainData& first = Build(resolution, size, heights, "Left", 0);
     TerrainData& second = Build(resolution, size, heights, "Right", first.GetHeightmap().GetWidth() - 1);
     return {&first, &second};
+}
+void ReleaseTerrainsAndAssets()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(Terrain::kClassID, found, false);
+    std::vector<int> gameObjects;
+    for (Object* object : found)
+        if (Orvane::GameObject* go = static_cast<Terrain*>(object)->GetGameObjectPtr())
+            gameObjects.push_back(go->GetInstanceID());
+    for (int id : gameObjects)
+        if (Object* go = Object::IDToPointer(id))
+            DestroyObjectHighLevel(go);
+    found.clear();
+    Object::FindObjectsOfType(TerrainData::kClassID, found, false);
+    for (Object* object : found)
+    {
+        static_cast<TerrainData*>(object)->GetSplatDatabase().MainThreadCleanup();
+        static_cast<TerrainData*>(object)->GetDetailDatabase().MainThreadCleanup();
+    }
 }
 } // namespace TerrainTesting

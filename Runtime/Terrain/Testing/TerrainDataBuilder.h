@@ -29,4 +29,7 @@ TerrainData& BuildTerrainData(int resolution, const Vector3f& size, const Height
 // one's last column, and both follow the one function over the combined grid.
 std::pair<TerrainData*, TerrainData*> BuildTerrainPair(int resolution, const Vector3f& size,
                                                        const HeightFunction& heights);
+// Before a fixture deletes every object without its destruction protocol: the terrains' game
+// objects are destroyed and every asset gives up the textures it made, as a real destruction does.
+void ReleaseTerrainsAndAssets();
 } // namespace TerrainTesting

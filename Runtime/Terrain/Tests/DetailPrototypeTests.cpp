@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace DetailPrototypeTests
@@ -52,7 +53,32 @@ protected:
     void TearDown() override
     {
         data->GetSplatDatabase().MainThreadCleanup();
+        data->GetDetailDatabase().MainThreadCleanup();
         ShaderTest::TearDown();
+    }
+    // A 4 x 4 texture of one colour.
+    static Texture2D& Solid(ColorRGBA32 color)
+    {
+        auto& t = *static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        t.InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+        std::vector<ColorRGBA32> pixels(16, color);
+        t.SetPixels32(0, pixels.data(), 16);
+        return t;
+    }
+    static DetailPrototype Grass(Texture2D* t)
+    {
+        DetailPrototype p;
+        p.prototypeTexture = t;
+        return p;
+    }
+    // The atlas colour under a prototype's uv.
+    static ColorRGBA32 AtlasAt(Texture2D& atlas, const Vector2f& uv)
+    {
+        const int x = std::min(int(uv.x * float(atlas.GetDataWidth())), atlas.GetDataWidth() - 1);
+        const int y = std::min(int(uv.y * float(atlas.GetDataHeight())), atlas.GetDataHeight() - 1);
+        ColorRGBA32 c;
+        atlas.GetPixels(x, y, 1, 1, 0, &c, 0);
+        return c;
     }
 
     // Two triangles over four vertices, one per sub-mesh, with the channels asked for.
@@ -316,6 +342,118 @@ TEST_F(DetailPrototypeTest, AVersion1PrototypeIsAMeshDetailExactlyWhenItHasAnObj
     EXPECT_EQ(current.GetDetailDatabase().GetDetailPrototypes()[1].usePrototypeMesh, 1);
     for (TerrainData* read : {&old, &current})
         read->GetSplatDatabase().MainThreadCleanup();
+}
+// One atlas holds every prototype's texture: a texture used twice has one rectangle, a prototype
+// without a texture gets (0, 0, 0, 0), and each uv lands on its own texture's pixels.
+TEST_F(DetailPrototypeTest, TheAtlasSharesARectanglePerTextureAndGivesNoTextureTheZeroRectangle)
+{
+    Texture2D& red = Solid(ColorRGBA32(255, 0, 0, 255));
+    Texture2D& blue = Solid(ColorRGBA32(0, 0, 255, 255));
+    Orvane::GameObject& rock = Rock(&RockMesh(true, true, true), {&RockMaterial(nullptr)});
+    dynamic_array<DetailPrototype> list(kMemTempAlloc);
+    list.push_back(Grass(&red));
+    list.push_back(MeshDetail(&rock));
+    list.push_back(Grass(&blue));
+    list.push_back(Grass(&red));
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.SetDetailPrototypes(list);
+    details.UpdateDetailPrototypesIfDirty();
+
+    Texture2D* atlas = details.GetAtlasTexture();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->GetHideFlags(), 61);
+    EXPECT_EQ(atlas->GetWrapMode(), kTexWrapClamp);
+    const dynamic_array<DetailPrototype>& p = details.GetDetailPrototypes();
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(p[0].uvs[i], p[3].uvs[i]) << "one texture, one rectangle";
+    for (const Vector2f& uv : p[1].uvs)
+        EXPECT_EQ(uv, Vector2f(0, 0)) << "no texture: the zero rectangle";
+    // The quad's uv (0, 0) and (1, 1) corners span the texture's rectangle, inside the atlas.
+    const Vector2f redMin = p[0].uvs[0], redMax = p[0].uvs[2], blueMin = p[2].uvs[0], blueMax = p[2].uvs[2];
+    EXPECT_FLOAT_EQ((redMax.x - redMin.x) * float(atlas->GetDataWidth()), 4.0f);
+    EXPECT_FLOAT_EQ((blueMax.y - blueMin.y) * float(atlas->GetDataHeight()), 4.0f);
+    EXPECT_FALSE(redMin == blueMin);
+    const Vector2f redMid = (redMin + redMax) * 0.5f, blueMid = (blueMin + blueMax) * 0.5f;
+    EXPECT_EQ(AtlasAt(*atlas, redMid), ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(AtlasAt(*atlas, blueMid), ColorRGBA32(0, 0, 255, 255));
+    // Saved with the asset for the loading thread, one entry per prototype.
+    ASSERT_EQ(details.GetPreloadTextureAtlasData().size(), 4u);
+    EXPECT_EQ(details.GetPreloadTextureAtlasData()[1].GetInstanceID(), 0);
+    EXPECT_EQ(details.GetPreloadTextureAtlasData()[2].GetInstanceID(), blue.GetInstanceID());
+
+    // A second refresh packs the same atlas again and moves fresh uvs, not the moved ones.
+    details.RefreshPrototypes();
+    EXPECT_EQ(details.GetAtlasTexture(), atlas);
+    EXPECT_EQ(details.GetDetailPrototypes()[2].uvs[0], blueMin);
+}
+
+// The loading thread packs the atlas through the thread-safe lookup beside a main thread that
+// keeps looking the textures up; the instance ID, the uv move and the upload come on the main
+// thread, and give what a main-thread packing gives.
+TEST_F(DetailPrototypeTest, TheAtlasIsPackedOnTheLoadingThreadAndTakenOverOnTheMainThreadThreaded)
+{
+    Texture2D& red = Solid(ColorRGBA32(255, 0, 0, 255));
+    Texture2D& green = Solid(ColorRGBA32(0, 255, 0, 255));
+    dynamic_array<DetailPrototype> list(kMemTempAlloc);
+    list.push_back(Grass(&green));
+    list.push_back(Grass(&red));
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.SetDetailPrototypes(list);
+    details.UpdateDetailPrototypesIfDirty();
+    const std::vector<Vector2f> mainThreadUVs(details.GetDetailPrototypes()[1].uvs.begin(),
+                                              details.GetDetailPrototypes()[1].uvs.end());
+    details.MainThreadCleanup();
+    ASSERT_EQ(details.GetAtlasTexture(), nullptr);
+
+    const int redID = red.GetInstanceID();
+    std::thread loading([&details] { details.AwakeFromLoadThreaded(); });
+    int seen = 0;
+    for (int i = 0; i < 2000; ++i)
+        seen += Object::IDToPointer(redID) == &red ? 1 : 0;
+    loading.join();
+    EXPECT_EQ(seen, 2000);
+    EXPECT_TRUE(details.ArePrototypesDirty());
+    EXPECT_TRUE(details.HasPreloadAtlasRects());
+    EXPECT_EQ(details.GetAtlasTexture(), nullptr) << "no instance ID before the main thread's step";
+
+    details.UpdateDetailPrototypesIfDirty();
+    Texture2D* atlas = details.GetAtlasTexture();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->GetHideFlags(), 61);
+    EXPECT_FALSE(details.HasPreloadAtlasRects()) << "the rectangles are taken once";
+    const dynamic_array<Vector2f>& uvs = details.GetDetailPrototypes()[1].uvs;
+    ASSERT_EQ(uvs.size(), mainThreadUVs.size());
+    for (size_t i = 0; i < uvs.size(); ++i)
+        EXPECT_EQ(uvs[i], mainThreadUVs[i]) << i;
+    EXPECT_EQ(AtlasAt(*atlas, (uvs[0] + uvs[2]) * 0.5f), ColorRGBA32(255, 0, 0, 255));
+}
+
+// Rectangle i belongs to prototype i: a preload list of another length, or one naming a missing
+// texture, leaves the loading thread nothing to do and the main thread packs.
+TEST_F(DetailPrototypeTest, APreloadListThatDoesNotMatchThePrototypesIsPackedOnTheMainThread)
+{
+    Texture2D& red = Solid(ColorRGBA32(255, 0, 0, 255));
+    dynamic_array<DetailPrototype> list(kMemTempAlloc);
+    list.push_back(Grass(&red));
+    list.push_back(Grass(&red));
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.SetDetailPrototypes(list);
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        details.MainThreadCleanup();
+        dynamic_array<PPtr<Texture2D>>& preload = details.GetPreloadTextureAtlasData();
+        preload.clear();
+        preload.push_back(PPtr<Texture2D>(&red));
+        if (variant == 1)
+            preload.push_back(PPtr<Texture2D>()); // the right length, one entry missing
+        details.AwakeFromLoadThreaded();
+        EXPECT_FALSE(details.HasPreloadAtlasRects()) << variant;
+        details.UpdateDetailPrototypesIfDirty();
+        ASSERT_NE(details.GetAtlasTexture(), nullptr) << variant;
+        const Vector2f& top = details.GetDetailPrototypes()[1].uvs[2];
+        EXPECT_GT(top.x, 0.0f) << variant;
+        EXPECT_EQ(AtlasAt(*details.GetAtlasTexture(), top * 0.5f), ColorRGBA32(255, 0, 0, 255)) << variant;
+    }
 }
 } // namespace
 } // namespace DetailPrototypeTests

@@ -218,6 +218,27 @@ TEST(Heightmap, RampNormalAndSteepnessFollowTheSlope)
         EXPECT_NEAR(map.GetMaximumHeightError(0, 0, level), 0.0f, 1e-4f) << level;
 }
 
+// The cache gives the uncached normal bit for bit: for points inside, on and past the edges, and
+// after its slots were filled by other corners.
+TEST(Heightmap, TheNormalCacheGivesTheInterpolatedNormalExactly)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    map.SetSize(Vector3f(64.0f, 30.0f, 128.0f));
+    Fill(map, [](int i, int j) { return 0.5f + 0.4f * std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f); });
+    Heightmap::NormalCache cache(map);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-0.05f, 1.05f);
+    std::vector<std::pair<float, float>> points = {{0, 0}, {1, 1}, {-1, 0.5f}, {2, 2}, {0.5f, -0.01f}};
+    for (int i = 0; i < 3000; ++i)
+        points.push_back({unit(random), unit(random)});
+    for (const auto& [u, v] : points)
+    {
+        const Vector3f expected = map.GetInterpolatedNormal(u, v), cached = cache.GetInterpolatedNormal(u, v);
+        ASSERT_TRUE(expected.x == cached.x && expected.y == cached.y && expected.z == cached.z) << u << ", " << v;
+    }
+}
+
 TEST(Heightmap, FlatTerrainHasNoSlopeNoErrorAndThinBoxes)
 {
     Heightmap map(nullptr);

@@ -571,6 +571,79 @@ TEST_F(TerrainDataTest, DISABLED_WriteFuzzSeeds)
     rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
     rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
     writeAll("grid65-details-and-trees", rich, ObjectTransferTesting::WriteObject(rich), true);
+
+    // Painted detail maps, then each way a stored map can be broken.
+    struct DetailSeed
+    {
+        const char* name;
+        std::function<void(TerrainData&)> damage;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const DetailSeed detailSeeds[] = {
+        {"painted", [](TerrainData&) {}},
+        {"count-0", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(0, 8); }},
+        {"count-negative", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(-1, 8); }},
+        {"count-10001", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(10001, 8); }},
+        {"count-max", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(INT_MAX, 8); }},
+        {"samples-0", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(4, 0); }},
+        {"samples-7", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(4, 7); }},
+        {"samples-1001", [](TerrainData& d) { d.GetDetailDatabase().SetMapForTests(4, 1001); }},
+        {"counts-short",
+         [](TerrainData& d) { d.GetDetailDatabase().GetPatchesForTests()[5].numberOfObjects.resize_initialized(10); }},
+        {"patches-short", [](TerrainData& d) { d.GetDetailDatabase().GetPatchesForTests().resize_initialized(15); }},
+        {"layer-index-200",
+         [](TerrainData& d)
+         {
+             DetailPatch& patch = d.GetDetailDatabase().GetPatchesForTests()[0];
+             patch.layerIndices.push_back(200);
+             patch.numberOfObjects.resize_initialized(patch.numberOfObjects.size() + 64, 9);
+         }},
+        {"trees-nan",
+         [nan, inf](TerrainData& d)
+         {
+             TreeInstance t;
+             t.position = Vector3f(nan, 0.5f, inf);
+             t.widthScale = nan;
+             t.heightScale = -inf;
+             t.index = -1;
+             d.GetTreeDatabase().GetInstances().push_back(t);
+         }},
+        {"preload-long",
+         [](TerrainData& d)
+         {
+             for (int i = 0; i < 3; ++i)
+                 d.GetDetailDatabase().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>());
+         }},
+        {"mesh-prototype",
+         [](TerrainData& d)
+         {
+             DetailPrototype p;
+             p.prototype = &ObjectModelTesting::MakeGameObject("rock");
+             p.usePrototypeMesh = 1;
+             p.renderMode = 1;
+             d.GetDetailDatabase().GetDetailPrototypes().push_back(p);
+         }},
+    };
+    for (const DetailSeed& seed : detailSeeds)
+    {
+        TerrainData& painted = TerrainTesting::BuildTerrainData(33, Vector3f(32.0f, 10.0f, 32.0f),
+                                                                TerrainTesting::Sinusoid(0.3f, 1.0f, 1.0f, 32));
+        DetailDatabase& details = painted.GetDetailDatabase();
+        dynamic_array<DetailPrototype> prototypes(kMemTempAlloc);
+        prototypes.push_back(DetailPrototype());
+        prototypes.push_back(DetailPrototype());
+        prototypes.back().renderMode = 0;
+        details.SetDetailPrototypes(prototypes);
+        details.SetDetailResolution(32, 8);
+        std::vector<int> counts(32 * 32);
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = int(i % 5);
+        details.SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size());
+        details.SetLayer(8, 8, 16, 16, 1, counts.data(), counts.size());
+        seed.damage(painted);
+        writeAll(std::string("details-") + seed.name, painted, ObjectTransferTesting::WriteObject(painted),
+                 std::string(seed.name) == "painted" || std::string(seed.name) == "mesh-prototype");
+    }
 }
 
 // ---- Tree instances ----

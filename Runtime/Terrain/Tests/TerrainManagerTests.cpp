@@ -8,6 +8,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -38,21 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        // The fixture deletes every object without its destruction protocol; the terrains and the
-        // assets give up what they made first, as a real destruction does.
-        dynamic_array<Object*> found(kMemTempAlloc);
-        Object::FindObjectsOfType(Terrain::kClassID, found, false);
-        std::vector<int> gameObjects;
-        for (Object* object : found)
-            if (Orvane::GameObject* go = static_cast<Terrain*>(object)->GetGameObjectPtr())
-                gameObjects.push_back(go->GetInstanceID());
-        for (int id : gameObjects)
-            if (Object* go = Object::IDToPointer(id))
-                DestroyObjectHighLevel(go);
-        found.clear();
-        Object::FindObjectsOfType(TerrainData::kClassID, found, false);
-        for (Object* object : found)
-            static_cast<TerrainData*>(object)->GetSplatDatabase().MainThreadCleanup();
+        TerrainTesting::ReleaseTerrainsAndAssets();
         CleanupModule_Terrain();
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         CameraTest::TearDown();
@@ -224,6 +211,64 @@ TEST_F(TerrainManagerTest, AVersion2FileWithoutATemplateReadsAsLegacyDiffuse)
         ObjectTransferTesting::ReadObject<false>(current, bytes);
         EXPECT_EQ(current.GetMaterialType(), Terrain::kMaterialBuiltInStandard);
     }
+}
+// Details are drawn for render flag 4 with trees and foliage on and a distance above 0.001; a
+// density change, flag 1 and flag 8 each drop the cached patches.
+TEST_F(TerrainManagerTest, DetailsDrawUnderTheirFlagsAndDistanceAndReloadOnChanges)
+{
+    TerrainData& data = Data();
+    data.GetDetailDatabase().SetDetailResolution(32, 8);
+    Terrain& terrain = MakeTerrain(&data);
+    Camera& camera = MakeCamera();
+    struct Case
+    {
+        int flags;
+        bool foliage;
+        float distance;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {Terrain::kRenderAll, true, 80.0f, true},     {Terrain::kRenderAll, true, 0.002f, true},
+        {Terrain::kRenderAll, true, 0.0005f, false},  {Terrain::kRenderAll, true, 0.0f, false},
+        {Terrain::kRenderAll, false, 80.0f, false},   {Terrain::kRenderHeightmap, true, 80.0f, false},
+        {Terrain::kRenderDetails, true, 80.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        terrain.SetEditorRenderFlags(c.flags);
+        terrain.m_DrawTreesAndFoliage = c.foliage;
+        terrain.m_DetailObjectDistance = c.distance;
+        const int before = terrain.GetRenderer(camera, true)->details->GetRenderCount();
+        Cull(camera);
+        EXPECT_EQ(terrain.GetRenderer(camera, false)->details->GetRenderCount() - before, c.drawn ? 1 : 0)
+            << c.flags << " " << c.foliage << " " << c.distance;
+    }
+
+    // Counts everywhere, culled with collection off so every patch stays cached.
+    dynamic_array<DetailPrototype> prototypes(kMemTempAlloc);
+    DetailPrototype quad;
+    prototypes.push_back(quad);
+    data.GetDetailDatabase().SetDetailPrototypes(prototypes);
+    for (int i = 0; i < 4; ++i)
+        data.GetDetailDatabase().GetDetailPrototypes()[0].vertices.push_back(Vector3f(0, 0, 0));
+    for (uint16_t i : {0, 1, 2})
+        data.GetDetailDatabase().GetDetailPrototypes()[0].triangles.push_back(i);
+    std::vector<int> ones(32 * 32, 1);
+    ASSERT_TRUE(data.GetDetailDatabase().SetLayer(0, 0, 32, 32, 0, ones.data(), ones.size()));
+    terrain.SetCollectDetailPatches(false);
+    terrain.m_DetailObjectDistance = 80.0f;
+    auto cached = [&] { return terrain.GetRenderer(camera, false)->details->GetPatches(kDetailMeshGrass).size(); };
+    Cull(camera);
+    ASSERT_EQ(cached(), 16u);
+    terrain.SetDetailObjectDensity(terrain.GetDetailObjectDensity());
+    EXPECT_EQ(cached(), 16u) << "the same density reloads nothing";
+    terrain.SetDetailObjectDensity(0.5f);
+    EXPECT_EQ(cached(), 0u);
+    Cull(camera);
+    terrain.OnTerrainChanged(TerrainData::kChangedHeightmap);
+    EXPECT_EQ(cached(), 16u) << "flag 1 waits for the next culling";
+    terrain.FlushDirty();
+    EXPECT_EQ(cached(), 0u);
 }
 } // namespace
 } // namespace TerrainManagerTests

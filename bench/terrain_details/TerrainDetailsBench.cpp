@@ -1,0 +1,184 @@
+// The detail hot paths against the plain work they are measured by: one full 16 x 16 patch's
+// mesh (four instances a sample) beside a loop that draws the same seeded positions, reads the
+// same heights and copies the prototype's vertices to them; and a layer write over a 1024 x 1024
+// detail map beside a memcpy of as many bytes.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Rand.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kSamples = 16;
+constexpr int kPerSample = 4;
+
+TerrainData& NewTerrain()
+{
+    static const bool s_Started = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel(nullptr);
+        return true;
+    }();
+    (void)s_Started;
+    return *static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemTerrain, kCreateObjectDefault));
+}
+
+// A 257 x 257 sinusoid grid, 256 units wide, detail map of 16 x 16 patches of 16 samples with one
+// grass quad prototype everywhere.
+TerrainData& DetailTerrain()
+{
+    static TerrainData* s_Data = []
+    {
+        auto* data = &NewTerrain();
+        Heightmap& map = data->GetHeightmap();
+        map.SetResolution(257);
+        map.SetSize(Vector3f(256.0f, 40.0f, 256.0f));
+        std::vector<float> heights(257 * 257);
+        for (int j = 0; j < 257; ++j)
+            for (int i = 0; i < 257; ++i)
+                heights[size_t(j) * 257 + i] = 0.5f + 0.3f * std::sin(float(i) * 0.05f) * std::cos(float(j) * 0.04f);
+        map.SetHeights(0, 0, 257, 257, heights.data(), heights.size(), false);
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.SetDetailResolution(256, kSamples);
+        DetailPrototype quad;
+        const Vector3f v[] = {Vector3f(-0.5f, 0, 0), Vector3f(-0.5f, 1, 0), Vector3f(0.5f, 1, 0), Vector3f(0.5f, 0, 0)};
+        const Vector2f uv[] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+        for (int i = 0; i < 4; ++i)
+        {
+            quad.vertices.push_back(v[i]);
+            quad.uvs.push_back(uv[i]);
+            quad.colors.push_back(ColorRGBA32(255, 255, 255, 255));
+        }
+        for (uint16_t i : {0, 1, 2, 2, 3, 0})
+            quad.triangles.push_back(i);
+        details.GetDetailPrototypes().push_back(quad);
+        std::vector<int> counts(256 * 256, kPerSample);
+        details.SetLayer(0, 0, 256, 256, 0, counts.data(), counts.size());
+        return data;
+    }();
+    return *s_Data;
+}
+
+void BM_BuildMesh(benchmark::State& state)
+{
+    TerrainData& data = DetailTerrain();
+    const Vector3f size = data.GetHeightmap().GetSize();
+    for (auto _ : state)
+    {
+        Mesh* mesh = data.GetDetailDatabase().BuildMesh(3, 5, size, kDetailMeshGrass, 1.0f);
+        benchmark::DoNotOptimize(mesh->GetVertexCount());
+        DestroySingleObject(mesh);
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples * kSamples * kPerSample);
+}
+BENCHMARK(BM_BuildMesh);
+
+// The same draws and heights, the prototype's vertices copied to each instance's position.
+void BM_PlacementLoop(benchmark::State& state)
+{
+    TerrainData& data = DetailTerrain();
+    const Heightmap& map = data.GetHeightmap();
+    const DetailPrototype& quad = data.GetDetailDatabase().GetDetailPrototypes()[0];
+    const Vector3f size = map.GetSize();
+    const int n = data.GetDetailDatabase().GetPatchCount();
+    const float cell = 1.0f / float(n * kSamples);
+    std::vector<Vector3f> positions;
+    std::vector<Vector2f> uvs;
+    std::vector<uint16_t> indices;
+    for (auto _ : state)
+    {
+        positions.clear();
+        uvs.clear();
+        indices.clear();
+        for (int y = 0; y < kSamples; ++y)
+            for (int x = 0; x < kSamples; ++x)
+            {
+                Rand random(uint32_t((3 * n + 5) * 1013 + y * kSamples + x));
+                for (int i = 0; i < kPerSample; ++i)
+                {
+                    const float u1 = float(random.Get() & 0x7FFFFF) * (1.0f / 8388608.0f);
+                    const float u2 = float(random.Get() & 0x7FFFFF) * (1.0f / 8388608.0f);
+                    const float nx = 3.0f / float(n) + (float(x) + u1) * cell;
+                    const float nz = 5.0f / float(n) + (float(y) + u2) * cell;
+                    const Vector3f at(nx * size.x, map.GetInterpolatedHeight(nx, nz), nz * size.z);
+                    const uint16_t first = uint16_t(positions.size());
+                    for (size_t v = 0; v < quad.vertices.size(); ++v)
+                    {
+                        positions.push_back(at + quad.vertices[v]);
+                        uvs.push_back(quad.uvs[v]);
+                    }
+                    for (uint16_t t : quad.triangles)
+                        indices.push_back(uint16_t(first + t));
+                }
+            }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples * kSamples * kPerSample);
+}
+BENCHMARK(BM_PlacementLoop);
+
+// A 1024 x 1024 map (64 patches of 16 a side), written whole, alternating two fillings so every
+// pass changes counts.
+struct LayerMap
+{
+    LayerMap()
+    {
+        data.GetDetailDatabase().SetDetailResolution(1024, 16);
+        data.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            a[i] = int(i % 7);
+            b[i] = int(i % 5) + 1;
+        }
+    }
+    TerrainData& data = NewTerrain();
+    std::vector<int> a = std::vector<int>(1024 * 1024), b = std::vector<int>(1024 * 1024);
+};
+
+LayerMap& Layers()
+{
+    static LayerMap s_Map;
+    return s_Map;
+}
+
+void BM_SetLayer1024(benchmark::State& state)
+{
+    LayerMap& m = Layers();
+    DetailDatabase& details = m.data.GetDetailDatabase();
+    bool flip = false;
+    for (auto _ : state)
+    {
+        const std::vector<int>& in = flip ? m.a : m.b;
+        flip = !flip;
+        details.SetLayer(0, 0, 1024, 1024, 0, in.data(), in.size());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(m.a.size() * sizeof(int)));
+}
+BENCHMARK(BM_SetLayer1024)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyLayer1024(benchmark::State& state)
+{
+    LayerMap& m = Layers();
+    std::vector<int> out(m.a.size());
+    bool flip = false;
+    for (auto _ : state)
+    {
+        const std::vector<int>& in = flip ? m.a : m.b;
+        flip = !flip;
+        std::memcpy(out.data(), in.data(), in.size() * sizeof(int));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(m.a.size() * sizeof(int)));
+}
+BENCHMARK(BM_MemcpyLayer1024)->Unit(benchmark::kMillisecond);
+} // namespace
