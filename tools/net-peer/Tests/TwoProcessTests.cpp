@@ -1,6 +1,8 @@
 // Two net-peer processes on 127.0.0.1: a simple server that echoes and a client that sends 100
 // frames on each channel, then disconnects; a networked object on both sides, whose client sends
-// a command and receives the state it changed; and a client whose server is killed under it. Every
+// a command and receives the state it changed; a game server giving a joining client its spawns,
+// its player and its ownership, and refusing a command for an object the client does not own;
+// and a client whose server is killed under it. Every
 // wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
@@ -13,6 +15,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace TwoProcessTests
 {
@@ -41,6 +44,20 @@ int FreeUdpPort()
 bool WaitForLine(ChildProcess& child, const std::string& line)
 {
     return HangGuard::StepUntil([&] { return child.HasLine(line); }, [&] { child.Read(50); });
+}
+
+// Each line after the one before it in the peer's output; the first missing or early one.
+std::string FirstOutOfOrder(const ChildProcess& child, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = child.all.find(line + "\n", at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
 }
 
 bool StartServer(ChildProcess& server, int port, const char* scenario = "echo")
@@ -89,6 +106,41 @@ TEST(NetPeerTwoProcesses, ACommandRunsOnTheServersObjectAndItsStateComesBack)
     EXPECT_TRUE(client.HasLine("{\"event\":\"updateVars\",\"netId\":1,\"value\":42}")) << client.all;
     ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1,\"error\":0}")) << server.all;
     EXPECT_TRUE(server.HasLine("{\"event\":\"command\",\"netId\":1,\"arg\":42}")) << server.all;
+    const int status = client.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(NetPeerTwoProcesses, AJoiningClientGetsTheSpawnsItsPlayerAndOnlyItsOwnCommandsRun)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess server;
+    ASSERT_TRUE(StartServer(server, port, "spawn")) << server.all;
+
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "spawn", "--frames", "200000", "--short-timeouts"}));
+    // The server answers both commands: the player's runs, the one for object 1 is refused.
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"command\",\"netId\":3,\"arg\":42}")) << server.all << client.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"commandRefused\",\"netId\":1,\"conn\":1}")) << server.all;
+    kill(client.pid, SIGTERM);
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+
+    const std::string spawn = "{\"event\":\"spawn\",\"netId\":";
+    const std::string asset = ",\"assetId\":\"0123456789abcdef0123456789abcdef\"}";
+    EXPECT_EQ(FirstOutOfOrder(client, {"{\"event\":\"connect\"}", "{\"event\":\"crc\"}",
+                                       "{\"event\":\"spawnFinished\",\"state\":0}", spawn + "1" + asset,
+                                       spawn + "2" + asset, "{\"event\":\"spawnFinished\",\"state\":1}",
+                                       spawn + "3" + asset, "{\"event\":\"owner\",\"netId\":3,\"player\":0}"}),
+              "")
+        << client.all;
+    EXPECT_EQ(FirstOutOfOrder(
+                  server, {"{\"event\":\"connect\",\"conn\":1}", "{\"event\":\"addPlayer\",\"conn\":1,\"netId\":3}"}),
+              "")
+        << server.all;
+    // The refused command changed nothing: object 1 never ran one.
+    EXPECT_EQ(server.all.find("{\"event\":\"command\",\"netId\":1,"), std::string::npos) << server.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1}")) << server.all;
     const int status = client.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -1,0 +1,43 @@
+#pragma once
+// What the net-peer scenarios share: the parsed command line, one JSON line per event, the
+// transport's pass and the engine's networking slot, and the stop flag a signal sets.
+#include "scripting-api/Transport/ConnectionConfig.h"
+
+#include <string>
+
+namespace OrvaneEngine::Networking::Testing
+{
+class HeadlessNetworkWorld;
+}
+
+namespace NetPeer
+{
+struct Arguments
+{
+    bool server = false;
+    std::string address = "127.0.0.1";
+    int port = 0;
+    std::string scenario = "echo";
+    long frames = 20000;
+    bool shortTimeouts = false;
+    float maxDelay = 0.01f;
+    unsigned minUpdateTimeout = 0; // 0: the configuration's default
+    bool spin = false;             // frames back to back, for the benchmark
+};
+
+// One line on standard output, flushed at once: the tests read it while the peer runs.
+void Line(const std::string& json);
+// The transport's pass on this thread.
+void Frame();
+// The engine's slot 36: the transport's updater calls the identity's per-frame entry.
+void ZarnetSlot();
+// Set by SIGTERM or SIGINT; the scenario ends its loop cleanly.
+bool StopRequested();
+// The port the transport chose for a listening host (port 0 asks it to choose).
+int ListenPortOf(int hostId, int asked);
+
+// The spawn scenario: a game server giving each client its player and two spawned objects.
+int RunSpawnServer(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                   OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunSpawnClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config);
+} // namespace NetPeer

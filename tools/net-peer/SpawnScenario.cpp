@@ -1,0 +1,282 @@
+// The spawn scenario: a game server and a client joining it.
+// The server hosts with the script check on, spawns two objects of the test prefab and answers
+// the add-player message with a player of the same prefab. Its own command handler runs only
+// what a sender has authority over; the tool reports each command that ran and each that the
+// server refused (from the server's warning line). The client makes itself ready, asks for its
+// player, reports the script table, the spawn bracket, every spawn and its ownership, then sends
+// one command for its player and one for an object it does not own.
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/NetworkMessage.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
+#include "scripting-api/networking/objects/NetworkCRC.h"
+#include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/NetPeer.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace NetPeer
+{
+namespace
+{
+using namespace OrvaneEngine::Networking;
+using OrvaneEngine::GameObjectRef;
+
+constexpr const char* kPrefabAssetId = "0123456789abcdef0123456789abcdef";
+constexpr int32_t kPlayerCommandArgument = 42;
+constexpr int32_t kForeignCommandArgument = 7;
+
+// What the test prefab makes: an identity and the test behaviour, with the prefab's asset id.
+// The behaviour's tag becomes the object's net id once spawned, so its command lines name it.
+Testing::HeadlessNetworkWorld::Made MakeFromPrefab(Testing::HeadlessNetworkWorld& world, const char* name)
+{
+    Testing::HeadlessNetworkWorld::Made made = world.MakeNetworked(name, {world.classes.a});
+    made.identity->SetDynamicAssetId(NetworkHash128::Parse(kPrefabAssetId));
+    return made;
+}
+
+void TagWithNetId(const Testing::HeadlessNetworkWorld::Made& made)
+{
+    static_cast<Testing::TestBehaviourA*>(made.behaviours.at(0))->tag = made.identity->get_netId().ToString();
+}
+
+// The server's refusal is a warning line; the tool turns it into an event, every other entry
+// goes to standard error.
+bool ServerLogEntry(LogType, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    unsigned netId = 0;
+    int conn = 0;
+    if (std::sscanf(text, "Command for object %u refused: connection %d has no authority", &netId, &conn) == 2)
+        Line("{\"event\":\"commandRefused\",\"netId\":" + std::to_string(netId) + ",\"conn\":" + std::to_string(conn) +
+             "}");
+    else
+        std::fprintf(stderr, "%s\n", text);
+    return false;
+}
+
+struct SpawnServer
+{
+    Testing::HeadlessNetworkWorld* world = nullptr;
+
+    void OnConnect(NetworkMessage& m)
+    {
+        Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+    }
+    void OnDisconnect(NetworkMessage& m)
+    {
+        Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+        NetworkServer::DestroyPlayersForConnection(*m.conn);
+    }
+    // The application's add-player answer, until the network manager gives one.
+    void OnAddPlayer(NetworkMessage& m)
+    {
+        NetworkSystem::AddPlayerMessage message;
+        m.ReadMessage(message);
+        const auto& connections = NetworkServer::get_connections();
+        const size_t index = static_cast<size_t>(m.conn->connectionId);
+        if (m.conn->connectionId < 0 || index >= connections.size() || connections[index].get() != m.conn)
+            return;
+        Testing::HeadlessNetworkWorld::Made player = MakeFromPrefab(*world, "Player");
+        if (!NetworkServer::AddPlayerForConnection(connections[index], player.gameObject, message.playerControllerId))
+        {
+            Line("{\"event\":\"error\",\"what\":\"addPlayer\"}");
+            return;
+        }
+        TagWithNetId(player);
+        Line("{\"event\":\"addPlayer\",\"conn\":" + std::to_string(m.conn->connectionId) +
+             ",\"netId\":" + player.identity->get_netId().ToString() + "}");
+    }
+};
+
+// Each command that ran, from the test behaviour's record ("<net id>.CmdSetValue <value>").
+void ReportCommands()
+{
+    std::vector<std::string>& lines = Testing::TestCalls().lines;
+    for (const std::string& call : lines)
+    {
+        unsigned netId = 0;
+        int value = 0;
+        if (std::sscanf(call.c_str(), "%u.CmdSetValue %d", &netId, &value) == 2)
+            Line("{\"event\":\"command\",\"netId\":" + std::to_string(netId) + ",\"arg\":" + std::to_string(value) +
+                 "}");
+    }
+    lines.clear();
+}
+
+struct SpawnClient
+{
+    NetworkClient* client = nullptr;
+    bool connected = false;
+    bool disconnected = false;
+    NetworkInstanceId player;
+
+    void OnConnect(NetworkMessage&)
+    {
+        connected = true;
+        Line("{\"event\":\"connect\"}");
+        client->Send(MsgType::Ready, NetworkSystem::ReadyMessage());
+        NetworkSystem::AddPlayerMessage addPlayer;
+        addPlayer.playerControllerId = 0;
+        client->Send(MsgType::AddPlayer, addPlayer);
+    }
+    void OnDisconnect(NetworkMessage&)
+    {
+        disconnected = true;
+        Line("{\"event\":\"disconnect\"}");
+    }
+    // The client scene's handlers come with the client world; until then the tool's own.
+    void OnCrc(NetworkMessage& m)
+    {
+        NetworkSystem::CRCMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"crc\"}");
+    }
+    void OnSpawnFinished(NetworkMessage& m)
+    {
+        NetworkSystem::ObjectSpawnFinishedMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"spawnFinished\",\"state\":" + std::to_string(message.state) + "}");
+    }
+    void OnSpawn(NetworkMessage& m)
+    {
+        NetworkSystem::ObjectSpawnMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() + ",\"assetId\":\"" +
+             message.assetId.ToString() + "\"}");
+    }
+    void OnOwner(NetworkMessage& m)
+    {
+        NetworkSystem::OwnerMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"owner\",\"netId\":" + message.netId.ToString() +
+             ",\"player\":" + std::to_string(message.playerControllerId) + "}");
+        if (message.playerControllerId == 0)
+            player = message.netId;
+    }
+    void SendCommand(NetworkInstanceId netId, int32_t argument)
+    {
+        NetworkWriter writer;
+        writer.StartMessage(MsgType::Command);
+        writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
+        writer.Write(netId);
+        writer.WritePackedUInt32(static_cast<uint32_t>(argument));
+        writer.FinishMessage();
+        client->SendWriter(writer, 0);
+    }
+};
+
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+int RunSpawnServer(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    LogFilter::set_currentLogLevel(LogFilter::Warn);
+    SetLogEntryHandler(&ServerLogEntry);
+    NetworkCRC::set_scriptCRCCheck(true);
+    Testing::RegisterTestBehaviourACRC();
+    SpawnServer handlers{&world};
+    NetworkServer::set_maxDelay(a.maxDelay);
+    NetworkServer::Configure(config, 8);
+    NetworkServer::RegisterHandler(MsgType::Connect,
+                                   NetworkMessageDelegate::Bind<&SpawnServer::OnConnect>(&handlers, "OnConnect"));
+    NetworkServer::RegisterHandler(MsgType::Disconnect,
+                                   NetworkMessageDelegate::Bind<&SpawnServer::OnDisconnect>(&handlers, "OnDisconnect"));
+    NetworkServer::RegisterHandler(MsgType::AddPlayer,
+                                   NetworkMessageDelegate::Bind<&SpawnServer::OnAddPlayer>(&handlers, "OnAddPlayer"));
+    if (!NetworkServer::Listen(a.address, a.port))
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        SetLogEntryHandler(nullptr);
+        return 1;
+    }
+    for (const char* name : {"First", "Second"})
+    {
+        Testing::HeadlessNetworkWorld::Made object = MakeFromPrefab(world, name);
+        NetworkServer::Spawn(object.gameObject);
+        TagWithNetId(object);
+    }
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
+         "}");
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        world.Frame();
+        Frame();
+        NetworkServer::Update();
+        ReportCommands();
+        Pause();
+    }
+    NetworkServer::Shutdown();
+    SetLogEntryHandler(nullptr);
+    return 0;
+}
+
+int RunSpawnClient(const Arguments& a, const ConnectionConfig& config)
+{
+    NetworkClient client;
+    SpawnClient handlers;
+    handlers.client = &client;
+    client.Configure(config, 8);
+    client.RegisterHandler(MsgType::Connect,
+                           NetworkMessageDelegate::Bind<&SpawnClient::OnConnect>(&handlers, "OnConnect"));
+    client.RegisterHandler(MsgType::Disconnect,
+                           NetworkMessageDelegate::Bind<&SpawnClient::OnDisconnect>(&handlers, "OnDisconnect"));
+    client.RegisterHandlerSafe(MsgType::CRC, NetworkMessageDelegate::Bind<&SpawnClient::OnCrc>(&handlers, "OnCrc"));
+    client.RegisterHandlerSafe(
+        MsgType::ObjectSpawnFinished,
+        NetworkMessageDelegate::Bind<&SpawnClient::OnSpawnFinished>(&handlers, "OnSpawnFinished"));
+    client.RegisterHandlerSafe(MsgType::ObjectSpawn,
+                               NetworkMessageDelegate::Bind<&SpawnClient::OnSpawn>(&handlers, "OnSpawn"));
+    client.RegisterHandlerSafe(MsgType::Owner,
+                               NetworkMessageDelegate::Bind<&SpawnClient::OnOwner>(&handlers, "OnOwner"));
+    client.Connect(a.address, a.port);
+    bool commandsSent = false;
+    int status = 1;
+    // Runs until the test stops it (after the server has answered both commands) or the
+    // connection ends.
+    for (long frame = 0; frame < a.frames && !StopRequested() && !handlers.disconnected; ++frame)
+    {
+        Frame();
+        NetworkClient::UpdateClients();
+        if (!commandsSent && !handlers.player.IsEmpty() && client.get_connection() != nullptr)
+        {
+            client.SetMaxDelay(a.maxDelay);
+            handlers.SendCommand(handlers.player, kPlayerCommandArgument);
+            handlers.SendCommand(NetworkInstanceId(1), kForeignCommandArgument);
+            commandsSent = true;
+        }
+        Pause();
+    }
+    if (StopRequested() && client.get_connection() != nullptr)
+    {
+        // The disconnect goes out with a later pass: the connection ends first, the host after.
+        client.get_connection()->Disconnect();
+        for (int i = 0; i < 20; ++i)
+        {
+            Frame();
+            Pause();
+        }
+        client.Disconnect();
+        Line("{\"event\":\"done\"}");
+        status = 0;
+    }
+    client.Shutdown();
+    return status;
+}
+} // namespace NetPeer
