@@ -15,6 +15,9 @@ namespace NetPeer
 struct Arguments
 {
     bool server = false;
+    bool host = false;    // a server with its own local client (the world scenario)
+    int clients = 2;      // the host's remote players before it changes the world
+    int commandValue = 0; // a world client's command for its player; 0: none
     std::string address = "127.0.0.1";
     int port = 0;
     std::string scenario = "echo";
@@ -40,4 +43,9 @@ int ListenPortOf(int hostId, int asked);
 int RunSpawnServer(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
                    OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunSpawnClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config);
+// The world scenario: a host and remote clients through the client scene.
+int RunWorldHost(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                 OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunWorldClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                   OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 } // namespace NetPeer

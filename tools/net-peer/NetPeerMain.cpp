@@ -10,7 +10,9 @@
 // refuses a peer whose configuration differs). --max-delay is every connection's channel delay
 // (0.01 s by default); --min-update-timeout the transport's send interval and --spin frames
 // without a pause (both for the benchmark). The command scenario is one networked object on
-// both sides; the spawn scenario (SpawnScenario.cpp) a game server with its players and spawns.
+// both sides; the spawn scenario (SpawnScenario.cpp) a game server with its players and spawns;
+// the world scenario (WorldScenario.cpp, --role host for its server) a host with its own client
+// and remote clients through the client scene.
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
@@ -103,8 +105,11 @@ bool Parse(int argc, char** argv, Arguments& a)
             return false;
         const std::string value = argv[++i];
         char* end = nullptr;
-        if (name == "--role" && (value == "server" || value == "client"))
-            a.server = value == "server";
+        if (name == "--role" && (value == "server" || value == "client" || value == "host"))
+        {
+            a.server = value != "client";
+            a.host = value == "host";
+        }
         else if (name == "--address" && (value == "127.0.0.1" || value == "localhost"))
             a.address = value; // 127.0.0.1 only
         else if (name == "--port")
@@ -113,8 +118,16 @@ bool Parse(int argc, char** argv, Arguments& a)
             if (*end != '\0' || a.port < 0 || a.port > 65535)
                 return false;
         }
-        else if (name == "--scenario" && (value == "echo" || value == "hold" || value == "command" || value == "spawn"))
+        else if (name == "--scenario" &&
+                 (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world"))
             a.scenario = value;
+        else if (name == "--clients" || name == "--command-value")
+        {
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || number < 0 || number > 1000)
+                return false;
+            (name == "--clients" ? a.clients : a.commandValue) = static_cast<int>(number);
+        }
         else if (name == "--frames")
         {
             a.frames = std::strtol(value.c_str(), &end, 10);
@@ -137,6 +150,9 @@ bool Parse(int argc, char** argv, Arguments& a)
         else
             return false;
     }
+    // A host runs the world scenario only, and the world scenario has no plain server.
+    if (a.host != (a.scenario == "world" && a.server))
+        return false;
     return a.server || a.port != 0;
 }
 
@@ -446,8 +462,9 @@ int main(int argc, char** argv)
     Arguments a;
     if (!Parse(argc, argv, a))
     {
-        std::fprintf(stderr, "usage: net-peer --role server|client --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn] [--frames N] [--short-timeouts] [--max-delay S] "
+        std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
+                             "[--scenario echo|hold|command|spawn|world] [--clients N] [--command-value N] [--frames "
+                             "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
         return 2;
     }
@@ -457,7 +474,7 @@ int main(int argc, char** argv)
     // The networked objects' world first: the transport's updater looks up the identity's
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
-    if (a.scenario == "command" || a.scenario == "spawn")
+    if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world")
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -469,7 +486,9 @@ int main(int argc, char** argv)
     const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
 
     int status = 0;
-    if (a.scenario == "spawn")
+    if (a.scenario == "world")
+        status = a.host ? RunWorldHost(a, config, *world) : RunWorldClient(a, config, *world);
+    else if (a.scenario == "spawn")
         status = a.server ? RunSpawnServer(a, config, *world) : RunSpawnClient(a, config);
     else if (world != nullptr)
         status = a.server ? RunCommandServer(a, config, *world) : RunCommandClient(a, config, *world);

@@ -138,13 +138,10 @@ void SyncList<T>::SendMsg(Operation op, int itemIndex, const T& item)
             Debug::LogError("SyncList is not bound to a live behaviour; the change stays local");
         return;
     }
-    NetworkIdentity* identity = NetworkIdentity::FindOn(behaviour->get_gameObject());
+    // The behaviour's kept identity (it writes the error line when there is none).
+    NetworkIdentity* identity = behaviour->get_myView();
     if (identity == nullptr)
-    {
-        if (LogFilter::get_logError())
-            Debug::LogError("SyncList's behaviour has no NetworkIdentity; the change stays local");
         return;
-    }
     if (!identity->get_isServer())
         return;
     NetworkWriter& writer = SyncListWriter();
@@ -155,7 +152,11 @@ void SyncList<T>::SendMsg(Operation op, int itemIndex, const T& item)
     writer.WritePackedUInt32(static_cast<uint32_t>(itemIndex));
     SerializeItem(writer, item);
     writer.FinishMessage();
-    NetworkServer::SendWriterToReady(behaviour->get_gameObject(), writer, behaviour->GetNetworkChannel());
+    // Straight to the identity's ready observers: the object's search is done already.
+    if (identity->get_observers() != nullptr)
+        NetworkServer::SendWriterToObservers(*identity, writer, behaviour->GetNetworkChannel());
+    else
+        NetworkServer::SendWriterToReady(behaviour->get_gameObject(), writer, behaviour->GetNetworkChannel());
     // A host's own client has no list handler: this is its one callback.
     if (identity->get_isClient() && m_Callback)
         m_Callback(op, itemIndex);

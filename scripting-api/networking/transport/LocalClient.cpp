@@ -168,6 +168,7 @@ void LocalClient::Deliver(const InternalMsg& record)
     const std::shared_ptr<NetworkConnection> connection = get_connection();
     if (connection == nullptr)
         return;
+    NetworkHandlerMap& handlers = get_handlers();
     const uint8_t* bytes = record.buffer.data();
     const uint32_t size = static_cast<uint32_t>(record.buffer.size());
     uint32_t at = 0;
@@ -200,10 +201,16 @@ void LocalClient::Deliver(const InternalMsg& record)
         m_InternalMessage.channelId = record.channelId;
         m_InternalMessage.conn = connection.get();
         m_InternalMessage.reader = &m_Reader;
+        // An id without a handler is skipped. A copy of the call, not of its name: the handler
+        // may change the table.
+        const auto found = handlers.find(msgType);
+        if (found == handlers.end())
+            continue;
+        const NetworkMessageDelegate::Base call = found->second;
         try
         {
-            // An id without a handler is skipped.
-            connection->InvokeHandler(m_InternalMessage);
+            if (call)
+                call(m_InternalMessage);
         }
         catch (const MonoException& e)
         {

@@ -2,7 +2,8 @@
 // frames on each channel, then disconnects; a networked object on both sides, whose client sends
 // a command and receives the state it changed; a game server giving a joining client its spawns,
 // its player and its ownership, and refusing a command for an object the client does not own;
-// and a client whose server is killed under it. Every
+// a host with two clients sharing spawns, a list change, a state change and the destruction
+// (three processes); and a client whose server is killed under it. Every
 // wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
@@ -143,6 +144,75 @@ TEST(NetPeerTwoProcesses, AJoiningClientGetsTheSpawnsItsPlayerAndOnlyItsOwnComma
     ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1}")) << server.all;
     const int status = client.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(NetPeerThreeProcesses, AHostAndTwoClientsShareSpawnsAListChangeAStateChangeAndTheDestruction)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess host;
+    ASSERT_TRUE(
+        host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port", std::to_string(port),
+                    "--scenario", "world", "--clients", "2", "--frames", "200000", "--short-timeouts"}));
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ChildProcess clients[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<std::string> arguments = {
+            ORVANE_NET_PEER_PATH, "--role",     "client", "--address", "127.0.0.1", "--port",
+            std::to_string(port), "--scenario", "world",  "--frames",  "200000",    "--short-timeouts"};
+        if (i == 0)
+            arguments.insert(arguments.end(), {"--command-value", "42"});
+        ASSERT_TRUE(clients[i].Start(arguments));
+        // One after the other: the first client's player is object 4, the second's 5.
+        ASSERT_TRUE(WaitForLine(host, "{\"event\":\"addPlayer\",\"conn\":" + std::to_string(i + 1) +
+                                          ",\"netId\":" + std::to_string(i + 4) + "}"))
+            << host.all;
+    }
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"destroyed\"}")) << host.all << clients[0].all << clients[1].all;
+    const std::string off = "{\"event\":\"sceneObjectOff\",\"sceneId\":7}";
+    for (ChildProcess& client : clients)
+        ASSERT_TRUE(WaitForLine(client, off)) << client.all;
+    for (ChildProcess& client : clients)
+        kill(client.pid, SIGTERM);
+
+    const std::string value = "{\"event\":\"value\",\"netId\":4,\"value\":42}";
+    const std::string list = "{\"event\":\"syncList\",\"op\":0,\"index\":0,\"value\":7}";
+    for (int i = 0; i < 2; ++i)
+    {
+        ChildProcess& client = clients[i];
+        ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+        const std::string player = std::to_string(i + 4);
+        EXPECT_EQ(
+            FirstOutOfOrder(client, {"{\"event\":\"spawnFinished\",\"state\":0}", "{\"event\":\"spawn\",\"netId\":1}",
+                                     "{\"event\":\"spawn\",\"netId\":2,\"sceneId\":7}",
+                                     "{\"event\":\"spawnFinished\",\"state\":1}", list,
+                                     "{\"event\":\"destroy\",\"netId\":1}", off}),
+            "")
+            << client.all;
+        // The state change and the destruction may come in one packet; the lines of a frame's
+        // polls follow its handlers' lines.
+        EXPECT_TRUE(client.HasLine(value)) << client.all;
+        // Every object starts once; the client's own player is its local player.
+        for (int netId = 1; netId <= 5; ++netId)
+        {
+            const std::string start = "{\"event\":\"start\",\"netId\":" + std::to_string(netId) + "}\n";
+            const size_t first = client.all.find(start);
+            EXPECT_NE(first, std::string::npos) << netId << client.all;
+            EXPECT_EQ(client.all.find(start, first + 1), std::string::npos) << netId << client.all;
+        }
+        EXPECT_TRUE(client.HasLine("{\"event\":\"localPlayer\",\"netId\":" + player + ",\"player\":0}")) << client.all;
+        const int status = client.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // The host hears its own list change once, and its local client sees the state change.
+    const size_t first = host.all.find(list + "\n");
+    EXPECT_NE(first, std::string::npos) << host.all;
+    EXPECT_EQ(host.all.find(list + "\n", first + 1), std::string::npos) << host.all;
+    EXPECT_TRUE(host.HasLine(value)) << host.all;
+    EXPECT_TRUE(host.HasLine("{\"event\":\"localPlayer\",\"netId\":3,\"player\":0}")) << host.all;
+    kill(host.pid, SIGTERM);
+    host.Wait();
 }
 
 TEST(NetPeerTwoProcesses, AKilledServerEndsTheClientsConnectionWithoutAnErrorMessage)

@@ -1,0 +1,388 @@
+// The world scenario: a host (a game server with its own local client) and remote clients.
+// The host spawns a shared object of the test prefab and a scene object (scene id 7, made by the
+// tool on every side), joins its own client and answers every add-player message with a player
+// of the prefab. Once the expected number of remote players exist it adds 7 to the shared
+// object's int list; once a remote player's value has changed (a client's command) it destroys
+// the shared object and takes the scene object off the network.
+// A client joins through the client scene (ready, then add-player), logs the spawn bracket, each
+// spawn, each object's start, its local player, list operations, value changes, destructions and
+// the scene object going off; with --command-value it sends that value as a command for its own
+// player once it has one and has heard the host's list change.
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/NetworkMessage.h"
+#include "scripting-api/networking/messages/NetworkReader.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
+#include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/LocalClient.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/NetPeer.h"
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace NetPeer
+{
+namespace
+{
+using namespace OrvaneEngine::Networking;
+using OrvaneEngine::GameObjectRef;
+using Made = Testing::HeadlessNetworkWorld::Made;
+
+constexpr const char* kAssetId = "0123456789abcdef0123456789abcdef";
+constexpr int kSceneId = 7;
+
+Testing::TestBehaviourA* BehaviourOf(NetworkIdentity& identity)
+{
+    identity.CacheBehaviours();
+    const auto& behaviours = identity.get_cachedBehaviours();
+    if (!behaviours.has_value() || behaviours->empty() || !behaviours->front())
+        return nullptr;
+    return static_cast<Testing::TestBehaviourA*>(behaviours->front().GetWrapper());
+}
+
+// List operations heard on this side.
+int s_ListOperations = 0;
+
+// The numbers list of an object, bound, with a callback writing each operation once.
+void WatchList(NetworkIdentity& identity)
+{
+    Testing::TestBehaviourA* behaviour = BehaviourOf(identity);
+    if (behaviour == nullptr || behaviour->numbers.get_Callback())
+        return;
+    behaviour->BindLists();
+    behaviour->numbers.set_Callback(
+        [behaviour](SyncListInt::Operation op, int index)
+        {
+            ++s_ListOperations;
+            const std::string value = index >= 0 && index < behaviour->numbers.get_Count()
+                                          ? std::to_string(behaviour->numbers.Get(index))
+                                          : std::string("null");
+            Line("{\"event\":\"syncList\",\"op\":" + std::to_string(static_cast<int>(op)) +
+                 ",\"index\":" + std::to_string(index) + ",\"value\":" + value + "}");
+        });
+}
+
+// What every side reports by looking at its objects after each frame: starts, local players,
+// value changes.
+struct Watcher
+{
+    std::set<uint32_t> started;
+    std::set<uint32_t> localPlayers;
+    std::map<uint32_t, int32_t> values;
+
+    void Look(const NetworkScene::LocalObjects& objects)
+    {
+        for (const auto& [id, reference] : objects)
+        {
+            NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
+            if (identity == nullptr)
+                continue;
+            const uint32_t netId = id.get_Value();
+            if (identity->get_isClient() && started.insert(netId).second)
+                Line("{\"event\":\"start\",\"netId\":" + std::to_string(netId) + "}");
+            if (identity->get_isLocalPlayer() && localPlayers.insert(netId).second)
+                Line("{\"event\":\"localPlayer\",\"netId\":" + std::to_string(netId) +
+                     ",\"player\":" + std::to_string(identity->get_playerControllerId()) + "}");
+            if (Testing::TestBehaviourA* behaviour = BehaviourOf(*identity))
+            {
+                const auto known = values.find(netId);
+                if (known == values.end())
+                    values[netId] = behaviour->value;
+                else if (known->second != behaviour->value)
+                {
+                    known->second = behaviour->value;
+                    Line("{\"event\":\"value\",\"netId\":" + std::to_string(netId) +
+                         ",\"value\":" + std::to_string(behaviour->value) + "}");
+                }
+            }
+        }
+    }
+};
+
+Made MakeFromPrefab(Testing::HeadlessNetworkWorld& world, const char* name)
+{
+    Made made = world.MakeNetworked(name, {world.classes.a});
+    made.identity->SetDynamicAssetId(NetworkHash128::Parse(kAssetId));
+    return made;
+}
+
+// The scene object every side has placed: inactive until the server's spawn activates it.
+Made MakeSceneObject(Testing::HeadlessNetworkWorld& world)
+{
+    Made made = world.MakeNetworked("SceneObject", {world.classes.a});
+    made.identity->ForceSceneId(kSceneId);
+    made.gameObject.SetActive(false);
+    return made;
+}
+
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// ---- the host -------------------------------------------------------------------------------
+
+struct Host
+{
+    Testing::HeadlessNetworkWorld* world = nullptr;
+    std::set<int> remotePlayers;
+
+    void OnConnect(NetworkMessage& m)
+    {
+        Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+    }
+    void OnDisconnect(NetworkMessage& m)
+    {
+        Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+        NetworkServer::DestroyPlayersForConnection(*m.conn);
+    }
+    // The application's add-player answer, until the network manager gives one.
+    void OnAddPlayer(NetworkMessage& m)
+    {
+        NetworkSystem::AddPlayerMessage message;
+        m.ReadMessage(message);
+        const auto& connections = NetworkServer::get_connections();
+        const size_t index = static_cast<size_t>(m.conn->connectionId);
+        if (m.conn->connectionId < 0 || index >= connections.size() || connections[index].get() != m.conn)
+            return;
+        Made player = MakeFromPrefab(*world, "Player");
+        WatchList(*player.identity);
+        if (!NetworkServer::AddPlayerForConnection(connections[index], player.gameObject, message.playerControllerId))
+        {
+            Line("{\"event\":\"error\",\"what\":\"addPlayer\"}");
+            return;
+        }
+        Line("{\"event\":\"addPlayer\",\"conn\":" + std::to_string(m.conn->connectionId) +
+             ",\"netId\":" + player.identity->get_netId().ToString() + "}");
+        if (m.conn->connectionId != 0)
+            remotePlayers.insert(static_cast<int>(player.identity->get_netId().get_Value()));
+    }
+};
+} // namespace
+
+int RunWorldHost(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    Host host{&world, {}};
+    NetworkServer::set_maxDelay(a.maxDelay);
+    NetworkServer::Configure(config, 8);
+    NetworkServer::RegisterHandler(MsgType::Connect,
+                                   NetworkMessageDelegate::Bind<&Host::OnConnect>(&host, "OnConnect"));
+    NetworkServer::RegisterHandler(MsgType::Disconnect,
+                                   NetworkMessageDelegate::Bind<&Host::OnDisconnect>(&host, "OnDisconnect"));
+    NetworkServer::RegisterHandler(MsgType::AddPlayer,
+                                   NetworkMessageDelegate::Bind<&Host::OnAddPlayer>(&host, "OnAddPlayer"));
+    Made scene = MakeSceneObject(world);
+    if (!NetworkServer::Listen(a.address, a.port))
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        return 1;
+    }
+    Made shared = MakeFromPrefab(world, "Shared");
+    WatchList(*shared.identity);
+    NetworkServer::Spawn(shared.gameObject);
+    NetworkServer::SpawnObjects();
+    // The host's own client, joined as any client joins.
+    LocalClient* local = ClientScene::ConnectLocalServer();
+    ClientScene::Ready(local->get_connection());
+    ClientScene::AddPlayer(0);
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
+         "}");
+
+    Watcher watcher;
+    bool listChanged = false;
+    bool destroyed = false;
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        world.Frame();
+        Frame();
+        NetworkServer::Update();
+        NetworkClient::UpdateClients();
+        watcher.Look(NetworkServer::get_objects());
+        if (!listChanged && static_cast<int>(host.remotePlayers.size()) >= a.clients)
+        {
+            listChanged = true;
+            if (Testing::TestBehaviourA* behaviour = BehaviourOf(*shared.identity))
+                behaviour->numbers.Add(7);
+        }
+        if (listChanged && !destroyed)
+            for (int netId : host.remotePlayers)
+                if (const auto value = watcher.values.find(static_cast<uint32_t>(netId));
+                    value != watcher.values.end() && value->second != 0)
+                {
+                    destroyed = true;
+                    NetworkServer::Destroy(shared.gameObject);
+                    NetworkServer::UnSpawn(scene.gameObject);
+                    Line("{\"event\":\"destroyed\"}");
+                    break;
+                }
+        Pause();
+    }
+    NetworkServer::Shutdown();
+    NetworkClient::ShutdownAll();
+    return 0;
+}
+
+namespace
+{
+// ---- a remote client ------------------------------------------------------------------------
+
+struct WorldClient
+{
+    NetworkClient* client = nullptr;
+    bool connected = false;
+    bool disconnected = false;
+
+    void OnConnect(NetworkMessage&)
+    {
+        connected = true;
+        Line("{\"event\":\"connect\"}");
+        ClientScene::Ready(client->get_connection());
+        ClientScene::AddPlayer(0);
+    }
+    void OnDisconnect(NetworkMessage&)
+    {
+        disconnected = true;
+        Line("{\"event\":\"disconnect\"}");
+    }
+    // The client scene's handlers, with a line for each message first.
+    static void OnSpawnFinished(NetworkMessage& m)
+    {
+        NetworkSystem::ObjectSpawnFinishedMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"spawnFinished\",\"state\":" + std::to_string(message.state) + "}");
+        m.reader->SeekZero();
+        ClientScene::OnObjectSpawnFinished(m);
+    }
+    static void OnSpawn(NetworkMessage& m)
+    {
+        NetworkSystem::ObjectSpawnMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() + "}");
+        m.reader->SeekZero();
+        ClientScene::OnObjectSpawn(m);
+        // Watched at once: a list operation may follow in the same packet.
+        if (NetworkIdentity* identity = NetworkIdentity::FindOn(ClientScene::FindLocalObject(message.netId)))
+            WatchList(*identity);
+    }
+    static void OnSpawnScene(NetworkMessage& m)
+    {
+        NetworkSystem::ObjectSpawnSceneMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() +
+             ",\"sceneId\":" + message.sceneId.ToString() + "}");
+        m.reader->SeekZero();
+        ClientScene::OnObjectSpawnScene(m);
+        if (NetworkIdentity* identity = NetworkIdentity::FindOn(ClientScene::FindLocalObject(message.netId)))
+            WatchList(*identity);
+    }
+    static void OnDestroy(NetworkMessage& m)
+    {
+        NetworkSystem::ObjectDestroyMessage message;
+        m.ReadMessage(message);
+        Line("{\"event\":\"destroy\",\"netId\":" + message.netId.ToString() + "}");
+        m.reader->SeekZero();
+        ClientScene::OnObjectDestroy(m);
+    }
+};
+
+void SendCommand(NetworkClient& client, NetworkInstanceId netId, int32_t value)
+{
+    NetworkWriter writer;
+    writer.StartMessage(MsgType::Command);
+    writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
+    writer.Write(netId);
+    writer.WritePackedUInt32(static_cast<uint32_t>(value));
+    writer.FinishMessage();
+    client.SendWriter(writer, 0);
+}
+} // namespace
+
+int RunWorldClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    Made prefab = world.MakeNetworked("Prefab", {world.classes.a});
+    prefab.gameObject.SetActive(false);
+    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kAssetId));
+    Made scene = MakeSceneObject(world);
+
+    NetworkClient client;
+    WorldClient handlers;
+    handlers.client = &client;
+    client.Configure(config, 8);
+    client.RegisterHandler(MsgType::Connect,
+                           NetworkMessageDelegate::Bind<&WorldClient::OnConnect>(&handlers, "OnConnect"));
+    client.RegisterHandler(MsgType::Disconnect,
+                           NetworkMessageDelegate::Bind<&WorldClient::OnDisconnect>(&handlers, "OnDisconnect"));
+    // Over the client scene's own, after it has registered them at the connect.
+    const auto wrap = [&client]
+    {
+        for (int16_t id :
+             {MsgType::ObjectSpawnFinished, MsgType::ObjectSpawn, MsgType::ObjectSpawnScene, MsgType::ObjectDestroy})
+            client.UnregisterHandler(id);
+        client.RegisterHandlerSafe(MsgType::ObjectSpawnFinished,
+                                   NetworkMessageDelegate::Bind<&WorldClient::OnSpawnFinished>("OnSpawnFinished"));
+        client.RegisterHandlerSafe(MsgType::ObjectSpawn,
+                                   NetworkMessageDelegate::Bind<&WorldClient::OnSpawn>("OnSpawn"));
+        client.RegisterHandlerSafe(MsgType::ObjectSpawnScene,
+                                   NetworkMessageDelegate::Bind<&WorldClient::OnSpawnScene>("OnSpawnScene"));
+        client.RegisterHandlerSafe(MsgType::ObjectDestroy,
+                                   NetworkMessageDelegate::Bind<&WorldClient::OnDestroy>("OnDestroy"));
+    };
+    client.Connect(a.address, a.port);
+    wrap();
+
+    Watcher watcher;
+    bool sceneActive = false;
+    bool commandSent = false;
+    for (long frame = 0; frame < a.frames && !StopRequested() && !handlers.disconnected; ++frame)
+    {
+        world.Frame();
+        Frame();
+        NetworkClient::UpdateClients();
+        watcher.Look(ClientScene::get_objects());
+        if (scene.gameObject.get_activeSelf())
+            sceneActive = true;
+        else if (sceneActive)
+        {
+            sceneActive = false;
+            Line("{\"event\":\"sceneObjectOff\",\"sceneId\":" + std::to_string(kSceneId) + "}");
+        }
+        // After the host's list change, which comes once every client has joined: each sees
+        // the value change.
+        if (a.commandValue != 0 && !commandSent && s_ListOperations > 0 && !watcher.localPlayers.empty() &&
+            client.get_connection())
+        {
+            commandSent = true;
+            client.SetMaxDelay(a.maxDelay);
+            SendCommand(client, NetworkInstanceId(*watcher.localPlayers.begin()), a.commandValue);
+        }
+        Pause();
+    }
+    int status = 1;
+    if (StopRequested() && client.get_connection() != nullptr)
+    {
+        client.get_connection()->Disconnect();
+        for (int i = 0; i < 20; ++i)
+        {
+            Frame();
+            Pause();
+        }
+        client.Disconnect();
+        Line("{\"event\":\"done\"}");
+        status = 0;
+    }
+    client.Shutdown();
+    return status;
+}
+} // namespace NetPeer
