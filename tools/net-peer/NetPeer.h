@@ -42,7 +42,8 @@ int ListenPortOf(int hostId, int asked);
 // The spawn scenario: a game server giving each client its player and two spawned objects.
 int RunSpawnServer(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
                    OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
-int RunSpawnClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config);
+int RunSpawnClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                   OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // The world scenario: a host and remote clients through the client scene.
 int RunWorldHost(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
                  OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);

@@ -489,7 +489,7 @@ int main(int argc, char** argv)
     if (a.scenario == "world")
         status = a.host ? RunWorldHost(a, config, *world) : RunWorldClient(a, config, *world);
     else if (a.scenario == "spawn")
-        status = a.server ? RunSpawnServer(a, config, *world) : RunSpawnClient(a, config);
+        status = a.server ? RunSpawnServer(a, config, *world) : RunSpawnClient(a, config, *world);
     else if (world != nullptr)
         status = a.server ? RunCommandServer(a, config, *world) : RunCommandClient(a, config, *world);
     else if (a.server)

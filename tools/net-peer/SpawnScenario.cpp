@@ -2,11 +2,13 @@
 // The server hosts with the script check on, spawns two objects of the test prefab and answers
 // the add-player message with a player of the same prefab. Its own command handler runs only
 // what a sender has authority over; the tool reports each command that ran and each that the
-// server refused (from the server's warning line). The client makes itself ready, asks for its
-// player, reports the script table, the spawn bracket, every spawn and its ownership, then sends
-// one command for its player and one for an object it does not own.
+// server refused (from the server's warning line). The client joins through the client scene
+// (ready, then add-player), reports the script table, the spawn bracket, every spawn and its
+// ownership before the client scene handles them, then sends one command for its player and
+// one for an object it does not own.
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetworkMessage.h"
@@ -128,17 +130,15 @@ struct SpawnClient
     {
         connected = true;
         Line("{\"event\":\"connect\"}");
-        client->Send(MsgType::Ready, NetworkSystem::ReadyMessage());
-        NetworkSystem::AddPlayerMessage addPlayer;
-        addPlayer.playerControllerId = 0;
-        client->Send(MsgType::AddPlayer, addPlayer);
+        ClientScene::Ready(client->get_connection());
+        ClientScene::AddPlayer(0);
     }
     void OnDisconnect(NetworkMessage&)
     {
         disconnected = true;
         Line("{\"event\":\"disconnect\"}");
     }
-    // The client scene's handlers come with the client world; until then the tool's own.
+    // The client scene's handlers, each after a line of its own.
     void OnCrc(NetworkMessage& m)
     {
         NetworkSystem::CRCMessage message;
@@ -150,6 +150,8 @@ struct SpawnClient
         NetworkSystem::ObjectSpawnFinishedMessage message;
         m.ReadMessage(message);
         Line("{\"event\":\"spawnFinished\",\"state\":" + std::to_string(message.state) + "}");
+        m.reader->SeekZero();
+        ClientScene::OnObjectSpawnFinished(m);
     }
     void OnSpawn(NetworkMessage& m)
     {
@@ -157,6 +159,8 @@ struct SpawnClient
         m.ReadMessage(message);
         Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() + ",\"assetId\":\"" +
              message.assetId.ToString() + "\"}");
+        m.reader->SeekZero();
+        ClientScene::OnObjectSpawn(m);
     }
     void OnOwner(NetworkMessage& m)
     {
@@ -166,6 +170,8 @@ struct SpawnClient
              ",\"player\":" + std::to_string(message.playerControllerId) + "}");
         if (message.playerControllerId == 0)
             player = message.netId;
+        m.reader->SeekZero();
+        ClientScene::OnOwnerMessage(m);
     }
     void SendCommand(NetworkInstanceId netId, int32_t argument)
     {
@@ -227,8 +233,11 @@ int RunSpawnServer(const Arguments& a, const ConnectionConfig& config, Testing::
     return 0;
 }
 
-int RunSpawnClient(const Arguments& a, const ConnectionConfig& config)
+int RunSpawnClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
 {
+    Testing::HeadlessNetworkWorld::Made prefab = world.MakeNetworked("Prefab", {world.classes.a});
+    prefab.gameObject.SetActive(false);
+    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kPrefabAssetId));
     NetworkClient client;
     SpawnClient handlers;
     handlers.client = &client;
@@ -252,6 +261,7 @@ int RunSpawnClient(const Arguments& a, const ConnectionConfig& config)
     // connection ends.
     for (long frame = 0; frame < a.frames && !StopRequested() && !handlers.disconnected; ++frame)
     {
+        world.Frame();
         Frame();
         NetworkClient::UpdateClients();
         if (!commandsSent && !handlers.player.IsEmpty() && client.get_connection() != nullptr)
