@@ -17,6 +17,7 @@
 #include "scripting-api/networking/transport/LocalConnections.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
+#include "scripting-api/networking/transport/Testing/CountingConnection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,17 +44,8 @@ HeadlessNetworkWorld& World()
     return *s_World;
 }
 
-// Counts what a ready observer is handed instead of sending it.
-class CountingConnection : public NetworkConnection
-{
-public:
-    bool SendBytes(const uint8_t*, int numBytes, int) override
-    {
-        bytes += static_cast<size_t>(numBytes);
-        return true;
-    }
-    size_t bytes = 0;
-};
+// Counts what the senders hand over instead of sending it.
+using Testing::CountingConnection;
 
 struct Counter
 {

@@ -21,6 +21,7 @@
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
 #include <chrono>
@@ -36,19 +37,10 @@ namespace
 using namespace OrvaneEngine::Networking;
 using OrvaneEngine::GameObjectRef;
 
-constexpr const char* kPrefabAssetId = "0123456789abcdef0123456789abcdef";
 constexpr int32_t kPlayerCommandArgument = 42;
 constexpr int32_t kForeignCommandArgument = 7;
 
-// What the test prefab makes: an identity and the test behaviour, with the prefab's asset id.
 // The behaviour's tag becomes the object's net id once spawned, so its command lines name it.
-Testing::HeadlessNetworkWorld::Made MakeFromPrefab(Testing::HeadlessNetworkWorld& world, const char* name)
-{
-    Testing::HeadlessNetworkWorld::Made made = world.MakeNetworked(name, {world.classes.a});
-    made.identity->SetDynamicAssetId(NetworkHash128::Parse(kPrefabAssetId));
-    return made;
-}
-
 void TagWithNetId(const Testing::HeadlessNetworkWorld::Made& made)
 {
     static_cast<Testing::TestBehaviourA*>(made.behaviours.at(0))->tag = made.identity->get_netId().ToString();
@@ -69,40 +61,6 @@ bool ServerLogEntry(LogType, const char* format, va_list args)
         std::fprintf(stderr, "%s\n", text);
     return false;
 }
-
-struct SpawnServer
-{
-    Testing::HeadlessNetworkWorld* world = nullptr;
-
-    void OnConnect(NetworkMessage& m)
-    {
-        Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
-    }
-    void OnDisconnect(NetworkMessage& m)
-    {
-        Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
-        NetworkServer::DestroyPlayersForConnection(*m.conn);
-    }
-    // The application's add-player answer, until the network manager gives one.
-    void OnAddPlayer(NetworkMessage& m)
-    {
-        NetworkSystem::AddPlayerMessage message;
-        m.ReadMessage(message);
-        const auto& connections = NetworkServer::get_connections();
-        const size_t index = static_cast<size_t>(m.conn->connectionId);
-        if (m.conn->connectionId < 0 || index >= connections.size() || connections[index].get() != m.conn)
-            return;
-        Testing::HeadlessNetworkWorld::Made player = MakeFromPrefab(*world, "Player");
-        if (!NetworkServer::AddPlayerForConnection(connections[index], player.gameObject, message.playerControllerId))
-        {
-            Line("{\"event\":\"error\",\"what\":\"addPlayer\"}");
-            return;
-        }
-        TagWithNetId(player);
-        Line("{\"event\":\"addPlayer\",\"conn\":" + std::to_string(m.conn->connectionId) +
-             ",\"netId\":" + player.identity->get_netId().ToString() + "}");
-    }
-};
 
 // Each command that ran, from the test behaviour's record ("<net id>.CmdSetValue <value>").
 void ReportCommands()
@@ -197,15 +155,12 @@ int RunSpawnServer(const Arguments& a, const ConnectionConfig& config, Testing::
     SetLogEntryHandler(&ServerLogEntry);
     NetworkCRC::set_scriptCRCCheck(true);
     Testing::RegisterTestBehaviourACRC();
-    SpawnServer handlers{&world};
+    GameServerHandlers handlers;
+    handlers.world = &world;
+    handlers.onPlayer = [](Made& player, NetworkConnection&) { TagWithNetId(player); };
     NetworkServer::set_maxDelay(a.maxDelay);
     NetworkServer::Configure(config, 8);
-    NetworkServer::RegisterHandler(MsgType::Connect,
-                                   NetworkMessageDelegate::Bind<&SpawnServer::OnConnect>(&handlers, "OnConnect"));
-    NetworkServer::RegisterHandler(MsgType::Disconnect,
-                                   NetworkMessageDelegate::Bind<&SpawnServer::OnDisconnect>(&handlers, "OnDisconnect"));
-    NetworkServer::RegisterHandler(MsgType::AddPlayer,
-                                   NetworkMessageDelegate::Bind<&SpawnServer::OnAddPlayer>(&handlers, "OnAddPlayer"));
+    handlers.Register();
     if (!NetworkServer::Listen(a.address, a.port))
     {
         Line("{\"event\":\"error\",\"what\":\"listen\"}");

@@ -24,6 +24,7 @@
 #include "scripting-api/networking/transport/LocalClient.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
 #include <chrono>
@@ -38,9 +39,7 @@ namespace
 {
 using namespace OrvaneEngine::Networking;
 using OrvaneEngine::GameObjectRef;
-using Made = Testing::HeadlessNetworkWorld::Made;
 
-constexpr const char* kAssetId = "0123456789abcdef0123456789abcdef";
 constexpr int kSceneId = 7;
 
 Testing::TestBehaviourA* BehaviourOf(NetworkIdentity& identity)
@@ -111,13 +110,6 @@ struct Watcher
     }
 };
 
-Made MakeFromPrefab(Testing::HeadlessNetworkWorld& world, const char* name)
-{
-    Made made = world.MakeNetworked(name, {world.classes.a});
-    made.identity->SetDynamicAssetId(NetworkHash128::Parse(kAssetId));
-    return made;
-}
-
 // The scene object every side has placed: inactive until the server's spawn activates it.
 Made MakeSceneObject(Testing::HeadlessNetworkWorld& world)
 {
@@ -134,55 +126,22 @@ void Pause()
 
 // ---- the host -------------------------------------------------------------------------------
 
-struct Host
-{
-    Testing::HeadlessNetworkWorld* world = nullptr;
-    std::set<int> remotePlayers;
-
-    void OnConnect(NetworkMessage& m)
-    {
-        Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
-    }
-    void OnDisconnect(NetworkMessage& m)
-    {
-        Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
-        NetworkServer::DestroyPlayersForConnection(*m.conn);
-    }
-    // The application's add-player answer, until the network manager gives one.
-    void OnAddPlayer(NetworkMessage& m)
-    {
-        NetworkSystem::AddPlayerMessage message;
-        m.ReadMessage(message);
-        const auto& connections = NetworkServer::get_connections();
-        const size_t index = static_cast<size_t>(m.conn->connectionId);
-        if (m.conn->connectionId < 0 || index >= connections.size() || connections[index].get() != m.conn)
-            return;
-        Made player = MakeFromPrefab(*world, "Player");
-        WatchList(*player.identity);
-        if (!NetworkServer::AddPlayerForConnection(connections[index], player.gameObject, message.playerControllerId))
-        {
-            Line("{\"event\":\"error\",\"what\":\"addPlayer\"}");
-            return;
-        }
-        Line("{\"event\":\"addPlayer\",\"conn\":" + std::to_string(m.conn->connectionId) +
-             ",\"netId\":" + player.identity->get_netId().ToString() + "}");
-        if (m.conn->connectionId != 0)
-            remotePlayers.insert(static_cast<int>(player.identity->get_netId().get_Value()));
-    }
-};
 } // namespace
 
 int RunWorldHost(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
 {
-    Host host{&world, {}};
+    std::set<int> remotePlayers;
+    GameServerHandlers handlers;
+    handlers.world = &world;
+    handlers.onPlayer = [&remotePlayers](Made& player, NetworkConnection& connection)
+    {
+        WatchList(*player.identity);
+        if (connection.connectionId != 0)
+            remotePlayers.insert(static_cast<int>(player.identity->get_netId().get_Value()));
+    };
     NetworkServer::set_maxDelay(a.maxDelay);
     NetworkServer::Configure(config, 8);
-    NetworkServer::RegisterHandler(MsgType::Connect,
-                                   NetworkMessageDelegate::Bind<&Host::OnConnect>(&host, "OnConnect"));
-    NetworkServer::RegisterHandler(MsgType::Disconnect,
-                                   NetworkMessageDelegate::Bind<&Host::OnDisconnect>(&host, "OnDisconnect"));
-    NetworkServer::RegisterHandler(MsgType::AddPlayer,
-                                   NetworkMessageDelegate::Bind<&Host::OnAddPlayer>(&host, "OnAddPlayer"));
+    handlers.Register();
     Made scene = MakeSceneObject(world);
     if (!NetworkServer::Listen(a.address, a.port))
     {
@@ -210,14 +169,14 @@ int RunWorldHost(const Arguments& a, const ConnectionConfig& config, Testing::He
         NetworkServer::Update();
         NetworkClient::UpdateClients();
         watcher.Look(NetworkServer::get_objects());
-        if (!listChanged && static_cast<int>(host.remotePlayers.size()) >= a.clients)
+        if (!listChanged && static_cast<int>(remotePlayers.size()) >= a.clients)
         {
             listChanged = true;
             if (Testing::TestBehaviourA* behaviour = BehaviourOf(*shared.identity))
                 behaviour->numbers.Add(7);
         }
         if (listChanged && !destroyed)
-            for (int netId : host.remotePlayers)
+            for (int netId : remotePlayers)
                 if (const auto value = watcher.values.find(static_cast<uint32_t>(netId));
                     value != watcher.values.end() && value->second != 0)
                 {
@@ -313,7 +272,7 @@ int RunWorldClient(const Arguments& a, const ConnectionConfig& config, Testing::
 {
     Made prefab = world.MakeNetworked("Prefab", {world.classes.a});
     prefab.gameObject.SetActive(false);
-    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kAssetId));
+    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kPrefabAssetId));
     Made scene = MakeSceneObject(world);
 
     NetworkClient client;
