@@ -17,6 +17,14 @@ public:
         ++messages;
         return true;
     }
+    // The framed messages (spawns, destroys) come this way: counted too, not refused for want
+    // of channels.
+    bool SendWriter(const NetworkWriter& writer, int) override
+    {
+        bytes += writer.AsArraySegment().count;
+        ++messages;
+        return true;
+    }
     size_t bytes = 0;
     size_t messages = 0;
 };
