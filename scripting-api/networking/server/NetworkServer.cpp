@@ -495,9 +495,12 @@ void NetworkServer::InternalUpdate()
 
 void NetworkServer::UpdateServerObjects()
 {
-    // A copy: an update may destroy objects and so change the table.
-    const NetworkScene::LocalObjects objects = m_NetworkScene.get_localObjects();
-    for (const auto& [id, reference] : objects)
+    // A copy: an update may destroy objects and so change the table. Kept in a reused list,
+    // not a copied map: a map's nodes cost an allocation each, every frame.
+    m_UpdateList.clear();
+    for (const auto& entry : m_NetworkScene.get_localObjects())
+        m_UpdateList.push_back(entry);
+    for (const auto& [id, reference] : m_UpdateList)
     {
         NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
         if (identity == nullptr)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvaneEngine::Networking
@@ -267,6 +268,7 @@ private:
     std::set<int> m_ExternalConnections;
     ServerSimpleWrapper m_SimpleServer;
     std::vector<NetworkInstanceId> m_RemoveList;
+    std::vector<std::pair<NetworkInstanceId, ObjectRef<NetworkIdentity>>> m_UpdateList;
     float m_MaxDelay = 0.1f;
     int m_UpdateCount = 0;
 
