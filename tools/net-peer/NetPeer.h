@@ -3,12 +3,18 @@
 // transport's pass and the engine's networking slot, and the stop flag a signal sets.
 #include "scripting-api/Transport/ConnectionConfig.h"
 
+#include <cstdint>
 #include <string>
 
-namespace OrvaneEngine::Networking::Testing
+namespace OrvaneEngine::Networking
+{
+class NetworkClient;
+class NetworkInstanceId;
+namespace Testing
 {
 class HeadlessNetworkWorld;
 }
+} // namespace OrvaneEngine::Networking
 
 namespace NetPeer
 {
@@ -36,6 +42,12 @@ void Frame();
 void ZarnetSlot();
 // Set by SIGTERM or SIGINT; the scenario ends its loop cleanly.
 bool StopRequested();
+// Ends a connected client cleanly and prints the done line: the connection's disconnect goes out
+// with a later transport pass, so the connection ends a few passes before the client's host.
+void EndClient(OrvaneEngine::Networking::NetworkClient& client);
+// The test behaviour's set-value command for an object, sent on the reliable channel.
+void SendSetValueCommand(OrvaneEngine::Networking::NetworkClient& client,
+                         OrvaneEngine::Networking::NetworkInstanceId netId, int32_t value);
 // The port the transport chose for a listening host (port 0 asks it to choose).
 int ListenPortOf(int hostId, int asked);
 

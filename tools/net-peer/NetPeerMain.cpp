@@ -74,6 +74,32 @@ bool StopRequested()
     return s_Stop != 0;
 }
 
+void EndClient(OrvaneEngine::Networking::NetworkClient& client)
+{
+    if (client.get_connection() != nullptr)
+        client.get_connection()->Disconnect();
+    for (int i = 0; i < 20; ++i)
+    {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.Disconnect();
+    Line("{\"event\":\"done\"}");
+}
+
+void SendSetValueCommand(OrvaneEngine::Networking::NetworkClient& client,
+                         OrvaneEngine::Networking::NetworkInstanceId netId, int32_t value)
+{
+    using namespace OrvaneEngine::Networking;
+    NetworkWriter writer;
+    writer.StartMessage(MsgType::Command);
+    writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
+    writer.Write(netId);
+    writer.WritePackedUInt32(static_cast<uint32_t>(value));
+    writer.FinishMessage();
+    client.SendWriter(writer, 0);
+}
+
 int ListenPortOf(int hostId, int asked)
 {
     if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
@@ -438,15 +464,7 @@ int RunCommandClient(const Arguments& a, const ConnectionConfig& config, Testing
         }
         if (handlers.updated)
         {
-            if (client.get_connection() != nullptr)
-                client.get_connection()->Disconnect();
-            for (int i = 0; i < 20; ++i)
-            {
-                Frame();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            client.Disconnect();
-            Line("{\"event\":\"done\"}");
+            EndClient(client);
             status = 0;
             break;
         }
@@ -564,17 +582,7 @@ int main(int argc, char** argv)
                      ",\"inOrder\":" + Bool(inOrder) + "}");
                 Line("{\"event\":\"echo\",\"channel\":1,\"count\":" + std::to_string(handlers.echoes[1].size()) +
                      ",\"duplicates\":" + Bool(duplicates) + "}");
-                // The transport sends the disconnect with its next pass: the connection ends
-                // first and the host (which the client's Disconnect removes) a few passes later.
-                if (client.get_connection() != nullptr)
-                    client.get_connection()->Disconnect();
-                for (int i = 0; i < 20; ++i)
-                {
-                    Frame();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                client.Disconnect();
-                Line("{\"event\":\"done\"}");
+                EndClient(client);
                 status = 0;
                 break;
             }

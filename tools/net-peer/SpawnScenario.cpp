@@ -131,16 +131,6 @@ struct SpawnClient
         m.reader->SeekZero();
         ClientScene::OnOwnerMessage(m);
     }
-    void SendCommand(NetworkInstanceId netId, int32_t argument)
-    {
-        NetworkWriter writer;
-        writer.StartMessage(MsgType::Command);
-        writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
-        writer.Write(netId);
-        writer.WritePackedUInt32(static_cast<uint32_t>(argument));
-        writer.FinishMessage();
-        client->SendWriter(writer, 0);
-    }
 };
 
 void Pause()
@@ -222,23 +212,15 @@ int RunSpawnClient(const Arguments& a, const ConnectionConfig& config, Testing::
         if (!commandsSent && !handlers.player.IsEmpty() && client.get_connection() != nullptr)
         {
             client.SetMaxDelay(a.maxDelay);
-            handlers.SendCommand(handlers.player, kPlayerCommandArgument);
-            handlers.SendCommand(NetworkInstanceId(1), kForeignCommandArgument);
+            SendSetValueCommand(client, handlers.player, kPlayerCommandArgument);
+            SendSetValueCommand(client, NetworkInstanceId(1), kForeignCommandArgument);
             commandsSent = true;
         }
         Pause();
     }
     if (StopRequested() && client.get_connection() != nullptr)
     {
-        // The disconnect goes out with a later pass: the connection ends first, the host after.
-        client.get_connection()->Disconnect();
-        for (int i = 0; i < 20; ++i)
-        {
-            Frame();
-            Pause();
-        }
-        client.Disconnect();
-        Line("{\"event\":\"done\"}");
+        EndClient(client);
         status = 0;
     }
     client.Shutdown();

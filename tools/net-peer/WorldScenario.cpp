@@ -255,17 +255,6 @@ struct WorldClient
         ClientScene::OnObjectDestroy(m);
     }
 };
-
-void SendCommand(NetworkClient& client, NetworkInstanceId netId, int32_t value)
-{
-    NetworkWriter writer;
-    writer.StartMessage(MsgType::Command);
-    writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
-    writer.Write(netId);
-    writer.WritePackedUInt32(static_cast<uint32_t>(value));
-    writer.FinishMessage();
-    client.SendWriter(writer, 0);
-}
 } // namespace
 
 int RunWorldClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
@@ -324,21 +313,14 @@ int RunWorldClient(const Arguments& a, const ConnectionConfig& config, Testing::
         {
             commandSent = true;
             client.SetMaxDelay(a.maxDelay);
-            SendCommand(client, NetworkInstanceId(*watcher.localPlayers.begin()), a.commandValue);
+            SendSetValueCommand(client, NetworkInstanceId(*watcher.localPlayers.begin()), a.commandValue);
         }
         Pause();
     }
     int status = 1;
     if (StopRequested() && client.get_connection() != nullptr)
     {
-        client.get_connection()->Disconnect();
-        for (int i = 0; i < 20; ++i)
-        {
-            Frame();
-            Pause();
-        }
-        client.Disconnect();
-        Line("{\"event\":\"done\"}");
+        EndClient(client);
         status = 0;
     }
     client.Shutdown();
