@@ -2,7 +2,9 @@
 // refusals, reconnecting after a host migration, and the server's spawn, destroy, owner and
 // per-object messages delivered as received frames, with the bounds a server cannot push past.
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Resources.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
@@ -288,11 +290,15 @@ TEST_F(ClientSceneTest, RefusedSpawnsLeaveNothingBehind)
         {"payload cut short", 13, Asset(1), std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{5}),
          "its state did not read"},
     };
+    const auto liveIdentities = []
+    { return mono_array_length_safe(OrvaneEngine::Resources::FindObjectsOfTypeAll<NetworkIdentity>().Get()); };
+    const intptr_t before = liveIdentities();
     for (const Case& c : cases)
     {
         CapturedLog log;
         Spawn(c.netId, c.asset, c.payload);
         EXPECT_TRUE(log.Contains(c.logged)) << c.what << log.Text();
+        EXPECT_EQ(liveIdentities(), before) << c.what << ": an object was left behind";
         EXPECT_FALSE(static_cast<bool>(ClientScene::FindLocalObject(NetworkInstanceId(c.netId)))) << c.what;
         EXPECT_EQ(ClientScene::get_objects().count(NetworkInstanceId(c.netId)), 0u) << c.what;
     }
@@ -352,6 +358,10 @@ TEST_F(ClientSceneTest, DestroyAndHideRemoveOrPutBackObjects)
     SpawnFinished(1);
     EXPECT_TRUE(scene.gameObject.get_activeSelf());
     EXPECT_EQ(ClientScene::get_spawnableObjects()->count(NetworkSceneId(7)), 0u);
+    // A scene spawn for an existing id registers and, spawning finished, starts it again.
+    const size_t starts = CountCalls("A.OnStartClient");
+    Receive(MsgType::ObjectSpawnScene, sceneSpawn);
+    EXPECT_EQ(CountCalls("A.OnStartClient"), starts + 1);
 
     // The scene object is deactivated and waits again; the prefab copy is destroyed. A hide
     // does on a remote client what a destroy does.
