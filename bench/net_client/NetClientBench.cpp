@@ -99,15 +99,15 @@ void BM_LocalClientDelivery_Memcpy(benchmark::State& state)
 }
 BENCHMARK(BM_LocalClientDelivery_Memcpy)->Unit(benchmark::kMicrosecond);
 
-// The prefab: an inactive object with an identity and the test behaviour.
+// The prefab: an object with an identity and the test behaviour, active as a prefab asset is,
+// so that both rows make awake copies (an inactive one would leave the plain row's copies
+// asleep while a spawn must activate its own).
 GameObjectRef Prefab()
 {
     static GameObjectRef s_Prefab = []
     {
         HeadlessNetworkWorld& world = World();
-        HeadlessNetworkWorld::Made made = world.MakeNetworked("Prefab", {world.classes.a});
-        made.gameObject.SetActive(false);
-        return made.gameObject;
+        return world.MakeNetworked("Prefab", {world.classes.a}).gameObject;
     }();
     return s_Prefab;
 }
