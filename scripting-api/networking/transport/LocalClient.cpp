@@ -169,6 +169,8 @@ void LocalClient::Deliver(const InternalMsg& record)
     if (connection == nullptr)
         return;
     NetworkHandlerMap& handlers = get_handlers();
+    // The frame's script time: the same for every message of this update.
+    const float now = NetworkScriptTime();
     const uint8_t* bytes = record.buffer.data();
     const uint32_t size = static_cast<uint32_t>(record.buffer.size());
     uint32_t at = 0;
@@ -191,12 +193,15 @@ void LocalClient::Deliver(const InternalMsg& record)
             return;
         }
         at += kLocalFrameHeader;
-        // The body's own array, reused while no handler kept the last one.
+        // The body's own array, reused (with its reader) while no handler kept the last one.
         if (m_Body.use_count() > 2)
+        {
             m_Body = MakeByteArray(0);
+            m_Reader.Replace(m_Body);
+        }
         m_Body->assign(bytes + at, bytes + at + length);
         at += length;
-        m_Reader.Replace(m_Body);
+        m_Reader.SeekZero();
         m_InternalMessage.msgType = msgType;
         m_InternalMessage.channelId = record.channelId;
         m_InternalMessage.conn = connection.get();
@@ -216,7 +221,7 @@ void LocalClient::Deliver(const InternalMsg& record)
         {
             Debug::LogError(Format("Local client: the handler for id %d raised: %s", msgType, e.GetMessage().c_str()));
         }
-        connection->lastMessageTime = NetworkScriptTime();
+        connection->lastMessageTime = now;
     }
 }
 } // namespace OrvaneEngine::Networking
