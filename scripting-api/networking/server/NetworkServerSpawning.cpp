@@ -117,7 +117,11 @@ Vector3 PositionOf(const GameObjectRef& gameObject)
 // The identity's complete state, or none when it writes nothing.
 ByteArray PayloadOf(NetworkIdentity& identity)
 {
-    NetworkWriter writer;
+    // One writer for every spawn (main thread; a state write never spawns): a join writes a
+    // payload per object.
+    static NetworkWriter s_Writer;
+    NetworkWriter& writer = s_Writer;
+    writer.SeekZero();
     identity.ZarnetSerializeAllVars(writer);
     const ByteArraySegment segment = writer.AsArraySegment();
     if (segment.count == 0)
