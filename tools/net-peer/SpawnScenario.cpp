@@ -21,6 +21,7 @@
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/ClientPeer.h"
 #include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
@@ -77,48 +78,16 @@ void ReportCommands()
     lines.clear();
 }
 
+// The script table and ownership lines; the rest is the shared client's.
 struct SpawnClient
 {
-    NetworkClient* client = nullptr;
-    bool connected = false;
-    bool disconnected = false;
     NetworkInstanceId player;
 
-    void OnConnect(NetworkMessage&)
-    {
-        connected = true;
-        Line("{\"event\":\"connect\"}");
-        ClientScene::Ready(client->get_connection());
-        ClientScene::AddPlayer(0);
-    }
-    void OnDisconnect(NetworkMessage&)
-    {
-        disconnected = true;
-        Line("{\"event\":\"disconnect\"}");
-    }
-    // The client scene's handlers, each after a line of its own.
     void OnCrc(NetworkMessage& m)
     {
         NetworkSystem::CRCMessage message;
         m.ReadMessage(message);
         Line("{\"event\":\"crc\"}");
-    }
-    void OnSpawnFinished(NetworkMessage& m)
-    {
-        NetworkSystem::ObjectSpawnFinishedMessage message;
-        m.ReadMessage(message);
-        Line("{\"event\":\"spawnFinished\",\"state\":" + std::to_string(message.state) + "}");
-        m.reader->SeekZero();
-        ClientScene::OnObjectSpawnFinished(m);
-    }
-    void OnSpawn(NetworkMessage& m)
-    {
-        NetworkSystem::ObjectSpawnMessage message;
-        m.ReadMessage(message);
-        Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() + ",\"assetId\":\"" +
-             message.assetId.ToString() + "\"}");
-        m.reader->SeekZero();
-        ClientScene::OnObjectSpawn(m);
     }
     void OnOwner(NetworkMessage& m)
     {
@@ -184,27 +153,22 @@ int RunSpawnClient(const Arguments& a, const ConnectionConfig& config, Testing::
     prefab.gameObject.SetActive(false);
     ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kPrefabAssetId));
     NetworkClient client;
-    SpawnClient handlers;
-    handlers.client = &client;
     client.Configure(config, 8);
-    client.RegisterHandler(MsgType::Connect,
-                           NetworkMessageDelegate::Bind<&SpawnClient::OnConnect>(&handlers, "OnConnect"));
-    client.RegisterHandler(MsgType::Disconnect,
-                           NetworkMessageDelegate::Bind<&SpawnClient::OnDisconnect>(&handlers, "OnDisconnect"));
+    client.Connect(a.address, a.port);
+    ClientPeer peer;
+    peer.client = &client;
+    peer.Register();
+    SpawnClient handlers;
+    client.UnregisterHandler(MsgType::CRC);
     client.RegisterHandlerSafe(MsgType::CRC, NetworkMessageDelegate::Bind<&SpawnClient::OnCrc>(&handlers, "OnCrc"));
-    client.RegisterHandlerSafe(
-        MsgType::ObjectSpawnFinished,
-        NetworkMessageDelegate::Bind<&SpawnClient::OnSpawnFinished>(&handlers, "OnSpawnFinished"));
-    client.RegisterHandlerSafe(MsgType::ObjectSpawn,
-                               NetworkMessageDelegate::Bind<&SpawnClient::OnSpawn>(&handlers, "OnSpawn"));
+    client.UnregisterHandler(MsgType::Owner);
     client.RegisterHandlerSafe(MsgType::Owner,
                                NetworkMessageDelegate::Bind<&SpawnClient::OnOwner>(&handlers, "OnOwner"));
-    client.Connect(a.address, a.port);
     bool commandsSent = false;
     int status = 1;
     // Runs until the test stops it (after the server has answered both commands) or the
     // connection ends.
-    for (long frame = 0; frame < a.frames && !StopRequested() && !handlers.disconnected; ++frame)
+    for (long frame = 0; frame < a.frames && !StopRequested() && !peer.disconnected; ++frame)
     {
         world.Frame();
         Frame();

@@ -24,6 +24,7 @@
 #include "scripting-api/networking/transport/LocalClient.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/ClientPeer.h"
 #include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
@@ -197,64 +198,6 @@ namespace
 {
 // ---- a remote client ------------------------------------------------------------------------
 
-struct WorldClient
-{
-    NetworkClient* client = nullptr;
-    bool connected = false;
-    bool disconnected = false;
-
-    void OnConnect(NetworkMessage&)
-    {
-        connected = true;
-        Line("{\"event\":\"connect\"}");
-        ClientScene::Ready(client->get_connection());
-        ClientScene::AddPlayer(0);
-    }
-    void OnDisconnect(NetworkMessage&)
-    {
-        disconnected = true;
-        Line("{\"event\":\"disconnect\"}");
-    }
-    // The client scene's handlers, with a line for each message first.
-    static void OnSpawnFinished(NetworkMessage& m)
-    {
-        NetworkSystem::ObjectSpawnFinishedMessage message;
-        m.ReadMessage(message);
-        Line("{\"event\":\"spawnFinished\",\"state\":" + std::to_string(message.state) + "}");
-        m.reader->SeekZero();
-        ClientScene::OnObjectSpawnFinished(m);
-    }
-    static void OnSpawn(NetworkMessage& m)
-    {
-        NetworkSystem::ObjectSpawnMessage message;
-        m.ReadMessage(message);
-        Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() + "}");
-        m.reader->SeekZero();
-        ClientScene::OnObjectSpawn(m);
-        // Watched at once: a list operation may follow in the same packet.
-        if (NetworkIdentity* identity = NetworkIdentity::FindOn(ClientScene::FindLocalObject(message.netId)))
-            WatchList(*identity);
-    }
-    static void OnSpawnScene(NetworkMessage& m)
-    {
-        NetworkSystem::ObjectSpawnSceneMessage message;
-        m.ReadMessage(message);
-        Line("{\"event\":\"spawn\",\"netId\":" + message.netId.ToString() +
-             ",\"sceneId\":" + message.sceneId.ToString() + "}");
-        m.reader->SeekZero();
-        ClientScene::OnObjectSpawnScene(m);
-        if (NetworkIdentity* identity = NetworkIdentity::FindOn(ClientScene::FindLocalObject(message.netId)))
-            WatchList(*identity);
-    }
-    static void OnDestroy(NetworkMessage& m)
-    {
-        NetworkSystem::ObjectDestroyMessage message;
-        m.ReadMessage(message);
-        Line("{\"event\":\"destroy\",\"netId\":" + message.netId.ToString() + "}");
-        m.reader->SeekZero();
-        ClientScene::OnObjectDestroy(m);
-    }
-};
 } // namespace
 
 int RunWorldClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
@@ -265,35 +208,22 @@ int RunWorldClient(const Arguments& a, const ConnectionConfig& config, Testing::
     Made scene = MakeSceneObject(world);
 
     NetworkClient client;
-    WorldClient handlers;
-    handlers.client = &client;
     client.Configure(config, 8);
-    client.RegisterHandler(MsgType::Connect,
-                           NetworkMessageDelegate::Bind<&WorldClient::OnConnect>(&handlers, "OnConnect"));
-    client.RegisterHandler(MsgType::Disconnect,
-                           NetworkMessageDelegate::Bind<&WorldClient::OnDisconnect>(&handlers, "OnDisconnect"));
-    // Over the client scene's own, after it has registered them at the connect.
-    const auto wrap = [&client]
-    {
-        for (int16_t id :
-             {MsgType::ObjectSpawnFinished, MsgType::ObjectSpawn, MsgType::ObjectSpawnScene, MsgType::ObjectDestroy})
-            client.UnregisterHandler(id);
-        client.RegisterHandlerSafe(MsgType::ObjectSpawnFinished,
-                                   NetworkMessageDelegate::Bind<&WorldClient::OnSpawnFinished>("OnSpawnFinished"));
-        client.RegisterHandlerSafe(MsgType::ObjectSpawn,
-                                   NetworkMessageDelegate::Bind<&WorldClient::OnSpawn>("OnSpawn"));
-        client.RegisterHandlerSafe(MsgType::ObjectSpawnScene,
-                                   NetworkMessageDelegate::Bind<&WorldClient::OnSpawnScene>("OnSpawnScene"));
-        client.RegisterHandlerSafe(MsgType::ObjectDestroy,
-                                   NetworkMessageDelegate::Bind<&WorldClient::OnDestroy>("OnDestroy"));
-    };
     client.Connect(a.address, a.port);
-    wrap();
+    ClientPeer peer;
+    peer.client = &client;
+    // Watched at once: a list operation may follow in the same packet.
+    peer.onSpawned = [](NetworkInstanceId netId)
+    {
+        if (NetworkIdentity* identity = NetworkIdentity::FindOn(ClientScene::FindLocalObject(netId)))
+            WatchList(*identity);
+    };
+    peer.Register();
 
     Watcher watcher;
     bool sceneActive = false;
     bool commandSent = false;
-    for (long frame = 0; frame < a.frames && !StopRequested() && !handlers.disconnected; ++frame)
+    for (long frame = 0; frame < a.frames && !StopRequested() && !peer.disconnected; ++frame)
     {
         world.Frame();
         Frame();

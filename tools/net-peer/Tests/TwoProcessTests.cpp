@@ -183,12 +183,13 @@ TEST(NetPeerThreeProcesses, AHostAndTwoClientsShareSpawnsAListChangeAStateChange
         ChildProcess& client = clients[i];
         ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
         const std::string player = std::to_string(i + 4);
-        EXPECT_EQ(
-            FirstOutOfOrder(client, {"{\"event\":\"spawnFinished\",\"state\":0}", "{\"event\":\"spawn\",\"netId\":1}",
-                                     "{\"event\":\"spawn\",\"netId\":2,\"sceneId\":7}",
-                                     "{\"event\":\"spawnFinished\",\"state\":1}", list,
-                                     "{\"event\":\"destroy\",\"netId\":1}", off}),
-            "")
+        EXPECT_EQ(FirstOutOfOrder(client,
+                                  {"{\"event\":\"spawnFinished\",\"state\":0}",
+                                   "{\"event\":\"spawn\",\"netId\":1,\"assetId\":\"0123456789abcdef0123456789abcdef\"}",
+                                   "{\"event\":\"spawn\",\"netId\":2,\"sceneId\":7}",
+                                   "{\"event\":\"spawnFinished\",\"state\":1}", list,
+                                   "{\"event\":\"destroy\",\"netId\":1}", off}),
+                  "")
             << client.all;
         // The state change and the destruction may come in one packet; the lines of a frame's
         // polls follow its handlers' lines.
