@@ -11,6 +11,7 @@
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
+#include "scripting-api/networking/transport/Testing/CountingConnection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,19 +33,8 @@ float Clock()
     return s_Clock;
 }
 
-// Counts what the update pass hands over instead of sending it.
-class CountingConnection : public NetworkConnection
-{
-public:
-    bool SendBytes(const uint8_t*, int numBytes, int) override
-    {
-        bytes += static_cast<size_t>(numBytes);
-        ++messages;
-        return true;
-    }
-    size_t bytes = 0;
-    size_t messages = 0;
-};
+// Counts what the senders hand over instead of sending it.
+using Testing::CountingConnection;
 
 struct Objects
 {

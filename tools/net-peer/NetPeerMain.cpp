@@ -1,4 +1,4 @@
-// net-peer --role server|client --address 127.0.0.1 --port N --scenario echo|hold --frames N
+// net-peer --role server|client --address 127.0.0.1 --port N --scenario echo|hold|command|spawn --frames N
 //          [--short-timeouts] [--max-delay SECONDS] [--min-update-timeout MS]
 // A headless peer of the high-level library on 127.0.0.1: the server listens with a simple
 // server and echoes every frame of id 100 back on its channel; the client connects, and in the
@@ -9,7 +9,10 @@
 // --short-timeouts gives both sides one configuration with short time-outs (the transport
 // refuses a peer whose configuration differs). --max-delay is every connection's channel delay
 // (0.01 s by default); --min-update-timeout the transport's send interval and --spin frames
-// without a pause (both for the benchmark).
+// without a pause (both for the benchmark). The command scenario is one networked object on
+// both sides; the spawn scenario (SpawnScenario.cpp) a game server with its players and spawns;
+// the world scenario (WorldScenario.cpp, --role host for its server) a host with its own client
+// and remote clients through the client scene.
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
@@ -25,6 +28,7 @@
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkServerSimple.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
+#include "tools/net-peer/NetPeer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,35 +42,80 @@
 
 namespace
 {
-using namespace OrvaneEngine::Networking;
-
 volatile std::sig_atomic_t s_Stop = 0;
 void OnStop(int)
 {
     s_Stop = 1;
 }
+} // namespace
 
-constexpr int16_t kEchoId = 100;
-constexpr int kFramesPerChannel = 100;
-
-struct Arguments
+namespace NetPeer
 {
-    bool server = false;
-    std::string address = "127.0.0.1";
-    int port = 0;
-    std::string scenario = "echo";
-    long frames = 20000;
-    bool shortTimeouts = false;
-    float maxDelay = 0.01f;
-    unsigned minUpdateTimeout = 0; // 0: the configuration's default
-    bool spin = false;             // frames back to back, for the benchmark
-};
-
 void Line(const std::string& json)
 {
     std::printf("%s\n", json.c_str());
     std::fflush(stdout);
 }
+
+void Frame()
+{
+    if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
+        manager->Update();
+}
+
+void ZarnetSlot()
+{
+    if (gPlayerLoopCallbacks.ZarnetUpdate != nullptr)
+        gPlayerLoopCallbacks.ZarnetUpdate();
+}
+
+bool StopRequested()
+{
+    return s_Stop != 0;
+}
+
+void EndClient(OrvaneEngine::Networking::NetworkClient& client)
+{
+    if (client.get_connection() != nullptr)
+        client.get_connection()->Disconnect();
+    for (int i = 0; i < 20; ++i)
+    {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.Disconnect();
+    Line("{\"event\":\"done\"}");
+}
+
+void SendSetValueCommand(OrvaneEngine::Networking::NetworkClient& client,
+                         OrvaneEngine::Networking::NetworkInstanceId netId, int32_t value)
+{
+    using namespace OrvaneEngine::Networking;
+    NetworkWriter writer;
+    writer.StartMessage(MsgType::Command);
+    writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
+    writer.Write(netId);
+    writer.WritePackedUInt32(static_cast<uint32_t>(value));
+    writer.FinishMessage();
+    client.SendWriter(writer, 0);
+}
+
+int ListenPortOf(int hostId, int asked)
+{
+    if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
+        if (Zarnet::VirtualUserHost* user = manager->GetHostForTests(hostId))
+            return user->GetHost()->GetPort();
+    return asked;
+}
+} // namespace NetPeer
+
+namespace
+{
+using namespace OrvaneEngine::Networking;
+using namespace NetPeer;
+
+constexpr int16_t kEchoId = 100;
+constexpr int kFramesPerChannel = 100;
 
 bool Parse(int argc, char** argv, Arguments& a)
 {
@@ -82,8 +131,11 @@ bool Parse(int argc, char** argv, Arguments& a)
             return false;
         const std::string value = argv[++i];
         char* end = nullptr;
-        if (name == "--role" && (value == "server" || value == "client"))
-            a.server = value == "server";
+        if (name == "--role" && (value == "server" || value == "client" || value == "host"))
+        {
+            a.server = value != "client";
+            a.host = value == "host";
+        }
         else if (name == "--address" && (value == "127.0.0.1" || value == "localhost"))
             a.address = value; // 127.0.0.1 only
         else if (name == "--port")
@@ -92,8 +144,16 @@ bool Parse(int argc, char** argv, Arguments& a)
             if (*end != '\0' || a.port < 0 || a.port > 65535)
                 return false;
         }
-        else if (name == "--scenario" && (value == "echo" || value == "hold" || value == "command"))
+        else if (name == "--scenario" &&
+                 (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world"))
             a.scenario = value;
+        else if (name == "--clients" || name == "--command-value")
+        {
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || number < 0 || number > 1000)
+                return false;
+            (name == "--clients" ? a.clients : a.commandValue) = static_cast<int>(number);
+        }
         else if (name == "--frames")
         {
             a.frames = std::strtol(value.c_str(), &end, 10);
@@ -116,6 +176,9 @@ bool Parse(int argc, char** argv, Arguments& a)
         else
             return false;
     }
+    // A host runs the world scenario only, and the world scenario has no plain server.
+    if (a.host != (a.scenario == "world" && a.server))
+        return false;
     return a.server || a.port != 0;
 }
 
@@ -228,12 +291,6 @@ std::string Bool(bool value)
     return value ? "true" : "false";
 }
 
-void Frame()
-{
-    if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
-        manager->Update();
-}
-
 // ---- the command scenario: a networked object on both sides ---------------------------------
 // The server starts object 1 and gives the connecting client authority over it; the client's
 // command sets its value on the server, whose state update brings the value back.
@@ -336,13 +393,6 @@ struct CommandClient
     }
 };
 
-// The engine's slot 36: the transport's updater calls the identity's per-frame entry.
-void ZarnetSlot()
-{
-    if (gPlayerLoopCallbacks.ZarnetUpdate != nullptr)
-        gPlayerLoopCallbacks.ZarnetUpdate();
-}
-
 int RunCommandServer(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
 {
     Testing::HeadlessNetworkWorld::Made object = world.MakeNetworked("Shared", {world.classes.a});
@@ -365,11 +415,7 @@ int RunCommandServer(const Arguments& a, const ConnectionConfig& config, Testing
         Line("{\"event\":\"error\",\"what\":\"listen\"}");
         return 1;
     }
-    int port = a.port;
-    if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
-        if (Zarnet::VirtualUserHost* user = manager->GetHostForTests(server.get_serverHostId()))
-            port = user->GetHost()->GetPort();
-    Line("{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(server.get_serverHostId(), a.port)) + "}");
     for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)
     {
         world.Frame();
@@ -418,15 +464,7 @@ int RunCommandClient(const Arguments& a, const ConnectionConfig& config, Testing
         }
         if (handlers.updated)
         {
-            if (client.get_connection() != nullptr)
-                client.get_connection()->Disconnect();
-            for (int i = 0; i < 20; ++i)
-            {
-                Frame();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            client.Disconnect();
-            Line("{\"event\":\"done\"}");
+            EndClient(client);
             status = 0;
             break;
         }
@@ -442,8 +480,9 @@ int main(int argc, char** argv)
     Arguments a;
     if (!Parse(argc, argv, a))
     {
-        std::fprintf(stderr, "usage: net-peer --role server|client --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command] [--frames N] [--short-timeouts] [--max-delay S] "
+        std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
+                             "[--scenario echo|hold|command|spawn|world] [--clients N] [--command-value N] [--frames "
+                             "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
         return 2;
     }
@@ -453,7 +492,7 @@ int main(int argc, char** argv)
     // The networked objects' world first: the transport's updater looks up the identity's
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
-    if (a.scenario == "command")
+    if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world")
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -465,7 +504,11 @@ int main(int argc, char** argv)
     const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
 
     int status = 0;
-    if (world != nullptr)
+    if (a.scenario == "world")
+        status = a.host ? RunWorldHost(a, config, *world) : RunWorldClient(a, config, *world);
+    else if (a.scenario == "spawn")
+        status = a.server ? RunSpawnServer(a, config, *world) : RunSpawnClient(a, config, *world);
+    else if (world != nullptr)
         status = a.server ? RunCommandServer(a, config, *world) : RunCommandClient(a, config, *world);
     else if (a.server)
     {
@@ -483,14 +526,7 @@ int main(int argc, char** argv)
             Line("{\"event\":\"error\",\"what\":\"listen\"}");
             return 1;
         }
-        // The port the transport chose for port 0.
-        std::string host;
-        int port = a.port;
-        (void)host;
-        if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
-            if (Zarnet::VirtualUserHost* user = manager->GetHostForTests(server.get_serverHostId()))
-                port = user->GetHost()->GetPort();
-        Line("{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
+        Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(server.get_serverHostId(), a.port)) + "}");
         for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)
         {
             Frame();
@@ -546,17 +582,7 @@ int main(int argc, char** argv)
                      ",\"inOrder\":" + Bool(inOrder) + "}");
                 Line("{\"event\":\"echo\",\"channel\":1,\"count\":" + std::to_string(handlers.echoes[1].size()) +
                      ",\"duplicates\":" + Bool(duplicates) + "}");
-                // The transport sends the disconnect with its next pass: the connection ends
-                // first and the host (which the client's Disconnect removes) a few passes later.
-                if (client.get_connection() != nullptr)
-                    client.get_connection()->Disconnect();
-                for (int i = 0; i < 20; ++i)
-                {
-                    Frame();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                client.Disconnect();
-                Line("{\"event\":\"done\"}");
+                EndClient(client);
                 status = 0;
                 break;
             }

@@ -159,8 +159,8 @@ bool NetworkServer::InternalListen(const std::string* ipAddress, int serverPort)
         m_SimpleServer.Initialize();
     else
     {
-        const bool listening = ipAddress != nullptr ? m_SimpleServer.Listen(*ipAddress, serverPort)
-                                                    : m_SimpleServer.Listen(serverPort);
+        const bool listening =
+            ipAddress != nullptr ? m_SimpleServer.Listen(*ipAddress, serverPort) : m_SimpleServer.Listen(serverPort);
         if (!listening)
             return false;
     }
@@ -188,15 +188,13 @@ void NetworkServer::SetMaxPacketSizeFromTopology()
 void NetworkServer::RegisterMessageHandlers()
 {
     // The synchronised components add theirs at their places in this order.
-    m_SimpleServer.RegisterHandlerSafe(MsgType::Ready,
-                                       NetworkMessageDelegate::Bind<&NetworkServer::OnClientReadyMessage>(
-                                           "OnClientReadyMessage"));
-    m_SimpleServer.RegisterHandlerSafe(MsgType::Command,
-                                       NetworkMessageDelegate::Bind<&NetworkServer::OnCommandMessage>(
-                                           "OnCommandMessage"));
-    m_SimpleServer.RegisterHandlerSafe(MsgType::RemovePlayer,
-                                       NetworkMessageDelegate::Bind<&NetworkServer::OnRemovePlayerMessage>(
-                                           "OnRemovePlayerMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::Ready, NetworkMessageDelegate::Bind<&NetworkServer::OnClientReadyMessage>("OnClientReadyMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::Command, NetworkMessageDelegate::Bind<&NetworkServer::OnCommandMessage>("OnCommandMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::RemovePlayer,
+        NetworkMessageDelegate::Bind<&NetworkServer::OnRemovePlayerMessage>("OnRemovePlayerMessage"));
     SetMaxPacketSizeFromTopology();
 }
 
@@ -221,8 +219,7 @@ void NetworkServer::InternalSetMaxDelay(float seconds)
 // ---- becoming the host -----------------------------------------------------------------------
 
 NetworkClient* NetworkServer::BecomeHost(NetworkClient* oldClient, int port, const MatchInfo* matchInfo,
-                                         int oldConnectionId,
-                                         const std::vector<NetworkSystem::PeerInfoMessage>& peers)
+                                         int oldConnectionId, const std::vector<NetworkSystem::PeerInfoMessage>& peers)
 {
     return get_instance().BecomeHostInternal(oldClient, port, matchInfo, oldConnectionId, peers);
 }
@@ -365,8 +362,8 @@ bool NetworkServer::AddExternalConnection(const std::shared_ptr<NetworkConnectio
     if (id > NetworkServerSimple::kMaxConnectionId)
     {
         if (LogFilter::get_logError())
-            Debug::LogError(Format("External connection %d refused: ids stop at %d", id,
-                                   NetworkServerSimple::kMaxConnectionId));
+            Debug::LogError(
+                Format("External connection %d refused: ids stop at %d", id, NetworkServerSimple::kMaxConnectionId));
         return false;
     }
     const auto& connections = server.m_SimpleServer.get_connections();
@@ -455,8 +452,8 @@ void NetworkServer::GenerateConnectError(int error)
 void NetworkServer::GenerateDataError(NetworkConnection& connection, int error)
 {
     if (LogFilter::get_logError())
-        Debug::LogError(Format("Server data error on connection %d: transport error %d", connection.connectionId,
-                               error));
+        Debug::LogError(
+            Format("Server data error on connection %d: transport error %d", connection.connectionId, error));
     GenerateError(&connection, error);
 }
 
@@ -498,9 +495,12 @@ void NetworkServer::InternalUpdate()
 
 void NetworkServer::UpdateServerObjects()
 {
-    // A copy: an update may destroy objects and so change the table.
-    const NetworkScene::LocalObjects objects = m_NetworkScene.get_localObjects();
-    for (const auto& [id, reference] : objects)
+    // A copy: an update may destroy objects and so change the table. Kept in a reused list,
+    // not a copied map: a map's nodes cost an allocation each, every frame.
+    m_UpdateList.clear();
+    for (const auto& entry : m_NetworkScene.get_localObjects())
+        m_UpdateList.push_back(entry);
+    for (const auto& [id, reference] : m_UpdateList)
     {
         NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
         if (identity == nullptr)
@@ -511,8 +511,8 @@ void NetworkServer::UpdateServerObjects()
         }
         catch (const MonoException& e)
         {
-            Debug::LogError(Format("State update of object %s raised: %s", id.ToString().c_str(),
-                                   e.GetMessage().c_str()));
+            Debug::LogError(
+                Format("State update of object %s raised: %s", id.ToString().c_str(), e.GetMessage().c_str()));
         }
         catch (const std::exception& e)
         {
@@ -595,50 +595,79 @@ GameObjectRef NetworkServer::FindLocalGameObject(NetworkInstanceId netId)
     return server != nullptr ? server->m_NetworkScene.FindLocalObject(netId) : GameObjectRef();
 }
 
-void NetworkServer::SendWriterToReady(const GameObjectRef& contextObject, const NetworkWriter& writer, int channelId)
+namespace
+{
+// The writer's written bytes, or none for a writer no receiver could read (an error line).
+// More than 32767 bytes raise before anything is sent.
+bool SendableBytes(const NetworkWriter& writer, const uint8_t*& bytes, int& count)
 {
     const ByteArraySegment segment = writer.AsArraySegment();
     if (segment.count > 32767)
         throw OrvaneException("The writer holds more than 32767 bytes; nothing sent");
-    const uint8_t* bytes = segment.array->data() + segment.offset;
-    const int count = static_cast<int>(segment.count);
-    bool success = true;
-    if (!contextObject)
+    if (writer.IsUnsendable())
     {
-        for (const auto& connection : get_connections())
-            if (connection && connection->isReady && !connection->SendBytes(bytes, count, channelId))
-                success = false;
-        for (const auto& connection : get_localConnections())
-            if (connection && connection->isReady && !connection->SendBytes(bytes, count, channelId))
-                success = false;
+        if (LogFilter::get_logError())
+            Debug::LogError("A writer marked unsendable is refused; nothing sent to the ready connections");
+        return false;
     }
-    else
-    {
-        NetworkIdentity* identity = NetworkIdentity::FindOn(contextObject);
-        if (identity == nullptr || identity->get_observers() == nullptr)
-        {
-            if (LogFilter::get_logWarn())
-                Debug::LogWarning(Format("Nothing sent: %s has no observers", contextObject.get_name().c_str()));
-            return;
-        }
-        SendWriterToObservers(*identity, writer, channelId);
-        return;
-    }
-    if (!success && LogFilter::get_logWarn())
+    bytes = segment.array->data() + segment.offset;
+    count = static_cast<int>(segment.count);
+    return true;
+}
+
+void WarnFailedReadySend(const GameObjectRef& contextObject)
+{
+    if (LogFilter::get_logWarn())
         Debug::LogWarning(Format("A send to the ready connections failed for %s",
                                  contextObject ? contextObject.get_name().c_str() : "all ready connections"));
+}
+} // namespace
+
+void NetworkServer::SendBytesToReady(const GameObjectRef& contextObject, const uint8_t* buffer, int numBytes,
+                                     int channelId)
+{
+    if (!contextObject)
+    {
+        // The local connection sits in slot 0 of this list: it hears each send once.
+        bool success = true;
+        for (const auto& connection : std::vector<std::shared_ptr<NetworkConnection>>(get_connections()))
+            if (connection && connection->isReady && !connection->SendBytes(buffer, numBytes, channelId))
+                success = false;
+        if (!success)
+            WarnFailedReadySend(contextObject);
+        return;
+    }
+    NetworkIdentity* identity = NetworkIdentity::FindOn(contextObject);
+    if (identity == nullptr || identity->get_observers() == nullptr)
+    {
+        if (LogFilter::get_logWarn())
+            Debug::LogWarning(Format("Nothing sent: %s has no observers", contextObject.get_name().c_str()));
+        return;
+    }
+    SendBytesToReadyObservers(*identity, buffer, numBytes, channelId);
+}
+
+void NetworkServer::SendWriterToReady(const GameObjectRef& contextObject, const NetworkWriter& writer, int channelId)
+{
+    const uint8_t* bytes = nullptr;
+    int count = 0;
+    if (SendableBytes(writer, bytes, count))
+        SendBytesToReady(contextObject, bytes, count, channelId);
 }
 
 void NetworkServer::SendWriterToObservers(NetworkIdentity& identity, const NetworkWriter& writer, int channelId)
 {
-    const ByteArraySegment segment = writer.AsArraySegment();
-    if (segment.count > 32767)
-        throw OrvaneException("The writer holds more than 32767 bytes; nothing sent");
+    const uint8_t* bytes = nullptr;
+    int count = 0;
+    if (SendableBytes(writer, bytes, count))
+        SendBytesToReadyObservers(identity, bytes, count, channelId);
+}
+
+void NetworkServer::SendBytesToReadyObservers(NetworkIdentity& identity, const uint8_t* bytes, int count, int channelId)
+{
     const std::vector<std::shared_ptr<NetworkConnection>>* list = identity.get_observers();
     if (list == nullptr)
         return;
-    const uint8_t* bytes = segment.array->data() + segment.offset;
-    const int count = static_cast<int>(segment.count);
     bool success = true;
     // By index: a send may end a connection, and the list is only read.
     for (size_t i = 0; i < list->size(); ++i)
@@ -647,12 +676,8 @@ void NetworkServer::SendWriterToObservers(NetworkIdentity& identity, const Netwo
         if (connection && connection->isReady && !connection->SendBytes(bytes, count, channelId))
             success = false;
     }
-    if (!success && LogFilter::get_logWarn())
-    {
-        const GameObjectRef gameObject = identity.get_gameObject();
-        Debug::LogWarning(Format("A send to the ready connections failed for %s",
-                                 gameObject ? gameObject.get_name().c_str() : "null"));
-    }
+    if (!success)
+        WarnFailedReadySend(identity.get_gameObject());
 }
 
 void NetworkServer::SetActiveForTests(bool active, bool localClientActive)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvaneEngine::Networking
@@ -98,10 +99,7 @@ public:
     {
         get_instance().m_SimpleServer.SetNetworkConnectionClass<T>();
     }
-    static const NetworkScene::LocalObjects& get_objects()
-    {
-        return get_instance().m_NetworkScene.get_localObjects();
-    }
+    static const NetworkScene::LocalObjects& get_objects() { return get_instance().m_NetworkScene.get_localObjects(); }
 
     // ---- hosting ----
     static bool Listen(int serverPort);
@@ -157,11 +155,10 @@ public:
                                        int16_t playerControllerId);
     static bool AddPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
                                        int16_t playerControllerId, const NetworkHash128& assetId);
-    static bool ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
-                                           const GameObjectRef& player, int16_t playerControllerId);
-    static bool ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
-                                           const GameObjectRef& player, int16_t playerControllerId,
-                                           const NetworkHash128& assetId);
+    static bool ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                           int16_t playerControllerId);
+    static bool ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                           int16_t playerControllerId, const NetworkHash128& assetId);
     // Destroys the connection's players and the objects it has authority over.
     static void DestroyPlayersForConnection(NetworkConnection& conn);
     // Player ids 0..32; above 16 with a warning.
@@ -198,7 +195,12 @@ public:
     // The spawned object with the id, or none.
     static NetworkIdentity* FindLocalObject(NetworkInstanceId netId);
     static GameObjectRef FindLocalGameObject(NetworkInstanceId netId);
-    // The writer's bytes to every ready observer of the object; more than 32767 bytes raise.
+    // The bytes to every ready observer of the object, or without one to every present ready
+    // connection; a warning when a send fails.
+    static void SendBytesToReady(const GameObjectRef& contextObject, const uint8_t* buffer, int numBytes,
+                                 int channelId);
+    // The writer's bytes as SendBytesToReady sends them; more than 32767 bytes raise, a writer
+    // marked unsendable is refused with an error line.
     static void SendWriterToReady(const GameObjectRef& contextObject, const NetworkWriter& writer, int channelId);
     // The same for an object whose identity the caller holds (its update pass).
     static void SendWriterToObservers(NetworkIdentity& identity, const NetworkWriter& writer, int channelId);
@@ -250,6 +252,7 @@ private:
                                        const PlayerController& newPlayerController);
     static void FinishPlayerForConnection(NetworkConnection& conn, NetworkIdentity& identity,
                                           const GameObjectRef& playerGameObject);
+    static void SendBytesToReadyObservers(NetworkIdentity& identity, const uint8_t* bytes, int count, int channelId);
     void InternalUpdate();
     void UpdateServerObjects();
     void CheckForNullObjects();
@@ -265,6 +268,7 @@ private:
     std::set<int> m_ExternalConnections;
     ServerSimpleWrapper m_SimpleServer;
     std::vector<NetworkInstanceId> m_RemoveList;
+    std::vector<std::pair<NetworkInstanceId, ObjectRef<NetworkIdentity>>> m_UpdateList;
     float m_MaxDelay = 0.1f;
     int m_UpdateCount = 0;
 

@@ -12,6 +12,9 @@
 #include "scripting-api/networking/transport/LocalConnections.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 
+#include <utility>
+#include <vector>
+
 namespace OrvaneEngine::Networking
 {
 namespace
@@ -196,8 +199,9 @@ void NetworkServer::SetClientReadyInternal(NetworkConnection& connection)
         Debug::LogWarning(Format("Connection %d is ready without a player", connection.connectionId));
     connection.isReady = true;
 
-    // A copy: showing an object may change the table.
-    const NetworkScene::LocalObjects objects = m_NetworkScene.get_localObjects();
+    // A copy: showing an object may change the table. A list, not a map: one allocation.
+    const std::vector<std::pair<NetworkInstanceId, ObjectRef<NetworkIdentity>>> objects(
+        m_NetworkScene.get_localObjects().begin(), m_NetworkScene.get_localObjects().end());
     if (dynamic_cast<ZLocalConnectionToClient*>(&connection) != nullptr)
     {
         if (LogFilter::get_logDev())
@@ -220,8 +224,8 @@ void NetworkServer::SetClientReadyInternal(NetworkConnection& connection)
     }
 
     if (LogFilter::get_logDebug())
-        Debug::Log(Format("Spawning %d objects for connection %d", static_cast<int>(objects.size()),
-                          connection.connectionId));
+        Debug::Log(
+            Format("Spawning %d objects for connection %d", static_cast<int>(objects.size()), connection.connectionId));
     NetworkSystem::ObjectSpawnFinishedMessage message;
     message.state = 0;
     connection.Send(MsgType::ObjectSpawnFinished, message);
@@ -238,8 +242,8 @@ void NetworkServer::SetClientReadyInternal(NetworkConnection& connection)
         if (!gameObject || !gameObject.get_activeSelf())
             continue;
         if (LogFilter::get_logDebug())
-            Debug::Log(Format("Showing %s (%s) to connection %d", gameObject.get_name().c_str(),
-                              id.ToString().c_str(), connection.connectionId));
+            Debug::Log(Format("Showing %s (%s) to connection %d", gameObject.get_name().c_str(), id.ToString().c_str(),
+                              connection.connectionId));
         if (identity->OnCheckObserver(connection))
             identity->AddObserver(connection.shared_from_this());
     }

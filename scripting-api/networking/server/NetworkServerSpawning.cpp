@@ -8,17 +8,17 @@
 #include "scripting-api/Resources.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
-#include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/SystemMessages.h"
-#include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MessageBase.h"
+#include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/LocalConnections.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 
 #include <algorithm>
@@ -117,7 +117,11 @@ Vector3 PositionOf(const GameObjectRef& gameObject)
 // The identity's complete state, or none when it writes nothing.
 ByteArray PayloadOf(NetworkIdentity& identity)
 {
-    NetworkWriter writer;
+    // One writer for every spawn (main thread; a state write never spawns): a join writes a
+    // payload per object.
+    static NetworkWriter s_Writer;
+    NetworkWriter& writer = s_Writer;
+    writer.SeekZero();
     identity.ZarnetSerializeAllVars(writer);
     const ByteArraySegment segment = writer.AsArraySegment();
     if (segment.count == 0)
@@ -141,8 +145,8 @@ void NetworkServer::Spawn(const GameObjectRef& obj)
     if (identity == nullptr)
     {
         if (LogFilter::get_logError())
-            Debug::LogError(Format("Spawn of %s: the object has no NetworkIdentity",
-                                   obj ? obj.get_name().c_str() : "null"));
+            Debug::LogError(
+                Format("Spawn of %s: the object has no NetworkIdentity", obj ? obj.get_name().c_str() : "null"));
         return;
     }
     identity->OnStartServer(false);
@@ -255,7 +259,8 @@ bool NetworkServer::SpawnObjects()
         sceneIdentities.emplace_back(
             static_cast<NetworkIdentity*>(Scripting::GetScriptingArrayObjectElementNoRefImpl(found.Get(), i)));
 
-    const auto isSceneObject = [](const ObjectRef<NetworkIdentity>& identity) {
+    const auto isSceneObject = [](const ObjectRef<NetworkIdentity>& identity)
+    {
         if (!identity || identity.GetWrapper()->get_sceneId().IsEmpty())
             return false;
         const GameObjectRef gameObject = identity.GetWrapper()->get_gameObject();

@@ -1,15 +1,70 @@
 #pragma once
-// LocalClient: the host's own client, joined to the server in the same process. This is the
-// part the server uses; the in-process message road is built with the client world.
+// LocalClient: the host's own client, joined in memory to the server of the same process. What
+// it sends to the server is handled inside the send; what the server sends it is posted here as
+// framed bytes and delivered at its next Update, in posting order, every frame of a post (each
+// header and length checked against the bytes left). Posts made while a delivery runs wait for
+// the next Update.
+#include "scripting-api/networking/messages/NetworkMessage.h"
+#include "scripting-api/networking/messages/NetworkReader.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/PlayerController.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace OrvaneEngine::Networking
 {
+class MessageBase;
+class NetworkServer;
+
 class LocalClient : public NetworkClient
 {
 public:
-    // The server hands the host's player to its own client; nothing to do before the client world.
-    void AddLocalPlayer(const PlayerController&) {}
+    // Spare records made at the first connect.
+    static constexpr size_t kInitialPoolSize = 64;
+
+    struct InternalMsg
+    {
+        std::vector<uint8_t> buffer;
+        int channelId = 0;
+    };
+
+    LocalClient();
+    ~LocalClient() override;
+
+    // Joins the process's server; the connect notification is posted when asked for.
+    bool InternalConnectLocalServer(bool generateConnectMsg);
+    void Disconnect() override;
+    void Update() override;
+    // The server hands the host's player to its own client.
+    void AddLocalPlayer(const PlayerController& localPlayer);
+
+    void PostInternalMessage(const uint8_t* bytes, int count, int channelId);
+    // A message with an empty body, on channel 0.
+    void PostInternalMessage(int16_t msgType);
+    void InvokeHandlerOnClient(int16_t msgType, const MessageBase& msg, int channelId);
+    void InvokeBytesOnClient(const uint8_t* bytes, int count, int channelId);
+
+    size_t get_pendingCount() const { return m_IncomingMessages.size() + m_DeferredMessages.size(); }
+    size_t get_poolCount() const { return m_MessagePool.size(); }
+    bool get_connected() const { return m_Connected; }
+    NetworkServer* get_localServer() const { return m_LocalServer; }
+
+private:
+    void ProcessInternalMessages();
+    void Deliver(const InternalMsg& record);
+
+    std::vector<InternalMsg> m_IncomingMessages;
+    std::vector<InternalMsg> m_DeferredMessages;
+    std::vector<InternalMsg> m_MessagePool;
+    bool m_PoolMade = false;
+    bool m_Delivering = false;
+    NetworkServer* m_LocalServer = nullptr;
+    NetworkMessage m_InternalMessage;
+    ByteArray m_Body;
+    NetworkReader m_Reader;
+    NetworkWriter m_PostWriter;
+    bool m_Connected = false;
 };
 } // namespace OrvaneEngine::Networking

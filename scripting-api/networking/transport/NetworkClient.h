@@ -126,6 +126,13 @@ protected:
     void GenerateDisconnectError(int error);
     void GenerateError(int error);
     void OnCRC(NetworkMessage& netMsg);
+    // The host's own client makes its connection and state without the transport.
+    void SetLocalConnection(std::shared_ptr<NetworkConnection> connection, int connectState)
+    {
+        m_Connection = std::move(connection);
+        m_AsyncConnect = connectState;
+    }
+    void SetConnectState(int connectState) { m_AsyncConnect = connectState; }
 
 private:
     void ConnectAddress(const std::string& serverIp, bool applyIpV6Rule);

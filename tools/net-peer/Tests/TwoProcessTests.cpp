@@ -1,6 +1,9 @@
 // Two net-peer processes on 127.0.0.1: a simple server that echoes and a client that sends 100
 // frames on each channel, then disconnects; a networked object on both sides, whose client sends
-// a command and receives the state it changed; and a client whose server is killed under it. Every
+// a command and receives the state it changed; a game server giving a joining client its spawns,
+// its player and its ownership, and refusing a command for an object the client does not own;
+// a host with two clients sharing spawns, a list change, a state change and the destruction
+// (three processes); and a client whose server is killed under it. Every
 // wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
@@ -13,6 +16,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace TwoProcessTests
 {
@@ -41,6 +45,20 @@ int FreeUdpPort()
 bool WaitForLine(ChildProcess& child, const std::string& line)
 {
     return HangGuard::StepUntil([&] { return child.HasLine(line); }, [&] { child.Read(50); });
+}
+
+// Each line after the one before it in the peer's output; the first missing or early one.
+std::string FirstOutOfOrder(const ChildProcess& child, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = child.all.find(line + "\n", at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
 }
 
 bool StartServer(ChildProcess& server, int port, const char* scenario = "echo")
@@ -91,6 +109,111 @@ TEST(NetPeerTwoProcesses, ACommandRunsOnTheServersObjectAndItsStateComesBack)
     EXPECT_TRUE(server.HasLine("{\"event\":\"command\",\"netId\":1,\"arg\":42}")) << server.all;
     const int status = client.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(NetPeerTwoProcesses, AJoiningClientGetsTheSpawnsItsPlayerAndOnlyItsOwnCommandsRun)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess server;
+    ASSERT_TRUE(StartServer(server, port, "spawn")) << server.all;
+
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "spawn", "--frames", "200000", "--short-timeouts"}));
+    // The server answers both commands: the player's runs, the one for object 1 is refused.
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"command\",\"netId\":3,\"arg\":42}")) << server.all << client.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"commandRefused\",\"netId\":1,\"conn\":1}")) << server.all;
+    kill(client.pid, SIGTERM);
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+
+    const std::string spawn = "{\"event\":\"spawn\",\"netId\":";
+    const std::string asset = ",\"assetId\":\"0123456789abcdef0123456789abcdef\"}";
+    EXPECT_EQ(FirstOutOfOrder(client, {"{\"event\":\"connect\"}", "{\"event\":\"crc\"}",
+                                       "{\"event\":\"spawnFinished\",\"state\":0}", spawn + "1" + asset,
+                                       spawn + "2" + asset, "{\"event\":\"spawnFinished\",\"state\":1}",
+                                       spawn + "3" + asset, "{\"event\":\"owner\",\"netId\":3,\"player\":0}"}),
+              "")
+        << client.all;
+    EXPECT_EQ(FirstOutOfOrder(
+                  server, {"{\"event\":\"connect\",\"conn\":1}", "{\"event\":\"addPlayer\",\"conn\":1,\"netId\":3}"}),
+              "")
+        << server.all;
+    // The refused command changed nothing: object 1 never ran one.
+    EXPECT_EQ(server.all.find("{\"event\":\"command\",\"netId\":1,"), std::string::npos) << server.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1}")) << server.all;
+    const int status = client.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(NetPeerThreeProcesses, AHostAndTwoClientsShareSpawnsAListChangeAStateChangeAndTheDestruction)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess host;
+    ASSERT_TRUE(
+        host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port", std::to_string(port),
+                    "--scenario", "world", "--clients", "2", "--frames", "200000", "--short-timeouts"}));
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ChildProcess clients[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<std::string> arguments = {
+            ORVANE_NET_PEER_PATH, "--role",     "client", "--address", "127.0.0.1", "--port",
+            std::to_string(port), "--scenario", "world",  "--frames",  "200000",    "--short-timeouts"};
+        if (i == 0)
+            arguments.insert(arguments.end(), {"--command-value", "42"});
+        ASSERT_TRUE(clients[i].Start(arguments));
+        // One after the other: the first client's player is object 4, the second's 5.
+        ASSERT_TRUE(WaitForLine(host, "{\"event\":\"addPlayer\",\"conn\":" + std::to_string(i + 1) +
+                                          ",\"netId\":" + std::to_string(i + 4) + "}"))
+            << host.all;
+    }
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"destroyed\"}")) << host.all << clients[0].all << clients[1].all;
+    const std::string off = "{\"event\":\"sceneObjectOff\",\"sceneId\":7}";
+    for (ChildProcess& client : clients)
+        ASSERT_TRUE(WaitForLine(client, off)) << client.all;
+    for (ChildProcess& client : clients)
+        kill(client.pid, SIGTERM);
+
+    const std::string value = "{\"event\":\"value\",\"netId\":4,\"value\":42}";
+    const std::string list = "{\"event\":\"syncList\",\"op\":0,\"index\":0,\"value\":7}";
+    for (int i = 0; i < 2; ++i)
+    {
+        ChildProcess& client = clients[i];
+        ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+        const std::string player = std::to_string(i + 4);
+        EXPECT_EQ(FirstOutOfOrder(client,
+                                  {"{\"event\":\"spawnFinished\",\"state\":0}",
+                                   "{\"event\":\"spawn\",\"netId\":1,\"assetId\":\"0123456789abcdef0123456789abcdef\"}",
+                                   "{\"event\":\"spawn\",\"netId\":2,\"sceneId\":7}",
+                                   "{\"event\":\"spawnFinished\",\"state\":1}", list,
+                                   "{\"event\":\"destroy\",\"netId\":1}", off}),
+                  "")
+            << client.all;
+        // The state change and the destruction may come in one packet; the lines of a frame's
+        // polls follow its handlers' lines.
+        EXPECT_TRUE(client.HasLine(value)) << client.all;
+        // Every object starts once; the client's own player is its local player.
+        for (int netId = 1; netId <= 5; ++netId)
+        {
+            const std::string start = "{\"event\":\"start\",\"netId\":" + std::to_string(netId) + "}\n";
+            const size_t first = client.all.find(start);
+            EXPECT_NE(first, std::string::npos) << netId << client.all;
+            EXPECT_EQ(client.all.find(start, first + 1), std::string::npos) << netId << client.all;
+        }
+        EXPECT_TRUE(client.HasLine("{\"event\":\"localPlayer\",\"netId\":" + player + ",\"player\":0}")) << client.all;
+        const int status = client.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // The host hears its own list change once, and its local client sees the state change.
+    const size_t first = host.all.find(list + "\n");
+    EXPECT_NE(first, std::string::npos) << host.all;
+    EXPECT_EQ(host.all.find(list + "\n", first + 1), std::string::npos) << host.all;
+    EXPECT_TRUE(host.HasLine(value)) << host.all;
+    EXPECT_TRUE(host.HasLine("{\"event\":\"localPlayer\",\"netId\":3,\"player\":0}")) << host.all;
+    kill(host.pid, SIGTERM);
+    host.Wait();
 }
 
 TEST(NetPeerTwoProcesses, AKilledServerEndsTheClientsConnectionWithoutAnErrorMessage)

@@ -141,6 +141,26 @@ void InvokeListChanged(NetworkBehaviour& target, NetworkReader& reader)
                     std::to_string(index));
 }
 
+void TestBehaviourA::BindLists()
+{
+    numbers.InitializeBehaviour(this, kNumbersListHash);
+    names.InitializeBehaviour(this, kNamesListHash);
+}
+
+void InvokeNumbersList(NetworkBehaviour& target, NetworkReader& reader)
+{
+    auto& behaviour = static_cast<TestBehaviourA&>(target);
+    behaviour.BindLists();
+    behaviour.numbers.HandleMsg(reader);
+}
+
+void InvokeNamesList(NetworkBehaviour& target, NetworkReader& reader)
+{
+    auto& behaviour = static_cast<TestBehaviourA&>(target);
+    behaviour.BindLists();
+    behaviour.names.HandleMsg(reader);
+}
+
 TestClasses RegisterTestBehaviourClasses(MonoImage* image)
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
@@ -171,6 +191,10 @@ void RegisterTestInvokers(const TestClasses& classes)
                                             CmdDelegate(&InvokeEventFired, "RunEventFired"));
     NetworkBehaviour::RegisterSyncListDelegate(classes.a, kListChangedHash,
                                                CmdDelegate(&InvokeListChanged, "RunListChanged"));
+    NetworkBehaviour::RegisterSyncListDelegate(classes.a, kNumbersListHash,
+                                               CmdDelegate(&InvokeNumbersList, "RunNumbersList"));
+    NetworkBehaviour::RegisterSyncListDelegate(classes.a, kNamesListHash,
+                                               CmdDelegate(&InvokeNamesList, "RunNamesList"));
 }
 
 void RegisterTestBehaviourACRC()

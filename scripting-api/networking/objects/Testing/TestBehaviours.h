@@ -4,6 +4,7 @@
 // and 2, a command, a remote call, an event and a list operation, each with its invoke
 // function, and the classes' script-check routines.
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
+#include "scripting-api/networking/objects/SyncLists.h"
 
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@ inline constexpr int32_t kCmdSetValueHash = 0x1001;
 inline constexpr int32_t kRpcShowHash = 0x1002;
 inline constexpr int32_t kEventFiredHash = 0x1003;
 inline constexpr int32_t kListChangedHash = 0x1004;
+inline constexpr int32_t kNumbersListHash = 0x1005;
+inline constexpr int32_t kNamesListHash = 0x1006;
 
 struct Calls
 {
@@ -68,6 +71,11 @@ public:
     int forcedResult = -1;
     // Extra bytes written into every not-initial part (an oversized part).
     int padding = 0;
+    // Two synchronised lists, bound to this behaviour under their hashes by BindLists (the
+    // list invokers bind them too, before the first received operation).
+    SyncListInt numbers;
+    SyncListString names;
+    void BindLists();
 };
 
 // A subclass: commands of the base class reach it, list operations do not.
@@ -85,6 +93,8 @@ void InvokeCmdSetValue(NetworkBehaviour& target, NetworkReader& reader);
 void InvokeRpcShow(NetworkBehaviour& target, NetworkReader& reader);
 void InvokeEventFired(NetworkBehaviour& target, NetworkReader& reader);
 void InvokeListChanged(NetworkBehaviour& target, NetworkReader& reader);
+void InvokeNumbersList(NetworkBehaviour& target, NetworkReader& reader);
+void InvokeNamesList(NetworkBehaviour& target, NetworkReader& reader);
 
 // Registers the classes in the image ("Tests" namespace) and returns them.
 struct TestClasses

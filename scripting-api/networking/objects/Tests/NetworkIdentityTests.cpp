@@ -304,7 +304,7 @@ TEST_F(NetworkBehaviourTest, InvokerTableFirstRegistrationWinsAndNames)
     EXPECT_TRUE(NetworkBehaviour::GetInvokerForHashCommand(kCmdSetValueHash, klass, func));
     EXPECT_EQ(klass, m_Classes.a);
     EXPECT_EQ(func.get_MethodName(), "RunCmdSetValue");
-    EXPECT_EQ(NetworkBehaviour::InvokerCount(), 4u);
+    EXPECT_EQ(NetworkBehaviour::InvokerCount(), 6u); // the test behaviours register six
 
     EXPECT_EQ(NetworkBehaviour::GetInvoker(kRpcShowHash), "ClientRpc:Tests.TestBehaviourA:RunRpcShow");
     EXPECT_EQ(NetworkBehaviour::GetInvoker(-1), "");

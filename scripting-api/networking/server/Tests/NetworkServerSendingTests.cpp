@@ -1,5 +1,6 @@
 // The server's group sends over fake connections (who receives, what the answer is when sends
 // fail), the sends to one client, and the host client's direct invokes on the local connection.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,25 +89,33 @@ TEST_F(NetworkServerSendingTest, GroupSendsReachTheirConnectionsAndAnswerFalseWh
     };
     const Networked* target = &watched;
     const Case cases[] = {
-        {"to all", [](const Networked&, const IntegerMessage& m) { return NetworkServer::SendToAll(kGameMessage, m); },
-         {1, 2}, true},
+        {"to all",
+         [](const Networked&, const IntegerMessage& m) { return NetworkServer::SendToAll(kGameMessage, m); },
+         {1, 2},
+         true},
         {"unreliable to all",
          [](const Networked&, const IntegerMessage& m) { return NetworkServer::SendUnreliableToAll(kGameMessage, m); },
-         {1, 2}, true},
+         {1, 2},
+         true},
         {"by channel to all",
-         [](const Networked&, const IntegerMessage& m) { return NetworkServer::SendByChannelToAll(kGameMessage, m, 1); },
-         {1, 2}, true},
+         [](const Networked&, const IntegerMessage& m)
+         { return NetworkServer::SendByChannelToAll(kGameMessage, m, 1); },
+         {1, 2},
+         true},
         {"to ready, no object",
          [](const Networked&, const IntegerMessage& m) { return NetworkServer::SendToReady({}, kGameMessage, m); },
-         {1}, true},
+         {1},
+         true},
         {"to ready observers",
-         [](const Networked& t, const IntegerMessage& m) { return NetworkServer::SendToReady(t.gameObject, kGameMessage, m); },
-         {1}, true},
+         [](const Networked& t, const IntegerMessage& m)
+         { return NetworkServer::SendToReady(t.gameObject, kGameMessage, m); },
+         {1},
+         true},
         {"to observers",
-         [](const Networked& t, const IntegerMessage& m) {
-             return NetworkServer::SendToObservers(t.gameObject, kGameMessage, m);
-         },
-         {1, 2}, true},
+         [](const Networked& t, const IntegerMessage& m)
+         { return NetworkServer::SendToObservers(t.gameObject, kGameMessage, m); },
+         {1, 2},
+         true},
     };
     for (const Case& c : cases)
     {
@@ -123,6 +133,81 @@ TEST_F(NetworkServerSendingTest, GroupSendsReachTheirConnectionsAndAnswerFalseWh
     EXPECT_FALSE(NetworkServer::SendToAll(kGameMessage, message));
     EXPECT_FALSE(NetworkServer::SendToReady(watched.gameObject, kGameMessage, message));
     (*m_Fake)->sendError = 0;
+}
+
+TEST_F(NetworkServerSendingTest, BytesAndWritersGoToReadyReceiversAndBadWritersSendNothing)
+{
+    Networked watched = MakeNetworked("Watched", {m_Classes.a});
+    watched.identity->OnStartServer(false);
+    watched.identity->AddObserver(ready);
+    watched.identity->AddObserver(notReady);
+    Networked unwatched = MakeNetworked("Unwatched", {m_Classes.a});
+    NetworkWriter writer;
+    writer.StartMessage(kGameMessage);
+    IntegerMessage(5).Serialize(writer);
+    writer.FinishMessage();
+    const auto segment = writer.AsArraySegment();
+    const uint8_t* bytes = segment.array->data() + segment.offset;
+    const int count = static_cast<int>(segment.count);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+        std::vector<int> receivers;
+        const char* logged; // "" for a quiet send
+    };
+    const Case cases[] = {
+        {"bytes, no object", [&] { NetworkServer::SendBytesToReady({}, bytes, count, 0); }, {1}, ""},
+        {"bytes, ready observers",
+         [&] { NetworkServer::SendBytesToReady(watched.gameObject, bytes, count, 0); },
+         {1},
+         ""},
+        {"bytes, no observers",
+         [&] { NetworkServer::SendBytesToReady(unwatched.gameObject, bytes, count, 0); },
+         {},
+         "Nothing sent: Unwatched has no observers"},
+        {"writer, no object", [&] { NetworkServer::SendWriterToReady({}, writer, 0); }, {1}, ""},
+        {"writer, ready observers", [&] { NetworkServer::SendWriterToReady(watched.gameObject, writer, 1); }, {1}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        (*m_Fake)->sent.clear();
+        CapturedLog log;
+        c.send();
+        EXPECT_EQ(Receivers(), c.receivers) << c.what;
+        if (*c.logged != '\0')
+            EXPECT_TRUE(log.Contains(c.logged)) << c.what << log.Text();
+        else
+            EXPECT_EQ(log.Entries(), 0u) << c.what << log.Text();
+    }
+
+    // A failing send is a warning, once per group send.
+    (*m_Fake)->sendError = 2;
+    {
+        CapturedLog log;
+        NetworkServer::SendBytesToReady({}, bytes, count, 0);
+        EXPECT_EQ(log.Count("A send to the ready connections failed for all ready connections"), 1u) << log.Text();
+    }
+    (*m_Fake)->sendError = 0;
+
+    // A writer marked unsendable is refused with an error line; one over 32767 bytes raises.
+    NetworkWriter marked;
+    marked.StartMessage(kGameMessage);
+    marked.RefuseField("a test field");
+    (*m_Fake)->sent.clear();
+    {
+        CapturedLog log;
+        NetworkServer::SendWriterToReady({}, marked, 0);
+        NetworkServer::SendWriterToReady(watched.gameObject, marked, 0);
+        EXPECT_EQ(log.Count("A writer marked unsendable is refused"), 2u) << log.Text();
+    }
+    NetworkWriter large;
+    for (int i = 0; i < 32768; ++i)
+        large.Write(static_cast<uint8_t>(i));
+    EXPECT_THROW(NetworkServer::SendWriterToReady({}, large, 0), OrvaneEngine::OrvaneException);
+    EXPECT_THROW(NetworkServer::SendWriterToReady(watched.gameObject, large, 0), OrvaneEngine::OrvaneException);
+    EXPECT_TRUE(Receivers().empty());
 }
 
 TEST_F(NetworkServerSendingTest, SendsToOneClientFindTheConnectionOrSaySoInTheLog)

@@ -1,0 +1,64 @@
+#pragma once
+// What the net-peer scenarios share: the parsed command line, one JSON line per event, the
+// transport's pass and the engine's networking slot, and the stop flag a signal sets.
+#include "scripting-api/Transport/ConnectionConfig.h"
+
+#include <cstdint>
+#include <string>
+
+namespace OrvaneEngine::Networking
+{
+class NetworkClient;
+class NetworkInstanceId;
+namespace Testing
+{
+class HeadlessNetworkWorld;
+}
+} // namespace OrvaneEngine::Networking
+
+namespace NetPeer
+{
+struct Arguments
+{
+    bool server = false;
+    bool host = false;    // a server with its own local client (the world scenario)
+    int clients = 2;      // the host's remote players before it changes the world
+    int commandValue = 0; // a world client's command for its player; 0: none
+    std::string address = "127.0.0.1";
+    int port = 0;
+    std::string scenario = "echo";
+    long frames = 20000;
+    bool shortTimeouts = false;
+    float maxDelay = 0.01f;
+    unsigned minUpdateTimeout = 0; // 0: the configuration's default
+    bool spin = false;             // frames back to back, for the benchmark
+};
+
+// One line on standard output, flushed at once: the tests read it while the peer runs.
+void Line(const std::string& json);
+// The transport's pass on this thread.
+void Frame();
+// The engine's slot 36: the transport's updater calls the identity's per-frame entry.
+void ZarnetSlot();
+// Set by SIGTERM or SIGINT; the scenario ends its loop cleanly.
+bool StopRequested();
+// Ends a connected client cleanly and prints the done line: the connection's disconnect goes out
+// with a later transport pass, so the connection ends a few passes before the client's host.
+void EndClient(OrvaneEngine::Networking::NetworkClient& client);
+// The test behaviour's set-value command for an object, sent on the reliable channel.
+void SendSetValueCommand(OrvaneEngine::Networking::NetworkClient& client,
+                         OrvaneEngine::Networking::NetworkInstanceId netId, int32_t value);
+// The port the transport chose for a listening host (port 0 asks it to choose).
+int ListenPortOf(int hostId, int asked);
+
+// The spawn scenario: a game server giving each client its player and two spawned objects.
+int RunSpawnServer(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                   OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunSpawnClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                   OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+// The world scenario: a host and remote clients through the client scene.
+int RunWorldHost(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                 OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunWorldClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                   OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+} // namespace NetPeer
