@@ -246,6 +246,9 @@ TEST_F(EnlightenRuntimeManagerTest, AnOutputPastItsAtlasGetsNoPixelsAndOneError)
     CapturedLog log;
     scene.Sync();
     scene.manager->Prepare();
+    // The update manager's worker adds the system and asks for its atlas share: the error comes
+    // from that thread, once the queued commands have run.
+    scene.manager->GetUpdateManager()->FlushCommands();
     EXPECT_EQ(log.Count("does not fit its 8 texel atlas"), 1u) << log.Text();
     EXPECT_EQ(scene.manager->GetAtlasCount(), 0u);
     SolveSynchronously();
