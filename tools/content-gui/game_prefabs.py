@@ -307,12 +307,22 @@ def social_view(b):
     b.script(tabs, "SocialViewButtonCtrler")
     clickable(b, "BtnFriends", root, (340, 80), (-180, 500), BUTTON, window, "ShowFriendsPanel", "Friends")
     clickable(b, "BtnLegion", root, (340, 80), (180, 500), BUTTON, window, "ShowLegionPanel", "Legion")
+    # The groups scroll in the page: their content hangs from the page's top and is as tall as the
+    # groups with their shown lists; a list fills entries only for its rows in the page.
     friends = b.node("FriendsPage", root, (0, 0), (1, 1), (0, -340), (0, -120))
+    b.image(friends, SHADE, raycast=True)
+    content = b.node("Groups", friends, TOP[0], TOP[1], (0, 0), (0, 0))
+    set_pivot(b, content, 0.5, 1)
+    b.script(friends, "RectMask2D")
+    b.script(friends, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
+                                     ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
+             {"m_Content": ref(content[1]), "m_Horizontal": False, "m_Vertical": True, "m_MovementType": 2,
+              "m_Inertia": False})
     groups = [("Friends", "SocialFriendListGroupCtrler"), ("SchoolMembers", "SocialSchoolMemberListGroupCtrler"),
               ("Partners", "SocialPartnerListGroupCtrler"), ("Contacts", "SocialContactListGroupCtrler"),
               ("Enemies", "SocialEnemyListGroupCtrler")]
     for i, (name, script) in enumerate(groups):
-        social_group(b, friends, name, script, -60 - i * 100)
+        social_group(b, content, name, script, -60 - i * 100)
     legion = b.node("LegionPage", root, (0, 0), (1, 1), (0, -340), (0, -120), active=False)
     joined = b.node("Joined", legion)
     legion_members(b, joined)
