@@ -23,9 +23,10 @@ NUMBER_BOX = (80, 140, 170, 220)
 # The player window's plain page, and points of it over the booth's item cells and pictures.
 PLAYER_PAGE = (200, 1250)
 PLAYER_OVER_CELLS = [(310, 280), (440, 280), (310, 410), (375, 660)]
-# The item picture's stand-in of each cell (84 x 84 screenshot pixels) and its colour.
+# Each cell's item grid: its frame (96 x 96 screenshot pixels) around the item's 84 x 84 picture,
+# the frame's colour.
 CELL_FRAME = (184, 148, 82)
-CELL_FRAME_PIXELS = 84 * 84
+CELL_FRAME_PIXELS = 96 * 96 - 84 * 84
 
 
 def near(got, want, slack=6):

@@ -6,7 +6,7 @@ reference; pictures are solid colours."""
 
 from chat_prefabs import input_field
 from item_prefabs import BACKDROP, CENTRE, EMPTY_CELL, FRAME, SELECTED, TOP, WHITE
-from item_prefabs import icon, part_image, part_text, ref, wire
+from item_prefabs import icon, item_grid_parts, part_image, part_text, ref, wire
 from pet_prefabs import button, grid, own_script, set_fields
 
 SCRIPTS = [
@@ -37,13 +37,16 @@ def sell_cell(b):
     root = b.node("MarketPlayerSellItemCell", None, (0, 1), (0, 1), (330, 120))
     b.image(root, EMPTY_CELL, raycast=True)
     _, first = part_image(b, "FirstPart", root, FRAME, (84, 84), (-115, 0))
+    # The item's picture over the first part: the grid draws the item and takes its taps.
+    grid_node = b.node("ItemGrid", root, CENTRE[0], CENTRE[1], (100, 100), (-115, 0))
+    item_grid = item_grid_parts(b, grid_node)
     _, name = part_text(b, "ItemName", root, (200, 44), (50, 24), font=24, alignment=3)
     _, emoney = part_image(b, "EmoneyIcon", root, EMONEY, (30, 30), (-35, -26))
     _, money = part_image(b, "MoneyIcon", root, MONEY, (30, 30), (-35, -26))
     _, price = part_text(b, "Price", root, (160, 40), (70, -26), font=26, alignment=3)
     wire(b, root, "MarketPlayerSellItemCellView", [
         ("firstPart", "Component", first), ("nameLabel", "Text", name), ("emoneyIcon", "Component", emoney),
-        ("moneyIcon", "Component", money), ("priceLabel", "Text", price)])
+        ("moneyIcon", "Component", money), ("priceLabel", "Text", price), ("itemGrid", "Component", item_grid)])
     b.prefab("market/MarketPlayerSellItemCell.prefab", root)
 
 

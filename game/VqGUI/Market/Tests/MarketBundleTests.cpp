@@ -4,6 +4,7 @@
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/VqGUI/Item/WndEquipGrid.h"
+#include "game/VqGUI/Item/WndItemGrid.h"
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/GUIBoothDlg.h"
 #include "game/VqGUI/Player/WndPlayer.h"
@@ -43,8 +44,8 @@ TEST_F(ResManagerTest, TheMarketAndPlayerWindowsAreInTheGuiBundleWithTheirParts)
                                               &panel->numberInput, &panel->pageArea, &panel->dragDetector})
         EXPECT_TRUE(Wired(*part));
 
-    auto* page = RootOf<GameLogic::Market::GUIMarketBoothResultPanelCellView>(
-        GameLogic::Market::GUIBoothPanel::kPagePrefab);
+    auto* page =
+        RootOf<GameLogic::Market::GUIMarketBoothResultPanelCellView>(GameLogic::Market::GUIBoothPanel::kPagePrefab);
     ASSERT_NE(page, nullptr);
     for (const ScriptRef<MonoObject>* part :
          {&page->ownerMenu, &page->content, &page->placeholder, &page->numberLabel, &page->itemGrid, &page->viewport,
@@ -56,21 +57,24 @@ TEST_F(ResManagerTest, TheMarketAndPlayerWindowsAreInTheGuiBundleWithTheirParts)
         GameLogic::Market::GUIMarketBoothResultPanelCellView::kItemCellPrefab);
     ASSERT_NE(cell, nullptr);
     for (const ScriptRef<MonoObject>* part :
-         {&cell->firstPart, &cell->nameLabel, &cell->emoneyIcon, &cell->moneyIcon, &cell->priceLabel})
+         {&cell->firstPart, &cell->nameLabel, &cell->emoneyIcon, &cell->moneyIcon, &cell->priceLabel, &cell->itemGrid})
         EXPECT_TRUE(Wired(*part));
+    // The cell draws its item through an item cell of its own, which takes the item's taps.
+    EXPECT_NE(VqGUI::ItemGui::LivePart<VqGUI::ItemGui::WndItemGrid>(cell->itemGrid), nullptr);
 
     auto* player = RootOf<VqGUI::Player::WndPlayer>("group/gui/dlg/WndPlayer.prefab");
     ASSERT_NE(player, nullptr);
     for (const ScriptRef<MonoObject>* part :
-         {&player->firstGrid, &player->secondGrid, &player->firstContainer, &player->secondContainer,
-          &player->playerPanel, &player->characterImage, &player->titleText, &player->rankText,
-          &player->battleText, &player->legionText, &player->memberTitleText, &player->mateText,
-          &player->familyText, &player->lifeText, &player->manaText, &player->attackText, &player->defenceText,
-          &player->magicAttackText, &player->magicDefenceText, &player->elementText})
+         {&player->firstGrid,   &player->secondGrid,      &player->firstContainer,   &player->secondContainer,
+          &player->playerPanel, &player->characterImage,  &player->titleText,        &player->rankText,
+          &player->battleText,  &player->legionText,      &player->memberTitleText,  &player->mateText,
+          &player->familyText,  &player->lifeText,        &player->manaText,         &player->attackText,
+          &player->defenceText, &player->magicAttackText, &player->magicDefenceText, &player->elementText})
         EXPECT_TRUE(Wired(*part));
     auto* slot = RootOf<VqGUI::ItemGui::WndEquipGrid>(VqGUI::Player::WndPlayer::kCellPrefab);
     ASSERT_NE(slot, nullptr);
-    for (const ScriptRef<MonoObject>* part : {&slot->icon, &slot->slotName, &slot->levelText, &slot->emptyImage, &slot->frame})
+    for (const ScriptRef<MonoObject>* part :
+         {&slot->icon, &slot->slotName, &slot->levelText, &slot->emptyImage, &slot->frame})
         EXPECT_TRUE(Wired(*part));
 }
 } // namespace MarketBundleTests
