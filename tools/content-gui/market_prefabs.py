@@ -4,7 +4,8 @@ the number search), the booth page with its header, item grid, favourite marks, 
 and owner menu, the item cell of a page, and the player window's sheet. Parts are wired by
 reference; pictures are solid colours."""
 
-from chat_prefabs import input_field
+from chat_prefabs import input_field, set_pivot
+from palette import caption_on
 from item_prefabs import BACKDROP, CENTRE, EMPTY_CELL, FRAME, SELECTED, TOP, WHITE
 from item_prefabs import icon, item_grid_parts, part_image, part_text, ref, wire
 from pet_prefabs import button, grid, own_script, set_fields
@@ -16,6 +17,10 @@ SCRIPTS = [
     ("MarketPlayerSellItemCellView", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("GUIMarketBoothResultPanelCellView", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("GUIBoothPanel", "GameLogic.Market", "Assembly-CSharp.dll"),
+    ("MarketBoothStandItemCellView", "GameLogic.Market", "Assembly-CSharp.dll"),
+    ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("RectMask2D", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("RecyclingScroller", "VqGUI.Scroller", "Assembly-CSharp.dll"),
     ("GUIBoothDlg", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("PlayerPanelCtrler", "", "Assembly-CSharp.dll"),
     ("ImageLoading", "GameLogic", "Assembly-CSharp.dll"),
@@ -99,6 +104,24 @@ def market_dialog(b):
     strip = b.node("FavoriteStrip", booths, (0, 0), (1, 0.1), (0, 0), active=False)
     strip_image = b.image(strip, STRIP)
     button(b, "ClearFavorites", strip, (140, 60), (280, 0), panel, "ClearAllFavorites", "Clear")
+    # The favourite booths' numbers in one row left of the clear button, scrolled sideways; the
+    # panel's scroller fills copies of the cell below it.
+    favourites = b.node("FavoriteList", strip, (0, 0), (1, 1), (-185, -10), (-87, 0))
+    b.image(favourites, CLEAR, raycast=True)
+    row = b.node("ListContent", favourites)
+    set_pivot(b, row, 0, 0.5)
+    b.script(favourites, "RectMask2D")
+    b.script(favourites, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
+                                        ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
+             {"m_Content": ref(row[1]), "m_Horizontal": True, "m_Vertical": False, "m_MovementType": 1,
+              "m_Inertia": False})
+    scroller = b.script(favourites, "RecyclingScroller")
+    cell = b.node("FavoriteCell", strip, CENTRE[0], CENTRE[1], (110, 80), (0, 0), active=False)
+    cell_graphic = b.image(cell, FAVOURITE, raycast=True)
+    cell_view = own_script(b, cell, "MarketBoothStandItemCellView")
+    b.button(cell, cell_graphic, cell_view, "OnClicked")
+    _, cell_number = part_text(b, "Number", cell, (110, 80), font=32, colour=caption_on(FAVOURITE))
+    set_fields(b, cell_view, [("numberLabel", "Text", cell_number)])
     change = b.node("ChangePanel", body, CENTRE[0], CENTRE[1], (600, 300), (0, 0), active=False)
     b.image(change, STRIP)
     number_input = input_field(b, "BoothNumberInput", change, (300, 80), (0, 50))
@@ -107,7 +130,8 @@ def market_dialog(b):
     button(b, "ChangeBooth", change, (200, 70), (0, -70), panel, "ChangeBooth", "Go")
     button(b, "BtnReturn", root, (150, 70), (-290, 560), dialog, "BtnReturnClick", "Back")
     set_fields(b, panel, [
-        ("favoriteStrip", "Component", strip_image), ("boothPanel", "Component", booths_image),
+        ("favoriteStrip", "Component", strip_image), ("favoriteScroller", "Component", scroller),
+        ("favoriteCellTemplate", "Component", cell_view), ("boothPanel", "Component", booths_image),
         ("changePanel", "Component", change[1]), ("numberInput", "InputField", number_field),
         ("pageArea", "Component", area_image), ("dragDetector", "DragGestureDetector", detector)])
     set_fields(b, dialog, [("panel", "GUIBoothPanel", panel)])

@@ -8,6 +8,7 @@
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/GUIBoothDlg.h"
 #include "game/VqGUI/Player/WndPlayer.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,16 @@ TEST_F(ResManagerTest, TheMarketAndPlayerWindowsAreInTheGuiBundleWithTheirParts)
     ASSERT_NE(dialog, nullptr);
     GameLogic::Market::GUIBoothPanel* panel = dialog->Panel();
     ASSERT_NE(panel, nullptr);
-    for (const ScriptRef<MonoObject>* part : {&panel->favoriteStrip, &panel->boothPanel, &panel->changePanel,
-                                              &panel->numberInput, &panel->pageArea, &panel->dragDetector})
+    for (const ScriptRef<MonoObject>* part :
+         {&panel->favoriteStrip, &panel->favoriteScroller, &panel->favoriteCellTemplate, &panel->boothPanel,
+          &panel->changePanel, &panel->numberInput, &panel->pageArea, &panel->dragDetector})
         EXPECT_TRUE(Wired(*part));
+    // The favourites strip's row: a recycling list and the cell it copies, whose number is wired.
+    EXPECT_NE(VqGUI::ItemGui::LivePart<VqGUI::Scroller::RecyclingScroller>(panel->favoriteScroller), nullptr);
+    auto* favourite =
+        VqGUI::ItemGui::LivePart<GameLogic::Market::MarketBoothStandItemCellView>(panel->favoriteCellTemplate);
+    ASSERT_NE(favourite, nullptr);
+    EXPECT_TRUE(Wired(favourite->numberLabel));
 
     auto* page =
         RootOf<GameLogic::Market::GUIMarketBoothResultPanelCellView>(GameLogic::Market::GUIBoothPanel::kPagePrefab);
