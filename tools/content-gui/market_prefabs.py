@@ -23,6 +23,7 @@ SCRIPTS = [
     ("RecyclingScroller", "VqGUI.Scroller", "Assembly-CSharp.dll"),
     ("GUIBoothDlg", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("PlayerPanelCtrler", "", "Assembly-CSharp.dll"),
+    ("AvatarCullCtrler", "", "Assembly-CSharp.dll"),
     ("ImageLoading", "GameLogic", "Assembly-CSharp.dll"),
     ("WndEquipGrid", "VqGUI.Item", "Assembly-CSharp.dll"),
     ("WndPlayer", "VqGUI.Player", "Assembly-CSharp.dll"),
@@ -36,6 +37,8 @@ FAVOURITE = {"r": 0.95, "g": 0.3, "b": 0.35, "a": 1}
 NOT_FAVOURITE = {"r": 0.4, "g": 0.38, "b": 0.36, "a": 1}
 MENU = {"r": 0.28, "g": 0.26, "b": 0.3, "a": 1}
 CLEAR = {"r": 0, "g": 0, "b": 0, "a": 0.01}
+HEAD = {"r": 0.93, "g": 0.72, "b": 0.55, "a": 1}
+HEAD_GREY = {"r": 0.55, "g": 0.55, "b": 0.58, "a": 1}
 
 
 def sell_cell(b):
@@ -164,6 +167,11 @@ def player_window(b):
     _, title = part_text(b, "Title", root, (600, 70), (0, 580), font=36)
     player = b.node("PlayerPanel", root, TOP[0], TOP[1], (700, 120), (0, -150))
     panel = b.script(player, "PlayerPanelCtrler")
+    # The character's head, right of the name: in colour, the grey copy hidden.
+    avatar = b.node("Avatar", player, CENTRE[0], CENTRE[1], (100, 100), (290, 0))
+    b.script(avatar, "AvatarCullCtrler")
+    b.image(b.node("Colour", avatar), HEAD)
+    b.image(b.node("Grey", avatar, active=False), HEAD_GREY)
     part_text(b, "Name", player, (400, 60), (0, 20), font=34)
     part_text(b, "Level", player, (400, 44), (0, -30), font=26)
     character = b.node("Character", root, CENTRE[0], CENTRE[1], (300, 500), (0, 60))

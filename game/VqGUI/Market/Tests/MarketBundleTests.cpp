@@ -1,10 +1,13 @@
 // The market and player windows as the gui bundle holds them: each prefab carries its behaviour
 // with every part wired (a part left unwired would leave the window silently empty).
+#include "game/AppLogic/ScreenParts.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/VqGUI/Item/WndEquipGrid.h"
 #include "game/VqGUI/Item/WndItemGrid.h"
+#include "game/VqGUI/MainView/AvatarCullCtrler.h"
+#include "game/VqGUI/MainView/MainViewPanels.h"
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/GUIBoothDlg.h"
 #include "game/VqGUI/Player/WndPlayer.h"
@@ -79,6 +82,10 @@ TEST_F(ResManagerTest, TheMarketAndPlayerWindowsAreInTheGuiBundleWithTheirParts)
           &player->familyText,  &player->lifeText,        &player->manaText,         &player->attackText,
           &player->defenceText, &player->magicAttackText, &player->magicDefenceText, &player->elementText})
         EXPECT_TRUE(Wired(*part));
+    // The sheet's panel shows the character's head through its avatar.
+    auto* sheetPanel = VqGUI::ItemGui::LivePart<VqGUI::MainView::PlayerPanelCtrler>(player->playerPanel);
+    ASSERT_NE(sheetPanel, nullptr);
+    EXPECT_NE(AppLogic::ScreenParts(sheetPanel).Get<VqGUI::MainView::AvatarCullCtrler>("Avatar"), nullptr);
     auto* slot = RootOf<VqGUI::ItemGui::WndEquipGrid>(VqGUI::Player::WndPlayer::kCellPrefab);
     ASSERT_NE(slot, nullptr);
     for (const ScriptRef<MonoObject>* part :
