@@ -5,7 +5,7 @@ and the loading panel. The behaviours find their parts by the names given here; 
 solid colours."""
 
 from palette import caption_on
-from chat_prefabs import ref, rich_text, set_pivot
+from chat_prefabs import masked_scroll, ref, rich_text, set_pivot
 from frame_prefabs import solid_sprite
 import social_prefabs
 
@@ -99,11 +99,7 @@ def scroller(b, name, parent, size, pos, anchors=CENTRE):
     b.image(view, SHADE, raycast=True)
     content = b.node("ListContent", view)
     set_pivot(b, content, 0.5, 1)
-    b.script(view, "RectMask2D")
-    b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
-                                  ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
-             {"m_Content": ref(content[1]), "m_Horizontal": False, "m_Vertical": True, "m_MovementType": 1,
-              "m_Inertia": False})
+    masked_scroll(b, view, content)
     b.script(view, "RecyclingScroller")
     return view
 
@@ -313,11 +309,7 @@ def social_view(b):
     b.image(friends, SHADE, raycast=True)
     content = b.node("Groups", friends, TOP[0], TOP[1], (0, 0), (0, 0))
     set_pivot(b, content, 0.5, 1)
-    b.script(friends, "RectMask2D")
-    b.script(friends, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
-                                     ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
-             {"m_Content": ref(content[1]), "m_Horizontal": False, "m_Vertical": True, "m_MovementType": 2,
-              "m_Inertia": False})
+    masked_scroll(b, friends, content, movement=2)
     groups = [("Friends", "SocialFriendListGroupCtrler"), ("SchoolMembers", "SocialSchoolMemberListGroupCtrler"),
               ("Partners", "SocialPartnerListGroupCtrler"), ("Contacts", "SocialContactListGroupCtrler"),
               ("Enemies", "SocialEnemyListGroupCtrler")]

@@ -4,7 +4,7 @@ the number search), the booth page with its header, item grid, favourite marks, 
 and owner menu, the item cell of a page, and the player window's sheet. Parts are wired by
 reference; pictures are solid colours."""
 
-from chat_prefabs import input_field, set_pivot
+from chat_prefabs import input_field, masked_scroll, set_pivot
 from palette import caption_on
 from item_prefabs import BACKDROP, CENTRE, EMPTY_CELL, FRAME, SELECTED, TOP, WHITE
 from item_prefabs import icon, item_grid_parts, part_image, part_text, ref, wire
@@ -113,11 +113,7 @@ def market_dialog(b):
     b.image(favourites, CLEAR, raycast=True)
     row = b.node("ListContent", favourites)
     set_pivot(b, row, 0, 0.5)
-    b.script(favourites, "RectMask2D")
-    b.script(favourites, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
-                                        ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
-             {"m_Content": ref(row[1]), "m_Horizontal": True, "m_Vertical": False, "m_MovementType": 1,
-              "m_Inertia": False})
+    masked_scroll(b, favourites, row, horizontal=True)
     scroller = b.script(favourites, "RecyclingScroller")
     cell = b.node("FavoriteCell", strip, CENTRE[0], CENTRE[1], (110, 80), (0, 0), active=False)
     cell_graphic = b.image(cell, FAVOURITE, raycast=True)
