@@ -201,8 +201,16 @@ if [ -z "$own_appserver" ]; then
     fi
     rm -f "$gamelog"
     applog="$(mktemp -t orvane-appserver.XXXXXX)"
+    # The demo server dates its notices from one moment kept beside the build, the first run's: each
+    # run's server sends the same notices, which the app already holds, instead of new ones.
+    nowfile="$build/demo-server-now"
+    demonow="$(cat "$nowfile" 2>/dev/null || true)"
+    if ! [[ "$demonow" =~ ^[1-9][0-9]{0,9}$ ]]; then
+        demonow="$(date +%s)"
+        echo "$demonow" >"$nowfile"
+    fi
     "$build/tools/appserver-sim/appserver-sim" --port "$appport" --script "$root/content/sim/appserver-demo.txt" \
-        ${gameargs[@]+"${gameargs[@]}"} >"$applog" 2>&1 </dev/null &
+        --now "$demonow" ${gameargs[@]+"${gameargs[@]}"} >"$applog" 2>&1 </dev/null &
     appserver=$!
     address=""
     for _ in $(seq "$start_polls"); do

@@ -4,7 +4,7 @@ server (which also serves the content's web pages) and the simulated application
 demo account, the app given both and the web service (--service web=...). On one state folder:
 the demo phone login (content/demo/phone-login.txt) stores the login; a plain run then shows the
 bell's unread dot (the automatic login's security notices); content/demo/notices.txt opens the
-notice list (a day separator above unread security notices); content/demo/help-page.txt opens the
+notice list (a day separator above unread security notices, each of the server's once); content/demo/help-page.txt opens the
 settings' help page, whose text the web view paints over the frame (title bar, a white page with
 dark glyphs and blue links); content/demo/points-mall.txt, in a debug build, opens the balance
 dialog and the points mall (balance 1200, the goods rows) and drags the list to its end, which
@@ -99,8 +99,9 @@ expect_title_bar(rows, "notices")
 # their icons; a row the screen's end cuts is left out).
 notice_rows = [(top + bottom) // 2 for top, bottom in stretches_down(rows, 18, 184, HEIGHT * SCALE, SECURITY_ICON)]
 notice_rows = [y for y in notice_rows if y + 70 < HEIGHT * SCALE]
-if len(notice_rows) < 5:
-    fail("notices: %d whole security notice rows show, not at least 5" % len(notice_rows))
+# The demo server's three security notices, each once: the second run's login sent them again.
+if len(notice_rows) != 3:
+    fail("notices: %d whole security notice rows show, not the demo's 3" % len(notice_rows))
 for number, y in enumerate(notice_rows, start=1):
     for what, box in (("title", (110, y - 20, 480, y + 25)), ("time", (530, y - 12, 740, y + 14)),
                       ("message", (110, y + 28, 700, y + 68))):
@@ -118,8 +119,8 @@ if runs_down(rows, 18, 110, 184, SECURITY_ICON) != 0:
 # Unread security notices follow: their background and their red icons down the left edge.
 expect(rows, "notices", ((60, 200), (60, 300)), UNREAD, "an unread notice")
 icons = runs_down(rows, 18, 184, HEIGHT * SCALE, SECURITY_ICON)
-if icons < 3:
-    fail("notices: %d unread security notices show, not at least 3" % icons)
+if icons != 3:
+    fail("notices: %d unread security notices show, not 3" % icons)
 title, area = count(rows, (110, 200, 500, 250), dark)
 if title < area * 0.05:
     fail("notices: the first notice's title holds %d dark pixels of %d" % (title, area))

@@ -23,9 +23,12 @@ NUMBER_BOX = (80, 140, 170, 220)
 # The player window's plain page, and points of it over the booth's item cells and pictures.
 PLAYER_PAGE = (200, 1250)
 PLAYER_OVER_CELLS = [(310, 280), (440, 280), (310, 410), (375, 660)]
-# The item picture's stand-in of each cell (84 x 84 screenshot pixels) and its colour.
+# The viewed player's head right of the name, in colour.
+PLAYER_HEAD, HEAD_COLOUR = (665, 150), (237, 184, 140)
+# Each cell's item grid: its frame (96 x 96 screenshot pixels) around the item's 84 x 84 picture,
+# the frame's colour.
 CELL_FRAME = (184, 148, 82)
-CELL_FRAME_PIXELS = 84 * 84
+CELL_FRAME_PIXELS = 96 * 96 - 84 * 84
 
 
 def near(got, want, slack=6):
@@ -73,5 +76,8 @@ for point in PLAYER_OVER_CELLS:
     if not near(got, page, 2):
         fail("player: at %s the window shows %s, not its page %s: what lies under it shows through"
              % (point, got, page))
+head = player_rows[PLAYER_HEAD[1]][PLAYER_HEAD[0]]
+if not near(head, HEAD_COLOUR):
+    fail("player: the head at %s is %s, not the head's colour %s" % (PLAYER_HEAD, head, HEAD_COLOUR))
 print("market: booth 3 with %.2f item cells, %d pixels of warning-coloured prices, the drag asked for booth 4"
       % (cells, red))

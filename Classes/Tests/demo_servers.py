@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import types
 
 import png_pixels
@@ -268,6 +269,9 @@ class Road:
         self.size = (self.width * self.scale, self.height * self.scale)
         self.source, self.update, self.app_sim, self.game_sim = source, update, app_sim, game_sim
         self.url = start_update_server(*update) if update else None
+        # The one moment every application server of the road dates its "now" notices by, so
+        # the notices of two runs' logins are the same notices, as a real server's would be.
+        self.now = int(time.time())
 
     def content(self, *parts):
         """A file of the repository's content folder, such as demo/phone-login.txt."""
@@ -275,7 +279,7 @@ class Road:
 
     def app_server(self, script="appserver-demo.txt", extra=()):
         """An application server for one run on a script of content/sim (the demo account's)."""
-        return app_server(self.app_sim, self.content("sim", script), extra)
+        return app_server(self.app_sim, self.content("sim", script), ["--now", str(self.now)] + list(extra))
 
     def run(self, name, frames, inputs=None, servers=(), options=(), state="state", moments=(), secrets=(),
             bad_lines=BAD_LINES, screenshot=True, input_text=None, env=None):

@@ -4,6 +4,7 @@
 #include "Login.pb.h"
 #include "tools/appserver-sim/SimCrypto.h"
 
+#include <ctime>
 #include <random>
 
 namespace AppServerSim
@@ -70,6 +71,11 @@ AppServer::AppServer(const SimSettings& settings) : m_Settings(settings)
     m_Locks.SetTime(static_cast<uint32_t>(m_Settings.serverTime));
     OnConnect();
     m_Connected = false;
+}
+
+int64_t AppServer::ScriptNow() const
+{
+    return m_Settings.scriptNow > 0 ? m_Settings.scriptNow : static_cast<int64_t>(std::time(nullptr));
 }
 
 AppServer::~AppServer() = default;

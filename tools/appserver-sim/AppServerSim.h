@@ -51,6 +51,10 @@ struct SimSettings
     std::string deviceSn;
     // The server time stamp sent in every key-exchange reply.
     int64_t serverTime = 1700000000;
+    // The moment a script's "now" names (Unix seconds); 0 for the clock's when the script is
+    // read. The runs of one demo give every server the same moment, so the notices each
+    // server sends are the same notices, not new ones seconds apart.
+    int64_t scriptNow = 0;
 };
 
 struct PhoneRecord
@@ -82,6 +86,8 @@ public:
     void AddPhone(const PhoneRecord& record);
     void SetDeviceSn(const std::string& sn) { m_Settings.deviceSn = sn; }
     void SetServerTime(int64_t seconds) { m_Settings.serverTime = seconds; }
+    // The moment "now" in a script line names.
+    int64_t ScriptNow() const;
     const PhoneRecord* FindPhone(const std::string& phone) const;
 
     // A new socket: both streams start over with the default cipher, and the connection's

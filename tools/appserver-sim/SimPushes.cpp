@@ -5,7 +5,7 @@
 #include "tools/appserver-sim/SimScript.h"
 
 #include <climits>
-#include <ctime>
+#include <cstdint>
 
 namespace AppServerSim
 {
@@ -21,20 +21,20 @@ std::string ScriptWord(const std::string& word)
     return word == "-" ? std::string() : word;
 }
 
-// A notice's time: Unix seconds, or "now" or "now-N" (N seconds before the server read its
-// script), so that a demo's notices fall on the day it is run.
-bool NoticeTime(const std::string& word, long long& time)
+// A notice's time: Unix seconds, or "now" or "now-N" (N seconds before the server's script
+// moment), so that a demo's notices fall on the day it is run.
+bool NoticeTime(const std::string& word, int64_t now, long long& time)
 {
     if (word.rfind("now", 0) != 0)
         return ParseScriptNumber(word, 0, UINT32_MAX, time);
     long long before = 0;
     if (word.size() > 3 && (word[3] != '-' || !ParseScriptNumber(word.substr(4), 0, UINT32_MAX, before)))
         return false;
-    time = static_cast<long long>(std::time(nullptr)) - before;
+    time = static_cast<long long>(now) - before;
     return time >= 0 && time <= static_cast<long long>(UINT32_MAX);
 }
 
-bool NoticePayload(const std::vector<std::string>& words, size_t from, std::string& payload)
+bool NoticePayload(const std::vector<std::string>& words, size_t from, int64_t now, std::string& payload)
 {
     if (words.size() <= from || (words.size() - from) % kNoticeWords != 0)
         return false;
@@ -43,7 +43,7 @@ bool NoticePayload(const std::vector<std::string>& words, size_t from, std::stri
     {
         long long type = 0;
         long long time = 0;
-        if (!ParseScriptNumber(words[at], INT32_MIN, INT32_MAX, type) || !NoticeTime(words[at + 2], time))
+        if (!ParseScriptNumber(words[at], INT32_MIN, INT32_MAX, type) || !NoticeTime(words[at + 2], now, time))
             return false;
         SecureNotifyInfo* info = message.add_info();
         info->set_type(static_cast<int32_t>(type));
@@ -102,7 +102,7 @@ bool ApplyPushLine(const std::vector<std::string>& words, AppServer& server)
     switch (frame.id)
     {
     case kNoticePush:
-        if (!NoticePayload(words, 3, frame.payload))
+        if (!NoticePayload(words, 3, server.ScriptNow(), frame.payload))
             return false;
         break;
     case kDialogBoxPush:

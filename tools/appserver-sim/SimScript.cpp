@@ -124,6 +124,11 @@ bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings)
         settings.serverTime = value;
         return true;
     }
+    if (name == "now" && words.size() == 2 && ParseScriptNumber(words[1], 1, UINT32_MAX, value))
+    {
+        settings.scriptNow = value;
+        return true;
+    }
     if (name == "privkey" && words.size() == 2)
         return ParseScriptU64(words[1], settings.fixedPrivateKey);
     if (name == "maxframe" && words.size() == 2 && ParseScriptNumber(words[1], 20, 65535, value))
@@ -150,8 +155,7 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
                                  if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr" ||
                                      SimAccounts::IsModelLine(parts[0]) || IsPushLine(parts[0]) ||
                                      SimContent::IsContentLine(parts[0]) || SimLocks::IsLockLine(parts[0]) ||
-                                     SimAuthTokens::IsAuthTokenLine(parts[0]) ||
-                                     SimQrLogin::IsQrLine(parts[0]) ||
+                                     SimAuthTokens::IsAuthTokenLine(parts[0]) || SimQrLogin::IsQrLine(parts[0]) ||
                                      SimGameEntries::IsGameLine(parts[0]))
                                      return true; // the server's lines, read by ApplyScript
                                  return ReadSetting(parts, settings);

@@ -2,6 +2,8 @@
 // The text script of the TCP face, one directive a line ('#' starts a comment):
 //   sn <device serial>                     the serial the client signs with
 //   time <seconds>                         server time stamp of the key-exchange replies
+//   now <seconds>                          the moment "now" names in the script's lines (the
+//                                          clock's when the script is read, by default)
 //   privkey <value>                        the server's private value of every key exchange
 //                                          (decimal or 0x hex; 0 draws one each time)
 //   maxframe <bytes>                       longest client frame taken (20 to 65535)
@@ -26,7 +28,7 @@
 //   qr, qrunknown, qrkey, qrconfirm   see SimQrLogin.h
 //   game, gameonline                  see SimGameEntry.h
 //   ("-" is the empty text)
-// privkey, maxframe and split can also be given on the command line, which wins.
+// privkey, maxframe, split and now can also be given on the command line, which wins.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -105,13 +105,19 @@ def scroll_list(b, name, parent, content_name, size, pos, anchors=CENTRE):
     # The content covers the view and grows downwards past it as the list fills.
     content = b.node(content_name, view)
     set_pivot(b, content, 0.5, 1)
-    b.script(view, "RectMask2D")
-    b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
-                                  ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
-             {"m_Content": ref(content[1]), "m_Horizontal": False, "m_Vertical": True, "m_MovementType": 1,
-              "m_Inertia": False})
+    masked_scroll(b, view, content)
     b.script(view, "ZqScrollViewList")
     return view
+
+
+def masked_scroll(b, view, content, horizontal=False, movement=1):
+    """The view clips its content and scrolls it one way, without inertia (movement 1 springs
+    back past the ends, 2 stops at them); the scroll rect's id."""
+    b.script(view, "RectMask2D")
+    return b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
+                                         ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
+                    {"m_Content": ref(content[1]), "m_Horizontal": horizontal, "m_Vertical": not horizontal,
+                     "m_MovementType": movement, "m_Inertia": False})
 
 
 def input_field(b, name, parent, size, pos):

@@ -5,7 +5,7 @@ and the loading panel. The behaviours find their parts by the names given here; 
 solid colours."""
 
 from palette import caption_on
-from chat_prefabs import ref, rich_text, set_pivot
+from chat_prefabs import masked_scroll, ref, rich_text, set_pivot
 from frame_prefabs import solid_sprite
 import social_prefabs
 
@@ -99,11 +99,7 @@ def scroller(b, name, parent, size, pos, anchors=CENTRE):
     b.image(view, SHADE, raycast=True)
     content = b.node("ListContent", view)
     set_pivot(b, content, 0.5, 1)
-    b.script(view, "RectMask2D")
-    b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
-                                  ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
-             {"m_Content": ref(content[1]), "m_Horizontal": False, "m_Vertical": True, "m_MovementType": 1,
-              "m_Inertia": False})
+    masked_scroll(b, view, content)
     b.script(view, "RecyclingScroller")
     return view
 
@@ -307,12 +303,18 @@ def social_view(b):
     b.script(tabs, "SocialViewButtonCtrler")
     clickable(b, "BtnFriends", root, (340, 80), (-180, 500), BUTTON, window, "ShowFriendsPanel", "Friends")
     clickable(b, "BtnLegion", root, (340, 80), (180, 500), BUTTON, window, "ShowLegionPanel", "Legion")
+    # The groups scroll in the page: their content hangs from the page's top and is as tall as the
+    # groups with their shown lists; a list fills entries only for its rows in the page.
     friends = b.node("FriendsPage", root, (0, 0), (1, 1), (0, -340), (0, -120))
+    b.image(friends, SHADE, raycast=True)
+    content = b.node("Groups", friends, TOP[0], TOP[1], (0, 0), (0, 0))
+    set_pivot(b, content, 0.5, 1)
+    masked_scroll(b, friends, content, movement=2)
     groups = [("Friends", "SocialFriendListGroupCtrler"), ("SchoolMembers", "SocialSchoolMemberListGroupCtrler"),
               ("Partners", "SocialPartnerListGroupCtrler"), ("Contacts", "SocialContactListGroupCtrler"),
               ("Enemies", "SocialEnemyListGroupCtrler")]
     for i, (name, script) in enumerate(groups):
-        social_group(b, friends, name, script, -60 - i * 100)
+        social_group(b, content, name, script, -60 - i * 100)
     legion = b.node("LegionPage", root, (0, 0), (1, 1), (0, -340), (0, -120), active=False)
     joined = b.node("Joined", legion)
     legion_members(b, joined)

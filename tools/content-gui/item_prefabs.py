@@ -99,6 +99,12 @@ def icon(b, name, parent, size, pos=(0, 0), colour=WHITE, anchors=CENTRE):
 
 def item_cell(b):
     root = b.node("WndItemGrid", None, (0, 1), (0, 1), (100, 100))
+    item_grid_parts(b, root)
+    b.prefab("item/WndItemGrid.prefab", root)
+
+
+def item_grid_parts(b, root):
+    """An item cell's parts and its WndItemGrid on a 100 x 100 node; the behaviour's id."""
     sprite_image(b, root, "EmptyCell", raycast=True)
     # The select mark lies under the frame and the icon and reaches past the frame, so the
     # chosen item stays in view inside a bright border.
@@ -111,12 +117,11 @@ def item_cell(b):
     _, crystal = part_text(b, "CrystalText", root, (90, 26), (0, 34), font=18)
     _, level = part_text(b, "LevelText", root, (44, 26), (-26, 34), font=20)
     _, expired = part_image(b, "ExpiredMark", root, EXPIRED, (40, 40), (30, 30))
-    wire(b, root, "WndItemGrid", [
+    return wire(b, root, "WndItemGrid", [
         ("selectMark", "Component", select), ("emptyImage", "Component", empty), ("frame", "Component", frame),
         ("icon", "ImageLoading", loader), ("amountBadge", "Component", badge_image),
         ("amountText", "Text", amount), ("crystalText", "Text", crystal), ("levelText", "Text", level),
         ("expiredMark", "Component", expired)])
-    b.prefab("item/WndItemGrid.prefab", root)
 
 
 def pet_cell(b):

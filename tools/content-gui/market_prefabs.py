@@ -4,9 +4,10 @@ the number search), the booth page with its header, item grid, favourite marks, 
 and owner menu, the item cell of a page, and the player window's sheet. Parts are wired by
 reference; pictures are solid colours."""
 
-from chat_prefabs import input_field
+from chat_prefabs import input_field, masked_scroll, set_pivot
+from palette import caption_on
 from item_prefabs import BACKDROP, CENTRE, EMPTY_CELL, FRAME, SELECTED, TOP, WHITE
-from item_prefabs import icon, part_image, part_text, ref, wire
+from item_prefabs import icon, item_grid_parts, part_image, part_text, ref, wire
 from pet_prefabs import button, grid, own_script, set_fields
 
 SCRIPTS = [
@@ -16,8 +17,13 @@ SCRIPTS = [
     ("MarketPlayerSellItemCellView", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("GUIMarketBoothResultPanelCellView", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("GUIBoothPanel", "GameLogic.Market", "Assembly-CSharp.dll"),
+    ("MarketBoothStandItemCellView", "GameLogic.Market", "Assembly-CSharp.dll"),
+    ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("RectMask2D", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("RecyclingScroller", "VqGUI.Scroller", "Assembly-CSharp.dll"),
     ("GUIBoothDlg", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("PlayerPanelCtrler", "", "Assembly-CSharp.dll"),
+    ("AvatarCullCtrler", "", "Assembly-CSharp.dll"),
     ("ImageLoading", "GameLogic", "Assembly-CSharp.dll"),
     ("WndEquipGrid", "VqGUI.Item", "Assembly-CSharp.dll"),
     ("WndPlayer", "VqGUI.Player", "Assembly-CSharp.dll"),
@@ -31,19 +37,24 @@ FAVOURITE = {"r": 0.95, "g": 0.3, "b": 0.35, "a": 1}
 NOT_FAVOURITE = {"r": 0.4, "g": 0.38, "b": 0.36, "a": 1}
 MENU = {"r": 0.28, "g": 0.26, "b": 0.3, "a": 1}
 CLEAR = {"r": 0, "g": 0, "b": 0, "a": 0.01}
+HEAD = {"r": 0.93, "g": 0.72, "b": 0.55, "a": 1}
+HEAD_GREY = {"r": 0.55, "g": 0.55, "b": 0.58, "a": 1}
 
 
 def sell_cell(b):
     root = b.node("MarketPlayerSellItemCell", None, (0, 1), (0, 1), (330, 120))
     b.image(root, EMPTY_CELL, raycast=True)
     _, first = part_image(b, "FirstPart", root, FRAME, (84, 84), (-115, 0))
+    # The item's picture over the first part: the grid draws the item and takes its taps.
+    grid_node = b.node("ItemGrid", root, CENTRE[0], CENTRE[1], (100, 100), (-115, 0))
+    item_grid = item_grid_parts(b, grid_node)
     _, name = part_text(b, "ItemName", root, (200, 44), (50, 24), font=24, alignment=3)
     _, emoney = part_image(b, "EmoneyIcon", root, EMONEY, (30, 30), (-35, -26))
     _, money = part_image(b, "MoneyIcon", root, MONEY, (30, 30), (-35, -26))
     _, price = part_text(b, "Price", root, (160, 40), (70, -26), font=26, alignment=3)
     wire(b, root, "MarketPlayerSellItemCellView", [
         ("firstPart", "Component", first), ("nameLabel", "Text", name), ("emoneyIcon", "Component", emoney),
-        ("moneyIcon", "Component", money), ("priceLabel", "Text", price)])
+        ("moneyIcon", "Component", money), ("priceLabel", "Text", price), ("itemGrid", "Component", item_grid)])
     b.prefab("market/MarketPlayerSellItemCell.prefab", root)
 
 
@@ -96,6 +107,20 @@ def market_dialog(b):
     strip = b.node("FavoriteStrip", booths, (0, 0), (1, 0.1), (0, 0), active=False)
     strip_image = b.image(strip, STRIP)
     button(b, "ClearFavorites", strip, (140, 60), (280, 0), panel, "ClearAllFavorites", "Clear")
+    # The favourite booths' numbers in one row left of the clear button, scrolled sideways; the
+    # panel's scroller fills copies of the cell below it.
+    favourites = b.node("FavoriteList", strip, (0, 0), (1, 1), (-185, -10), (-87, 0))
+    b.image(favourites, CLEAR, raycast=True)
+    row = b.node("ListContent", favourites)
+    set_pivot(b, row, 0, 0.5)
+    masked_scroll(b, favourites, row, horizontal=True)
+    scroller = b.script(favourites, "RecyclingScroller")
+    cell = b.node("FavoriteCell", strip, CENTRE[0], CENTRE[1], (110, 80), (0, 0), active=False)
+    cell_graphic = b.image(cell, FAVOURITE, raycast=True)
+    cell_view = own_script(b, cell, "MarketBoothStandItemCellView")
+    b.button(cell, cell_graphic, cell_view, "OnClicked")
+    _, cell_number = part_text(b, "Number", cell, (110, 80), font=32, colour=caption_on(FAVOURITE))
+    set_fields(b, cell_view, [("numberLabel", "Text", cell_number)])
     change = b.node("ChangePanel", body, CENTRE[0], CENTRE[1], (600, 300), (0, 0), active=False)
     b.image(change, STRIP)
     number_input = input_field(b, "BoothNumberInput", change, (300, 80), (0, 50))
@@ -104,7 +129,8 @@ def market_dialog(b):
     button(b, "ChangeBooth", change, (200, 70), (0, -70), panel, "ChangeBooth", "Go")
     button(b, "BtnReturn", root, (150, 70), (-290, 560), dialog, "BtnReturnClick", "Back")
     set_fields(b, panel, [
-        ("favoriteStrip", "Component", strip_image), ("boothPanel", "Component", booths_image),
+        ("favoriteStrip", "Component", strip_image), ("favoriteScroller", "Component", scroller),
+        ("favoriteCellTemplate", "Component", cell_view), ("boothPanel", "Component", booths_image),
         ("changePanel", "Component", change[1]), ("numberInput", "InputField", number_field),
         ("pageArea", "Component", area_image), ("dragDetector", "DragGestureDetector", detector)])
     set_fields(b, dialog, [("panel", "GUIBoothPanel", panel)])
@@ -137,6 +163,11 @@ def player_window(b):
     _, title = part_text(b, "Title", root, (600, 70), (0, 580), font=36)
     player = b.node("PlayerPanel", root, TOP[0], TOP[1], (700, 120), (0, -150))
     panel = b.script(player, "PlayerPanelCtrler")
+    # The character's head, right of the name: in colour, the grey copy hidden.
+    avatar = b.node("Avatar", player, CENTRE[0], CENTRE[1], (100, 100), (290, 0))
+    b.script(avatar, "AvatarCullCtrler")
+    b.image(b.node("Colour", avatar), HEAD)
+    b.image(b.node("Grey", avatar, active=False), HEAD_GREY)
     part_text(b, "Name", player, (400, 60), (0, 20), font=34)
     part_text(b, "Level", player, (400, 44), (0, -30), font=26)
     character = b.node("Character", root, CENTRE[0], CENTRE[1], (300, 500), (0, 60))

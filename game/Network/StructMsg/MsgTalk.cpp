@@ -91,6 +91,21 @@ GameLogic::ChatHistory& History()
     return *Singleton<GameLogic::ChatHistory>::Instance();
 }
 
+// One line for every chat line the server sends, naming the client channel it is filed in and
+// whether it is the hero's own line coming back: what a scripted run waits on for the server's
+// answer, whatever the machine's speed. The text itself is not logged.
+void LogReceived(int channelType, const std::string& sender)
+{
+    static constexpr const char* kChannelNames[] = {"Local", "System",  "Notice", "World",
+                                                    "Talk",  "Private", "Legion", "Other"};
+    const bool named = channelType >= 0 && channelType < static_cast<int>(std::size(kChannelNames));
+    const char* channel = named ? kChannelNames[channelType] : "Other";
+    if (sender == Hero().HeroName)
+        LogModule::Info("MsgTalk: a chat line received on channel {0}, the hero's own", channel);
+    else
+        LogModule::Info("MsgTalk: a chat line received on channel {0}", channel);
+}
+
 void HandleAddressNotice(const CppMsg::CppMsgTalk& msg, const std::string& text)
 {
     const auto first = std::begin(MsgTalk::kAddressNotices);
@@ -121,6 +136,7 @@ void HandleWorldPigeon(const CppMsg::CppMsgTalk& msg, const TalkTexts& t)
         LogModule::Error("world pigeon without a sender id or body");
     }
     History().AddChatHistoryItem(item);
+    LogReceived(item.ChannelType, item.SenderName);
     MessageHelper::Broadcast<>(MessageName::TalkMsgReceived);
     MessageHelper::Broadcast<>(MessageName::TalkMsgKindB);
 }
@@ -151,6 +167,7 @@ void HandleTalkLine(const CppMsg::CppMsgTalk& msg, const TalkTexts& t)
     item.TimeTick = msg.dwTime < kMinTimeTick ? DateTimeEx::GetCreatetime() : msg.dwTime;
     item.ParseText(text);
     History().AddChatHistoryItem(item);
+    LogReceived(item.ChannelType, item.SenderName);
     if (item.ChannelType == GameLogic::ChatLogic::System)
         Game().SysTalkShowTip(item.Content());
     Singleton<GameLogic::ChatLogic>::Instance()->RecChatMsg(item);

@@ -152,6 +152,9 @@ void WndPlayer::FlushInfo()
     if (auto* panel = LivePart<MainView::PlayerPanelCtrler>(playerPanel))
     {
         panel->SetName(own ? hero.HeroName : hero.GetDummy().Name);
+        // The head of the character's look; heads are numbered from 10000 above the looks.
+        const uint32_t look = own ? (hero.HeroUserInfo ? hero.HeroUserInfo->dwLookFace : 0) : hero.GetDummy().LookFace;
+        panel->FlushAvatar(look + kHeadLookBase);
         panel->SetStat(own);
     }
     const uint32_t rank =

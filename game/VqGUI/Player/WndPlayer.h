@@ -29,6 +29,8 @@ public:
     // The full-body picture of a profession and sex digit.
     static constexpr const char* kCharacterSpriteFormat = "group/gui/character/Character{0}_{1}.png";
     static constexpr int kSlotsPerColumn = 6;
+    // A look's head is the head of look + 10000.
+    static constexpr uint32_t kHeadLookBase = 10000;
     static constexpr std::array<uint32_t, kSlotsPerColumn> kFirstColumnSlots = {9, 12, 26, 13, 14, 15};
     static constexpr std::array<uint32_t, kSlotsPerColumn> kSecondColumnSlots = {1, 2, 7, 4, 3, 8};
 

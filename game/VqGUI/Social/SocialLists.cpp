@@ -15,10 +15,13 @@
 #include "scripting-api/Sprite.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace VqGUI::Social
 {
@@ -75,6 +78,18 @@ void StackGroups(const OrvaneEngine::TransformRef& page)
             top -= listRect.get_rect().get_height();
         top -= SocialListGroupCtrlerBase::kGroupGap;
     }
+    // A scroll view's content holding the groups is as tall as they are, so it scrolls to the end.
+    const OrvaneEngine::RectTransformRef content = RectOf(page);
+    const OrvaneEngine::TransformRef holder = page.get_parent();
+    if (!content || !holder || first || content.get_anchorMin().y != content.get_anchorMax().y)
+        return;
+    OrvaneEngine::UI::ScrollRect* scroll =
+        OrvaneEngine::GameObjectRef(holder.get_gameObject()).GetComponent<OrvaneEngine::UI::ScrollRect>().GetWrapper();
+    if (scroll == nullptr || scroll->get_content() != content)
+        return;
+    OrvaneEngine::Vector2 size = content.get_sizeDelta();
+    size.y = std::max(0.0f, -(top + SocialListGroupCtrlerBase::kGroupGap));
+    content.set_sizeDelta(size);
 }
 } // namespace
 
@@ -155,37 +170,48 @@ OrvaneEngine::GameObjectRef SocialListGroupCtrlerBase::AddObj(const std::string&
     transform.SetParent(OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(this).get_transform()), false);
     transform.set_localScale(OrvaneEngine::Vector3{1.0f, 1.0f, 1.0f});
     entry.set_name(name);
-    entry.SetActive(true);
-    m_LayoutPending = true;
     return entry;
 }
 
-void SocialListGroupCtrlerBase::MoveToTop(const OrvaneEngine::GameObjectRef& entry) const
+void SocialListGroupCtrlerBase::MoveToTop(uint32_t id)
 {
-    if (!entry)
+    const auto found = std::find(m_Order.begin(), m_Order.end(), id);
+    if (found == m_Order.end())
         return;
-    TransformOf(entry).SetAsFirstSibling();
+    std::rotate(m_Order.begin(), found, found + 1);
     m_LayoutPending = true;
 }
 
-void SocialListGroupCtrlerBase::MoveToBottom(const OrvaneEngine::GameObjectRef& entry) const
+void SocialListGroupCtrlerBase::MoveToBottom(uint32_t id)
 {
-    if (!entry)
+    const auto found = std::find(m_Order.begin(), m_Order.end(), id);
+    if (found == m_Order.end())
         return;
-    TransformOf(entry).SetAsLastSibling();
+    std::rotate(found, found + 1, m_Order.end());
+    m_LayoutPending = true;
+}
+
+void SocialListGroupCtrlerBase::MarkChanged(uint32_t id)
+{
+    if (SlotShowing(id) >= 0)
+        m_Changed.push_back(id);
     m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::ClearOldData()
 {
-    for (const auto& [id, entry] : m_Entries)
-        if (entry)
+    for (const Slot& slot : m_Slots)
+        if (slot.entry)
         {
             // Destroyed at the frame's end: out of the layout now.
-            entry.SetActive(false);
-            OrvaneEngine::ObjectRefBase::Destroy(entry);
+            slot.entry.SetActive(false);
+            OrvaneEngine::ObjectRefBase::Destroy(slot.entry);
         }
-    m_Entries.clear();
+    m_Slots.clear();
+    m_Changed.clear();
+    m_Order.clear();
+    m_FirstBound = 0;
+    m_LastBound = -1;
     m_LayoutPending = true;
 }
 
@@ -198,49 +224,209 @@ void SocialListGroupCtrlerBase::Show(bool shown, bool hasRecords)
 void SocialListGroupCtrlerBase::LateUpdate()
 {
     if (m_LayoutPending)
+    {
         Layout();
+        return;
+    }
+    // Scrolled (or moved by the groups above) to other rows: those entries are filled anew.
+    int first = 0;
+    int last = -1;
+    if (RowsInView(first, last) && (first != m_FirstBound || last != m_LastBound))
+        Bind(first, last);
 }
 
-void SocialListGroupCtrlerBase::Layout() const
+float SocialListGroupCtrlerBase::RowHeight() const
+{
+    const OrvaneEngine::RectTransformRef templateRect =
+        m_Template ? RectOf(TransformOf(m_Template)) : OrvaneEngine::RectTransformRef();
+    return templateRect ? templateRect.get_rect().get_height() : 0.0f;
+}
+
+bool SocialListGroupCtrlerBase::RowsInView(int& first, int& last) const
+{
+    first = 0;
+    last = -1;
+    auto* self = const_cast<SocialListGroupCtrlerBase*>(this);
+    const OrvaneEngine::TransformRef own(OrvaneEngine::MonoBehaviourRef(self).get_transform());
+    const OrvaneEngine::RectTransformRef list = RectOf(own);
+    const OrvaneEngine::RectTransformRef templateRect =
+        m_Template ? RectOf(TransformOf(m_Template)) : OrvaneEngine::RectTransformRef();
+    const float height = RowHeight();
+    if (!list || !templateRect || height <= 0.0f || m_Order.empty())
+        return true;
+    // The view: the nearest scroll view's viewport, else the outermost rectangle (the screen).
+    OrvaneEngine::RectTransformRef view;
+    if (OrvaneEngine::UI::ScrollRect* scroll =
+            OrvaneEngine::MonoBehaviourRef(self).GetComponentInParent<OrvaneEngine::UI::ScrollRect>().GetWrapper())
+        view = scroll->get_viewRect();
+    else
+        for (OrvaneEngine::TransformRef up = own; up; up = up.get_parent())
+            if (const OrvaneEngine::RectTransformRef rect = RectOf(up))
+                view = rect;
+    if (!view)
+        return false;
+    OrvaneEngine::Vector3 corners[4];
+    view.GetWorldCorners(corners);
+    float viewTop = -std::numeric_limits<float>::infinity();
+    float viewBottom = std::numeric_limits<float>::infinity();
+    for (const OrvaneEngine::Vector3& corner : corners)
+    {
+        const float y = own.InverseTransformPoint(corner).y;
+        viewTop = std::max(viewTop, y);
+        viewBottom = std::min(viewBottom, y);
+    }
+    // Row i's top in the list's own space: the template's anchor line, its top, i rows down.
+    const OrvaneEngine::Rect rect = list.get_rect();
+    const float firstTop = rect.get_y() + templateRect.get_anchorMax().y * rect.get_height() + TopOf(templateRect);
+    const int rows = static_cast<int>(m_Order.size());
+    // Rows wholly above the view's top, and the last row whose top is below the view's bottom.
+    const float above = std::floor((firstTop - viewTop) / height);
+    const float below = std::ceil((firstTop - viewBottom) / height) - 1.0f;
+    if (!std::isfinite(above) || !std::isfinite(below))
+        return false;
+    first = static_cast<int>(std::clamp(above, 0.0f, static_cast<float>(rows)));
+    last = static_cast<int>(std::clamp(below, -1.0f, static_cast<float>(rows - 1)));
+    return true;
+}
+
+void SocialListGroupCtrlerBase::Fill(Slot& slot, uint32_t id)
+{
+    const GameLogic::SocialDataBase* record = RecordOf(id);
+    SocialFriendButton* button = slot.entry.GetComponent<SocialFriendButton>().GetWrapper();
+    slot.id = id;
+    slot.bound = record != nullptr && button != nullptr;
+    if (!slot.bound)
+        return;
+    slot.entry.set_name(record->Name);
+    button->SetData(*record);
+    if (record->OnlineFlag != 0)
+        button->SetOnline();
+    else
+        button->SetOffline();
+}
+
+int SocialListGroupCtrlerBase::SlotShowing(uint32_t id) const
+{
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Slots[i].bound && m_Slots[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SocialListGroupCtrlerBase::Bind(int first, int last)
+{
+    m_FirstBound = first;
+    m_LastBound = last;
+    // The rows still in view keep their entries; the others' entries serve the rows coming in.
+    // A screenful of slots and rows: plain scans, and nothing allocated once the pool is made.
+    const auto inView = [&](uint32_t id)
+    {
+        for (int row = first; row <= last; ++row)
+            if (m_Order[static_cast<size_t>(row)] == id)
+                return true;
+        return false;
+    };
+    m_FreeSlots.clear();
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        if (!m_Slots[i].bound || !inView(m_Slots[i].id))
+        {
+            m_Slots[i].bound = false;
+            m_FreeSlots.push_back(i);
+        }
+    std::sort(m_Changed.begin(), m_Changed.end());
+    const OrvaneEngine::RectTransformRef templateRect =
+        m_Template ? RectOf(TransformOf(m_Template)) : OrvaneEngine::RectTransformRef();
+    const float height = RowHeight();
+    size_t nextFree = 0;
+    for (int row = first; row <= last; ++row)
+    {
+        const uint32_t id = m_Order[static_cast<size_t>(row)];
+        const int kept = SlotShowing(id);
+        size_t index = 0;
+        if (kept >= 0)
+        {
+            index = static_cast<size_t>(kept);
+            if (std::binary_search(m_Changed.begin(), m_Changed.end(), id))
+                Fill(m_Slots[index], id);
+        }
+        else
+        {
+            if (nextFree < m_FreeSlots.size())
+                index = m_FreeSlots[nextFree++];
+            else
+            {
+                const OrvaneEngine::GameObjectRef entry = AddObj(std::string());
+                if (!entry)
+                    break;
+                index = m_Slots.size();
+                m_Slots.push_back(Slot{entry});
+            }
+            Fill(m_Slots[index], id);
+        }
+        Slot& slot = m_Slots[index];
+        slot.entry.SetActive(slot.bound);
+        if (!slot.bound)
+            continue;
+        const OrvaneEngine::RectTransformRef entryRect = RectOf(TransformOf(slot.entry));
+        if (entryRect && templateRect)
+            PlaceTopAt(entryRect, TopOf(templateRect) - height * static_cast<float>(row));
+        // The entries in view follow one another as their rows do.
+        TransformOf(slot.entry).SetAsLastSibling();
+    }
+    for (size_t i = nextFree; i < m_FreeSlots.size(); ++i)
+        m_Slots[m_FreeSlots[i]].entry.SetActive(false);
+    m_Changed.clear();
+}
+
+void SocialListGroupCtrlerBase::Layout()
 {
     m_LayoutPending = false;
-    const OrvaneEngine::TransformRef own(
-        OrvaneEngine::MonoBehaviourRef(const_cast<SocialListGroupCtrlerBase*>(this)).get_transform());
+    const OrvaneEngine::TransformRef own(OrvaneEngine::MonoBehaviourRef(this).get_transform());
     const OrvaneEngine::RectTransformRef list = RectOf(own);
     if (!list)
         return;
-    // Every entry is a copy of the template: its place is the template's, one row down per
-    // shown entry before it.
-    const OrvaneEngine::RectTransformRef templateRect =
-        m_Template ? RectOf(TransformOf(m_Template)) : OrvaneEngine::RectTransformRef();
-    float listHeight = 0.0f;
-    for (int i = 0; i < own.get_childCount(); ++i)
+    if (!m_Template)
     {
-        const OrvaneEngine::RectTransformRef entry = RectOf(own.GetChild(i));
-        if (!entry || !OrvaneEngine::GameObjectRef(entry.get_gameObject()).get_activeSelf())
-            continue;
-        const float height = entry.get_rect().get_height();
-        const float top = templateRect ? TopOf(templateRect) : 0.0f;
-        PlaceTopAt(entry, top - listHeight);
-        listHeight += height;
+        m_Template = AppLogic::ScreenParts(this).Object("Entry");
+        if (m_Template)
+            m_Template.SetActive(false);
     }
-    // The list's height follows its entries when its anchors leave the height to it.
+    // The list is as tall as all its rows when its anchors leave the height to it.
     if (list.get_anchorMin().y == list.get_anchorMax().y)
     {
         OrvaneEngine::Vector2 size = list.get_sizeDelta();
-        size.y = listHeight;
+        size.y = RowHeight() * static_cast<float>(m_Order.size());
         list.set_sizeDelta(size);
     }
     const OrvaneEngine::TransformRef group = own.get_parent();
     if (group && group.get_parent())
         StackGroups(group.get_parent());
+    int first = 0;
+    int last = -1;
+    if (RowsInView(first, last))
+        Bind(first, last);
 }
 
 SocialFriendButton* SocialListGroupCtrlerBase::EntryOf(uint32_t id) const
 {
-    const auto found = m_Entries.find(id);
-    return found == m_Entries.end() || !found->second ? nullptr
-                                                      : found->second.GetComponent<SocialFriendButton>().GetWrapper();
+    const int slot = SlotShowing(id);
+    if (slot < 0 || !m_Slots[static_cast<size_t>(slot)].entry)
+        return nullptr;
+    return m_Slots[static_cast<size_t>(slot)].entry.GetComponent<SocialFriendButton>().GetWrapper();
+}
+
+template<class Record>
+Record* SocialListGroupCtrler<Record>::Listed(uint32_t id)
+{
+    const auto found = m_IndexOf.find(id);
+    return found == m_IndexOf.end() ? nullptr : &m_Records[found->second];
+}
+
+template<class Record>
+const GameLogic::SocialDataBase* SocialListGroupCtrler<Record>::RecordOf(uint32_t id) const
+{
+    const auto found = m_IndexOf.find(id);
+    return found == m_IndexOf.end() ? nullptr : &m_Records[found->second];
 }
 
 template<class Record>
@@ -248,34 +434,20 @@ void SocialListGroupCtrler<Record>::Add(const std::shared_ptr<Record>& record)
 {
     if (!record)
         return;
-    // A record sent again updates its entry: a second entry would orphan the first and count
-    // the player twice.
-    const auto listed =
-        std::find_if(m_Records.begin(), m_Records.end(), [&](const Record& r) { return r.Id == record->Id; });
-    if (listed != m_Records.end())
+    // A record sent again updates its row: a second row would count the player twice.
+    if (Record* listed = Listed(record->Id))
     {
         *listed = *record;
-        if (SocialFriendButton* shown = EntryOf(record->Id))
-            shown->SetData(*record);
+        MarkChanged(record->Id);
         SetOnlineState(record);
         return;
     }
-    const OrvaneEngine::GameObjectRef entry = AddObj(record->Name);
-    SocialFriendButton* button = entry ? entry.GetComponent<SocialFriendButton>().GetWrapper() : nullptr;
-    if (button == nullptr)
-        return;
-    button->SetData(*record);
+    m_IndexOf.emplace(record->Id, m_Records.size());
     m_Records.push_back(*record);
-    m_Entries[record->Id] = entry;
+    AppendRow(record->Id);
+    m_LayoutPending = true;
     if (record->OnlineFlag != 0)
-    {
-        button->SetOnline();
-        MoveToTop(entry);
-    }
-    else
-    {
-        button->SetOffline();
-    }
+        MoveToTop(record->Id);
 }
 
 template<class Record>
@@ -283,26 +455,24 @@ void SocialListGroupCtrler<Record>::SetOnlineState(const std::shared_ptr<Record>
 {
     if (!record)
         return;
-    const auto listed =
-        std::find_if(m_Records.begin(), m_Records.end(), [&](const Record& r) { return r.Id == record->Id; });
-    if (listed == m_Records.end())
+    Record* listed = Listed(record->Id);
+    if (listed == nullptr)
         return;
     listed->OnlineFlag = record->OnlineFlag;
-    SocialFriendButton* button = EntryOf(record->Id);
-    if (button == nullptr)
-        return;
-    const OrvaneEngine::GameObjectRef entry = m_Entries[record->Id];
     if (record->OnlineFlag != 0)
     {
-        button->SetData(*record);
-        button->SetOnline();
-        MoveToTop(entry);
+        // Online, the row shows the record as it came; offline, only its marker changes.
+        const uint32_t look = listed->LookFace;
+        *listed = *record;
+        if (record->LookFace == 0)
+            listed->LookFace = look;
+        MoveToTop(record->Id);
     }
     else
     {
-        button->SetOffline();
-        MoveToBottom(entry);
+        MoveToBottom(record->Id);
     }
+    MarkChanged(record->Id);
 }
 
 template<class Record>
@@ -313,6 +483,7 @@ void SocialListGroupCtrler<Record>::SetLookFace(const std::string& name, uint32_
     if (listed == m_Records.end())
         return;
     listed->LookFace = look;
+    MarkChanged(listed->Id);
     if (SocialFriendButton* button = EntryOf(listed->Id))
         button->SetLookface(look);
 }

@@ -1,5 +1,6 @@
 // The social view's lists: the entry every group shows ("Name", "Offline", "AppOnline",
-// "GameOnline" parts), the group lists over their inactive "Entry" template, the five group
+// "GameOnline" parts), the group lists over their inactive "Entry" template (entries only for
+// the rows in view, filled again as the list scrolls), the five group
 // buttons with their counts ("OnlineCount", "TotalCount", arrows "Collapsed" and "Expanded"),
 // and the paged legion member list.
 #pragma once
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MonoImage;
@@ -42,22 +44,32 @@ private:
     bool m_Online = false;
 };
 
-// Entries made from the list's "Entry" template, mapped by player id.
+// A group's rows over its inactive "Entry" template. The list keeps its players' order (the
+// online ones on top) and is as tall as all its rows, but entries exist only for the rows in
+// view: the nearest scroll view's viewport, else the outermost rectangle above the list. As the
+// list scrolls or changes, the entries of rows gone out of view are filled with the rows coming
+// in, so thousands of players cost a screenful of entries.
 class SocialListGroupCtrlerBase : public OrvaneEngine::MonoBehaviour
 {
 public:
+    // A new entry from the template under the list, for the row pool.
     OrvaneEngine::GameObjectRef AddObj(const std::string& name);
-    void MoveToTop(const OrvaneEngine::GameObjectRef& entry) const;
-    void MoveToBottom(const OrvaneEngine::GameObjectRef& entry) const;
+    // The player's row goes first, or last, in the list's order.
+    void MoveToTop(uint32_t id);
+    void MoveToBottom(uint32_t id);
     virtual void ClearOldData();
     void Show(bool shown, bool hasRecords);
+    // The entry that shows the player's row now; null while the row is out of view.
     SocialFriendButton* EntryOf(uint32_t id) const;
-    size_t EntryCount() const { return m_Entries.size(); }
-    // Stacks the shown entries from the list's top in their sibling order, makes the list as
-    // tall as they are, and moves the groups after this one's below it.
-    void Layout() const;
+    // Entries made so far: the most rows ever in view at once, not one per player.
+    size_t EntryCount() const { return m_Slots.size(); }
+    // The players' ids in the list's order.
+    const std::vector<uint32_t>& RowOrder() const { return m_Order; }
+    // Makes the list as tall as its rows, moves the groups after this one's below it, and fills
+    // entries for the rows in view.
+    void Layout();
     // Adds and moves only mark the layout stale: a shown list lays out once a frame, however
-    // many records came, and showing or hiding it lays out at once.
+    // many records came, and fills its entries again when it scrolled to other rows.
     void LateUpdate();
     bool LayoutPending() const { return m_LayoutPending; }
 
@@ -65,9 +77,36 @@ public:
     static constexpr float kGroupGap = 10.0f;
 
 protected:
-    std::map<uint32_t, OrvaneEngine::GameObjectRef> m_Entries;
-    OrvaneEngine::GameObjectRef m_Template;
+    // The record of a listed player; null for an id not listed.
+    virtual const GameLogic::SocialDataBase* RecordOf(uint32_t id) const = 0;
+    // The player's record changed: a shown row is filled again at the next layout.
+    void MarkChanged(uint32_t id);
+    void AppendRow(uint32_t id) { m_Order.push_back(id); }
+
     mutable bool m_LayoutPending = false;
+
+private:
+    struct Slot
+    {
+        OrvaneEngine::GameObjectRef entry;
+        uint32_t id = 0;
+        bool bound = false;
+    };
+    // The first and last row in view (first > last: none), from the view's rectangle.
+    bool RowsInView(int& first, int& last) const;
+    void Bind(int first, int last);
+    // The slot whose entry shows the player's row; -1 when the row is out of view.
+    int SlotShowing(uint32_t id) const;
+    void Fill(Slot& slot, uint32_t id);
+    float RowHeight() const;
+
+    std::vector<uint32_t> m_Order;
+    std::vector<Slot> m_Slots;
+    std::vector<size_t> m_FreeSlots;
+    std::vector<uint32_t> m_Changed;
+    OrvaneEngine::GameObjectRef m_Template;
+    int m_FirstBound = 0;
+    int m_LastBound = -1;
 };
 
 template<class Record>
@@ -84,10 +123,17 @@ public:
     {
         SocialListGroupCtrlerBase::ClearOldData();
         m_Records.clear();
+        m_IndexOf.clear();
     }
 
+protected:
+    const GameLogic::SocialDataBase* RecordOf(uint32_t id) const override;
+
 private:
+    Record* Listed(uint32_t id);
+
     std::vector<Record> m_Records;
+    std::unordered_map<uint32_t, size_t> m_IndexOf;
 };
 
 class SocialFriendListGroupCtrler : public SocialListGroupCtrler<GameLogic::Friend>

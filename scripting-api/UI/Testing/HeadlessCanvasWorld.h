@@ -166,7 +166,12 @@ public:
     template<class Prepare>
     static MonoObject* AddScript(Orvane::GameObject& go, const char* className, Prepare&& prepare)
     {
-        MonoClass* klass = ScriptClass(className);
+        return AddScriptOfClass(go, ScriptClass(className), prepare);
+    }
+    // The same for a script class of any image (a game's own behaviours).
+    template<class Prepare>
+    static MonoObject* AddScriptOfClass(Orvane::GameObject& go, MonoClass* klass, Prepare&& prepare)
+    {
         if (klass == nullptr)
             return nullptr;
         auto* behaviour =

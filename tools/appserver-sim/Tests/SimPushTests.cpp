@@ -20,12 +20,15 @@ using PushIds = std::vector<uint16_t>;
 
 constexpr const char* kPushPhone = "13800000000";
 
-SimSettings PushSettings(const std::string& sn)
+// The settings lines of the script (as the command reads them) over the test's own.
+SimSettings PushSettings(const std::string& sn, const std::string& script = std::string())
 {
     SimSettings settings;
     memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
     settings.deviceSn = sn;
     settings.fixedPrivateKey = 0x0F1E2D3C4B5A6978ull;
+    std::string error;
+    EXPECT_TRUE(ReadScriptSettings(script, settings, error)) << error;
     return settings;
 }
 
@@ -37,7 +40,7 @@ struct PushConnection
     std::vector<SimFrame> last;
 
     PushConnection(const std::string& script, const std::string& serverSn, const std::string& clientSn)
-        : server(PushSettings(serverSn)), client(clientSn)
+        : server(PushSettings(serverSn, script)), client(clientSn)
     {
         std::string error;
         EXPECT_TRUE(ApplyScript(script, server, error)) << error;
@@ -120,6 +123,31 @@ TEST(SimPushes, NoticeTimesMayCountBackFromNow)
     EXPECT_GE(static_cast<long long>(notices.info(1).timestamp()), before - 90000);
     EXPECT_LE(static_cast<long long>(notices.info(1).timestamp()), after - 90000);
     EXPECT_EQ(notices.info(2).timestamp(), 12u);
+}
+
+// The servers of one demo's runs, given one moment, send the same notices: a client that
+// stores them sees the same events again, not new ones seconds apart.
+TEST(SimPushes, ServersGivenOneMomentSendTheSameNotices)
+{
+    const std::string script = "now 1766000000\nphone 13800000000 123456\npush 4 106 1 a now - 2 b now-90000 -\n";
+    std::vector<std::string> payloads;
+    for (int run = 0; run < 2; ++run)
+    {
+        PushConnection c(script, "DEV", "DEV");
+        c.KeyExchange();
+        ASSERT_EQ(c.HandLogin("DEV"), (PushIds{9, 106}));
+        MsgSecureNotifyS2C notices;
+        ASSERT_TRUE(notices.ParseFromString(c.last[1].payload));
+        ASSERT_EQ(notices.info_size(), 2);
+        EXPECT_EQ(notices.info(0).timestamp(), 1766000000u);
+        EXPECT_EQ(notices.info(1).timestamp(), 1766000000u - 90000u);
+        payloads.push_back(c.last[1].payload);
+    }
+    EXPECT_EQ(payloads[0], payloads[1]);
+    SimSettings settings;
+    std::string error;
+    for (const char* bad : {"now 0\n", "now x\n", "now 1 2\n", "now 4294967296\n"})
+        EXPECT_FALSE(ReadScriptSettings(bad, settings, error)) << bad;
 }
 
 TEST(SimPushes, ABoxOfKindZeroCarriesThatKind)

@@ -1,6 +1,6 @@
 // The simulated application server as a command:
 //   appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]
-//                 [--game-server HOST:PORT]
+//                 [--game-server HOST:PORT] [--now SECONDS]
 // It listens on 127.0.0.1 only, serves one client connection at a time and prints one line per
 // notable event. Port 0 picks a free port; the chosen one is printed first. The knobs set the
 // inputs a transcript depends on besides the default cipher seed; they win over the script's.
@@ -22,9 +22,8 @@ namespace
 {
 int Usage()
 {
-    fprintf(stderr,
-            "usage: appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]"
-            " [--game-server HOST:PORT]\n");
+    fprintf(stderr, "usage: appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]"
+                    " [--game-server HOST:PORT] [--now SECONDS]\n");
     return 2;
 }
 } // namespace
@@ -53,6 +52,8 @@ int main(int argc, char** argv)
             gameServer = argv[++i];
         else if (arg == "--private-key" && i + 1 < argc)
             knobs.push_back({"privkey", argv[++i]});
+        else if (arg == "--now" && i + 1 < argc)
+            knobs.push_back({"now", argv[++i]});
         else if (arg == "--max-frame" && i + 1 < argc)
             knobs.push_back({"maxframe", argv[++i]});
         else if (arg == "--split" && i + 2 < argc)

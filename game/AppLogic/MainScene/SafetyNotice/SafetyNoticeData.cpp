@@ -288,10 +288,26 @@ void SafetyNoticeData::RewriteFile() const
 
 void SafetyNoticeData::AddData(const NetMsg::SecureNotifyInfo& info, bool sort)
 {
+    // A server sends its pending security notices with each login; one it sent before is the
+    // same event (same kind, passport, second and parameter), listed and counted unread once.
+    const std::string stamp = std::to_string(info.timeStamp);
+    const bool held = std::any_of(m_NoticeList.begin(), m_NoticeList.end(),
+                                  [&](const SafetyNotice& n)
+                                  {
+                                      return n.NewNotice == 0 && n.NotifyType == info.type &&
+                                             n.Passport == info.passport && n.TimeStamp == stamp &&
+                                             n.Param == info.param;
+                                  });
+    if (held)
+    {
+        if (sort)
+            SortData();
+        return;
+    }
     SafetyNotice notice;
     notice.NotifyType = info.type;
     notice.Passport = info.passport;
-    notice.TimeStamp = std::to_string(info.timeStamp);
+    notice.TimeStamp = stamp;
     notice.Param = info.param;
     Append(std::move(notice));
     if (sort)

@@ -148,7 +148,20 @@ protected:
         logLines.clear();
         chat.Listen();
     }
+    // The log's lines that say a chat line came in, and the others.
+    std::vector<std::string> Receipts() const { return Lines(true); }
+    std::vector<std::string> OtherLogLines() const { return Lines(false); }
     ChatEvents chat;
+
+private:
+    std::vector<std::string> Lines(bool receipts) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : logLines)
+            if ((line.find("MsgTalk: a chat line received") != std::string::npos) == receipts)
+                out.push_back(line);
+        return out;
+    }
 };
 
 struct TalkTipListener
@@ -223,17 +236,21 @@ TEST_F(ChatInTest, TalkChannelsBecomeRecords)
         std::string sender;
         int clientChannel;
         std::vector<std::string> events;
+        std::string receipt;
     } cases[] = {
-        {"private", 2001, "Mira", 5, {"26", "27", "68", "64:Mira/7"}},
-        {"legion", 2004, "Mira", 6, {"27", "68", "64:Mira/7"}},
-        {"system", 2005, "Mira", 1, {"27", "68", "64:Mira/7"}},
-        {"talk", 2009, "Mira", 4, {"27", "68", "64:Mira/7"}},
-        {"from the hero", 2009, "Hero", 4, {"27", "68"}},
+        {"private", 2001, "Mira", 5, {"26", "27", "68", "64:Mira/7"}, "on channel Private"},
+        {"legion", 2004, "Mira", 6, {"27", "68", "64:Mira/7"}, "on channel Legion"},
+        {"system", 2005, "Mira", 1, {"27", "68", "64:Mira/7"}, "on channel System"},
+        {"talk", 2009, "Mira", 4, {"27", "68", "64:Mira/7"}, "on channel Talk"},
+        {"from the hero", 2009, "Hero", 4, {"27", "68"}, "on channel Talk, the hero's own"},
     };
     for (const auto& c : cases)
     {
         chat.seen.clear();
+        logLines.clear();
         Deliver(1004, TalkMsg(c.channel, {c.sender, "Hero", "", "hello"}));
+        EXPECT_EQ(Receipts(), (std::vector<std::string>{"MsgTalk: a chat line received " + c.receipt})) << c.name;
+        EXPECT_TRUE(OtherLogLines().empty()) << c.name;
         ASSERT_FALSE(ChatItems().empty()) << c.name;
         const auto item = ChatItems().back();
         EXPECT_EQ(item.ChannelType, c.clientChannel) << c.name;
@@ -293,7 +310,7 @@ TEST_F(ChatInTest, OfflineMessagesReadTheirDateOnlyWhenItIsThere)
         if (!c.acknowledged)
         {
             EXPECT_TRUE(frames.empty()) << c.name;
-            EXPECT_EQ(logLines.size(), 1u) << c.name;
+            EXPECT_EQ(OtherLogLines().size(), 1u) << c.name;
             continue;
         }
         ASSERT_EQ(frames.size(), 1u) << c.name;
@@ -323,8 +340,11 @@ TEST_F(ChatInTest, WorldPigeonsReadTheirSenderId)
         EXPECT_EQ(WorldItems()[i].Content(), "") << i;
     }
     EXPECT_EQ(chat.seen, (std::vector<std::string>{"25", "69", "25", "69", "25", "69", "25", "69", "25", "69"}));
-    EXPECT_EQ(logLines.size(), 4u) << ::testing::PrintToString(logLines);
+    EXPECT_EQ(OtherLogLines().size(), 4u) << ::testing::PrintToString(logLines);
+    EXPECT_EQ(Receipts(), std::vector<std::string>(5, "MsgTalk: a chat line received on channel World"));
     EXPECT_EQ(chat.filed, 5);
+    Deliver(1004, TalkMsg(2017, {"Hero", "", "", "<#7#>my own post"}));
+    EXPECT_EQ(Receipts().back(), "MsgTalk: a chat line received on channel World, the hero's own");
 }
 
 TEST_F(ChatInTest, NoticesAnnouncementsAndTips)

@@ -16,8 +16,10 @@
 #include "game/VqGUI/Social/SocialViewButtonCtrler.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/ZqTextRich.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Slider.h"
 #include "scripting-api/UI/Text.h"
 
@@ -127,5 +129,13 @@ TEST_F(ResManagerTest, TheGamePagesAreInTheGuiBundleWithTheirParts)
                                                             {"EnemiesTitle", "Enemies"}};
     for (const auto& [part, caption] : captions)
         EXPECT_EQ(groups.Text(part), caption) << part;
+    // The groups scroll in the friends page, whose lists fill entries only for the rows in it.
+    auto* scroll = groups.Get<OrvaneEngine::UI::ScrollRect>("FriendsPage");
+    ASSERT_NE(scroll, nullptr);
+    const OrvaneEngine::TransformRef content(scroll->get_content());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(OrvaneEngine::GameObjectRef(content.get_gameObject()).get_name(), "Groups");
+    EXPECT_TRUE(content.Find("Friends"));
+    EXPECT_TRUE(content.Find("Enemies"));
 }
 } // namespace GameBundleTests

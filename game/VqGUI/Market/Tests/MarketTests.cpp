@@ -8,12 +8,13 @@
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
 #include "game/GameLogic/Market/BoothData.h"
-#include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StringEncodingConvert.h"
 #include "game/VqGUI/GUICtrl/DragGestureDetector.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUICtrl/PointerInput.h"
+#include "game/VqGUI/Item/ItemGuiParts.h"
+#include "game/VqGUI/Item/WndItemGrid.h"
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/GUIBoothDlg.h"
 #include "game/VqGUI/Market/MarketScripts.h"
@@ -98,10 +99,13 @@ protected:
               "  ItemName: Text\n"
               "  EIcon: Image\n"
               "  MIcon: Image\n"
-              "  Price: Text\n");
+              "  Price: Text\n"
+              "  ItemGrid: size=100x100\n");
+        AttachGame<VqGUI::ItemGui::WndItemGrid>("ItemGrid", [](VqGUI::ItemGui::WndItemGrid&) {});
         AttachGame<MarketPlayerSellItemCellView>("SellCell",
                                                  [&](MarketPlayerSellItemCellView& c)
                                                  {
+                                                     c.itemGrid = &Get<VqGUI::ItemGui::WndItemGrid>("ItemGrid");
                                                      c.firstPart = &Get<OrvaneEngine::UI::Image>("First");
                                                      c.nameLabel = &Get<OrvaneEngine::UI::Text>("ItemName");
                                                      c.emoneyIcon = &Get<OrvaneEngine::UI::Image>("EIcon");
@@ -167,8 +171,8 @@ protected:
         Get<OrvaneEngine::UI::ScrollRect>("FavScroller").set_content(content);
         Get<OrvaneEngine::UI::InputField>("Input").set_textComponent(&Get<OrvaneEngine::UI::Text>("InputText"));
         AttachGame<VqGUI::Scroller::RecyclingScroller>("FavScroller");
-        AttachGame<MarketBoothStandItemCellView>(
-            "FavCell", [&](MarketBoothStandItemCellView& c) { c.numberLabel = &Get<OrvaneEngine::UI::Text>("FavText"); });
+        AttachGame<MarketBoothStandItemCellView>("FavCell", [&](MarketBoothStandItemCellView& c)
+                                                 { c.numberLabel = &Get<OrvaneEngine::UI::Text>("FavText"); });
         AttachGame<VqGUI::GUICtrl::DragGestureDetector>("Detector");
         AttachGame<GUIBoothPanel>("Panel",
                                   [&](GUIBoothPanel& p)
@@ -274,8 +278,8 @@ TEST_F(MarketTest, AnInitStringWithTheKeywordOpensAtItsBooth)
         std::vector<std::string> strings;
         uint32_t number;
     };
-    const Case cases[] = {{{"booth 12"}, 12}, {{"BOOTH 7 x"}, 7}, {{"booth x"}, 0}, {{"shop 12"}, 0},
-                          {{"booth"}, 0},     {{}, 0}};
+    const Case cases[] = {{{"booth 12"}, 12}, {{"BOOTH 7 x"}, 7}, {{"booth x"}, 0},
+                          {{"shop 12"}, 0},   {{"booth"}, 0},     {{}, 0}};
     for (const Case& c : cases)
     {
         CppMsg::CppMsgStrInfo info;
@@ -367,8 +371,7 @@ TEST_F(MarketTest, AShortDragSpringsBackAndALongerOneTurnsToTheNeighbour)
             EXPECT_EQ((c.fraction > 0 ? Booths().nextSlot : Booths().previousSlot)->GetID(), 5u) << c.fraction;
             NameReply(c.current, "Turned");
             EXPECT_EQ(Panel().FrontPage()->get_BoothIDText(), std::to_string(c.current)) << c.fraction;
-            EXPECT_EQ(Sent().back(), (Request{c.fraction > 0 ? kQueryPrevious : kQueryNext, c.current}))
-                << c.fraction;
+            EXPECT_EQ(Sent().back(), (Request{c.fraction > 0 ? kQueryPrevious : kQueryNext, c.current})) << c.fraction;
         }
         Dialog().Leave();
     }
@@ -481,6 +484,27 @@ TEST_F(MarketTest, APageShowsTheItemsOfItsBoothOnlyAndPricesByWhatTheHeroCanAffo
         EXPECT_EQ(VqGUI::ItemGui::LivePart<OrvaneEngine::UI::Text>(cell->priceLabel)->get_color(), c.colour)
             << c.money << "/" << c.emoney;
     }
+}
+
+// Each cell draws its item in its item grid, and a tap on the grid opens the item's tip.
+TEST_F(MarketTest, ACellsItemGridShowsItsItemAndATapOnItOpensTheTip)
+{
+    OpenOn(5);
+    ItemReply(5, 1, 100);
+    ItemReply(5, 2, 200);
+    Page& front = *Panel().FrontPage();
+    ASSERT_GE(front.cells.size(), 2u);
+    auto* cell = VqGUI::ItemGui::LivePart<MarketPlayerSellItemCellView>(front.cells[1]);
+    ASSERT_NE(cell, nullptr);
+    auto* grid = VqGUI::ItemGui::LivePart<VqGUI::ItemGui::WndItemGrid>(cell->itemGrid);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->GetItem());
+    EXPECT_EQ(grid->GetItem()->Id(), 2u);
+    EXPECT_EQ(grid->get_Index(), 1);
+    dialogs->lines.clear();
+    ASSERT_TRUE(grid->callBack);
+    grid->callBack(grid->get_Index(), grid);
+    EXPECT_EQ(dialogs->lines, std::vector<std::string>{"itemtip"});
 }
 
 TEST_F(MarketTest, TheSwipeTipShowsOncePerVisit)

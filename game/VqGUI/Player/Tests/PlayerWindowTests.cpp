@@ -5,12 +5,15 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
 #include "game/AppLogic/EnumSubDlg.h"
+#include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/AppLogic/Testing/DialogRig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
+#include "game/VqGUI/MainView/AvatarCullCtrler.h"
+#include "game/VqGUI/MainView/MainViewPanels.h"
 #include "game/VqGUI/Player/WndPlayer.h"
 #include "game/VqGUI/Testing/BridgeRecorder.h"
 #include "game/VqGUI/Testing/EventBusRecorder.h"
@@ -41,10 +44,24 @@ protected:
         for (int id : {30420, 30421, 30423, 30424, 30425, 30426, 30427, 30428, 30429, 30430, 30433})
             strings->Set(id, id == 30420 || id == 30421 ? 2 : 1);
         strings->Set(30422).Set(30431).Set(30432).Set(30447).Set(30448);
+        VqGUI::MainView::RegisterMainViewClasses(GameScriptImage());
         std::string description = "Sheet: size=700x1000\n";
         for (const char* name : kTexts)
             description += std::string("  ") + name + ": Text\n";
+        description += "  PlayerPanel: size=700x120\n"
+                       "    Name: Text\n"
+                       "    Avatar: size=90x90\n"
+                       "      Colour: Image\n"
+                       "      Grey: Image -inactive\n";
         Build(description);
+        AttachGame<VqGUI::MainView::AvatarCullCtrler>("Avatar", [](VqGUI::MainView::AvatarCullCtrler&) {});
+        AttachGame<VqGUI::MainView::PlayerPanelCtrler>("PlayerPanel", [](VqGUI::MainView::PlayerPanelCtrler&) {});
+        AppLogic::Frame::SetSpriteSourceForTests(
+            [this](const std::string& path) -> OrvaneEngine::Sprite*
+            {
+                headsAsked.push_back(path);
+                return nullptr;
+            });
         AttachGame<WndPlayer>("Sheet",
                               [&](WndPlayer& w)
                               {
@@ -63,10 +80,12 @@ protected:
                                   w.magicAttackText = t("MagicAttack");
                                   w.magicDefenceText = t("MagicDefence");
                                   w.elementText = t("Element");
+                                  w.playerPanel = &Get<VqGUI::MainView::PlayerPanelCtrler>("PlayerPanel");
                               });
     }
     void TearDown() override
     {
+        AppLogic::Frame::SetSpriteSourceForTests(nullptr);
         rig.reset();
         bridge.reset();
         hero.reset();
@@ -79,7 +98,28 @@ protected:
     std::unique_ptr<TestHero> hero;
     std::unique_ptr<BridgeRecorder> bridge;
     std::unique_ptr<DialogRig> rig;
+    // The head pictures the window asked for, in order.
+    std::vector<std::string> headsAsked;
 };
+
+// The sheet's panel shows the character's head: the hero's look, or the viewed player's, from
+// 10000 up, in colour.
+TEST_F(PlayerWindowTest, ThePanelShowsTheHeadOfTheHerosOrTheViewedPlayersLook)
+{
+    hero->Profession(10);
+    Hero().HeroUserInfo->dwLookFace = 7;
+    Window().Flush();
+    ASSERT_FALSE(headsAsked.empty());
+    EXPECT_EQ(headsAsked.front(), "group/gui/head/0/10007.png");
+    EXPECT_TRUE(Object("Colour").IsActive());
+    EXPECT_FALSE(Object("Grey").IsActive());
+    headsAsked.clear();
+    Hero().GetDummy().Name = "Other";
+    Hero().GetDummy().LookFace = 123456;
+    Window().FlushNetwork(0);
+    ASSERT_FALSE(headsAsked.empty());
+    EXPECT_EQ(headsAsked.front(), "group/gui/head/1/133456.png");
+}
 
 TEST_F(PlayerWindowTest, TheHerosAttributesFollowTheProfessionAndTheLargestElement)
 {

@@ -17,7 +17,9 @@
 #include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/RectTransformRef.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/ScrollRect.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,7 @@ TEST_F(SocialPanelsTest, ARecordSentAgainUpdatesItsEntryAndTheCounts)
     Group().Add(Person(2, "Bo", true));
     Group().Add(Person(1, "Ann", true));
     Group().Add(Person(2, "Bob", false));
+    List().LateUpdate();
     EXPECT_EQ(List().EntryCount(), 2u);
     EXPECT_EQ(List().GetTotalNum(), 2);
     EXPECT_EQ(TextOf(root, "OnlineCount"), "1");
@@ -190,11 +193,119 @@ TEST_F(SocialPanelsTest, AnExpandedGroupStacksItsRowsAndTheNextGroupFollowsItsLi
     EXPECT_FLOAT_EQ(top(rectOf(next)), friendsBottom - 10.0f);
 }
 
+const char* const kSocialScrolledView = "Canvas: Canvas\n"
+                                        "  View: size=750x1334\n"
+                                        "    Page: ScrollRect RectMask2D size=700x500\n"
+                                        "      Groups: size=700x2000\n"
+                                        "        Friends: size=700x80\n"
+                                        "          OnlineCount: Text\n"
+                                        "          TotalCount: Text\n"
+                                        "          Collapsed: Image\n"
+                                        "          Expanded: Image\n"
+                                        "          List: size=700x600\n"
+                                        "            Entry: size=700x100\n"
+                                        "              Name: Text\n"
+                                        "              Offline: Image\n"
+                                        "              AppOnline: Image\n"
+                                        "              GameOnline: Image\n";
+
+class SocialScrolledGroupTest : public SocialTesting::SocialViewTest
+{
+protected:
+    void SetUp() override
+    {
+        StartView(kSocialScrolledView, {{"Friends", "SocialFriendGroupButton"},
+                                        {"List", "SocialFriendListGroupCtrler"},
+                                        {"Entry", "SocialFriendButton"}});
+    }
+    SocialFriendListGroupCtrler& List()
+    {
+        return *OrvaneEngine::GameObjectRef::Find("List").GetComponent<SocialFriendListGroupCtrler>().GetWrapper();
+    }
+    // The content moved up by the distance: the view shows rows further down.
+    static void ScrollBy(float distance)
+    {
+        const OrvaneEngine::RectTransformRef content = OrvaneEngine::RectTransformRef::From(
+            OrvaneEngine::TransformRef(OrvaneEngine::GameObjectRef::Find("Groups").get_transform()));
+        OrvaneEngine::Vector2 position = content.get_anchoredPosition();
+        position.y += distance;
+        content.set_anchoredPosition(position);
+    }
+    // The name each entry in view shows, and whether it sits at its row (100 units a row from
+    // the first row's top, the entry template's).
+    std::vector<std::string> RowsShown(int firstRow)
+    {
+        std::vector<std::string> names;
+        const OrvaneEngine::TransformRef list(OrvaneEngine::GameObjectRef::Find("List").get_transform());
+        int row = firstRow;
+        for (int i = 0; i < list.get_childCount(); ++i)
+        {
+            const OrvaneEngine::GameObjectRef child(list.GetChild(i).get_gameObject());
+            if (!child.get_activeSelf())
+                continue;
+            const OrvaneEngine::RectTransformRef rect = OrvaneEngine::RectTransformRef::From(list.GetChild(i));
+            const float top =
+                rect.get_anchoredPosition().y + (1.0f - rect.get_pivot().y) * rect.get_rect().get_height();
+            names.push_back(TextOf(child, "Name") + (top == 50.0f - 100.0f * static_cast<float>(row) ? "" : "?"));
+            ++row;
+        }
+        return names;
+    }
+};
+
+// A thousand players make entries only for the rows in the scroll view's viewport; scrolled, the
+// same entries show the rows now in view, and a player coming online moves every row below the
+// top one down.
+TEST_F(SocialScrolledGroupTest, ThousandsOfPlayersCostTheEntriesInViewAndScrollingFillsThemAnew)
+{
+    OrvaneEngine::GameObjectRef::Find("Page").GetComponent<OrvaneEngine::UI::ScrollRect>().GetWrapper()->set_content(
+        OrvaneEngine::RectTransformRef::From(
+            OrvaneEngine::TransformRef(OrvaneEngine::GameObjectRef::Find("Groups").get_transform())));
+    for (uint32_t id = 1; id <= 1000; ++id)
+        Group().Add(Person(id, ("P" + std::to_string(id)).c_str(), false));
+    Group().ButtonClicked();
+    EXPECT_EQ(Group().TotalCount(), 1000);
+    // The viewport's 500 units hold the first three rows (the first row's top is at its middle).
+    EXPECT_EQ(RowsShown(0), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_EQ(List().EntryCount(), 3u);
+    ASSERT_NE(List().EntryOf(3), nullptr);
+    EXPECT_EQ(List().EntryOf(4), nullptr);
+    EXPECT_FLOAT_EQ(OrvaneEngine::RectTransformRef::From(
+                        OrvaneEngine::TransformRef(OrvaneEngine::GameObjectRef::Find("List").get_transform()))
+                        .get_rect()
+                        .get_height(),
+                    100000.0f)
+        << "the list is as tall as all its rows";
+
+    ScrollBy(1000.0f);
+    List().LateUpdate();
+    EXPECT_EQ(RowsShown(8), (std::vector<std::string>{"P9", "P10", "P11", "P12", "P13"}));
+    EXPECT_EQ(List().EntryCount(), 5u) << "the three entries serve again, two more for the taller view";
+    EXPECT_EQ(List().EntryOf(1), nullptr);
+    ASSERT_NE(List().EntryOf(9), nullptr);
+    EXPECT_EQ(List().EntryOf(9)->Data().Name, "P9");
+
+    // P500 comes online: first in the list, so the rows in view each show the player above.
+    Group().ChangeOnlineState(Person(500, "P500", true));
+    List().LateUpdate();
+    EXPECT_EQ(RowsShown(8), (std::vector<std::string>{"P8", "P9", "P10", "P11", "P12"}));
+    ScrollBy(-1000.0f);
+    List().LateUpdate();
+    EXPECT_EQ(RowsShown(0), (std::vector<std::string>{"P500", "P1", "P2"}));
+    ASSERT_NE(List().EntryOf(500), nullptr);
+    EXPECT_TRUE(List().EntryOf(500)->Online());
+    EXPECT_TRUE(ActiveSelf(OrvaneEngine::GameObjectRef::Find("P500"), "GameOnline"));
+    EXPECT_TRUE(ActiveSelf(OrvaneEngine::GameObjectRef::Find("P1"), "Offline"));
+    EXPECT_EQ(List().EntryCount(), 5u);
+    EXPECT_EQ(Group().OnlineCount(), 1);
+}
+
 TEST_F(SocialPanelsTest, TheLookFaceGoesToTheFirstOfTwoPlayersWithTheSameName)
 {
     Group().Add(Person(1, "Bo", false));
     Group().Add(Person(2, "Bo", true));
     Group().Add(Person(3, "<color=red>Al", true));
+    List().LateUpdate();
     EXPECT_EQ(TextOf(OrvaneEngine::GameObjectRef::Find("<color=red>Al"), "Name").find('<'), std::string::npos);
     List().SetLookFace("Bo", 1234567);
     ASSERT_NE(List().EntryOf(1), nullptr);

@@ -58,9 +58,10 @@ protected:
                           {"Tabs", "SocialViewButtonCtrler"},
                           {"PopMenu", "SocialPopMenu"}});
     }
-    // The names of the list's entries in their order.
+    // The names of the list's entries in their order, at the frame's layout.
     static std::vector<std::string> Order()
     {
+        LayOut();
         std::vector<std::string> names;
         const OrvaneEngine::TransformRef list(OrvaneEngine::GameObjectRef::Find("List").get_transform());
         for (int i = 0; i < list.get_childCount(); ++i)
@@ -70,6 +71,14 @@ protected:
                 names.push_back(child.get_name());
         }
         return names;
+    }
+    // The list's late update (the view, a window reading input, runs no frame here).
+    static void LayOut()
+    {
+        OrvaneEngine::GameObjectRef::Find("List")
+            .GetComponent<SocialFriendListGroupCtrler>()
+            .GetWrapper()
+            ->LateUpdate();
     }
 };
 
@@ -107,6 +116,7 @@ TEST_F(SocialTest, AnOnlineEntryShowsWhetherThePlayerIsOnTheAppOrInTheGame)
                                                                  Person(2, "Bo", true, false));
     MessageHelper::Broadcast<std::shared_ptr<GameLogic::Friend>>(MessageName::FriendAdded,
                                                                  Person(3, "Cy", false, true));
+    LayOut();
     const auto markers = [](const char* name)
     {
         const OrvaneEngine::GameObjectRef entry = OrvaneEngine::GameObjectRef::Find(name);
@@ -188,6 +198,7 @@ TEST_F(SocialTest, ThePageTabsSwitchThePagesOnceTheViewHasListeners)
 TEST_F(SocialTest, AnEntrysClickOpensThePopMenuWhosePrivateChatOpensTheChat)
 {
     MessageHelper::Broadcast<std::shared_ptr<GameLogic::Friend>>(MessageName::FriendAdded, Person(2, "Bo", true));
+    LayOut();
     OrvaneEngine::GameObjectRef::Find("Bo").GetComponent<SocialFriendButton>().GetWrapper()->OnButtonClick();
     auto& menu = *OrvaneEngine::GameObjectRef::Find("PopMenu").GetComponent<SocialPopMenu>().GetWrapper();
     EXPECT_EQ(menu.Name(), "Bo");

@@ -141,6 +141,51 @@ TEST_F(NoticeStoreTest, AHeldGeneralNoticeIsNotAddedAgainAfterARestart)
     EXPECT_EQ(FileLines().size(), 2u) << "appended, not rewritten";
 }
 
+TEST_F(NoticeStoreTest, ASecurityNoticeSentAgainByTheNextLoginIsListedOnce)
+{
+    struct Sent
+    {
+        int type;
+        int64_t time;
+        const char* passport;
+        const char* param;
+    };
+    const auto send = [this](const std::vector<Sent>& notices)
+    {
+        for (const Sent& n : notices)
+        {
+            NetMsg::SecureNotifyInfo info = StoredSecurity(n.type, static_cast<uint32_t>(n.time), n.passport);
+            info.param = n.param;
+            store->AddData(info, false);
+        }
+        store->SortData();
+    };
+    // The first login's notices, the newest then read.
+    const std::vector<Sent> first = {
+        {1, kNoon - 600, "sword", "138****00"}, {2, kNoon - 1200, "archer", ""}, {5, kNoon - 2 * kDay, "sword", "Tab"}};
+    send(first);
+    store->ModifyStateByIndex(0);
+    ASSERT_EQ(store->Notices()[0].State, 1);
+    // The next run's login sends the same three again, a new one, and three that differ from a
+    // held one in one field each.
+    Restart();
+    std::vector<Sent> again = first;
+    again.push_back({1, kNoon - 60, "sword", "138****00"});
+    again.push_back({1, kNoon - 600, "sword", "other"});
+    again.push_back({1, kNoon - 600, "mage", "138****00"});
+    again.push_back({3, kNoon - 600, "sword", "138****00"});
+    send(again);
+    ASSERT_EQ(store->Notices().size(), 7u) << "three held, one new, three that differ in one field";
+    EXPECT_EQ(store->Notices()[0].SortKey(), kNoon - 60);
+    int unread = 0;
+    for (const SafetyNotice& notice : store->Notices())
+        unread += notice.State == 0;
+    EXPECT_EQ(unread, 6) << "the notice read before stays read";
+    EXPECT_EQ(FileLines().size(), 7u) << "nothing held is appended again";
+    Restart();
+    EXPECT_EQ(store->Notices().size(), 7u);
+}
+
 TEST_F(NoticeStoreTest, NativeEventsMaskPhoneNumbersOfElevenOrMoreCharacters)
 {
     struct Case
