@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Testing/BindingScene.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -68,13 +69,6 @@ void RegisterBindingFuzzClasses()
     RegisterClass_Material();
 }
 
-Orvane::GameObject& BindingChild(const char* name, Transform& parent, const char* component = nullptr)
-{
-    Orvane::GameObject& go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", component, nullptr);
-    go.GetComponentTransform().SetParent(&parent, Transform::kLocalPositionStays);
-    return go;
-}
-
 BindingFixture& Fixture()
 {
     static BindingFixture* fixture = []
@@ -105,28 +99,13 @@ BindingFixture& Fixture()
         ManagedClassBuilder(f->klass).AddField(
             {"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(), ORVANE_SCRIPT_FIELD_OFFSET(FuzzBound, flag)});
 
-        Orvane::GameObject& root =
-            CreateGameObjectWithHideFlags("root", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        f->root = &root.GetComponentTransform();
-        MeshRenderer* renderer = root.QueryComponent<MeshRenderer>();
-        renderer->SetMaterialCount(2);
+        std::vector<Orvane::Material*> materials;
         for (int i = 0; i < 2; ++i)
-        {
-            auto* material = static_cast<Orvane::Material*>(
-                Object::Produce(Orvane::Material::kClassID, 0, kMemMaterial, kCreateObjectDefault));
-            renderer->SetMaterial(PPtr<Orvane::Material>(material), i);
-        }
-        Orvane::GameObject& body = BindingChild("body", *f->root, "SkinnedMeshRenderer");
-        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        const Vector3f points[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
-        const Vector3f deltas[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
-        mesh.SetVertices(points, 3);
-        AddBlendShapeFrame(mesh.GetWritableBlendShapeData(), "Smile", 100.0f, deltas, nullptr, nullptr, 3);
-        AddBlendShapeFrame(mesh.GetWritableBlendShapeData(), "Blink", 100.0f, deltas, nullptr, nullptr, 3);
-        body.QueryComponent<SkinnedMeshRenderer>()->SetMesh(&mesh);
-        BindingChild("arm", body.GetComponentTransform());
-        BindingChild("lamp", *f->root, "Light");
-        Orvane::GameObject& scripted = BindingChild("scripted", *f->root);
+            materials.push_back(static_cast<Orvane::Material*>(
+                Object::Produce(Orvane::Material::kClassID, 0, kMemMaterial, kCreateObjectDefault)));
+        const BindingSceneTesting::Scene scene = BindingSceneTesting::BuildScene(materials[0], materials[1]);
+        f->root = scene.root;
+        Orvane::GameObject& scripted = *scene.scripted;
         f->script = CreateMonoScriptFromScriptingType(f->klass);
         f->behaviour = static_cast<MonoBehaviour*>(
             Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -136,7 +115,7 @@ BindingFixture& Fixture()
         f->behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
         Transform* deep = f->root;
         for (int i = 0; i < 3000; ++i)
-            deep = &BindingChild("d", *deep).GetComponentTransform();
+            deep = &BindingSceneTesting::Child("d", *deep).GetComponentTransform();
         return f;
     }();
     return *fixture;

@@ -200,6 +200,11 @@ void CurveID::CalculateHash()
 AnimationBinder::AnimationBinder() = default;
 AnimationBinder::~AnimationBinder() = default;
 
+void AnimationBinder::ClearForTests()
+{
+    m_TypeTrees.clear();
+}
+
 AnimationBinder& GetAnimationBinder()
 {
     // Tools and tests run without the engine's start-up: the binder is made when first asked for.

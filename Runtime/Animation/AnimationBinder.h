@@ -125,7 +125,7 @@ public:
     static void SetValueAwakeGeneric(const BoundCurveDeprecated& bound);
 
     size_t GetCachedTypeTreeCountForTests() const { return m_TypeTrees.size(); }
-    void ClearForTests() { m_TypeTrees.clear(); }
+    void ClearForTests();
 
 private:
     bool CalculateTypeTreeTarget(int classID, Object& target, const char* attribute, void** address, uint32_t* type);

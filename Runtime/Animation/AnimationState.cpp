@@ -330,9 +330,10 @@ bool AnimationState::FireEvents(float targetTime, bool forward, Orvane::Componen
     // every call, and the event is fired from a copy.
     while (m_Clip != nullptr && m_EventIndex >= 0 && m_EventIndex < int(m_Clip->GetEvents().size()))
     {
-        AnimationEvent event = m_Clip->GetEvents()[size_t(m_EventIndex)];
-        if ((forward && event.time > targetTime) || (!forward && event.time < targetTime))
+        const float eventTime = m_Clip->GetEvents()[size_t(m_EventIndex)].time;
+        if ((forward && eventTime > targetTime) || (!forward && eventTime < targetTime))
             return true;
+        AnimationEvent event = m_Clip->GetEvents()[size_t(m_EventIndex)];
         FireEvent(event, component, this, nullptr, nullptr);
         if (GetEventState() != kEventSearchNeeded)
         {

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/Animation/Testing/BindingScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -71,44 +72,20 @@ protected:
         GetGenericAnimationBindingCache().ClearForTests();
     }
 
-    Orvane::GameObject& Child(const char* name, Transform& parent, const char* component = nullptr)
-    {
-        Orvane::GameObject& go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", component, nullptr);
-        go.GetComponentTransform().SetParent(&parent, Transform::kLocalPositionStays);
-        return go;
-    }
-
-    // root (two materials) / body (skinned, blend shapes "Smile", "Blink") / arm
-    //      / lamp (light) / scripted (BoundProbe)
     void BuildScene()
     {
-        Orvane::GameObject& root =
-            CreateGameObjectWithHideFlags("root", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        m_Root = &root.GetComponentTransform();
-        m_Renderer = root.QueryComponent<MeshRenderer>();
         Shader* shader = ContentShadersForTests::LoadContentShader("Diffuse");
         ASSERT_NE(shader, nullptr);
-        m_Renderer->SetMaterialCount(2);
-        for (int i = 0; i < 2; ++i)
-        {
-            m_Shared[i] = Orvane::Material::CreateMaterial(*shader, 0);
-            m_Renderer->SetMaterial(PPtr<Orvane::Material>(m_Shared[i]), i);
-        }
-
-        Orvane::GameObject& body = Child("body", *m_Root, "SkinnedMeshRenderer");
-        m_Body = &body.GetComponentTransform();
-        m_Skin = body.QueryComponent<SkinnedMeshRenderer>();
-        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        const Vector3f points[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
-        const Vector3f deltas[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
-        mesh.SetVertices(points, 3);
-        AddBlendShapeFrame(mesh.GetWritableBlendShapeData(), "Smile", 100.0f, deltas, nullptr, nullptr, 3);
-        AddBlendShapeFrame(mesh.GetWritableBlendShapeData(), "Blink", 100.0f, deltas, nullptr, nullptr, 3);
-        m_Skin->SetMesh(&mesh);
-        m_Arm = &Child("arm", *m_Body).GetComponentTransform();
-        m_Lamp = Child("lamp", *m_Root, "Light").QueryComponent<Light>();
-        Orvane::GameObject& scripted = Child("scripted", *m_Root);
-        m_Behaviour = &Attach(scripted, m_Probe);
+        for (Orvane::Material*& material : m_Shared)
+            material = Orvane::Material::CreateMaterial(*shader, 0);
+        const BindingSceneTesting::Scene scene = BindingSceneTesting::BuildScene(m_Shared[0], m_Shared[1]);
+        m_Root = scene.root;
+        m_Renderer = scene.renderer;
+        m_Body = scene.body;
+        m_Skin = scene.skin;
+        m_Arm = scene.arm;
+        m_Lamp = scene.lamp;
+        m_Behaviour = &Attach(*scene.scripted, m_Probe);
         m_Script = &ScriptFor(m_Probe);
     }
 

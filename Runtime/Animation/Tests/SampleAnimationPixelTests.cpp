@@ -42,7 +42,8 @@ TEST_F(SampleAnimationPixels, ACubeMovesAndTintsAsTheClipSaysAtThreeTimes)
         Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     settings->Reset();
     settings->SetAmbientMode(RenderSettings::kAmbientFlat);
-    for (auto set : {&RenderSettings::SetAmbientSkyColor, &RenderSettings::SetAmbientEquatorColor, &RenderSettings::SetAmbientGroundColor})
+    for (auto set : {&RenderSettings::SetAmbientSkyColor, &RenderSettings::SetAmbientEquatorColor,
+                     &RenderSettings::SetAmbientGroundColor})
         (settings->*set)(ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
     SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
 
