@@ -160,6 +160,19 @@ TEST_F(AnimationStateTest, ANewStateIsDisabledAtWeightZeroAndOnceStopsAtTheEnd)
     EXPECT_EQ(state.GetWeight(), 0.0f);
     EXPECT_EQ(state.GetTime(), 0.0);
     EXPECT_FALSE(state.GetEnabled());
+    EXPECT_FALSE(state.IsMarkedForDeletion());
+
+    // A queued clone stopped while playing is marked for the component to delete; stopped again
+    // while already stopped, a fresh one is not.
+    AnimationState queued, idle;
+    Play(queued, kWrapModeLoop);
+    queued.SetDeleteWhenStopped(true);
+    queued.Stop();
+    EXPECT_TRUE(queued.IsMarkedForDeletion());
+    idle.Init("idle", m_Clip, 0.0, kWrapModeLoop, true);
+    idle.SetDeleteWhenStopped(true);
+    idle.Stop();
+    EXPECT_FALSE(idle.IsMarkedForDeletion());
 }
 
 TEST_F(AnimationStateTest, FadesJumpBelowAMillisecondAndTwoFadesKeepTheFaster)
