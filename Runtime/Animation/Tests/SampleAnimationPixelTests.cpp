@@ -1,10 +1,11 @@
 // A clip sampled onto a lit cube and drawn for real on Mesa: a position curve moves the cube and a
-// "[0]._Color.g" curve tints the renderer's own material; at three times the cube's silhouette is
+// "[0]._Color.g" curve tints the renderer's own material; at three times the cube's lit face is
 // centred where its position projects and its green channel follows the curve, while the shared
 // material keeps its colour.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
@@ -36,16 +37,20 @@ TEST_F(SampleAnimationPixels, ACubeMovesAndTintsAsTheClipSaysAtThreeTimes)
     Camera& camera = MakeCamera();
     camera.SetOrthographic(false);
     camera.SetFov(60.0f);
-    // The lit shader's ambient term, the same from every side, lights every face alike (this fixture draws no
-    // realtime light in the base pass).
+    // A dim flat ambient, and a directional light along the camera's view that lights the face
+    // turned to the camera fully and the side faces not at all. The light comes after the
+    // settings it is ranked by.
     auto* settings = static_cast<RenderSettings*>(
         Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     settings->Reset();
     settings->SetAmbientMode(RenderSettings::kAmbientFlat);
     for (auto set : {&RenderSettings::SetAmbientSkyColor, &RenderSettings::SetAmbientEquatorColor,
                      &RenderSettings::SetAmbientGroundColor})
-        (settings->*set)(ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
+        (settings->*set)(ColorRGBAf(0.1f, 0.1f, 0.1f, 1));
     SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    Light& light = *CreateGameObject("sun", "Transform", "Light", nullptr).QueryComponent<Light>();
+    light.SetType(kLightDirectional);
+    light.SetIntensity(0.5f);
 
     ContentShadersForTests::InitializeRegistries();
     std::string error;
@@ -85,27 +90,29 @@ TEST_F(SampleAnimationPixels, ACubeMovesAndTintsAsTheClipSaysAtThreeTimes)
         ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
         KeepPNG(pixels, ("sample-animation-" + std::to_string(int(time * 2)) + ".png").c_str());
 
-        // The silhouette: the near face and the side faces turned to the camera. Each edge is
-        // where the outer of the near and far corners projects.
+        // The face turned to the camera is the brightest: its centre is where the cube's x and y
+        // project half a unit nearer.
+        int brightest = 0;
+        for (const Pixel& p : pixels)
+            brightest = std::max(brightest, int(p[0]));
+        ASSERT_GT(brightest, 60) << "no lit face";
         int x0 = kSize, x1 = -1, y0 = kSize, y1 = -1;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
-                if (int(At(pixels, x, y)[0]) > 40)
+                if (int(At(pixels, x, y)[0]) >= brightest - 3)
                 {
                     x0 = std::min(x0, x);
                     x1 = std::max(x1, x);
                     y0 = std::min(y0, y);
                     y1 = std::max(y1, y);
                 }
-        ASSERT_GE(x1, 0) << "no lit pixel";
         const Vector3f at = position.curve.EvaluateClamp(time);
-        const float nearZ = at.z - 0.5f, farZ = at.z + 0.5f;
-        auto low = [&](float c) { return std::min(ProjectedPixel(c - 0.5f, nearZ), ProjectedPixel(c - 0.5f, farZ)); };
-        auto high = [&](float c) { return std::max(ProjectedPixel(c + 0.5f, nearZ), ProjectedPixel(c + 0.5f, farZ)); };
-        EXPECT_NEAR(0.5f * float(x0 + x1 + 1), 0.5f * (low(at.x) + high(at.x)), 1.0f);
-        EXPECT_NEAR(0.5f * float(y0 + y1 + 1), 0.5f * (low(at.y) + high(at.y)), 1.0f);
+        EXPECT_NEAR(0.5f * float(x0 + x1 + 1), ProjectedPixel(at.x, at.z - 0.5f), 1.0f);
+        EXPECT_NEAR(0.5f * float(y0 + y1 + 1), ProjectedPixel(at.y, at.z - 0.5f), 1.0f);
+        // The side faces get the ambient only.
+        EXPECT_LT(int(At(pixels, x0 - 1, (y0 + y1) / 2)[0]) + int(At(pixels, x1 + 1, (y0 + y1) / 2)[0]), 2 * brightest);
 
-        // Lit alike, green is red scaled by the curve's value.
+        // Under the same light, green is red scaled by the curve's value.
         const Pixel centre = At(pixels, (x0 + x1) / 2, (y0 + y1) / 2);
         const float expected = float(centre[0]) * green.Evaluate(time);
         EXPECT_NEAR(float(centre[1]), expected, 2.0f) << Text(centre);
