@@ -243,7 +243,9 @@ bool AnimationBinder::CalculateTypeTreeTarget(int classID, Object& target, const
     }
     else
     {
-        std::unique_ptr<TypeTree>& cached = m_TypeTrees[classID];
+        // Kept by the class the target really is: a curve's class may name a base class (a
+        // renderer), and a tree of one derived class holds fields at offsets another lacks.
+        std::unique_ptr<TypeTree>& cached = m_TypeTrees[int(target.GetClassID())];
         if (cached == nullptr)
         {
             cached = std::make_unique<TypeTree>();

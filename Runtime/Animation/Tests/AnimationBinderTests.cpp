@@ -315,6 +315,14 @@ TEST_F(AnimationBinderTest, NativeFieldsAreFoundThroughTheCachedTypeTree)
     EXPECT_EQ(GetAnimationBinder().GetCachedTypeTreeCountForTests(), 1u);
     EXPECT_EQ(Bind("body", 137, "m_UpdateWhenOffscreen").targetPtr, offscreen.targetPtr);
     EXPECT_EQ(GetAnimationBinder().GetCachedTypeTreeCountForTests(), 1u);
+    // Through the base class (25, Renderer): the skinned renderer's field is found on it, and
+    // the mesh renderer, which has no such field, is not given the skinned renderer's offset.
+    EXPECT_EQ(Bind("body", 25, "m_UpdateWhenOffscreen").targetPtr, offscreen.targetPtr);
+    EXPECT_EQ(Bind("", 25, "m_UpdateWhenOffscreen").targetType, 0u);
+    const BoundCurveDeprecated enabled = Bind("", 25, "m_Enabled");
+    ASSERT_EQ(enabled.targetType, 6u);
+    EXPECT_TRUE(AnimationBinder::SetFloatValue(enabled, 0.0f));
+    EXPECT_FALSE(m_Renderer->GetEnabled());
 }
 
 TEST_F(AnimationBinderTest, ALightsIntensityGoesThroughTheGenericCache)
