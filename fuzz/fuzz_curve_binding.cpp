@@ -48,13 +48,13 @@ namespace
 {
 using FuzzRequire::Require;
 
-struct FuzzBound : OrvaneEngine::MonoBehaviour
+struct CurveBindingScript : OrvaneEngine::MonoBehaviour
 {
     float speed = 0.0f;
     bool flag = false;
 };
 
-struct BindingFixture
+struct CurveBindingFixture
 {
     AnimationBindingInterface bindings;
     RecordingGfxDevice device;
@@ -64,20 +64,20 @@ struct BindingFixture
     MonoClass* klass = nullptr;
 };
 
-void RegisterBindingFuzzClasses()
+void RegisterCurveBindingFuzzClasses()
 {
     RegisterClass_Material();
 }
 
-BindingFixture& Fixture()
+CurveBindingFixture& CurveBindingFixtureOnce()
 {
-    static BindingFixture* fixture = []
+    static CurveBindingFixture* fixture = []
     {
-        auto* f = new BindingFixture();
+        auto* f = new CurveBindingFixture();
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         // Engine classes register their custom bindings while the classes initialise.
         SetIAnimation(&f->bindings);
-        InitializeObjectModel(&RegisterBindingFuzzClasses);
+        InitializeObjectModel(&RegisterCurveBindingFuzzClasses);
         Prismel::CommonPropertyNames::StaticInitialize();
         SetGfxDevice(&f->device);
 
@@ -93,11 +93,11 @@ BindingFixture& Fixture()
         FillCoreScriptingClasses();
         f->klass = ManagedClassBuilder(image, "Fuzz", "Bound")
                        .Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
-                       .CppType<FuzzBound>();
-        ManagedClassBuilder(f->klass).AddField(
-            {"speed", MONO_TYPE_R4, ManagedBinding::ClassOf<float>(), ORVANE_SCRIPT_FIELD_OFFSET(FuzzBound, speed)});
-        ManagedClassBuilder(f->klass).AddField(
-            {"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(), ORVANE_SCRIPT_FIELD_OFFSET(FuzzBound, flag)});
+                       .CppType<CurveBindingScript>();
+        ManagedClassBuilder(f->klass).AddField({"speed", MONO_TYPE_R4, ManagedBinding::ClassOf<float>(),
+                                                ORVANE_SCRIPT_FIELD_OFFSET(CurveBindingScript, speed)});
+        ManagedClassBuilder(f->klass).AddField({"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(),
+                                                ORVANE_SCRIPT_FIELD_OFFSET(CurveBindingScript, flag)});
 
         std::vector<Orvane::Material*> materials;
         for (int i = 0; i < 2; ++i)
@@ -122,7 +122,7 @@ BindingFixture& Fixture()
 }
 
 // A bound address lies inside what it names.
-void CheckBound(const BoundCurveDeprecated& bound, const BindingFixture& f)
+void CheckCurveBinding(const BoundCurveDeprecated& bound, const CurveBindingFixture& f)
 {
     const uint32_t kind = bound.targetType & AnimationBinder::kBindTypeMask;
     Require(kind <= AnimationBinder::kBindMaterialScaleAndOffset);
@@ -157,7 +157,7 @@ void CheckBound(const BoundCurveDeprecated& bound, const BindingFixture& f)
     }
 }
 
-void WriteEdgeValues(const BoundCurveDeprecated& bound)
+void WriteCurveBindingEdgeValues(const BoundCurveDeprecated& bound)
 {
     const uint32_t kind = bound.targetType & AnimationBinder::kBindTypeMask;
     if (kind == AnimationBinder::kUnbound ||
@@ -169,7 +169,7 @@ void WriteEdgeValues(const BoundCurveDeprecated& bound)
             AnimationBinder::SetValueAwakeGeneric(bound);
 }
 
-const char* ReadText(const uint8_t*& cursor, const uint8_t* end, std::vector<std::string>& texts)
+const char* ReadCurveBindingText(const uint8_t*& cursor, const uint8_t* end, std::vector<std::string>& texts)
 {
     const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(cursor, 0, size_t(end - cursor)));
     const uint8_t* stop = zero != nullptr ? zero : end;
@@ -181,7 +181,7 @@ const char* ReadText(const uint8_t*& cursor, const uint8_t* end, std::vector<std
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    BindingFixture& f = Fixture();
+    CurveBindingFixture& f = CurveBindingFixtureOnce();
     static const int kClasses[8] = {1, 4, 21, 108, 114, 137, 23, 25};
     struct Record
     {
@@ -204,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             classID = int16_t(uint16_t(cursor[0] | (cursor[1] << 8)));
             cursor += 2;
         }
-        ReadText(cursor, end, texts);
-        ReadText(cursor, end, texts);
+        ReadCurveBindingText(cursor, end, texts);
+        ReadCurveBindingText(cursor, end, texts);
         records.push_back({texts.size() - 2, texts.size() - 1, classID});
     }
 
@@ -218,8 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CurveID id(texts[r.path].c_str(), r.classID, texts[r.attribute].c_str(), script, 0);
         BoundCurveDeprecated bound;
         binder.BindCurve(id, bound, *f.root);
-        CheckBound(bound, f);
-        WriteEdgeValues(bound);
+        CheckCurveBinding(bound, f);
+        WriteCurveBindingEdgeValues(bound);
         id.CalculateHash();
         Require(id.hash >= 2);
         const unsigned index = AnimationBinder::InsertCurveIDIntoLookup(lookup, id);
@@ -234,10 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require((mask & ~(1 | 2 | 8)) == 0);
     for (const BoundCurveDeprecated& record : bound)
     {
-        CheckBound(record, f);
-        WriteEdgeValues(record);
+        CheckCurveBinding(record, f);
+        WriteCurveBindingEdgeValues(record);
     }
-    const FuzzBound& probe = *static_cast<FuzzBound*>(f.behaviour->GetInstance());
+    const CurveBindingScript& probe = *static_cast<CurveBindingScript*>(f.behaviour->GetInstance());
     Require(std::isfinite(probe.speed));
     return 0;
 }

@@ -15,17 +15,17 @@ namespace
 {
 constexpr float kStateInfinity = std::numeric_limits<float>::infinity();
 
-int SignOf(float value)
+int StateSpeedSign(float value)
 {
     return value > 0.0f ? 1 : value < 0.0f ? -1 : 0;
 }
 
-bool IsOddCycle(double cycle)
+bool IsOddPingPongCycle(double cycle)
 {
     return std::fmod(std::fabs(cycle), 2.0) == 1.0;
 }
 
-bool RefuseNonFinite(float value, const char* what)
+bool RefuseNonFiniteStateValue(float value, const char* what)
 {
     if (std::isfinite(value))
         return false;
@@ -127,7 +127,7 @@ void AnimationState::UpdateStopTime()
 
 void AnimationState::SetTime(float time)
 {
-    if (RefuseNonFinite(time, "time"))
+    if (RefuseNonFiniteStateValue(time, "time"))
         return;
     m_Time = time;
     m_WrappedTime = WrapTime(time, m_Range, m_WrapMode);
@@ -151,17 +151,17 @@ double AnimationState::CycleOf(double time) const
 
 void AnimationState::SetSpeed(float speed)
 {
-    if (RefuseNonFinite(speed, "speed"))
+    if (RefuseNonFiniteStateValue(speed, "speed"))
         return;
     if (GetEventState() == kEventHeldBySpeedZero && speed != 0.0f)
     {
         int direction = speed > 0.0f ? 1 : -1;
-        if (m_WrapMode == kWrapModePingPong && IsOddCycle(CycleOf(m_Time)))
+        if (m_WrapMode == kWrapModePingPong && IsOddPingPongCycle(CycleOf(m_Time)))
             direction = -direction;
         SetEventState(kEventCursorValid);
         m_EventIndex += direction;
     }
-    else if (SignOf(speed) != SignOf(m_Speed))
+    else if (StateSpeedSign(speed) != StateSpeedSign(m_Speed))
     {
         SetEventState(kEventSearchNeeded);
     }
@@ -183,7 +183,7 @@ void AnimationState::SetEnabled(bool enabled)
 
 void AnimationState::SetWeight(float weight)
 {
-    if (RefuseNonFinite(weight, "weight"))
+    if (RefuseNonFiniteStateValue(weight, "weight"))
         return;
     m_Weight = weight;
 }
@@ -211,7 +211,7 @@ float AnimationState::GetNormalizedSpeed() const
 void AnimationState::SetNormalizedSpeed(float speed)
 {
     const float length = GetLength();
-    if (length == 0.0f || RefuseNonFinite(speed, "normalizedSpeed"))
+    if (length == 0.0f || RefuseNonFiniteStateValue(speed, "normalizedSpeed"))
         return;
     m_Speed = speed * length;
     m_EffectiveSpeed = m_Speed;
@@ -221,7 +221,7 @@ void AnimationState::SetNormalizedSpeed(float speed)
 
 void AnimationState::SetWeightTarget(float target, float length, bool stopWhenFaded)
 {
-    if (RefuseNonFinite(target, "weight target") || RefuseNonFinite(length, "fade length"))
+    if (RefuseNonFiniteStateValue(target, "weight target") || RefuseNonFiniteStateValue(length, "fade length"))
         return;
     const float delta = target - m_Weight;
     float speed = length > 0.001f ? delta / length : delta * 100000.0f;
@@ -242,7 +242,7 @@ void AnimationState::SetWeightTarget(float target, float length, bool stopWhenFa
 
 void AnimationState::SetWeightTargetImmediate(float weight, bool stopWhenFaded)
 {
-    if (RefuseNonFinite(weight, "weight"))
+    if (RefuseNonFiniteStateValue(weight, "weight"))
         return;
     m_Weight = weight;
     m_Flags = uint16_t(m_Flags & ~(kFading | kStopWhenFaded | kAutoFadeOutBegun));
@@ -325,7 +325,7 @@ bool AnimationState::FireEvents(float targetTime, bool forward, Orvane::Componen
     if (m_EventIndex < 0 || GetEventState() == kEventNoneAhead)
         return true;
 
-    const int speedSign = SignOf(m_EffectiveSpeed);
+    const int speedSign = StateSpeedSign(m_EffectiveSpeed);
     // A receiver may add events, change the clip or destroy it: the list is looked at again after
     // every call, and the event is fired from a copy.
     while (m_Clip != nullptr && m_EventIndex >= 0 && m_EventIndex < int(m_Clip->GetEvents().size()))
@@ -341,7 +341,7 @@ bool AnimationState::FireEvents(float targetTime, bool forward, Orvane::Componen
             continue;
         }
         // The receiver set the time or turned the speed's sign.
-        if (SignOf(m_EffectiveSpeed) == speedSign || m_WrappedTime != heldWrappedTime)
+        if (StateSpeedSign(m_EffectiveSpeed) == speedSign || m_WrappedTime != heldWrappedTime)
             return false;
         // It reversed (or held) play without moving the time: carry on from this event.
         const double offset = double(event.time) - double(rangeStart);
@@ -440,8 +440,8 @@ bool AnimationState::UpdateAnimationState(double globalTime, Orvane::Component& 
             wrapped = WrapTime(float(m_Time), m_Range, kWrapModePingPong);
             const double oldCycle = CycleOf(oldTime);
             const double newCycle = CycleOf(m_Time);
-            const bool oldReversed = IsOddCycle(oldCycle);
-            const bool newReversed = IsOddCycle(newCycle);
+            const bool oldReversed = IsOddPingPongCycle(oldCycle);
+            const bool newReversed = IsOddPingPongCycle(newCycle);
             const bool newForward = forward != newReversed;
             const double oldCycleStart =
                 oldReversed ? oldTime + (double(oldWrapped) - first) : oldTime - (double(oldWrapped) - first);

@@ -19,7 +19,7 @@
 
 namespace
 {
-bool IsFiniteRotation(const Quaternionf& q)
+bool IsFiniteSampledRotation(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -70,7 +70,7 @@ void SampleAnimation(Orvane::GameObject& gameObject, AnimationClip& clip, float 
         if (target == nullptr)
             continue;
         Quaternionf q = curve.curve.EvaluateClamp(wrapped);
-        if (!IsFiniteRotation(q))
+        if (!IsFiniteSampledRotation(q))
             continue;
         const float length = Magnitude(q);
         q = length < Vector3f::epsilon ? Quaternionf(0, 0, 0, 1) : q / length;
