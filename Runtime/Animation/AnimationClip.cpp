@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/GenericBinding.h"
@@ -172,6 +173,13 @@ void AnimationClip::InitializeClass()
 {
     RegisterAllowNameConversion("AnimationClip", "m_UseCompression", "m_Compressed");
     RegisterAllowNameConversion("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
+    // The legacy states hear of every change to the clips they play.
+    AnimationState::InitializeClass();
+}
+
+void AnimationClip::CleanupClass()
+{
+    AnimationState::CleanupClass();
 }
 
 void RegisterClass_AnimationClip()

@@ -147,6 +147,13 @@ public:
     int GetHideFlags() const { return static_cast<int>((m_Bits >> 14) & 0x3F); }
     bool IsPersistent() const { return (m_Bits >> 20) & 1; }
     void SetIsPersistent(bool persistent);
+    // Two bits (12 and 13 of the flags word) that a pass over many objects may use as marks; the
+    // pass that sets them clears them first.
+    int GetTemporaryFlags() const { return static_cast<int>((m_Bits >> 12) & 0x3); }
+    void SetTemporaryFlags(int flags)
+    {
+        m_Bits = (m_Bits & ~(0x3u << 12)) | ((static_cast<uint32_t>(flags) & 0x3u) << 12);
+    }
     uint32_t GetFlagsWordForTests() const { return m_Bits; }
     ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
     uint32_t GetScriptingGCHandle() const { return m_ScriptHandle; }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -92,6 +93,7 @@ void RegisterAllClassesIPhone()
     // The clip asset; the animation module's own registration takes these over when it exists.
     RegisterClass_Motion();
     RegisterClass_AnimationClip();
+    RegisterClass_Animator();
     RegisterClass_TimeManager();
     RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();

@@ -80,6 +80,11 @@ public:
     void SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation);
     void SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale);
     void CopyTRSNoNotification(const Transform& other);
+    // The local fields themselves, for animation that writes many values and then notifies once
+    // (RecalculateTransformType, SendTransformChanged).
+    Vector3f& GetLocalPositionField() { return m_LocalPosition; }
+    Quaternionf& GetLocalRotationField() { return m_LocalRotation; }
+    Vector3f& GetLocalScaleField() { return m_LocalScale; }
     void RecalculateTransformType();
     TransformType GetLocalTransformType() const { return static_cast<TransformType>(m_LocalTransformType); }
 

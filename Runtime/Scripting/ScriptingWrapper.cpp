@@ -109,6 +109,22 @@ ScriptingObjectPtr TrackedReferenceBaseToScriptingObjectImpl(TrackedReferenceBas
     return object;
 }
 
+void ReleaseTrackedReferenceWrapper(TrackedReferenceBase& reference)
+{
+    if (reference.m_MonoObjectReference == 0)
+        return;
+    if (ScriptingObjectPtr target = scripting_gchandle_get_target(reference.m_MonoObjectReference))
+    {
+        if (ScriptingFieldPtr field = FirstInstanceFieldOf(scripting_object_get_class(target)))
+        {
+            void* none = nullptr;
+            std::memcpy(reinterpret_cast<char*>(target) + scripting_field_get_offset(field), &none, sizeof(none));
+        }
+    }
+    scripting_gchandle_free(reference.m_MonoObjectReference);
+    reference.m_MonoObjectReference = 0;
+}
+
 ScriptingArrayPtr CreateScriptingArrayFromScriptingObjects(ScriptingObjectPtr* objects, int count,
                                                            ScriptingClassPtr elementClass)
 {

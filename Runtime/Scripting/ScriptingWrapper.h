@@ -26,6 +26,9 @@ namespace Scripting
 ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object);
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID);
 ScriptingObjectPtr TrackedReferenceBaseToScriptingObjectImpl(TrackedReferenceBase* reference, ScriptingClassPtr klass);
+// The native object goes away: its wrapper forgets it (calls through it then fail as on a dead
+// object) and the handle is freed.
+void ReleaseTrackedReferenceWrapper(TrackedReferenceBase& reference);
 ScriptingArrayPtr CreateScriptingArrayFromScriptingObjects(ScriptingObjectPtr* objects, int count,
                                                            ScriptingClassPtr elementClass);
 // The engine class ID the managed class stands for, or -1.

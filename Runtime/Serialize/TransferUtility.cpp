@@ -11,7 +11,9 @@
 void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags)
 {
     tree.Reset();
-    ProxyTransfer proxy(tree, flags, &object, 0);
+    // The class's size lets each native field record its byte offset.
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(object.GetClassID());
+    ProxyTransfer proxy(tree, flags, &object, rtti != nullptr ? rtti->size : 0);
     object.VirtualRedirectTransfer(proxy);
 }
 

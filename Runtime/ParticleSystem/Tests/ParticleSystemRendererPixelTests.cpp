@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/Tests/UnitCubeMesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -123,34 +124,7 @@ protected:
         renderer.Update(AABB(Vector3f(0, 0, 5), Vector3f(10, 10, 10)));
         return renderer;
     }
-    static Mesh& UnitCube()
-    {
-        auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        std::vector<Vector3f> positions, normals;
-        std::vector<uint16_t> indices;
-        for (int axis = 0; axis < 3; ++axis)
-            for (float sign : {-1.0f, 1.0f})
-            {
-                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
-                n[axis] = sign;
-                u[(axis + 1) % 3] = 1.0f;
-                v[(axis + 2) % 3] = 1.0f;
-                const auto base = static_cast<uint16_t>(positions.size());
-                for (int k = 0; k < 4; ++k)
-                {
-                    const float a = (k == 1 || k == 2) ? 0.5f : -0.5f, b = k >= 2 ? 0.5f : -0.5f;
-                    positions.push_back(0.5f * n + a * u + b * v);
-                    normals.push_back(n);
-                }
-                for (uint16_t i : {0, 1, 2, 0, 2, 3})
-                    indices.push_back(static_cast<uint16_t>(base + i));
-            }
-        mesh.SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
-        mesh.SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
-        mesh.SetSubMeshCount(1);
-        mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
-        return mesh;
-    }
+    static Mesh& UnitCube() { return UnitCubeTesting::MakeUnitCube(); }
     std::vector<Pixel> Draw()
     {
         Renderer::UpdateAllRenderersInternal(true);
@@ -251,8 +225,7 @@ TEST_F(ParticlePixels, TheSortModeDecidesWhichOfTwoOverlappingQuadsShows)
 // white-to-red gradient and halved by the size module, is a pink square half as wide.
 TEST_F(ParticlePixels, ColourAndSizeOverLifetimeShapeTheDrawnParticle)
 {
-    ParticleSystemRenderer& renderer =
-        MakeSystem({{Vector3f(0, 0, 5), 1.0f, ColorRGBA32(255, 255, 255, 255), 50.0f}});
+    ParticleSystemRenderer& renderer = MakeSystem({{Vector3f(0, 0, 5), 1.0f, ColorRGBA32(255, 255, 255, 255), 50.0f}});
     ParticleSystem& ps = *renderer.GetGameObject().QueryComponent<ParticleSystem>();
     ColorModule& color = ps.GetColorModule();
     color.SetEnabled(true);

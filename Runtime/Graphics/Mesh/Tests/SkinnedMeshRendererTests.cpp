@@ -1,6 +1,7 @@
 // The skinned mesh renderer on the recording device: blend-shape weights, the active list and
 // a frame's skinning through geometry jobs, the bone checks, poses and bounds, baking, the
 // stored form's guards, and the blend-shape animation binding.
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -27,24 +28,19 @@
 #include <cstring>
 #include <limits>
 #include <random>
+
 #include <string>
 #include <vector>
 
 namespace SkinnedMeshRendererTesting
 {
-// Stands in for the animator component whose skeleton the recording animation module answers for.
-class TestAnimator : public Orvane::Component
-{
-    ORVANE_DECLARE_OBJECT(TestAnimator, Orvane::Component, 95, "Animator")
-public:
-    TestAnimator(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
-};
-ORVANE_IMPLEMENT_OBJECT(TestAnimator, false)
+// The animator component (whose skeleton the recording animation module answers for) is the
+// engine's own.
+using TestAnimator = Animator;
 
 void RegisterSkinnedTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterInitializeClassCallback(TestAnimator::kClassID, &TestAnimator::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 class SkinnedMeshRendererTest : public ::testing::Test

@@ -1,0 +1,26 @@
+#include "Runtime/Animation/Animator.h"
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+
+ORVANE_IMPLEMENT_OBJECT(Animator, false)
+
+void RegisterClass_Animator()
+{
+    RegisterInitializeClassCallback(Animator::kClassID, &Animator::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+int Animator::Sample(AnimationClip&, float)
+{
+    // No controller can be assigned yet.
+    return 0;
+}
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Animator)
