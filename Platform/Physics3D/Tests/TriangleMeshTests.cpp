@@ -19,39 +19,9 @@ using namespace physx;
 
 using Allocator = physx::testing::CountingAllocator;
 
-struct Errors : PxErrorCallback
-{
-    std::vector<std::string> messages;
-    void reportError(PxErrorCode::Enum, const char* message, const char*, int) override { messages.push_back(message); }
-};
-
-struct InlineDispatcher : PxCpuDispatcher
-{
-    void submitTask(PxBaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    PxU32 getWorkerCount() const override { return 0; }
-};
-
-struct Bytes : PxOutputStream, PxInputStream
-{
-    std::vector<PxU8> data;
-    size_t pos = 0;
-    PxU32 write(const void* src, PxU32 count) override
-    {
-        data.insert(data.end(), static_cast<const PxU8*>(src), static_cast<const PxU8*>(src) + count);
-        return count;
-    }
-    PxU32 read(void* dest, PxU32 count) override
-    {
-        const PxU32 n = PxU32(std::min<size_t>(count, data.size() - pos));
-        std::memcpy(dest, data.data() + pos, n);
-        pos += n;
-        return n;
-    }
-};
+using Errors = physx::testing::RecordedErrors;
+using InlineDispatcher = physx::testing::InlineDispatcher;
+using Bytes = physx::testing::ByteStream;
 
 // A 2 × 2 square in the XZ plane at y = 0 as two triangles, with a faceless one between them.
 const std::vector<PxVec3> kSquare = {PxVec3(-1, 0, -1), PxVec3(1, 0, -1), PxVec3(1, 0, 1), PxVec3(-1, 0, 1)};
@@ -266,8 +236,8 @@ TEST_F(TriangleMesh, RaysReportTheCookedTriangleAndItsNormal)
     struct Ray
     {
         PxVec3 origin, direction;
-        float distance;        // -1: no hit
-        PxU32 sourceTriangle;  // through the remap table
+        float distance;       // -1: no hit
+        PxU32 sourceTriangle; // through the remap table
         float normalY;
     };
     const std::vector<Ray> rays = {
@@ -280,9 +250,9 @@ TEST_F(TriangleMesh, RaysReportTheCookedTriangleAndItsNormal)
     {
         PxRaycastHit hits[1];
         const PxGeometry& geometry = shape->getGeometry();
-        const PxU32 n = PxGeometryQuery::raycast(r.origin, r.direction, geometry, ground->getGlobalPose(), 100.0f,
-                                                 PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, 1,
-                                                 hits);
+        const PxU32 n =
+            PxGeometryQuery::raycast(r.origin, r.direction, geometry, ground->getGlobalPose(), 100.0f,
+                                     PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, 1, hits);
         PxRaycastBuffer sceneHit;
         const bool sceneHits = scene->raycast(r.origin, r.direction, 100.0f, sceneHit);
         if (r.distance < 0.0f)
