@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kCurveInfinity = std::numeric_limits<float>::infinity();
 // Shortest segment duration the coefficients divide by: keys with equal times (possible after
 // reading or bulk assignment) must not divide by zero.
 constexpr float kMinSegmentDuration = 0.0001f;
@@ -105,14 +105,14 @@ void HandleSteppedCurve(const KeyframeTpl<Quaternionf>& left, const KeyframeTpl<
 void HandleSteppedTangent(const KeyframeTpl<float>& left, const KeyframeTpl<float>& right, float& slope)
 {
     if (curve_value::IsStepped(left.outSlope, right.inSlope))
-        slope = kInfinity;
+        slope = kCurveInfinity;
 }
 
 void HandleSteppedTangent(const KeyframeTpl<Vector3f>& left, const KeyframeTpl<Vector3f>& right, Vector3f& slope)
 {
     for (int i = 0; i < 3; ++i)
         if (curve_value::IsStepped(left.outSlope[i], right.inSlope[i]))
-            slope[i] = kInfinity;
+            slope[i] = kCurveInfinity;
 }
 
 void HandleSteppedTangent(const KeyframeTpl<Quaternionf>& left, const KeyframeTpl<Quaternionf>& right,
@@ -120,7 +120,7 @@ void HandleSteppedTangent(const KeyframeTpl<Quaternionf>& left, const KeyframeTp
 {
     for (int i = 0; i < 4; ++i)
         if (curve_value::IsStepped(left.outSlope[i], right.inSlope[i]))
-            slope[i] = kInfinity;
+            slope[i] = kCurveInfinity;
 }
 
 void SetupStepped(float* coefficients, const KeyframeTpl<float>& left, const KeyframeTpl<float>& right)
@@ -154,7 +154,7 @@ void SetupStepped(Quaternionf* coefficients, const KeyframeTpl<Quaternionf>& lef
 // --- curve --------------------------------------------------------------------------------
 
 template<class T>
-AnimationCurveTpl<T>::Cache::Cache() : segmentIndex(0), segmentStart(kInfinity), segmentEnd(0.0f)
+AnimationCurveTpl<T>::Cache::Cache() : segmentIndex(0), segmentStart(kCurveInfinity), segmentEnd(0.0f)
 {
     for (T& c : coefficients)
         c = curve_value::Zero<T>();
@@ -189,7 +189,7 @@ float AnimationCurveTpl<T>::EvaluateCacheMiss(float time) requires std::is_same_
             CalculateCacheData(m_EvaluationCache, left, right, time - wrapped);
         }
         else if (m_PostInfinity == kInternalClamp)
-            FillConstantSegment<T>(m_EvaluationCache, last, kInfinity, m_Curve[n - 1].value);
+            FillConstantSegment<T>(m_EvaluationCache, last, kCurveInfinity, m_Curve[n - 1].value);
         else
         {
             float value;
@@ -233,7 +233,7 @@ T AnimationCurveTpl<T>::EvaluateClampCacheMiss(float time)
     const float first = m_Curve[0].time;
     const float last = m_Curve[n - 1].time;
     if (time > last)
-        FillConstantSegment<T>(m_ClampEvaluationCache, last, kInfinity, m_Curve[n - 1].value);
+        FillConstantSegment<T>(m_ClampEvaluationCache, last, kCurveInfinity, m_Curve[n - 1].value);
     else if (time >= first)
     {
         int left, right;
@@ -522,7 +522,7 @@ template<class T>
 std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 {
     if (m_Curve.empty())
-        return {kInfinity, -kInfinity};
+        return {kCurveInfinity, -kCurveInfinity};
     return {m_Curve[0].time, m_Curve[m_Curve.size() - 1].time};
 }
 
