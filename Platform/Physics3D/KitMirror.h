@@ -142,6 +142,14 @@ bool HeightFieldScaleUsable(const PxVec3& scale);
 std::unique_ptr<btCollisionShape> MakeHeightFieldShape(const PxGeometry& geometry);
 float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction, float maxDistance,
                      btVector3& normal, PxU32& faceIndex);
+// The triangles of a triangle-mesh or height-field geometry whose bounds meet a box, both in the
+// geometry's own frame (scaled), with their face index: the cooked triangle, or the field's
+// 2 × (row × (columns − 1) + column) + the cell's half.
+using TriangleVisitor = std::function<void(const btVector3* triangle, PxU32 faceIndex)>;
+void ForEachMeshTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                         const TriangleVisitor& visit);
+void ForEachFieldTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                          const TriangleVisitor& visit);
 // The field's scaled bounds in its own frame (sample (0, 0) at the origin).
 PxBounds3 HeightFieldLocalBounds(const PxGeometry& geometry);
 

@@ -171,6 +171,46 @@ float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const 
     return distance;
 }
 
+namespace
+{
+// Bullet's centred triangles moved back to the field's frame, named by their cell and half.
+struct FieldTriangles : btTriangleCallback
+{
+    FieldTriangles(const btVector3& c, const btVector3& s, PxU32 r, PxU32 n, const TriangleVisitor& v)
+        : centre(c), scale(s), rows(r), columns(n), visit(v)
+    {
+    }
+    void processTriangle(btVector3* triangle, int, int) override
+    {
+        const btVector3 moved[3] = {triangle[0] + centre, triangle[1] + centre, triangle[2] + centre};
+        const btVector3 middle = (moved[0] + moved[1] + moved[2]) / 3.0f;
+        const float fx = middle.x() / scale.x(), fz = middle.z() / scale.z();
+        const auto row = static_cast<PxU32>(std::clamp(std::floor(fx), 0.0f, float(rows - 2)));
+        const auto column = static_cast<PxU32>(std::clamp(std::floor(fz), 0.0f, float(columns - 2)));
+        const bool second = (fx - float(row)) + (fz - float(column)) > 1.0f;
+        visit(moved, 2u * (row * (columns - 1) + column) + (second ? 1u : 0u));
+    }
+    btVector3 centre, scale;
+    PxU32 rows, columns;
+    const TriangleVisitor& visit;
+};
+} // namespace
+
+void ForEachFieldTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                          const TriangleVisitor& visit)
+{
+    if (geometry.heightField == nullptr || !HeightFieldScaleUsable(geometry.meshScale))
+        return;
+    const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);
+    const btVector3 scale = ToBullet(geometry.meshScale);
+    btHeightfieldTerrainShape terrain(static_cast<int>(field.rows), static_cast<int>(field.columns),
+                                      field.heights.data(), field.minHeight, field.maxHeight, 1, false);
+    terrain.setLocalScaling(scale);
+    const btVector3 centre = HeightFieldCentre(field, scale);
+    FieldTriangles triangles(centre, scale, field.rows, field.columns, visit);
+    terrain.processAllTriangles(&triangles, boxMin - centre, boxMax - centre);
+}
+
 PxBounds3 HeightFieldLocalBounds(const PxGeometry& geometry)
 {
     const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);

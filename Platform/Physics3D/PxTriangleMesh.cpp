@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace physx
 {
@@ -176,6 +177,37 @@ float RayTriangleMesh(const PxGeometry& geometry, const btVector3& origin, const
     u = denominator != 0.0f ? (d22 * q1 - d12 * q2) / denominator : 0.0f;
     v = denominator != 0.0f ? (d11 * q2 - d12 * q1) / denominator : 0.0f;
     return nearest.m_hitFraction * length;
+}
+
+namespace
+{
+// Bullet's triangles in the tree's unscaled space, handed on scaled.
+struct ScaledTriangles : btTriangleCallback
+{
+    ScaledTriangles(const btVector3& s, const TriangleVisitor& v) : scale(s), visit(v) {}
+    void processTriangle(btVector3* triangle, int, int index) override
+    {
+        const btVector3 scaled[3] = {triangle[0] * scale, triangle[1] * scale, triangle[2] * scale};
+        visit(scaled, static_cast<PxU32>(index));
+    }
+    btVector3 scale;
+    const TriangleVisitor& visit;
+};
+} // namespace
+
+void ForEachMeshTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                         const TriangleVisitor& visit)
+{
+    if (geometry.triangleMesh == nullptr || !ScaleUsable(geometry.meshScale))
+        return;
+    // The box in the tree's unscaled space: a mirrored axis swaps its ends.
+    const btVector3 scale = ToBullet(geometry.meshScale);
+    btVector3 lo = boxMin / scale, hi = boxMax / scale;
+    for (int k = 0; k < 3; ++k)
+        if (lo[k] > hi[k])
+            std::swap(lo[k], hi[k]);
+    ScaledTriangles triangles(scale, visit);
+    BvhOf(*geometry.triangleMesh)->processAllTriangles(&triangles, lo, hi);
 }
 
 bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const

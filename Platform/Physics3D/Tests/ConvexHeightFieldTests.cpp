@@ -365,6 +365,28 @@ TEST_F(ConvexHeightField, BoxRestsOnAFieldAndFallsBesideIt)
     EXPECT_NEAR(hit.block.distance, 9.0f, 1e-4f);
 }
 
+TEST_F(ConvexHeightField, SweepsAndOverlapsMeetTheField)
+{
+    MakeScene();
+    // Heights rise along the rows: 1 unit per row spacing of 2 (as in the ray test).
+    PxHeightField* field = Field(4, 3, [](PxU32 r, PxU32) { return PxI16(10 * r); });
+    ASSERT_NE(field, nullptr);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0, 0, 0)));
+    PxShape* shape = ground->createShape(PxHeightFieldGeometry(*field, 0.1f, 2.0f, 1.0f), *material);
+    field->release();
+    scene->addActor(*ground);
+    PxSweepBuffer hit;
+    ASSERT_TRUE(scene->sweep(PxBoxGeometry(0.1f, 0.1f, 0.1f), PxTransform(PxVec3(3.0f, 5.0f, 0.25f)), PxVec3(0, -1, 0),
+                             10.0f, hit));
+    EXPECT_EQ(hit.block.shape, shape);
+    // The field rises to 1.55 under the box's high side (x = 3.1): the box stops 0.1 above that.
+    EXPECT_NEAR(hit.block.distance, 5.0f - 0.1f - 1.55f, 0.02f);
+    EXPECT_EQ(hit.block.faceIndex, 2u * (1u * 2u + 0u)); // cell (1, 0), its first half
+    PxOverlapBuffer under, over;
+    EXPECT_TRUE(scene->overlap(PxSphereGeometry(0.3f), PxTransform(PxVec3(3.0f, 1.5f, 1.0f)), under));
+    EXPECT_FALSE(scene->overlap(PxSphereGeometry(0.3f), PxTransform(PxVec3(3.0f, 2.2f, 1.0f)), over));
+}
+
 TEST_F(ConvexHeightField, InvalidFieldsAreRefused)
 {
     struct Case

@@ -274,6 +274,56 @@ TEST_F(TriangleMesh, RaysReportTheCookedTriangleAndItsNormal)
     mesh->release();
 }
 
+TEST_F(TriangleMesh, SweepsAndOverlapsMeetTheScaledTriangles)
+{
+    MakeScene();
+    PxTriangleMesh* mesh = Square();
+    ASSERT_NE(mesh, nullptr);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+    PxShape* shape = ground->createShape(PxTriangleMeshGeometry(*mesh, PxVec3(3, 1, 3)), *material);
+    scene->addActor(*ground);
+    mesh->release();
+    struct Sweep
+    {
+        const char* name;
+        PxVec3 start;
+        float distance; // -1: no hit
+        PxU32 sourceTriangle;
+    };
+    const std::vector<Sweep> sweeps = {
+        {"onto the first triangle", PxVec3(2, 4, 1), 4.5f, 0},
+        {"onto the third source triangle", PxVec3(-2, 4, -1), 4.5f, 2},
+        {"past the scaled edge", PxVec3(3.8f, 4, 0), -1.0f, 0},
+        {"starting inside", PxVec3(0, -1.2f, 0), 0.0f, 0},
+    };
+    for (const Sweep& c : sweeps)
+    {
+        SCOPED_TRACE(c.name);
+        PxSweepBuffer hit;
+        const bool any = scene->sweep(PxSphereGeometry(0.5f), PxTransform(c.start), PxVec3(0, -1, 0), 10.0f, hit);
+        if (c.distance < 0.0f)
+        {
+            EXPECT_FALSE(any);
+            continue;
+        }
+        ASSERT_TRUE(any);
+        EXPECT_EQ(hit.block.shape, shape);
+        EXPECT_NEAR(hit.block.distance, c.distance, 0.02f);
+        if (c.distance > 0.0f)
+        {
+            ASSERT_LT(hit.block.faceIndex, 2u);
+            EXPECT_EQ(shape->getGeometry().triangleMesh->getTrianglesRemap()[hit.block.faceIndex], c.sourceTriangle);
+            EXPECT_NEAR(hit.block.normal.y, 1.0f, 1e-3f);
+        }
+    }
+    PxOverlapBuffer touching;
+    EXPECT_TRUE(scene->overlap(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(2.5f, -0.7f, 2.5f)), touching));
+    EXPECT_EQ(touching.block.shape, shape);
+    PxOverlapBuffer above, beside;
+    EXPECT_FALSE(scene->overlap(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(0, 0, 0)), above));
+    EXPECT_FALSE(scene->overlap(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(4, -1, 0)), beside));
+}
+
 TEST_F(TriangleMesh, ShapesHoldTheirMeshUntilTheyLetGo)
 {
     PxTriangleMesh* mesh = Square();

@@ -5,8 +5,10 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/NxMeshCreation.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -259,6 +261,42 @@ TEST_F(MeshColliderTest, ABallRollsDownTheMeshRamp)
     const Vector3f at = ball.GetComponentTransform().GetPosition();
     EXPECT_LT(at.x, 1.0f);
     EXPECT_GT(at.y, 0.4f);
+}
+
+TEST_F(MeshColliderTest, RayHitsNameTheSourceMeshsTriangle)
+{
+    // A faceless triangle first: cooking drops it, so cooked face 2 is source triangle 4.
+    Mesh& leading = NewMesh("leading");
+    const uint16_t t[27] = {0, 0, 1, 0, 2, 1, 3, 4, 5, 0, 3, 5, 0, 5, 2, 1, 2, 5, 1, 5, 4, 0, 1, 4, 0, 4, 3};
+    leading.SetIndices(t, 27, 0, kPrimitiveTriangles);
+    Orvane::GameObject& ramp = Make("ramp");
+    ColliderOf(ramp).SetSharedMesh(&leading);
+    Orvane::GameObject& box = CreateGameObject("box", "Transform", "BoxCollider", nullptr);
+    box.GetComponentTransform().SetPosition(Vector3f(10, 0, 0));
+    Orvane::PhysicsQuery query;
+    RaycastHit hit;
+    ASSERT_TRUE(query.Raycast(Ray(Vector3f(1, 5, -1.5f), Vector3f(0, -1, 0)), 100.0f, hit, -1, 0));
+    EXPECT_EQ(hit.collider, &ColliderOf(ramp));
+    EXPECT_EQ(hit.faceID, 4u);
+    EXPECT_NEAR(hit.distance, 5.0f - 1.5f, 1e-4f);
+    // The barycentric place on source triangle (0, 5, 2) gives back the hit point.
+    EXPECT_NEAR(hit.u, 0.125f, 1e-5f);
+    EXPECT_NEAR(hit.v, 0.625f, 1e-5f);
+    RaycastHit own;
+    ASSERT_TRUE(ColliderOf(ramp).Raycast(Ray(Vector3f(1, 5, -1.5f), Vector3f(0, -1, 0)), 100.0f, own));
+    EXPECT_EQ(own.faceID, 4u);
+    ASSERT_TRUE(query.Raycast(Ray(Vector3f(10, 5, 0), Vector3f(0, -1, 0)), 100.0f, hit, -1, 0));
+    EXPECT_EQ(hit.faceID, 0xFFFFFFFFu); // a box names no triangle
+    // A mesh cooked without its remap table names none either.
+    PxCookingParams params = GetCooking()->getParams();
+    params.suppressTriangleMeshRemapTable = true;
+    GetCooking()->setParams(params);
+    Orvane::GameObject& bare = Make("bare");
+    bare.GetComponentTransform().SetPosition(Vector3f(-10, 0, 0));
+    ColliderOf(bare).SetSharedMesh(&NewMesh("bare"));
+    ASSERT_TRUE(query.Raycast(Ray(Vector3f(-9, 5, -1.5f), Vector3f(0, -1, 0)), 100.0f, hit, -1, 0));
+    EXPECT_EQ(hit.collider, &ColliderOf(bare));
+    EXPECT_EQ(hit.faceID, 0xFFFFFFFFu);
 }
 
 TEST_F(MeshColliderTest, TheStoredFormKeepsConvexAndMesh)
