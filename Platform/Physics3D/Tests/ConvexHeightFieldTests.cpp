@@ -1,8 +1,7 @@
 // Convex hulls and height fields: a large hull is cut to 256 vertices that still hold every
 // point, small hulls keep their corners, bad points are refused, hulls and fields answer rays
 // scaled, bodies rest on them and fall off them, and shapes hold them until they let go.
-#include "Platform/Physics3D/PxExtensions.h"
-#include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
+#include "Platform/Physics3D/Testing/KitTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +15,9 @@ namespace ConvexHeightFieldTests
 {
 using namespace physx;
 
-class ConvexHeightField : public ::testing::Test
+class ConvexHeightField : public physx::testing::KitTest
 {
 protected:
-    void SetUp() override
-    {
-        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
-        physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale(), false, nullptr);
-        cooking = PxCreateCooking(PX_PHYSICS_VERSION, *foundation, PxCookingParams(PxTolerancesScale()));
-        material = physics->createMaterial(0.6f, 0.6f, 0.0f);
-    }
-    void TearDown() override
-    {
-        if (scene != nullptr)
-            scene->release();
-        cooking->release();
-        physics->release();
-        foundation->release();
-        EXPECT_EQ(allocator.live, 0);
-    }
     static PxConvexMeshDesc Desc(const std::vector<PxVec3>& points)
     {
         PxConvexMeshDesc desc;
@@ -48,31 +31,6 @@ protected:
         if (!cooking->cookConvexMesh(Desc(points), bytes))
             return nullptr;
         return physics->createConvexMesh(bytes);
-    }
-    void MakeScene()
-    {
-        PxSceneDesc desc(physics->getTolerancesScale());
-        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
-        desc.filterShader = &PxDefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-    }
-    void Step(int steps)
-    {
-        for (int i = 0; i < steps; ++i)
-        {
-            ASSERT_TRUE(scene->simulate(0.02f));
-            ASSERT_TRUE(scene->fetchResults(true));
-        }
-    }
-    PxRigidDynamic* DropBox(const PxVec3& at)
-    {
-        PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(at));
-        box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
-        PxRigidBodyExtUpdateMassAndInertia(*box, 1.0f);
-        scene->addActor(*box);
-        return box;
     }
     // A field of rows × columns samples with height(row, column).
     template<class Height>
@@ -89,14 +47,6 @@ protected:
         return physics->createHeightField(desc);
     }
 
-    physx::testing::CountingAllocator allocator;
-    physx::testing::RecordedErrors errors;
-    physx::testing::InlineDispatcher dispatcher;
-    PxFoundation* foundation = nullptr;
-    PxPhysics* physics = nullptr;
-    PxCooking* cooking = nullptr;
-    PxMaterial* material = nullptr;
-    PxScene* scene = nullptr;
     std::vector<PxHeightFieldSample> samples;
 };
 

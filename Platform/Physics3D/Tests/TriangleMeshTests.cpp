@@ -1,8 +1,7 @@
 // Cooked triangle meshes made live: cooking drops faceless triangles and remaps the rest, the
 // byte-swapped target's bytes make the same mesh, malformed bytes make none, a box comes to
 // rest on a scaled mesh, rays report the cooked triangle, and shapes keep their mesh alive.
-#include "Platform/Physics3D/PxExtensions.h"
-#include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
+#include "Platform/Physics3D/Testing/KitTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,35 +16,15 @@ namespace TriangleMeshTests
 {
 using namespace physx;
 
-using Allocator = physx::testing::CountingAllocator;
-
-using Errors = physx::testing::RecordedErrors;
-using InlineDispatcher = physx::testing::InlineDispatcher;
 using Bytes = physx::testing::ByteStream;
 
 // A 2 × 2 square in the XZ plane at y = 0 as two triangles, with a faceless one between them.
 const std::vector<PxVec3> kSquare = {PxVec3(-1, 0, -1), PxVec3(1, 0, -1), PxVec3(1, 0, 1), PxVec3(-1, 0, 1)};
 const std::vector<PxU32> kSquareTriangles = {0, 2, 1, 1, 1, 3, 0, 3, 2};
 
-class TriangleMesh : public ::testing::Test
+class TriangleMesh : public physx::testing::KitTest
 {
 protected:
-    void SetUp() override
-    {
-        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
-        physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale(), false, nullptr);
-        cooking = PxCreateCooking(PX_PHYSICS_VERSION, *foundation, PxCookingParams(PxTolerancesScale()));
-        material = physics->createMaterial(0.6f, 0.6f, 0.0f);
-    }
-    void TearDown() override
-    {
-        if (scene != nullptr)
-            scene->release();
-        cooking->release();
-        physics->release();
-        foundation->release();
-        EXPECT_EQ(allocator.live, 0);
-    }
     PxTriangleMeshDesc Desc(const std::vector<PxVec3>& points, const std::vector<PxU32>& triangles) const
     {
         PxTriangleMeshDesc desc;
@@ -59,24 +38,6 @@ protected:
         EXPECT_TRUE(cooking->cookTriangleMesh(Desc(kSquare, kSquareTriangles), bytes));
         return physics->createTriangleMesh(bytes);
     }
-    void MakeScene()
-    {
-        PxSceneDesc desc(physics->getTolerancesScale());
-        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
-        desc.filterShader = &PxDefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-    }
-
-    Allocator allocator;
-    Errors errors;
-    InlineDispatcher dispatcher;
-    PxFoundation* foundation = nullptr;
-    PxPhysics* physics = nullptr;
-    PxCooking* cooking = nullptr;
-    PxMaterial* material = nullptr;
-    PxScene* scene = nullptr;
 };
 
 TEST_F(TriangleMesh, CookedMeshKeepsFacedTrianglesWithTheirSourcePlaces)
