@@ -16,16 +16,17 @@
 
 namespace physx
 {
-namespace
-{
-// A hull as its vertices, its faces' planes (outward unit normal, distance) and the faces as
-// triangle fans (for the volume).
-struct Hull
+// A hull as its vertices, its faces' planes (outward unit normal, distance) and its volume.
+struct ConvexHullFaces
 {
     std::vector<PxVec3> vertices;
     std::vector<btVector4> planes;
     double volume = 0.0;
 };
+
+namespace
+{
+using Hull = ConvexHullFaces;
 
 // False when the points span no volume (fewer than four vertices, or a flat or tiny hull).
 bool ComputeHull(const PxVec3* points, PxU32 count, Hull& hull)
@@ -213,7 +214,7 @@ bool RefuseConvex(const char* why)
 
 struct ConvexMeshMirror
 {
-    Hull hull;
+    ConvexHullFaces hull;
     btVector3 localMin, localMax;
     static const ConvexMeshMirror& Of(const PxConvexMesh& mesh) { return *mesh.m_Mirror; }
 };
