@@ -185,15 +185,29 @@ bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit
     centre /= static_cast<float>(reduced.vertices.size());
     // Every point inside the scaled hull: for each face, its distance from the centre grows by
     // the factor, which must reach the farthest point beyond it.
+    // Per face only the farthest point counts, so the points are scanned as three plain arrays
+    // relative to the centre (one multiply-add chain per point and face, no division).
+    std::vector<float> xs(count), ys(count), zs(count);
+    for (PxU32 i = 0; i < count; ++i)
+    {
+        xs[i] = points[i].x - centre.x();
+        ys[i] = points[i].y - centre.y();
+        zs[i] = points[i].z - centre.z();
+    }
     double factor = 1.0;
     for (const btVector4& plane : reduced.planes)
     {
-        const btVector3 n(plane.x(), plane.y(), plane.z());
-        const double inner = static_cast<double>(plane.w()) - n.dot(centre);
+        const float nx = plane.x(), ny = plane.y(), nz = plane.z();
+        const double inner = static_cast<double>(plane.w()) - btVector3(nx, ny, nz).dot(centre);
         if (!(inner > 0.0))
             continue;
+        float farthest = 0.0f;
         for (PxU32 i = 0; i < count; ++i)
-            factor = std::max(factor, static_cast<double>(n.dot(ToBullet(points[i]) - centre)) / inner);
+        {
+            const float out = nx * xs[i] + ny * ys[i] + nz * zs[i];
+            farthest = out > farthest ? out : farthest;
+        }
+        factor = std::max(factor, static_cast<double>(farthest) / inner);
     }
     // A little more, so the float rounding of the scaled vertices cannot leave a point outside.
     factor *= 1.0 + 1e-4;
