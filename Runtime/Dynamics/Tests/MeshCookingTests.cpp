@@ -268,8 +268,11 @@ TEST_F(MeshCooking, BakingWritesEitherByteOrderAndRestoresTheParameters)
     EXPECT_TRUE(none.empty());
     std::vector<uint8_t> damaged = hull;
     damaged.pop_back();
+    CapturedLog log;
     EXPECT_EQ(GetIPhysics()->CreateNxMeshFromNxStream(true, damaged.data(), damaged.size()), nullptr);
+    EXPECT_TRUE(log.Contains("createConvexMesh: Cooked convex hull refused: counts need")) << log.Text();
     EXPECT_EQ(GetIPhysics()->CreateNxMeshFromNxStream(false, hull.data(), hull.size()), nullptr);
+    EXPECT_TRUE(log.Contains("createTriangleMesh: Cooked triangle mesh refused: not a triangle mesh")) << log.Text();
 }
 
 TEST_F(MeshCooking, StoredHeightFieldsGoThroughTheModule)
