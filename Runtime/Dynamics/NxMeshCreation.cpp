@@ -6,11 +6,25 @@
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include <mutex>
+
 using namespace physx;
+
+namespace NxMeshCreationDetail
+{
+namespace
+{
+// Shared meshes are cooked on the loading thread as well as the main thread, and a bake changes
+// the one cooking object's parameters for its call: cooking and baking take turns.
+std::recursive_mutex gCookingLock;
+} // namespace
+} // namespace NxMeshCreationDetail
+using namespace NxMeshCreationDetail;
 
 bool CreatePxStreamFromOrvaneMesh(Mesh* mesh, bool convex, const Matrix4x4f& matrix, TransformType type,
                                   MemoryStream& out)
 {
+    std::lock_guard<std::recursive_mutex> lock(gCookingLock);
     PxCooking* cooking = GetCooking();
     if (mesh == nullptr || cooking == nullptr)
         return false;
@@ -55,6 +69,7 @@ PxRefCounted* CreatePxMeshFromOrvaneMesh(Mesh* mesh, bool convex, const Matrix4x
 void BakePxMeshStreamFromOrvaneMesh(Mesh* mesh, bool convex, bool byteSwappedTarget, std::vector<uint8_t>& out)
 {
     out.clear();
+    std::lock_guard<std::recursive_mutex> lock(gCookingLock);
     PxCooking* cooking = GetCooking();
     if (cooking == nullptr)
         return;

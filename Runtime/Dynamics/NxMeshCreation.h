@@ -1,7 +1,8 @@
 #pragma once
 // Engine meshes made into kit collision meshes: extraction, then cooking into an in-memory
 // stream, then the live mesh (a convex hull or a triangle mesh) read back from it, or the
-// cooked bytes themselves for storing.
+// cooked bytes themselves for storing. Cooking and baking may run on any thread; they take turns
+// on the one cooking object.
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>

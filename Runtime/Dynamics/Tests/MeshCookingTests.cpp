@@ -16,9 +16,11 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace MeshCookingTests
@@ -273,6 +275,42 @@ TEST_F(MeshCooking, BakingWritesEitherByteOrderAndRestoresTheParameters)
     EXPECT_TRUE(log.Contains("createConvexMesh: Cooked convex hull refused: counts need")) << log.Text();
     EXPECT_EQ(GetIPhysics()->CreateNxMeshFromNxStream(false, hull.data(), hull.size()), nullptr);
     EXPECT_TRUE(log.Contains("createTriangleMesh: Cooked triangle mesh refused: not a triangle mesh")) << log.Text();
+}
+
+// Two threads bake the cube in opposite byte orders while a third cooks live meshes (as a
+// threaded load does): each bake keeps its own order, and every live mesh is whole.
+TEST_F(MeshCooking, ThreadedBakesKeepTheirByteOrder)
+{
+    Mesh& cube = Cube();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (const bool swapped : {true, false})
+        threads.emplace_back(
+            [&, swapped]()
+            {
+                for (int i = 0; i < 100; ++i)
+                {
+                    std::vector<uint8_t> bytes;
+                    BakePxMeshStreamFromOrvaneMesh(&cube, false, swapped, bytes);
+                    if (bytes.size() < 24 || bytes[5] != (swapped ? 1u : 0u))
+                        ++wrong;
+                }
+            });
+    threads.emplace_back(
+        [&]()
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                PxRefCounted* made = CreatePxMeshFromOrvaneMesh(&cube, false, Matrix4x4f::identity, kNoScaleTransform);
+                if (made == nullptr || static_cast<PxTriangleMesh*>(made)->getNbTriangles() != 12)
+                    ++wrong;
+                if (made != nullptr)
+                    made->release();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(MeshCooking, StoredHeightFieldsGoThroughTheModule)
