@@ -1,7 +1,8 @@
 // Cooked mesh bytes are outside input (baked meshes stored in scene data): any bytes are read
-// as a cooked triangle mesh, straight and through a stream; one that is accepted is written
-// again in both byte orders, and each copy must read back as the same mesh; it is then made a
-// live kit mesh (a Bullet tree) and a ray is cast through it scaled.
+// as a cooked triangle mesh and as a cooked hull, straight and through a stream; one that is
+// accepted is written again in both byte orders, and each copy must read back as the same mesh;
+// it is then made a live kit mesh (a Bullet tree, or a hull computed again) and a ray is cast
+// through it scaled.
 #include "Platform/Physics3D/PxCookedFormat.h"
 #include "Platform/Physics3D/PxPhysics.h"
 
@@ -68,10 +69,52 @@ bool FuzzCookedSame(const physx::PxCookedTriangleMesh& a, const physx::PxCookedT
 {
     return a.points == b.points && a.indices == b.indices && a.remap == b.remap && a.flipNormals == b.flipNormals;
 }
+
+// The bytes as a hull: the stream and the direct read agree, an accepted hull survives both
+// byte orders, and a live hull holds its own vertices and answers a ray from outside.
+void FuzzCookedHull(const uint8_t* data, size_t size)
+{
+    physx::PxCookedConvexMesh hull;
+    std::string error;
+    const bool read = physx::cooked::readConvexMesh(data, size, hull, error);
+    FuzzCookedSource source(data, size);
+    physx::PxCookedConvexMesh streamed;
+    if (physx::cooked::readConvexMesh(source, streamed, error) != read)
+        std::abort();
+    if (!read)
+        return;
+    if (hull.points.size() > physx::cooked::kMaxConvexVertices || streamed.points != hull.points)
+        std::abort();
+    for (bool bigEndian : {false, true})
+    {
+        FuzzCookedSink sink;
+        physx::PxCookedConvexMesh again;
+        if (!physx::cooked::writeConvexMesh(hull, bigEndian, sink) ||
+            !physx::cooked::readConvexMesh(sink.bytes.data(), sink.bytes.size(), again, error) ||
+            again.points != hull.points)
+            std::abort();
+    }
+    FuzzCookedSource live(data, size);
+    physx::PxConvexMesh* kitHull = FuzzCookedPhysics().createConvexMesh(live);
+    if (kitHull == nullptr)
+        return; // no volume
+    if (kitHull->getNbVertices() > hull.points.size() || kitHull->getNbPolygons() < 4)
+        std::abort();
+    const physx::PxBounds3 bounds = kitHull->getLocalBounds();
+    const physx::PxVec3 above((bounds.minimum.x + bounds.maximum.x) * 0.5f, bounds.maximum.y + 1.0f,
+                              (bounds.minimum.z + bounds.maximum.z) * 0.5f);
+    physx::PxRaycastHit hit;
+    const physx::PxGeometry geometry = physx::PxConvexMeshGeometry(*kitHull, physx::PxVec3(1.5f, -1.0f, 0.5f));
+    (void)physx::PxGeometryQuery::raycast(above, physx::PxVec3(0.0f, -1.0f, 0.0f), geometry, physx::PxTransform(),
+                                          1e30f, physx::PxHitFlag::eDISTANCE, 1, &hit);
+    (void)physx::PxGeometryQuery::getWorldBounds(geometry, physx::PxTransform());
+    kitHull->release();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FuzzCookedHull(data, size);
     physx::PxCookedTriangleMesh mesh;
     std::string error;
     const bool read = physx::cooked::readTriangleMesh(data, size, mesh, error);
@@ -102,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                (bounds.minimum.z + bounds.maximum.z) * 0.5f);
     physx::PxRaycastHit hit;
     const physx::PxGeometry geometry = physx::PxTriangleMeshGeometry(*kitMesh, physx::PxVec3(2.0f, -0.5f, 1.0f));
-    if (physx::PxGeometryQuery::raycast(centre, physx::PxVec3(0.0f, -1.0f, 0.0f), geometry, physx::PxTransform(),
-                                        1e30f, physx::PxHitFlag::eDISTANCE, 1, &hit) == 1 &&
+    if (physx::PxGeometryQuery::raycast(centre, physx::PxVec3(0.0f, -1.0f, 0.0f), geometry, physx::PxTransform(), 1e30f,
+                                        physx::PxHitFlag::eDISTANCE, 1, &hit) == 1 &&
         hit.faceIndex >= kitMesh->getNbTriangles())
         std::abort();
     (void)physx::PxGeometryQuery::getWorldBounds(geometry, physx::PxTransform());

@@ -5,8 +5,10 @@
 // once. Nothing reads past the data, every stored size, radius, centre, mass and drag the kit
 // receives is finite, the capsule's direction names one of the three axes, and the body's pose
 // and bounds stay finite.
+// A mesh collider's mesh reference names a missing object or, later, a mesh without vertices:
+// neither gives it a shape, and a concave one on the moving body never gets one.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
-// box, sphere, capsule, material, constant force), then the data.
+// box, sphere, capsule, material, constant force, mesh collider), then the data.
 #include "FuzzObjectReads.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -22,6 +25,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -63,16 +67,14 @@ void StepAndCheck(Rigidbody& body)
         return;
     const physx::PxTransform pose = actor->getGlobalPose();
     Require(std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z));
-    Require(std::isfinite(pose.q.x) && std::isfinite(pose.q.y) && std::isfinite(pose.q.z) &&
-            std::isfinite(pose.q.w));
+    Require(std::isfinite(pose.q.x) && std::isfinite(pose.q.y) && std::isfinite(pose.q.z) && std::isfinite(pose.q.w));
     physx::PxShape* shapes[8];
     const physx::PxU32 count = actor->getShapes(shapes, 8, 0);
     for (physx::PxU32 i = 0; i < count; ++i)
     {
         const physx::PxBounds3 bounds = physx::PxGeometryQuery::getWorldBounds(
             shapes[i]->getGeometry(), MultiplyPoses(pose, shapes[i]->getLocalPose()), 1.0f);
-        Require(std::isfinite(bounds.minimum.x) && std::isfinite(bounds.maximum.y) &&
-                std::isfinite(bounds.maximum.z));
+        Require(std::isfinite(bounds.minimum.x) && std::isfinite(bounds.maximum.y) && std::isfinite(bounds.maximum.z));
     }
 }
 
@@ -138,12 +140,28 @@ void FuzzMaterial(const dynamic_array<uint8_t>& bytes, uint8_t selector)
 
 void FuzzConstantForce(const dynamic_array<uint8_t>& bytes, uint8_t selector)
 {
-    Orvane::GameObject& go = CreateGameObject("pushed", "Transform", "Rigidbody", "BoxCollider", "ConstantForce", nullptr);
+    Orvane::GameObject& go =
+        CreateGameObject("pushed", "Transform", "Rigidbody", "BoxCollider", "ConstantForce", nullptr);
     ConstantForce& force = ReadComponent<ConstantForce>(go, bytes, selector);
     Require(Finite(force.m_Force) && Finite(force.m_RelativeForce) && Finite(force.m_Torque) &&
             Finite(force.m_RelativeTorque));
     StepAndCheck(*go.QueryComponent<Rigidbody>());
     FuzzObjectReads::WriteBack(force);
+    DestroyObjectHighLevel(&go, true);
+}
+void FuzzMeshCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    Orvane::GameObject& go = CreateGameObject("mesh", "Transform", "Rigidbody", "MeshCollider", nullptr);
+    MeshCollider& collider = ReadComponent<MeshCollider>(go, bytes, selector);
+    Rigidbody& body = *go.QueryComponent<Rigidbody>();
+    if (!collider.GetConvex())
+        Require(collider.GetShape() == nullptr);
+    StepAndCheck(body);
+    static Mesh* empty = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    collider.SetSharedMesh(PPtr<Mesh>(empty));
+    Require(collider.GetShape() == nullptr);
+    StepAndCheck(body);
+    FuzzObjectReads::WriteBack(collider);
     DestroyObjectHighLevel(&go, true);
 }
 } // namespace
@@ -174,6 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         F::FuzzMaterial(bytes, selector);
+        break;
+    case 6:
+        F::FuzzMeshCollider(bytes, selector);
         break;
     default:
         F::FuzzConstantForce(bytes, selector);

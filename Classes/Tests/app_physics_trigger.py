@@ -18,7 +18,9 @@ GREEN = (51, 206, 84)
 PROBES = [
     ((540, 680), GREEN, "the goal box, tinted green"),
     ((560, 720), GREEN, "the goal box's lower part"),
-    ((634, 737), (93, 205, 119), "the ball inside the box"),
+    # The ramp is a mesh collider (the cube's triangles): the ball comes to rest a little left of
+    # where a box ramp leaves it, so this pixel lies on its shaded side.
+    ((634, 737), (78, 190, 104), "the ball inside the box"),
     ((700, 700), (125, 138, 150), "the wall behind the box"),
     ((150, 715), (197, 210, 247), "the ramp's top face"),
     ((40, 40), (49, 77, 121), "the sky"),

@@ -7,6 +7,7 @@
 #include "Platform/Physics3D/PxPhysics.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
@@ -109,10 +110,48 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry)
 bool ScaleUsable(const PxVec3& scale);
 btBvhTriangleMeshShape* BvhOf(const PxTriangleMesh& mesh);
 std::unique_ptr<btCollisionShape> MakeMeshShape(const PxGeometry& geometry);
+// The nearest triangle along a segment, in the space the segment is given in.
+struct NearestTriangle : btTriangleRaycastCallback
+{
+    NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int triangle) override
+    {
+        if (fraction < m_hitFraction)
+        {
+            hitNormal = normal;
+            hitTriangle = triangle;
+            m_hitFraction = fraction;
+        }
+        return m_hitFraction;
+    }
+    btVector3 hitNormal{0, 0, 0};
+    int hitTriangle = -1;
+};
+
 // Rays against meshes stop here: a longer (or infinite) ray would lose its precision.
 constexpr float kMaxRayLength = 1e7f;
 float RayTriangleMesh(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction,
-                      float maxDistance, btVector3& normal, PxU32& faceIndex);
+                      float maxDistance, btVector3& normal, PxU32& faceIndex, float& u, float& v);
+// Convex hulls and height fields the same way: their Bullet shape (null when unusable) and a
+// ray in the geometry's frame (the hull's face or the field's triangle index). A height field's
+// scale must be positive on every axis.
+std::unique_ptr<btCollisionShape> MakeConvexShape(const PxGeometry& geometry);
+float RayConvexMesh(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction, float maxDistance,
+                    btVector3& normal, PxU32& faceIndex);
+bool HeightFieldScaleUsable(const PxVec3& scale);
+std::unique_ptr<btCollisionShape> MakeHeightFieldShape(const PxGeometry& geometry);
+float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction, float maxDistance,
+                     btVector3& normal, PxU32& faceIndex);
+// The triangles of a triangle-mesh or height-field geometry whose bounds meet a box, both in the
+// geometry's own frame (scaled), with their face index: the cooked triangle, or the field's
+// 2 × (row × (columns − 1) + column) + the cell's half.
+using TriangleVisitor = std::function<void(const btVector3* triangle, PxU32 faceIndex)>;
+void ForEachMeshTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                         const TriangleVisitor& visit);
+void ForEachFieldTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                          const TriangleVisitor& visit);
+// The field's scaled bounds in its own frame (sample (0, 0) at the origin).
+PxBounds3 HeightFieldLocalBounds(const PxGeometry& geometry);
 
 // Holds the scene's query lock for reading unless this thread already does (a query inside a
 // locked section, or the caller's own lockRead).
@@ -189,7 +228,7 @@ struct SceneMirror
     bool pending = false;             // main thread: simulate called, results not fetched
     std::atomic<bool> stepDone{true}; // set by the step task when the world has stepped
     std::vector<QueuedError> errors;  // written by the step task, read after stepDone
-    std::vector<std::function<void(PxSimulationEventCallback&)>> events; // main thread only
+    std::vector<std::function<void(PxSimulationEventCallback&)>> events;  // main thread only
     std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only

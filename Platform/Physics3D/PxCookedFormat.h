@@ -7,12 +7,15 @@
 //
 // Layout (all words in the order the header's byte-order byte names):
 //   4 bytes  magic "OCMF"
-//   1 byte   kind (1 triangle mesh)
+//   1 byte   kind (1 triangle mesh, 2 convex hull)
 //   1 byte   byte order (0 little-endian, 1 big-endian: the byte-swapped target)
 //   2 bytes  version
 //   u32      flags (bit 0: normals flipped)
 //   u32      vertex count, u32 triangle count, u32 remap count (0 or the triangle count)
 //   vertex count × 3 floats, triangle count × 3 u32 indices, remap count × u32
+// A convex hull carries only its vertices (at most kMaxConvexVertices): its faces are the hull
+// of those, computed again when the mesh is made, so no face data from outside is trusted. Its
+// flags, triangle and remap counts are 0.
 #include "Platform/Physics3D/PxFoundation.h"
 
 #include <string>
@@ -45,11 +48,20 @@ struct PxCookedTriangleMesh
     bool flipNormals = false;
 };
 
+// A cooked convex hull: the hull's vertices.
+struct PxCookedConvexMesh
+{
+    std::vector<PxVec3> points;
+};
+
 namespace cooked
 {
 constexpr PxU8 kMagic[4] = {'O', 'C', 'M', 'F'};
 constexpr PxU16 kVersion = 1;
 constexpr PxU8 kKindTriangleMesh = 1;
+constexpr PxU8 kKindConvexMesh = 2;
+// The most vertices a cooked hull has; cooking reduces larger hulls to it.
+constexpr PxU32 kMaxConvexVertices = 256;
 constexpr PxU32 kFlagFlipNormals = 1u << 0;
 constexpr PxU32 kHeaderSize = 24;
 
@@ -66,5 +78,11 @@ bool readTriangleMesh(const PxU8* data, size_t size, PxCookedTriangleMesh& mesh,
 // The same over a stream: the bytes are gathered as they arrive (never more than the stream
 // hands out), then read as above.
 bool readTriangleMesh(PxInputStream& in, PxCookedTriangleMesh& mesh, std::string& error);
+
+// Convex hulls, written and read as the triangle meshes are: the writer refuses non-finite
+// points and more than kMaxConvexVertices, and so does the reader, besides the header checks.
+bool writeConvexMesh(const PxCookedConvexMesh& mesh, bool bigEndian, PxOutputStream& out);
+bool readConvexMesh(const PxU8* data, size_t size, PxCookedConvexMesh& mesh, std::string& error);
+bool readConvexMesh(PxInputStream& in, PxCookedConvexMesh& mesh, std::string& error);
 } // namespace cooked
 } // namespace physx

@@ -57,6 +57,23 @@ struct PxTriangleMeshDesc
     PxReal convexEdgeThreshold = 0.001f;
 };
 
+struct PxConvexFlag
+{
+    enum Enum : PxU16
+    {
+        eCOMPUTE_CONVEX = 1 << 1, // the hull is computed from the points
+    };
+};
+
+struct PxConvexMeshDesc
+{
+    PxBoundedData points;   // PxVec3 each
+    PxBoundedData polygons; // not used: the hull is computed
+    PxBoundedData indices;  // not used
+    PxU16 flags = 0;
+    PxU16 vertexLimit = 256; // kept within 4 and the cooked format's 256
+};
+
 class PxCooking
 {
 public:
@@ -68,6 +85,12 @@ public:
     // error and nothing written, for a missing array, a stride shorter than its element, a
     // non-finite point, an index past the points or no triangle left.
     bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const;
+    // Writes the convex hull of the description's points, with at most the vertex limit of
+    // vertices: a larger hull is reduced to the vertices extreme along that many directions
+    // spread over the sphere, then widened about its centre until it holds every point. False,
+    // with an invalid-parameter error and nothing written, without eCOMPUTE_CONVEX, for missing
+    // points, a short stride, a non-finite point or points spanning no volume.
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream) const;
     void release();
 
 private:

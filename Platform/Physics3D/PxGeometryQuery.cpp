@@ -104,6 +104,33 @@ float RayCapsule(const btVector3& origin, const btVector3& direction, float radi
     return best;
 }
 
+// A mesh's or field's box in its frame, scaled; false when the geometry has no usable shape.
+bool ScaledLocalBounds(const PxGeometry& geometry, btVector3& a, btVector3& b)
+{
+    if (geometry.type == PxGeometryType::eHEIGHTFIELD)
+    {
+        if (geometry.heightField == nullptr || !HeightFieldScaleUsable(geometry.meshScale))
+            return false;
+        const PxBounds3 local = HeightFieldLocalBounds(geometry);
+        a = ToBullet(local.minimum);
+        b = ToBullet(local.maximum);
+        return true;
+    }
+    if (!ScaleUsable(geometry.meshScale))
+        return false;
+    PxBounds3 local;
+    if (geometry.type == PxGeometryType::eTRIANGLEMESH && geometry.triangleMesh != nullptr)
+        local = geometry.triangleMesh->getLocalBounds();
+    else if (geometry.type == PxGeometryType::eCONVEXMESH && geometry.convexMesh != nullptr)
+        local = geometry.convexMesh->getLocalBounds();
+    else
+        return false;
+    const btVector3 scale = ToBullet(geometry.meshScale);
+    a = ToBullet(local.minimum) * scale;
+    b = ToBullet(local.maximum) * scale;
+    return true;
+}
+
 // Volumes and inertia grow with the cube and the square of the size: a finite but huge radius or
 // extent overflows a float, and inf * 0 then turns the mass into NaN. The sums are therefore kept
 // in doubles and only the results, clamped into the float range, reach the body.
@@ -143,6 +170,19 @@ ShapeMass MassOf(const PxGeometry& g)
         const double x = MassSize(g.halfExtents.x), y = MassSize(g.halfExtents.y), z = MassSize(g.halfExtents.z);
         return {8.0 * x * y * z, {(y * y + z * z) / 3.0, (x * x + z * z) / 3.0, (x * x + y * y) / 3.0}};
     }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        // The hull's volume scaled; its inertia that of its scaled bounding box (a hull's own
+        // tensor is not needed by anything that uses one yet).
+        btVector3 a, b;
+        if (g.convexMesh == nullptr || !ScaledLocalBounds(g, a, b))
+            return {0.0, {0.0, 0.0, 0.0}};
+        const double volume = static_cast<double>(g.convexMesh->getVolume()) *
+                              std::fabs(static_cast<double>(g.meshScale.x) * g.meshScale.y * g.meshScale.z);
+        const double x = MassSize(0.5f * (b.x() - a.x())), y = MassSize(0.5f * (b.y() - a.y())),
+                     z = MassSize(0.5f * (b.z() - a.z()));
+        return {volume, {(y * y + z * z) / 3.0, (x * x + z * z) / 3.0, (x * x + y * y) / 3.0}};
+    }
     default:
         return {0.0, {0.0, 0.0, 0.0}};
     }
@@ -162,8 +202,9 @@ float ToBodyFloat(double value, bool& clamped)
     if (!std::isfinite(value) || value > limit || value < -limit)
     {
         clamped = true;
-        return std::isnan(value) ? 0.0f : (value > 0.0 ? std::numeric_limits<float>::max()
-                                                       : -std::numeric_limits<float>::max());
+        return std::isnan(value)
+                   ? 0.0f
+                   : (value > 0.0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
     }
     return static_cast<float>(value);
 }
@@ -248,8 +289,8 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
                            ToBodyFloat(static_cast<double>(scaled[2][2]) * scale, clamped));
     if (clamped)
         kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
-                         "The body's shapes are too large for their mass properties; the inertia is clamped.",
-                         __FILE__, __LINE__);
+                         "The body's shapes are too large for their mass properties; the inertia is clamped.", __FILE__,
+                         __LINE__);
     body.setMass(bodyMass);
     body.setCMassLocalPose(PxTransform(bodyCentre, PxQuat(q.x(), q.y(), q.z(), q.w())));
     body.setMassSpaceInertiaTensor(principal);
@@ -264,16 +305,16 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
     switch (geometry.type)
     {
     case PxGeometryType::eTRIANGLEMESH:
+    case PxGeometryType::eCONVEXMESH:
+    case PxGeometryType::eHEIGHTFIELD:
     {
-        if (geometry.triangleMesh == nullptr || !ScaleUsable(geometry.meshScale))
+        btVector3 a, b;
+        if (!ScaledLocalBounds(geometry, a, b))
         {
             extent = btVector3(0, 0, 0);
             break;
         }
         // The scaled local box (a mirrored axis swaps its ends) carried into the world.
-        const PxBounds3 local = geometry.triangleMesh->getLocalBounds();
-        const btVector3 scale = ToBullet(geometry.meshScale);
-        const btVector3 a = ToBullet(local.minimum) * scale, b = ToBullet(local.maximum) * scale;
         centre = t(0.5f * (a + b));
         extent = t.getBasis().absolute() * (0.5f * (b - a).absolute());
         break;
@@ -294,9 +335,11 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
     extent *= inflation;
     // Sizes and positions near the float limit would add up to infinity: the corners are summed
     // in doubles and kept within the float range, so a bound is always finite.
-    const auto corner = [&](double sign) {
+    const auto corner = [&](double sign)
+    {
         constexpr double limit = std::numeric_limits<float>::max();
-        const auto component = [&](int k) {
+        const auto component = [&](int k)
+        {
             const double value = static_cast<double>(centre[k]) + sign * static_cast<double>(extent[k]);
             return static_cast<float>(std::isnan(value) ? 0.0 : std::clamp(value, -limit, limit));
         };
@@ -318,6 +361,7 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
     btVector3 normal(0, 0, 0);
     float distance = -1.0f;
     PxU32 faceIndex = 0xFFFFFFFFu;
+    float u = 0.0f, v = 0.0f;
     switch (geometry.type)
     {
     case PxGeometryType::eSPHERE:
@@ -332,7 +376,13 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
         distance = RayBox(localOrigin, localDirection, ToBullet(geometry.halfExtents), normal);
         break;
     case PxGeometryType::eTRIANGLEMESH:
-        distance = RayTriangleMesh(geometry, localOrigin, localDirection, maxDistance, normal, faceIndex);
+        distance = RayTriangleMesh(geometry, localOrigin, localDirection, maxDistance, normal, faceIndex, u, v);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        distance = RayConvexMesh(geometry, localOrigin, localDirection, maxDistance, normal, faceIndex);
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        distance = RayHeightField(geometry, localOrigin, localDirection, maxDistance, normal, faceIndex);
         break;
     default:
         return 0;
@@ -343,10 +393,12 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
     hit = PxRaycastHit();
     hit.distance = distance;
     hit.faceIndex = faceIndex;
+    hit.u = u;
+    hit.v = v;
     hit.position = FromBullet(ToBullet(origin) + ToBullet(direction) * distance);
     // From inside the hit has no surface: the normal points against the ray.
     hit.normal = distance > 0.0f ? FromBullet(t.getBasis() * normal) : FromBullet(-ToBullet(direction));
-    hit.flags = hitFlags & (PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE);
+    hit.flags = hitFlags & (PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE | PxHitFlag::eUV);
     return 1;
 }
 

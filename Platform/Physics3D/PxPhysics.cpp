@@ -51,17 +51,35 @@ void PxShape::ShapeChanged()
             mirror->Rebuild(*m_Actor);
 }
 
+void PxShape::AcquireGeometryReferences(const PxGeometry& geometry)
+{
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->acquireReference();
+    if (geometry.convexMesh != nullptr)
+        geometry.convexMesh->acquireReference();
+    if (geometry.heightField != nullptr)
+        geometry.heightField->acquireReference();
+}
+
+void PxShape::ReleaseGeometryReferences(const PxGeometry& geometry)
+{
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->release();
+    if (geometry.convexMesh != nullptr)
+        geometry.convexMesh->release();
+    if (geometry.heightField != nullptr)
+        geometry.heightField->release();
+}
+
 void PxShape::setGeometry(const PxGeometry& geometry)
 {
     // The new mesh is held before the old one is let go: setting the same mesh again must not
     // free it in between.
-    if (geometry.triangleMesh != nullptr)
-        geometry.triangleMesh->acquireReference();
-    PxTriangleMesh* previous = m_Geometry.triangleMesh;
+    AcquireGeometryReferences(geometry);
+    const PxGeometry previous = m_Geometry;
     m_Geometry = geometry;
     ShapeChanged();
-    if (previous != nullptr)
-        previous->release();
+    ReleaseGeometryReferences(previous);
 }
 
 void PxShape::setLocalPose(const PxTransform& pose)
@@ -98,10 +116,9 @@ void PxShape::release()
 {
     if (m_Actor != nullptr)
         m_Actor->detachShape(*this);
-    PxTriangleMesh* mesh = m_Geometry.triangleMesh;
+    const PxGeometry geometry = m_Geometry;
     this->~PxShape();
-    if (mesh != nullptr)
-        mesh->release();
+    ReleaseGeometryReferences(geometry);
     kit::Free(this);
 }
 

@@ -147,11 +147,14 @@ struct PxGeometryType
 };
 
 class PxTriangleMesh;
+class PxConvexMesh;
+class PxHeightField;
 
 // A box (half extents), a sphere (radius), a capsule along its local X axis (radius and the
-// half length of its cylinder) or a triangle mesh scaled along its local axes. A shape holds a
-// reference on its mesh; a geometry value by itself does not. Convex and height-field kinds
-// are only answered by queries of their type here; they never simulate.
+// half length of its cylinder), a triangle mesh or a convex hull scaled along its local axes, or
+// a height field (its rows along X, columns along Z, heights along Y, scaled by meshScale in
+// that order: row, height, column). A shape holds a reference on its mesh or field; a geometry
+// value by itself does not. The plane kind is only answered by queries of its type here.
 struct PxGeometry
 {
     PxGeometryType::Enum type = PxGeometryType::eBOX;
@@ -160,6 +163,8 @@ struct PxGeometry
     PxReal halfHeight = 0.0f;
     PxTriangleMesh* triangleMesh = nullptr;
     PxVec3 meshScale{1.0f, 1.0f, 1.0f};
+    PxConvexMesh* convexMesh = nullptr;
+    PxHeightField* heightField = nullptr;
     PxGeometryType::Enum getType() const { return type; }
     bool operator==(const PxGeometry&) const = default;
 };
@@ -185,24 +190,57 @@ inline PxGeometry PxTriangleMeshGeometry(PxTriangleMesh& mesh, const PxVec3& sca
     geometry.meshScale = scale;
     return geometry;
 }
+// The hull scaled along its local axes, with the triangle mesh's rule for unusable scales.
+inline PxGeometry PxConvexMeshGeometry(PxConvexMesh& mesh, const PxVec3& scale = PxVec3(1.0f, 1.0f, 1.0f))
+{
+    PxGeometry geometry;
+    geometry.type = PxGeometryType::eCONVEXMESH;
+    geometry.convexMesh = &mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+// Sample (row, column) stands at (row × rowScale, height × heightScale, column × columnScale).
+inline PxGeometry PxHeightFieldGeometry(PxHeightField& field, PxReal heightScale, PxReal rowScale, PxReal columnScale)
+{
+    PxGeometry geometry;
+    geometry.type = PxGeometryType::eHEIGHTFIELD;
+    geometry.heightField = &field;
+    geometry.meshScale = PxVec3(rowScale, heightScale, columnScale);
+    return geometry;
+}
 
 struct PxBounds3
 {
     PxVec3 minimum, maximum;
 };
 
+// Counted references, for the cooked meshes and height fields: the creator holds one, every
+// shape using the object another; the last release frees it.
+class PxRefCounted
+{
+public:
+    PxRefCounted(const PxRefCounted&) = delete;
+    PxRefCounted& operator=(const PxRefCounted&) = delete;
+    PxU32 getReferenceCount() const { return m_References; }
+    void acquireReference() { ++m_References; }
+    void release();
+
+protected:
+    PxRefCounted() = default;
+    virtual ~PxRefCounted() = default;
+
+private:
+    PxU32 m_References = 1;
+};
+
 struct TriangleMeshMirror;
 
 // A triangle mesh made from cooked bytes: its points, its triangles (three 32-bit indices each,
 // in the cooked order) and, unless cooking left it out, the remap table naming each cooked
-// triangle's source triangle. Counted references: the creator holds one, every shape using
-// the mesh another; the last release frees it.
-class PxTriangleMesh
+// triangle's source triangle.
+class PxTriangleMesh final : public PxRefCounted
 {
 public:
-    PxTriangleMesh(const PxTriangleMesh&) = delete;
-    PxTriangleMesh& operator=(const PxTriangleMesh&) = delete;
-
     PxU32 getNbVertices() const;
     const PxVec3* getVertices() const;
     PxU32 getNbTriangles() const;
@@ -213,17 +251,86 @@ public:
     bool getNormalsFlipped() const;
     // The unscaled points' bounds.
     PxBounds3 getLocalBounds() const;
-    PxU32 getReferenceCount() const { return m_References; }
-    void acquireReference() { ++m_References; }
-    void release();
 
 private:
     friend class PxPhysics;
     friend struct TriangleMeshMirror;
     explicit PxTriangleMesh(TriangleMeshMirror* mirror) : m_Mirror(mirror) {}
-    ~PxTriangleMesh();
+    ~PxTriangleMesh() override;
     TriangleMeshMirror* m_Mirror;
-    PxU32 m_References = 1;
+};
+
+struct ConvexMeshMirror;
+
+// A convex hull made from cooked bytes: its vertices and its faces (planes n·x = d, n outward).
+class PxConvexMesh final : public PxRefCounted
+{
+public:
+    PxU32 getNbVertices() const;
+    const PxVec3* getVertices() const;
+    PxU32 getNbPolygons() const;
+    // The face's outward unit normal in xyz and its distance from the origin in w.
+    bool getPlane(PxU32 index, PxVec3& normal, PxReal& distance) const;
+    PxBounds3 getLocalBounds() const;
+    // The unscaled hull's volume.
+    PxReal getVolume() const;
+
+private:
+    friend class PxPhysics;
+    friend struct ConvexMeshMirror;
+    explicit PxConvexMesh(ConvexMeshMirror* mirror) : m_Mirror(mirror) {}
+    ~PxConvexMesh() override;
+    ConvexMeshMirror* m_Mirror;
+};
+
+struct PxHeightFieldFormat
+{
+    enum Enum : PxU32
+    {
+        eS16_TM = 1, // a 16-bit signed height and the tessellation and material bits per sample
+    };
+};
+// One height-field sample: its height; material indices and the tessellation flag (bit 7 of
+// the first) are kept but only the height shapes the field here.
+struct PxHeightFieldSample
+{
+    PxI16 height = 0;
+    PxU8 materialIndex0 = 0;
+    PxU8 materialIndex1 = 0;
+};
+struct PxHeightFieldDesc
+{
+    PxU32 nbRows = 0;    // along X
+    PxU32 nbColumns = 0; // along Z
+    PxHeightFieldFormat::Enum format = PxHeightFieldFormat::eS16_TM;
+    // nbRows × nbColumns samples, row after row, stride bytes apart.
+    const void* samplesData = nullptr;
+    PxU32 samplesStride = sizeof(PxHeightFieldSample);
+    PxReal thickness = -1.0f;
+    PxReal convexEdgeThreshold = 0.0f;
+    PxU16 flags = 0;
+    bool isValid() const;
+};
+
+struct HeightFieldMirror;
+
+// Heights on a grid of rows × columns samples, copied from the descriptor.
+class PxHeightField final : public PxRefCounted
+{
+public:
+    PxU32 getNbRows() const;
+    PxU32 getNbColumns() const;
+    PxReal getHeight(PxU32 row, PxU32 column) const;
+    // The unscaled heights' least and greatest.
+    PxReal getMinHeight() const;
+    PxReal getMaxHeight() const;
+
+private:
+    friend class PxPhysics;
+    friend struct HeightFieldMirror;
+    explicit PxHeightField(HeightFieldMirror* mirror) : m_Mirror(mirror) {}
+    ~PxHeightField() override;
+    HeightFieldMirror* m_Mirror;
 };
 
 using PxHitFlags = PxU16;
@@ -320,9 +427,11 @@ private:
     PxShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
         : m_Geometry(geometry), m_Material(&material), m_Flags(flags)
     {
-        if (m_Geometry.triangleMesh != nullptr)
-            m_Geometry.triangleMesh->acquireReference();
+        AcquireGeometryReferences(m_Geometry);
     }
+    // The shape's references on its geometry's mesh or field.
+    static void AcquireGeometryReferences(const PxGeometry& geometry);
+    static void ReleaseGeometryReferences(const PxGeometry& geometry);
     void ShapeChanged();
 
     PxGeometry m_Geometry;
@@ -525,10 +634,10 @@ struct PxRigidBodyExt
                                   const void* cache = nullptr, PxReal inflation = 0.0f);
     // The touches nearer than the block, with their shapes' indices, into the buffer; -1 (and
     // overflow set, the buffer full) when there are more than it holds.
-    static PxI32 linearSweepMultiple(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir,
-                                     PxReal distance, PxHitFlags outputFlags, PxSweepHit* touchHitBuffer,
-                                     PxU32* touchHitShapeIndices, PxU32 touchHitBufferSize, PxSweepHit& block,
-                                     PxI32& blockingShapeIndex, bool& overflow, const PxQueryFilterData& filterData,
+    static PxI32 linearSweepMultiple(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir, PxReal distance,
+                                     PxHitFlags outputFlags, PxSweepHit* touchHitBuffer, PxU32* touchHitShapeIndices,
+                                     PxU32 touchHitBufferSize, PxSweepHit& block, PxI32& blockingShapeIndex,
+                                     bool& overflow, const PxQueryFilterData& filterData,
                                      PxQueryFilterCallback* filterCall, const void* cache = nullptr,
                                      PxReal inflation = 0.0f);
 };
@@ -580,7 +689,7 @@ struct PxContactPairPoint
 struct PxContactPair
 {
     PxShape* shapes[2] = {nullptr, nullptr}; // a removed shape's address is a key only
-    PxU16 events = 0; // the pair flags that fired
+    PxU16 events = 0;                        // the pair flags that fired
     PxU16 flags = 0;
     PxU32 contactCount = 0;
     // The pair's contacts, valid during the callback; contactCount of them.
@@ -831,8 +940,8 @@ public:
                  PxQueryFilterCallback* filterCall = nullptr) const;
     // A shape already overlapping the swept geometry at its start is hit at distance 0.
     bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
-               PxSweepCallback& hitCall, PxHitFlags hitFlags = PxHitFlag::ePOSITION | PxHitFlag::eIMPACT |
-                                                               PxHitFlag::eDISTANCE,
+               PxSweepCallback& hitCall,
+               PxHitFlags hitFlags = PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE,
                const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr,
                PxReal inflation = 0.0f) const;
     bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
@@ -880,6 +989,11 @@ public:
     // A mesh from cooked bytes (in either byte order); null, with the reason reported as an
     // invalid-parameter error, when the bytes are malformed or hold no triangle.
     PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+    // A hull from cooked bytes; null, with the reason reported, when the bytes are malformed or
+    // their points span no volume.
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    // Null, with the reason reported, for an invalid descriptor.
+    PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
     void release();
 
 private:

@@ -236,6 +236,10 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry)
     }
     case PxGeometryType::eTRIANGLEMESH:
         return MakeMeshShape(geometry);
+    case PxGeometryType::eCONVEXMESH:
+        return MakeConvexShape(geometry);
+    case PxGeometryType::eHEIGHTFIELD:
+        return MakeHeightFieldShape(geometry);
     default:
         return nullptr;
     }

@@ -5,11 +5,13 @@
 #include "Platform/Physics3D/KitMirror.h"
 #include "Platform/Physics3D/PxExtensions.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -170,18 +172,93 @@ std::unique_ptr<btConvexShape> ConvexOf(const PxGeometry& geometry)
     return std::unique_ptr<btConvexShape>(static_cast<btConvexShape*>(shape.release()));
 }
 
-// The swept convex against one shape: distance 0 when they already overlap, else the first
-// contact along the sweep, if any within the distance.
+bool IsTriangleGeometry(const PxGeometry& geometry)
+{
+    return geometry.type == PxGeometryType::eTRIANGLEMESH || geometry.type == PxGeometryType::eHEIGHTFIELD;
+}
+
+// The world box's corners carried into the pose's frame, boxed again.
+void LocalBox(const btTransform& pose, const btVector3& lo, const btVector3& hi, btVector3& localLo, btVector3& localHi)
+{
+    localLo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    localHi = -localLo;
+    for (int i = 0; i < 8; ++i)
+    {
+        const btVector3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
+        const btVector3 local = pose.invXform(corner);
+        localLo.setMin(local);
+        localHi.setMax(local);
+    }
+}
+
+// Every triangle of a mesh or field at its pose near the world box, as a world triangle shape.
+void ForEachWorldTriangle(const PxGeometry& geometry, const btTransform& pose, const btVector3& lo, const btVector3& hi,
+                          const std::function<void(btTriangleShape&, PxU32)>& fn)
+{
+    btVector3 localLo, localHi;
+    LocalBox(pose, lo, hi, localLo, localHi);
+    const TriangleVisitor visit = [&](const btVector3* t, PxU32 face)
+    {
+        btTriangleShape triangle(pose(t[0]), pose(t[1]), pose(t[2]));
+        triangle.setMargin(0.0f);
+        fn(triangle, face);
+    };
+    if (geometry.type == PxGeometryType::eTRIANGLEMESH)
+        ForEachMeshTriangle(geometry, localLo, localHi, visit);
+    else
+        ForEachFieldTriangle(geometry, localLo, localHi, visit);
+}
+
+// The swept convex against one convex target: distance 0 when they already overlap, else the
+// first contact along the sweep, if any within the distance.
+bool SweepConvex(const btConvexShape& swept, const btTransform& from, const btVector3& dir, PxReal distance,
+                 const btConvexShape& target, const btTransform& at, PxSweepHit& hit);
+
+// The swept convex against a mesh or field: the nearest of its triangles', with that face.
+bool SweepTriangles(const btConvexShape& swept, const btTransform& from, const btVector3& dir, PxReal distance,
+                    const PxGeometry& geometry, const btTransform& at, PxSweepHit& hit)
+{
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + dir * distance);
+    btVector3 lo, hi, lo2, hi2;
+    swept.getAabb(from, lo, hi);
+    swept.getAabb(to, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    bool found = false;
+    ForEachWorldTriangle(geometry, at, lo, hi,
+                         [&](btTriangleShape& triangle, PxU32 face)
+                         {
+                             PxSweepHit one;
+                             if (!SweepConvex(swept, from, dir, distance, triangle, btTransform::getIdentity(), one))
+                                 return;
+                             if (found && one.distance >= hit.distance)
+                                 return;
+                             hit = one;
+                             hit.faceIndex = face;
+                             found = true;
+                         });
+    return found;
+}
+
 bool SweepShape(const btConvexShape& swept, const PxTransform& start, const PxVec3& unitDir, PxReal distance,
                 const PxShape& shape, const PxTransform& pose, PxSweepHit& hit)
 {
-    std::unique_ptr<btConvexShape> target = ConvexOf(shape.getGeometry());
-    if (target == nullptr)
-        return false;
     const btTransform from = ToBullet(start);
     const btTransform at = ToBullet(pose);
     const btVector3 dir = ToBullet(unitDir);
-    if (ConvexOverlap(swept, from, *target, at))
+    if (IsTriangleGeometry(shape.getGeometry()))
+        return SweepTriangles(swept, from, dir, distance, shape.getGeometry(), at, hit);
+    std::unique_ptr<btConvexShape> target = ConvexOf(shape.getGeometry());
+    if (target == nullptr)
+        return false;
+    return SweepConvex(swept, from, dir, distance, *target, at, hit);
+}
+
+bool SweepConvex(const btConvexShape& swept, const btTransform& from, const btVector3& dir, PxReal distance,
+                 const btConvexShape& target, const btTransform& at, PxSweepHit& hit)
+{
+    if (ConvexOverlap(swept, from, target, at))
     {
         hit.distance = 0.0f;
         hit.position = PxVec3();
@@ -192,7 +269,7 @@ bool SweepShape(const btConvexShape& swept, const PxTransform& start, const PxVe
     btTransform to = from;
     to.setOrigin(from.getOrigin() + dir * distance);
     btVoronoiSimplexSolver simplex;
-    btGjkConvexCast cast(&swept, target.get(), &simplex);
+    btGjkConvexCast cast(&swept, &target, &simplex);
     btConvexCast::CastResult result;
     if (!cast.calcTimeOfImpact(from, to, at, at, result) || !(result.m_fraction <= 1.0f))
         return false;
@@ -211,6 +288,18 @@ bool SweepShape(const btConvexShape& swept, const PxTransform& start, const PxVe
 bool OverlapShape(const btConvexShape& query, const PxTransform& queryPose, const PxShape& shape,
                   const PxTransform& pose)
 {
+    if (IsTriangleGeometry(shape.getGeometry()))
+    {
+        const btTransform at = ToBullet(queryPose);
+        btVector3 lo, hi;
+        query.getAabb(at, lo, hi);
+        bool touching = false;
+        ForEachWorldTriangle(shape.getGeometry(), ToBullet(pose), lo, hi,
+                             [&](btTriangleShape& triangle, PxU32) {
+                                 touching = touching || ConvexOverlap(query, at, triangle, btTransform::getIdentity());
+                             });
+        return touching;
+    }
     std::unique_ptr<btConvexShape> target = ConvexOf(shape.getGeometry());
     return target != nullptr && ConvexOverlap(query, ToBullet(queryPose), *target, ToBullet(pose));
 }
@@ -223,8 +312,7 @@ float SweepLength(PxReal distance)
 } // namespace
 
 bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
-                      PxHitFlags hitFlags, const PxQueryFilterData& filterData,
-                      PxQueryFilterCallback* filterCall) const
+                      PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
     SceneReadLock lock(*this);
     const float length = std::isfinite(distance) ? std::max(distance, 0.0f) : std::numeric_limits<float>::max();
@@ -243,16 +331,16 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
         const float big = std::numeric_limits<float>::max();
         where.bounds = PxBounds3{PxVec3(-big, -big, -big), PxVec3(big, big, big)};
     }
-    return RunQuery(*this, where, hitCall, filterData, filterCall, hitFlags,
-                    [&](const PxShape& shape, const PxTransform& pose, PxRaycastHit& hit)
-                    {
-                        PxRaycastHit one;
-                        if (PxGeometryQuery::raycast(origin, unitDir, shape.getGeometry(), pose, length, hitFlags, 1,
-                                                     &one) == 0)
-                            return false;
-                        hit = one;
-                        return true;
-                    });
+    return RunQuery(
+        *this, where, hitCall, filterData, filterCall, hitFlags,
+        [&](const PxShape& shape, const PxTransform& pose, PxRaycastHit& hit)
+        {
+            PxRaycastHit one;
+            if (PxGeometryQuery::raycast(origin, unitDir, shape.getGeometry(), pose, length, hitFlags, 1, &one) == 0)
+                return false;
+            hit = one;
+            return true;
+        });
 }
 
 bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
@@ -264,12 +352,11 @@ bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const P
         return false;
     SceneReadLock lock(*this);
     const float length = SweepLength(distance);
-    const PxTransform end(PxVec3(pose.p.x + unitDir.x * length, pose.p.y + unitDir.y * length,
-                                 pose.p.z + unitDir.z * length),
-                          pose.q);
+    const PxTransform end(
+        PxVec3(pose.p.x + unitDir.x * length, pose.p.y + unitDir.y * length, pose.p.z + unitDir.z * length), pose.q);
     Candidates where;
-    where.bounds =
-        BoundsUnion(PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), PxGeometryQuery::getWorldBounds(geometry, end, 1.0f));
+    where.bounds = BoundsUnion(PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f),
+                               PxGeometryQuery::getWorldBounds(geometry, end, 1.0f));
     return RunQuery(*this, where, hitCall, filterData, filterCall, hitFlags,
                     [&](const PxShape& shape, const PxTransform& shapePose, PxSweepHit& hit)
                     { return SweepShape(*swept, pose, unitDir, length, shape, shapePose, hit); });
@@ -431,8 +518,8 @@ bool PxRigidBodyExt::linearSweepSingle(PxRigidActor& actor, const PxScene& scene
 
 PxI32 PxRigidBodyExt::linearSweepMultiple(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir,
                                           PxReal distance, PxHitFlags outputFlags, PxSweepHit* touchHitBuffer,
-                                          PxU32* touchHitShapeIndices, PxU32 touchHitBufferSize,
-                                          PxSweepHit& block, PxI32& blockingShapeIndex, bool& overflow,
+                                          PxU32* touchHitShapeIndices, PxU32 touchHitBufferSize, PxSweepHit& block,
+                                          PxI32& blockingShapeIndex, bool& overflow,
                                           const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall,
                                           const void*, PxReal inflation)
 {
@@ -452,8 +539,7 @@ PxI32 PxRigidBodyExt::linearSweepMultiple(PxRigidActor& actor, const PxScene& sc
                               touches.push_back(hit);
                               indices.push_back(index);
                           }
-                          if (collect.hasBlock &&
-                              (blockingShapeIndex < 0 || collect.block.distance < block.distance))
+                          if (collect.hasBlock && (blockingShapeIndex < 0 || collect.block.distance < block.distance))
                           {
                               block = collect.block;
                               blockingShapeIndex = static_cast<PxI32>(index);

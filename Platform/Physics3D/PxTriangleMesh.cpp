@@ -7,11 +7,11 @@
 #include "Platform/Physics3D/PxExtensions.h"
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace physx
 {
@@ -68,14 +68,15 @@ PxBounds3 PxTriangleMesh::getLocalBounds() const
     return PxBounds3{FromBullet(m_Mirror->localMin), FromBullet(m_Mirror->localMax)};
 }
 
-void PxTriangleMesh::release()
+void PxRefCounted::release()
 {
     if (m_References > 1)
     {
         --m_References;
         return;
     }
-    this->~PxTriangleMesh();
+    // Every counted object is made by placement into the kit's memory, so it goes back there.
+    this->~PxRefCounted();
     kit::Free(this);
 }
 
@@ -87,8 +88,8 @@ PxTriangleMesh* PxPhysics::createTriangleMesh(PxInputStream& stream)
     {
         if (error.empty())
             error = "the mesh has no triangles";
-        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, ("PxPhysics::createTriangleMesh: " + error).c_str(),
-                         __FILE__, __LINE__);
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, ("PxPhysics::createTriangleMesh: " + error).c_str(), __FILE__,
+                         __LINE__);
         kit::Delete(mirror);
         return nullptr;
     }
@@ -104,8 +105,8 @@ PxTriangleMesh* PxPhysics::createTriangleMesh(PxInputStream& stream)
     // Bullet's tree quantises the points within their bounds: past this size its steps
     // overflow, so such bytes (only made by hand) are refused.
     for (int k = 0; k < 3; ++k)
-        if (!(mirror->localMax[k] - mirror->localMin[k] <= kMaxMeshSize) || std::fabs(mirror->localMin[k]) > kMaxMeshSize ||
-            std::fabs(mirror->localMax[k]) > kMaxMeshSize)
+        if (!(mirror->localMax[k] - mirror->localMin[k] <= kMaxMeshSize) ||
+            std::fabs(mirror->localMin[k]) > kMaxMeshSize || std::fabs(mirror->localMax[k]) > kMaxMeshSize)
         {
             kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
                              "PxPhysics::createTriangleMesh: the mesh's points lie too far apart to build its tree",
@@ -144,29 +145,8 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const PxGeometry& geometry)
     return std::make_unique<btScaledBvhTriangleMeshShape>(bvh, ToBullet(geometry.meshScale));
 }
 
-namespace
-{
-// The nearest triangle along a segment in the mesh's unscaled space.
-struct NearestTriangle : btTriangleRaycastCallback
-{
-    NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int triangle) override
-    {
-        if (fraction < m_hitFraction)
-        {
-            hitNormal = normal;
-            hitTriangle = triangle;
-            m_hitFraction = fraction;
-        }
-        return m_hitFraction;
-    }
-    btVector3 hitNormal{0, 0, 0};
-    int hitTriangle = -1;
-};
-} // namespace
-
 float RayTriangleMesh(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction,
-                      float maxDistance, btVector3& normal, PxU32& faceIndex)
+                      float maxDistance, btVector3& normal, PxU32& faceIndex, float& u, float& v)
 {
     if (geometry.triangleMesh == nullptr || !ScaleUsable(geometry.meshScale))
         return -1.0f;
@@ -185,12 +165,55 @@ float RayTriangleMesh(const PxGeometry& geometry, const btVector3& origin, const
     if (normal.dot(direction) > 0.0f)
         normal = -normal;
     faceIndex = static_cast<PxU32>(nearest.hitTriangle);
+    // The hit's barycentric place on its triangle (p = (1 - u - v) p0 + u p1 + v p2), the same in
+    // the unscaled space as in the scaled one.
+    const PxCookedTriangleMesh& data = TriangleMeshMirror::Of(*geometry.triangleMesh).data;
+    const btVector3 p0 = ToBullet(data.points[data.indices[3 * faceIndex]]);
+    const btVector3 e1 = ToBullet(data.points[data.indices[3 * faceIndex + 1]]) - p0;
+    const btVector3 e2 = ToBullet(data.points[data.indices[3 * faceIndex + 2]]) - p0;
+    const btVector3 q = from + (to - from) * nearest.m_hitFraction - p0;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), q1 = q.dot(e1), q2 = q.dot(e2);
+    const float denominator = d11 * d22 - d12 * d12;
+    u = denominator != 0.0f ? (d22 * q1 - d12 * q2) / denominator : 0.0f;
+    v = denominator != 0.0f ? (d11 * q2 - d12 * q1) / denominator : 0.0f;
     return nearest.m_hitFraction * length;
+}
+
+namespace
+{
+// Bullet's triangles in the tree's unscaled space, handed on scaled.
+struct ScaledTriangles : btTriangleCallback
+{
+    ScaledTriangles(const btVector3& s, const TriangleVisitor& v) : scale(s), visit(v) {}
+    void processTriangle(btVector3* triangle, int, int index) override
+    {
+        const btVector3 scaled[3] = {triangle[0] * scale, triangle[1] * scale, triangle[2] * scale};
+        visit(scaled, static_cast<PxU32>(index));
+    }
+    btVector3 scale;
+    const TriangleVisitor& visit;
+};
+} // namespace
+
+void ForEachMeshTriangle(const PxGeometry& geometry, const btVector3& boxMin, const btVector3& boxMax,
+                         const TriangleVisitor& visit)
+{
+    if (geometry.triangleMesh == nullptr || !ScaleUsable(geometry.meshScale))
+        return;
+    // The box in the tree's unscaled space: a mirrored axis swaps its ends.
+    const btVector3 scale = ToBullet(geometry.meshScale);
+    btVector3 lo = boxMin / scale, hi = boxMax / scale;
+    for (int k = 0; k < 3; ++k)
+        if (lo[k] > hi[k])
+            std::swap(lo[k], hi[k]);
+    ScaledTriangles triangles(scale, visit);
+    BvhOf(*geometry.triangleMesh)->processAllTriangles(&triangles, lo, hi);
 }
 
 bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const
 {
-    const auto refuse = [](const char* why) {
+    const auto refuse = [](const char* why)
+    {
         kit::ReportError(PxErrorCode::eINVALID_PARAMETER, (std::string("PxCooking::cookTriangleMesh: ") + why).c_str(),
                          __FILE__, __LINE__);
         return false;
@@ -244,8 +267,8 @@ bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream&
     }
     if (mesh.indices.empty())
         return refuse("no triangle has three different points");
-    kit::LogCall("PxCooking::cookTriangleMesh points %u triangles %u kept %zu", desc.points.count,
-                 desc.triangles.count, mesh.indices.size() / 3);
+    kit::LogCall("PxCooking::cookTriangleMesh points %u triangles %u kept %zu", desc.points.count, desc.triangles.count,
+                 mesh.indices.size() / 3);
     return cooked::writeTriangleMesh(mesh, m_Params.targetPlatform == PxPlatform::eXENON, stream);
 }
 } // namespace physx

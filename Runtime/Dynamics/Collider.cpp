@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
@@ -613,7 +614,7 @@ bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit)
     hit.point = FromPx(px.position);
     hit.normal = FromPx(px.normal);
     hit.distance = px.distance;
-    hit.faceID = px.faceIndex;
+    hit.faceID = SourceTriangleIndex(m_Shape, px.faceIndex);
     hit.u = px.u;
     hit.v = px.v;
     hit.collider = this;

@@ -8,7 +8,7 @@
 
 namespace
 {
-PhysicsCookedMesh* MakeShared(Mesh& mesh, bool convex)
+PhysicsModuleMesh* MakeShared(Mesh& mesh, bool convex)
 {
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
@@ -17,14 +17,14 @@ PhysicsCookedMesh* MakeShared(Mesh& mesh, bool convex)
 }
 } // namespace
 
-PhysicsCookedMesh* CollisionMeshData::GetSharedNxConvexMesh(Mesh& mesh)
+PhysicsModuleMesh* CollisionMeshData::GetSharedNxConvexMesh(Mesh& mesh)
 {
     if (m_SharedConvexMesh == nullptr)
         m_SharedConvexMesh = MakeShared(mesh, true);
     return m_SharedConvexMesh;
 }
 
-PhysicsCookedMesh* CollisionMeshData::GetSharedNxMesh(Mesh& mesh)
+PhysicsModuleMesh* CollisionMeshData::GetSharedNxMesh(Mesh& mesh)
 {
     if (m_SharedTriangleMesh == nullptr)
         m_SharedTriangleMesh = MakeShared(mesh, false);

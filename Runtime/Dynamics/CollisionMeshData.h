@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class Mesh;
-struct PhysicsCookedMesh;
+struct PhysicsModuleMesh;
 
 class CollisionMeshData
 {
@@ -18,10 +18,10 @@ public:
 
     // The shared mesh, made first when there is none (null without a physics module, or when
     // cooking fails; a later call tries again).
-    PhysicsCookedMesh* GetSharedNxConvexMesh(Mesh& mesh);
-    PhysicsCookedMesh* GetSharedNxMesh(Mesh& mesh);
-    PhysicsCookedMesh* PeekSharedConvexMesh() const { return m_SharedConvexMesh; }
-    PhysicsCookedMesh* PeekSharedTriangleMesh() const { return m_SharedTriangleMesh; }
+    PhysicsModuleMesh* GetSharedNxConvexMesh(Mesh& mesh);
+    PhysicsModuleMesh* GetSharedNxMesh(Mesh& mesh);
+    PhysicsModuleMesh* PeekSharedConvexMesh() const { return m_SharedConvexMesh; }
+    PhysicsModuleMesh* PeekSharedTriangleMesh() const { return m_SharedTriangleMesh; }
 
     // Set when vertices or indices change while a shared mesh exists; never cleared.
     void VertexDataHasChanged();
@@ -40,7 +40,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    PhysicsCookedMesh* m_SharedConvexMesh = nullptr;
-    PhysicsCookedMesh* m_SharedTriangleMesh = nullptr;
+    PhysicsModuleMesh* m_SharedConvexMesh = nullptr;
+    PhysicsModuleMesh* m_SharedTriangleMesh = nullptr;
     bool m_VertexDataChanged = false;
 };

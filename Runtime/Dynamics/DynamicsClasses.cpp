@@ -3,6 +3,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -10,12 +11,15 @@
 
 void RegisterDynamicsClasses()
 {
-    RegisterClass_PhysicsManager();
-    RegisterClass_PhysicMaterial();
+    // The module's order; the joints, the character controller, the wheel and the cloth join it
+    // where they stand once they exist (joints after the collider, the rest after the capsule).
     RegisterClass_Rigidbody();
+    RegisterClass_PhysicsManager();
     RegisterClass_Collider();
+    RegisterClass_MeshCollider();
     RegisterClass_BoxCollider();
+    RegisterClass_ConstantForce();
+    RegisterClass_PhysicMaterial();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
-    RegisterClass_ConstantForce();
 }

@@ -7,24 +7,24 @@
 
 namespace
 {
-void RegisterModuleClasses_Dynamics(ClassRegistrationContext&)
+void RegisterModuleClasses_Physics(ClassRegistrationContext&)
 {
     RegisterDynamicsClasses();
 }
 
-void RegisterModuleICalls_Dynamics() {}
-void InitializeModule_Dynamics()
+void RegisterModuleICalls_Physics() {}
+void InitializeModule_Physics()
 {
     InitializePhysicsModule();
 }
-void CleanupModule_Dynamics()
+void CleanupModule_Physics()
 {
     CleanupPhysicsModule();
 }
 } // namespace
 
-void RegisterModule_Dynamics()
+void RegisterModule_Physics()
 {
-    ModuleManager::Get().RegisterModule(&RegisterModuleClasses_Dynamics, &RegisterModuleICalls_Dynamics,
-                                        &InitializeModule_Dynamics, &CleanupModule_Dynamics);
+    ModuleManager::Get().RegisterModule(&RegisterModuleClasses_Physics, &RegisterModuleICalls_Physics,
+                                        &InitializeModule_Physics, &CleanupModule_Physics);
 }

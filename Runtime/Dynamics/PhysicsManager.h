@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace physx
@@ -34,6 +35,14 @@ struct MessageIdentifier;
 // b's body's object (or b's), to b's own object as well when it is a trigger on another object
 // than its body, and to a's body's object when that is not a's.
 void SendTriggerEvent(Collider* a, Collider* b, const MessageIdentifier& message);
+
+// A collider's set-up problem, reported by the next fixed step with where the collider is. The
+// node belongs to the collider that queues it.
+struct SetupError
+{
+    std::string message;
+    Collider* collider = nullptr;
+};
 
 // The default material's reference, stored under the physic material's class name.
 struct PhysicMaterialReference
@@ -111,6 +120,11 @@ public:
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
     List<RigidbodyInterpolationInfo>& GetInterpolationList() { return m_InterpolatedBodies; }
+    // Queued set-up errors: every fixed step logs each with its collider's place and empties the
+    // list, even without a kit.
+    void AddSetupError(ListNode<SetupError>& node) { m_SetupErrors.push_back(node); }
+    void ReportSetupErrors();
+    bool HasSetupErrors() const { return !m_SetupErrors.empty(); }
 
     // ---- Kit events: the scene calls them inside fetchResults ----
     void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;
@@ -177,6 +191,7 @@ private:
     std::vector<ClassIDType> m_ColliderClasses;
     List<RigidbodyInterpolationInfo> m_InterpolatedBodies;
     List<Rigidbody> m_SortedBodies[kBodyListCount];
+    List<SetupError> m_SetupErrors;
     std::vector<int> m_SkinnedCloths; // instance ids, so a renderer gone between the two calls is skipped
     std::vector<uint32_t> m_LayerCollisionMatrix;
     double m_PhysicsTime;

@@ -4,10 +4,17 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/NxMeshCreation.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 
 #include <memory>
@@ -42,14 +49,95 @@ MonoObject* PhysicsModule::ConvertContactToMono(Collision* collision)
     return ::ConvertContactToMono(collision);
 }
 
-PhysicsCookedMesh* PhysicsModule::CreateNxMeshFromOrvaneMesh(Mesh&, bool, const Matrix4x4f&, int)
+void PhysicsModule::SetRigidBodyState(Rigidbody& body, const RigidBodyState& state)
 {
-    return nullptr;
+    body.SetPosition(state.position);
+    body.SetRotation(state.rotation);
+    body.SetVelocity(state.velocity);
+    body.SetAngularVelocity(state.angularVelocity);
 }
 
-void PhysicsModule::ReleaseNxTriangleMesh(PhysicsCookedMesh*) {}
-void PhysicsModule::ReleaseNxConvexMesh(PhysicsCookedMesh*) {}
+void PhysicsModule::GetRigidBodyState(const Rigidbody& body, RigidBodyState* state)
+{
+    state->position = body.GetPosition();
+    state->rotation = body.GetRotation();
+    state->velocity = body.GetVelocity();
+    state->angularVelocity = body.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidBodyVelocity(const Rigidbody& body)
+{
+    return body.GetVelocity();
+}
+
+int PhysicsModule::GetColliderMaterialInstanceID(Collider& collider)
+{
+    return collider.GetMaterial().GetInstanceID();
+}
+
+int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider& collider)
+{
+    return collider.GetSharedMesh().GetInstanceID();
+}
+
+PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
+                                                             int transformType)
+{
+    return ToModuleMesh(CreatePxMeshFromOrvaneMesh(&mesh, convex, matrix, static_cast<TransformType>(transformType)));
+}
+
+void PhysicsModule::BakeNxMeshStreamFromOrvaneMesh(Mesh& mesh, bool convex, bool byteSwappedTarget,
+                                                   std::vector<uint8_t>& out)
+{
+    BakePxMeshStreamFromOrvaneMesh(&mesh, convex, byteSwappedTarget, out);
+}
+
 void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component&, void*, void*, void*, size_t, bool) {}
+
+void PhysicsModule::ReleaseHeightField(void* heightField)
+{
+    if (heightField != nullptr)
+        static_cast<physx::PxHeightField*>(heightField)->release();
+}
+
+void* PhysicsModule::CreateNxHeightField(void* heightFieldDesc)
+{
+    physx::PxPhysics* sdk = GetDynamicsSDK();
+    if (sdk == nullptr || heightFieldDesc == nullptr)
+        return nullptr;
+    return sdk->createHeightField(*static_cast<const physx::PxHeightFieldDesc*>(heightFieldDesc));
+}
+
+void PhysicsModule::ReleaseNxTriangleMesh(PhysicsModuleMesh* mesh)
+{
+    if (mesh != nullptr)
+        ToPxTriangleMesh(mesh)->release();
+}
+
+void PhysicsModule::ReleaseNxConvexMesh(PhysicsModuleMesh* mesh)
+{
+    if (mesh != nullptr)
+        ToPxConvexMesh(mesh)->release();
+}
+
+PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromNxStream(bool convex, const void* data, size_t size)
+{
+    physx::PxPhysics* sdk = GetDynamicsSDK();
+    // The stream's size is 32 bits: larger bytes are no cooked mesh (the reader would refuse them).
+    if (sdk == nullptr || data == nullptr || size > 0xffffffffu)
+        return nullptr;
+    // The stream only reads the caller's bytes.
+    MemoryStream stream(const_cast<unsigned char*>(static_cast<const unsigned char*>(data)),
+                        static_cast<unsigned>(size));
+    if (convex)
+        return ToModuleMesh(sdk->createConvexMesh(stream));
+    return ToModuleMesh(sdk->createTriangleMesh(stream));
+}
+
+void PhysicsModule::DeleteMemoryStream(PhysicsModuleStream* stream)
+{
+    delete reinterpret_cast<MemoryStream*>(stream);
+}
 
 AABB PhysicsModule::GetClothWorldBounds(const Orvane::Component&)
 {
@@ -64,6 +152,9 @@ Vector3f PhysicsModule::GetGravity()
 
 void InitializePhysicsModule()
 {
+    // A second set-up keeps the object the first one installed.
+    if (gPhysicsModule != nullptr)
+        return;
     gPhysicsModule = std::make_unique<PhysicsModule>();
     SetIPhysics(gPhysicsModule.get());
     PhysXRaycast::InitializeClass();
@@ -100,4 +191,46 @@ MonoObject* ConvertContactToMono(Collision* collision)
         result->m_Contacts.push_back(point);
     }
     return mono_orvane_object_register_new(result.Get());
+}
+
+Vector2f CalculateRaycastTexcoord(Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  unsigned faceIndex, int texcoordChannel)
+{
+    const Vector2f none(0.0f, 0.0f);
+    if (collider == nullptr)
+        return none;
+    if (collider->IsDerivedFrom(MeshCollider::kClassID))
+    {
+        Mesh* mesh = static_cast<MeshCollider*>(collider)->GetSharedMesh();
+        uint32_t triangle[3];
+        if (mesh == nullptr || !mesh->ExtractTriangle(faceIndex, triangle))
+            return none;
+        const VertexData& vertices = mesh->GetVertexData();
+        int uvIndex = -1;
+        if (texcoordChannel == 1 && vertices.HasChannel(kShaderChannelTexCoord1))
+            uvIndex = 1;
+        else if (vertices.HasChannel(kShaderChannelTexCoord0))
+            uvIndex = 0;
+        if (uvIndex < 0 || vertices.GetDataPtr() == nullptr)
+            return none;
+        const uint32_t count = mesh->GetVertexCount();
+        for (const uint32_t index : triangle)
+            if (index >= count)
+                return none;
+        std::vector<Vector2f> uvs(count);
+        mesh->ExtractUvArray(uvIndex, &uvs[0].x, 2);
+        const float u = barycentric.x, v = barycentric.y, w = 1.0f - (u + v);
+        return uvs[triangle[0]] * w + uvs[triangle[1]] * u + uvs[triangle[2]] * v;
+    }
+    // Terrain colliders (class 154) belong to the terrain physics module, which knows their frame.
+    constexpr ClassIDType kTerrainColliderClassID = static_cast<ClassIDType>(154);
+    if (collider->IsDerivedFrom(kTerrainColliderClassID))
+    {
+        ITerrainPhysics* terrain = GetITerrainPhysics();
+        Vector3f position, reciprocal;
+        if (terrain == nullptr || !terrain->GetTerrainColliderTexcoordFrame(*collider, position, reciprocal))
+            return none;
+        return Vector2f((point.x - position.x) * reciprocal.x, (point.z - position.z) * reciprocal.z);
+    }
+    return none;
 }

@@ -202,15 +202,25 @@ void ToPxCapsule(const Vector3f& point1, const Vector3f& point2, float radius, P
     pose.q = ToPx(q);
 }
 
+uint32_t SourceTriangleIndex(const PxShape* shape, PxU32 faceIndex)
+{
+    // Only a triangle mesh names a triangle, and only through its remap table: the cooked order
+    // is not the source mesh's.
+    if (shape == nullptr || shape->getGeometryType() != PxGeometryType::eTRIANGLEMESH)
+        return 0xFFFFFFFFu;
+    const PxTriangleMesh* mesh = shape->getGeometry().triangleMesh;
+    const PxU32* remap = mesh != nullptr ? mesh->getTrianglesRemap() : nullptr;
+    if (remap == nullptr || faceIndex >= mesh->getNbTriangles())
+        return 0xFFFFFFFFu;
+    return remap[faceIndex];
+}
+
 void PxLocationHitToRaycastHit(const PxLocationHit& hit, RaycastHit& out)
 {
     out.point = FromPx(hit.position);
     out.normal = FromPx(hit.normal);
     out.distance = hit.distance;
-    // Only a triangle mesh names a triangle.
-    out.faceID = hit.shape != nullptr && hit.shape->getGeometryType() == PxGeometryType::eTRIANGLEMESH
-                     ? hit.faceIndex
-                     : 0xFFFFFFFFu;
+    out.faceID = SourceTriangleIndex(hit.shape, hit.faceIndex);
     out.u = 0.0f;
     out.v = 0.0f;
     out.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
@@ -241,8 +251,8 @@ bool PhysicsQuery::Raycast(const Ray& ray, float distance, RaycastHit& out, int 
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction);
     PxRaycastBuffer buffer;
-    scene->raycast(ToPx(ray.GetOrigin()), ToPx(ray.GetDirection()), FiniteDistance(distance), buffer,
-                   kLocatedHitFlags, PxQueryFilterData(kBlockRaycastFlags), &filter);
+    scene->raycast(ToPx(ray.GetOrigin()), ToPx(ray.GetDirection()), FiniteDistance(distance), buffer, kLocatedHitFlags,
+                   PxQueryFilterData(kBlockRaycastFlags), &filter);
     if (!buffer.hasBlock || buffer.block.shape == nullptr)
         return false;
     PxToRaycastHit(buffer.block, out);
@@ -368,9 +378,8 @@ int PhysicsQuery::OverlapNonAlloc(const PxGeometry& geometry, const PxTransform&
     return callback.m_Count;
 }
 
-bool PhysicsQuery::CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius,
-                               const Vector3f& direction, float distance, RaycastHit& out, int mask,
-                               int triggerInteraction)
+bool PhysicsQuery::CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                               float distance, RaycastHit& out, int mask, int triggerInteraction)
 {
     PxGeometry capsule;
     PxTransform pose;
@@ -419,8 +428,8 @@ const std::vector<RaycastHit>& PhysicsQuery::BoxCastAll(const Vector3f& center, 
                                                         const Vector3f& direction, const Quaternionf& orientation,
                                                         float distance, int mask, int triggerInteraction)
 {
-    return SweepAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation), direction,
-                    distance, mask, triggerInteraction);
+    return SweepAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation),
+                    direction, distance, mask, triggerInteraction);
 }
 
 int PhysicsQuery::BoxCastNonAlloc(const Vector3f& center, const Vector3f& halfExtents, const Vector3f& direction,
@@ -457,8 +466,7 @@ bool PhysicsQuery::SphereTest(const Vector3f& center, float radius, int mask, in
 }
 
 const std::vector<Collider*>& PhysicsQuery::OverlapBox(const Vector3f& center, const Vector3f& halfExtents,
-                                                       const Quaternionf& orientation, int mask,
-                                                       int triggerInteraction)
+                                                       const Quaternionf& orientation, int mask, int triggerInteraction)
 {
     return OverlapAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation), mask,
                       triggerInteraction);
@@ -472,8 +480,8 @@ int PhysicsQuery::OverlapBoxNonAlloc(const Vector3f& center, const Vector3f& hal
                            results, size, mask, triggerInteraction);
 }
 
-bool PhysicsQuery::SweepRigidbodyTest(PxRigidActor* actor, const Vector3f& direction, float distance,
-                                      RaycastHit& out, int mask, int triggerInteraction)
+bool PhysicsQuery::SweepRigidbodyTest(PxRigidActor* actor, const Vector3f& direction, float distance, RaycastHit& out,
+                                      int mask, int triggerInteraction)
 {
     PxScene* scene = QueryScene();
     if (actor == nullptr || scene == nullptr)
@@ -481,9 +489,9 @@ bool PhysicsQuery::SweepRigidbodyTest(PxRigidActor* actor, const Vector3f& direc
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction, actor);
     PxSweepHit hit;
     PxU32 shapeIndex = 0;
-    if (!PxRigidBodyExt::linearSweepSingle(*actor, *scene, ToPx(direction), FiniteDistance(distance),
-                                           kLocatedHitFlags, hit, shapeIndex, PxQueryFilterData(kBlockRaycastFlags),
-                                           &filter, nullptr, 0.0f) ||
+    if (!PxRigidBodyExt::linearSweepSingle(*actor, *scene, ToPx(direction), FiniteDistance(distance), kLocatedHitFlags,
+                                           hit, shapeIndex, PxQueryFilterData(kBlockRaycastFlags), &filter, nullptr,
+                                           0.0f) ||
         hit.shape == nullptr)
         return false;
     SweepToRaycastHit(hit, out);
@@ -502,10 +510,10 @@ const std::vector<RaycastHit>& PhysicsQuery::SweepRigidbodyTestAll(PxRigidActor*
     PxSweepHit block;
     PxI32 blockIndex = -1;
     bool overflow = false;
-    const PxI32 count = PxRigidBodyExt::linearSweepMultiple(
-        *actor, *scene, ToPx(direction), FiniteDistance(distance), kLocatedHitFlags, m_SweepTouches.data(),
-        shapeIndices, kTouchBufferSize, block, blockIndex, overflow, PxQueryFilterData(kBlockRaycastFlags), &filter,
-        nullptr, 0.0f);
+    const PxI32 count =
+        PxRigidBodyExt::linearSweepMultiple(*actor, *scene, ToPx(direction), FiniteDistance(distance), kLocatedHitFlags,
+                                            m_SweepTouches.data(), shapeIndices, kTouchBufferSize, block, blockIndex,
+                                            overflow, PxQueryFilterData(kBlockRaycastFlags), &filter, nullptr, 0.0f);
     // An overflow's negative count is never a size: the buffer's touches are kept.
     size_t kept = count >= 0 ? static_cast<size_t>(count) : 0;
     if (count < 0)

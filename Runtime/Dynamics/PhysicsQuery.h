@@ -43,6 +43,9 @@ public:
 // The kit capsule (along its X axis) from two end points and a radius.
 void ToPxCapsule(const Vector3f& point1, const Vector3f& point2, float radius, physx::PxGeometry& capsule,
                  physx::PxTransform& pose);
+// The source mesh's triangle under a kit hit: the cooked face through the mesh's remap table;
+// 0xFFFFFFFF (-1) for other geometry, a mesh without the table, or a face outside it.
+uint32_t SourceTriangleIndex(const physx::PxShape* shape, physx::PxU32 faceIndex);
 void PxLocationHitToRaycastHit(const physx::PxLocationHit& hit, RaycastHit& out);
 void PxToRaycastHit(const physx::PxRaycastHit& hit, RaycastHit& out);
 
@@ -72,16 +75,15 @@ public:
     bool BoxCast(const Vector3f& center, const Vector3f& halfExtents, const Vector3f& direction,
                  const Quaternionf& orientation, float distance, RaycastHit& out, int mask, int triggerInteraction);
     const std::vector<RaycastHit>& BoxCastAll(const Vector3f& center, const Vector3f& halfExtents,
-                                              const Vector3f& direction, const Quaternionf& orientation,
-                                              float distance, int mask, int triggerInteraction);
+                                              const Vector3f& direction, const Quaternionf& orientation, float distance,
+                                              int mask, int triggerInteraction);
     int BoxCastNonAlloc(const Vector3f& center, const Vector3f& halfExtents, const Vector3f& direction,
                         RaycastHit* results, int size, const Quaternionf& orientation, float distance, int mask,
                         int triggerInteraction);
     bool BoxTest(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& orientation, int mask,
                  int triggerInteraction);
 
-    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, int mask,
-                                                int triggerInteraction);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, int mask, int triggerInteraction);
     int OverlapSphereNonAlloc(const Vector3f& center, float radius, Collider** results, int size, int mask,
                               int triggerInteraction);
     bool SphereTest(const Vector3f& center, float radius, int mask, int triggerInteraction);
@@ -107,8 +109,8 @@ private:
                      int triggerInteraction);
     const std::vector<Collider*>& OverlapAll(const physx::PxGeometry& geometry, const physx::PxTransform& pose,
                                              int mask, int triggerInteraction);
-    int OverlapNonAlloc(const physx::PxGeometry& geometry, const physx::PxTransform& pose, Collider** results,
-                        int size, int mask, int triggerInteraction);
+    int OverlapNonAlloc(const physx::PxGeometry& geometry, const physx::PxTransform& pose, Collider** results, int size,
+                        int mask, int triggerInteraction);
 
     std::vector<physx::PxSweepHit> m_SweepTouches;
     std::vector<physx::PxRaycastHit> m_RaycastTouches;

@@ -5,14 +5,18 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/ExtractDataFromMesh.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <thread>
@@ -62,8 +66,27 @@ void PhysicsManager::SetTransformMessageEnabled(bool enabled)
     m_TransformMessageEnabled = enabled;
 }
 
+void PhysicsManager::ReportSetupErrors()
+{
+    while (!m_SetupErrors.empty())
+    {
+        ListNode<SetupError>* node = m_SetupErrors.begin();
+        node->RemoveFromList();
+        const SetupError& error = *node->GetData();
+        if (error.collider == nullptr)
+            continue;
+        std::string where = GetSceneHierarchyPathDescriptive(error.collider);
+        if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(error.collider))
+            if (Mesh* mesh = meshCollider->GetSharedMesh())
+                where = MeshLocationDetail(where, *mesh);
+        const std::string text = where.empty() ? error.message : error.message + " " + where;
+        DebugStringToFile(text.c_str(), 0, "", __LINE__, kLogModeError, error.collider->GetInstanceID());
+    }
+}
+
 void PhysicsManager::FixedUpdate()
 {
+    ReportSetupErrors();
     PxScene* scene = GetDynamicsScene();
     if (GetDynamicsSDK() == nullptr || scene == nullptr)
         return;

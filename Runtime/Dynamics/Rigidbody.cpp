@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
@@ -380,12 +381,17 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Actor == nullptr || ActorIsKinematic(*m_Actor) == kinematic)
         return;
-    // Only non-convex mesh colliders need a rebuild; there are none yet, but the order of the
-    // broadcast around the flag is kept for them.
+    // Only non-convex mesh colliders need a rebuild: those on the actor, and those on the body's
+    // own object that were refused for the old state and so have no shape to find.
     bool rebuild = false;
     for (PxShape* shape : ShapesOf(*m_Actor))
         if (auto* collider = static_cast<Collider*>(shape->userData))
-            rebuild = rebuild || collider->GetClassID() == 64;
+            rebuild = rebuild || (collider->GetClassID() == MeshCollider::kClassID &&
+                                  !static_cast<const MeshCollider*>(collider)->GetConvex());
+    const Orvane::GameObject& go = GetGameObject();
+    for (int i = 0; i < go.GetComponentCount() && !rebuild; ++i)
+        if (const auto* mesh = dynamic_cast<const MeshCollider*>(go.GetComponentPtrAtIndex(i)))
+            rebuild = mesh->GetShape() == nullptr && !mesh->GetConvex() && mesh->GetEnabled();
     Transform& transform = GetGameObject().GetComponentTransform();
     if (rebuild && m_IsInScene && !kinematic)
         BroadcastRecreateColliders(transform);
@@ -529,8 +535,8 @@ void Rigidbody::SetInertiaTensor(const Vector3f& tensor)
     if (tensor.x > kMinimum && tensor.y > kMinimum && tensor.z > kMinimum)
         m_Actor->setMassSpaceInertiaTensor(ToPx(tensor));
     else
-        DebugStringToFile("Inertia tensor must be larger then zero in all coordinates.", 0, "", __LINE__,
-                          kLogModeError, GetInstanceID());
+        DebugStringToFile("Inertia tensor must be larger then zero in all coordinates.", 0, "", __LINE__, kLogModeError,
+                          GetInstanceID());
 }
 
 void Rigidbody::ResetInertiaTensor()
@@ -559,8 +565,9 @@ void Rigidbody::UpdateMassDistribution()
     if (!m_ImplicitTensor && !m_ImplicitCenterOfMass)
         return;
     const std::vector<PxShape*> shapes = ShapesOf(*m_Actor);
-    const bool anySolid = std::any_of(shapes.begin(), shapes.end(), [](const PxShape* shape)
-                                      { return (shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) == 0; });
+    const bool anySolid =
+        std::any_of(shapes.begin(), shapes.end(),
+                    [](const PxShape* shape) { return (shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) == 0; });
     if (anySolid)
     {
         const PxTransform massPose = m_Actor->getCMassLocalPose();

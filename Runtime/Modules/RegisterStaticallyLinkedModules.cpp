@@ -37,7 +37,7 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_Physics2D();
     RegisterModule_AI();
     RegisterModule_ParticleSystem();
-    RegisterModule_Dynamics();
+    RegisterModule_Physics();
     RegisterModule_GI();
     RegisterModule_Terrain();
 }

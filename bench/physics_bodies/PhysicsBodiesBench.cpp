@@ -9,11 +9,11 @@
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/PhysicsBenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -61,8 +61,7 @@ struct RawWorld
     RawWorld() { world.setGravity(btVector3(0.0f, -9.81f, 0.0f)); }
 };
 
-std::unique_ptr<btRigidBody> MakeRawBody(btRigidBody::btRigidBodyConstructionInfo& info, btCollisionShape* shape,
-                                         int i)
+std::unique_ptr<btRigidBody> MakeRawBody(btRigidBody::btRigidBodyConstructionInfo& info, btCollisionShape* shape, int i)
 {
     const Vector3f p = BodyPosition(i);
     btVector3 inertia;
@@ -133,7 +132,8 @@ void RawBulletApplyCentralForce(benchmark::State& state)
 
 Vector3f ShapeCentre(int i)
 {
-    return Vector3f(static_cast<float>(i % 3) * 0.7f, static_cast<float>(i / 3) * 0.4f, static_cast<float>(i % 2) * 0.3f);
+    return Vector3f(static_cast<float>(i % 3) * 0.7f, static_cast<float>(i / 3) * 0.4f,
+                    static_cast<float>(i % 2) * 0.3f);
 }
 
 Vector3f ShapeSize(int i)
@@ -146,8 +146,8 @@ void MassDistributionOfTenShapes(benchmark::State& state)
     Orvane::GameObject& go = CreateGameObject("compound", "Transform", "Rigidbody", nullptr);
     for (int i = 0; i < kShapes; ++i)
     {
-        auto* box = static_cast<BoxCollider*>(
-            Object::Produce(BoxCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* box =
+            static_cast<BoxCollider*>(Object::Produce(BoxCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         Orvane::GameObject::AddComponentInternal(go, box);
         box->AwakeFromLoad(kDefaultAwakeFromLoad);
         box->SetSize(ShapeSize(i));
@@ -194,11 +194,5 @@ BENCHMARK(RawBulletPrincipalAxes)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
-    StartPhysicsWorld();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPhysicsBenchmarks(argc, argv);
 }

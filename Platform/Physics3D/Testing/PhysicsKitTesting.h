@@ -4,7 +4,9 @@
 // step had produced them.
 #include "Platform/Physics3D/PxPhysics.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,44 @@ struct CountingAllocator : PxAllocatorCallback
     {
         --live;
         std::free(ptr);
+    }
+};
+
+// Keeps every error message the kit reports.
+struct RecordedErrors : PxErrorCallback
+{
+    std::vector<std::string> messages;
+    void reportError(PxErrorCode::Enum, const char* message, const char*, int) override { messages.push_back(message); }
+};
+
+// Runs each step task at once on the calling thread.
+struct InlineDispatcher : PxCpuDispatcher
+{
+    void submitTask(PxBaseTask& task) override
+    {
+        task.run();
+        task.release();
+    }
+    PxU32 getWorkerCount() const override { return 0; }
+};
+
+// Cooked bytes in memory: written by cooking, read back by mesh creation.
+struct ByteStream : PxOutputStream, PxInputStream
+{
+    std::vector<PxU8> data;
+    size_t pos = 0;
+    PxU32 write(const void* src, PxU32 count) override
+    {
+        data.insert(data.end(), static_cast<const PxU8*>(src), static_cast<const PxU8*>(src) + count);
+        return count;
+    }
+    PxU32 read(void* dest, PxU32 count) override
+    {
+        const PxU32 n = PxU32(std::min<size_t>(count, data.size() - pos));
+        if (n != 0)
+            std::memcpy(dest, data.data() + pos, n);
+        pos += n;
+        return n;
     }
 };
 

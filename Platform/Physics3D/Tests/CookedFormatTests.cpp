@@ -154,7 +154,8 @@ TEST(CookedFormat, MalformedFieldsAreRefusedWithTheirReason)
         {"flags", [](std::vector<PxU8>& b, bool be) { Poke(b, 8, 2, be); }, "unknown flags"},
         {"vertices near 2^32", [](std::vector<PxU8>& b, bool be) { Poke(b, 12, big, be); }, "left"},
         {"triangles near 2^32",
-         [](std::vector<PxU8>& b, bool be) {
+         [](std::vector<PxU8>& b, bool be)
+         {
              Poke(b, 16, big, be);
              Poke(b, 20, big, be);
          },
@@ -164,7 +165,8 @@ TEST(CookedFormat, MalformedFieldsAreRefusedWithTheirReason)
          "index 4 past 4"},
         {"huge index", [](std::vector<PxU8>& b, bool be) { Poke(b, 24 + 48, big, be); }, "past 4"},
         {"NaN point",
-         [nan](std::vector<PxU8>& b, bool be) {
+         [nan](std::vector<PxU8>& b, bool be)
+         {
              PxU32 word;
              std::memcpy(&word, &nan, 4);
              Poke(b, 24 + 12 + 4, word, be);
@@ -207,13 +209,79 @@ TEST(CookedFormat, WriterRefusesMeshesTheReaderWouldNotTake)
     EXPECT_FALSE(physx::cooked::writeTriangleMesh(Quad(), true, full));
 }
 
+// The eight corners of a box.
+physx::PxCookedConvexMesh Hull()
+{
+    physx::PxCookedConvexMesh mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.points.emplace_back((i & 1) ? 1.0f : -1.0f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 2.0f : -2.0f);
+    return mesh;
+}
+
+std::vector<PxU8> CookHull(const physx::PxCookedConvexMesh& mesh, bool bigEndian)
+{
+    ByteSink sink;
+    EXPECT_TRUE(physx::cooked::writeConvexMesh(mesh, bigEndian, sink));
+    return sink.bytes;
+}
+
+TEST(CookedFormat, HullsReadBackInEitherOrderAndMalformedOnesAreRefused)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::vector<PxU8> bytes = CookHull(Hull(), bigEndian);
+        physx::PxCookedConvexMesh read;
+        std::string error;
+        ASSERT_TRUE(physx::cooked::readConvexMesh(bytes.data(), bytes.size(), read, error)) << error;
+        EXPECT_EQ(read.points, Hull().points);
+        ByteSource source;
+        source.bytes = bytes;
+        ASSERT_TRUE(physx::cooked::readConvexMesh(source, read, error)) << error;
+        EXPECT_EQ(read.points, Hull().points);
+
+        struct Case
+        {
+            const char* name;
+            std::function<void(std::vector<PxU8>&)> damage;
+            const char* reason;
+        };
+        const std::vector<Case> cases = {
+            {"triangle kind", [](std::vector<PxU8>& b) { b[4] = 1; }, "not a convex hull"},
+            {"flags", [bigEndian](std::vector<PxU8>& b) { Poke(b, 8, 1, bigEndian); }, "unknown flags"},
+            {"triangles", [bigEndian](std::vector<PxU8>& b) { Poke(b, 16, 1, bigEndian); }, "no triangles"},
+            {"257 vertices", [bigEndian](std::vector<PxU8>& b) { Poke(b, 12, 257, bigEndian); }, "more than 256"},
+            {"counts near 2^32", [bigEndian](std::vector<PxU8>& b) { Poke(b, 12, 0xfffffffeu, bigEndian); },
+             "more than 256"},
+            {"truncated", [](std::vector<PxU8>& b) { b.pop_back(); }, "left"},
+            {"trailing", [](std::vector<PxU8>& b) { b.push_back(0); }, "past its end"},
+            {"NaN", [bigEndian](std::vector<PxU8>& b) { Poke(b, 24, 0x7fc00000u, bigEndian); }, "non-finite"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<PxU8> damaged = bytes;
+            c.damage(damaged);
+            physx::PxCookedConvexMesh refused = Hull();
+            EXPECT_FALSE(physx::cooked::readConvexMesh(damaged.data(), damaged.size(), refused, error));
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_TRUE(refused.points.empty());
+        }
+    }
+    physx::PxCookedConvexMesh tooMany;
+    tooMany.points.assign(257, PxVec3(0, 0, 0));
+    ByteSink sink;
+    EXPECT_FALSE(physx::cooked::writeConvexMesh(tooMany, false, sink));
+}
+
 // Writes the cooked mesh fuzz target's seeds from the writer (run by hand with
 // --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
 TEST(CookedFormat, DISABLED_WriteFuzzSeeds)
 {
     const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
     ASSERT_NE(corpus, nullptr);
-    auto seed = [corpus](const char* name, const std::vector<PxU8>& bytes) {
+    auto seed = [corpus](const char* name, const std::vector<PxU8>& bytes)
+    {
         const std::string path = std::string(corpus) + "/cooked_mesh/" + name;
         FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
@@ -236,6 +304,15 @@ TEST(CookedFormat, DISABLED_WriteFuzzSeeds)
     std::vector<PxU8> pastIndex = Cook(Quad(), false);
     Poke(pastIndex, 24 + 48 + 8, 4, false);
     seed("index-past-vertices", pastIndex);
+    seed("hull", CookHull(Hull(), false));
+    seed("hull-big-endian", CookHull(Hull(), true));
+    physx::PxCookedConvexMesh flat = Hull();
+    for (PxVec3& p : flat.points)
+        p.y = 0.0f;
+    seed("hull-flat", CookHull(flat, false));
+    std::vector<PxU8> manyHull = CookHull(Hull(), true);
+    Poke(manyHull, 12, 0xfffffffeu, true);
+    seed("hull-counts-near-2-32", manyHull);
 }
 } // namespace
 } // namespace CookedFormatTests

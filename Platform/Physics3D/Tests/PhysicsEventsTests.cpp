@@ -16,20 +16,8 @@ using namespace physx;
 
 using Allocator = physx::testing::CountingAllocator;
 
-struct Errors : PxErrorCallback
-{
-    void reportError(PxErrorCode::Enum, const char*, const char*, int) override {}
-};
-
-struct InlineDispatcher : PxCpuDispatcher
-{
-    void submitTask(PxBaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    PxU32 getWorkerCount() const override { return 0; }
-};
+using Errors = physx::testing::RecordedErrors;
+using InlineDispatcher = physx::testing::InlineDispatcher;
 
 struct ContactReport
 {
@@ -56,7 +44,10 @@ struct Recorder : PxSimulationEventCallback
             contacts.push_back(report);
         }
     }
-    void onTrigger(PxTriggerPair* pairs, PxU32 count) override { triggers.insert(triggers.end(), pairs, pairs + count); }
+    void onTrigger(PxTriggerPair* pairs, PxU32 count) override
+    {
+        triggers.insert(triggers.end(), pairs, pairs + count);
+    }
     int Count(PxU16 event) const
     {
         int n = 0;
@@ -189,9 +180,8 @@ TEST_F(PhysicsEvents, ABallThroughATriggerIsFoundAndLostOnceAndNeverTouchesIt)
 {
     scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
     PxRigidStatic* zone = physics->createRigidStatic(PxTransform(PxVec3(0.0f, 0.0f, 0.0f)));
-    PxShape* zoneShape =
-        zone->createShape(PxBoxGeometry(1.0f, 1.0f, 1.0f), *material,
-                          PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eTRIGGER_SHAPE);
+    PxShape* zoneShape = zone->createShape(PxBoxGeometry(1.0f, 1.0f, 1.0f), *material,
+                                           PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eTRIGGER_SHAPE);
     scene->addActor(*zone);
     PxRigidDynamic* ball = AddBody(PxSphereGeometry(0.25f), PxVec3(-3.0f, 0.0f, 0.0f));
     ball->setLinearVelocity(PxVec3(5.0f, 0.0f, 0.0f));
@@ -245,7 +235,8 @@ TEST_F(PhysicsEvents, RemovedShapesGiveLostPairsWithTheRemovedFlags)
     EXPECT_EQ(lost.pair.events, PxPairFlag::eNOTIFY_TOUCH_LOST);
     const int boxSide = lost.pair.shapes[0] == boxShape ? 0 : 1;
     EXPECT_EQ(lost.pair.shapes[1 - boxSide], groundShape);
-    EXPECT_EQ(lost.pair.flags, boxSide == 0 ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1);
+    EXPECT_EQ(lost.pair.flags,
+              boxSide == 0 ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1);
     EXPECT_EQ(lost.header.flags,
               boxSide == 0 ? PxContactPairHeaderFlag::eREMOVED_ACTOR_0 : PxContactPairHeaderFlag::eREMOVED_ACTOR_1);
     EXPECT_EQ(lost.header.actors[boxSide], nullptr);

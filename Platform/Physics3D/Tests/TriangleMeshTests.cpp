@@ -1,8 +1,7 @@
 // Cooked triangle meshes made live: cooking drops faceless triangles and remaps the rest, the
 // byte-swapped target's bytes make the same mesh, malformed bytes make none, a box comes to
 // rest on a scaled mesh, rays report the cooked triangle, and shapes keep their mesh alive.
-#include "Platform/Physics3D/PxExtensions.h"
-#include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
+#include "Platform/Physics3D/Testing/KitTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,65 +16,15 @@ namespace TriangleMeshTests
 {
 using namespace physx;
 
-using Allocator = physx::testing::CountingAllocator;
-
-struct Errors : PxErrorCallback
-{
-    std::vector<std::string> messages;
-    void reportError(PxErrorCode::Enum, const char* message, const char*, int) override { messages.push_back(message); }
-};
-
-struct InlineDispatcher : PxCpuDispatcher
-{
-    void submitTask(PxBaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    PxU32 getWorkerCount() const override { return 0; }
-};
-
-struct Bytes : PxOutputStream, PxInputStream
-{
-    std::vector<PxU8> data;
-    size_t pos = 0;
-    PxU32 write(const void* src, PxU32 count) override
-    {
-        data.insert(data.end(), static_cast<const PxU8*>(src), static_cast<const PxU8*>(src) + count);
-        return count;
-    }
-    PxU32 read(void* dest, PxU32 count) override
-    {
-        const PxU32 n = PxU32(std::min<size_t>(count, data.size() - pos));
-        std::memcpy(dest, data.data() + pos, n);
-        pos += n;
-        return n;
-    }
-};
+using Bytes = physx::testing::ByteStream;
 
 // A 2 × 2 square in the XZ plane at y = 0 as two triangles, with a faceless one between them.
 const std::vector<PxVec3> kSquare = {PxVec3(-1, 0, -1), PxVec3(1, 0, -1), PxVec3(1, 0, 1), PxVec3(-1, 0, 1)};
 const std::vector<PxU32> kSquareTriangles = {0, 2, 1, 1, 1, 3, 0, 3, 2};
 
-class TriangleMesh : public ::testing::Test
+class TriangleMesh : public physx::testing::KitTest
 {
 protected:
-    void SetUp() override
-    {
-        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
-        physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale(), false, nullptr);
-        cooking = PxCreateCooking(PX_PHYSICS_VERSION, *foundation, PxCookingParams(PxTolerancesScale()));
-        material = physics->createMaterial(0.6f, 0.6f, 0.0f);
-    }
-    void TearDown() override
-    {
-        if (scene != nullptr)
-            scene->release();
-        cooking->release();
-        physics->release();
-        foundation->release();
-        EXPECT_EQ(allocator.live, 0);
-    }
     PxTriangleMeshDesc Desc(const std::vector<PxVec3>& points, const std::vector<PxU32>& triangles) const
     {
         PxTriangleMeshDesc desc;
@@ -89,24 +38,6 @@ protected:
         EXPECT_TRUE(cooking->cookTriangleMesh(Desc(kSquare, kSquareTriangles), bytes));
         return physics->createTriangleMesh(bytes);
     }
-    void MakeScene()
-    {
-        PxSceneDesc desc(physics->getTolerancesScale());
-        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
-        desc.filterShader = &PxDefaultSimulationFilterShader;
-        desc.cpuDispatcher = &dispatcher;
-        scene = physics->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-    }
-
-    Allocator allocator;
-    Errors errors;
-    InlineDispatcher dispatcher;
-    PxFoundation* foundation = nullptr;
-    PxPhysics* physics = nullptr;
-    PxCooking* cooking = nullptr;
-    PxMaterial* material = nullptr;
-    PxScene* scene = nullptr;
 };
 
 TEST_F(TriangleMesh, CookedMeshKeepsFacedTrianglesWithTheirSourcePlaces)
@@ -266,8 +197,8 @@ TEST_F(TriangleMesh, RaysReportTheCookedTriangleAndItsNormal)
     struct Ray
     {
         PxVec3 origin, direction;
-        float distance;        // -1: no hit
-        PxU32 sourceTriangle;  // through the remap table
+        float distance;       // -1: no hit
+        PxU32 sourceTriangle; // through the remap table
         float normalY;
     };
     const std::vector<Ray> rays = {
@@ -280,9 +211,9 @@ TEST_F(TriangleMesh, RaysReportTheCookedTriangleAndItsNormal)
     {
         PxRaycastHit hits[1];
         const PxGeometry& geometry = shape->getGeometry();
-        const PxU32 n = PxGeometryQuery::raycast(r.origin, r.direction, geometry, ground->getGlobalPose(), 100.0f,
-                                                 PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, 1,
-                                                 hits);
+        const PxU32 n =
+            PxGeometryQuery::raycast(r.origin, r.direction, geometry, ground->getGlobalPose(), 100.0f,
+                                     PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, 1, hits);
         PxRaycastBuffer sceneHit;
         const bool sceneHits = scene->raycast(r.origin, r.direction, 100.0f, sceneHit);
         if (r.distance < 0.0f)
@@ -302,6 +233,56 @@ TEST_F(TriangleMesh, RaysReportTheCookedTriangleAndItsNormal)
         EXPECT_NEAR(sceneHit.block.distance, r.distance, 1e-4f);
     }
     mesh->release();
+}
+
+TEST_F(TriangleMesh, SweepsAndOverlapsMeetTheScaledTriangles)
+{
+    MakeScene();
+    PxTriangleMesh* mesh = Square();
+    ASSERT_NE(mesh, nullptr);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+    PxShape* shape = ground->createShape(PxTriangleMeshGeometry(*mesh, PxVec3(3, 1, 3)), *material);
+    scene->addActor(*ground);
+    mesh->release();
+    struct Sweep
+    {
+        const char* name;
+        PxVec3 start;
+        float distance; // -1: no hit
+        PxU32 sourceTriangle;
+    };
+    const std::vector<Sweep> sweeps = {
+        {"onto the first triangle", PxVec3(2, 4, 1), 4.5f, 0},
+        {"onto the third source triangle", PxVec3(-2, 4, -1), 4.5f, 2},
+        {"past the scaled edge", PxVec3(3.8f, 4, 0), -1.0f, 0},
+        {"starting inside", PxVec3(0, -1.2f, 0), 0.0f, 0},
+    };
+    for (const Sweep& c : sweeps)
+    {
+        SCOPED_TRACE(c.name);
+        PxSweepBuffer hit;
+        const bool any = scene->sweep(PxSphereGeometry(0.5f), PxTransform(c.start), PxVec3(0, -1, 0), 10.0f, hit);
+        if (c.distance < 0.0f)
+        {
+            EXPECT_FALSE(any);
+            continue;
+        }
+        ASSERT_TRUE(any);
+        EXPECT_EQ(hit.block.shape, shape);
+        EXPECT_NEAR(hit.block.distance, c.distance, 0.02f);
+        if (c.distance > 0.0f)
+        {
+            ASSERT_LT(hit.block.faceIndex, 2u);
+            EXPECT_EQ(shape->getGeometry().triangleMesh->getTrianglesRemap()[hit.block.faceIndex], c.sourceTriangle);
+            EXPECT_NEAR(hit.block.normal.y, 1.0f, 1e-3f);
+        }
+    }
+    PxOverlapBuffer touching;
+    EXPECT_TRUE(scene->overlap(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(2.5f, -0.7f, 2.5f)), touching));
+    EXPECT_EQ(touching.block.shape, shape);
+    PxOverlapBuffer above, beside;
+    EXPECT_FALSE(scene->overlap(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(0, 0, 0)), above));
+    EXPECT_FALSE(scene->overlap(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(4, -1, 0)), beside));
 }
 
 TEST_F(TriangleMesh, ShapesHoldTheirMeshUntilTheyLetGo)

@@ -4,9 +4,11 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cmath>
@@ -80,7 +82,8 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     const dynamic_array<uint8_t> bodyBytes = ObjectTransferTesting::WriteObject(body);
     WriteAll("body", 0, body, bodyBytes);
     for (const auto& [name, mass] : {std::pair<const char*, float>{"body_mass_zero", 0.0f},
-                                     {"body_mass_huge", 1e30f}, {"body_mass_nan", NAN},
+                                     {"body_mass_huge", 1e30f},
+                                     {"body_mass_nan", NAN},
                                      {"body_mass_infinite", INFINITY}})
     {
         dynamic_array<uint8_t> patched = bodyBytes;
@@ -96,7 +99,8 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     // Version 1 reads the same floats as the half extents.
     WriteAll("box", 1, box, boxBytes);
     for (const auto& [name, size] : {std::pair<const char*, float>{"box_size_nan", NAN},
-                                     {"box_size_infinite", -INFINITY}, {"box_size_negative", -2.0f}})
+                                     {"box_size_infinite", -INFINITY},
+                                     {"box_size_negative", -2.0f}})
     {
         dynamic_array<uint8_t> patched = boxBytes;
         Patch(patched, 2.5f, size);
@@ -109,7 +113,8 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     const dynamic_array<uint8_t> sphereBytes = ObjectTransferTesting::WriteObject(sphere);
     WriteAll("sphere", 2, sphere, sphereBytes);
     for (const auto& [name, radius] : {std::pair<const char*, float>{"sphere_radius_negative", -4.0f},
-                                       {"sphere_radius_nan", NAN}, {"sphere_radius_infinite", INFINITY}})
+                                       {"sphere_radius_nan", NAN},
+                                       {"sphere_radius_infinite", INFINITY}})
     {
         dynamic_array<uint8_t> patched = sphereBytes;
         Patch(patched, 0.875f, radius);
@@ -122,16 +127,16 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     capsule.SetDirection(2);
     const dynamic_array<uint8_t> capsuleBytes = ObjectTransferTesting::WriteObject(capsule);
     WriteAll("capsule", 3, capsule, capsuleBytes);
-    for (const auto& [name, direction] : {std::pair<const char*, int>{"capsule_direction_7", 7},
-                                          {"capsule_direction_minus_1", -1}})
+    for (const auto& [name, direction] :
+         {std::pair<const char*, int>{"capsule_direction_7", 7}, {"capsule_direction_minus_1", -1}})
     {
         dynamic_array<uint8_t> patched = capsuleBytes;
         PatchLast(patched, 2, direction);
         Write(name, 3, 0, patched);
         Write(std::string(name) + "_safe", 3, 2, patched);
     }
-    for (const auto& [name, value] : {std::pair<const char*, float>{"capsule_radius_negative", -0.625f},
-                                      {"capsule_nan", NAN}})
+    for (const auto& [name, value] :
+         {std::pair<const char*, float>{"capsule_radius_negative", -0.625f}, {"capsule_nan", NAN}})
     {
         dynamic_array<uint8_t> patched = capsuleBytes;
         Patch(patched, 0.625f, value);
@@ -145,7 +150,8 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     const dynamic_array<uint8_t> materialBytes = ObjectTransferTesting::WriteObject(*material);
     WriteAll("material", 4, *material, materialBytes);
     for (const auto& [name, value] : {std::pair<const char*, float>{"material_nan", NAN},
-                                      {"material_bounce_high", 1.5f}, {"material_infinite", INFINITY}})
+                                      {"material_bounce_high", 1.5f},
+                                      {"material_infinite", INFINITY}})
     {
         dynamic_array<uint8_t> patched = materialBytes;
         Patch(patched, 0.375f, value);
@@ -162,6 +168,15 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     dynamic_array<uint8_t> patched = forceBytes;
     Patch(patched, 1.5f, NAN);
     Write("constant_force_nan", 5, 0, patched);
+
+    // A convex mesh collider naming a mesh the fuzz run does not have, and a concave one.
+    Orvane::GameObject& meshObject = CreateGameObject("meshSeed", "Transform", "Rigidbody", "MeshCollider", nullptr);
+    auto& meshCollider = ObjectModelTesting::Get<MeshCollider>(meshObject);
+    meshCollider.SetConvex(true);
+    meshCollider.SetSharedMesh(PPtr<Mesh>(ObjectTransferTesting::Produce<Mesh>()));
+    WriteAll("mesh_collider", 6, meshCollider, ObjectTransferTesting::WriteObject(meshCollider));
+    meshCollider.SetConvex(false);
+    Write("mesh_collider_concave", 6, 0, ObjectTransferTesting::WriteObject(meshCollider));
 }
 } // namespace
 } // namespace PhysicsComponentSeedsTests

@@ -4,9 +4,12 @@
 // every raycast and sphere overlap against a brute-force per-collider reference.
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <algorithm>
@@ -77,14 +80,14 @@ TEST_F(PhysicsQueryTest, ARayFromInsideSkipsTheBoxWhileACapsuleSweepReportsItAtD
     const std::vector<RaycastHit>& swept =
         Query().CapsuleCastAll(Vector3f(0, -0.2f, 0), Vector3f(0, 0.2f, 0), 0.1f, Vector3f(1, 0, 0), 100.0f, kAll, 0);
     ASSERT_EQ(swept.size(), 2u);
-    const auto inside = std::find_if(swept.begin(), swept.end(),
-                                     [](const RaycastHit& h) { return NameOf(h.collider) == "inside"; });
+    const auto inside =
+        std::find_if(swept.begin(), swept.end(), [](const RaycastHit& h) { return NameOf(h.collider) == "inside"; });
     ASSERT_NE(inside, swept.end());
     EXPECT_EQ(inside->distance, 0.0f);
     EXPECT_EQ(inside->point, Vector3f(0, 0, 0));
     RaycastHit first;
-    ASSERT_TRUE(
-        Query().CapsuleCast(Vector3f(0, -0.2f, 0), Vector3f(0, 0.2f, 0), 0.1f, Vector3f(1, 0, 0), 100.0f, first, kAll, 0));
+    ASSERT_TRUE(Query().CapsuleCast(Vector3f(0, -0.2f, 0), Vector3f(0, 0.2f, 0), 0.1f, Vector3f(1, 0, 0), 100.0f, first,
+                                    kAll, 0));
     EXPECT_EQ(NameOf(first.collider), "ahead");
     EXPECT_NEAR(first.distance, 4.4f, 0.02f);
 }
@@ -106,12 +109,9 @@ TEST_F(PhysicsQueryTest, TriggersLayersAndBodiesThatDetectNothingAreFiltered)
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {"triggers hit", kAll, 2, false, {"zone", "layered"}},
-        {"triggers ignored", kAll, 1, true, {"layered"}},
-        {"the setting: hit", kAll, 0, true, {"zone", "layered"}},
-        {"the setting: ignore", kAll, 0, false, {"layered"}},
-        {"mask -5 leaves out layer 2", -5, 1, false, {}},
-        {"mask 4 is layer 2 only", 4, 2, false, {"layered"}},
+        {"triggers hit", kAll, 2, false, {"zone", "layered"}},    {"triggers ignored", kAll, 1, true, {"layered"}},
+        {"the setting: hit", kAll, 0, true, {"zone", "layered"}}, {"the setting: ignore", kAll, 0, false, {"layered"}},
+        {"mask -5 leaves out layer 2", -5, 1, false, {}},         {"mask 4 is layer 2 only", 4, 2, false, {"layered"}},
     };
     for (const Case& c : cases)
     {
@@ -132,8 +132,8 @@ TEST_F(PhysicsQueryTest, CallerArraysTakeTheFirstHitsAndListsTakeThemAllPastTheT
 {
     for (int i = 0; i < 200; ++i)
     {
-        Orvane::GameObject& box = Make(("box " + std::to_string(i)).c_str(), Vector3f(2.0f * static_cast<float>(i) + 2, 0, 0),
-                                       "BoxCollider");
+        Orvane::GameObject& box =
+            Make(("box " + std::to_string(i)).c_str(), Vector3f(2.0f * static_cast<float>(i) + 2, 0, 0), "BoxCollider");
         Get<BoxCollider>(box).SetSize(Vector3f(0.5f, 0.5f, 0.5f));
     }
     const Ray ray(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
@@ -144,10 +144,11 @@ TEST_F(PhysicsQueryTest, CallerArraysTakeTheFirstHitsAndListsTakeThemAllPastTheT
     EXPECT_EQ(NameOf(three[0].collider), "box 0");
     EXPECT_EQ(NameOf(three[2].collider), "box 2");
     EXPECT_EQ(Query().RaycastAll(ray, 1000.0f, kAll, 0).size(), 200u);
-    EXPECT_EQ(Query().BoxCastAll(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), kNoTurn, 1000.0f,
-                                 kAll, 0)
-                  .size(),
-              200u);
+    EXPECT_EQ(
+        Query()
+            .BoxCastAll(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), kNoTurn, 1000.0f, kAll, 0)
+            .size(),
+        200u);
     EXPECT_EQ(Query().OverlapBox(Vector3f(200, 0, 0), Vector3f(250, 1, 1), kNoTurn, kAll, 0).size(), 200u);
     Collider* five[5];
     EXPECT_EQ(Query().OverlapBoxNonAlloc(Vector3f(200, 0, 0), Vector3f(250, 1, 1), kNoTurn, five, 5, kAll, 0), 5);
@@ -208,7 +209,7 @@ TEST_F(PhysicsQueryTest, TheCapsuleFromTwoPointsAndItsDegenerateCases)
             << x;
 }
 
-// Random scenes of boxes, spheres and capsules: every raycast's hits are exactly the colliders
+// Random scenes of boxes, spheres, capsules and scaled mesh wedges: every raycast's hits are exactly the colliders
 // whose own raycast hits, the nearest one first; every sphere overlap of a scene of spheres is
 // exactly the spheres nearer than the sum of the radii.
 TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
@@ -216,7 +217,15 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
     std::mt19937 random(180);
     std::uniform_real_distribution<float> place(-5.0f, 5.0f);
     std::uniform_real_distribution<float> size(0.2f, 1.5f);
-    const char* kinds[] = {"BoxCollider", "SphereCollider", "CapsuleCollider"};
+    const char* kinds[] = {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider"};
+    // The wedges share one mesh through the physics module.
+    InitializePhysicsModule();
+    Mesh& wedge = *ObjectTransferTesting::Produce<Mesh>();
+    const Vector3f corners[6] = {Vector3f(-1, 0, -1), Vector3f(1, 0, -1), Vector3f(1, 1, -1),
+                                 Vector3f(-1, 0, 1),  Vector3f(1, 0, 1),  Vector3f(1, 1, 1)};
+    wedge.SetVertices(corners, 6);
+    const uint16_t faces[24] = {0, 2, 1, 3, 4, 5, 0, 3, 5, 0, 5, 2, 1, 2, 5, 1, 5, 4, 0, 1, 4, 0, 4, 3};
+    wedge.SetIndices(faces, 24, 0, kPrimitiveTriangles);
     for (int scene = 0; scene < 200; ++scene)
     {
         std::vector<Orvane::GameObject*> objects;
@@ -224,8 +233,9 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
         const bool spheresOnly = scene % 2 == 1;
         for (int i = 0; i < 12; ++i)
         {
-            const char* kind = spheresOnly ? "SphereCollider" : kinds[random() % 3];
-            Orvane::GameObject& go = Make(("c" + std::to_string(i)).c_str(), Vector3f(place(random), place(random), place(random)), kind);
+            const char* kind = spheresOnly ? "SphereCollider" : kinds[random() % 4];
+            Orvane::GameObject& go =
+                Make(("c" + std::to_string(i)).c_str(), Vector3f(place(random), place(random), place(random)), kind);
             Collider* collider = go.QueryComponent<Collider>();
             if (auto* box = dynamic_cast<BoxCollider*>(collider))
                 box->SetSize(Vector3f(size(random), size(random), size(random)));
@@ -236,6 +246,11 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
                 capsule->SetRadius(size(random) * 0.3f);
                 capsule->SetHeight(size(random) * 2.0f);
                 capsule->SetDirection(static_cast<int>(random() % 3));
+            }
+            else if (auto* mesh = dynamic_cast<MeshCollider*>(collider))
+            {
+                go.GetComponentTransform().SetLocalScale(Vector3f(size(random), size(random), size(random)));
+                mesh->SetSharedMesh(&wedge);
             }
             objects.push_back(&go);
             colliders.push_back(collider);
@@ -282,7 +297,8 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
                 {
                     auto* sphere = static_cast<SphereCollider*>(collider);
                     const float reach = radius + sphere->GetRadius();
-                    const float gap = Magnitude(collider->GetGameObject().GetComponentTransform().GetPosition() - centre);
+                    const float gap =
+                        Magnitude(collider->GetGameObject().GetComponentTransform().GetPosition() - centre);
                     // Shapes within a hair of touching may go either way.
                     borderline = borderline || std::fabs(gap - reach) < 1e-3f;
                     if (gap < reach)
@@ -296,6 +312,7 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
         for (Orvane::GameObject* go : objects)
             DestroyObjectHighLevel(go);
     }
+    CleanupPhysicsModule();
 }
 } // namespace
 } // namespace PhysicsQueryTests

@@ -57,19 +57,19 @@ MonoObject* RecordingPhysics::ConvertContactToMono(Collision*)
     return nullptr;
 }
 
-PhysicsCookedMesh* RecordingPhysics::CreateNxMeshFromOrvaneMesh(Mesh&, bool convex, const Matrix4x4f&,
+PhysicsModuleMesh* RecordingPhysics::CreateNxMeshFromOrvaneMesh(Mesh&, bool convex, const Matrix4x4f&,
                                                                 int transformType)
 {
     Record(Format("physics CreateNxMeshFromOrvaneMesh %d %d", convex ? 1 : 0, transformType));
-    return reinterpret_cast<PhysicsCookedMesh*>(++meshesMade);
+    return reinterpret_cast<PhysicsModuleMesh*>(++meshesMade);
 }
 
-void RecordingPhysics::ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh)
+void RecordingPhysics::ReleaseNxTriangleMesh(PhysicsModuleMesh* mesh)
 {
     Record(Format("physics ReleaseNxTriangleMesh %d", int(reinterpret_cast<uintptr_t>(mesh))));
 }
 
-void RecordingPhysics::ReleaseNxConvexMesh(PhysicsCookedMesh* mesh)
+void RecordingPhysics::ReleaseNxConvexMesh(PhysicsModuleMesh* mesh)
 {
     Record(Format("physics ReleaseNxConvexMesh %d", int(reinterpret_cast<uintptr_t>(mesh))));
 }

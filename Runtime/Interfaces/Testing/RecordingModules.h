@@ -75,14 +75,29 @@ class RecordingPhysics : public IPhysics, public RecordingJournal
 {
 public:
     explicit RecordingPhysics(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
+    // Not recorded; the states and ids are zero, and no height field or stream mesh is made.
+    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
+    void GetRigidBodyState(const Rigidbody&, RigidBodyState* state) override
+    {
+        *state = RigidBodyState{Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(), Vector3f(0.0f, 0.0f, 0.0f),
+                                Vector3f(0.0f, 0.0f, 0.0f)};
+    }
+    Vector3f GetRigidBodyVelocity(const Rigidbody&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
+    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
+    void BakeNxMeshStreamFromOrvaneMesh(Mesh&, bool, bool, std::vector<uint8_t>& out) override { out.clear(); }
+    void ReleaseHeightField(void*) override {}
+    void* CreateNxHeightField(void*) override { return nullptr; }
+    PhysicsModuleMesh* CreateNxMeshFromNxStream(bool, const void*, size_t) override { return nullptr; }
+    void DeleteMemoryStream(PhysicsModuleStream*) override {}
     void CapsuleColliderSetHeight(Orvane::Component& collider, float height) override;
     // "physics ConvertContactToMono"; no script object.
     MonoObject* ConvertContactToMono(Collision* collision) override;
     // Each made mesh is a distinct fake handle (1, 2, ...); the calls are recorded.
-    PhysicsCookedMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
+    PhysicsModuleMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
                                                   int transformType) override;
-    void ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh) override;
-    void ReleaseNxConvexMesh(PhysicsCookedMesh* mesh) override;
+    void ReleaseNxTriangleMesh(PhysicsModuleMesh* mesh) override;
+    void ReleaseNxConvexMesh(PhysicsModuleMesh* mesh) override;
     // "physics SetUpSkinnedBuffersOnSkinnedCloth <stride> <normal offset or -1> <tangent offset or
     // -1> <flag>"; the positions handed over are kept in clothPositions.
     void SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component& cloth, void* vertices, void* normals, void* tangents,

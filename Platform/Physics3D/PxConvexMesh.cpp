@@ -1,0 +1,388 @@
+// Convex hulls: cooking computes the hull of a description's points with Bullet's hull computer
+// and keeps at most the vertex limit of its vertices; mesh creation computes the faces again
+// from the cooked vertices, so bytes from outside bring no face data to trust.
+#include "Platform/Physics3D/KitCore.h"
+#include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/KitMirror.h"
+#include "Platform/Physics3D/PxExtensions.h"
+
+#include <LinearMath/btConvexHullComputer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace physx
+{
+// A hull as its vertices, its faces' planes (outward unit normal, distance) and its volume.
+struct ConvexHullFaces
+{
+    std::vector<PxVec3> vertices;
+    std::vector<btVector4> planes;
+    double volume = 0.0;
+};
+
+namespace
+{
+using Hull = ConvexHullFaces;
+
+// False when the points span no volume (fewer than four vertices, or a flat or tiny hull).
+bool ComputeHull(const PxVec3* points, PxU32 count, Hull& hull)
+{
+    hull = Hull();
+    if (count < 4)
+        return false;
+    btConvexHullComputer computer;
+    if (computer.compute(&points[0].x, static_cast<int>(sizeof(PxVec3)), static_cast<int>(count), 0.0f, 0.0f) < 0.0f)
+        return false;
+    const int vertexCount = computer.vertices.size();
+    if (vertexCount < 4)
+        return false;
+    btVector3 centre(0, 0, 0), lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    hull.vertices.reserve(static_cast<size_t>(vertexCount));
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        const btVector3& v = computer.vertices[i];
+        hull.vertices.push_back(FromBullet(v));
+        centre += v;
+        lo.setMin(v);
+        hi.setMax(v);
+    }
+    centre /= static_cast<float>(vertexCount);
+    for (int f = 0; f < computer.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* start = &computer.edges[computer.faces[f]];
+        const btConvexHullComputer::Edge* edge = start;
+        std::vector<btVector3> loop;
+        do
+        {
+            loop.push_back(computer.vertices[edge->getTargetVertex()]);
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != start && loop.size() <= static_cast<size_t>(vertexCount));
+        if (loop.size() < 3)
+            continue;
+        // Newell's normal, turned away from the centre whatever the loop's winding.
+        btVector3 normal(0, 0, 0);
+        for (size_t i = 0; i < loop.size(); ++i)
+        {
+            const btVector3& a = loop[i];
+            const btVector3& b = loop[(i + 1) % loop.size()];
+            normal += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                                (a.x() - b.x()) * (a.y() + b.y()));
+        }
+        if (normal.length2() <= 0.0f)
+            continue;
+        normal.normalize();
+        if (normal.dot(loop[0] - centre) < 0.0f)
+            normal = -normal;
+        hull.planes.emplace_back(normal.x(), normal.y(), normal.z(), normal.dot(loop[0]));
+        for (size_t i = 1; i + 1 < loop.size(); ++i)
+        {
+            const btVector3 a = loop[0] - centre, b = loop[i] - centre, c = loop[i + 1] - centre;
+            hull.volume += std::fabs(static_cast<double>(a.dot(b.cross(c)))) / 6.0;
+        }
+    }
+    // A hull thinner than a millionth of its size is flat for every purpose of a shape.
+    const btVector3 size = hi - lo;
+    const double largest = std::max({size.x(), size.y(), size.z()});
+    return hull.planes.size() >= 4 && largest > 0.0 && hull.volume > 1e-6 * largest * largest * largest;
+}
+
+// At most `limit` of the full hull's vertices, grown the way a hull is built: from the points
+// extreme along the axes, each round adds, for every face, the vertex farthest beyond it (the
+// farthest first while the budget lasts), until nothing lies beyond or the budget is spent. The
+// result is then scaled about its centre until it holds every point.
+bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit, Hull& reduced)
+{
+    std::vector<PxU32> chosen;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        PxU32 lo = 0, hi = 0;
+        for (PxU32 v = 1; v < full.vertices.size(); ++v)
+        {
+            if ((&full.vertices[v].x)[axis] < (&full.vertices[lo].x)[axis])
+                lo = v;
+            if ((&full.vertices[v].x)[axis] > (&full.vertices[hi].x)[axis])
+                hi = v;
+        }
+        chosen.push_back(lo);
+        chosen.push_back(hi);
+    }
+    std::vector<PxVec3> picked;
+    const auto pick = [&]()
+    {
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        picked.clear();
+        for (const PxU32 index : chosen)
+            picked.push_back(full.vertices[index]);
+    };
+    pick();
+    // Six axis extremes can lie in one plane (a flat-ish cloud): the most distant vertex from
+    // that plane goes in too.
+    if (!ComputeHull(picked.data(), static_cast<PxU32>(picked.size()), reduced))
+    {
+        const PxVec3 a = picked.front();
+        PxU32 farthest = 0;
+        float best = -1.0f;
+        for (PxU32 v = 0; v < full.vertices.size(); ++v)
+        {
+            const btVector3 d = ToBullet(full.vertices[v]) - ToBullet(a);
+            if (d.length2() > best)
+            {
+                best = d.length2();
+                farthest = v;
+            }
+        }
+        chosen.push_back(farthest);
+        pick();
+        if (!ComputeHull(picked.data(), static_cast<PxU32>(picked.size()), reduced))
+            return false;
+    }
+    // Each round at least doubles the budget used or ends; 64 rounds bound it whatever happens.
+    for (int round = 0; round < 64 && reduced.vertices.size() < limit; ++round)
+    {
+        std::vector<std::pair<float, PxU32>> beyond;
+        for (const btVector4& plane : reduced.planes)
+        {
+            const btVector3 n(plane.x(), plane.y(), plane.z());
+            float best = 1e-6f * std::fabs(plane.w()) + 1e-7f;
+            PxU32 farthest = PxU32(-1);
+            for (PxU32 v = 0; v < full.vertices.size(); ++v)
+            {
+                const float out = n.dot(ToBullet(full.vertices[v])) - plane.w();
+                if (out > best)
+                {
+                    best = out;
+                    farthest = v;
+                }
+            }
+            if (farthest != PxU32(-1))
+                beyond.emplace_back(best, farthest);
+        }
+        if (beyond.empty())
+            break;
+        std::sort(beyond.begin(), beyond.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        const size_t room = limit - reduced.vertices.size();
+        const std::vector<PxU32> before = chosen;
+        for (size_t i = 0; i < beyond.size() && i < room; ++i)
+            chosen.push_back(beyond[i].second);
+        pick();
+        Hull grown;
+        if (!ComputeHull(picked.data(), static_cast<PxU32>(picked.size()), grown) || grown.vertices.size() > limit)
+        {
+            chosen = before;
+            pick();
+            break;
+        }
+        reduced = std::move(grown);
+    }
+    btVector3 centre(0, 0, 0);
+    for (const PxVec3& v : reduced.vertices)
+        centre += ToBullet(v);
+    centre /= static_cast<float>(reduced.vertices.size());
+    // Every point inside the scaled hull: for each face, its distance from the centre grows by
+    // the factor, which must reach the farthest point beyond it.
+    // Per face only the farthest point counts, so the points are scanned as three plain arrays
+    // relative to the centre (one multiply-add chain per point and face, no division).
+    std::vector<float> xs(count), ys(count), zs(count);
+    for (PxU32 i = 0; i < count; ++i)
+    {
+        xs[i] = points[i].x - centre.x();
+        ys[i] = points[i].y - centre.y();
+        zs[i] = points[i].z - centre.z();
+    }
+    double factor = 1.0;
+    for (const btVector4& plane : reduced.planes)
+    {
+        const float nx = plane.x(), ny = plane.y(), nz = plane.z();
+        const double inner = static_cast<double>(plane.w()) - btVector3(nx, ny, nz).dot(centre);
+        if (!(inner > 0.0))
+            continue;
+        float farthest = 0.0f;
+        for (PxU32 i = 0; i < count; ++i)
+        {
+            const float out = nx * xs[i] + ny * ys[i] + nz * zs[i];
+            farthest = out > farthest ? out : farthest;
+        }
+        factor = std::max(factor, static_cast<double>(farthest) / inner);
+    }
+    // A little more, so the float rounding of the scaled vertices cannot leave a point outside.
+    factor *= 1.0 + 1e-4;
+    std::vector<PxVec3> widened;
+    widened.reserve(reduced.vertices.size());
+    for (const PxVec3& v : reduced.vertices)
+        widened.push_back(FromBullet(centre + (ToBullet(v) - centre) * static_cast<float>(factor)));
+    return ComputeHull(widened.data(), static_cast<PxU32>(widened.size()), reduced);
+}
+
+bool RefuseConvex(const char* why)
+{
+    kit::ReportError(PxErrorCode::eINVALID_PARAMETER, (std::string("PxCooking::cookConvexMesh: ") + why).c_str(),
+                     __FILE__, __LINE__);
+    return false;
+}
+} // namespace
+
+struct ConvexMeshMirror
+{
+    ConvexHullFaces hull;
+    btVector3 localMin, localMax;
+    static const ConvexMeshMirror& Of(const PxConvexMesh& mesh) { return *mesh.m_Mirror; }
+};
+
+PxConvexMesh::~PxConvexMesh()
+{
+    kit::Delete(m_Mirror);
+}
+PxU32 PxConvexMesh::getNbVertices() const
+{
+    return static_cast<PxU32>(m_Mirror->hull.vertices.size());
+}
+const PxVec3* PxConvexMesh::getVertices() const
+{
+    return m_Mirror->hull.vertices.data();
+}
+PxU32 PxConvexMesh::getNbPolygons() const
+{
+    return static_cast<PxU32>(m_Mirror->hull.planes.size());
+}
+bool PxConvexMesh::getPlane(PxU32 index, PxVec3& normal, PxReal& distance) const
+{
+    if (index >= m_Mirror->hull.planes.size())
+        return false;
+    const btVector4& plane = m_Mirror->hull.planes[index];
+    normal = PxVec3(plane.x(), plane.y(), plane.z());
+    distance = plane.w();
+    return true;
+}
+PxBounds3 PxConvexMesh::getLocalBounds() const
+{
+    return PxBounds3{FromBullet(m_Mirror->localMin), FromBullet(m_Mirror->localMax)};
+}
+PxReal PxConvexMesh::getVolume() const
+{
+    return static_cast<PxReal>(m_Mirror->hull.volume);
+}
+
+bool PxCooking::cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream) const
+{
+    if ((desc.flags & PxConvexFlag::eCOMPUTE_CONVEX) == 0)
+        return RefuseConvex("only hulls computed from points are cooked");
+    if (desc.points.count == 0 || desc.points.data == nullptr)
+        return RefuseConvex("the mesh has no points");
+    if (desc.points.stride < sizeof(PxVec3))
+        return RefuseConvex("the point stride is shorter than a point");
+    std::vector<PxVec3> points(desc.points.count);
+    const auto* bytes = static_cast<const PxU8*>(desc.points.data);
+    for (PxU32 i = 0; i < desc.points.count; ++i)
+    {
+        std::memcpy(&points[i], bytes + size_t(i) * desc.points.stride, sizeof(PxVec3));
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+            return RefuseConvex("a point is not finite");
+    }
+    Hull hull;
+    if (!ComputeHull(points.data(), desc.points.count, hull))
+        return RefuseConvex("the points span no volume");
+    const PxU32 limit = std::clamp<PxU32>(desc.vertexLimit, 4u, cooked::kMaxConvexVertices);
+    if (hull.vertices.size() > limit)
+    {
+        Hull reduced;
+        if (!ReduceHull(hull, points.data(), desc.points.count, limit, reduced) || reduced.vertices.size() > limit)
+            return RefuseConvex("the hull could not be reduced to the vertex limit");
+        hull = std::move(reduced);
+    }
+    kit::LogCall("PxCooking::cookConvexMesh points %u vertices %zu", desc.points.count, hull.vertices.size());
+    PxCookedConvexMesh mesh;
+    mesh.points = hull.vertices;
+    return cooked::writeConvexMesh(mesh, m_Params.targetPlatform == PxPlatform::eXENON, stream);
+}
+
+PxConvexMesh* PxPhysics::createConvexMesh(PxInputStream& stream)
+{
+    auto* mirror = kit::New<ConvexMeshMirror>("ConvexMeshMirror");
+    PxCookedConvexMesh data;
+    std::string error;
+    if (!cooked::readConvexMesh(stream, data, error) ||
+        !ComputeHull(data.points.data(), static_cast<PxU32>(data.points.size()), mirror->hull))
+    {
+        if (error.empty())
+            error = "the hull's points span no volume";
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, ("PxPhysics::createConvexMesh: " + error).c_str(), __FILE__,
+                         __LINE__);
+        kit::Delete(mirror);
+        return nullptr;
+    }
+    mirror->localMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    mirror->localMax = -mirror->localMin;
+    for (const PxVec3& v : mirror->hull.vertices)
+    {
+        mirror->localMin.setMin(ToBullet(v));
+        mirror->localMax.setMax(ToBullet(v));
+    }
+    return new (kit::Allocate(sizeof(PxConvexMesh), "PxConvexMesh")) PxConvexMesh(mirror);
+}
+
+std::unique_ptr<btCollisionShape> MakeConvexShape(const PxGeometry& geometry)
+{
+    if (geometry.convexMesh == nullptr || !ScaleUsable(geometry.meshScale))
+        return nullptr;
+    const std::vector<PxVec3>& vertices = ConvexMeshMirror::Of(*geometry.convexMesh).hull.vertices;
+    auto hull = std::make_unique<btConvexHullShape>(&vertices[0].x, static_cast<int>(vertices.size()),
+                                                    static_cast<int>(sizeof(PxVec3)));
+    hull->setLocalScaling(ToBullet(geometry.meshScale));
+    hull->setMargin(kBoxMargin);
+    return hull;
+}
+
+float RayConvexMesh(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction, float maxDistance,
+                    btVector3& normal, PxU32& faceIndex)
+{
+    if (geometry.convexMesh == nullptr || !ScaleUsable(geometry.meshScale))
+        return -1.0f;
+    // In the hull's unscaled space the ray's parameter is still the distance along the scaled one.
+    const btVector3 scale = ToBullet(geometry.meshScale);
+    const btVector3 o = origin / scale, d = direction / scale;
+    float enter = 0.0f, leave = std::fmin(maxDistance, kMaxRayLength);
+    int entered = -1;
+    const std::vector<btVector4>& planes = ConvexMeshMirror::Of(*geometry.convexMesh).hull.planes;
+    for (size_t i = 0; i < planes.size(); ++i)
+    {
+        const btVector3 n(planes[i].x(), planes[i].y(), planes[i].z());
+        const float along = n.dot(d);
+        const float beyond = n.dot(o) - planes[i].w();
+        if (std::fabs(along) < 1e-12f)
+        {
+            if (beyond > 0.0f)
+                return -1.0f;
+            continue;
+        }
+        const float t = -beyond / along;
+        if (along < 0.0f)
+        {
+            if (t > enter)
+            {
+                enter = t;
+                entered = static_cast<int>(i);
+            }
+        }
+        else
+            leave = std::fmin(leave, t);
+        if (enter > leave)
+            return -1.0f;
+    }
+    if (entered < 0)
+    {
+        // Inside already (or on the surface): a hit at the start.
+        faceIndex = 0xFFFFFFFFu;
+        return 0.0f;
+    }
+    const btVector4& plane = planes[static_cast<size_t>(entered)];
+    // Normals go through the inverse transpose of the scale; outward stays outward.
+    normal = (btVector3(plane.x(), plane.y(), plane.z()) / scale).normalized();
+    faceIndex = static_cast<PxU32>(entered);
+    return enter;
+}
+} // namespace physx

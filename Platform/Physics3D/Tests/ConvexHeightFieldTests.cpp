@@ -1,0 +1,386 @@
+// Convex hulls and height fields: a large hull is cut to 256 vertices that still hold every
+// point, small hulls keep their corners, bad points are refused, hulls and fields answer rays
+// scaled, bodies rest on them and fall off them, and shapes hold them until they let go.
+#include "Platform/Physics3D/Testing/KitTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ConvexHeightFieldTests
+{
+using namespace physx;
+
+class ConvexHeightField : public physx::testing::KitTest
+{
+protected:
+    static PxConvexMeshDesc Desc(const std::vector<PxVec3>& points)
+    {
+        PxConvexMeshDesc desc;
+        desc.points = {PxU32(points.size()), sizeof(PxVec3), points.data()};
+        desc.flags = PxConvexFlag::eCOMPUTE_CONVEX;
+        return desc;
+    }
+    PxConvexMesh* Cook(const std::vector<PxVec3>& points)
+    {
+        physx::testing::ByteStream bytes;
+        if (!cooking->cookConvexMesh(Desc(points), bytes))
+            return nullptr;
+        return physics->createConvexMesh(bytes);
+    }
+    // A field of rows × columns samples with height(row, column).
+    template<class Height>
+    PxHeightField* Field(PxU32 rows, PxU32 columns, Height&& height)
+    {
+        samples.assign(size_t(rows) * columns, PxHeightFieldSample());
+        for (PxU32 r = 0; r < rows; ++r)
+            for (PxU32 c = 0; c < columns; ++c)
+                samples[size_t(r) * columns + c].height = height(r, c);
+        PxHeightFieldDesc desc;
+        desc.nbRows = rows;
+        desc.nbColumns = columns;
+        desc.samplesData = samples.data();
+        return physics->createHeightField(desc);
+    }
+
+    std::vector<PxHeightFieldSample> samples;
+};
+
+// The corners of a box of half size h, and its centre.
+std::vector<PxVec3> BoxCorners(const PxVec3& h)
+{
+    std::vector<PxVec3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    corners.emplace_back(0.0f, 0.0f, 0.0f);
+    return corners;
+}
+
+TEST_F(ConvexHeightField, LargeHullIsCutTo256VerticesHoldingEveryPoint)
+{
+    // 10,000 points, most on a squashed sphere's surface (each one a vertex of the full hull).
+    std::mt19937 random(7);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::uniform_real_distribution<float> inside(0.0f, 1.0f);
+    std::vector<PxVec3> points;
+    for (int i = 0; i < 10000; ++i)
+    {
+        PxVec3 p(normal(random), normal(random), normal(random));
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        const float radius = i % 10 == 0 ? inside(random) : 1.0f;
+        points.emplace_back(3.0f * radius * p.x / length, radius * p.y / length, 2.0f * radius * p.z / length);
+    }
+    PxConvexMesh* hull = Cook(points);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_LE(hull->getNbVertices(), 256u);
+    EXPECT_GE(hull->getNbVertices(), 200u);
+    int outside = 0;
+    for (const PxVec3& p : points)
+        for (PxU32 f = 0; f < hull->getNbPolygons(); ++f)
+        {
+            PxVec3 n;
+            PxReal d;
+            ASSERT_TRUE(hull->getPlane(f, n, d));
+            if (n.x * p.x + n.y * p.y + n.z * p.z > d + 1e-4f)
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+    // Widened, but not by much: the ellipsoid's volume is 4/3 π · 6 ≈ 25.1.
+    EXPECT_GT(hull->getVolume(), 24.0f);
+    EXPECT_LT(hull->getVolume(), 27.0f);
+    hull->release();
+}
+
+TEST_F(ConvexHeightField, SmallHullKeepsItsCornersInEitherByteOrder)
+{
+    for (const bool swapped : {false, true})
+    {
+        SCOPED_TRACE(swapped ? "byte-swapped target" : "little-endian");
+        PxCookingParams params = cooking->getParams();
+        params.targetPlatform = swapped ? PxPlatform::eXENON : PxPlatform::ePC;
+        cooking->setParams(params);
+        physx::testing::ByteStream bytes;
+        const std::vector<PxVec3> corners = BoxCorners(PxVec3(1.0f, 2.0f, 3.0f));
+        ASSERT_TRUE(cooking->cookConvexMesh(Desc(corners), bytes));
+        ASSERT_GT(bytes.data.size(), 6u);
+        EXPECT_EQ(bytes.data[4], 2u); // a hull
+        EXPECT_EQ(bytes.data[5], swapped ? 1u : 0u);
+        // A hull's bytes make no triangle mesh, and the other way round.
+        physx::testing::ByteStream copy = bytes;
+        errors.messages.clear();
+        EXPECT_EQ(physics->createTriangleMesh(copy), nullptr);
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_NE(errors.messages[0].find("not a triangle mesh"), std::string::npos);
+
+        PxConvexMesh* hull = physics->createConvexMesh(bytes);
+        ASSERT_NE(hull, nullptr);
+        EXPECT_EQ(hull->getNbVertices(), 8u); // the centre is no vertex
+        EXPECT_EQ(hull->getNbPolygons(), 6u);
+        EXPECT_NEAR(hull->getVolume(), 48.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(hull->getLocalBounds().minimum.y, -2.0f);
+        EXPECT_FLOAT_EQ(hull->getLocalBounds().maximum.z, 3.0f);
+        hull->release();
+    }
+    physx::testing::ByteStream triangleBytes;
+    PxCookedTriangleMesh triangle;
+    triangle.points = {PxVec3(0, 0, 0), PxVec3(1, 0, 0), PxVec3(0, 0, 1)};
+    triangle.indices = {0, 1, 2};
+    ASSERT_TRUE(physx::cooked::writeTriangleMesh(triangle, false, triangleBytes));
+    EXPECT_EQ(physics->createConvexMesh(triangleBytes), nullptr);
+}
+
+TEST_F(ConvexHeightField, CookingRefusesHullsWithoutVolume)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<PxVec3> points;
+        PxU16 flags;
+        PxU32 stride;
+    };
+    const std::vector<PxVec3> square = {PxVec3(0, 0, 0), PxVec3(1, 0, 0), PxVec3(1, 0, 1), PxVec3(0, 0, 1),
+                                        PxVec3(0.5f, 0, 0.5f)};
+    const std::vector<Case> cases = {
+        {"not computed", BoxCorners(PxVec3(1, 1, 1)), 0, sizeof(PxVec3)},
+        {"flat points", square, PxConvexFlag::eCOMPUTE_CONVEX, sizeof(PxVec3)},
+        {"three points",
+         {PxVec3(0, 0, 0), PxVec3(1, 0, 0), PxVec3(0, 1, 0)},
+         PxConvexFlag::eCOMPUTE_CONVEX,
+         sizeof(PxVec3)},
+        {"one point many times", std::vector<PxVec3>(20, PxVec3(1, 2, 3)), PxConvexFlag::eCOMPUTE_CONVEX,
+         sizeof(PxVec3)},
+        {"NaN point",
+         {PxVec3(0, 0, 0), PxVec3(1, 0, 0), PxVec3(0, 1, 0), PxVec3(0, 0, nan)},
+         PxConvexFlag::eCOMPUTE_CONVEX,
+         sizeof(PxVec3)},
+        {"no points", {}, PxConvexFlag::eCOMPUTE_CONVEX, sizeof(PxVec3)},
+        {"short stride", BoxCorners(PxVec3(1, 1, 1)), PxConvexFlag::eCOMPUTE_CONVEX, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PxConvexMeshDesc desc = Desc(c.points);
+        desc.flags = c.flags;
+        desc.points.stride = c.stride;
+        physx::testing::ByteStream bytes;
+        errors.messages.clear();
+        EXPECT_FALSE(cooking->cookConvexMesh(desc, bytes));
+        EXPECT_TRUE(bytes.data.empty());
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_NE(errors.messages[0].find("cookConvexMesh"), std::string::npos);
+    }
+    // Flat points written by hand make no hull either.
+    physx::testing::ByteStream flat;
+    PxCookedConvexMesh mesh;
+    mesh.points = square;
+    ASSERT_TRUE(physx::cooked::writeConvexMesh(mesh, false, flat));
+    EXPECT_EQ(physics->createConvexMesh(flat), nullptr);
+}
+
+TEST_F(ConvexHeightField, RaysHitTheScaledHullOnItsFaces)
+{
+    PxConvexMesh* hull = Cook(BoxCorners(PxVec3(1, 1, 1)));
+    ASSERT_NE(hull, nullptr);
+    const PxGeometry geometry = PxConvexMeshGeometry(*hull, PxVec3(2.0f, 1.0f, 0.5f));
+    const PxTransform pose(PxVec3(10, 0, 0));
+    struct Ray
+    {
+        PxVec3 origin, direction;
+        float distance; // -1: no hit
+        PxVec3 normal;
+    };
+    const std::vector<Ray> rays = {
+        {PxVec3(0, 0, 0), PxVec3(1, 0, 0), 8.0f, PxVec3(-1, 0, 0)},     // the scaled face at x = 8
+        {PxVec3(10, 5, 0.4f), PxVec3(0, -1, 0), 4.0f, PxVec3(0, 1, 0)}, // the top
+        {PxVec3(10, 0, 3), PxVec3(0, 0, -1), 2.5f, PxVec3(0, 0, 1)},    // z squashed to 0.5
+        {PxVec3(10, 5, 0.6f), PxVec3(0, -1, 0), -1.0f, PxVec3()},       // past the squashed side
+        {PxVec3(11, 0, 0), PxVec3(1, 0, 0), 0.0f, PxVec3(-1, 0, 0)},    // from inside
+    };
+    for (const Ray& r : rays)
+    {
+        PxRaycastHit hit;
+        const PxU32 n =
+            PxGeometryQuery::raycast(r.origin, r.direction, geometry, pose, 100.0f,
+                                     PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, 1, &hit);
+        if (r.distance < 0.0f)
+        {
+            EXPECT_EQ(n, 0u);
+            continue;
+        }
+        ASSERT_EQ(n, 1u);
+        EXPECT_NEAR(hit.distance, r.distance, 1e-4f);
+        EXPECT_NEAR(hit.normal.x, r.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, r.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, r.normal.z, 1e-4f);
+    }
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f);
+    EXPECT_NEAR(bounds.minimum.x, 8.0f, 1e-5f);
+    EXPECT_NEAR(bounds.maximum.z, 0.5f, 1e-5f);
+    hull->release();
+}
+
+TEST_F(ConvexHeightField, BodiesRestOnHullsAndHullsFall)
+{
+    MakeScene();
+    PxConvexMesh* hull = Cook(BoxCorners(PxVec3(2, 0.5f, 2)));
+    ASSERT_NE(hull, nullptr);
+    PxRigidStatic* block = physics->createRigidStatic(PxTransform(PxVec3(0, 0, 0)));
+    block->createShape(PxConvexMeshGeometry(*hull), *material);
+    scene->addActor(*block);
+    PxRigidDynamic* box = DropBox(PxVec3(0, 2, 0));
+    // A dynamic hull gets its mass from its volume: 4 × 1 × 4 at density 2.
+    PxRigidDynamic* falling = physics->createRigidDynamic(PxTransform(PxVec3(6, 2, 0)));
+    falling->createShape(PxConvexMeshGeometry(*hull, PxVec3(0.5f, 1, 0.5f)), *material);
+    PxRigidBodyExtUpdateMassAndInertia(*falling, 2.0f);
+    EXPECT_NEAR(falling->getMass(), 8.0f, 1e-3f);
+    scene->addActor(*falling);
+    hull->release(); // the shapes keep it
+    Step(100);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 1.0f, 0.05f);
+    EXPECT_LT(falling->getGlobalPose().p.y, -5.0f); // nothing under it
+}
+
+TEST_F(ConvexHeightField, FieldsAnswerRaysAtTheirScaledHeights)
+{
+    // Heights rise along the rows: height(r, c) = 10 r; the row spacing 2, heights × 0.1.
+    PxHeightField* field = Field(4, 3, [](PxU32 r, PxU32) { return PxI16(10 * r); });
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getNbRows(), 4u);
+    EXPECT_EQ(field->getNbColumns(), 3u);
+    EXPECT_EQ(field->getHeight(3, 1), 30.0f);
+    EXPECT_EQ(field->getMinHeight(), 0.0f);
+    EXPECT_EQ(field->getMaxHeight(), 30.0f);
+    const PxGeometry geometry = PxHeightFieldGeometry(*field, 0.1f, 2.0f, 1.0f);
+    const PxTransform pose(PxVec3(100, 0, 0));
+    struct Ray
+    {
+        PxVec3 origin;
+        float distance; // straight down; -1: no hit
+        PxU32 face;
+    };
+    const std::vector<Ray> rays = {
+        {PxVec3(101.0f, 10, 0.25f), 9.5f, 0},  // row 0 half way to row 1: height 0.5
+        {PxVec3(105.0f, 10, 1.75f), 7.5f, 11}, // cell (2, 1), its second triangle: height 2.5
+        {PxVec3(99.0f, 10, 1.0f), -1.0f, 0},   // before the first row
+        {PxVec3(103.0f, 10, 2.5f), -1.0f, 0},  // past the last column
+    };
+    for (const Ray& r : rays)
+    {
+        PxRaycastHit hit;
+        const PxU32 n =
+            PxGeometryQuery::raycast(r.origin, PxVec3(0, -1, 0), geometry, pose, 100.0f,
+                                     PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, 1, &hit);
+        if (r.distance < 0.0f)
+        {
+            EXPECT_EQ(n, 0u);
+            continue;
+        }
+        ASSERT_EQ(n, 1u);
+        EXPECT_NEAR(hit.distance, r.distance, 1e-4f);
+        EXPECT_EQ(hit.faceIndex, r.face);
+        // The slope rises 1 over 2 along x.
+        EXPECT_NEAR(hit.normal.y, 2.0f / std::sqrt(5.0f), 1e-4f);
+        EXPECT_NEAR(hit.normal.x, -1.0f / std::sqrt(5.0f), 1e-4f);
+    }
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f);
+    EXPECT_NEAR(bounds.minimum.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.x, 106.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.z, 2.0f, 1e-4f);
+    field->release();
+}
+
+TEST_F(ConvexHeightField, BoxRestsOnAFieldAndFallsBesideIt)
+{
+    MakeScene();
+    PxHeightField* field = Field(5, 5, [](PxU32, PxU32) { return PxI16(100); });
+    ASSERT_NE(field, nullptr);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(-4, 0, -4)));
+    PxShape* shape = ground->createShape(PxHeightFieldGeometry(*field, 0.01f, 2.0f, 2.0f), *material);
+    field->release();
+    scene->addActor(*ground);
+    PxRigidDynamic* on = DropBox(PxVec3(0, 3, 0));
+    PxRigidDynamic* beside = DropBox(PxVec3(6, 3, 0));
+    Step(100);
+    EXPECT_NEAR(on->getGlobalPose().p.y, 1.5f, 0.05f); // the field at height 1
+    EXPECT_LT(beside->getGlobalPose().p.y, -2.0f);
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(scene->raycast(PxVec3(2, 10, 2), PxVec3(0, -1, 0), 100.0f, hit));
+    EXPECT_EQ(hit.block.shape, shape);
+    EXPECT_NEAR(hit.block.distance, 9.0f, 1e-4f);
+}
+
+TEST_F(ConvexHeightField, SweepsAndOverlapsMeetTheField)
+{
+    MakeScene();
+    // Heights rise along the rows: 1 unit per row spacing of 2 (as in the ray test).
+    PxHeightField* field = Field(4, 3, [](PxU32 r, PxU32) { return PxI16(10 * r); });
+    ASSERT_NE(field, nullptr);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0, 0, 0)));
+    PxShape* shape = ground->createShape(PxHeightFieldGeometry(*field, 0.1f, 2.0f, 1.0f), *material);
+    field->release();
+    scene->addActor(*ground);
+    PxSweepBuffer hit;
+    ASSERT_TRUE(scene->sweep(PxBoxGeometry(0.1f, 0.1f, 0.1f), PxTransform(PxVec3(3.0f, 5.0f, 0.25f)), PxVec3(0, -1, 0),
+                             10.0f, hit));
+    EXPECT_EQ(hit.block.shape, shape);
+    // The field rises to 1.55 under the box's high side (x = 3.1): the box stops 0.1 above that.
+    EXPECT_NEAR(hit.block.distance, 5.0f - 0.1f - 1.55f, 0.02f);
+    EXPECT_EQ(hit.block.faceIndex, 2u * (1u * 2u + 0u)); // cell (1, 0), its first half
+    PxOverlapBuffer under, over;
+    EXPECT_TRUE(scene->overlap(PxSphereGeometry(0.3f), PxTransform(PxVec3(3.0f, 1.5f, 1.0f)), under));
+    EXPECT_FALSE(scene->overlap(PxSphereGeometry(0.3f), PxTransform(PxVec3(3.0f, 2.2f, 1.0f)), over));
+}
+
+TEST_F(ConvexHeightField, InvalidFieldsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        PxU32 rows, columns, stride;
+        bool data;
+    };
+    const std::vector<Case> cases = {
+        {"one row", 1, 4, sizeof(PxHeightFieldSample), true},
+        {"no data", 4, 4, sizeof(PxHeightFieldSample), false},
+        {"short stride", 4, 4, 2, true},
+        {"too many samples", 1u << 14, 1u << 13, sizeof(PxHeightFieldSample), true},
+    };
+    std::vector<PxHeightFieldSample> data(16);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PxHeightFieldDesc desc;
+        desc.nbRows = c.rows;
+        desc.nbColumns = c.columns;
+        desc.samplesStride = c.stride;
+        desc.samplesData = c.data ? data.data() : nullptr;
+        errors.messages.clear();
+        EXPECT_EQ(physics->createHeightField(desc), nullptr);
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_NE(errors.messages[0].find("createHeightField"), std::string::npos);
+    }
+}
+
+TEST_F(ConvexHeightField, ShapesHoldHullsAndFieldsUntilTheyLetGo)
+{
+    PxConvexMesh* hull = Cook(BoxCorners(PxVec3(1, 1, 1)));
+    PxHeightField* field = Field(2, 2, [](PxU32, PxU32) { return PxI16(0); });
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(field, nullptr);
+    PxShape* shape = physics->createShape(PxConvexMeshGeometry(*hull), *material);
+    EXPECT_EQ(hull->getReferenceCount(), 2u);
+    shape->setGeometry(PxHeightFieldGeometry(*field, 1, 1, 1)); // lets the hull go, holds the field
+    EXPECT_EQ(hull->getReferenceCount(), 1u);
+    EXPECT_EQ(field->getReferenceCount(), 2u);
+    hull->release();
+    field->release();
+    EXPECT_EQ(shape->getGeometry().heightField->getNbRows(), 2u);
+    shape->release(); // frees the field; TearDown counts the memory
+}
+} // namespace ConvexHeightFieldTests

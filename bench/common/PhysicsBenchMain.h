@@ -1,0 +1,18 @@
+#pragma once
+// The start of a 3D physics benchmark program of its own: the physics world (object model,
+// time and physics managers, the kit) comes up before any row, since the kit holds one
+// foundation per process and every row shares it.
+#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
+
+#include <benchmark/benchmark.h>
+
+inline int RunPhysicsBenchmarks(int argc, char** argv)
+{
+    StartPhysicsWorld();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
