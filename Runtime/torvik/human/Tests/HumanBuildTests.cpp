@@ -12,6 +12,8 @@ namespace HumanBuildTests
 namespace
 {
 using namespace torvik::human;
+// The engine's physics collider is declared globally in the same build unit.
+using torvik::human::Collider;
 namespace hand = torvik::hand;
 using torvik_testing::BuiltSkeleton;
 

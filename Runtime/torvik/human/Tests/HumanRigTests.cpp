@@ -12,6 +12,8 @@ namespace
 {
 using math::float4;
 using namespace torvik::human;
+// The engine's physics collider is declared globally in the same build unit.
+using torvik::human::Collider;
 using torvik_testing::BuildHumanForRig;
 using torvik_testing::HumanoidRig;
 using torvik_testing::HumanoidRigOptions;
