@@ -4,6 +4,7 @@
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/components/NetworkManagerHUD.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/messages/LogFilter.h"
@@ -23,6 +24,7 @@ void RegisterNetworkingClasses()
     NetworkBehaviour::Register(image);
     NetworkIdentity::Register(image);
     NetworkManager::Register(image);
+    NetworkManagerHUD::Register(image);
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
 }

@@ -156,8 +156,17 @@ public:
     static void Shutdown();
 
     // ---- match-making ----
+    static const char* const kSecondLocalAddress;
+    static const char* const kSecureScheme;
+    static const char* const kPlainScheme;
+    static const char* const kPortSeparator;
+    void StartMatchMaker();
     // Forgets the match this manager was started for.
     void StopMatchMaker();
+    // The local machine's names become its host name; the address the match-making client
+    // will be given is kept in matchBaseUri.
+    void SetMatchHost(const std::string& newHost, int port, bool useSecureScheme);
+    const std::string& get_matchBaseUri() const { return m_MatchBaseUri; }
 
     // ---- scenes ----
     virtual void ServerChangeScene(const std::string& newSceneName);
@@ -228,6 +237,7 @@ private:
     static const NetworkSceneAccess& Scenes();
 
     int m_LogLevel = 2;
+    std::string m_MatchBaseUri;
     std::vector<GameObjectRef> m_SpawnPrefabs;
     std::optional<ConnectionConfig> m_ConnectionConfig;
     std::optional<GlobalConfig> m_GlobalConfig;
