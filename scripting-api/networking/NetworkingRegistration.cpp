@@ -6,6 +6,7 @@
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkManagerHUD.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
+#include "scripting-api/networking/components/NetworkProximityChecker.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
@@ -27,6 +28,7 @@ void RegisterNetworkingClasses()
     NetworkManagerHUD::Register(image);
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
+    NetworkProximityChecker::Register(image);
 }
 
 void ResetNetworkingForTests()
