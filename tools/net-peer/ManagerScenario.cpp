@@ -5,13 +5,16 @@
 // holds two start positions, at x = -2 and x = 2, made when its load is done, one frame after
 // it starts. Once a remote player exists the host changes to "NetArena" again, so every client
 // becomes not ready and loads it anew; when a client leaves, the host reports its destroyed
-// players.
+// players. A flood client, once ready, asks for a player under every id from 0 to 40; the host
+// keeps at most 33 of them and reports how many it destroyed when the client goes.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
@@ -146,6 +149,7 @@ int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
          "}");
     std::map<int, std::set<int>> players; // connection id -> player ids seen
+    std::map<int, size_t> reported;       // connection id -> player count last reported
     bool changedAgain = false;
     for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
     {
@@ -167,6 +171,13 @@ int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
                          ",\"start\":" + std::to_string(StartIndexOf(player.gameObject)) + "}");
             }
         }
+        for (const auto& [id, ids] : now)
+            if (id != 0 && ids.size() > 1 && ids.size() != reported[id])
+            {
+                reported[id] = ids.size();
+                Line("{\"event\":\"players\",\"conn\":" + std::to_string(id) +
+                     ",\"count\":" + std::to_string(ids.size()) + "}");
+            }
         for (auto& [id, seen] : players)
             if (id != 0 && !seen.empty() && now.find(id) == now.end())
             {
@@ -186,7 +197,7 @@ int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     return 0;
 }
 
-int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, bool flood)
 {
     ToolScenes scenes;
     scenes.world = &world;
@@ -196,6 +207,7 @@ int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     if (client == nullptr)
         return 1;
     bool wasReady = false;
+    bool flooded = false;
     std::set<uint32_t> localPlayers;
     for (long frame = 0; frame < a.frames && !StopRequested() && manager.client != nullptr; ++frame)
     {
@@ -208,6 +220,17 @@ int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
             if (identity != nullptr && identity->get_isLocalPlayer() && localPlayers.insert(id.get_Value()).second)
                 Line("{\"event\":\"player\",\"local\":true,\"start\":" +
                      std::to_string(StartIndexOf(identity->get_gameObject())) + "}");
+        }
+        if (flood && !flooded && ClientScene::get_ready() && manager.client->get_connection() != nullptr)
+        {
+            flooded = true;
+            for (int16_t id = 1; id <= 40; ++id)
+            {
+                NetworkSystem::AddPlayerMessage request;
+                request.playerControllerId = id;
+                manager.client->Send(MsgType::AddPlayer, request);
+            }
+            Line("{\"event\":\"flooded\"}");
         }
         // After the players: a spawn and the not-ready message that follows it may come in one
         // frame.

@@ -252,6 +252,29 @@ TEST(NetPeerTwoProcesses, TwoManagersLoadTheOnlineSceneEachPlayerAtItsOwnStartAn
     EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostStatus;
 }
 
+TEST(NetPeerTwoProcesses, AFloodingClientGetsAtMostThirtyThreePlayersAllDestroyedWhenItLeaves)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess host;
+    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port",
+                            std::to_string(port), "--scenario", "manager", "--frames", "200000"}));
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "manager-flood", "--frames", "200000"}));
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"flooded\"}")) << client.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"players\",\"conn\":1,\"count\":33}")) << host.all;
+    kill(client.pid, SIGTERM);
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"disconnect\",\"conn\":1,\"playersDestroyed\":33}")) << host.all;
+    EXPECT_EQ(host.all.find("\"count\":34"), std::string::npos) << host.all;
+    client.Wait();
+    kill(host.pid, SIGTERM);
+    const int hostStatus = host.Wait();
+    EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostStatus;
+}
+
 TEST(NetPeerTwoProcesses, AKilledServerEndsTheClientsConnectionWithoutAnErrorMessage)
 {
     const int port = FreeUdpPort();
