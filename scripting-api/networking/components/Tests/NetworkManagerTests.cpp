@@ -183,6 +183,14 @@ protected:
         return count;
     }
 
+    // The fake answers the client's connect attempt with its connect event.
+    bool HasConnectState(RecordingManager& manager)
+    {
+        (*m_Fake)->PushKind(manager.client->get_hostId(), 1, manager.client->get_transportConnectionId());
+        NetworkClient::UpdateClients();
+        return manager.IsClientConnected();
+    }
+
     MonoClass* m_Recording = nullptr;
     SceneLoads loads;
 };
@@ -466,6 +474,43 @@ TEST_F(NetworkManagerTest, RemovePlayerActsOnTheSendersOwnPlayerAndAnUnknownIdDo
     EXPECT_EQ(PlayersOf(*alice), 0);
     EXPECT_EQ(manager.get_numPlayers(), 0);
 }
+TEST_F(NetworkManagerTest, AJoiningClientBecomesReadyOnlyAfterTheOnlineSceneHasLoaded)
+{
+    RecordingManager& manager = MakeManager("Manager", [](RecordingManager& m) {
+        m.onlineScene = "NetArena";
+        m.autoCreatePlayer = false;
+        m.networkAddress = "127.0.0.1";
+    });
+    ASSERT_NE(manager.StartClient(), nullptr);
+    NetworkClient::UpdateClients();
+    const std::shared_ptr<NetworkConnection> server = manager.client->get_connection();
+    ASSERT_NE(server, nullptr);
+    // Connected, in the offline scene: waits for the scene.
+    Deliver(manager, &NetworkManager::OnClientConnectInternal, server, NetworkWriter());
+    EXPECT_EQ(NetworkManager::get_clientReadyConnection(), server);
+    EXPECT_FALSE(ClientScene::get_ready());
+
+    // The scene message from another connection is refused and loads nothing.
+    NetworkWriter scene;
+    OrvaneEngine::Networking::NetworkSystem::StringMessage("NetArena").Serialize(scene);
+    std::shared_ptr<NetworkConnection> stranger = MakeConnection(9, false);
+    CapturedLog log;
+    Deliver(manager, &NetworkManager::OnClientSceneInternal, stranger, scene);
+    EXPECT_TRUE(loads.started.empty());
+    EXPECT_TRUE(log.Contains("did not come from this client's server"));
+
+    // The client is connected once the transport says so; then the server's scene message loads.
+    ASSERT_TRUE(HasConnectState(manager));
+    Deliver(manager, &NetworkManager::OnClientSceneInternal, server, scene);
+    EXPECT_EQ(loads.started, (std::vector<std::string>{"NetArena"}));
+    EXPECT_FALSE(ClientScene::get_ready());
+    loads.done = true;
+    NetworkManager::UpdateScene();
+    EXPECT_TRUE(ClientScene::get_ready());
+    EXPECT_TRUE(manager.clientLoadedScene);
+    EXPECT_EQ(NetworkManager::get_clientReadyConnection(), nullptr);
+}
+
 TEST_F(NetworkManagerTest, AStartPositionIsListedFromItsWakingUntilItIsDestroyed)
 {
     Orvane::GameObject& go = MakeObject("Spawn");
