@@ -78,6 +78,18 @@ struct Host
         message.playerControllerId = 0;
         message.Serialize(request);
     }
+    // One add-player request from every requesting connection, as its receive loop hands it on.
+    void RequestPlayers()
+    {
+        for (const std::shared_ptr<CountingConnection>& conn : requesters)
+        {
+            NetworkReader reader(request);
+            NetworkMessage message;
+            message.conn = conn.get();
+            message.reader = &reader;
+            manager->OnServerAddPlayerMessageInternal(message);
+        }
+    }
     size_t SentBytes() const
     {
         size_t bytes = 0;
@@ -102,14 +114,7 @@ void BM_AddPlayerRequests(benchmark::State& state)
     size_t rounds = 0;
     for (auto _ : state)
     {
-        for (const std::shared_ptr<CountingConnection>& conn : host.requesters)
-        {
-            NetworkReader reader(host.request);
-            NetworkMessage message;
-            message.conn = conn.get();
-            message.reader = &reader;
-            host.manager->OnServerAddPlayerMessageInternal(message);
-        }
+        host.RequestPlayers();
         state.PauseTiming();
         for (const std::shared_ptr<CountingConnection>& conn : host.requesters)
             NetworkServer::DestroyPlayersForConnection(*conn);
@@ -126,14 +131,7 @@ void BM_AddPlayerRequests_PlainCopies(benchmark::State& state)
     Host& host = World();
     // The bytes one round of requests sends, measured once.
     const size_t before = host.SentBytes();
-    for (const std::shared_ptr<CountingConnection>& conn : host.requesters)
-    {
-        NetworkReader reader(host.request);
-        NetworkMessage message;
-        message.conn = conn.get();
-        message.reader = &reader;
-        host.manager->OnServerAddPlayerMessageInternal(message);
-    }
+    host.RequestPlayers();
     const size_t roundBytes = host.SentBytes() - before;
     for (const std::shared_ptr<CountingConnection>& conn : host.requesters)
         NetworkServer::DestroyPlayersForConnection(*conn);

@@ -8,6 +8,7 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/Transport/NetworkTransport.h"
+#include "scripting-api/networking/ManagedBase.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
@@ -484,10 +485,8 @@ MonoClass* g_ManagerClass = nullptr;
 
 MonoClass* NetworkManager::Register(MonoImage* image)
 {
-    MonoClass* monoBehaviour =
-        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
     g_ManagerClass = ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkManager")
-                         .Parent(monoBehaviour)
+                         .Parent(MonoBehaviourBaseClass())
                          .CppType<NetworkManager>()
                          .Method<&NetworkManager::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
                          .Method<&NetworkManager::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)

@@ -3,9 +3,10 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ComponentRef.h"
-#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GUI.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Input.h"
+#include "scripting-api/networking/ManagedBase.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
@@ -180,10 +181,8 @@ void NetworkManagerHUD::OnGUI()
 
 MonoClass* NetworkManagerHUD::Register(MonoImage* image)
 {
-    MonoClass* monoBehaviour =
-        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
     return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkManagerHUD")
-        .Parent(monoBehaviour)
+        .Parent(MonoBehaviourBaseClass())
         .Sealed()
         .CppType<NetworkManagerHUD>()
         .Method<&NetworkManagerHUD::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)

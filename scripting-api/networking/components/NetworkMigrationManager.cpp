@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/networking/ManagedBase.h"
 
 namespace OrvaneEngine::Networking
 {
@@ -12,10 +13,8 @@ void NetworkMigrationManager::Initialize(NetworkClient* newClient, const MatchIn
 
 MonoClass* NetworkMigrationManager::Register(MonoImage* image)
 {
-    MonoClass* monoBehaviour =
-        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
     return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkMigrationManager")
-        .Parent(monoBehaviour)
+        .Parent(MonoBehaviourBaseClass())
         .CppType<NetworkMigrationManager>();
 }
 } // namespace OrvaneEngine::Networking

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/networking/ManagedBase.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 
 namespace OrvaneEngine::Networking
@@ -19,10 +20,8 @@ void NetworkStartPosition::OnDestroy()
 
 MonoClass* NetworkStartPosition::Register(MonoImage* image)
 {
-    MonoClass* monoBehaviour =
-        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
     return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkStartPosition")
-        .Parent(monoBehaviour)
+        .Parent(MonoBehaviourBaseClass())
         .Sealed()
         .CppType<NetworkStartPosition>()
         .Method<&NetworkStartPosition::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)

@@ -62,6 +62,14 @@ std::string FirstOutOfOrder(const ChildProcess& child, const std::vector<std::st
     return "";
 }
 
+// A host's network manager, listening.
+bool StartManagerHost(ChildProcess& host, int port)
+{
+    return host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port", std::to_string(port),
+                       "--scenario", "manager", "--frames", "200000"}) &&
+           WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
+}
+
 bool StartServer(ChildProcess& server, int port, const char* scenario = "echo")
 {
     return server.Start({ORVANE_NET_PEER_PATH, "--role", "server", "--address", "127.0.0.1", "--port",
@@ -222,9 +230,7 @@ TEST(NetPeerTwoProcesses, TwoManagersLoadTheOnlineSceneEachPlayerAtItsOwnStartAn
     const int port = FreeUdpPort();
     ASSERT_NE(port, 0);
     ChildProcess host;
-    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port",
-                            std::to_string(port), "--scenario", "manager", "--frames", "200000"}));
-    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ASSERT_TRUE(StartManagerHost(host, port)) << host.all;
     ChildProcess client;
     ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
                               std::to_string(port), "--scenario", "manager", "--frames", "200000"}));
@@ -257,9 +263,7 @@ TEST(NetPeerTwoProcesses, AFloodingClientGetsAtMostThirtyThreePlayersAllDestroye
     const int port = FreeUdpPort();
     ASSERT_NE(port, 0);
     ChildProcess host;
-    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port",
-                            std::to_string(port), "--scenario", "manager", "--frames", "200000"}));
-    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ASSERT_TRUE(StartManagerHost(host, port)) << host.all;
     ChildProcess client;
     ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
                               std::to_string(port), "--scenario", "manager-flood", "--frames", "200000"}));
