@@ -2,6 +2,9 @@
 // (idle, connecting, a host before and after its client is ready, the restricted platform,
 // offsets, hidden), the actions behind the controls, and the match host the manager works out.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -161,6 +164,36 @@ TEST_F(NetworkManagerHUDTest, AHostShowsBothStatusLinesReadyUntilItsClientIsRead
     Press(hud->Layout(), "Stop (X)");
     EXPECT_FALSE(NetworkServer::get_active());
     EXPECT_EQ(manager->client, nullptr);
+}
+
+TEST_F(NetworkManagerHUDTest, TheKeysStartAndStopOnlyWhileTheControlsShow)
+{
+    ASSERT_EQ(GetManagerPtrFromContext(ManagerContext::kInputManager), nullptr);
+    auto* input = ObjectTransferTesting::Produce<InputManager>();
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    const auto press = [&](int key) {
+        input->SetKeyState(key, true);
+        hud->Update();
+        input->InputEndFrame();
+        input->SetKeyState(key, false);
+        input->InputEndFrame();
+    };
+    hud->showGUI = false;
+    press(NetworkManagerHUD::kKeyHost);
+    EXPECT_FALSE(NetworkServer::get_active()) << "hidden controls take no keys";
+    hud->showGUI = true;
+    OrvaneEngine::Networking::SetNetworkPlatformForTests(17);
+    press(NetworkManagerHUD::kKeyHost);
+    EXPECT_FALSE(NetworkServer::get_active()) << "no host on platform 17";
+    OrvaneEngine::Networking::SetNetworkPlatformForTests(std::nullopt);
+    press(NetworkManagerHUD::kKeyHost);
+    ASSERT_TRUE(NetworkServer::get_active());
+    NetworkClient::UpdateClients();
+    ASSERT_TRUE(manager->IsClientConnected());
+    press(NetworkManagerHUD::kKeyStop);
+    EXPECT_FALSE(NetworkServer::get_active());
+    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
 }
 
 TEST_F(NetworkManagerHUDTest, TheMatchHostNamesTheMachineForLocalAddressesAndPicksTheScheme)
