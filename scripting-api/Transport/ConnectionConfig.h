@@ -69,6 +69,7 @@ public:
     const std::vector<ChannelQOS>& get_Channels() const { return m_Channels; }
     // The new channel's id; a full list or an undefined kind raises.
     uint8_t AddChannel(QosType value);
+    void ClearChannels() { m_Channels.clear(); }
     QosType GetChannel(uint8_t id) const;
 
     // Raises for a configuration no transport could run.

@@ -1,7 +1,13 @@
 #include "scripting-api/networking/NetworkingRegistration.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/components/NetworkManagerHUD.h"
+#include "scripting-api/networking/components/NetworkMigrationManager.h"
+#include "scripting-api/networking/components/NetworkProximityChecker.h"
+#include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
@@ -18,6 +24,11 @@ void RegisterNetworkingClasses()
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.Networking.dll");
     NetworkBehaviour::Register(image);
     NetworkIdentity::Register(image);
+    NetworkManager::Register(image);
+    NetworkManagerHUD::Register(image);
+    NetworkMigrationManager::Register(image);
+    NetworkStartPosition::Register(image);
+    NetworkProximityChecker::Register(image);
 }
 
 void ResetNetworkingForTests()
@@ -34,4 +45,6 @@ void ResetNetworkingForTests()
     NetworkScene::ClearSpawners();
     NetworkServer::ResetForTests();
     SetNetworkScriptTimeForTests(nullptr);
+    NetworkManager::ResetForTests();
+    SetNetworkPlatformForTests(std::nullopt);
 }

@@ -61,4 +61,8 @@ int RunWorldHost(const Arguments& a, const OrvaneEngine::Networking::ConnectionC
                  OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunWorldClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
                    OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+// The manager scenarios: a host's network manager and a client's, through the online scene.
+int RunManagerHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+// A flood client asks for a player under every id from 1 to 40 once it is ready.
+int RunManagerClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world, bool flood);
 } // namespace NetPeer

@@ -145,7 +145,8 @@ bool Parse(int argc, char** argv, Arguments& a)
                 return false;
         }
         else if (name == "--scenario" &&
-                 (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world"))
+                 (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world" ||
+                  value == "manager" || value == "manager-flood"))
             a.scenario = value;
         else if (name == "--clients" || name == "--command-value")
         {
@@ -176,6 +177,9 @@ bool Parse(int argc, char** argv, Arguments& a)
         else
             return false;
     }
+    // The manager scenarios run a host or a client.
+    if (a.scenario == "manager" || a.scenario == "manager-flood")
+        return !a.server || a.host;
     // A host runs the world scenario only, and the world scenario has no plain server.
     if (a.host != (a.scenario == "world" && a.server))
         return false;
@@ -481,7 +485,7 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world] [--clients N] [--command-value N] [--frames "
+                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood] [--clients N] [--command-value N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
         return 2;
@@ -492,7 +496,8 @@ int main(int argc, char** argv)
     // The networked objects' world first: the transport's updater looks up the identity's
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
-    if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world")
+    if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world" || a.scenario == "manager" ||
+        a.scenario == "manager-flood")
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -504,7 +509,9 @@ int main(int argc, char** argv)
     const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
 
     int status = 0;
-    if (a.scenario == "world")
+    if (a.scenario == "manager" || a.scenario == "manager-flood")
+        status = a.host ? RunManagerHost(a, *world) : RunManagerClient(a, *world, a.scenario == "manager-flood");
+    else if (a.scenario == "world")
         status = a.host ? RunWorldHost(a, config, *world) : RunWorldClient(a, config, *world);
     else if (a.scenario == "spawn")
         status = a.server ? RunSpawnServer(a, config, *world) : RunSpawnClient(a, config, *world);

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/networking/ManagedBase.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/messages/LogFilter.h"
@@ -483,10 +484,8 @@ void NetworkIdentity::ResetForTests()
 
 MonoClass* NetworkIdentity::Register(MonoImage* image)
 {
-    MonoClass* monoBehaviour =
-        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
     return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkIdentity")
-        .Parent(monoBehaviour)
+        .Parent(MonoBehaviourBaseClass())
         .Sealed()
         .CppType<NetworkIdentity>()
         .Method<&NetworkIdentity::ZarnetStaticUpdate>("ZarnetStaticUpdate",

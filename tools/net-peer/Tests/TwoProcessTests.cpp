@@ -3,7 +3,8 @@
 // a command and receives the state it changed; a game server giving a joining client its spawns,
 // its player and its ownership, and refusing a command for an object the client does not own;
 // a host with two clients sharing spawns, a list change, a state change and the destruction
-// (three processes); and a client whose server is killed under it. Every
+// (three processes); two network managers, a host and a client, through the online scene and a
+// scene change; and a client whose server is killed under it. Every
 // wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
@@ -59,6 +60,14 @@ std::string FirstOutOfOrder(const ChildProcess& child, const std::vector<std::st
         at = found + line.size();
     }
     return "";
+}
+
+// A host's network manager, listening.
+bool StartManagerHost(ChildProcess& host, int port)
+{
+    return host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port", std::to_string(port),
+                       "--scenario", "manager", "--frames", "200000"}) &&
+           WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
 }
 
 bool StartServer(ChildProcess& server, int port, const char* scenario = "echo")
@@ -214,6 +223,60 @@ TEST(NetPeerThreeProcesses, AHostAndTwoClientsShareSpawnsAListChangeAStateChange
     EXPECT_TRUE(host.HasLine("{\"event\":\"localPlayer\",\"netId\":3,\"player\":0}")) << host.all;
     kill(host.pid, SIGTERM);
     host.Wait();
+}
+
+TEST(NetPeerTwoProcesses, TwoManagersLoadTheOnlineSceneEachPlayerAtItsOwnStartAndChangeSceneTogether)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess host;
+    ASSERT_TRUE(StartManagerHost(host, port)) << host.all;
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "manager", "--frames", "200000"}));
+    // The host's scene change after the client's player makes the client not ready; it loads
+    // the scene again and becomes ready once more.
+    const std::vector<std::string> clientLines = {
+        "{\"event\":\"scene\",\"name\":\"NetArena\"}", "{\"event\":\"ready\"}",
+        "{\"event\":\"player\",\"local\":true,\"start\":1}", "{\"event\":\"notReady\"}",
+        "{\"event\":\"scene\",\"name\":\"NetArena\"}", "{\"event\":\"ready\"}"};
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return FirstOutOfOrder(client, clientLines).empty(); },
+                                     [&] { client.Read(50); }))
+        << client.all << host.all;
+    const std::vector<std::string> hostLines = {"{\"event\":\"scene\",\"name\":\"NetArena\"}",
+                                                "{\"event\":\"player\",\"conn\":0,\"start\":0}",
+                                                "{\"event\":\"player\",\"conn\":1,\"start\":1}"};
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return FirstOutOfOrder(host, hostLines).empty(); }, [&] { host.Read(50); }))
+        << host.all;
+    kill(client.pid, SIGTERM);
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"disconnect\",\"conn\":1,\"playersDestroyed\":1}")) << host.all;
+    const int clientStatus = client.Wait();
+    EXPECT_TRUE(WIFEXITED(clientStatus) && WEXITSTATUS(clientStatus) == 0) << clientStatus;
+    kill(host.pid, SIGTERM);
+    const int hostStatus = host.Wait();
+    EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostStatus;
+}
+
+TEST(NetPeerTwoProcesses, AFloodingClientGetsAtMostThirtyThreePlayersAllDestroyedWhenItLeaves)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess host;
+    ASSERT_TRUE(StartManagerHost(host, port)) << host.all;
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "manager-flood", "--frames", "200000"}));
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"flooded\"}")) << client.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"players\",\"conn\":1,\"count\":33}")) << host.all;
+    kill(client.pid, SIGTERM);
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"disconnect\",\"conn\":1,\"playersDestroyed\":33}")) << host.all;
+    EXPECT_EQ(host.all.find("\"count\":34"), std::string::npos) << host.all;
+    client.Wait();
+    kill(host.pid, SIGTERM);
+    const int hostStatus = host.Wait();
+    EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostStatus;
 }
 
 TEST(NetPeerTwoProcesses, AKilledServerEndsTheClientsConnectionWithoutAnErrorMessage)

@@ -46,6 +46,11 @@ public:
             made.behaviours.push_back(static_cast<NetworkBehaviour*>(Attach(go, klass)));
         return made;
     }
+    // A game object carrying one script of the class; its instance.
+    MonoObject* MakeWithScript(const char* name, MonoClass* klass)
+    {
+        return Attach(CreateGameObject(name, "Transform", nullptr), klass);
+    }
     void Frame() { canvas.Frame(); }
 
     HeadlessUI::CanvasWorld canvas;

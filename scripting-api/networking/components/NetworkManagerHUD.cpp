@@ -1,0 +1,192 @@
+#include "scripting-api/networking/components/NetworkManagerHUD.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/ComponentRef.h"
+#include "scripting-api/GUI.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Input.h"
+#include "scripting-api/networking/ManagedBase.h"
+#include "scripting-api/networking/NetworkPlatform.h"
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+
+#include <string>
+#include <utility>
+
+namespace OrvaneEngine::Networking
+{
+void NetworkManagerHUD::Awake()
+{
+    const ObjectRef<NetworkManager> found = ComponentRef(this).get_gameObject().GetComponent<NetworkManager>();
+    manager = found ? found.GetWrapper() : nullptr;
+}
+
+bool NetworkManagerHUD::IsIdle() const
+{
+    // No match-making client exists in this build, so only the manager's own state counts.
+    return !manager->IsClientConnected() && !NetworkServer::get_active();
+}
+
+bool NetworkManagerHUD::HasNoConnection() const
+{
+    return manager->client == nullptr || manager->client->get_connection() == nullptr ||
+           manager->client->get_connection()->connectionId == -1;
+}
+
+void NetworkManagerHUD::Update()
+{
+    if (!showGUI || manager == nullptr)
+        return;
+    if (IsIdle())
+    {
+        if (NetworkPlatform() != kPlatformWithoutServer)
+        {
+            if (Input::GetKeyDown(kKeyServer))
+                manager->StartServer();
+            if (Input::GetKeyDown(kKeyHost))
+                manager->StartHost();
+        }
+        if (Input::GetKeyDown(kKeyClient))
+            manager->StartClient();
+    }
+    if (NetworkServer::get_active() && manager->IsClientConnected() && Input::GetKeyDown(kKeyStop))
+        manager->StopHost();
+}
+
+std::vector<NetworkManagerHUD::Control> NetworkManagerHUD::Layout()
+{
+    std::vector<Control> page;
+    if (!showGUI || manager == nullptr)
+        return page;
+    using Kind = Control::Kind;
+    NetworkManager* const m = manager;
+    const auto add = [&page](Kind kind, float x, float y, float w, float h, std::string text) -> Control& {
+        Control control;
+        control.kind = kind;
+        control.rect = Rect(x, y, w, h);
+        control.text = std::move(text);
+        page.push_back(std::move(control));
+        return page.back();
+    };
+    const bool restricted = NetworkPlatform() == kPlatformWithoutServer;
+    const int x = offsetX + 10;
+    int y = offsetY + 40;
+    const bool noConnection = HasNoConnection();
+    const bool idle = IsIdle();
+
+    if (idle)
+    {
+        if (noConnection)
+        {
+            if (!restricted)
+            {
+                add(Kind::Button, x, y, 200, 20, "Host (H)").pressed = [m] { m->StartHost(); };
+                y += 24;
+            }
+            add(Kind::Button, x, y, 105, 20, "Client (C)").pressed = [m] { m->StartClient(); };
+            add(Kind::TextField, x + 100, y, 95, 20, m->networkAddress).edited = [m](const std::string& text) {
+                m->networkAddress = text;
+            };
+            y += 24;
+            if (restricted)
+                add(Kind::Box, x, y, 200, 25, "(no server on this platform)");
+            else
+                add(Kind::Button, x, y, 200, 20, "Server only (S)").pressed = [m] { m->StartServer(); };
+            y += 24;
+        }
+        else
+        {
+            add(Kind::Label, x, y, 200, 20,
+                "Connecting to " + m->networkAddress + ":" + std::to_string(m->networkPort) + "..");
+            y += 24;
+            add(Kind::Button, x, y, 200, 20, "Cancel").pressed = [m] { m->StopClient(); };
+        }
+    }
+    else
+    {
+        if (NetworkServer::get_active())
+        {
+            std::string text = "Server on port " + std::to_string(m->networkPort);
+            if (m->useWebSockets)
+                text += " over web sockets";
+            add(Kind::Label, x, y, 300, 20, text);
+            y += 24;
+        }
+        if (m->IsClientConnected())
+        {
+            add(Kind::Label, x, y, 300, 20,
+                "Client of " + m->networkAddress + " on port " + std::to_string(m->networkPort));
+            y += 24;
+        }
+    }
+    if (m->IsClientConnected() && !ClientScene::get_ready())
+    {
+        add(Kind::Button, x, y, 200, 20, "Ready").pressed = [m] {
+            if (m->client == nullptr)
+                return;
+            ClientScene::Ready(m->client->get_connection());
+            if (ClientScene::get_localPlayers().empty())
+                ClientScene::AddPlayer(m->client->get_connection(), 0);
+        };
+        y += 24;
+    }
+    if (NetworkServer::get_active() || m->IsClientConnected())
+    {
+        add(Kind::Button, x, y, 200, 20, "Stop (X)").pressed = [m] { m->StopHost(); };
+        y += 24;
+    }
+    if (!NetworkServer::get_active() && !m->IsClientConnected() && noConnection)
+    {
+        y += 10;
+        if (restricted)
+            add(Kind::Box, x - 5, y, 220, 25, "(no match-making on this platform)");
+        else
+            // The match-making page past its first control needs the match-making client.
+            add(Kind::Button, x, y, 200, 20, "Match-making").pressed = [m] { m->StartMatchMaker(); };
+    }
+    return page;
+}
+
+void NetworkManagerHUD::OnGUI()
+{
+    // The page is laid out before anything acts, so a press changes the next frame's page only.
+    for (const Control& control : Layout())
+    {
+        switch (control.kind)
+        {
+        case Control::Kind::Button:
+            if (GUI::Button(control.rect, control.text) && control.pressed)
+                control.pressed();
+            break;
+        case Control::Kind::Label:
+            GUI::Label(control.rect, control.text);
+            break;
+        case Control::Kind::TextField:
+        {
+            const std::string edited = GUI::TextField(control.rect, control.text);
+            if (control.edited)
+                control.edited(edited);
+            break;
+        }
+        case Control::Kind::Box:
+            GUI::Box(control.rect, control.text);
+            break;
+        }
+    }
+}
+
+MonoClass* NetworkManagerHUD::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkManagerHUD")
+        .Parent(MonoBehaviourBaseClass())
+        .Sealed()
+        .CppType<NetworkManagerHUD>()
+        .Method<&NetworkManagerHUD::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
+        .Method<&NetworkManagerHUD::Update>("Update", METHOD_ATTRIBUTE_PRIVATE)
+        .Method<&NetworkManagerHUD::OnGUI>("OnGUI", METHOD_ATTRIBUTE_PRIVATE);
+}
+} // namespace OrvaneEngine::Networking

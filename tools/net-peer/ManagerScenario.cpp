@@ -1,0 +1,254 @@
+// The manager scenarios: a network manager on each side, started as the on-screen controls start
+// it. The host's manager (online scene "NetArena", start positions handed out in turn) starts a
+// host; a client's manager starts a client of it. Both load the online scene before they become
+// ready; each player appears at its own start position. The scenes are the tool's own: "NetArena"
+// holds two start positions, at x = -2 and x = 2, made when its load is done, one frame after
+// it starts. Once a remote player exists the host changes to "NetArena" again, so every client
+// becomes not ready and loads it anew; when a client leaves, the host reports its destroyed
+// players. A flood client, once ready, asks for a player under every id from 0 to 40; the host
+// keeps at most 33 of them and reports how many it destroyed when the client goes.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/components/NetworkStartPosition.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
+#include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+#include "scripting-api/networking/transport/PlayerController.h"
+#include "tools/net-peer/GameServerPeer.h"
+#include "tools/net-peer/NetPeer.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace NetPeer
+{
+namespace
+{
+using namespace OrvaneEngine::Networking;
+using OrvaneEngine::GameObjectRef;
+using OrvaneEngine::TransformRef;
+
+constexpr const char* kOfflineScene = "NetOffline";
+constexpr const char* kOnlineScene = "NetArena";
+
+// The tool's scenes: the loaded one's name, and loads that finish one poll after they start,
+// making the online scene's start positions as they finish.
+struct ToolScenes
+{
+    Testing::HeadlessNetworkWorld* world = nullptr;
+    std::string loaded = kOfflineScene;
+    int made = 0;
+
+    struct Load final : NetworkSceneLoad
+    {
+        Load(ToolScenes& owner, std::string name) : scenes(owner), sceneName(std::move(name)) {}
+        bool IsDone() const override
+        {
+            if (!polled)
+            {
+                polled = true;
+                return false;
+            }
+            if (!finished)
+            {
+                finished = true;
+                scenes.Finish(sceneName);
+            }
+            return true;
+        }
+        void AllowSceneActivation() override {}
+        ToolScenes& scenes;
+        std::string sceneName;
+        mutable bool polled = false;
+        mutable bool finished = false;
+    };
+
+    void Finish(const std::string& name)
+    {
+        loaded = name;
+        Line("{\"event\":\"scene\",\"name\":\"" + name + "\"}");
+        if (name != kOnlineScene)
+            return;
+        for (float x : {-2.0f, 2.0f})
+        {
+            const std::string objectName = "Start" + std::to_string(made++);
+            MonoObject* start =
+                world->MakeWithScript(objectName.c_str(), mono_orvane_class_for_cpp_type(typeid(NetworkStartPosition)));
+            // Placed after it registered: the manager reads the position when it spawns.
+            TransformRef(OrvaneEngine::ComponentRef(reinterpret_cast<OrvaneEngine::Object*>(start)).get_transform())
+                .set_position(OrvaneEngine::Vector3(x, 0.0f, 0.0f));
+        }
+    }
+
+    NetworkSceneAccess Access()
+    {
+        NetworkSceneAccess access;
+        access.loadedSceneName = [this] { return loaded; };
+        access.load = [this](const std::string& name) -> std::unique_ptr<NetworkSceneLoad> {
+            if (name != kOnlineScene && name != kOfflineScene)
+                return nullptr;
+            return std::make_unique<Load>(*this, name);
+        };
+        return access;
+    }
+};
+
+int StartIndexOf(const GameObjectRef& player)
+{
+    const float x = TransformRef(player.get_transform()).get_position().x;
+    return x < 0.0f ? 0 : 1;
+}
+
+NetworkManager& MakeManager(Testing::HeadlessNetworkWorld& world, ToolScenes& scenes, const Arguments& a)
+{
+    NetworkManager::SetSceneAccessForTests(scenes.Access());
+    auto* manager =
+        static_cast<NetworkManager*>(world.MakeWithScript("Manager", NetworkManager::ManagedClass()));
+    manager->onlineScene = kOnlineScene;
+    manager->offlineScene = kOfflineScene;
+    manager->playerSpawnMethod = PlayerSpawnMethod::RoundRobin;
+    manager->networkAddress = a.address;
+    manager->networkPort = a.port;
+    manager->maxDelay = a.maxDelay;
+    Made prefab = world.MakeNetworked("Player", {world.classes.a});
+    prefab.identity->SetDynamicAssetId(NetworkHash128::Parse(kPrefabAssetId));
+    prefab.identity->set_localPlayerAuthority(true);
+    prefab.gameObject.SetActive(false);
+    manager->playerPrefab = prefab.gameObject;
+    return *manager;
+}
+
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+{
+    ToolScenes scenes;
+    scenes.world = &world;
+    NetworkManager& manager = MakeManager(world, scenes, a);
+    if (manager.StartHost() == nullptr)
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        return 1;
+    }
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
+         "}");
+    std::map<int, std::set<int>> players; // connection id -> player ids seen
+    std::map<int, size_t> reported;       // connection id -> player count last reported
+    bool changedAgain = false;
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        world.Frame();
+        Frame();
+        ZarnetSlot();
+        std::map<int, std::set<int>> now;
+        for (const std::shared_ptr<NetworkConnection>& conn : NetworkServer::get_connections())
+        {
+            if (conn == nullptr)
+                continue;
+            for (const PlayerController& player : conn->get_playerControllers())
+            {
+                if (!player.IsValid() || !player.gameObject)
+                    continue;
+                now[conn->connectionId].insert(player.playerControllerId);
+                if (players[conn->connectionId].insert(player.playerControllerId).second)
+                    Line("{\"event\":\"player\",\"conn\":" + std::to_string(conn->connectionId) +
+                         ",\"start\":" + std::to_string(StartIndexOf(player.gameObject)) + "}");
+            }
+        }
+        for (const auto& [id, ids] : now)
+            if (id != 0 && ids.size() > 1 && ids.size() != reported[id])
+            {
+                reported[id] = ids.size();
+                Line("{\"event\":\"players\",\"conn\":" + std::to_string(id) +
+                     ",\"count\":" + std::to_string(ids.size()) + "}");
+            }
+        for (auto& [id, seen] : players)
+            if (id != 0 && !seen.empty() && now.find(id) == now.end())
+            {
+                Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(id) +
+                     ",\"playersDestroyed\":" + std::to_string(seen.size()) + "}");
+                seen.clear();
+            }
+        if (!changedAgain && players.size() > 1 && !players.rbegin()->second.empty())
+        {
+            changedAgain = true;
+            manager.ServerChangeScene(kOnlineScene);
+        }
+        Pause();
+    }
+    NetworkManager::Shutdown();
+    NetworkClient::ShutdownAll();
+    return 0;
+}
+
+int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, bool flood)
+{
+    ToolScenes scenes;
+    scenes.world = &world;
+    NetworkManager& manager = MakeManager(world, scenes, a);
+    ClientScene::RegisterPrefab(manager.playerPrefab, NetworkHash128::Parse(kPrefabAssetId));
+    NetworkClient* client = manager.StartClient();
+    if (client == nullptr)
+        return 1;
+    bool wasReady = false;
+    bool flooded = false;
+    std::set<uint32_t> localPlayers;
+    for (long frame = 0; frame < a.frames && !StopRequested() && manager.client != nullptr; ++frame)
+    {
+        world.Frame();
+        Frame();
+        ZarnetSlot();
+        for (const auto& [id, reference] : ClientScene::get_objects())
+        {
+            NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
+            if (identity != nullptr && identity->get_isLocalPlayer() && localPlayers.insert(id.get_Value()).second)
+                Line("{\"event\":\"player\",\"local\":true,\"start\":" +
+                     std::to_string(StartIndexOf(identity->get_gameObject())) + "}");
+        }
+        if (flood && !flooded && ClientScene::get_ready() && manager.client->get_connection() != nullptr)
+        {
+            flooded = true;
+            for (int16_t id = 1; id <= 40; ++id)
+            {
+                NetworkSystem::AddPlayerMessage request;
+                request.playerControllerId = id;
+                manager.client->Send(MsgType::AddPlayer, request);
+            }
+            Line("{\"event\":\"flooded\"}");
+        }
+        // After the players: a spawn and the not-ready message that follows it may come in one
+        // frame.
+        if (ClientScene::get_ready() != wasReady)
+        {
+            wasReady = ClientScene::get_ready();
+            Line(wasReady ? "{\"event\":\"ready\"}" : "{\"event\":\"notReady\"}");
+        }
+        Pause();
+    }
+    int status = 1;
+    if (StopRequested() && manager.client != nullptr)
+    {
+        EndClient(*manager.client);
+        status = 0;
+    }
+    NetworkManager::Shutdown();
+    NetworkClient::ShutdownAll();
+    return status;
+}
+} // namespace NetPeer
