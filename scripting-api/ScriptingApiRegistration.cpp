@@ -79,6 +79,7 @@
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/ShaderVariantCollection.h"
+#include "scripting-api/SocialPlatforms/GameCenterPlatform.h"
 #include "scripting-api/SparseTexture.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/Sprite.h"
@@ -239,6 +240,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::iOS::OnDemandResources::Register();
     OrvaneEngine::iOS::ADBannerView::Register();
     OrvaneEngine::iOS::ADInterstitialAd::Register();
+    OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
