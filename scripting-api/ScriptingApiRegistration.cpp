@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ADBannerView.h"
 #include "scripting-api/ADInterstitialAd.h"
+#include "scripting-api/Android/AndroidJavaException.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
@@ -241,6 +242,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::iOS::ADBannerView::Register();
     OrvaneEngine::iOS::ADInterstitialAd::Register();
     OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
+    OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
