@@ -152,6 +152,13 @@ FakeJNI::FakeJNI()
         }
         return std::nullopt;
     };
+    m_Table.CallStaticObjectMethod = [](JNIRef, JNIRef id, const JValueArray& args) -> JNIRef
+    {
+        const std::string name = F().m_MethodIDs.count(id) ? F().m_MethodIDs[id].first : "?";
+        RaiseIfAsked("CallStaticObjectMethod " + name);
+        F().staticObjectArguments.push_back(args);
+        return F().staticObjectResultClass.empty() ? 0 : F().NewObjectOf(F().staticObjectResultClass);
+    };
     m_Table.GetArrayLength = [](JNIRef array) -> int32_t
     {
         RaiseIfAsked("GetArrayLength");

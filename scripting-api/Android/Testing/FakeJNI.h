@@ -31,6 +31,10 @@ public:
     bool HasPendingException() const { return m_Pending != 0; }
     // Raw calls of these names raise a script exception instead of answering.
     std::set<std::string> raiseOn;
+    // What CallStaticObjectMethod answers: a new local reference to a new object of this class,
+    // or zero when empty. The arguments of each such call are kept.
+    std::string staticObjectResultClass;
+    std::vector<JValueArray> staticObjectArguments;
     // A Java exception the report's message call leaves pending.
     bool messageCallThrows = false;
 
