@@ -6,6 +6,7 @@
 #include "scripting-api/ADBannerView.h"
 #include "scripting-api/ADInterstitialAd.h"
 #include "scripting-api/Android/AndroidJavaException.h"
+#include "scripting-api/Android/AndroidJavaObject.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
@@ -243,6 +244,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::iOS::ADInterstitialAd::Register();
     OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
     OrvaneEngine::AndroidJavaException::Register();
+    OrvaneEngine::AndroidJavaObject::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();

@@ -22,6 +22,8 @@ using JavaString = std::optional<std::string>;
 // One JNI argument: an 8-byte union whose members all start at byte 0.
 union jvalue
 {
+    // Zero-filled, as a new argument array is.
+    constexpr jvalue() : j(0) {}
     bool z;
     int8_t b;
     uint16_t c;
