@@ -61,6 +61,13 @@ Callback Pending(Callback PlatformState::*slot)
     return state.*slot;
 }
 
+// The pending bool callback of a kind with the answer, when one is pending (it stays pending).
+void Answer(BoolCallback PlatformState::*slot, bool value)
+{
+    if (BoolCallback callback = Pending(slot))
+        callback(value);
+}
+
 template<class Callback>
 void Keep(Callback PlatformState::*slot, Callback callback)
 {
@@ -545,8 +552,7 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
 
 void GameCenterPlatform::FriendsCallbackWrapper(int32_t result)
 {
-    if (BoolCallback callback = Pending(&PlatformState::friendsLoad))
-        callback(result == 1);
+    Answer(&PlatformState::friendsLoad, result == 1);
 }
 
 void GameCenterPlatform::ClearFriends(int32_t size)
@@ -618,8 +624,7 @@ void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
         friends = AsInterfaces<UserProfile, IUserProfile>(state.friends);
     }
     user->SetFriends(std::move(friends));
-    if (BoolCallback callback = Pending(&PlatformState::friendsLoad))
-        callback(result == 1);
+    Answer(&PlatformState::friendsLoad, result == 1);
 }
 
 void GameCenterPlatform::TriggerUsersCallbackWrapper()
@@ -702,26 +707,22 @@ void GameCenterPlatform::AchievementCallbackWrapper(const std::vector<::GcAchiev
 
 void GameCenterPlatform::ProgressCallbackWrapper(int32_t success)
 {
-    if (BoolCallback callback = Pending(&PlatformState::progress))
-        callback(success != 0);
+    Answer(&PlatformState::progress, success != 0);
 }
 
 void GameCenterPlatform::ScoreCallbackWrapper(int32_t success)
 {
-    if (BoolCallback callback = Pending(&PlatformState::scoreReport))
-        callback(success != 0);
+    Answer(&PlatformState::scoreReport, success != 0);
 }
 
 void GameCenterPlatform::LeaderboardCallbackWrapper(int32_t success)
 {
-    if (BoolCallback callback = Pending(&PlatformState::leaderboardLoad))
-        callback(success != 0);
+    Answer(&PlatformState::leaderboardLoad, success != 0);
 }
 
 void GameCenterPlatform::TriggerResetAchievementCallback(int32_t success)
 {
-    if (BoolCallback callback = Pending(&PlatformState::reset))
-        callback(success != 0);
+    Answer(&PlatformState::reset, success != 0);
 }
 
 void GameCenterPlatform::ScoreLoaderCallbackWrapper(const std::vector<::GcScoreData>& records)
