@@ -82,6 +82,17 @@ MonoClass* ClassOfValue(MonoObject* value, bool& isTypeObject)
     return mono_object_get_class(value);
 }
 
+// The script string's text, copied out before any JNI call can raise.
+JavaString JavaTextOf(MonoString* string)
+{
+    char* text = mono_string_to_utf8(string);
+    if (text == nullptr)
+        return std::nullopt;
+    std::string copy(text);
+    mono_free(text);
+    return copy;
+}
+
 template<class T>
 const T& Unboxed(MonoObject* value)
 {
@@ -276,9 +287,7 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
         }
         if (auto* string = dynamic_cast<MonoString*>(argument))
         {
-            char* text = mono_string_to_utf8(string);
-            values[i].l = AndroidJNISafe::NewStringUTF(text != nullptr ? JavaString(text) : std::nullopt);
-            mono_free(text);
+            values[i].l = AndroidJNISafe::NewStringUTF(JavaTextOf(string));
             continue;
         }
         if (auto* handle = dynamic_cast<AndroidJavaObject*>(argument))
@@ -348,9 +357,7 @@ JNIRef AndroidJNIHelper::ConvertToJNIArray(MonoArray* array)
         for (int32_t i = 0; i < length; ++i)
         {
             auto* string = *reinterpret_cast<MonoString**>(mono_array_addr_with_size(array, sizeof(void*), i));
-            char* text = mono_string_to_utf8(string);
-            const JNIRef javaString = AndroidJNISafe::NewStringUTF(text != nullptr ? JavaString(text) : std::nullopt);
-            mono_free(text);
+            const JNIRef javaString = AndroidJNISafe::NewStringUTF(JavaTextOf(string));
             AndroidJNI::SetObjectArrayElement(result, i, javaString);
             AndroidJNISafe::DeleteLocalRef(javaString);
         }

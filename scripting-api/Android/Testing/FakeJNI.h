@@ -29,6 +29,7 @@ public:
     // The Java exception the next ExceptionOccurred reports.
     void SetPendingException(const std::string& message, const std::string& stackTrace);
     bool HasPendingException() const { return m_Pending != 0; }
+    void ExceptionClearForFuzz() { m_Pending = 0; }
     // Raw calls of these names raise a script exception instead of answering.
     std::set<std::string> raiseOn;
     // What CallStaticObjectMethod answers: a new local reference to a new object of this class,
