@@ -158,6 +158,23 @@ TEST_F(AndroidJNIHelperTest, ArgumentArraysAndWhatTheirReleaseDeletes)
               "Exception: JNI: Unknown argument type 'System.Type'");
 }
 
+TEST_F(AndroidJNIHelperTest, APackingThatRaisesPartWayKeepsTheStringsItMade)
+{
+    FakeJNI fake;
+    const std::vector<MonoObject*> values = {
+        reinterpret_cast<MonoObject*>(mono_string_new_wrapper("first")),
+        TypeOf(System("Int32")),
+    };
+    // As specified, the string made before the error is not released; nothing of the script
+    // side leaks either (the leak checker runs at exit).
+    EXPECT_NE(ScriptExceptionRaisedBy([&] { AndroidJNIHelper::CreateJNIArgArray(values); }), "");
+    EXPECT_EQ(fake.LiveLocalReferences(), 1);
+    fake.raiseOn.insert("NewStringUTF");
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { AndroidJNIHelper::CreateJNIArgArray({values[0]}); }),
+              "Exception: raw call NewStringUTF failed");
+    EXPECT_EQ(fake.LiveLocalReferences(), 1);
+}
+
 TEST_F(AndroidJNIHelperTest, ObjectArraysPassTheirCommonElementClass)
 {
     FakeJNI fake;
