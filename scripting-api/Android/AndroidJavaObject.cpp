@@ -2,7 +2,9 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/Android/AndroidJNI.h"
+#include "scripting-api/Android/AndroidJNIHelper.h"
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/EngineClassRegistration.h"
 
@@ -70,6 +72,86 @@ AndroidJavaClass::AndroidJavaClass(JNIRef klass)
         throw System::Exception("JNI: Init'd AndroidJavaClass with null ptr!");
     m_ClassRef = AndroidJNI::NewGlobalRef(klass);
     m_ObjectRef = 0;
+}
+
+MonoClass* AndroidJavaObject::CorlibClass(const char* name)
+{
+    return mono_class_from_name(mono_get_corlib(), "System", name);
+}
+
+MonoClass* AndroidJavaObject::HandleClass(const char* name)
+{
+    return EngineClass(name);
+}
+
+JNIRef AndroidJavaCalls::MethodID(JNIRef klass, const std::string& name, const std::vector<MonoObject*>& args,
+                                  MonoClass* result, bool isStatic)
+{
+    const std::string signature =
+        result != nullptr ? AndroidJNIHelper::GetSignature(args, result) : AndroidJNIHelper::GetSignature(args);
+    return AndroidJNIHelper::GetMethodID(klass, name, signature, isStatic);
+}
+
+AndroidJavaCalls::ArgumentArray::ArgumentArray(const std::vector<MonoObject*>& args)
+    : m_Args(args), m_Values(AndroidJNIHelper::CreateJNIArgArray(args))
+{
+}
+
+AndroidJavaCalls::ArgumentArray::~ArgumentArray()
+{
+    AndroidJNIHelper::DeleteJNIArgArray(m_Args, m_Values);
+}
+
+#define ORVANE_JNI_CALL_DEFINITION(Name, Type)                                                                         \
+    Type AndroidJavaCalls::Call##Name(JNIRef target, JNIRef id, const JValueArray& args, bool isStatic)                \
+    {                                                                                                                  \
+        return isStatic ? AndroidJNISafe::CallStatic##Name##Method(target, id, args)                                   \
+                        : AndroidJNISafe::Call##Name##Method(target, id, args);                                        \
+    }
+ORVANE_JNI_VALUES(ORVANE_JNI_CALL_DEFINITION)
+#undef ORVANE_JNI_CALL_DEFINITION
+
+void AndroidJavaObject::VoidCall(const std::string& methodName, const std::vector<MonoObject*>& args, bool isStatic)
+{
+    CheckNotReleased();
+    const JNIRef id = AndroidJavaCalls::MethodID(m_ClassRef, methodName, args, nullptr, isStatic);
+    const AndroidJavaCalls::ArgumentArray jniArgs(args);
+    if (isStatic)
+        AndroidJNISafe::CallStaticVoidMethod(m_ClassRef, id, jniArgs.Values());
+    else
+        AndroidJNISafe::CallVoidMethod(m_ObjectRef, id, jniArgs.Values());
+}
+
+void AndroidJavaObject::Call(const std::string& methodName, const std::vector<MonoObject*>& args)
+{
+    VoidCall(methodName, args, false);
+}
+
+void AndroidJavaObject::CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args)
+{
+    VoidCall(methodName, args, true);
+}
+
+namespace
+{
+// Releases a returned local reference when wrapping it ends, however it ends.
+struct LocalRelease
+{
+    JNIRef reference;
+    ~LocalRelease() { AndroidJNISafe::DeleteLocalRef(reference); }
+};
+} // namespace
+
+ScriptRef<AndroidJavaObject> AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(JNIRef localRef)
+{
+    const LocalRelease release{localRef};
+    return Scripting::New<AndroidJavaObject>(localRef);
+}
+
+ScriptRef<AndroidJavaClass> AndroidJavaObject::AndroidJavaClassDeleteLocalRef(JNIRef localRef)
+{
+    const LocalRelease release{localRef};
+    return Scripting::New<AndroidJavaClass>(localRef);
 }
 
 void AndroidJavaObject::Register()

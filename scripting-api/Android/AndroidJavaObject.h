@@ -2,13 +2,21 @@
 // OrvaneEngine.AndroidJavaObject and AndroidJavaClass: script handles of a Java object and of
 // a Java class, each owning JNI global references that it releases once. An operation on a
 // released handle raises ObjectDisposedException naming the class rather than pass a dead
-// reference on. (Construction by class name, calls and field access are not here yet: the
-// handles are made from raw references.)
+// reference on. Calls derive the method's signature from the argument values and, for the
+// typed calls, from the result type, dispatched in one fixed order: int, bool, byte, short,
+// long, float, double, char, then string, AndroidJavaClass, AndroidJavaObject. (Construction by
+// class name and field access are not here yet: the handles are made from raw references.)
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/Android/AndroidJNINative.h"
 
+#include <string>
+#include <type_traits>
+#include <vector>
+
 namespace OrvaneEngine
 {
+class AndroidJavaClass;
+
 class AndroidJavaObject : public MonoObject
 {
 public:
@@ -25,12 +33,35 @@ public:
     JNIRef GetRawObject() const;
     JNIRef GetRawClass() const;
 
+    void Call(const std::string& methodName, const std::vector<MonoObject*>& args);
+    void CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args);
+    // ReturnType: int32_t, bool, uint8_t, int16_t, int64_t, float, double, uint16_t, JavaString,
+    // ScriptRef<AndroidJavaClass> or ScriptRef<AndroidJavaObject>.
+    template<class ReturnType>
+    ReturnType Call(const std::string& methodName, const std::vector<MonoObject*>& args);
+    template<class ReturnType>
+    ReturnType CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args);
+
+    // A new handle of a returned local reference, which is released in every case; zero
+    // raises the constructor's exception.
+    static ScriptRef<AndroidJavaObject> AndroidJavaObjectDeleteLocalRef(JNIRef localRef);
+    static ScriptRef<AndroidJavaClass> AndroidJavaClassDeleteLocalRef(JNIRef localRef);
+
     static void Register();
 
 protected:
     AndroidJavaObject() = default;
     void CheckNotReleased() const;
     virtual const char* ClassName() const { return "AndroidJavaObject"; }
+
+    template<class ReturnType>
+    ReturnType TypedCall(const std::string& methodName, const std::vector<MonoObject*>& args, bool isStatic);
+    // The script class of a result type, for its signature.
+    template<class T>
+    static MonoClass* ResultClass();
+    static MonoClass* CorlibClass(const char* name);
+    static MonoClass* HandleClass(const char* name);
+    void VoidCall(const std::string& methodName, const std::vector<MonoObject*>& args, bool isStatic);
 
     bool m_Released = false;
     JNIRef m_ObjectRef = 0;
@@ -47,4 +78,103 @@ public:
 protected:
     const char* ClassName() const override { return "AndroidJavaClass"; }
 };
+
+// ---- Typed calls ----
+
+template<class T>
+MonoClass* AndroidJavaObject::ResultClass()
+{
+    if constexpr (std::is_same_v<T, int32_t>)
+        return CorlibClass("Int32");
+    else if constexpr (std::is_same_v<T, bool>)
+        return CorlibClass("Boolean");
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        return CorlibClass("Byte");
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return CorlibClass("Int16");
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return CorlibClass("Int64");
+    else if constexpr (std::is_same_v<T, float>)
+        return CorlibClass("Single");
+    else if constexpr (std::is_same_v<T, double>)
+        return CorlibClass("Double");
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return CorlibClass("Char");
+    else if constexpr (std::is_same_v<T, JavaString>)
+        return CorlibClass("String");
+    else if constexpr (std::is_same_v<T, ScriptRef<AndroidJavaClass>>)
+        return HandleClass("AndroidJavaClass");
+    else
+    {
+        static_assert(std::is_same_v<T, ScriptRef<AndroidJavaObject>>, "no JNI family for this result type");
+        return HandleClass("AndroidJavaObject");
+    }
+}
+
+namespace AndroidJavaCalls
+{
+JNIRef MethodID(JNIRef klass, const std::string& name, const std::vector<MonoObject*>& args, MonoClass* result,
+                bool isStatic);
+// The JNI argument array, released when the call ends however it ends.
+class ArgumentArray
+{
+public:
+    explicit ArgumentArray(const std::vector<MonoObject*>& args);
+    ~ArgumentArray();
+    const JValueArray& Values() const { return m_Values; }
+
+private:
+    const std::vector<MonoObject*>& m_Args;
+    JValueArray m_Values;
+};
+#define ORVANE_JNI_CALL_DECLARATION(Name, Type)                                                                        \
+    Type Call##Name(JNIRef target, JNIRef id, const JValueArray& args, bool isStatic);
+ORVANE_JNI_VALUES(ORVANE_JNI_CALL_DECLARATION)
+#undef ORVANE_JNI_CALL_DECLARATION
+} // namespace AndroidJavaCalls
+
+template<class ReturnType>
+ReturnType AndroidJavaObject::TypedCall(const std::string& methodName, const std::vector<MonoObject*>& args,
+                                        bool isStatic)
+{
+    CheckNotReleased();
+    const JNIRef id = AndroidJavaCalls::MethodID(m_ClassRef, methodName, args, ResultClass<ReturnType>(), isStatic);
+    const AndroidJavaCalls::ArgumentArray jniArgs(args);
+    const JNIRef target = isStatic ? m_ClassRef : m_ObjectRef;
+    const JValueArray& values = jniArgs.Values();
+    if constexpr (std::is_same_v<ReturnType, int32_t>)
+        return AndroidJavaCalls::CallInt(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, bool>)
+        return AndroidJavaCalls::CallBoolean(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, uint8_t>)
+        return AndroidJavaCalls::CallByte(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, int16_t>)
+        return AndroidJavaCalls::CallShort(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, int64_t>)
+        return AndroidJavaCalls::CallLong(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, float>)
+        return AndroidJavaCalls::CallFloat(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, double>)
+        return AndroidJavaCalls::CallDouble(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, uint16_t>)
+        return AndroidJavaCalls::CallChar(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, JavaString>)
+        return AndroidJavaCalls::CallString(target, id, values, isStatic);
+    else if constexpr (std::is_same_v<ReturnType, ScriptRef<AndroidJavaClass>>)
+        return AndroidJavaClassDeleteLocalRef(AndroidJavaCalls::CallObject(target, id, values, isStatic));
+    else
+        return AndroidJavaObjectDeleteLocalRef(AndroidJavaCalls::CallObject(target, id, values, isStatic));
+}
+
+template<class ReturnType>
+ReturnType AndroidJavaObject::Call(const std::string& methodName, const std::vector<MonoObject*>& args)
+{
+    return TypedCall<ReturnType>(methodName, args, false);
+}
+
+template<class ReturnType>
+ReturnType AndroidJavaObject::CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args)
+{
+    return TypedCall<ReturnType>(methodName, args, true);
+}
 } // namespace OrvaneEngine

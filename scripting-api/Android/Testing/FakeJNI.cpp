@@ -157,7 +157,31 @@ FakeJNI::FakeJNI()
         const std::string name = F().m_MethodIDs.count(id) ? F().m_MethodIDs[id].first : "?";
         RaiseIfAsked("CallStaticObjectMethod " + name);
         F().staticObjectArguments.push_back(args);
+        std::vector<std::string> texts;
+        for (const jvalue& value : args)
+            texts.push_back(F().EntityOf(value.l) >= 0 ? F().Describe(value.l) : std::string());
+        F().staticObjectTexts.push_back(texts);
         return F().staticObjectResultClass.empty() ? 0 : F().NewObjectOf(F().staticObjectResultClass);
+    };
+#define ORVANE_FAKE_JNI_PRIMITIVE_CALLS(Name, Type)                                                                    \
+    m_Table.Call##Name##Method = [](JNIRef, JNIRef, const JValueArray&) -> Type                                        \
+    {                                                                                                                  \
+        RaiseIfAsked("Call" #Name "Method");                                                                           \
+        return static_cast<Type>(F().primitiveAnswer);                                                                 \
+    };                                                                                                                 \
+    m_Table.CallStatic##Name##Method = [](JNIRef, JNIRef, const JValueArray&) -> Type                                  \
+    {                                                                                                                  \
+        RaiseIfAsked("CallStatic" #Name "Method");                                                                     \
+        return static_cast<Type>(F().primitiveAnswer);                                                                 \
+    };
+    ORVANE_JNI_PRIMITIVES(ORVANE_FAKE_JNI_PRIMITIVE_CALLS)
+#undef ORVANE_FAKE_JNI_PRIMITIVE_CALLS
+    m_Table.CallVoidMethod = [](JNIRef, JNIRef, const JValueArray&) { RaiseIfAsked("CallVoidMethod"); };
+    m_Table.CallStaticVoidMethod = [](JNIRef, JNIRef, const JValueArray&) { RaiseIfAsked("CallStaticVoidMethod"); };
+    m_Table.CallObjectMethod = [](JNIRef, JNIRef, const JValueArray&) -> JNIRef
+    {
+        RaiseIfAsked("CallObjectMethod");
+        return F().objectAnswerClass.empty() ? 0 : F().NewObjectOf(F().objectAnswerClass);
     };
     m_Table.GetArrayLength = [](JNIRef array) -> int32_t
     {

@@ -36,6 +36,12 @@ public:
     // or zero when empty. The arguments of each such call are kept.
     std::string staticObjectResultClass;
     std::vector<JValueArray> staticObjectArguments;
+    // The texts of the string arguments of each such call, as they were at the call.
+    std::vector<std::vector<std::string>> staticObjectTexts;
+    // What the primitive calls answer (converted to each family's type), and the class of the
+    // new object CallObjectMethod answers with ("" for zero).
+    int32_t primitiveAnswer = 0;
+    std::string objectAnswerClass;
     // A Java exception the report's message call leaves pending.
     bool messageCallThrows = false;
 

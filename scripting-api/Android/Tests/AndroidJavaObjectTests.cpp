@@ -1,0 +1,108 @@
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/Android/AndroidJNISafe.h"
+#include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Android/AndroidReflection.h"
+#include "scripting-api/Android/Testing/FakeJNI.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace AndroidJavaObjectTests
+{
+using OrvaneEngine::AndroidJavaClass;
+using OrvaneEngine::AndroidJavaObject;
+using OrvaneEngine::JavaString;
+using OrvaneEngine::JNIRef;
+using OrvaneEngine::Testing::FakeJNI;
+using ScriptingApiTesting::ScriptExceptionRaisedBy;
+
+class AndroidJavaObjectTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingApiTest::SetUp();
+        OrvaneEngine::AndroidReflection::ResetForTests();
+    }
+    void TearDown() override
+    {
+        OrvaneEngine::AndroidReflection::ResetForTests();
+        ScriptingApiTest::TearDown();
+    }
+    static MonoObject* Int(int32_t value)
+    {
+        return mono_value_box(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Int32"), &value);
+    }
+};
+
+TEST_F(AndroidJavaObjectTest, TypedCallsDispatchInTheFixedOrderOnObjectOrClass)
+{
+    FakeJNI fake;
+    const JNIRef local = fake.NewObjectOf("demo/Thing");
+    ScriptRef<AndroidJavaObject> object = Scripting::New<AndroidJavaObject>(local);
+    OrvaneEngine::AndroidJNISafe::DeleteLocalRef(local);
+    fake.primitiveAnswer = 7;
+    EXPECT_EQ(object->Call<int32_t>("size", {Int(1)}), 7);
+    EXPECT_TRUE(object->Call<bool>("isEmpty", {}));
+    EXPECT_EQ(object->Call<uint8_t>("b", {}), 7);
+    EXPECT_EQ(object->Call<int16_t>("s", {}), 7);
+    EXPECT_EQ(object->CallStatic<int64_t>("j", {}), 7);
+    EXPECT_FLOAT_EQ(object->Call<float>("f", {}), 7.0f);
+    EXPECT_DOUBLE_EQ(object->CallStatic<double>("d", {}), 7.0);
+    EXPECT_EQ(object->Call<uint16_t>("c", {}), 7);
+    object->Call("run", {});
+    object->CallStatic("runStatic", {});
+    std::vector<std::string> families;
+    for (const std::string& call : fake.calls)
+        if (call.rfind("Call", 0) == 0 && call.find("ObjectMethod") == std::string::npos)
+            families.push_back(call);
+    EXPECT_EQ(families,
+              (std::vector<std::string>{"CallIntMethod", "CallBooleanMethod", "CallByteMethod", "CallShortMethod",
+                                        "CallStaticLongMethod", "CallFloatMethod", "CallStaticDoubleMethod",
+                                        "CallCharMethod", "CallVoidMethod", "CallStaticVoidMethod"}));
+    // The method lookups asked for the signatures the arguments and result types give.
+    ASSERT_GE(fake.staticObjectTexts.size(), 2u);
+    EXPECT_EQ(fake.staticObjectTexts[0][1], "size");
+    EXPECT_EQ(fake.staticObjectTexts[0][2], "(I)I");
+    EXPECT_EQ(fake.staticObjectTexts[1][2], "()Z");
+    object->Dispose();
+    EXPECT_EQ(fake.LiveReferences(), 0);
+}
+
+TEST_F(AndroidJavaObjectTest, ReturnedObjectsAreWrappedAndTheirLocalReferencesReleased)
+{
+    FakeJNI fake;
+    const JNIRef local = fake.NewObjectOf("demo/Thing");
+    ScriptRef<AndroidJavaObject> object = Scripting::New<AndroidJavaObject>(local);
+    OrvaneEngine::AndroidJNISafe::DeleteLocalRef(local);
+    fake.objectAnswerClass = "demo/Other";
+    ScriptRef<AndroidJavaObject> other = object->Call<ScriptRef<AndroidJavaObject>>("other", {});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(fake.Describe(other->GetRawClass()), "demo/Other");
+    ScriptRef<AndroidJavaClass> klass = object->Call<ScriptRef<AndroidJavaClass>>("klass", {});
+    EXPECT_EQ(fake.LiveLocalReferences(), 0) << "every returned local reference is released";
+    fake.objectAnswerClass.clear();
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { object->Call<ScriptRef<AndroidJavaObject>>("none", {}); }),
+              "Exception: JNI: Init'd AndroidJavaObject with null ptr!");
+    for (AndroidJavaObject* handle : {object.Get(), other.Get(), static_cast<AndroidJavaObject*>(klass.Get())})
+        handle->Dispose();
+    EXPECT_EQ(fake.LiveReferences(), 0);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { object->Call<int32_t>("size", {}); }),
+              "ObjectDisposedException: AndroidJavaObject was disposed.");
+}
+
+TEST_F(AndroidJavaObjectTest, WithoutJavaCallsAnswerZeroAndObjectResultsRaise)
+{
+    ScriptRef<AndroidJavaObject> object = Scripting::New<AndroidJavaObject>(JNIRef{1});
+    EXPECT_EQ(object->GetRawObject(), 0) << "the constant table makes no global reference";
+    EXPECT_EQ(object->Call<int32_t>("size", {}), 0);
+    EXPECT_FALSE(object->Call<JavaString>("toString", {}).has_value());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { object->Call<ScriptRef<AndroidJavaObject>>("getClass", {}); }),
+              "Exception: JNI: Init'd AndroidJavaObject with null ptr!");
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { Scripting::New<AndroidJavaClass>(JNIRef{0}); }),
+              "Exception: JNI: Init'd AndroidJavaClass with null ptr!");
+}
+} // namespace AndroidJavaObjectTests
