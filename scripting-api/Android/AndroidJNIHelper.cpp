@@ -198,8 +198,21 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
         return kRunnableDescriptor;
     if (IsExactly(klass, "AndroidJavaClass"))
         return kClassDescriptor;
-    if (IsExactly(klass, "AndroidJavaObject") && isTypeObject)
-        return kObjectDescriptor;
+    if (IsExactly(klass, "AndroidJavaObject"))
+    {
+        if (isTypeObject)
+            return kObjectDescriptor;
+        // The object's Java class reports its name; that class handle is disposed however the
+        // question ends.
+        ScriptRef<AndroidJavaObject> javaClass =
+            static_cast<AndroidJavaObject*>(value)->Call<ScriptRef<AndroidJavaObject>>("getClass", {});
+        struct ClassDispose
+        {
+            AndroidJavaObject* handle;
+            ~ClassDispose() { handle->Dispose(); }
+        } dispose{javaClass.Get()};
+        return "L" + javaClass->Call<JavaString>("getName", {}).value_or(std::string()) + ";";
+    }
     if (IsArrayClass(klass))
     {
         if (klass->rank != 1)

@@ -138,7 +138,7 @@ FakeJNI::FakeJNI()
                 F().SetPendingException("thrown while reporting", "");
             return message;
         }
-        return std::nullopt;
+        return F().stringAnswer;
     };
     m_Table.CallStaticStringMethod = [](JNIRef, JNIRef id, const JValueArray& args) -> JavaString
     {

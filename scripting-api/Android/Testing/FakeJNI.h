@@ -41,6 +41,7 @@ public:
     // What the primitive calls answer (converted to each family's type), and the class of the
     // new object CallObjectMethod answers with ("" for zero).
     int32_t primitiveAnswer = 0;
+    JavaString stringAnswer;
     std::string objectAnswerClass;
     // A Java exception the report's message call leaves pending.
     bool messageCallThrows = false;

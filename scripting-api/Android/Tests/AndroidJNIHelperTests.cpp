@@ -108,6 +108,11 @@ TEST_F(AndroidJNIHelperTest, HandlesAreSignedExactlyAndPackedByTheirReferences)
     ScriptRef<DerivedJavaObject> derived = Scripting::New<DerivedJavaObject>(local);
     ScriptRef<AndroidJavaClass> klass = Scripting::New<AndroidJavaClass>(object->GetRawClass());
     EXPECT_EQ(AndroidJNIHelper::GetSignature(klass.Get()), "Ljava/lang/Class;");
+    fake.objectAnswerClass = "java/lang/Class";
+    fake.stringAnswer = "demo.Thing";
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(object.Get()), "Ldemo.Thing;") << "the reported name, wrapped";
+    fake.objectAnswerClass.clear();
+    fake.stringAnswer.reset();
     EXPECT_NE(ScriptExceptionRaisedBy([&] { AndroidJNIHelper::GetSignature(derived.Get()); }).find(") instance"),
               std::string::npos);
     const OrvaneEngine::JValueArray args =
