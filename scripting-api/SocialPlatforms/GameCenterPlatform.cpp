@@ -9,6 +9,7 @@
 #include "scripting-api/SocialPlatforms/SocialDataObjects.h"
 #include "scripting-api/Texture2D.h"
 
+#include <functional>
 #include <mutex>
 
 namespace OrvaneEngine::SocialPlatforms::GameCenter
@@ -76,6 +77,34 @@ void Keep(Callback PlatformState::*slot, Callback callback)
     std::lock_guard<std::mutex> lock(state.mutex);
     previous = std::move(state.*slot);
     state.*slot = std::move(callback);
+}
+
+// The answer a request gives at once when nobody is signed in: false, or an empty array.
+template<class Callback>
+struct SignedOutAnswer;
+template<>
+struct SignedOutAnswer<BoolCallback>
+{
+    static bool Value() { return false; }
+};
+template<class Element>
+struct SignedOutAnswer<std::function<void(const std::vector<Element>&)>>
+{
+    static std::vector<Element> Value() { return {}; }
+};
+
+// A request that needs sign-in: answered at once when signed out (the callback is called
+// without a null test), else kept as the pending callback of its kind and sent down.
+template<class Callback, class Request>
+void SignedInRequest(bool signedIn, Callback PlatformState::*slot, Callback callback, Request request)
+{
+    if (!signedIn)
+    {
+        CallUnchecked(callback, SignedOutAnswer<Callback>::Value());
+        return;
+    }
+    Keep(slot, std::move(callback));
+    request();
 }
 
 std::string ValidText(const std::string& text, const char* what)
@@ -386,68 +415,38 @@ void GameCenterPlatform::LoadFriends(ILocalUser*, BoolCallback callback)
 
 void GameCenterPlatform::LoadUsers(const std::vector<std::string>& userIDs, ProfilesCallback callback)
 {
-    if (!VerifyAuthentication())
-    {
-        CallUnchecked(callback, std::vector<SocialRef<IUserProfile>>());
-        return;
-    }
-    Keep(&PlatformState::usersLoad, std::move(callback));
-    GcLocalUser::LoadUsers(userIDs);
+    SignedInRequest(VerifyAuthentication(), &PlatformState::usersLoad, std::move(callback),
+                    [&] { GcLocalUser::LoadUsers(userIDs); });
 }
 
 void GameCenterPlatform::LoadAchievementDescriptions(DescriptionsCallback callback)
 {
-    if (!VerifyAuthentication())
-    {
-        CallUnchecked(callback, std::vector<SocialRef<IAchievementDescription>>());
-        return;
-    }
-    Keep(&PlatformState::descriptionsLoad, std::move(callback));
-    GcAchievementDescription::LoadAchievementDescriptions();
+    SignedInRequest(VerifyAuthentication(), &PlatformState::descriptionsLoad, std::move(callback),
+                    [&] { GcAchievementDescription::LoadAchievementDescriptions(); });
 }
 
 void GameCenterPlatform::LoadAchievements(AchievementsCallback callback)
 {
-    if (!VerifyAuthentication())
-    {
-        CallUnchecked(callback, std::vector<SocialRef<IAchievement>>());
-        return;
-    }
-    Keep(&PlatformState::achievementsLoad, std::move(callback));
-    GcAchievement::LoadAchievements();
+    SignedInRequest(VerifyAuthentication(), &PlatformState::achievementsLoad, std::move(callback),
+                    [&] { GcAchievement::LoadAchievements(); });
 }
 
 void GameCenterPlatform::ReportProgress(const std::string& achievementID, double progress, BoolCallback callback)
 {
-    if (!VerifyAuthentication())
-    {
-        CallUnchecked(callback, false);
-        return;
-    }
-    Keep(&PlatformState::progress, std::move(callback));
-    GcAchievement::ReportProgress(achievementID, progress);
+    SignedInRequest(VerifyAuthentication(), &PlatformState::progress, std::move(callback),
+                    [&] { GcAchievement::ReportProgress(achievementID, progress); });
 }
 
 void GameCenterPlatform::ReportScore(int64_t score, const std::string& board, BoolCallback callback)
 {
-    if (!VerifyAuthentication())
-    {
-        CallUnchecked(callback, false);
-        return;
-    }
-    Keep(&PlatformState::scoreReport, std::move(callback));
-    GcScore::ReportScore(score, board);
+    SignedInRequest(VerifyAuthentication(), &PlatformState::scoreReport, std::move(callback),
+                    [&] { GcScore::ReportScore(score, board); });
 }
 
 void GameCenterPlatform::LoadScores(const std::string& leaderboardID, ScoresCallback callback)
 {
-    if (!VerifyAuthentication())
-    {
-        CallUnchecked(callback, std::vector<SocialRef<IScore>>());
-        return;
-    }
-    Keep(&PlatformState::scoreList, std::move(callback));
-    GcScore::LoadScores(leaderboardID);
+    SignedInRequest(VerifyAuthentication(), &PlatformState::scoreList, std::move(callback),
+                    [&] { GcScore::LoadScores(leaderboardID); });
 }
 
 void GameCenterPlatform::LoadScores(ILeaderboard* board, BoolCallback callback)

@@ -7,6 +7,7 @@
 #include "scripting-api/Android/AndroidJavaObject.h"
 #include "scripting-api/Android/AndroidReflection.h"
 #include "scripting-api/Android/Testing/FakeJNI.h"
+#include "scripting-api/Android/Tests/AndroidBridgeFixture.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -31,19 +32,9 @@ public:
     using AndroidJavaObject::AndroidJavaObject;
 };
 
-class AndroidJNIHelperTest : public ScriptingApiTesting::ScriptingApiTest
+class AndroidJNIHelperTest : public AndroidBridgeTesting::AndroidBridgeTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingApiTest::SetUp();
-        OrvaneEngine::AndroidReflection::ResetForTests();
-    }
-    void TearDown() override
-    {
-        OrvaneEngine::AndroidReflection::ResetForTests();
-        ScriptingApiTest::TearDown();
-    }
     static MonoClass* System(const char* name) { return mono_class_from_name(mono_get_corlib(), "System", name); }
     template<class T>
     static MonoObject* Box(const char* name, T value)

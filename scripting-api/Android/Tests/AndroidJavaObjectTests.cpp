@@ -3,6 +3,7 @@
 #include "scripting-api/Android/AndroidJavaObject.h"
 #include "scripting-api/Android/AndroidReflection.h"
 #include "scripting-api/Android/Testing/FakeJNI.h"
+#include "scripting-api/Android/Tests/AndroidBridgeFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,9 @@ using OrvaneEngine::JNIRef;
 using OrvaneEngine::Testing::FakeJNI;
 using ScriptingApiTesting::ScriptExceptionRaisedBy;
 
-class AndroidJavaObjectTest : public ScriptingApiTesting::ScriptingApiTest
+class AndroidJavaObjectTest : public AndroidBridgeTesting::AndroidBridgeTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingApiTest::SetUp();
-        OrvaneEngine::AndroidReflection::ResetForTests();
-    }
-    void TearDown() override
-    {
-        OrvaneEngine::AndroidReflection::ResetForTests();
-        ScriptingApiTest::TearDown();
-    }
     static MonoObject* Int(int32_t value)
     {
         return mono_value_box(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Int32"), &value);

@@ -2,6 +2,7 @@
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/Android/AndroidReflection.h"
 #include "scripting-api/Android/Testing/FakeJNI.h"
+#include "scripting-api/Android/Tests/AndroidBridgeFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,9 @@ using OrvaneEngine::AndroidReflection;
 using OrvaneEngine::JNIRef;
 using OrvaneEngine::Testing::FakeJNI;
 
-class AndroidReflectionTest : public ScriptingApiTesting::ScriptingApiTest
+class AndroidReflectionTest : public AndroidBridgeTesting::AndroidBridgeTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingApiTest::SetUp();
-        AndroidReflection::ResetForTests();
-    }
-    void TearDown() override
-    {
-        AndroidReflection::ResetForTests();
-        ScriptingApiTest::TearDown();
-    }
     static MonoClass* System(const char* name) { return mono_class_from_name(mono_get_corlib(), "System", name); }
 };
 
