@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         catch (const MonoException&)
         {
             // A Java exception or a failed raw call ends the operation; what it made so far is
-            // left, as specified.
+            // left, by design.
         }
         fake.raiseOn.clear();
         fake.ExceptionClearForFuzz();

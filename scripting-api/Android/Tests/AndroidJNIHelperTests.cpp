@@ -161,7 +161,7 @@ TEST_F(AndroidJNIHelperTest, APackingThatRaisesPartWayKeepsTheStringsItMade)
         reinterpret_cast<MonoObject*>(mono_string_new_wrapper("first")),
         TypeOf(System("Int32")),
     };
-    // As specified, the string made before the error is not released; nothing of the script
+    // By design the string made before the error is not released; nothing of the script
     // side leaks either (the leak checker runs at exit).
     EXPECT_NE(ScriptExceptionRaisedBy([&] { AndroidJNIHelper::CreateJNIArgArray(values); }), "");
     EXPECT_EQ(fake.LiveLocalReferences(), 1);
