@@ -22,6 +22,68 @@ AndroidJavaObject::AndroidJavaObject(JNIRef object)
     AndroidJNISafe::DeleteLocalRef(klass);
 }
 
+namespace
+{
+ScriptRef<AndroidJavaClass> s_JavaLangClass;
+
+// Disposes a temporary handle when the operation ends, however it ends.
+struct TemporaryHandle
+{
+    ScriptRef<AndroidJavaObject> handle;
+    ~TemporaryHandle()
+    {
+        if (handle)
+            handle->Dispose();
+    }
+};
+} // namespace
+
+AndroidJavaObject::AndroidJavaObject(const std::string& className, const std::vector<MonoObject*>& args)
+{
+    const TemporaryHandle found{FindClass(className)};
+    m_ClassRef = AndroidJNI::NewGlobalRef(found.handle->GetRawObject());
+    const AndroidJavaCalls::ArgumentArray jniArgs(args);
+    const JNIRef constructor = AndroidJNIHelper::GetConstructorID(m_ClassRef, AndroidJNIHelper::GetSignature(args));
+    const JNIRef local = AndroidJNISafe::NewObject(m_ClassRef, constructor, jniArgs.Values());
+    m_ObjectRef = AndroidJNI::NewGlobalRef(local);
+    AndroidJNISafe::DeleteLocalRef(local);
+}
+
+AndroidJavaClass::AndroidJavaClass(const std::string& className)
+{
+    const TemporaryHandle found{FindClass(className)};
+    m_ClassRef = AndroidJNI::NewGlobalRef(found.handle->GetRawObject());
+    m_ObjectRef = 0;
+}
+
+ScriptRef<AndroidJavaObject> AndroidJavaObject::FindClass(const std::string& className)
+{
+    std::string dotted = className;
+    for (char& c : dotted)
+        if (c == '/')
+            c = '.';
+    MonoObject* name = reinterpret_cast<MonoObject*>(mono_string_new_wrapper(dotted.c_str()));
+    return get_JavaLangClass()->CallStatic<ScriptRef<AndroidJavaObject>>("forName", {name});
+}
+
+ScriptRef<AndroidJavaClass> AndroidJavaObject::get_JavaLangClass()
+{
+    if (!s_JavaLangClass)
+        // The lookup's local reference is released once the handle holds its global one.
+        s_JavaLangClass = AndroidJavaClassDeleteLocalRef(AndroidJNISafe::FindClass("java/lang/Class"));
+    return s_JavaLangClass;
+}
+
+AndroidJavaClass* AndroidJavaObject::JavaLangClassForTests()
+{
+    return s_JavaLangClass.Get();
+}
+
+void AndroidJavaObject::ResetForTests()
+{
+    s_JavaLangClass = nullptr;
+}
+
 AndroidJavaObject::~AndroidJavaObject()
 {
     // The finaliser's release; a failure here has no caller to reach.

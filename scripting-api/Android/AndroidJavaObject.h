@@ -4,8 +4,9 @@
 // released handle raises ObjectDisposedException naming the class rather than pass a dead
 // reference on. Calls derive the method's signature from the argument values and, for the
 // typed calls, from the result type, dispatched in one fixed order: int, bool, byte, short,
-// long, float, double, char, then string, AndroidJavaClass, AndroidJavaObject. (Construction by
-// class name and field access are not here yet: the handles are made from raw references.)
+// long, float, double, char, then string, AndroidJavaClass, AndroidJavaObject. Classes are found
+// by name through java.lang.Class's own lookup, so dotted and slashed names find the same class.
+// (Field access is not here yet.)
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/Android/AndroidJNINative.h"
 
@@ -23,7 +24,16 @@ public:
     // A handle of an existing Java object: new global references to it and to its class. A
     // zero reference raises the general exception.
     explicit AndroidJavaObject(JNIRef object);
+    // A new Java object of the named class, made by the constructor the arguments select.
+    AndroidJavaObject(const std::string& className, const std::vector<MonoObject*>& args);
     ~AndroidJavaObject() override;
+
+    // An object handle of the named Java class's class object.
+    static ScriptRef<AndroidJavaObject> FindClass(const std::string& className);
+    // The class handle of java.lang.Class, found once and kept.
+    static ScriptRef<AndroidJavaClass> get_JavaLangClass();
+    static AndroidJavaClass* JavaLangClassForTests();
+    static void ResetForTests();
 
     // Releases the object reference, then the class reference; later calls do nothing.
     void Dispose();
@@ -74,6 +84,7 @@ public:
     // A handle of a Java class: a new global reference to it. A zero reference raises the
     // general exception.
     explicit AndroidJavaClass(JNIRef klass);
+    explicit AndroidJavaClass(const std::string& className);
 
 protected:
     const char* ClassName() const override { return "AndroidJavaClass"; }

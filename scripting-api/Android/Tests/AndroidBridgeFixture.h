@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the Android bridge's tests that need the scripting runtime: the script API's
 // fixture, with the reflection helper's state found anew in each test.
+#include "scripting-api/Android/AndroidJavaObject.h"
 #include "scripting-api/Android/AndroidReflection.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -13,10 +14,12 @@ protected:
     {
         ScriptingApiTest::SetUp();
         OrvaneEngine::AndroidReflection::ResetForTests();
+        OrvaneEngine::AndroidJavaObject::ResetForTests();
     }
     void TearDown() override
     {
         OrvaneEngine::AndroidReflection::ResetForTests();
+        OrvaneEngine::AndroidJavaObject::ResetForTests();
         ScriptingApiTest::TearDown();
     }
 };

@@ -96,4 +96,47 @@ TEST_F(AndroidJavaObjectTest, WithoutJavaCallsAnswerZeroAndObjectResultsRaise)
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { Scripting::New<AndroidJavaClass>(JNIRef{0}); }),
               "Exception: JNI: Init'd AndroidJavaClass with null ptr!");
 }
+TEST_F(AndroidJavaObjectTest, WithoutJavaConstructionByNameRaisesEveryTimeAndCachesNothing)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_EQ(
+            ScriptExceptionRaisedBy(
+                [] { Scripting::New<AndroidJavaObject>(std::string("java.lang.String"), std::vector<MonoObject*>{}); }),
+            "Exception: JNI: Init'd AndroidJavaClass with null ptr!");
+        EXPECT_EQ(ScriptExceptionRaisedBy([] { Scripting::New<AndroidJavaClass>(std::string("java/lang/String")); }),
+                  "Exception: JNI: Init'd AndroidJavaClass with null ptr!");
+        EXPECT_EQ(AndroidJavaObject::JavaLangClassForTests(), nullptr);
+    }
+}
+
+TEST_F(AndroidJavaObjectTest, ClassesAreFoundByTheirDottedNameThroughJavaLangClass)
+{
+    {
+        FakeJNI fake;
+        fake.DefineClass("java/lang/Class");
+        fake.staticObjectResultClass = "java/lang/Class";
+        ScriptRef<AndroidJavaClass> slashed = Scripting::New<AndroidJavaClass>(std::string("demo/Thing"));
+        ScriptRef<AndroidJavaObject> made =
+            Scripting::New<AndroidJavaObject>(std::string("demo.Thing"), std::vector<MonoObject*>{});
+        // Each call looks its method up first (the helper gets the class, name and signature),
+        // then calls it: forName gets the dotted name both times.
+        int forNameCalls = 0;
+        bool forNameLookedUp = false;
+        for (const std::vector<std::string>& texts : fake.staticObjectTexts)
+        {
+            forNameCalls += !texts.empty() && texts[0] == "demo.Thing" ? 1 : 0;
+            forNameLookedUp = forNameLookedUp || (texts.size() == 4 && texts[1] == "forName" &&
+                                                  texts[2] == "(Ljava/lang/String;)Ljava/lang/Object;");
+        }
+        EXPECT_EQ(forNameCalls, 2);
+        EXPECT_TRUE(forNameLookedUp);
+        ASSERT_NE(AndroidJavaObject::JavaLangClassForTests(), nullptr);
+        slashed->Dispose();
+        made->Dispose();
+        EXPECT_EQ(fake.LiveLocalReferences(), 0);
+        OrvaneEngine::AndroidReflection::ResetForTests();
+        AndroidJavaObject::ResetForTests();
+    }
+}
 } // namespace AndroidJavaObjectTests
