@@ -164,11 +164,30 @@ AndroidJavaCalls::ArgumentArray::~ArgumentArray()
     AndroidJNIHelper::DeleteJNIArgArray(m_Args, m_Values);
 }
 
+JNIRef AndroidJavaCalls::FieldID(JNIRef klass, const std::string& name, MonoClass* type, bool isStatic)
+{
+    const std::string signature =
+        AndroidJNIHelper::GetSignature(mono_type_get_object(mono_domain_get(), mono_class_get_type(type)));
+    return AndroidJNIHelper::GetFieldID(klass, name, signature, isStatic);
+}
+
 #define ORVANE_JNI_CALL_DEFINITION(Name, Type)                                                                         \
     Type AndroidJavaCalls::Call##Name(JNIRef target, JNIRef id, const JValueArray& args, bool isStatic)                \
     {                                                                                                                  \
         return isStatic ? AndroidJNISafe::CallStatic##Name##Method(target, id, args)                                   \
                         : AndroidJNISafe::Call##Name##Method(target, id, args);                                        \
+    }                                                                                                                  \
+    Type AndroidJavaCalls::Get##Name(JNIRef target, JNIRef id, bool isStatic)                                          \
+    {                                                                                                                  \
+        return isStatic ? AndroidJNISafe::GetStatic##Name##Field(target, id)                                           \
+                        : AndroidJNISafe::Get##Name##Field(target, id);                                                \
+    }                                                                                                                  \
+    void AndroidJavaCalls::Set##Name(JNIRef target, JNIRef id, Type value, bool isStatic)                              \
+    {                                                                                                                  \
+        if (isStatic)                                                                                                  \
+            AndroidJNISafe::SetStatic##Name##Field(target, id, value);                                                 \
+        else                                                                                                           \
+            AndroidJNISafe::Set##Name##Field(target, id, value);                                                       \
     }
 ORVANE_JNI_VALUES(ORVANE_JNI_CALL_DEFINITION)
 #undef ORVANE_JNI_CALL_DEFINITION

@@ -6,7 +6,7 @@
 // typed calls, from the result type, dispatched in one fixed order: int, bool, byte, short,
 // long, float, double, char, then string, AndroidJavaClass, AndroidJavaObject. Classes are found
 // by name through java.lang.Class's own lookup, so dotted and slashed names find the same class.
-// (Field access is not here yet.)
+// Fields are found by name and the signature of the field type.
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/Android/AndroidJNINative.h"
 
@@ -52,6 +52,16 @@ public:
     template<class ReturnType>
     ReturnType CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args);
 
+    // FieldType as for the typed calls.
+    template<class FieldType>
+    FieldType Get(const std::string& fieldName);
+    template<class FieldType>
+    FieldType GetStatic(const std::string& fieldName);
+    template<class FieldType>
+    void Set(const std::string& fieldName, const FieldType& value);
+    template<class FieldType>
+    void SetStatic(const std::string& fieldName, const FieldType& value);
+
     // A new handle of a returned local reference, which is released in every case; zero
     // raises the constructor's exception.
     static ScriptRef<AndroidJavaObject> AndroidJavaObjectDeleteLocalRef(JNIRef localRef);
@@ -64,6 +74,10 @@ protected:
     void CheckNotReleased() const;
     virtual const char* ClassName() const { return "AndroidJavaObject"; }
 
+    template<class FieldType>
+    FieldType GetField(const std::string& fieldName, bool isStatic);
+    template<class FieldType>
+    void SetField(const std::string& fieldName, const FieldType& value, bool isStatic);
     template<class ReturnType>
     ReturnType TypedCall(const std::string& methodName, const std::vector<MonoObject*>& args, bool isStatic);
     // The script class of a result type, for its signature.
@@ -138,8 +152,11 @@ private:
     const std::vector<MonoObject*>& m_Args;
     JValueArray m_Values;
 };
+JNIRef FieldID(JNIRef klass, const std::string& name, MonoClass* type, bool isStatic);
 #define ORVANE_JNI_CALL_DECLARATION(Name, Type)                                                                        \
-    Type Call##Name(JNIRef target, JNIRef id, const JValueArray& args, bool isStatic);
+    Type Call##Name(JNIRef target, JNIRef id, const JValueArray& args, bool isStatic);                                 \
+    Type Get##Name(JNIRef target, JNIRef id, bool isStatic);                                                           \
+    void Set##Name(JNIRef target, JNIRef id, Type value, bool isStatic);
 ORVANE_JNI_VALUES(ORVANE_JNI_CALL_DECLARATION)
 #undef ORVANE_JNI_CALL_DECLARATION
 } // namespace AndroidJavaCalls
@@ -187,5 +204,89 @@ template<class ReturnType>
 ReturnType AndroidJavaObject::CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args)
 {
     return TypedCall<ReturnType>(methodName, args, true);
+}
+
+template<class FieldType>
+FieldType AndroidJavaObject::GetField(const std::string& fieldName, bool isStatic)
+{
+    CheckNotReleased();
+    const JNIRef id = AndroidJavaCalls::FieldID(m_ClassRef, fieldName, ResultClass<FieldType>(), isStatic);
+    const JNIRef target = isStatic ? m_ClassRef : m_ObjectRef;
+    if constexpr (std::is_same_v<FieldType, int32_t>)
+        return AndroidJavaCalls::GetInt(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, bool>)
+        return AndroidJavaCalls::GetBoolean(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, uint8_t>)
+        return AndroidJavaCalls::GetByte(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, int16_t>)
+        return AndroidJavaCalls::GetShort(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, int64_t>)
+        return AndroidJavaCalls::GetLong(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, float>)
+        return AndroidJavaCalls::GetFloat(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, double>)
+        return AndroidJavaCalls::GetDouble(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, uint16_t>)
+        return AndroidJavaCalls::GetChar(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, JavaString>)
+        return AndroidJavaCalls::GetString(target, id, isStatic);
+    else if constexpr (std::is_same_v<FieldType, ScriptRef<AndroidJavaClass>>)
+        return AndroidJavaClassDeleteLocalRef(AndroidJavaCalls::GetObject(target, id, isStatic));
+    else
+        return AndroidJavaObjectDeleteLocalRef(AndroidJavaCalls::GetObject(target, id, isStatic));
+}
+
+template<class FieldType>
+void AndroidJavaObject::SetField(const std::string& fieldName, const FieldType& value, bool isStatic)
+{
+    CheckNotReleased();
+    const JNIRef id = AndroidJavaCalls::FieldID(m_ClassRef, fieldName, ResultClass<FieldType>(), isStatic);
+    const JNIRef target = isStatic ? m_ClassRef : m_ObjectRef;
+    if constexpr (std::is_same_v<FieldType, int32_t>)
+        AndroidJavaCalls::SetInt(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, bool>)
+        AndroidJavaCalls::SetBoolean(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, uint8_t>)
+        AndroidJavaCalls::SetByte(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, int16_t>)
+        AndroidJavaCalls::SetShort(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, int64_t>)
+        AndroidJavaCalls::SetLong(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, float>)
+        AndroidJavaCalls::SetFloat(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, double>)
+        AndroidJavaCalls::SetDouble(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, uint16_t>)
+        AndroidJavaCalls::SetChar(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, JavaString>)
+        AndroidJavaCalls::SetString(target, id, value, isStatic);
+    else if constexpr (std::is_same_v<FieldType, ScriptRef<AndroidJavaClass>>)
+        AndroidJavaCalls::SetObject(target, id, value ? value->GetRawClass() : 0, isStatic);
+    else
+        AndroidJavaCalls::SetObject(target, id, value ? value->GetRawObject() : 0, isStatic);
+}
+
+template<class FieldType>
+FieldType AndroidJavaObject::Get(const std::string& fieldName)
+{
+    return GetField<FieldType>(fieldName, false);
+}
+
+template<class FieldType>
+FieldType AndroidJavaObject::GetStatic(const std::string& fieldName)
+{
+    return GetField<FieldType>(fieldName, true);
+}
+
+template<class FieldType>
+void AndroidJavaObject::Set(const std::string& fieldName, const FieldType& value)
+{
+    SetField<FieldType>(fieldName, value, false);
+}
+
+template<class FieldType>
+void AndroidJavaObject::SetStatic(const std::string& fieldName, const FieldType& value)
+{
+    SetField<FieldType>(fieldName, value, true);
 }
 } // namespace OrvaneEngine

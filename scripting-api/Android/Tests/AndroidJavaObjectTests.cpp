@@ -140,3 +140,26 @@ TEST_F(AndroidJavaObjectTest, ClassesAreFoundByTheirDottedNameThroughJavaLangCla
     }
 }
 } // namespace AndroidJavaObjectTests
+
+namespace AndroidJavaObjectTests
+{
+TEST_F(AndroidJavaObjectTest, FieldsAreFoundByTheirTypesSignature)
+{
+    FakeJNI fake;
+    const JNIRef local = fake.NewObjectOf("demo/Thing");
+    ScriptRef<AndroidJavaObject> object = Scripting::New<AndroidJavaObject>(local);
+    OrvaneEngine::AndroidJNISafe::DeleteLocalRef(local);
+    EXPECT_EQ(object->Get<int32_t>("count"), 0);
+    object->SetStatic<JavaString>("label", JavaString("x"));
+    EXPECT_FALSE(object->GetStatic<JavaString>("label").has_value());
+    ASSERT_GE(fake.staticObjectTexts.size(), 3u);
+    EXPECT_EQ(fake.staticObjectTexts[0][1], "count");
+    EXPECT_EQ(fake.staticObjectTexts[0][2], "I");
+    EXPECT_EQ(fake.staticObjectTexts[1][2], "Ljava/lang/String;");
+    EXPECT_TRUE(fake.staticObjectArguments[1][3].z) << "a static field";
+    object->Dispose();
+    EXPECT_EQ(fake.LiveLocalReferences(), 0);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { object->Get<int32_t>("count"); }),
+              "ObjectDisposedException: AndroidJavaObject was disposed.");
+}
+} // namespace AndroidJavaObjectTests
