@@ -5,6 +5,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ADBannerView.h"
 #include "scripting-api/ADInterstitialAd.h"
+#include "scripting-api/Android/AndroidJavaException.h"
+#include "scripting-api/Android/AndroidJavaObject.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
@@ -79,6 +81,7 @@
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/ShaderVariantCollection.h"
+#include "scripting-api/SocialPlatforms/GameCenterPlatform.h"
 #include "scripting-api/SparseTexture.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/Sprite.h"
@@ -239,6 +242,9 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::iOS::OnDemandResources::Register();
     OrvaneEngine::iOS::ADBannerView::Register();
     OrvaneEngine::iOS::ADInterstitialAd::Register();
+    OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
+    OrvaneEngine::AndroidJavaException::Register();
+    OrvaneEngine::AndroidJavaObject::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();

@@ -12,6 +12,9 @@
 #include "scripting-api/Graphics.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/SendMouseEvents.h"
+#include "scripting-api/SocialPlatforms/ActivePlatform.h"
+#include "scripting-api/SocialPlatforms/GameCenterPlatform.h"
+#include "scripting-api/SocialPlatforms/LocalPlatform.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/UnhandledExceptionHandler.h"
 
@@ -52,6 +55,9 @@ void ScriptingApiTest::TearDown()
     OrvaneEngine::SendMouseEvents::ResetForTests();
     OrvaneEngine::CameraRef::ResetForTests();
     OrvaneEngine::Graphics::ResetForTests();
+    OrvaneEngine::SocialPlatforms::ActivePlatform::ResetForTests();
+    OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::ResetForTests();
+    OrvaneEngine::SocialPlatforms::Local::ResetForTests();
     OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
     MonoManagerTest::TearDown();
 }

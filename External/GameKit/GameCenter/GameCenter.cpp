@@ -46,6 +46,11 @@ public:
             return;
         ScopedThreadAttach attach(s_ScriptingDomain.load());
         ScriptingClassPtr klass = manager->GetMonoClass(kPlatformClass, kPlatformNamespace);
+        // The platform class is the engine library's own, registered whether or not the
+        // manager loaded that library as a script image.
+        if (klass == nullptr)
+            klass =
+                mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), kPlatformNamespace, kPlatformClass);
         if (call.target != nullptr)
             klass = mono_object_get_class(static_cast<MonoObject*>(call.target));
         if (klass == nullptr)
@@ -138,18 +143,18 @@ GcCall Call(const char* method, GcCall::Kind kind = GcCall::kNone)
     return call;
 }
 
-void Direct(const char* method, bool flag)
-{
-    GcCall call = Call(method, GcCall::kBool);
-    call.flag = flag;
-    Deliver(call);
-}
-
 void DirectInt(const char* method, int32_t number)
 {
     GcCall call = Call(method, GcCall::kInt);
     call.number = number;
     Deliver(call);
+}
+
+// A flag goes to the scripts as the integer 0 or 1, as the queue carries it: the script entry
+// points read one 32-bit integer whichever road the answer took.
+void Direct(const char* method, bool flag)
+{
+    DirectInt(method, flag ? 1 : 0);
 }
 
 // ---- the queue drained once per frame ----------------------------------------------------

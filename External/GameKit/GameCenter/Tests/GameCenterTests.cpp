@@ -163,7 +163,7 @@ TEST(GameCenterWithoutService, NothingIsThereAndEverythingAnswersAtOnce)
     SetGameCenterScripts(&scripts);
     GcLocalUser::Authenticate();
     GcLocalUser::LoadFriends();
-    EXPECT_EQ(scripts.Take(), (Lines{"AuthenticateCallbackWrapper false", "FriendsCallbackWrapper false"}));
+    EXPECT_EQ(scripts.Take(), (Lines{"AuthenticateCallbackWrapper 0", "FriendsCallbackWrapper 0"}));
     EXPECT_FALSE(GcLocalUser::GetAuthenticated());
     EXPECT_EQ(GcLocalUser::GetUserName(), "");
     EXPECT_EQ(GcLocalUser::GetUserID(), "");
@@ -176,7 +176,7 @@ TEST_F(GameCenterTest, AuthenticationWhenAlreadyAuthenticatedAnswersDuringTheCal
     m_Service.authenticated = true;
     m_Service.localPlayer = MakePlayer("Ann", "G:1");
     GcLocalUser::Authenticate();
-    EXPECT_EQ(m_Scripts.Take(), (Lines{"AuthenticateCallbackWrapper true"}));
+    EXPECT_EQ(m_Scripts.Take(), (Lines{"AuthenticateCallbackWrapper 1"}));
     EXPECT_EQ(GameCenter::QueuedCallbackCountForTests(), 0u);
     EXPECT_EQ(GcLocalUser::GetUserName(), "Ann");
     EXPECT_EQ(GcLocalUser::GetUserID(), "G:1");
