@@ -3,7 +3,21 @@
 // Its shape, movement tracking and carving land with the obstacles; until then it is a moving
 // box of no size that does not carve.
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+
+// An obstacle as the carving sees it, in world space: the shape (0 capsule, 1 box), its centre,
+// half size, the unit directions of the object's local axes, and the box around it all.
+struct NavMeshCarveData
+{
+    int shape;
+    Vector3f center;
+    Vector3f extents;
+    Vector3f xAxis;
+    Vector3f yAxis;
+    Vector3f zAxis;
+    MinMaxAABB bounds;
+};
 
 class NavMeshObstacle : public Behaviour
 {

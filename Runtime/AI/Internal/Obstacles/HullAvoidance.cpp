@@ -9,7 +9,7 @@ namespace
 {
 // The 12 box edges as corner pairs.
 const int kHullBoxEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
-                              {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+                                  {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 constexpr int kHullMaxClippedPoints = 8 + 2 * 12;
 
 float HullTurn(const Vector2f& a, const Vector2f& b, const Vector2f& p)
@@ -71,8 +71,7 @@ void FitCapsuleToExtents(float& radius, float& halfHeight, const Vector3f& exten
     halfHeight = std::max(0.0f, extents.y - radius);
 }
 
-void CalcCapsuleWorldExtents(float* worldExtents, const float* extents, const float*, const float* yAxis,
-                             const float*)
+void CalcCapsuleWorldExtents(float* worldExtents, const float* extents, const float*, const float* yAxis, const float*)
 {
     float r, hh;
     FitCapsuleToExtents(r, hh, Vector3f(extents[0], extents[1], extents[2]));
@@ -84,8 +83,8 @@ void CalcBoxWorldExtents(float* worldExtents, const float* extents, const float*
                          const float* zAxis)
 {
     for (int i = 0; i < 3; ++i)
-        worldExtents[i] = std::fabs(xAxis[i]) * extents[0] + std::fabs(yAxis[i]) * extents[1] +
-                          std::fabs(zAxis[i]) * extents[2];
+        worldExtents[i] =
+            std::fabs(xAxis[i]) * extents[0] + std::fabs(yAxis[i]) * extents[1] + std::fabs(zAxis[i]) * extents[2];
 }
 
 int CalculatePointsFromClippedBox(Vector2f* points, const float* corners, float yMin, float yMax)
@@ -235,7 +234,8 @@ int CalculateClippedCapsule(float* segment, float& radius, const float* position
     const Vector3f top = p + u * hh;
     const float k = r * (1.0f - u.y);
     const float delta = top.y - bottom.y;
-    auto lerp = [&](float t) {
+    auto lerp = [&](float t)
+    {
         // A level axis has no height to divide by: its ends are the answer.
         if (!(delta > 0.0f))
             t = t > 0.0f ? 1.0f : 0.0f;
@@ -304,8 +304,7 @@ int CalculateClippedCapsule(float* segment, float& radius, const float* position
 
 bool AlignedCylinderOverlapsOrientedCapsule(float& penetration, const float* capsulePosition,
                                             const float* capsuleExtents, const float* capsuleAxis,
-                                            const float* cylinderPosition, float cylinderRadius, float yMin,
-                                            float yMax)
+                                            const float* cylinderPosition, float cylinderRadius, float yMin, float yMax)
 {
     penetration = 0.0f;
     float segment[4];

@@ -28,10 +28,8 @@ int CalculatePointsFromClippedBox(Vector2f* points, const float* corners, float 
 // segments: 4 floats per outline point, hull: 2 floats per outline point (at most 32).
 int CalculateExpandedClippedBoxConvexHull(float* segments, float* hull, const float* corners, float yMin, float yMax,
                                           float radius);
-bool CircleHullOverlap(float& penetration, const Vector2f* hull, int hullCount, const Vector2f& center,
-                       float radius);
-bool CircleHullOverlap(float& penetration, const dynamic_array<Vector2f>& hull, const Vector2f& center,
-                       float radius);
+bool CircleHullOverlap(float& penetration, const Vector2f* hull, int hullCount, const Vector2f& center, float radius);
+bool CircleHullOverlap(float& penetration, const dynamic_array<Vector2f>& hull, const Vector2f& center, float radius);
 bool AlignedCylinderOverlapsOrientedBox(float& penetration, const float* corners, const float* position, float radius,
                                         float yMin, float yMax);
 // 0: nothing in the slice; 1: a disc at segment[0..1]; 2: the segment segment[0..3].
