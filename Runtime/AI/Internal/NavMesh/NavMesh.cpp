@@ -777,6 +777,38 @@ void dtNavMesh::unconnectLinks(dtMeshTile* tile)
 
 // ---- tiles ----
 
+NavStatus dtViewTileBlob(uint8_t* blob, int blobSize, dtMeshTile& view)
+{
+    view = dtMeshTile();
+    if (blob == nullptr || blobSize < static_cast<int>(sizeof(dtMeshHeader)) ||
+        reinterpret_cast<uintptr_t>(blob) % 4 != 0)
+        return kNavFailure | kNavInvalidParam;
+    dtMeshHeader* header = reinterpret_cast<dtMeshHeader*>(blob);
+    if (header->magic != kNavMeshMagic)
+        return kNavFailure | kNavWrongMagic;
+    if (header->version != kNavMeshVersion)
+        return kNavFailure | kNavWrongVersion;
+    if (header->polygonCount < 0 || header->vertexCount < 0 || header->detailRecordCount < 0 ||
+        header->detailVertexCount < 0 || header->detailTriangleCount < 0 || header->treeNodeCount < 0)
+        return kNavFailure | kNavInvalidParam;
+    const TileLayout layout = LayoutOf(*header);
+    if (layout.total != blobSize)
+        return kNavFailure | kNavInvalidParam;
+    NavStatus valid = ValidateTileContents(blob, *header, layout);
+    if (NavStatusFailed(valid))
+        return valid;
+    view.header = header;
+    view.vertices = reinterpret_cast<float*>(blob + layout.vertices);
+    view.polygons = reinterpret_cast<dtPoly*>(blob + layout.polygons);
+    view.detailRecords = reinterpret_cast<dtDetailMesh*>(blob + layout.detailRecords);
+    view.detailVertices = reinterpret_cast<float*>(blob + layout.detailVertices);
+    view.detailTriangles = reinterpret_cast<dtDetailTriangle*>(blob + layout.detailTriangles);
+    view.treeNodes = header->treeNodeCount > 0 ? reinterpret_cast<dtTileBVNode*>(blob + layout.treeNodes) : nullptr;
+    view.blob = blob;
+    view.blobSize = blobSize;
+    return kNavSuccess;
+}
+
 NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t layer, uint64_t* result)
 {
     if (m_TileBuckets == nullptr || blob == nullptr || blobSize < static_cast<int>(sizeof(dtMeshHeader)) ||

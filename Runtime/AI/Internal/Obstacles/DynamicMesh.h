@@ -80,6 +80,8 @@ public:
     int32_t GetData(int i) const { return m_Data[static_cast<size_t>(i)]; }
     const Vector3f& GetVertex(int i) const { return m_Vertices[static_cast<size_t>(i)]; }
     float GetQuantum() const { return m_Quantum; }
+    // A new height for a vertex; the welder is rehashed by the next clean-up.
+    void SetVertexHeight(int i, float y) { m_Vertices[static_cast<size_t>(i)].y = y; }
 
 private:
     Poly CreatePolygon(const Polygon& points, unsigned status);
