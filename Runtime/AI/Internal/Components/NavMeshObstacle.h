@@ -1,7 +1,7 @@
 #pragma once
 // NavMeshObstacle: registers with the navigation manager while enabled and answers its calls.
-// Its shape, movement tracking and carving land with the obstacles; until then it is a moving
-// box of no size that does not carve.
+// Its box has a size and describes itself to the carving; its stored form, movement tracking and
+// the decision to carve land with the obstacles; until then it moves and does not carve itself.
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
@@ -43,9 +43,19 @@ public:
     bool GetCarving() const { return false; }
     bool IsStationary() const { return false; }
     Shape GetShape() const { return kObstacleShapeBox; }
-    Vector3f GetWorldExtents() const { return Vector3f(0.0f, 0.0f, 0.0f); }
+    // Half size in the object's space; a change is a new shape for the carving.
+    void SetExtents(const Vector3f& extents)
+    {
+        m_Extents = extents;
+        ++m_Version;
+    }
+    const Vector3f& GetExtents() const { return m_Extents; }
+    Vector3f GetWorldExtents() const;
     Vector3f GetVelocity() const { return Vector3f(0.0f, 0.0f, 0.0f); }
     void GetWorldCenterAndAxes(Vector3f& center, Vector3f axes[3]) const;
+    // The carving's view: the shape in world space, and a counter raised when it must be re-read.
+    void GetCarveData(NavMeshCarveData& data) const;
+    int GetVersion() const { return m_Version; }
 
     // How often the mesh came and went while registered (a test's view).
     int GetInitializeCount() const { return m_Initialized; }
@@ -53,6 +63,8 @@ public:
 
 private:
     int m_ManagerHandle = -1;
+    int m_Version = 0;
+    Vector3f m_Extents = Vector3f(0.5f, 1.0f, 0.5f);
     int m_Initialized = 0;
     int m_CleanedUp = 0;
 };

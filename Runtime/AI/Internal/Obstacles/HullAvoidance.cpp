@@ -41,14 +41,16 @@ int CalculateConvexHull(Vector2f* hull, Vector2f* points, int count)
     int n = 0;
     for (int i = 0; i < count; ++i)
     {
-        while (n >= 2 && HullTurn(hull[n - 2], hull[n - 1], points[i]) <= 0.0f)
+        // !(turn > 0): a turn that overflowed to NaN pops as well, which keeps the outline
+        // within count + 1 points.
+        while (n >= 2 && !(HullTurn(hull[n - 2], hull[n - 1], points[i]) > 0.0f))
             --n;
         hull[n++] = points[i];
     }
     const int lower = n + 1;
     for (int i = count - 2; i >= 0; --i)
     {
-        while (n >= lower && HullTurn(hull[n - 2], hull[n - 1], points[i]) <= 0.0f)
+        while (n >= lower && !(HullTurn(hull[n - 2], hull[n - 1], points[i]) > 0.0f))
             --n;
         hull[n++] = points[i];
     }

@@ -142,6 +142,22 @@ TEST(CarveHull, DegenerateOutlinesAndBadShapesBuildNoHull)
     }
 }
 
+TEST(CarveHull, HugeBoxesStayInsideTheOutlineBuffers)
+{
+    // Corners near the float limit make the outline's turns overflow to NaN.
+    const float huge[] = {3e38f, 1e38f, 2e30f};
+    for (float e : huge)
+    {
+        dynamic_array<Plane> planes(kMemTempAlloc);
+        NavMeshCarveData data = Box(Vector3f(8, 0, 8), Vector3f(e, e, e));
+        data.xAxis = Vector3f(0.6f, 0.0f, 0.8f);
+        data.zAxis = Vector3f(-0.8f, 0.0f, 0.6f);
+        CalculateBoxHull(planes, data, Vector3f(8, 0, 8), 2.0f, 0.5f);
+        for (const Plane& p : planes)
+            EXPECT_TRUE(std::isfinite(p.distance));
+    }
+}
+
 TEST(CarveHull, SharpCornersGetTwoGrownPoints)
 {
     const Vector3f points[5] = {{0, 0, 0}, {0, 0, 2}, {1, 0, 4}, {2, 0, 2}, {2, 0, 0}};
