@@ -793,7 +793,7 @@ NavStatus dtViewTileBlob(uint8_t* blob, int blobSize, dtMeshTile& view)
         return kNavFailure | kNavInvalidParam;
     const TileLayout layout = LayoutOf(*header);
     if (layout.total != blobSize)
-        return kNavFailure | kNavInvalidParam;
+        return kNavFailure;
     NavStatus valid = ValidateTileContents(blob, *header, layout);
     if (NavStatusFailed(valid))
         return valid;
@@ -811,25 +811,15 @@ NavStatus dtViewTileBlob(uint8_t* blob, int blobSize, dtMeshTile& view)
 
 NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t layer, uint64_t* result)
 {
-    if (m_TileBuckets == nullptr || blob == nullptr || blobSize < static_cast<int>(sizeof(dtMeshHeader)) ||
-        reinterpret_cast<uintptr_t>(blob) % 4 != 0)
+    if (m_TileBuckets == nullptr)
         return kNavFailure | kNavInvalidParam;
-    dtMeshHeader* header = reinterpret_cast<dtMeshHeader*>(blob);
-    if (header->magic != kNavMeshMagic)
-        return kNavFailure | kNavWrongMagic;
-    if (header->version != kNavMeshVersion)
-        return kNavFailure | kNavWrongVersion;
-    if (getTileAt(layer, header->x, header->y) != nullptr)
-        return kNavFailure;
-    if (header->polygonCount < 0 || header->vertexCount < 0 || header->detailRecordCount < 0 ||
-        header->detailVertexCount < 0 || header->detailTriangleCount < 0 || header->treeNodeCount < 0)
-        return kNavFailure | kNavInvalidParam;
-    const TileLayout layout = LayoutOf(*header);
-    if (layout.total != blobSize)
-        return kNavFailure;
-    NavStatus valid = ValidateTileContents(blob, *header, layout);
+    dtMeshTile view;
+    const NavStatus valid = dtViewTileBlob(blob, blobSize, view);
     if (NavStatusFailed(valid))
         return valid;
+    dtMeshHeader* header = view.header;
+    if (getTileAt(layer, header->x, header->y) != nullptr)
+        return kNavFailure;
 
     int* firstLinks = nullptr;
     if (header->polygonCount > 0)
@@ -850,12 +840,12 @@ NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t la
     uint32_t bucket = bucketOf(header->x, header->y);
     tile->next = m_TileBuckets[bucket];
     m_TileBuckets[bucket] = slot;
-    tile->vertices = reinterpret_cast<float*>(blob + layout.vertices);
-    tile->polygons = reinterpret_cast<dtPoly*>(blob + layout.polygons);
-    tile->detailRecords = reinterpret_cast<dtDetailMesh*>(blob + layout.detailRecords);
-    tile->detailVertices = reinterpret_cast<float*>(blob + layout.detailVertices);
-    tile->detailTriangles = reinterpret_cast<dtDetailTriangle*>(blob + layout.detailTriangles);
-    tile->treeNodes = header->treeNodeCount > 0 ? reinterpret_cast<dtTileBVNode*>(blob + layout.treeNodes) : nullptr;
+    tile->vertices = view.vertices;
+    tile->polygons = view.polygons;
+    tile->detailRecords = view.detailRecords;
+    tile->detailVertices = view.detailVertices;
+    tile->detailTriangles = view.detailTriangles;
+    tile->treeNodes = view.treeNodes;
     tile->layer = layer;
     tile->header = header;
     tile->blob = blob;

@@ -25,15 +25,6 @@ Vector2f CarveUnit(const Vector2f& v)
     return length > Vector2f::epsilon ? v / length : Vector2f(0.0f, 0.0f);
 }
 
-float CarveSqrDistancePointSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-    const Vector2f ab = b - a;
-    const float lengthSqr = SqrMagnitude(ab);
-    if (lengthSqr <= 0.0f)
-        return SqrMagnitude(p - a);
-    const float t = std::clamp(Dot(p - a, ab) / lengthSqr, 0.0f, 1.0f);
-    return SqrMagnitude(p - (a + ab * t));
-}
 } // namespace
 
 bool CalculateBoxHull(dynamic_array<Plane>& planes, const NavMeshCarveData& carveData, const Vector3f& tileCenter,
@@ -131,16 +122,7 @@ bool CalculateCarveHullFromPoints(dynamic_array<Plane>& planes, const NavMeshCar
         return false;
 
     planes.reserve(static_cast<size_t>(g + 4));
-    for (int i = 0; i < g; ++i)
-    {
-        const Vector2f& p = grown[static_cast<size_t>(i)];
-        const Vector2f e = grown[static_cast<size_t>(i + 1 == g ? 0 : i + 1)] - p;
-        const float length = Magnitude(e);
-        Vector3f normal(0.0f, 0.0f, 0.0f);
-        if (length > Vector2f::epsilon)
-            normal = Vector3f(-e.y / length, 0.0f, e.x / length);
-        planes.push_back(Plane(normal, -(normal.x * p.x + normal.z * p.y)));
-    }
+    AppendOutlinePlanes(planes, grown);
 
     const Vector3f& ex = carveData.extents;
     const Vector3f U = carveData.xAxis * (std::max(ex.y, ex.z) * carveData.xAxis.y) +
@@ -175,6 +157,21 @@ bool CalculateCarveHullFromPoints(dynamic_array<Plane>& planes, const NavMeshCar
         }
     }
     return true;
+}
+
+void AppendOutlinePlanes(dynamic_array<Plane>& planes, const dynamic_array<Vector2f>& outline)
+{
+    const size_t n = outline.size();
+    for (size_t k = 0; k < n; ++k)
+    {
+        const Vector2f& p = outline[k];
+        const Vector2f e = outline[k + 1 == n ? 0 : k + 1] - p;
+        const float length = Magnitude(e);
+        Vector3f normal(0.0f, 0.0f, 0.0f);
+        if (length > Vector2f::epsilon)
+            normal = Vector3f(-e.y / length, 0.0f, e.x / length);
+        planes.push_back(Plane(normal, -(normal.x * p.x + normal.z * p.y)));
+    }
 }
 
 int SplitPolyByPlane(dynamic_array<Vector3f>& out, const dynamic_array<Vector3f>& poly, const Plane& plane)
@@ -236,7 +233,7 @@ void SimplifyPolyline(dynamic_array<Vector2f>& outline, float tolerance)
         const int n = static_cast<int>(outline.size());
         const Vector2f& prev = outline[static_cast<size_t>(i == 0 ? n - 1 : i - 1)];
         const Vector2f& next = outline[static_cast<size_t>(i + 1 == n ? 0 : i + 1)];
-        if (CarveSqrDistancePointSegment(outline[static_cast<size_t>(i)], prev, next) < limit)
+        if (SqrDistancePointSegment2D(outline[static_cast<size_t>(i)], prev, next) < limit)
         {
             outline.erase(outline.begin() + i);
             if (i >= static_cast<int>(outline.size()) || outline.size() < 3)

@@ -19,6 +19,9 @@ bool CalculateCarveHullFromPoints(dynamic_array<Plane>& planes, const NavMeshCar
                                   const Vector3f& tileCenter, float height, float radius, const Vector3f* points,
                                   int pointCount);
 
+// The vertical outward planes of a clockwise (x, z) outline, one per edge (a zero normal for an
+// edge shorter than 1e-5), appended.
+void AppendOutlinePlanes(dynamic_array<Plane>& planes, const dynamic_array<Vector2f>& outline);
 // -1: the polygon is entirely inside (out untouched); 1: entirely outside; 0: out holds the
 // part inside the plane.
 int SplitPolyByPlane(dynamic_array<Vector3f>& out, const dynamic_array<Vector3f>& poly, const Plane& plane);

@@ -36,23 +36,6 @@ void DetailToFloats(const Vector3f& v, float* out)
     out[2] = v.z;
 }
 
-// The vertical planes of a clockwise (x, z) outline, outward.
-void DetailOutlinePlanes(dynamic_array<Plane>& planes, const dynamic_array<Vector2f>& outline)
-{
-    planes.clear();
-    const size_t n = outline.size();
-    for (size_t k = 0; k < n; ++k)
-    {
-        const Vector2f& p = outline[k];
-        const Vector2f e = outline[(k + 1) % n] - p;
-        const float length = Magnitude(e);
-        Vector3f normal(0.0f, 0.0f, 0.0f);
-        if (length > Vector2f::epsilon)
-            normal = Vector3f(-e.y / length, 0.0f, e.x / length);
-        planes.push_back(Plane(normal, -(normal.x * p.x + normal.z * p.y)));
-    }
-}
-
 // The three vertices of an absolute triangle, tile-local.
 void DetailTriangle(dynamic_array<Vector3f>& out, const DetailMesh& mesh, const DetailMeshPoly& poly, int tri)
 {
@@ -306,7 +289,8 @@ void BuildDetailHulls(DynamicMesh::HullContainer& hulls, const dynamic_array<Pla
             hull.polys.clear();
             continue;
         }
-        DetailOutlinePlanes(hull.planes, outline);
+        hull.planes.clear();
+        AppendOutlinePlanes(hull.planes, outline);
     }
 }
 

@@ -17,15 +17,6 @@ float HullTurn(const Vector2f& a, const Vector2f& b, const Vector2f& p)
     return (b.y - a.y) * (p.x - a.x) - (b.x - a.x) * (p.y - a.y);
 }
 
-float HullSqrDistancePointSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-    const Vector2f ab = b - a;
-    const float lengthSqr = SqrMagnitude(ab);
-    if (lengthSqr <= 0.0f)
-        return SqrMagnitude(p - a);
-    const float t = std::clamp(Dot(p - a, ab) / lengthSqr, 0.0f, 1.0f);
-    return SqrMagnitude(p - (a + ab * t));
-}
 } // namespace
 
 bool CompareVertices(const Vector2f& a, const Vector2f& b)
@@ -55,6 +46,16 @@ int CalculateConvexHull(Vector2f* hull, Vector2f* points, int count)
         hull[n++] = points[i];
     }
     return n - 1;
+}
+
+float SqrDistancePointSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+{
+    const Vector2f ab = b - a;
+    const float lengthSqr = SqrMagnitude(ab);
+    if (lengthSqr <= 0.0f)
+        return SqrMagnitude(p - a);
+    const float t = std::clamp(Dot(p - a, ab) / lengthSqr, 0.0f, 1.0f);
+    return SqrMagnitude(p - (a + ab * t));
 }
 
 void CalculateConvexHull(dynamic_array<Vector2f>& hull, dynamic_array<Vector2f>& points)
@@ -190,7 +191,7 @@ bool CircleHullOverlap(float& penetration, const Vector2f* hull, int hullCount, 
         const Vector2f b = hull[cur] - g;
         if (a.x * c.y - a.y * c.x > 0.0f || b.x * c.y - b.y * c.x < 0.0f)
             continue;
-        const float distSqr = HullSqrDistancePointSegment(center, hull[prev], hull[cur]);
+        const float distSqr = SqrDistancePointSegment2D(center, hull[prev], hull[cur]);
         const Vector2f edge = hull[cur] - hull[prev];
         const Vector2f toCenter = center - hull[prev];
         const float side = edge.x * toCenter.y - edge.y * toCenter.x;

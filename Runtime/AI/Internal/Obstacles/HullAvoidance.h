@@ -8,6 +8,8 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 bool CompareVertices(const Vector2f& a, const Vector2f& b);
+// Squared distance from p to the segment a-b (to a when the segment has no length).
+float SqrDistancePointSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b);
 // Monotone chain; points are sorted in place. The outline runs clockwise (x right, z up).
 void CalculateConvexHull(dynamic_array<Vector2f>& hull, dynamic_array<Vector2f>& points);
 // The same on plain arrays: hull needs room for count + 1 points; returns the outline's size.
