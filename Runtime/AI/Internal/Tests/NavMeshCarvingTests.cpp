@@ -80,7 +80,7 @@ TEST_F(NavMeshManagerTest, CarvingCutsAStillObstacleAndRestoresTheTileWhenItLeav
 
     // Moved away to tile 1: tile 0 comes back from its source, tile 1 is cut.
     crate.GetGameObject().GetComponentTransform().SetPosition(Vector3f(24, 0.5f, 8));
-    crate.SetExtents(Vector3f(1, 1, 1)); // the component raises its counter for a move
+    crate.UpdateState(); // the move raises the obstacle's counter
     Pass(carving);
     EXPECT_EQ(Manager().GetInternalNavMesh()->getTileAt(1, 0, 0)->blob, source0);
     EXPECT_NE(Manager().GetInternalNavMesh()->getTileAt(1, 1, 0)->blob, source1);
