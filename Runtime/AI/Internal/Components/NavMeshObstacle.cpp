@@ -4,6 +4,7 @@
 #include "Runtime/AI/Internal/Obstacles/HullAvoidance.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -69,6 +70,61 @@ void NavMeshObstacle::Reset()
     m_MoveThreshold = 0.1f;
     m_TimeToStationary = 0.5f;
 }
+
+void NavMeshObstacle::SmartReset()
+{
+    Super::SmartReset();
+    FitExtents();
+}
+
+template<class TransferFunction>
+void NavMeshObstacle::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    // Older data sized the shape by radius and height (1) or by a full size (2); what it lacks
+    // takes the constructor's size.
+    const bool version1 = TransferFunction::IsReading() && transfer.IsOldVersion(1);
+    const bool version2 = TransferFunction::IsReading() && transfer.IsOldVersion(2);
+    float radius = 0.5f, height = 2.0f;
+    Vector3f size(1.0f, 1.0f, 1.0f);
+    TRANSFER(m_Shape);
+    if (version1)
+    {
+        transfer.Transfer(radius, "m_Radius");
+        transfer.Transfer(height, "m_Height");
+    }
+    else if (version2)
+        transfer.Transfer(size, "m_Size");
+    else
+        TRANSFER(m_Extents);
+    TRANSFER(m_MoveThreshold);
+    TRANSFER(m_Carve);
+    TRANSFER(m_CarveOnlyStationary);
+    transfer.Align();
+    TRANSFER(m_Center);
+    TRANSFER(m_TimeToStationary);
+    if (version1)
+    {
+        m_Extents = Vector3f(radius, height / 2.0f, radius);
+        m_Center.y = height / 2.0f;
+        m_Shape = kObstacleShapeCapsule;
+        m_CarveOnlyStationary = false;
+    }
+    else if (version2)
+    {
+        if (m_Shape == kObstacleShapeBox)
+            m_Extents = size * 0.5f;
+        else
+        {
+            m_Extents = Vector3f(size.x, size.y / 2.0f, size.z);
+            m_Center.y = size.y / 2.0f;
+        }
+        m_CarveOnlyStationary = false;
+    }
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(NavMeshObstacle)
 
 void NavMeshObstacle::CheckConsistency()
 {

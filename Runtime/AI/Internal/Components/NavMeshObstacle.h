@@ -25,6 +25,7 @@ struct NavMeshCarveData
 class NavMeshObstacle : public Behaviour
 {
     ORVANE_DECLARE_OBJECT(NavMeshObstacle, Behaviour, 208, "NavMeshObstacle")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     enum Shape
     {
@@ -44,7 +45,10 @@ public:
     static void InitializeClass();
 
     void Reset() override;
+    void SmartReset() override;
     void CheckConsistency() override;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;

@@ -2,6 +2,7 @@
 #include "Runtime/AI/Internal/Tests/NavMeshManagerFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace NavMeshObstacleTests
 {
@@ -31,7 +34,9 @@ TEST_F(NavMeshManagerTest, ObstacleDefaultsSettersAndWorldSize)
 {
     NavMeshObstacle& o = MakeObstacle("obstacle");
     EXPECT_EQ(o.GetShape(), NavMeshObstacle::kObstacleShapeBox);
-    EXPECT_EQ(o.GetExtents(), Vector3f(0.5f, 1.0f, 0.5f));
+    // Added to an object, it is fitted to the object's bounds; with none, the box's default.
+    EXPECT_EQ(o.GetExtents(), Vector3f(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(o.GetCenter(), Vector3f(0, 0, 0));
     EXPECT_FALSE(o.GetCarving());
     EXPECT_TRUE(o.GetCarveOnlyStationary());
     EXPECT_EQ(o.GetMoveThreshold(), 0.1f);
@@ -127,5 +132,41 @@ TEST_F(NavMeshManagerTest, ObstacleRotationCountsByItsSizeAndScale)
     TransformOf(o).SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.1f * limit));
     o.UpdateState();
     EXPECT_EQ(o.GetVersion(), version + 1);
+}
+} // namespace NavMeshObstacleTests
+
+namespace NavMeshObstacleTests
+{
+TEST_F(NavMeshManagerTest, ObstacleStoredFormKeepsItsFieldsInOrder)
+{
+    NavMeshObstacle& source = MakeObstacle("stored");
+    source.SetShape(NavMeshObstacle::kObstacleShapeCapsule);
+    source.SetExtents(Vector3f(0.75f, 1.5f, 0.75f));
+    source.SetCenter(Vector3f(0.123f, 1.5f, 0));
+    source.SetCarving(true);
+    source.SetCarveOnlyStationary(false);
+    source.SetMoveThreshold(0.25f);
+    source.SetTimeToStationary(2.0f);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(source, tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names.push_back(child.Name());
+    const std::vector<std::string> expected = {
+        "m_GameObject",          "m_Enabled", "m_Shape",           "m_Extents", "m_MoveThreshold", "m_Carve",
+        "m_CarveOnlyStationary", "m_Center",  "m_TimeToStationary"};
+    EXPECT_EQ(names, expected);
+    ObjectTransferTesting::ExpectRoundTripsAllWays<NavMeshObstacle>(
+        source, [] { return ObjectTransferTesting::Produce<NavMeshObstacle>(); },
+        [](NavMeshObstacle& read)
+        {
+            EXPECT_EQ(read.GetShape(), NavMeshObstacle::kObstacleShapeCapsule);
+            EXPECT_EQ(read.GetExtents(), Vector3f(0.75f, 1.5f, 0.75f));
+            EXPECT_EQ(read.GetCenter(), Vector3f(0.123f, 1.5f, 0));
+            EXPECT_TRUE(read.GetCarving());
+            EXPECT_FALSE(read.GetCarveOnlyStationary());
+            EXPECT_EQ(read.GetMoveThreshold(), 0.25f);
+            EXPECT_EQ(read.GetTimeToStationary(), 2.0f);
+        });
 }
 } // namespace NavMeshObstacleTests
