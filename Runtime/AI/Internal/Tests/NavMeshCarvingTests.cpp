@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -98,34 +99,49 @@ TEST_F(NavMeshManagerTest, CarvingCutsAStillObstacleAndRestoresTheTileWhenItLeav
 TEST_F(NavMeshManagerTest, CarvingIgnoresRegistrationOrderAndWorkerCount)
 {
     std::vector<std::vector<uint8_t>> results;
-    for (int run = 0; run < 4; ++run)
-    {
-        NavMeshData& data = MakeData(run % 2 ? "b" : "a", {CarveFloor(0)});
-        const int layer = Manager().LoadData(&data);
-        ASSERT_NE(layer, 0);
-        NavMeshCarving& carving = *Manager().GetCarving();
-        NavMeshObstacle& a = Crate("a", Vector3f(5, 0.5f, 5), Vector3f(1, 1, 2));
-        NavMeshObstacle& b = Crate("b", Vector3f(6, 0.5f, 9), Vector3f(2, 1, 1));
-        int ha = -1, hb = -1;
-        if (run % 2 == 0)
+    for (int workers : {0, 1, 3})
+        for (int order = 0; order < 2; ++order)
         {
-            carving.AddObstacle(a, ha);
-            carving.AddObstacle(b, hb);
+            if (workers > 0)
+                CreateJobSystem(workers);
+            NavMeshData& data = MakeData(order ? "b" : "a", {CarveFloor(0), CarveFloor(1)});
+            const int layer = Manager().LoadData(&data);
+            ASSERT_NE(layer, 0);
+            NavMeshCarving& carving = *Manager().GetCarving();
+            // One crate across the border of the two tiles, one inside the first.
+            NavMeshObstacle& a = Crate("a", Vector3f(15.5f, 0.5f, 5), Vector3f(1, 1, 2));
+            NavMeshObstacle& b = Crate("b", Vector3f(6, 0.5f, 9), Vector3f(2, 1, 1));
+            int ha = -1, hb = -1;
+            if (order == 0)
+            {
+                carving.AddObstacle(a, ha);
+                carving.AddObstacle(b, hb);
+            }
+            else
+            {
+                carving.AddObstacle(b, hb);
+                carving.AddObstacle(a, ha);
+            }
+            carving.PrepareCarving();
+            EXPECT_EQ(carving.GetWorkItems().size(), 2u);
+            carving.Carve();
+            carving.ApplyCarveResults();
+            std::vector<uint8_t> bytes;
+            for (int x = 0; x < 2; ++x)
+            {
+                const dtMeshTile* tile = Manager().GetInternalNavMesh()->getTileAt(static_cast<uint32_t>(layer), x, 0);
+                ASSERT_NE(tile, nullptr);
+                EXPECT_NE(tile->blob, data.GetNavMeshTiles()[static_cast<size_t>(x)].m_MeshData.data()) << x;
+                bytes.insert(bytes.end(), tile->blob, tile->blob + tile->blobSize);
+            }
+            results.push_back(bytes);
+            carving.RemoveObstacle(ha);
+            carving.RemoveObstacle(hb);
+            Pass(carving);
+            Manager().UnloadData(layer);
+            if (workers > 0)
+                DestroyJobSystem();
         }
-        else
-        {
-            carving.AddObstacle(b, hb);
-            carving.AddObstacle(a, ha);
-        }
-        Pass(carving);
-        const dtMeshTile* tile = Manager().GetInternalNavMesh()->getTileAt(static_cast<uint32_t>(layer), 0, 0);
-        ASSERT_NE(tile, nullptr);
-        results.emplace_back(tile->blob, tile->blob + tile->blobSize);
-        carving.RemoveObstacle(ha);
-        carving.RemoveObstacle(hb);
-        Pass(carving);
-        Manager().UnloadData(layer);
-    }
     for (size_t i = 1; i < results.size(); ++i)
         EXPECT_EQ(results[i], results[0]) << i;
 }
