@@ -5,12 +5,14 @@
 // height mesh, and a data with tiles that does not load must have logged why. An agent's settings
 // are read into an agent on a floor, which then joins the crowd, walks one crowd frame and has its
 // transform written back: stored values that are not numbers, negative or huge must be clamped on
-// waking, and nothing the crowd writes back may be not finite.
-// Input: one selector byte (bits 0-1 the read, bits 2-3 the class: data, areas, settings, agent),
-// then the data.
+// waking, and nothing the crowd writes back may be not finite. An obstacle's settings are read
+// into an obstacle, checked, woken, updated and asked for its carve description.
+// Input: one selector byte (bits 0-1 the read, bits 2-4 the class: data, areas, settings, agent,
+// obstacle; higher values the agent), then the data.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
 #include "Runtime/AI/Internal/Crowd/Crowd.h"
 
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
@@ -169,6 +171,27 @@ void FuzzAgent(const dynamic_array<uint8_t>& bytes, int read)
     Require(manager.GetLayerCount() == 0 && manager.GetInternalNavMesh() == nullptr);
 }
 
+void FuzzObstacle(const dynamic_array<uint8_t>& bytes, int read)
+{
+    Orvane::GameObject& go = CreateGameObject("obstacle", "Transform", "NavMeshObstacle", nullptr);
+    auto* obstacle = go.QueryComponent<NavMeshObstacle>();
+    obstacle->SetEnabled(false);
+    FuzzObjectReads::Read(*obstacle, bytes, read, false);
+    obstacle->SetGameObjectInternal(&go);
+    obstacle->CheckConsistency();
+    obstacle->AwakeFromLoad(kDidLoadFromDisk);
+    const int shape = obstacle->GetShape();
+    Require(shape == NavMeshObstacle::kObstacleShapeBox || shape == NavMeshObstacle::kObstacleShapeCapsule);
+    const Vector3f e = obstacle->GetExtents();
+    Require(e.x >= 1e-5f && e.y >= 1e-5f && e.z >= 1e-5f);
+    Require(obstacle->GetMoveThreshold() >= 0.0f && obstacle->GetTimeToStationary() >= 0.0f);
+    obstacle->UpdateState();
+    NavMeshCarveData carve;
+    obstacle->GetCarveData(carve);
+    FuzzObjectReads::WriteBack(*obstacle);
+    DestroyObjectHighLevel(&go, true);
+}
+
 void FuzzAreas(const dynamic_array<uint8_t>& bytes, int read)
 {
     auto* areas = GetNavMeshAreasPtr();
@@ -200,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
     const int read = data[0] & 3;
-    switch ((data[0] >> 2) & 3)
+    switch ((data[0] >> 2) & 7)
     {
     case 0:
         FuzzNavMeshData::FuzzData(bytes, read);
@@ -210,6 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 2:
         FuzzNavMeshData::FuzzSettings(bytes, read);
+        break;
+    case 4:
+        FuzzNavMeshData::FuzzObstacle(bytes, read);
         break;
     default:
         FuzzNavMeshData::FuzzAgent(bytes, read);

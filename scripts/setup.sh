@@ -23,7 +23,7 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libsdl2-dev xvfb xauth libopengl-dev
     libcurl4-openssl-dev libssl-dev
-    libqrencode-dev libcpp-httplib-dev libpugixml-dev
+    libqrencode-dev libcpp-httplib-dev libpugixml-dev libpolyclipping-dev
     libopenal-dev libbullet-dev
     libmpg123-dev libvorbis-dev libopenmpt-dev libmp3lame-dev
     # benchmark baselines

@@ -49,7 +49,7 @@ constexpr uint32_t Bit(int channel)
     return 1u << channel;
 }
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kMeshInfinity = std::numeric_limits<float>::infinity();
 } // namespace
 
 void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
@@ -427,7 +427,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
     // A changed count recalculates the bounds: their box is folded while the positions are
     // copied, so the block is not read again, and stored only after the users heard of the new
     // positions. An unchanged count keeps the bounds, and a fold would be thrown away.
-    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    float lo[3] = {kMeshInfinity, kMeshInfinity, kMeshInfinity}, hi[3] = {-kMeshInfinity, -kMeshInfinity, -kMeshInfinity};
     if (out != nullptr && count != oldCount)
         CopyPositionsFolding(positions, count, out, stride, lo, hi);
     else if (out != nullptr)
@@ -580,7 +580,7 @@ bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sou
         // Channels not given stay zero, as in the block SetVertices makes.
         std::memset(block, 0, vertices.GetDataSize());
     }
-    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    float lo[3] = {kMeshInfinity, kMeshInfinity, kMeshInfinity}, hi[3] = {-kMeshInfinity, -kMeshInfinity, -kMeshInfinity};
     // A run of vertices at a time, every channel into it while its part of the block is in the
     // cache: one channel after the other over the whole block would fetch it once per channel.
     constexpr uint32_t kRun = 128;
@@ -699,7 +699,7 @@ bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox
             return;
         // Folded from the copy in the runs, and with the accumulators, SetVertexStreams folds
         // them: the same box to the bit, signed zeros included.
-        float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+        float lo[3] = {kMeshInfinity, kMeshInfinity, kMeshInfinity}, hi[3] = {-kMeshInfinity, -kMeshInfinity, -kMeshInfinity};
         constexpr uint32_t kRun = 128;
         for (uint32_t first = 0; first < n; first += kRun)
         {
@@ -951,7 +951,7 @@ void Mesh::RecalculateBoundsInternal(const PositionBox* folded, const PositionBo
     else
     {
         const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
-        float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+        float lo[3] = {kMeshInfinity, kMeshInfinity, kMeshInfinity}, hi[3] = {-kMeshInfinity, -kMeshInfinity, -kMeshInfinity};
         if (folded != nullptr)
         {
             std::memcpy(lo, folded->lo, sizeof(lo));

@@ -777,9 +777,10 @@ void dtNavMesh::unconnectLinks(dtMeshTile* tile)
 
 // ---- tiles ----
 
-NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t layer, uint64_t* result)
+NavStatus dtViewTileBlob(uint8_t* blob, int blobSize, dtMeshTile& view)
 {
-    if (m_TileBuckets == nullptr || blob == nullptr || blobSize < static_cast<int>(sizeof(dtMeshHeader)) ||
+    view = dtMeshTile();
+    if (blob == nullptr || blobSize < static_cast<int>(sizeof(dtMeshHeader)) ||
         reinterpret_cast<uintptr_t>(blob) % 4 != 0)
         return kNavFailure | kNavInvalidParam;
     dtMeshHeader* header = reinterpret_cast<dtMeshHeader*>(blob);
@@ -787,8 +788,6 @@ NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t la
         return kNavFailure | kNavWrongMagic;
     if (header->version != kNavMeshVersion)
         return kNavFailure | kNavWrongVersion;
-    if (getTileAt(layer, header->x, header->y) != nullptr)
-        return kNavFailure;
     if (header->polygonCount < 0 || header->vertexCount < 0 || header->detailRecordCount < 0 ||
         header->detailVertexCount < 0 || header->detailTriangleCount < 0 || header->treeNodeCount < 0)
         return kNavFailure | kNavInvalidParam;
@@ -798,6 +797,29 @@ NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t la
     NavStatus valid = ValidateTileContents(blob, *header, layout);
     if (NavStatusFailed(valid))
         return valid;
+    view.header = header;
+    view.vertices = reinterpret_cast<float*>(blob + layout.vertices);
+    view.polygons = reinterpret_cast<dtPoly*>(blob + layout.polygons);
+    view.detailRecords = reinterpret_cast<dtDetailMesh*>(blob + layout.detailRecords);
+    view.detailVertices = reinterpret_cast<float*>(blob + layout.detailVertices);
+    view.detailTriangles = reinterpret_cast<dtDetailTriangle*>(blob + layout.detailTriangles);
+    view.treeNodes = header->treeNodeCount > 0 ? reinterpret_cast<dtTileBVNode*>(blob + layout.treeNodes) : nullptr;
+    view.blob = blob;
+    view.blobSize = blobSize;
+    return kNavSuccess;
+}
+
+NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t layer, uint64_t* result)
+{
+    if (m_TileBuckets == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    dtMeshTile view;
+    const NavStatus valid = dtViewTileBlob(blob, blobSize, view);
+    if (NavStatusFailed(valid))
+        return valid;
+    dtMeshHeader* header = view.header;
+    if (getTileAt(layer, header->x, header->y) != nullptr)
+        return kNavFailure;
 
     int* firstLinks = nullptr;
     if (header->polygonCount > 0)
@@ -818,12 +840,12 @@ NavStatus dtNavMesh::addTile(uint8_t* blob, int blobSize, int flags, uint32_t la
     uint32_t bucket = bucketOf(header->x, header->y);
     tile->next = m_TileBuckets[bucket];
     m_TileBuckets[bucket] = slot;
-    tile->vertices = reinterpret_cast<float*>(blob + layout.vertices);
-    tile->polygons = reinterpret_cast<dtPoly*>(blob + layout.polygons);
-    tile->detailRecords = reinterpret_cast<dtDetailMesh*>(blob + layout.detailRecords);
-    tile->detailVertices = reinterpret_cast<float*>(blob + layout.detailVertices);
-    tile->detailTriangles = reinterpret_cast<dtDetailTriangle*>(blob + layout.detailTriangles);
-    tile->treeNodes = header->treeNodeCount > 0 ? reinterpret_cast<dtTileBVNode*>(blob + layout.treeNodes) : nullptr;
+    tile->vertices = view.vertices;
+    tile->polygons = view.polygons;
+    tile->detailRecords = view.detailRecords;
+    tile->detailVertices = view.detailVertices;
+    tile->detailTriangles = view.detailTriangles;
+    tile->treeNodes = view.treeNodes;
     tile->layer = layer;
     tile->header = header;
     tile->blob = blob;

@@ -110,3 +110,7 @@ private:
 
 dtNavMesh* dtAllocNavMesh();
 void dtFreeNavMesh(dtNavMesh* mesh);
+
+// The checks addTile makes of a blob (magic, version, counts against the size, every index and
+// range), without a mesh; on success view points into the blob as an added tile's would.
+NavStatus dtViewTileBlob(uint8_t* blob, int blobSize, dtMeshTile& view);

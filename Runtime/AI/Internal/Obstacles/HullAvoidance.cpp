@@ -9,7 +9,7 @@ namespace
 {
 // The 12 box edges as corner pairs.
 const int kHullBoxEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
-                              {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+                                  {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 constexpr int kHullMaxClippedPoints = 8 + 2 * 12;
 
 float HullTurn(const Vector2f& a, const Vector2f& b, const Vector2f& p)
@@ -17,15 +17,6 @@ float HullTurn(const Vector2f& a, const Vector2f& b, const Vector2f& p)
     return (b.y - a.y) * (p.x - a.x) - (b.x - a.x) * (p.y - a.y);
 }
 
-float HullSqrDistancePointSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-    const Vector2f ab = b - a;
-    const float lengthSqr = SqrMagnitude(ab);
-    if (lengthSqr <= 0.0f)
-        return SqrMagnitude(p - a);
-    const float t = std::clamp(Dot(p - a, ab) / lengthSqr, 0.0f, 1.0f);
-    return SqrMagnitude(p - (a + ab * t));
-}
 } // namespace
 
 bool CompareVertices(const Vector2f& a, const Vector2f& b)
@@ -41,18 +32,30 @@ int CalculateConvexHull(Vector2f* hull, Vector2f* points, int count)
     int n = 0;
     for (int i = 0; i < count; ++i)
     {
-        while (n >= 2 && HullTurn(hull[n - 2], hull[n - 1], points[i]) <= 0.0f)
+        // !(turn > 0): a turn that overflowed to NaN pops as well, which keeps the outline
+        // within count + 1 points.
+        while (n >= 2 && !(HullTurn(hull[n - 2], hull[n - 1], points[i]) > 0.0f))
             --n;
         hull[n++] = points[i];
     }
     const int lower = n + 1;
     for (int i = count - 2; i >= 0; --i)
     {
-        while (n >= lower && HullTurn(hull[n - 2], hull[n - 1], points[i]) <= 0.0f)
+        while (n >= lower && !(HullTurn(hull[n - 2], hull[n - 1], points[i]) > 0.0f))
             --n;
         hull[n++] = points[i];
     }
     return n - 1;
+}
+
+float SqrDistancePointSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+{
+    const Vector2f ab = b - a;
+    const float lengthSqr = SqrMagnitude(ab);
+    if (lengthSqr <= 0.0f)
+        return SqrMagnitude(p - a);
+    const float t = std::clamp(Dot(p - a, ab) / lengthSqr, 0.0f, 1.0f);
+    return SqrMagnitude(p - (a + ab * t));
 }
 
 void CalculateConvexHull(dynamic_array<Vector2f>& hull, dynamic_array<Vector2f>& points)
@@ -71,8 +74,7 @@ void FitCapsuleToExtents(float& radius, float& halfHeight, const Vector3f& exten
     halfHeight = std::max(0.0f, extents.y - radius);
 }
 
-void CalcCapsuleWorldExtents(float* worldExtents, const float* extents, const float*, const float* yAxis,
-                             const float*)
+void CalcCapsuleWorldExtents(float* worldExtents, const float* extents, const float*, const float* yAxis, const float*)
 {
     float r, hh;
     FitCapsuleToExtents(r, hh, Vector3f(extents[0], extents[1], extents[2]));
@@ -84,8 +86,8 @@ void CalcBoxWorldExtents(float* worldExtents, const float* extents, const float*
                          const float* zAxis)
 {
     for (int i = 0; i < 3; ++i)
-        worldExtents[i] = std::fabs(xAxis[i]) * extents[0] + std::fabs(yAxis[i]) * extents[1] +
-                          std::fabs(zAxis[i]) * extents[2];
+        worldExtents[i] =
+            std::fabs(xAxis[i]) * extents[0] + std::fabs(yAxis[i]) * extents[1] + std::fabs(zAxis[i]) * extents[2];
 }
 
 int CalculatePointsFromClippedBox(Vector2f* points, const float* corners, float yMin, float yMax)
@@ -189,7 +191,7 @@ bool CircleHullOverlap(float& penetration, const Vector2f* hull, int hullCount, 
         const Vector2f b = hull[cur] - g;
         if (a.x * c.y - a.y * c.x > 0.0f || b.x * c.y - b.y * c.x < 0.0f)
             continue;
-        const float distSqr = HullSqrDistancePointSegment(center, hull[prev], hull[cur]);
+        const float distSqr = SqrDistancePointSegment2D(center, hull[prev], hull[cur]);
         const Vector2f edge = hull[cur] - hull[prev];
         const Vector2f toCenter = center - hull[prev];
         const float side = edge.x * toCenter.y - edge.y * toCenter.x;
@@ -235,7 +237,8 @@ int CalculateClippedCapsule(float* segment, float& radius, const float* position
     const Vector3f top = p + u * hh;
     const float k = r * (1.0f - u.y);
     const float delta = top.y - bottom.y;
-    auto lerp = [&](float t) {
+    auto lerp = [&](float t)
+    {
         // A level axis has no height to divide by: its ends are the answer.
         if (!(delta > 0.0f))
             t = t > 0.0f ? 1.0f : 0.0f;
@@ -304,8 +307,7 @@ int CalculateClippedCapsule(float* segment, float& radius, const float* position
 
 bool AlignedCylinderOverlapsOrientedCapsule(float& penetration, const float* capsulePosition,
                                             const float* capsuleExtents, const float* capsuleAxis,
-                                            const float* cylinderPosition, float cylinderRadius, float yMin,
-                                            float yMax)
+                                            const float* cylinderPosition, float cylinderRadius, float yMin, float yMax)
 {
     penetration = 0.0f;
     float segment[4];

@@ -8,6 +8,8 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 bool CompareVertices(const Vector2f& a, const Vector2f& b);
+// Squared distance from p to the segment a-b (to a when the segment has no length).
+float SqrDistancePointSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b);
 // Monotone chain; points are sorted in place. The outline runs clockwise (x right, z up).
 void CalculateConvexHull(dynamic_array<Vector2f>& hull, dynamic_array<Vector2f>& points);
 // The same on plain arrays: hull needs room for count + 1 points; returns the outline's size.
@@ -28,10 +30,8 @@ int CalculatePointsFromClippedBox(Vector2f* points, const float* corners, float 
 // segments: 4 floats per outline point, hull: 2 floats per outline point (at most 32).
 int CalculateExpandedClippedBoxConvexHull(float* segments, float* hull, const float* corners, float yMin, float yMax,
                                           float radius);
-bool CircleHullOverlap(float& penetration, const Vector2f* hull, int hullCount, const Vector2f& center,
-                       float radius);
-bool CircleHullOverlap(float& penetration, const dynamic_array<Vector2f>& hull, const Vector2f& center,
-                       float radius);
+bool CircleHullOverlap(float& penetration, const Vector2f* hull, int hullCount, const Vector2f& center, float radius);
+bool CircleHullOverlap(float& penetration, const dynamic_array<Vector2f>& hull, const Vector2f& center, float radius);
 bool AlignedCylinderOverlapsOrientedBox(float& penetration, const float* corners, const float* position, float radius,
                                         float yMin, float yMax);
 // 0: nothing in the slice; 1: a disc at segment[0..1]; 2: the segment segment[0..3].

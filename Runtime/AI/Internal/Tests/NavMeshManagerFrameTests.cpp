@@ -207,7 +207,7 @@ TEST_F(NavMeshManagerTest, TheCrowdAndCarvingComeWithTheFirstMeshAndOutliveIt)
     // Area costs reach the crowd's filters.
     m_Areas->SetAreaCost(6, 2.5f);
     EXPECT_EQ(crowd->GetFilterCost(6), 2.5f);
-    EXPECT_EQ(Manager().GetCarving()->GetDirtyLayer(), 1);
+    EXPECT_TRUE(Manager().GetCarving()->IsLayerDirty(1));
 
     Manager().UnloadData(1);
     EXPECT_EQ(Manager().GetInternalNavMesh(), nullptr);

@@ -1,0 +1,172 @@
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Tests/NavMeshManagerFixture.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace NavMeshObstacleTests
+{
+using NavMeshManagerTesting::NavMeshManagerTest;
+using NavMeshManagerTesting::StartClock;
+using ObjectModelTesting::Get;
+using ObjectModelTesting::MakeGameObject;
+
+NavMeshObstacle& MakeObstacle(const char* name)
+{
+    return Get<NavMeshObstacle>(MakeGameObject(name, "NavMeshObstacle"));
+}
+
+Transform& TransformOf(NavMeshObstacle& o)
+{
+    return o.GetGameObject().GetComponentTransform();
+}
+
+TEST_F(NavMeshManagerTest, ObstacleDefaultsSettersAndWorldSize)
+{
+    NavMeshObstacle& o = MakeObstacle("obstacle");
+    EXPECT_EQ(o.GetShape(), NavMeshObstacle::kObstacleShapeBox);
+    // Added to an object, it is fitted to the object's bounds; with none, the box's default.
+    EXPECT_EQ(o.GetExtents(), Vector3f(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(o.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_FALSE(o.GetCarving());
+    EXPECT_TRUE(o.GetCarveOnlyStationary());
+    EXPECT_EQ(o.GetMoveThreshold(), 0.1f);
+    EXPECT_EQ(o.GetTimeToStationary(), 0.5f);
+
+    o.SetHeight(2.0f);
+    EXPECT_EQ(o.GetHeight(), 2.0f);
+    o.SetRadius(0.0f);
+    EXPECT_EQ(o.GetRadius(), 1e-5f);
+    o.SetHeight(-1.0f);
+    EXPECT_EQ(o.GetExtents().y, 5e-6f);
+
+    // A capsule scaled (2, 1, 3): the world radius takes the larger side scale.
+    o.SetShape(NavMeshObstacle::kObstacleShapeCapsule);
+    EXPECT_EQ(o.GetExtents(), Vector3f(0.5f, 1.0f, 0.5f)) << "a new shape refits (no bounds: the default)";
+    TransformOf(o).SetLocalScale(Vector3f(2, 1, 3));
+    EXPECT_EQ(o.GetWorldExtents(), Vector3f(1.5f, 1.0f, 1.5f));
+    o.SetShape(NavMeshObstacle::kObstacleShapeBox);
+    EXPECT_EQ(o.GetWorldExtents(), Vector3f(1.0f, 0.5f, 1.5f));
+
+    // Stored values out of range are brought back.
+    o.SetExtents(Vector3f(-1, NAN, 0));
+    o.SetMoveThreshold(-3);
+    o.SetTimeToStationary(NAN);
+    o.CheckConsistency();
+    EXPECT_EQ(o.GetExtents(), Vector3f(1e-5f, 1e-5f, 1e-5f));
+    EXPECT_EQ(o.GetMoveThreshold(), 0.0f);
+    EXPECT_EQ(o.GetTimeToStationary(), 0.0f);
+}
+
+TEST_F(NavMeshManagerTest, ObstacleCountsChangesOnlyWhenItsShapeOrPlaceChanges)
+{
+    StartClock(50);
+    NavMeshObstacle& o = MakeObstacle("obstacle");
+    // The first update takes the new obstacle even though it never moved.
+    const int start = o.GetVersion();
+    o.UpdateState();
+    EXPECT_EQ(o.GetVersion(), start + 1);
+    EXPECT_TRUE(o.IsStationary());
+    o.UpdateState();
+    EXPECT_EQ(o.GetVersion(), start + 1);
+    // A threshold alone changes nothing.
+    o.SetMoveThreshold(0.2f);
+    o.UpdateState();
+    EXPECT_EQ(o.GetVersion(), start + 1);
+    o.SetMoveThreshold(0.1f);
+
+    // 0.05 per frame: the third frame is 0.15 from the snapshot, past 0.1, and it moves.
+    int frame = 0;
+    for (; frame < 10 && o.IsStationary(); ++frame)
+    {
+        TransformOf(o).SetPosition(Vector3f(0.05f * (frame + 1), 0, 0));
+        GetTimeManager().Update();
+        o.UpdateState();
+    }
+    EXPECT_EQ(frame, 3);
+    EXPECT_FALSE(o.IsStationary());
+    EXPECT_EQ(o.GetVersion(), start + 2);
+    // Still moving while each frame moves more than 0.01; then 0.5 s of rest makes it
+    // stationary again: frames of 0.02 s, the 25th reaching 0.5 (a float sum a hair above or
+    // below it), so the 25th or the 26th, never earlier or later.
+    for (int k = 0; k < 5; ++k)
+    {
+        TransformOf(o).SetPosition(Vector3f(0.15f + 0.02f * (k + 1), 0, 0));
+        GetTimeManager().Update();
+        o.UpdateState();
+        EXPECT_FALSE(o.IsStationary()) << k;
+    }
+    int rest = 0;
+    for (; rest < 40 && !o.IsStationary(); ++rest)
+    {
+        GetTimeManager().Update();
+        o.UpdateState();
+    }
+    EXPECT_GE(rest, 25);
+    EXPECT_LE(rest, 26);
+    EXPECT_EQ(o.GetVersion(), start + 3);
+}
+
+TEST_F(NavMeshManagerTest, ObstacleRotationCountsByItsSizeAndScale)
+{
+    // Under scale 1 the squared scale length is 3: a turn by a moves when 3 a^2 L^2 > t^2.
+    NavMeshObstacle& o = MakeObstacle("obstacle");
+    o.SetCarveOnlyStationary(false);
+    o.SetExtents(Vector3f(1, 1, 1)); // L^2 = 3
+    o.UpdateState();
+    const int version = o.GetVersion();
+    const float t = 0.1f;
+    const float limit = t / std::sqrt(3.0f * 3.0f); // the angle where 3 a^2 L^2 = t^2
+    TransformOf(o).SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.9f * limit));
+    o.UpdateState();
+    EXPECT_EQ(o.GetVersion(), version);
+    TransformOf(o).SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.1f * limit));
+    o.UpdateState();
+    EXPECT_EQ(o.GetVersion(), version + 1);
+}
+} // namespace NavMeshObstacleTests
+
+namespace NavMeshObstacleTests
+{
+TEST_F(NavMeshManagerTest, ObstacleStoredFormKeepsItsFieldsInOrder)
+{
+    NavMeshObstacle& source = MakeObstacle("stored");
+    source.SetShape(NavMeshObstacle::kObstacleShapeCapsule);
+    source.SetExtents(Vector3f(0.75f, 1.5f, 0.75f));
+    source.SetCenter(Vector3f(0.123f, 1.5f, 0));
+    source.SetCarving(true);
+    source.SetCarveOnlyStationary(false);
+    source.SetMoveThreshold(0.25f);
+    source.SetTimeToStationary(2.0f);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(source, tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names.push_back(child.Name());
+    const std::vector<std::string> expected = {
+        "m_GameObject",          "m_Enabled", "m_Shape",           "m_Extents", "m_MoveThreshold", "m_Carve",
+        "m_CarveOnlyStationary", "m_Center",  "m_TimeToStationary"};
+    EXPECT_EQ(names, expected);
+    ObjectTransferTesting::ExpectRoundTripsAllWays<NavMeshObstacle>(
+        source, [] { return ObjectTransferTesting::Produce<NavMeshObstacle>(); },
+        [](NavMeshObstacle& read)
+        {
+            EXPECT_EQ(read.GetShape(), NavMeshObstacle::kObstacleShapeCapsule);
+            EXPECT_EQ(read.GetExtents(), Vector3f(0.75f, 1.5f, 0.75f));
+            EXPECT_EQ(read.GetCenter(), Vector3f(0.123f, 1.5f, 0));
+            EXPECT_TRUE(read.GetCarving());
+            EXPECT_FALSE(read.GetCarveOnlyStationary());
+            EXPECT_EQ(read.GetMoveThreshold(), 0.25f);
+            EXPECT_EQ(read.GetTimeToStationary(), 2.0f);
+        });
+}
+} // namespace NavMeshObstacleTests
