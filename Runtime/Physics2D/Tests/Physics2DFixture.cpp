@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DState.h"
@@ -22,7 +23,13 @@ void OnStandInTransformChanged(void* receiver, int, MessageData& data)
 void OnStandInJointBreak(void* receiver, int, MessageData& data)
 {
     ObjectModelTesting::Journal().push_back("break " + ObjectModelTesting::Describe(*data.GetObject()));
-    (void)receiver;
+    auto& standIn = *static_cast<JointStandIn*>(static_cast<Object*>(receiver));
+    if (standIn.destroyOnBreak == nullptr)
+        return;
+    const int target = standIn.destroyOnBreak->GetInstanceID();
+    DestroyObjectHighLevel(standIn.destroyOnBreak);
+    if (Object::IDToPointer(target) != nullptr)
+        ObjectModelTesting::Journal().push_back("destroy refused");
 }
 
 const MessageIdentifier* const kContactMessages[] = {&kCollisionEnter2D, &kCollisionStay2D, &kCollisionExit2D,

@@ -31,7 +31,8 @@ public:
 };
 
 // A joint whose reaction the test sets; it records "break NAME" when it receives the joint
-// break message and counts how often the step examined it.
+// break message (and "destroy refused" when its destroyOnBreak survives an immediate destroy
+// tried from the handler) and counts how often the step examined it.
 class JointStandIn : public Joint2D
 {
     ORVANE_DECLARE_OBJECT(JointStandIn, Joint2D, 97, "JointStandIn")
@@ -45,6 +46,7 @@ public:
         return reactionForce;
     }
     float GetReactionTorque(float) const override { return reactionTorque; }
+    void Create() override {}
     void ReCreate(bool) override {}
     void Cleanup(bool) override {}
     void SetBreakLimits(float force, float torque)
@@ -56,6 +58,8 @@ public:
 
     Vector2f reactionForce;
     float reactionTorque = 0.0f;
+    // When set, the break message handler tries to destroy this component at once.
+    Object* destroyOnBreak = nullptr;
     mutable int examined = 0;
 };
 
