@@ -18,7 +18,9 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 
 namespace
 {
@@ -39,6 +41,8 @@ void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
     RegisterClass_SpringJoint2D();
     RegisterClass_DistanceJoint2D();
     RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_WheelJoint2D();
     RegisterClass_Effector2D();
 }
 

@@ -6,7 +6,9 @@
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DState.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
 
 #include <box2d/box2d.h>
@@ -313,5 +315,124 @@ TEST_F(Physics2DTest, OldDistanceDataTurnsAutoDistanceOff)
         EXPECT_EQ(spring.GetAutoConfigureDistance(), version == 4);
         DestroyObjectHighLevel(&body.GetGameObject(), true);
     }
+}
+} // namespace AnchoredJoint2DTests
+
+namespace AnchoredJoint2DTests
+{
+TEST_F(Physics2DTest, SliderClampsItsLimitsAndMeasuresItsAngle)
+{
+    struct Case
+    {
+        JointTranslationLimits2D given;
+        JointTranslationLimits2D stored;
+    };
+    const Case cases[] = {{{5.0f, 2.0f}, {5.0f, 5.0f}},
+                          {{-2000000.0f, 3.0f}, {-1000000.0f, 3.0f}},
+                          {{1.0f, 2000000.0f}, {1.0f, 1000000.0f}}};
+    Rigidbody2D& body = MakeBody("slider", 0.0f, 0.0f);
+    auto& slider = AddAnchored<SliderJoint2D>(body, "SliderJoint2D");
+    for (const Case& test : cases)
+    {
+        slider.SetLimits(test.given);
+        EXPECT_EQ(slider.GetLimits().m_LowerTranslation, test.stored.m_LowerTranslation);
+        EXPECT_EQ(slider.GetLimits().m_UpperTranslation, test.stored.m_UpperTranslation);
+    }
+    EXPECT_TRUE(slider.GetUseLimits());
+    // The connected anchor straight above the anchor: the axis points up.
+    slider.SetConnectedAnchor(Vector2f(0.0f, 2.0f));
+    EXPECT_NEAR(slider.GetAngle(), 90.0f, 1e-4);
+}
+
+// A motor drives the slider at its speed until the limit; the limit state reads 1 at the
+// lower limit, 2 at the upper and 3 for equal limits.
+TEST_F(Physics2DTest, SliderMotorRunsAtSpeedIntoItsLimits)
+{
+    Rigidbody2D& body = MakeBody("carriage", 0.0f, 0.0f);
+    MakeFreeMass(body, 1.0f);
+    body.SetGravityScale(0.0f);
+    auto& slider = AddAnchored<SliderJoint2D>(body, "SliderJoint2D");
+    slider.SetAutoConfigureAngle(false);
+    slider.SetAngle(0.0f);
+    slider.SetLimits(JointTranslationLimits2D{-1.0f, 1.0f});
+    slider.SetMotor(JointMotor2D{-2.0f, 1000.0f});
+    StepAnchored(10);
+    // The joint translation is body B's (the ground's) along the axis less body A's.
+    EXPECT_NEAR(std::fabs(slider.GetJointSpeed()), 2.0f, 0.05f);
+    EXPECT_EQ(slider.GetLimitState(), 0);
+    StepAnchored(60);
+    const int firstEnd = slider.GetLimitState();
+    EXPECT_TRUE(firstEnd == 1 || firstEnd == 2);
+    slider.SetMotor(JointMotor2D{2.0f, 1000.0f});
+    StepAnchored(120);
+    EXPECT_EQ(slider.GetLimitState(), 3 - firstEnd);
+    slider.SetLimits(JointTranslationLimits2D{0.5f, 0.5f});
+    EXPECT_EQ(slider.GetLimitState(), 3);
+    slider.SetUseLimits(false);
+    EXPECT_EQ(slider.GetLimitState(), 0);
+}
+
+// Version 1 measured the angle from the vertical; versions 2 and 3 gave the motor in degrees
+// and had no automatic angle.
+TEST_F(Physics2DTest, OldSliderDataIsConverted)
+{
+    struct Case
+    {
+        int version;
+        float angle;
+        float speed;
+        bool autoAngle;
+    };
+    const Case cases[] = {{1, 0.0f, 180.0f, true}, {3, 90.0f, 3.1415927f, false}, {4, 90.0f, 180.0f, true}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.version);
+        Rigidbody2D& body = MakeBody("old", 0.0f, 0.0f);
+        auto& slider = AddAnchored<SliderJoint2D>(body, "SliderJoint2D");
+        slider.SetEnabled(false);
+        slider.SetAngle(90.0f);
+        slider.SetMotor(JointMotor2D{180.0f, 10.0f});
+        dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(slider);
+        TypeTree stored;
+        ObjectTransferTesting::GenerateObjectTree(slider, stored);
+        stored.GetNode(0).m_Version = test.version;
+        ObjectTransferTesting::SafeReadObject(slider, stored, bytes);
+        EXPECT_NEAR(slider.GetAngle(), test.angle, 1e-4);
+        EXPECT_NEAR(slider.GetMotor().m_MotorSpeed, test.speed, 1e-5);
+        EXPECT_EQ(slider.GetAutoConfigureAngle(), test.autoAngle);
+        DestroyObjectHighLevel(&body.GetGameObject(), true);
+    }
+}
+
+// A wheel needs a connected body; its suspension re-creates the joint, its motor does not,
+// and its spring keeps the suspension frequency when the wheel's mass changes.
+TEST_F(Physics2DTest, WheelRebuildsForSuspensionOnly)
+{
+    Rigidbody2D& car = MakeBody("car", 0.0f, 0.0f);
+    auto& wheel = AddAnchored<WheelJoint2D>(car, "WheelJoint2D");
+    EXPECT_EQ(wheel.GetJoint(), nullptr);
+    EXPECT_EQ(wheel.GetJointSpeed(), 0.0f);
+    Rigidbody2D& tyre = MakeBody("tyre", 1.0f, -1.0f);
+    wheel.SetConnectedBody(&tyre);
+    auto* joint = static_cast<b2WheelJoint*>(wheel.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->GetLocalAxisA().x, 0.0f, 1e-6);
+    EXPECT_NEAR(joint->GetLocalAxisA().y, 1.0f, 1e-6);
+    EXPECT_FALSE(joint->IsLimitEnabled());
+    const float stiffness = joint->GetStiffness();
+    EXPECT_GT(stiffness, 0.0f);
+    joint->SetMotorSpeed(7.0f); // a marker that a re-creation would lose
+    wheel.SetMotor(JointMotor2D{90.0f, 3.0f});
+    EXPECT_EQ(wheel.GetJoint(), joint);
+    EXPECT_NEAR(joint->GetMotorSpeed(), 1.5707964f, 1e-6);
+    tyre.SetUseAutoMass(false);
+    tyre.SetMass(4.0f);
+    EXPECT_GT(static_cast<b2WheelJoint*>(wheel.GetJoint())->GetStiffness(), stiffness * 1.5f);
+    JointSuspension2D suspension;
+    suspension.m_Angle = 0.0f;
+    wheel.SetSuspension(suspension);
+    joint = static_cast<b2WheelJoint*>(wheel.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->GetLocalAxisA().x, 1.0f, 1e-6);
 }
 } // namespace AnchoredJoint2DTests
