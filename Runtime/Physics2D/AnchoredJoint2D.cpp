@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
@@ -9,14 +10,6 @@
 #include <cmath>
 
 ORVANE_IMPLEMENT_ABSTRACT_OBJECT(AnchoredJoint2D)
-
-namespace
-{
-bool IsFiniteVector(const Vector2f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-} // namespace
 
 void RegisterClass_AnchoredJoint2D()
 {
@@ -35,15 +28,15 @@ void AnchoredJoint2D::Reset()
 void AnchoredJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFiniteVector(m_Anchor))
+    if (!IsFiniteVector2(m_Anchor))
         m_Anchor = Vector2f(0.0f, 0.0f);
-    if (!IsFiniteVector(m_ConnectedAnchor))
+    if (!IsFiniteVector2(m_ConnectedAnchor))
         m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
 }
 
 void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 {
-    if (!AcceptFinite(IsFiniteVector(anchor), "anchor"))
+    if (!AcceptFinite(IsFiniteVector2(anchor), "anchor"))
         return;
     m_Anchor = anchor;
     if (m_Joint != nullptr)
@@ -52,7 +45,7 @@ void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 
 void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
 {
-    if (!AcceptFinite(IsFiniteVector(anchor), "connectedAnchor"))
+    if (!AcceptFinite(IsFiniteVector2(anchor), "connectedAnchor"))
         return;
     m_ConnectedAnchor = anchor;
     if (m_Joint != nullptr)

@@ -11,15 +11,19 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/FixedJoint2D.h"
+#include "Runtime/Physics2D/FrictionJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/RelativeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 
 namespace
@@ -43,6 +47,10 @@ void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
     RegisterClass_HingeJoint2D();
     RegisterClass_SliderJoint2D();
     RegisterClass_WheelJoint2D();
+    RegisterClass_RelativeJoint2D();
+    RegisterClass_FixedJoint2D();
+    RegisterClass_FrictionJoint2D();
+    RegisterClass_TargetJoint2D();
     RegisterClass_Effector2D();
 }
 

@@ -31,10 +31,6 @@ float ClampFinite(float value, float lower, float upper)
     return std::min(value, upper);
 }
 
-bool IsFiniteVector2(const Vector2f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
 
 // Script input that is not finite never reaches Box2D: it is refused with a warning.
 bool AcceptRigidbodyInput(bool finite, const char* what, int instanceID)

@@ -1,0 +1,219 @@
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/FixedJoint2D.h"
+#include "Runtime/Physics2D/FrictionJoint2D.h"
+#include "Runtime/Physics2D/Physics2DState.h"
+#include "Runtime/Physics2D/RelativeJoint2D.h"
+#include "Runtime/Physics2D/TargetJoint2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace FreeJoint2DTests
+{
+namespace
+{
+using Physics2DTesting::Physics2DTest;
+
+void StepFree(int steps = 1)
+{
+    for (int i = 0; i < steps; ++i)
+        GetIPhysics2D()->FixedUpdate();
+}
+
+template<class T>
+T& AddFree(Rigidbody2D& body, const char* className)
+{
+    AddComponents(body.GetGameObject(), className, nullptr);
+    return ObjectModelTesting::Get<T>(body.GetGameObject());
+}
+} // namespace
+
+TEST_F(Physics2DTest, NewTargetJointHoldsItsBodyWhereItIs)
+{
+    Rigidbody2D& body = MakeBody("dragged", 3.0f, 4.0f);
+    body.GetGameObject().GetComponentTransform().SetPosition(Vector3f(3.0f, 4.0f, 7.0f));
+    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    EXPECT_EQ(target.GetTarget().x, 3.0f);
+    EXPECT_EQ(target.GetTarget().y, 4.0f);
+    EXPECT_EQ(target.GetMaxForce(), 10000.0f);
+    EXPECT_EQ(target.GetDampingRatio(), 1.0f);
+    EXPECT_EQ(target.GetFrequency(), 5.0f);
+    ASSERT_NE(target.GetJoint(), nullptr);
+    EXPECT_EQ(target.GetJoint()->GetBodyA(), GetPhysicsGroundBody2D());
+    EXPECT_EQ(target.GetJoint()->GetBodyB(), body.GetBody());
+    EXPECT_TRUE(target.GetEnableCollision());
+    EXPECT_TRUE(target.GetJoint()->GetCollideConnected());
+}
+
+// A target joint takes no connected body and no collision flag: the warnings name its class.
+TEST_F(Physics2DTest, TargetJointRefusesConnectedBodyAndCollisionFlag)
+{
+    Rigidbody2D& body = MakeBody("dragged", 0.0f, 0.0f);
+    Rigidbody2D& other = MakeBody("other", 2.0f, 0.0f);
+    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    b2Joint* joint = target.GetJoint();
+    CapturedLog log;
+    target.SetConnectedBody(&other);
+    target.SetEnableCollision(false);
+    EXPECT_TRUE(log.Contains("The connected body for the 'TargetJoint2D' type cannot be set."));
+    EXPECT_TRUE(log.Contains("The enable collision flag for the 'TargetJoint2D' type cannot be changed."));
+    EXPECT_EQ(target.GetConnectedBody(), PPtr<Rigidbody2D>());
+    EXPECT_TRUE(target.GetEnableCollision());
+    EXPECT_EQ(target.GetJoint(), joint);
+}
+
+// The anchor re-creates the joint, the target moves it live; re-enabling with the automatic
+// target takes the body's current position, without it the target stays.
+TEST_F(Physics2DTest, TargetJointAnchorRebuildsAndTargetFollowsTheFlag)
+{
+    Rigidbody2D& body = MakeBody("dragged", 0.0f, 0.0f);
+    body.SetGravityScale(0.0f);
+    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    auto* joint = static_cast<b2MouseJoint*>(target.GetJoint());
+    target.SetTarget(Vector2f(5.0f, 0.0f));
+    EXPECT_EQ(target.GetJoint(), joint);
+    EXPECT_EQ(joint->GetTarget().x, 5.0f);
+    for (const bool automatic : {true, false})
+    {
+        SCOPED_TRACE(automatic);
+        target.SetAutoConfigureTarget(automatic);
+        target.SetTarget(Vector2f(5.0f, 0.0f));
+        body.SetPosition(Vector2f(1.0f, 2.0f));
+        StepFree();
+        target.SetEnabled(false);
+        const Vector2f at = body.GetPosition();
+        target.SetEnabled(true);
+        EXPECT_EQ(target.GetTarget().x, automatic ? at.x : 5.0f);
+        EXPECT_EQ(target.GetTarget().y, automatic ? at.y : 0.0f);
+    }
+}
+
+// The scaled anchor, not the body's origin, is dragged to the target.
+TEST_F(Physics2DTest, TargetJointBringsItsScaledAnchorToTheTarget)
+{
+    Rigidbody2D& body = MakeBody("dragged", 0.0f, 0.0f);
+    body.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 1.0f));
+    body.SetGravityScale(0.0f);
+    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    target.SetAutoConfigureTarget(false);
+    target.SetAnchor(Vector2f(0.5f, 0.0f));
+    auto* joint = static_cast<b2MouseJoint*>(target.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->GetAnchorB().x, 1.0f, 1e-5);
+    EXPECT_NEAR(joint->GetAnchorB().y, 0.0f, 1e-5);
+    target.SetTarget(Vector2f(4.0f, 3.0f));
+    StepFree(200);
+    EXPECT_NEAR(joint->GetAnchorB().x, 4.0f, 0.05f);
+    EXPECT_NEAR(joint->GetAnchorB().y, 3.0f, 0.05f);
+    EXPECT_GT(Magnitude(body.GetPosition() - Vector2f(4.0f, 3.0f)), 0.5f); // not the origin
+}
+
+TEST_F(Physics2DTest, RelativeJointConfiguresAndDrivesItsOffsets)
+{
+    struct Case
+    {
+        float turnB; // degrees
+        float angular;
+    };
+    const Case cases[] = {{0.0f, 0.0f}, {90.0f, 90.0f}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.turnB);
+        Rigidbody2D& a = MakeBody("a", 0.0f, 0.0f);
+        Rigidbody2D& b = MakeBody("b", 1.0f, 0.0f);
+        b.SetRotation(test.turnB);
+        auto& relative = AddFree<RelativeJoint2D>(a, "RelativeJoint2D");
+        relative.SetConnectedBody(&b);
+        EXPECT_NEAR(relative.GetLinearOffset().x, 1.0f, 1e-5);
+        EXPECT_NEAR(relative.GetLinearOffset().y, 0.0f, 1e-5);
+        EXPECT_NEAR(relative.GetAngularOffset(), test.angular, 1e-3);
+        DestroyObjectHighLevel(&a.GetGameObject(), true);
+        DestroyObjectHighLevel(&b.GetGameObject(), true);
+    }
+
+    Rigidbody2D& a = MakeBody("a", 0.0f, 0.0f);
+    a.SetIsKinematic(true);
+    Rigidbody2D& b = MakeBody("b", 0.0f, 0.0f);
+    b.SetGravityScale(0.0f);
+    auto& relative = AddFree<RelativeJoint2D>(a, "RelativeJoint2D");
+    relative.SetEnabled(false);
+    relative.SetAutoConfigureOffset(false);
+    relative.SetAngularOffset(45.0f);
+    EXPECT_EQ(relative.GetAngularOffset(), 45.0f);
+    relative.SetCorrectionScale(1.5f);
+    relative.SetMaxTorque(-1.0f);
+    EXPECT_EQ(relative.GetCorrectionScale(), 1.0f);
+    EXPECT_EQ(relative.GetMaxTorque(), 0.0f);
+    relative.SetMaxTorque(100.0f);
+    relative.SetConnectedBody(&b);
+    relative.SetEnabled(true);
+    ASSERT_NE(relative.GetJoint(), nullptr);
+    StepFree(100);
+    EXPECT_NEAR(b.GetRotation() - a.GetRotation(), 45.0f, 0.5f);
+}
+
+// A rigid weld keeps its reference angle across disable and enable, and measures it anew for
+// a new connected body.
+TEST_F(Physics2DTest, FixedJointKeepsItsReferenceAngle)
+{
+    Rigidbody2D& body = MakeBody("welded", 0.0f, 0.0f);
+    body.SetGravityScale(0.0f);
+    auto& fixed = AddFree<FixedJoint2D>(body, "FixedJoint2D");
+    EXPECT_EQ(fixed.GetFrequency(), 0.0f);
+    EXPECT_EQ(static_cast<b2WeldJoint*>(fixed.GetJoint())->GetStiffness(), 0.0f);
+    body.SetRotation(30.0f);
+    fixed.SetAnchor(Vector2f(0.0f, 0.0f)); // a re-creation keeps the angle
+    EXPECT_NEAR(fixed.GetReferenceAngle(), 0.0f, 1e-4);
+    fixed.SetEnabled(false);
+    fixed.SetEnabled(true);
+    EXPECT_NEAR(fixed.GetReferenceAngle(), 0.0f, 1e-4);
+    Rigidbody2D& other = MakeBody("other", 1.0f, 0.0f);
+    fixed.SetConnectedBody(&other);
+    EXPECT_NEAR(fixed.GetReferenceAngle(), -30.0f, 1e-3);
+    fixed.SetFrequency(3.0f);
+    EXPECT_GT(static_cast<b2WeldJoint*>(fixed.GetJoint())->GetStiffness(), 0.0f);
+}
+
+TEST_F(Physics2DTest, FrictionJointDefaultsAndClamps)
+{
+    Rigidbody2D& body = MakeBody("rubbing", 0.0f, 0.0f);
+    auto& friction = AddFree<FrictionJoint2D>(body, "FrictionJoint2D");
+    EXPECT_EQ(friction.GetMaxForce(), 1.0f);
+    EXPECT_EQ(friction.GetMaxTorque(), 1.0f);
+    friction.SetMaxForce(-2.0f);
+    friction.SetMaxTorque(3000000.0f);
+    EXPECT_EQ(friction.GetMaxForce(), 0.0f);
+    EXPECT_EQ(friction.GetMaxTorque(), 1000000.0f);
+    auto* joint = static_cast<b2FrictionJoint*>(friction.GetJoint());
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->GetMaxForce(), 0.0f);
+    EXPECT_EQ(joint->GetMaxTorque(), 1000000.0f);
+}
+
+// Non-finite script values are refused with a warning naming the component; nothing changes.
+TEST_F(Physics2DTest, NonFiniteJointSettingsAreRefused)
+{
+    Rigidbody2D& body = MakeBody("guarded", 0.0f, 0.0f);
+    auto& relative = AddFree<RelativeJoint2D>(body, "RelativeJoint2D");
+    auto& target = AddFree<TargetJoint2D>(MakeBody("dragged", 0.0f, 0.0f), "TargetJoint2D");
+    const float nan = std::nanf("");
+    CapturedLog log;
+    relative.SetLinearOffset(Vector2f(nan, 1.0f));
+    relative.SetAngularOffset(INFINITY);
+    target.SetTarget(Vector2f(1.0f, INFINITY));
+    target.SetFrequency(nan);
+    EXPECT_EQ(log.Count("not finite"), 4u);
+    EXPECT_TRUE(log.Contains("RelativeJoint2D.linearOffset"));
+    EXPECT_TRUE(log.Contains("TargetJoint2D.target"));
+    EXPECT_TRUE(std::isfinite(relative.GetLinearOffset().x));
+    EXPECT_TRUE(std::isfinite(relative.GetAngularOffset()));
+    EXPECT_TRUE(std::isfinite(target.GetTarget().y));
+    EXPECT_EQ(target.GetFrequency(), 5.0f);
+}
+} // namespace FreeJoint2DTests
