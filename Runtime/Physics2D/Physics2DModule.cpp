@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
@@ -51,6 +52,8 @@ void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
     RegisterClass_FixedJoint2D();
     RegisterClass_FrictionJoint2D();
     RegisterClass_TargetJoint2D();
+    RegisterClass_PhysicsUpdateBehaviour2D();
+    RegisterClass_ConstantForce2D();
     RegisterClass_Effector2D();
 }
 
