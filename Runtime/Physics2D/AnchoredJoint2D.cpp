@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Physics2D/JointTypes2D.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -28,17 +29,15 @@ void AnchoredJoint2D::Reset()
 void AnchoredJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFiniteVector2(m_Anchor))
-        m_Anchor = Vector2f(0.0f, 0.0f);
-    if (!IsFiniteVector2(m_ConnectedAnchor))
-        m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
+    m_Anchor = ClampJointVector(m_Anchor);
+    m_ConnectedAnchor = ClampJointVector(m_ConnectedAnchor);
 }
 
 void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 {
     if (!AcceptFinite(IsFiniteVector2(anchor), "anchor"))
         return;
-    m_Anchor = anchor;
+    m_Anchor = ClampJointVector(anchor);
     if (m_Joint != nullptr)
         ReCreate(false);
 }
@@ -47,7 +46,7 @@ void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
 {
     if (!AcceptFinite(IsFiniteVector2(anchor), "connectedAnchor"))
         return;
-    m_ConnectedAnchor = anchor;
+    m_ConnectedAnchor = ClampJointVector(anchor);
     if (m_Joint != nullptr)
         ReCreate(false);
 }

@@ -155,7 +155,7 @@ float HingeJoint2D::GetJointSpeed() const
 
 float HingeJoint2D::GetMotorTorque(float dt) const
 {
-    if (m_Joint == nullptr || !(dt >= 0.0001f) || !std::isfinite(dt))
+    if (m_Joint == nullptr || !IsReadableStep(dt))
         return 0.0f;
     return Revolute(m_Joint)->GetMotorTorque(1.0f / dt);
 }

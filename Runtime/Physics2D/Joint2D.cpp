@@ -18,7 +18,6 @@ ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Joint2D)
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kMinimumReactionStep = 0.0001f;
 
 void LogJointWarning(const char* format, const char* argument, int instanceID)
 {
@@ -262,7 +261,7 @@ void Joint2D::SetBreakTorque(float torque)
 
 Vector2f Joint2D::GetReactionForce(float dt) const
 {
-    if (m_Joint == nullptr || !(dt >= kMinimumReactionStep) || !std::isfinite(dt))
+    if (m_Joint == nullptr || !IsReadableStep(dt))
         return Vector2f(0.0f, 0.0f);
     const b2Vec2 force = m_Joint->GetReactionForce(1.0f / dt);
     return Vector2f(force.x, force.y);
@@ -270,7 +269,7 @@ Vector2f Joint2D::GetReactionForce(float dt) const
 
 float Joint2D::GetReactionTorque(float dt) const
 {
-    if (m_Joint == nullptr || !(dt >= kMinimumReactionStep) || !std::isfinite(dt))
+    if (m_Joint == nullptr || !IsReadableStep(dt))
         return 0.0f;
     return m_Joint->GetReactionTorque(1.0f / dt);
 }

@@ -71,6 +71,8 @@ protected:
     b2Body* FetchBodyB() const;
     // The connected rigid body when the reference resolves.
     Rigidbody2D* ConnectedRigidbody() const;
+    // Whether a read-out's time step is long enough to invert (at least 0.0001, finite).
+    static bool IsReadableStep(float dt) { return dt >= 0.0001f && dt <= std::numeric_limits<float>::max(); }
     // Stores a value only when finite; otherwise a warning naming the component.
     bool AcceptFinite(bool finite, const char* what) const;
 

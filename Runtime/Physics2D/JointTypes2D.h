@@ -95,6 +95,16 @@ inline float ClampJointValue(float value, float lo, float hi)
 
 constexpr float kJointValueLimit = 1000000.0f;
 
+// Loaded vectors: one that is not finite becomes (0, 0), and each component stays within the
+// value limit so that anchors and offsets far out never drive Box2D's solver past the float range.
+inline Vector2f ClampJointVector(const Vector2f& v)
+{
+    if (!std::isfinite(v.x) || !std::isfinite(v.y))
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(ClampJointValue(v.x, -kJointValueLimit, kJointValueLimit),
+                    ClampJointValue(v.y, -kJointValueLimit, kJointValueLimit));
+}
+
 inline JointMotor2D ClampJointMotor2D(JointMotor2D motor)
 {
     motor.m_MotorSpeed = ClampJointValue(motor.m_MotorSpeed, -kJointValueLimit, kJointValueLimit);

@@ -41,8 +41,7 @@ void RelativeJoint2D::CheckConsistency()
     m_MaxForce = ClampJointValue(m_MaxForce, 0.0f, kJointValueLimit);
     m_MaxTorque = ClampJointValue(m_MaxTorque, 0.0f, kJointValueLimit);
     m_CorrectionScale = ClampJointValue(m_CorrectionScale, 0.0f, 1.0f);
-    if (!IsFiniteVector2(m_LinearOffset))
-        m_LinearOffset = Vector2f(0.0f, 0.0f);
+    m_LinearOffset = ClampJointVector(m_LinearOffset);
     if (!std::isfinite(m_AngularOffset))
         m_AngularOffset = 0.0f;
 }

@@ -173,7 +173,7 @@ float SliderJoint2D::GetJointSpeed() const
 
 float SliderJoint2D::GetMotorForce(float dt) const
 {
-    if (m_Joint == nullptr || !(dt >= 0.0001f) || !std::isfinite(dt))
+    if (m_Joint == nullptr || !IsReadableStep(dt))
         return 0.0f;
     return Prismatic(m_Joint)->GetMotorForce(1.0f / dt);
 }

@@ -48,10 +48,8 @@ void TargetJoint2D::SmartReset()
 void TargetJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFiniteVector2(m_Anchor))
-        m_Anchor = Vector2f(0.0f, 0.0f);
-    if (!IsFiniteVector2(m_Target))
-        m_Target = Vector2f(0.0f, 0.0f);
+    m_Anchor = ClampJointVector(m_Anchor);
+    m_Target = ClampJointVector(m_Target);
     m_MaxForce = ClampJointValue(m_MaxForce, 0.0f, kJointValueLimit);
     m_DampingRatio = ClampJointValue(m_DampingRatio, 0.0f, 1.0f);
     m_Frequency = ClampJointValue(m_Frequency, 0.0f, kJointValueLimit);
@@ -119,7 +117,7 @@ void TargetJoint2D::SetAnchor(const Vector2f& anchor)
 {
     if (!AcceptFinite(IsFiniteVector2(anchor), "anchor"))
         return;
-    m_Anchor = anchor;
+    m_Anchor = ClampJointVector(anchor);
     if (m_Joint != nullptr)
         ReCreate(false);
 }

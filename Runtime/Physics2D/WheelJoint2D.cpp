@@ -130,7 +130,7 @@ float WheelJoint2D::GetJointSpeed() const
 
 float WheelJoint2D::GetMotorTorque(float dt) const
 {
-    if (m_Joint == nullptr || !(dt >= 0.0001f) || !std::isfinite(dt))
+    if (m_Joint == nullptr || !IsReadableStep(dt))
         return 0.0f;
     return Wheel(m_Joint)->GetMotorTorque(1.0f / dt);
 }

@@ -152,13 +152,24 @@ TEST_F(Physics2DTest, SelfConnectedJointWarnsAndCreatesNothing)
     EXPECT_TRUE(log.Contains("Cannot create 2D joint on 'loop' as it connects to itself.\n"));
 }
 
-// Loaded anchors that are not finite become (0, 0).
+// Loaded anchors that are not finite become (0, 0); far ones stay within a million, so the
+// solver never runs past the float range.
 TEST_F(Physics2DTest, ConsistencyReplacesNonFiniteAnchors)
 {
     constexpr float kMarker = 123.5f;
-    const float cases[] = {std::nanf(""), kInf, -kInf, 4.0f};
-    for (const float stored : cases)
+    struct Case
     {
+        float stored;
+        Vector2f expected;
+    };
+    const Case cases[] = {{std::nanf(""), Vector2f(0.0f, 0.0f)},
+                          {kInf, Vector2f(0.0f, 0.0f)},
+                          {-kInf, Vector2f(0.0f, 0.0f)},
+                          {-4.5e11f, Vector2f(-1000000.0f, 1.0f)},
+                          {4.0f, Vector2f(4.0f, 1.0f)}};
+    for (const Case& test : cases)
+    {
+        const float stored = test.stored;
         SCOPED_TRACE(stored);
         Rigidbody2D& body = MakeBody("loaded", 0.0f, 0.0f);
         auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
@@ -179,9 +190,8 @@ TEST_F(Physics2DTest, ConsistencyReplacesNonFiniteAnchors)
         ASSERT_EQ(replaced, 1);
         ObjectTransferTesting::ReadObject<false>(hinge, bytes);
         hinge.CheckConsistency();
-        const bool finite = std::isfinite(stored);
-        EXPECT_EQ(hinge.GetAnchor().x, finite ? stored : 0.0f);
-        EXPECT_EQ(hinge.GetAnchor().y, finite ? 1.0f : 0.0f);
+        EXPECT_EQ(hinge.GetAnchor().x, test.expected.x);
+        EXPECT_EQ(hinge.GetAnchor().y, test.expected.y);
         DestroyObjectHighLevel(&body.GetGameObject(), true);
     }
 }
