@@ -1,18 +1,25 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
 #include "Runtime/Physics2D/FrictionJoint2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/RelativeJoint2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace FreeJoint2DTests
 {
@@ -215,5 +222,66 @@ TEST_F(Physics2DTest, NonFiniteJointSettingsAreRefused)
     EXPECT_TRUE(std::isfinite(relative.GetAngularOffset()));
     EXPECT_TRUE(std::isfinite(target.GetTarget().y));
     EXPECT_EQ(target.GetFrequency(), 5.0f);
+}
+} // namespace FreeJoint2DTests
+
+namespace FreeJoint2DTests
+{
+namespace
+{
+class JointSceneTest : public Physics2DTest
+{
+protected:
+    // Every joint kind between pairs of bodies, stepped; the poses' bits, in order.
+    std::vector<uint32_t> RunJointScene();
+};
+
+std::vector<uint32_t> JointSceneTest::RunJointScene()
+{
+    const char* const kinds[] = {"SpringJoint2D", "DistanceJoint2D", "HingeJoint2D",   "SliderJoint2D", "WheelJoint2D",
+                                 "RelativeJoint2D", "FixedJoint2D",  "FrictionJoint2D", "TargetJoint2D"};
+    std::vector<Orvane::GameObject*> objects;
+    std::vector<Rigidbody2D*> bodies;
+    float x = 0.0f;
+    for (const char* kind : kinds)
+    {
+        Rigidbody2D& a = MakeBody("a", x, 0.0f);
+        Rigidbody2D& b = MakeBody("b", x + 0.7f, -0.9f);
+        b.SetAngularVelocity(40.0f);
+        AddComponents(a.GetGameObject(), kind, nullptr);
+        auto* joint = a.GetGameObject().QueryComponent<Joint2D>();
+        if (joint->UseConnectedBody())
+            joint->SetConnectedBody(&b);
+        objects.push_back(&a.GetGameObject());
+        objects.push_back(&b.GetGameObject());
+        bodies.push_back(&a);
+        bodies.push_back(&b);
+        x += 3.0f;
+    }
+    StepFree(120);
+    std::vector<uint32_t> bits;
+    for (Rigidbody2D* body : bodies)
+    {
+        const float values[] = {body->GetPosition().x, body->GetPosition().y, body->GetRotation()};
+        for (const float value : values)
+        {
+            uint32_t word;
+            std::memcpy(&word, &value, 4);
+            bits.push_back(word);
+        }
+    }
+    for (Orvane::GameObject* go : objects)
+        DestroyObjectHighLevel(go, true);
+    return bits;
+}
+} // namespace
+
+// The same scene of every joint, run twice in the same world, ends in bit-identical poses.
+TEST_F(JointSceneTest, EveryJointKindIsDeterministic)
+{
+    const std::vector<uint32_t> first = RunJointScene();
+    const std::vector<uint32_t> second = RunJointScene();
+    ASSERT_EQ(first.size(), 54u);
+    EXPECT_EQ(first, second);
 }
 } // namespace FreeJoint2DTests
