@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -22,18 +21,6 @@ namespace
 {
 using Physics2DTesting::Physics2DTest;
 
-void StepAnchored(int steps = 1)
-{
-    for (int i = 0; i < steps; ++i)
-        GetIPhysics2D()->FixedUpdate();
-}
-
-template<class T>
-T& AddAnchored(Rigidbody2D& body, const char* className)
-{
-    AddComponents(body.GetGameObject(), className, nullptr);
-    return ObjectModelTesting::Get<T>(body.GetGameObject());
-}
 
 void MakeFreeMass(Rigidbody2D& body, float mass)
 {
@@ -76,7 +63,7 @@ private:
 TEST_F(Physics2DTest, NewHingeHasItsDefaults)
 {
     Rigidbody2D& body = MakeBody("hinge", 0.0f, 0.0f);
-    auto& hinge = AddAnchored<HingeJoint2D>(body, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
     EXPECT_EQ(hinge.GetLimits().m_LowerAngle, 0.0f);
     EXPECT_EQ(hinge.GetLimits().m_UpperAngle, 359.0f);
     EXPECT_EQ(hinge.GetMotor().m_MaximumMotorForce, 10000.0f);
@@ -84,10 +71,10 @@ TEST_F(Physics2DTest, NewHingeHasItsDefaults)
     EXPECT_FALSE(hinge.GetUseMotor());
     EXPECT_FALSE(hinge.GetUseLimits());
     EXPECT_TRUE(hinge.GetAutoConfigureConnectedAnchor());
-    auto& distance = AddAnchored<DistanceJoint2D>(MakeBody("distance", 0.0f, 0.0f), "DistanceJoint2D");
+    auto& distance = Physics2DTesting::AddToBody<DistanceJoint2D>(MakeBody("distance", 0.0f, 0.0f), "DistanceJoint2D");
     EXPECT_FALSE(distance.GetAutoConfigureConnectedAnchor());
     EXPECT_TRUE(distance.GetAutoConfigureDistance());
-    auto& spring = AddAnchored<SpringJoint2D>(MakeBody("spring", 0.0f, 0.0f), "SpringJoint2D");
+    auto& spring = Physics2DTesting::AddToBody<SpringJoint2D>(MakeBody("spring", 0.0f, 0.0f), "SpringJoint2D");
     EXPECT_FALSE(spring.GetAutoConfigureConnectedAnchor());
     EXPECT_EQ(spring.GetFrequency(), 1.0f);
     EXPECT_EQ(spring.GetDampingRatio(), 0.0f);
@@ -99,7 +86,7 @@ TEST_F(Physics2DTest, NewHingeHasItsDefaults)
 TEST_F(Physics2DTest, HingeSettersClampTurnOnAndReachTheLiveJoint)
 {
     Rigidbody2D& body = MakeBody("hinge", 0.0f, 0.0f);
-    auto& hinge = AddAnchored<HingeJoint2D>(body, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
     hinge.SetMotor(JointMotor2D{2000000.0f, -3.0f});
     EXPECT_TRUE(hinge.GetUseMotor());
     EXPECT_EQ(hinge.GetMotor().m_MotorSpeed, 1000000.0f);
@@ -145,7 +132,7 @@ TEST_F(Physics2DTest, HingeLimitStateFollowsTheAngle)
     {
         SCOPED_TRACE(testing::Message() << test.lower << " " << test.upper << " " << test.bodyAngle);
         Rigidbody2D& body = MakeBody("limited", 0.0f, 0.0f);
-        auto& hinge = AddAnchored<HingeJoint2D>(body, "HingeJoint2D");
+        auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
         hinge.SetLimits(JointAngleLimits2D{test.lower, test.upper});
         hinge.SetUseLimits(test.useLimits);
         body.GetBody()->SetTransform(body.GetBody()->GetPosition(), test.bodyAngle * 0.017453292f);
@@ -160,14 +147,14 @@ TEST_F(Physics2DTest, HingePendulumSwingsWithTheAnalyticPeriod)
     const float angle = 5.0f * 0.017453292f;
     Rigidbody2D& bob = MakeBody("bob", std::sin(angle), 1.0f - std::cos(angle));
     MakeFreeMass(bob, 1.0f);
-    auto& hinge = AddAnchored<HingeJoint2D>(bob, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(bob, "HingeJoint2D");
     hinge.SetAnchor(Vector2f(-std::sin(angle), std::cos(angle)));
     ASSERT_NEAR(hinge.GetConnectedAnchor().x, 0.0f, 1e-5);
     ASSERT_NEAR(hinge.GetConnectedAnchor().y, 1.0f, 1e-5);
     CrossingClock clock;
     for (int i = 0; i < 500; ++i)
     {
-        StepAnchored();
+        Physics2DTesting::StepPhysics2D();
         clock.Sample(bob.GetPosition().x, 0.02f);
     }
     const float expected = 2.0f * 3.14159265f * std::sqrt((1.0f + 0.0001f) / 9.81f);
@@ -180,7 +167,7 @@ TEST_F(Physics2DTest, HingeKeepsItsReferenceAngleUntilTheBodiesChange)
 {
     Rigidbody2D& body = MakeBody("turning", 0.0f, 0.0f);
     body.SetGravityScale(0.0f);
-    auto& hinge = AddAnchored<HingeJoint2D>(body, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
     body.GetBody()->SetTransform(body.GetBody()->GetPosition(), 0.5f);
     const float before = hinge.GetJointAngle();
     ASSERT_NEAR(before, -0.5f * 57.29578f, 1e-3);
@@ -200,7 +187,7 @@ TEST_F(Physics2DTest, HingeKeepsItsReferenceAngleUntilTheBodiesChange)
 TEST_F(Physics2DTest, DistanceSettersClampAndSwitchToARope)
 {
     Rigidbody2D& body = MakeBody("link", 0.0f, 0.0f);
-    auto& distance = AddAnchored<DistanceJoint2D>(body, "DistanceJoint2D");
+    auto& distance = Physics2DTesting::AddToBody<DistanceJoint2D>(body, "DistanceJoint2D");
     distance.SetAutoConfigureDistance(false); // else each re-creation measures it anew
     struct Case
     {
@@ -233,13 +220,13 @@ TEST_F(Physics2DTest, RigidDistanceHoldsItsAutoConfiguredLength)
     anchor.SetIsKinematic(true);
     Rigidbody2D& weight = MakeBody("weight", 3.0f, 0.0f);
     MakeFreeMass(weight, 1.0f);
-    auto& distance = AddAnchored<DistanceJoint2D>(weight, "DistanceJoint2D");
+    auto& distance = Physics2DTesting::AddToBody<DistanceJoint2D>(weight, "DistanceJoint2D");
     distance.SetConnectedBody(&anchor);
     EXPECT_NEAR(distance.GetDistance(), 3.0f, 1e-5);
     float worst = 0.0f;
     for (int i = 0; i < 150; ++i)
     {
-        StepAnchored();
+        Physics2DTesting::StepPhysics2D();
         worst = std::max(worst, std::fabs(Magnitude(weight.GetPosition()) - 3.0f));
     }
     EXPECT_LT(worst, b2_linearSlop);
@@ -253,7 +240,7 @@ TEST_F(Physics2DTest, SpringPeriodFollowsItsFrequencyAcrossMassChanges)
     Rigidbody2D& body = MakeBody("bouncer", 2.5f, 0.0f);
     MakeFreeMass(body, 1.0f);
     body.SetGravityScale(0.0f);
-    auto& spring = AddAnchored<SpringJoint2D>(body, "SpringJoint2D");
+    auto& spring = Physics2DTesting::AddToBody<SpringJoint2D>(body, "SpringJoint2D");
     spring.SetAutoConfigureDistance(false);
     spring.SetConnectedAnchor(Vector2f(0.0f, 0.0f));
     spring.SetDistance(2.0f);
@@ -267,7 +254,7 @@ TEST_F(Physics2DTest, SpringPeriodFollowsItsFrequencyAcrossMassChanges)
         CrossingClock clock;
         for (int i = 0; i < 300; ++i)
         {
-            StepAnchored();
+            Physics2DTesting::StepPhysics2D();
             clock.Sample(body.GetPosition().x - 2.0f, 0.02f);
         }
         EXPECT_NEAR(clock.Period(), 1.0f, 0.05f);
@@ -277,7 +264,7 @@ TEST_F(Physics2DTest, SpringPeriodFollowsItsFrequencyAcrossMassChanges)
 TEST_F(Physics2DTest, SpringSettersClamp)
 {
     Rigidbody2D& body = MakeBody("spring", 0.0f, 0.0f);
-    auto& spring = AddAnchored<SpringJoint2D>(body, "SpringJoint2D");
+    auto& spring = Physics2DTesting::AddToBody<SpringJoint2D>(body, "SpringJoint2D");
     struct Case
     {
         float given;
@@ -301,8 +288,8 @@ TEST_F(Physics2DTest, OldDistanceDataTurnsAutoDistanceOff)
     {
         SCOPED_TRACE(version);
         Rigidbody2D& body = MakeBody("old", 0.0f, 0.0f);
-        auto& distance = AddAnchored<DistanceJoint2D>(body, "DistanceJoint2D");
-        auto& spring = AddAnchored<SpringJoint2D>(body, "SpringJoint2D");
+        auto& distance = Physics2DTesting::AddToBody<DistanceJoint2D>(body, "DistanceJoint2D");
+        auto& spring = Physics2DTesting::AddToBody<SpringJoint2D>(body, "SpringJoint2D");
         for (Joint2D* joint : {static_cast<Joint2D*>(&distance), static_cast<Joint2D*>(&spring)})
         {
             dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*joint);
@@ -331,7 +318,7 @@ TEST_F(Physics2DTest, SliderClampsItsLimitsAndMeasuresItsAngle)
                           {{-2000000.0f, 3.0f}, {-1000000.0f, 3.0f}},
                           {{1.0f, 2000000.0f}, {1.0f, 1000000.0f}}};
     Rigidbody2D& body = MakeBody("slider", 0.0f, 0.0f);
-    auto& slider = AddAnchored<SliderJoint2D>(body, "SliderJoint2D");
+    auto& slider = Physics2DTesting::AddToBody<SliderJoint2D>(body, "SliderJoint2D");
     for (const Case& test : cases)
     {
         slider.SetLimits(test.given);
@@ -351,20 +338,20 @@ TEST_F(Physics2DTest, SliderMotorRunsAtSpeedIntoItsLimits)
     Rigidbody2D& body = MakeBody("carriage", 0.0f, 0.0f);
     MakeFreeMass(body, 1.0f);
     body.SetGravityScale(0.0f);
-    auto& slider = AddAnchored<SliderJoint2D>(body, "SliderJoint2D");
+    auto& slider = Physics2DTesting::AddToBody<SliderJoint2D>(body, "SliderJoint2D");
     slider.SetAutoConfigureAngle(false);
     slider.SetAngle(0.0f);
     slider.SetLimits(JointTranslationLimits2D{-1.0f, 1.0f});
     slider.SetMotor(JointMotor2D{-2.0f, 1000.0f});
-    StepAnchored(10);
+    Physics2DTesting::StepPhysics2D(10);
     // The joint translation is body B's (the ground's) along the axis less body A's.
     EXPECT_NEAR(std::fabs(slider.GetJointSpeed()), 2.0f, 0.05f);
     EXPECT_EQ(slider.GetLimitState(), 0);
-    StepAnchored(60);
+    Physics2DTesting::StepPhysics2D(60);
     const int firstEnd = slider.GetLimitState();
     EXPECT_TRUE(firstEnd == 1 || firstEnd == 2);
     slider.SetMotor(JointMotor2D{2.0f, 1000.0f});
-    StepAnchored(120);
+    Physics2DTesting::StepPhysics2D(120);
     EXPECT_EQ(slider.GetLimitState(), 3 - firstEnd);
     slider.SetLimits(JointTranslationLimits2D{0.5f, 0.5f});
     EXPECT_EQ(slider.GetLimitState(), 3);
@@ -388,7 +375,7 @@ TEST_F(Physics2DTest, OldSliderDataIsConverted)
     {
         SCOPED_TRACE(test.version);
         Rigidbody2D& body = MakeBody("old", 0.0f, 0.0f);
-        auto& slider = AddAnchored<SliderJoint2D>(body, "SliderJoint2D");
+        auto& slider = Physics2DTesting::AddToBody<SliderJoint2D>(body, "SliderJoint2D");
         slider.SetEnabled(false);
         slider.SetAngle(90.0f);
         slider.SetMotor(JointMotor2D{180.0f, 10.0f});
@@ -409,7 +396,7 @@ TEST_F(Physics2DTest, OldSliderDataIsConverted)
 TEST_F(Physics2DTest, WheelRebuildsForSuspensionOnly)
 {
     Rigidbody2D& car = MakeBody("car", 0.0f, 0.0f);
-    auto& wheel = AddAnchored<WheelJoint2D>(car, "WheelJoint2D");
+    auto& wheel = Physics2DTesting::AddToBody<WheelJoint2D>(car, "WheelJoint2D");
     EXPECT_EQ(wheel.GetJoint(), nullptr);
     EXPECT_EQ(wheel.GetJointSpeed(), 0.0f);
     Rigidbody2D& tyre = MakeBody("tyre", 1.0f, -1.0f);

@@ -1,5 +1,4 @@
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
@@ -27,25 +26,13 @@ namespace
 {
 using Physics2DTesting::Physics2DTest;
 
-void StepFree(int steps = 1)
-{
-    for (int i = 0; i < steps; ++i)
-        GetIPhysics2D()->FixedUpdate();
-}
-
-template<class T>
-T& AddFree(Rigidbody2D& body, const char* className)
-{
-    AddComponents(body.GetGameObject(), className, nullptr);
-    return ObjectModelTesting::Get<T>(body.GetGameObject());
-}
 } // namespace
 
 TEST_F(Physics2DTest, NewTargetJointHoldsItsBodyWhereItIs)
 {
     Rigidbody2D& body = MakeBody("dragged", 3.0f, 4.0f);
     body.GetGameObject().GetComponentTransform().SetPosition(Vector3f(3.0f, 4.0f, 7.0f));
-    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    auto& target = Physics2DTesting::AddToBody<TargetJoint2D>(body, "TargetJoint2D");
     EXPECT_EQ(target.GetTarget().x, 3.0f);
     EXPECT_EQ(target.GetTarget().y, 4.0f);
     EXPECT_EQ(target.GetMaxForce(), 10000.0f);
@@ -63,7 +50,7 @@ TEST_F(Physics2DTest, TargetJointRefusesConnectedBodyAndCollisionFlag)
 {
     Rigidbody2D& body = MakeBody("dragged", 0.0f, 0.0f);
     Rigidbody2D& other = MakeBody("other", 2.0f, 0.0f);
-    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    auto& target = Physics2DTesting::AddToBody<TargetJoint2D>(body, "TargetJoint2D");
     b2Joint* joint = target.GetJoint();
     CapturedLog log;
     target.SetConnectedBody(&other);
@@ -81,7 +68,7 @@ TEST_F(Physics2DTest, TargetJointAnchorRebuildsAndTargetFollowsTheFlag)
 {
     Rigidbody2D& body = MakeBody("dragged", 0.0f, 0.0f);
     body.SetGravityScale(0.0f);
-    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    auto& target = Physics2DTesting::AddToBody<TargetJoint2D>(body, "TargetJoint2D");
     auto* joint = static_cast<b2MouseJoint*>(target.GetJoint());
     target.SetTarget(Vector2f(5.0f, 0.0f));
     EXPECT_EQ(target.GetJoint(), joint);
@@ -92,7 +79,7 @@ TEST_F(Physics2DTest, TargetJointAnchorRebuildsAndTargetFollowsTheFlag)
         target.SetAutoConfigureTarget(automatic);
         target.SetTarget(Vector2f(5.0f, 0.0f));
         body.SetPosition(Vector2f(1.0f, 2.0f));
-        StepFree();
+        Physics2DTesting::StepPhysics2D();
         target.SetEnabled(false);
         const Vector2f at = body.GetPosition();
         target.SetEnabled(true);
@@ -107,7 +94,7 @@ TEST_F(Physics2DTest, TargetJointBringsItsScaledAnchorToTheTarget)
     Rigidbody2D& body = MakeBody("dragged", 0.0f, 0.0f);
     body.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 1.0f));
     body.SetGravityScale(0.0f);
-    auto& target = AddFree<TargetJoint2D>(body, "TargetJoint2D");
+    auto& target = Physics2DTesting::AddToBody<TargetJoint2D>(body, "TargetJoint2D");
     target.SetAutoConfigureTarget(false);
     target.SetAnchor(Vector2f(0.5f, 0.0f));
     auto* joint = static_cast<b2MouseJoint*>(target.GetJoint());
@@ -115,7 +102,7 @@ TEST_F(Physics2DTest, TargetJointBringsItsScaledAnchorToTheTarget)
     EXPECT_NEAR(joint->GetAnchorB().x, 1.0f, 1e-5);
     EXPECT_NEAR(joint->GetAnchorB().y, 0.0f, 1e-5);
     target.SetTarget(Vector2f(4.0f, 3.0f));
-    StepFree(200);
+    Physics2DTesting::StepPhysics2D(200);
     EXPECT_NEAR(joint->GetAnchorB().x, 4.0f, 0.05f);
     EXPECT_NEAR(joint->GetAnchorB().y, 3.0f, 0.05f);
     EXPECT_GT(Magnitude(body.GetPosition() - Vector2f(4.0f, 3.0f)), 0.5f); // not the origin
@@ -135,7 +122,7 @@ TEST_F(Physics2DTest, RelativeJointConfiguresAndDrivesItsOffsets)
         Rigidbody2D& a = MakeBody("a", 0.0f, 0.0f);
         Rigidbody2D& b = MakeBody("b", 1.0f, 0.0f);
         b.SetRotation(test.turnB);
-        auto& relative = AddFree<RelativeJoint2D>(a, "RelativeJoint2D");
+        auto& relative = Physics2DTesting::AddToBody<RelativeJoint2D>(a, "RelativeJoint2D");
         relative.SetConnectedBody(&b);
         EXPECT_NEAR(relative.GetLinearOffset().x, 1.0f, 1e-5);
         EXPECT_NEAR(relative.GetLinearOffset().y, 0.0f, 1e-5);
@@ -148,7 +135,7 @@ TEST_F(Physics2DTest, RelativeJointConfiguresAndDrivesItsOffsets)
     a.SetIsKinematic(true);
     Rigidbody2D& b = MakeBody("b", 0.0f, 0.0f);
     b.SetGravityScale(0.0f);
-    auto& relative = AddFree<RelativeJoint2D>(a, "RelativeJoint2D");
+    auto& relative = Physics2DTesting::AddToBody<RelativeJoint2D>(a, "RelativeJoint2D");
     relative.SetEnabled(false);
     relative.SetAutoConfigureOffset(false);
     relative.SetAngularOffset(45.0f);
@@ -161,7 +148,7 @@ TEST_F(Physics2DTest, RelativeJointConfiguresAndDrivesItsOffsets)
     relative.SetConnectedBody(&b);
     relative.SetEnabled(true);
     ASSERT_NE(relative.GetJoint(), nullptr);
-    StepFree(100);
+    Physics2DTesting::StepPhysics2D(100);
     EXPECT_NEAR(b.GetRotation() - a.GetRotation(), 45.0f, 0.5f);
 }
 
@@ -171,7 +158,7 @@ TEST_F(Physics2DTest, FixedJointKeepsItsReferenceAngle)
 {
     Rigidbody2D& body = MakeBody("welded", 0.0f, 0.0f);
     body.SetGravityScale(0.0f);
-    auto& fixed = AddFree<FixedJoint2D>(body, "FixedJoint2D");
+    auto& fixed = Physics2DTesting::AddToBody<FixedJoint2D>(body, "FixedJoint2D");
     EXPECT_EQ(fixed.GetFrequency(), 0.0f);
     EXPECT_EQ(static_cast<b2WeldJoint*>(fixed.GetJoint())->GetStiffness(), 0.0f);
     body.SetRotation(30.0f);
@@ -190,7 +177,7 @@ TEST_F(Physics2DTest, FixedJointKeepsItsReferenceAngle)
 TEST_F(Physics2DTest, FrictionJointDefaultsAndClamps)
 {
     Rigidbody2D& body = MakeBody("rubbing", 0.0f, 0.0f);
-    auto& friction = AddFree<FrictionJoint2D>(body, "FrictionJoint2D");
+    auto& friction = Physics2DTesting::AddToBody<FrictionJoint2D>(body, "FrictionJoint2D");
     EXPECT_EQ(friction.GetMaxForce(), 1.0f);
     EXPECT_EQ(friction.GetMaxTorque(), 1.0f);
     friction.SetMaxForce(-2.0f);
@@ -207,8 +194,8 @@ TEST_F(Physics2DTest, FrictionJointDefaultsAndClamps)
 TEST_F(Physics2DTest, NonFiniteJointSettingsAreRefused)
 {
     Rigidbody2D& body = MakeBody("guarded", 0.0f, 0.0f);
-    auto& relative = AddFree<RelativeJoint2D>(body, "RelativeJoint2D");
-    auto& target = AddFree<TargetJoint2D>(MakeBody("dragged", 0.0f, 0.0f), "TargetJoint2D");
+    auto& relative = Physics2DTesting::AddToBody<RelativeJoint2D>(body, "RelativeJoint2D");
+    auto& target = Physics2DTesting::AddToBody<TargetJoint2D>(MakeBody("dragged", 0.0f, 0.0f), "TargetJoint2D");
     const float nan = std::nanf("");
     CapturedLog log;
     relative.SetLinearOffset(Vector2f(nan, 1.0f));
@@ -258,7 +245,7 @@ std::vector<uint32_t> JointSceneTest::RunJointScene()
         bodies.push_back(&b);
         x += 3.0f;
     }
-    StepFree(120);
+    Physics2DTesting::StepPhysics2D(120);
     std::vector<uint32_t> bits;
     for (Rigidbody2D* body : bodies)
     {

@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -24,18 +23,6 @@ namespace
 using Physics2DTesting::Physics2DTest;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-void StepJoints(int steps = 1)
-{
-    for (int i = 0; i < steps; ++i)
-        GetIPhysics2D()->FixedUpdate();
-}
-
-template<class T>
-T& AddJoint(Rigidbody2D& body, const char* className)
-{
-    AddComponents(body.GetGameObject(), className, nullptr);
-    return ObjectModelTesting::Get<T>(body.GetGameObject());
-}
 
 // A body that behaves as a point mass: explicit mass and a tiny inertia, no drag.
 void MakePointMass(Rigidbody2D& body, float mass)
@@ -60,7 +47,7 @@ bool InBreakList(Joint2D& joint)
 TEST_F(Physics2DTest, JointWithoutConnectedBodyUsesGroundWithAutoConfiguredAnchor)
 {
     Rigidbody2D& body = MakeBody("swing", 2.0f, 3.0f);
-    auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
     hinge.SetAnchor(Vector2f(1.0f, 0.0f));
     ASSERT_NE(hinge.GetJoint(), nullptr);
     EXPECT_EQ(hinge.GetJoint()->GetBodyA(), body.GetBody());
@@ -76,8 +63,8 @@ TEST_F(Physics2DTest, BreakLimitsDecideBreakListMembership)
 {
     Rigidbody2D& a = MakeBody("a", 0.0f, 0.0f);
     Rigidbody2D& b = MakeBody("b", 5.0f, 0.0f);
-    auto& first = AddJoint<HingeJoint2D>(a, "HingeJoint2D");
-    auto& second = AddJoint<HingeJoint2D>(b, "HingeJoint2D");
+    auto& first = Physics2DTesting::AddToBody<HingeJoint2D>(a, "HingeJoint2D");
+    auto& second = Physics2DTesting::AddToBody<HingeJoint2D>(b, "HingeJoint2D");
     struct Case
     {
         const char* what;
@@ -114,9 +101,9 @@ TEST_F(Physics2DTest, ReactionReadOutsFollowTheStep)
 {
     Rigidbody2D& body = MakeBody("hanging", 0.0f, -1.0f);
     MakePointMass(body, 2.0f);
-    auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
     hinge.SetAnchor(Vector2f(0.0f, 1.0f));
-    StepJoints(5);
+    Physics2DTesting::StepPhysics2D(5);
     struct Case
     {
         float dt;
@@ -145,7 +132,7 @@ TEST_F(Physics2DTest, ReactionReadOutsFollowTheStep)
 TEST_F(Physics2DTest, SelfConnectedJointWarnsAndCreatesNothing)
 {
     Rigidbody2D& body = MakeBody("loop", 0.0f, 0.0f);
-    auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
+    auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
     CapturedLog log;
     hinge.SetConnectedBody(&body);
     EXPECT_EQ(hinge.GetJoint(), nullptr);
@@ -172,7 +159,7 @@ TEST_F(Physics2DTest, ConsistencyReplacesNonFiniteAnchors)
         const float stored = test.stored;
         SCOPED_TRACE(stored);
         Rigidbody2D& body = MakeBody("loaded", 0.0f, 0.0f);
-        auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
+        auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
         hinge.SetAutoConfigureConnectedAnchor(false);
         hinge.SetAnchor(Vector2f(kMarker, 1.0f));
         dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(hinge);
@@ -204,7 +191,7 @@ TEST_F(Physics2DTest, OldAnchoredJointDataTurnsAutoConfigurationOff)
     {
         SCOPED_TRACE(version);
         Rigidbody2D& body = MakeBody("old", 0.0f, 0.0f);
-        auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
+        auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
         ASSERT_TRUE(hinge.GetAutoConfigureConnectedAnchor());
         dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(hinge);
         TypeTree stored;
@@ -229,7 +216,7 @@ TEST_F(Physics2DTest, HingeBreaksOnSignedTorqueAfterTheMessage)
         const bool breaks = torque > 0.0f;
         Rigidbody2D& body = MakeBody("wheel", 0.0f, 0.0f);
         body.SetGravityScale(0.0f);
-        auto& hinge = AddJoint<HingeJoint2D>(body, "HingeJoint2D");
+        auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(body, "HingeJoint2D");
         hinge.SetLimits(JointAngleLimits2D{0.0f, 0.0f});
         hinge.SetBreakTorque(50.0f);
         AddComponents(body.GetGameObject(), "JointStandIn", nullptr);
@@ -241,7 +228,7 @@ TEST_F(Physics2DTest, HingeBreaksOnSignedTorqueAfterTheMessage)
         for (int i = 0; i < 3 && Object::IDToPointer(hingeID) != nullptr; ++i)
         {
             body.AddTorque(torque, kForceMode2DForce);
-            StepJoints();
+            Physics2DTesting::StepPhysics2D();
         }
         if (breaks)
         {

@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
 
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -154,6 +155,12 @@ Rigidbody2D& Physics2DTest::MakeBody(const char* name, float x, float y, Transfo
 
 namespace Physics2DTesting
 {
+void StepPhysics2D(int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        GetIPhysics2D()->FixedUpdate();
+}
+
 ColliderStandIn& Physics2DTest::MakeCollider(const char* name)
 {
     Orvane::GameObject& go = ObjectModelTesting::MakeGameObject(name, "ColliderStandIn");

@@ -3,6 +3,7 @@
 // manager at 50 steps per second and reset 2D settings in their context slots.
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
@@ -78,6 +79,17 @@ public:
     std::vector<Collision2DSide> collisions;
     bool disableOnEnter = false;
 };
+
+// Runs the 2D physics' fixed step the given number of times.
+void StepPhysics2D(int steps = 1);
+
+// Adds a component of the named class to the body's game object and answers it.
+template<class T>
+T& AddToBody(Rigidbody2D& body, const char* className)
+{
+    AddComponents(body.GetGameObject(), className, nullptr);
+    return ObjectModelTesting::Get<T>(body.GetGameObject());
+}
 
 class Physics2DTest : public ObjectModelTesting::ObjectModelTest
 {
