@@ -346,4 +346,57 @@ void FlushPendingContacts(b2World& world)
     NoBox2DPairs none;
     const_cast<b2ContactManager&>(world.GetContactManager()).m_broadPhase.UpdatePairs(&none);
 }
+int LimitState(bool enabled, float value, float lower, float upper, float slop)
+{
+    if (!enabled)
+        return 0;
+    if (std::fabs(upper - lower) < 2.0f * slop)
+        return 3;
+    if (value <= lower)
+        return 1;
+    if (value >= upper)
+        return 2;
+    return 0;
+}
+
+void LinearSpring(float frequency, float dampingRatio, const b2Body* bodyA, const b2Body* bodyB, float& stiffness,
+                  float& damping)
+{
+    stiffness = 0.0f;
+    damping = 0.0f;
+    if (bodyA == nullptr || bodyB == nullptr || !(frequency > 0.0f))
+        return;
+    b2LinearStiffness(stiffness, damping, frequency, dampingRatio, bodyA, bodyB);
+}
+
+void AngularSpring(float frequency, float dampingRatio, const b2Body* bodyA, const b2Body* bodyB, float& stiffness,
+                   float& damping)
+{
+    stiffness = 0.0f;
+    damping = 0.0f;
+    if (bodyA == nullptr || bodyB == nullptr || !(frequency > 0.0f))
+        return;
+    b2AngularStiffness(stiffness, damping, frequency, dampingRatio, bodyA, bodyB);
+}
+
+void ConfigureDistanceJoint(b2Joint& joint, float length, bool rope, float frequency, float dampingRatio)
+{
+    auto& distance = static_cast<b2DistanceJoint&>(joint);
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    if (!rope)
+        LinearSpring(frequency, dampingRatio, joint.GetBodyA(), joint.GetBodyB(), stiffness, damping);
+    distance.SetStiffness(stiffness);
+    distance.SetDamping(damping);
+    distance.SetLength(length);
+    // The minimum never passes the maximum: lower it first, then place both.
+    distance.SetMinLength(0.0f);
+    if (rope || stiffness > 0.0f)
+    {
+        distance.SetMaxLength(rope ? length : b2_maxFloat);
+        return;
+    }
+    distance.SetMaxLength(length);
+    distance.SetMinLength(length);
+}
 } // namespace Box2DCompat

@@ -77,6 +77,19 @@ void Step(b2World& world, float dt, int velocityIterations, int positionIteratio
 void ForgetFixture(b2Fixture* fixture, bool report);
 // The world is going: its kinematic sensor overlaps are dropped without a report.
 void ForgetAllFixtures();
+// The joint limit state of the library the 2D physics is written for, which 2.4 dropped:
+// 0 inactive, 1 at the lower limit, 2 at the upper, 3 limits closer than twice the slop.
+int LimitState(bool enabled, float value, float lower, float upper, float slop);
+// A spring given as frequency (hertz) and damping ratio, as 2.4's stiffness and damping for
+// the two bodies' current masses.
+void LinearSpring(float frequency, float dampingRatio, const b2Body* bodyA, const b2Body* bodyB, float& stiffness,
+                  float& damping);
+void AngularSpring(float frequency, float dampingRatio, const b2Body* bodyA, const b2Body* bodyB, float& stiffness,
+                   float& damping);
+// 2.4 folds 2.3's distance and rope joints into one: a rigid link holds its length (frequency
+// 0), a rope (rope true) lets the distance run from nothing up to the length, and a spring of
+// the given frequency and damping ratio pulls towards the length without limits.
+void ConfigureDistanceJoint(b2Joint& joint, float length, bool rope, float frequency, float dampingRatio);
 // Consumes the broad phase's pending proxy moves without creating contacts.
 void FlushPendingContacts(b2World& world);
 } // namespace Box2DCompat

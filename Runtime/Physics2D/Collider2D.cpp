@@ -5,7 +5,6 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/Effector2D.h"
-#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -20,7 +19,6 @@
 #include <cmath>
 
 ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Collider2D)
-ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Joint2D)
 ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Effector2D)
 
 namespace
@@ -86,11 +84,6 @@ void RegisterClass_Collider2D()
 {
     RegisterInitializeClassCallback(Collider2D::kClassID, &Collider2D::RegisterClass, &Collider2D::InitializeClass,
                                     nullptr, nullptr);
-}
-
-void RegisterClass_Joint2D()
-{
-    RegisterInitializeClassCallback(Joint2D::kClassID, &Joint2D::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterClass_Effector2D()

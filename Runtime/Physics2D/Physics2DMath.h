@@ -24,6 +24,11 @@ inline Quaternionf RotateAboutWorldZ(const Quaternionf& q, float angle)
     return Quaternionf(q.x * c - q.y * s, q.x * s + q.y * c, q.z * c + q.w * s, q.w * c - q.z * s);
 }
 
+inline bool IsFiniteVector2(const Vector2f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
 inline Vector2f ToVector2f(const b2Vec2& v)
 {
     return Vector2f(v.x, v.y);

@@ -31,10 +31,6 @@ float ClampFinite(float value, float lower, float upper)
     return std::min(value, upper);
 }
 
-bool IsFiniteVector2(const Vector2f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
 
 // Script input that is not finite never reaches Box2D: it is refused with a warning.
 bool AcceptRigidbodyInput(bool finite, const char* what, int instanceID)
@@ -355,6 +351,7 @@ void Rigidbody2D::ResetMassData()
     {
         Box2DCompat::SetMassData(*m_Body, 0.0f, 0.0f, 0.0f, 0.0f);
         UpdateConstraints(false);
+        InformJointsOfMassChange();
         return;
     }
     float mass = 0.0f;
@@ -404,6 +401,16 @@ void Rigidbody2D::ResetMassData()
     const b2Vec2 local = m_ExplicitCenterOfMass ? ToB2Vec(m_CenterOfMass) : center;
     Box2DCompat::SetMassData(*m_Body, m_Mass, local.x, local.y, centerInertia);
     UpdateConstraints(false);
+    InformJointsOfMassChange();
+}
+
+void Rigidbody2D::InformJointsOfMassChange()
+{
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        if (auto* joint = static_cast<Joint2D*>(Box2DCompat::GetUserData(*edge->joint)))
+            joint->OnBodyMassChanged();
+    }
 }
 
 void Rigidbody2D::UpdateConstraints(bool destroyOnly)

@@ -139,6 +139,7 @@ public:
 
 private:
     void WakeBody();
+    void InformJointsOfMassChange();
 
     bool m_UseAutoMass;
     float m_Mass;

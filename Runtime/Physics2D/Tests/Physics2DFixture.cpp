@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
 
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DState.h"
@@ -22,7 +24,13 @@ void OnStandInTransformChanged(void* receiver, int, MessageData& data)
 void OnStandInJointBreak(void* receiver, int, MessageData& data)
 {
     ObjectModelTesting::Journal().push_back("break " + ObjectModelTesting::Describe(*data.GetObject()));
-    (void)receiver;
+    auto& standIn = *static_cast<JointStandIn*>(static_cast<Object*>(receiver));
+    if (standIn.destroyOnBreak == nullptr)
+        return;
+    const int target = standIn.destroyOnBreak->GetInstanceID();
+    DestroyObjectHighLevel(standIn.destroyOnBreak);
+    if (Object::IDToPointer(target) != nullptr)
+        ObjectModelTesting::Journal().push_back("destroy refused");
 }
 
 const MessageIdentifier* const kContactMessages[] = {&kCollisionEnter2D, &kCollisionStay2D, &kCollisionExit2D,
@@ -147,6 +155,12 @@ Rigidbody2D& Physics2DTest::MakeBody(const char* name, float x, float y, Transfo
 
 namespace Physics2DTesting
 {
+void StepPhysics2D(int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        GetIPhysics2D()->FixedUpdate();
+}
+
 ColliderStandIn& Physics2DTest::MakeCollider(const char* name)
 {
     Orvane::GameObject& go = ObjectModelTesting::MakeGameObject(name, "ColliderStandIn");

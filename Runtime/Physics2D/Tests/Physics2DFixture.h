@@ -3,6 +3,7 @@
 // manager at 50 steps per second and reset 2D settings in their context slots.
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
@@ -31,7 +32,8 @@ public:
 };
 
 // A joint whose reaction the test sets; it records "break NAME" when it receives the joint
-// break message and counts how often the step examined it.
+// break message (and "destroy refused" when its destroyOnBreak survives an immediate destroy
+// tried from the handler) and counts how often the step examined it.
 class JointStandIn : public Joint2D
 {
     ORVANE_DECLARE_OBJECT(JointStandIn, Joint2D, 97, "JointStandIn")
@@ -45,6 +47,7 @@ public:
         return reactionForce;
     }
     float GetReactionTorque(float) const override { return reactionTorque; }
+    void Create() override {}
     void ReCreate(bool) override {}
     void Cleanup(bool) override {}
     void SetBreakLimits(float force, float torque)
@@ -56,6 +59,8 @@ public:
 
     Vector2f reactionForce;
     float reactionTorque = 0.0f;
+    // When set, the break message handler tries to destroy this component at once.
+    Object* destroyOnBreak = nullptr;
     mutable int examined = 0;
 };
 
@@ -74,6 +79,17 @@ public:
     std::vector<Collision2DSide> collisions;
     bool disableOnEnter = false;
 };
+
+// Runs the 2D physics' fixed step the given number of times.
+void StepPhysics2D(int steps = 1);
+
+// Adds a component of the named class to the body's game object and answers it.
+template<class T>
+T& AddToBody(Rigidbody2D& body, const char* className)
+{
+    AddComponents(body.GetGameObject(), className, nullptr);
+    return ObjectModelTesting::Get<T>(body.GetGameObject());
+}
 
 class Physics2DTest : public ObjectModelTesting::ObjectModelTest
 {
