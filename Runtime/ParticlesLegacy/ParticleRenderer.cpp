@@ -233,8 +233,10 @@ void ParticleRenderer::AdjustBoundsForStretch(const ParticleEmitter& emitter, Mi
 void ParticleRenderer::UpdateTransformInfo()
 {
     Transform& transform = GetTransform();
-    m_TransformInfo.transformType =
-        static_cast<uint32_t>(transform.CalculateTransformMatrix(m_TransformInfo.worldMatrix));
+    // The quads are built in view space with every transform applied: the draw's own world
+    // matrix is the identity.
+    m_TransformInfo.worldMatrix = Matrix4x4f::identity;
+    m_TransformInfo.transformType = kNoScaleTransform;
     const ParticleEmitter* emitter = GetEmitter();
     if (emitter == nullptr || emitter->GetParticleCount() == 0)
     {
