@@ -108,8 +108,49 @@ TEST_F(LegacyColliderTest, LocalSpaceCastsInWorldAndAnswersInLocal)
 
 // ---- on the real physics world -------------------------------------------------------
 
+// What a receiving script on the box does with "OnParticleCollision": destroy every stream (its
+// emitter's update and the walk over the emitters still running), or replace their particles.
+enum class ListenerAction
+{
+    kDestroyStreams,
+    kClearParticles,
+};
+ListenerAction s_ListenerAction = ListenerAction::kDestroyStreams;
+int s_ListenerCalls = 0;
+std::vector<int> s_Streams;
+
+void OnLegacyCollision(void*, int, MessageData&)
+{
+    ++s_ListenerCalls;
+    for (const int id : s_Streams)
+    {
+        auto* go = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(id));
+        if (go == nullptr)
+            continue;
+        if (s_ListenerAction == ListenerAction::kDestroyStreams)
+            DestroyObjectHighLevel(go);
+        else
+            go->QueryComponent<ParticleEmitter>()->WriteParticles(nullptr, 0);
+    }
+}
+
+class LegacyCollisionListener : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(LegacyCollisionListener, Orvane::Component, 57, "LegacyCollisionListener")
+public:
+    LegacyCollisionListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kParticleCollisionEvent, &OnLegacyCollision,
+                                                   Orvane::GameObject::kClassID);
+    }
+};
+ORVANE_IMPLEMENT_OBJECT(LegacyCollisionListener, false)
+
 void RegisterLegacyClassesForPhysics()
 {
+    RegisterInitializeClassCallback(LegacyCollisionListener::kClassID, &LegacyCollisionListener::RegisterClass,
+                                    &LegacyCollisionListener::InitializeClass, nullptr, nullptr);
     RegisterClass_ParticleAnimator();
     RegisterClass_EllipsoidParticleEmitter();
     RegisterClass_WorldParticleCollider();
@@ -169,5 +210,47 @@ TEST_F(LegacyColliderPhysicsTest, ParticlesFallingOnABoxRestOnItAndBothObjectsHe
     ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(heard[0], "catchall stream OnParticleCollision");
     EXPECT_EQ(heard[1], "catchall box OnParticleCollision");
+}
+
+TEST_F(LegacyColliderPhysicsTest, AReceiverMayDestroyTheEmittersOrReplaceTheirParticles)
+{
+    Orvane::GameObject& box = CreateGameObject("box", "Transform", "BoxCollider", "LegacyCollisionListener", nullptr);
+    box.GetComponentTransform().SetPosition(Vector3f(0, -0.5f, 0));
+    ObjectModelTesting::Get<BoxCollider>(box).SetSize(Vector3f(10, 1, 10));
+    time->SetCaptureFramerate(50);
+    for (const ListenerAction action : {ListenerAction::kClearParticles, ListenerAction::kDestroyStreams})
+    {
+        s_ListenerAction = action;
+        s_ListenerCalls = 0;
+        s_Streams.clear();
+        // Two streams: the first one's hits reach the box while the walk has the second to do.
+        for (const char* name : {"first", "second"})
+        {
+            Orvane::GameObject& go =
+                CreateGameObject(name, "Transform", "EllipsoidParticleEmitter", "WorldParticleCollider", nullptr);
+            go.GetComponentTransform().SetPosition(Vector3f(0, 0.1f, 0));
+            auto& emitter = *go.QueryComponent<EllipsoidParticleEmitter>();
+            emitter.m_Ellipsoid = Vector3f::zero;
+            emitter.SetWorldVelocity(Vector3f(0, -10, 0));
+            emitter.SetMinEmission(200.0f);
+            emitter.SetMaxEmission(200.0f);
+            go.QueryComponent<WorldParticleCollider>()->m_SendCollisionMessage = true;
+            s_Streams.push_back(go.GetInstanceID());
+        }
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            time->Update();
+            ParticleEmitter::UpdateAllParticleSystems();
+        }
+        EXPECT_GT(s_ListenerCalls, 0);
+        for (const int id : s_Streams)
+        {
+            Object* left = Object::IDToPointer(id);
+            if (action == ListenerAction::kDestroyStreams)
+                EXPECT_EQ(left, nullptr);
+            else if (left != nullptr)
+                DestroyObjectHighLevel(static_cast<Orvane::GameObject*>(left));
+        }
+    }
 }
 } // namespace WorldParticleColliderTests
