@@ -25,6 +25,7 @@
 #include "Runtime/ParticlesLegacy/MeshParticleEmitter.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
 
 #include <cstddef>
@@ -38,16 +39,6 @@ using FuzzRequire::Require;
 RecordingScreenManager gLegacyScreen;
 RecordingRaycast gLegacyGround;
 TimeManager* gLegacyTime = nullptr;
-
-void RegisterLegacyParticleClasses()
-{
-    RegisterClass_ParticleAnimator();
-    RegisterClass_EllipsoidParticleEmitter();
-    RegisterClass_ParticleRenderer();
-    RegisterClass_WorldParticleCollider();
-    RegisterClass_MeshParticleEmitter();
-    RegisterClass_ParticleEmitter();
-}
 
 Camera& LegacyCamera()
 {
@@ -105,7 +96,7 @@ Mesh* BuildLegacyMesh(LegacyInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterLegacyParticleClasses);
+    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterParticlesLegacyClasses);
     if (size < 2)
         return 0;
     Camera& camera = LegacyCamera();

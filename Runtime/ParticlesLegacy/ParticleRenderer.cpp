@@ -314,6 +314,14 @@ void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, co
     auto limit = [&](float z) { return ortho ? orthoLimit : -z * perspectiveScale; };
     const int mode = m_StretchParticles;
     const Vector3f cameraVelocity = setup.cameraVelocity * m_CameraVelocityScale;
+    // Held in locals: the vertex writes could alias the members as far as the compiler knows.
+    const float velocityScale = m_VelocityScale;
+    const float lengthScale = m_LengthScale;
+    const int frameCount = m_NumUVFrames;
+    const Rectf* const frames = m_UVFrames;
+    // Bounded before the conversion: a huge cycle count must not overflow it.
+    const float totalFrames =
+        frameCount > 0 ? std::floor(std::min(static_cast<float>(frameCount) * m_UVAnimation.cycles, 1e15f)) : 0.0f;
 
     for (size_t i = 0; i < count; ++i)
     {
@@ -324,7 +332,7 @@ void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, co
         {
             const Vector3f rel = p.velocity - cameraVelocity;
             const float speed2 = SqrMagnitude(rel);
-            const float k = speed2 > 1e-5f ? m_VelocityScale + m_LengthScale * p.size / std::sqrt(speed2) : 0.0f;
+            const float k = speed2 > 1e-5f ? velocityScale + lengthScale * p.size / std::sqrt(speed2) : 0.0f;
             if (mode == kParticleScreenStretch)
             {
                 const Vector3f Q = V.MultiplyPoint3(p.position + rel * k);
@@ -398,14 +406,12 @@ void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, co
         }
 
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-        if (m_NumUVFrames > 0)
+        if (frameCount > 0)
         {
             float a = p.energy / p.startEnergy;
             a = a > 0.0f ? std::min(a, 1.0f) : 0.0f; // NaN as 0
-            // Bounded before the conversion: a huge cycle count must not overflow it.
-            const float total = std::floor(std::min(static_cast<float>(m_NumUVFrames) * m_UVAnimation.cycles, 1e15f));
-            const int64_t frame = static_cast<int64_t>((1.0f - a) * total) % m_NumUVFrames;
-            const Rectf& r = m_UVFrames[frame];
+            const int64_t frame = static_cast<int64_t>((1.0f - a) * totalFrames) % frameCount;
+            const Rectf& r = frames[frame];
             u0 = r.x;
             v0 = r.y;
             u1 = r.x + r.width;

@@ -29,12 +29,7 @@ void ClearParticlesLegacyScriptingClasses()
 
 void RegisterModuleClasses_ParticlesLegacy(ClassRegistrationContext&)
 {
-    RegisterClass_ParticleAnimator();
-    RegisterClass_EllipsoidParticleEmitter();
-    RegisterClass_ParticleRenderer();
-    RegisterClass_WorldParticleCollider();
-    RegisterClass_MeshParticleEmitter();
-    RegisterClass_ParticleEmitter();
+    RegisterParticlesLegacyClasses();
 }
 
 void RegisterModuleICalls_ParticlesLegacy() {}
@@ -49,6 +44,16 @@ void InitializeModule_ParticlesLegacy()
 
 void CleanupModule_ParticlesLegacy() {}
 } // namespace
+
+void RegisterParticlesLegacyClasses()
+{
+    RegisterClass_ParticleAnimator();
+    RegisterClass_EllipsoidParticleEmitter();
+    RegisterClass_ParticleRenderer();
+    RegisterClass_WorldParticleCollider();
+    RegisterClass_MeshParticleEmitter();
+    RegisterClass_ParticleEmitter();
+}
 
 ParticlesLegacyScriptingClasses& GetParticlesLegacyScriptingClasses()
 {

@@ -9,5 +9,7 @@ struct ParticlesLegacyScriptingClasses
 };
 
 void RegisterModule_ParticlesLegacy();
+// The module's classes in their registration order (tools and tests that build a world of them).
+void RegisterParticlesLegacyClasses();
 // Filled on first use; emptied at scripting clean-up.
 ParticlesLegacyScriptingClasses& GetParticlesLegacyScriptingClasses();

@@ -8,11 +8,13 @@
 #include "Runtime/ParticlesLegacy/EllipsoidParticleEmitter.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
 #include "Runtime/Utilities/Rand.h"
 
+#include "bench/common/BulletBoxTiles.h"
+
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <cstring>
@@ -25,16 +27,8 @@ namespace
 {
 constexpr size_t kCount = kMaxParticleCount;
 constexpr float kDt = 0.02f;
-constexpr int kTiles = 8;
-
-void RegisterLegacyClasses()
-{
-    RegisterClass_ParticleAnimator();
-    RegisterClass_EllipsoidParticleEmitter();
-    RegisterClass_ParticleRenderer();
-    RegisterClass_WorldParticleCollider();
-    RegisterClass_ParticleEmitter();
-}
+using BenchBoxTiles::kTiles;
+using BenchBoxTiles::TileCentre;
 
 ParticleArray MakeParticles(float height)
 {
@@ -266,11 +260,6 @@ BENCHMARK(ExchangeDepthSort)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- the world collider -------------------------------------------------------------
 
-Vector3f TileCentre(int i)
-{
-    return Vector3f(float(i % kTiles) * 2 - kTiles + 1, -0.5f, float(i / kTiles) * 2 - kTiles + 1);
-}
-
 struct ColliderScene
 {
     PhysXRaycast raycast;
@@ -319,37 +308,9 @@ void ColliderRays(benchmark::State& state)
 }
 BENCHMARK(ColliderRays)->Unit(benchmark::kMillisecond);
 
-struct BulletTiles
-{
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-    btBoxShape box{btVector3(1.0f, 0.5f, 1.0f)};
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    BulletTiles()
-    {
-        for (int i = 0; i < kTiles * kTiles; ++i)
-        {
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(&box);
-            const Vector3f c = TileCentre(i);
-            object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
-            world.addCollisionObject(object.get());
-            objects.push_back(std::move(object));
-        }
-        world.updateAabbs();
-    }
-    ~BulletTiles()
-    {
-        for (auto& object : objects)
-            world.removeCollisionObject(object.get());
-    }
-};
-
 void BulletRayTestLoop(benchmark::State& state)
 {
-    BulletTiles tiles;
+    BenchBoxTiles::BulletTiles tiles;
     const ParticleArray particles = MakeParticles(-0.1f);
     for (auto _ : state)
     {
@@ -376,7 +337,7 @@ BENCHMARK(BulletRayTestLoop)->Unit(benchmark::kMillisecond);
 // of its own.
 int main(int argc, char** argv)
 {
-    StartPhysicsWorld(&LegacyParticlesBench::RegisterLegacyClasses);
+    StartPhysicsWorld(&RegisterParticlesLegacyClasses);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -25,11 +25,7 @@
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/ParticlesLegacy/EllipsoidParticleEmitter.h"
-#include "Runtime/ParticlesLegacy/MeshParticleEmitter.h"
-#include "Runtime/ParticlesLegacy/ParticleAnimator.h"
-#include "Runtime/ParticlesLegacy/ParticleRenderer.h"
-#include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -128,12 +124,7 @@ int main(int argc, char** argv)
             RegisterClass_PolygonCollider2D();
             RegisterClass_ParticleSystem();
             RegisterClass_ParticleSystemRenderer();
-            RegisterClass_ParticleAnimator();
-            RegisterClass_EllipsoidParticleEmitter();
-            RegisterClass_ParticleRenderer();
-            RegisterClass_WorldParticleCollider();
-            RegisterClass_MeshParticleEmitter();
-            RegisterClass_ParticleEmitter();
+            RegisterParticlesLegacyClasses();
             RegisterDynamicsClasses();
         });
     InitPathNamePersistentManager();

@@ -9,6 +9,7 @@
 #include "Runtime/ParticlesLegacy/MeshParticleEmitter.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -19,11 +20,7 @@ namespace LegacyParticleFixture
 inline void RegisterLegacyParticleClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_ParticleAnimator();
-    RegisterClass_EllipsoidParticleEmitter();
-    RegisterClass_WorldParticleCollider();
-    RegisterClass_MeshParticleEmitter();
-    RegisterClass_ParticleEmitter();
+    RegisterParticlesLegacyClasses();
 }
 
 // What a scene load does to the legacy generators: back to their seeds.

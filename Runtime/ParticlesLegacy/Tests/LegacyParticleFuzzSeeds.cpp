@@ -55,16 +55,10 @@ void WriteSeed(const char* name, const Seed& seed, Orvane::GameObject& go)
     std::fclose(file);
 }
 
-void RegisterAll()
-{
-    LegacyParticleFixture::RegisterLegacyParticleClasses();
-    RegisterClass_ParticleRenderer();
-}
-
 class LegacyParticleSeedWriter : public LegacyParticleFixture::LegacyParticleTest
 {
 protected:
-    LegacyParticleSeedWriter() : LegacyParticleTest(&RegisterAll) {}
+    LegacyParticleSeedWriter() : LegacyParticleTest(&LegacyParticleFixture::RegisterLegacyParticleClasses) {}
     static Orvane::GameObject& Effect(bool mesh)
     {
         Orvane::GameObject& go =

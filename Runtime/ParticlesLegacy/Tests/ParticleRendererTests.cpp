@@ -21,16 +21,10 @@ namespace ParticleRendererTests
 {
 namespace
 {
-void RegisterWithRenderer()
-{
-    LegacyParticleFixture::RegisterLegacyParticleClasses();
-    RegisterClass_ParticleRenderer();
-}
-
 class LegacyRendererTest : public LegacyParticleFixture::LegacyParticleTest
 {
 protected:
-    LegacyRendererTest() : LegacyParticleTest(&RegisterWithRenderer) {}
+    LegacyRendererTest() : LegacyParticleTest(&LegacyParticleFixture::RegisterLegacyParticleClasses) {}
     void SetUp() override
     {
         LegacyParticleTest::SetUp();

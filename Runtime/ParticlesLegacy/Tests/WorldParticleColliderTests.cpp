@@ -151,10 +151,7 @@ void RegisterLegacyClassesForPhysics()
 {
     RegisterInitializeClassCallback(LegacyCollisionListener::kClassID, &LegacyCollisionListener::RegisterClass,
                                     &LegacyCollisionListener::InitializeClass, nullptr, nullptr);
-    RegisterClass_ParticleAnimator();
-    RegisterClass_EllipsoidParticleEmitter();
-    RegisterClass_WorldParticleCollider();
-    RegisterClass_ParticleEmitter();
+    RegisterParticlesLegacyClasses();
 }
 
 class LegacyColliderPhysicsTest : public PhysicsTesting::PhysicsTest
