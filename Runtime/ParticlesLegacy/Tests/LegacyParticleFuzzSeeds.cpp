@@ -1,8 +1,6 @@
 // Writes the seed inputs of the legacy particle fuzz target with the engine's own writer (run by
 // hand with --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
 #include "Runtime/ParticlesLegacy/Tests/LegacyParticleFixture.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +14,6 @@ namespace LegacyParticleFuzzSeeds
 {
 namespace
 {
-std::vector<uint8_t> Written(Object& object)
-{
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-    return std::vector<uint8_t>(written.begin(), written.end());
-}
-
 struct Seed
 {
     uint8_t selector = 0;
@@ -45,7 +31,8 @@ void WriteSeed(const char* name, const Seed& seed, Orvane::GameObject& go)
                         go.QueryComponent<WorldParticleCollider>(), go.QueryComponent<ParticleRenderer>()};
     for (Object* part : parts)
     {
-        std::vector<uint8_t> bytes = Written(*part);
+        const dynamic_array<uint8_t> written = LegacyParticleFixture::WriteStreamed(*part);
+        std::vector<uint8_t> bytes(written.begin(), written.end());
         bytes.resize((bytes.size() + 3) / 4 * 4);
         ASSERT_LE(bytes.size(), 255u * 4);
         const uint8_t length = static_cast<uint8_t>(bytes.size() / 4);

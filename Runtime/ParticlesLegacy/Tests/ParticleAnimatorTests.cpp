@@ -112,6 +112,30 @@ TEST_F(LegacyAnimatorTest, ExpiredParticlesDieUnlessFrozen)
     EXPECT_EQ(m_Emitter->GetParticleCount(), 0);
 }
 
+TEST_F(LegacyAnimatorTest, DampingIsClampedByEveryTransferAndAutodestructArmsOnLoad)
+{
+    struct Case
+    {
+        float stored, loaded;
+    };
+    for (const Case c : {Case{2.5f, 1.0f}, Case{-1.0f, 0.0f}, Case{0.25f, 0.25f}})
+    {
+        m_Animator->SetDamping(c.stored);
+        m_Animator->SetAutodestruct(true);
+        // The write stores the value as it was, then clamps it.
+        const dynamic_array<uint8_t> bytes = LegacyParticleFixture::WriteStreamed(*m_Animator);
+        EXPECT_EQ(m_Animator->GetDamping(), c.loaded);
+        Orvane::GameObject& other = CreateGameObject("other", "Transform", "ParticleAnimator", nullptr);
+        ParticleAnimator& loaded = *other.QueryComponent<ParticleAnimator>();
+        ASSERT_EQ(loaded.GetAutodestructState(), 0);
+        LegacyParticleFixture::ReadStreamed(loaded, bytes);
+        loaded.SetGameObjectInternal(&other); // the stored form names the first object
+        EXPECT_EQ(loaded.GetDamping(), c.loaded) << c.stored;
+        EXPECT_EQ(loaded.GetAutodestructState(), 1);
+        DestroyObjectHighLevel(&other);
+    }
+}
+
 TEST_F(LegacyAnimatorTest, AutodestructStates)
 {
     PrivateParticleInfo info;
