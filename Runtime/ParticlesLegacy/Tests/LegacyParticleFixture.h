@@ -11,9 +11,6 @@
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
 #include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +21,6 @@ inline void RegisterLegacyParticleClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterParticlesLegacyClasses();
-}
-
-// An object's streamed stored form, written by the engine's writer.
-inline dynamic_array<uint8_t> WriteStreamed(Object& object)
-{
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-    return written;
-}
-
-// Reads an object back from its streamed stored form.
-inline void ReadStreamed(Object& object, const dynamic_array<uint8_t>& bytes)
-{
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<false> reader(0);
-    CachedReader& cache = reader.GetCachedReader();
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
 }
 
 // What a scene load does to the legacy generators: back to their seeds.

@@ -1,5 +1,6 @@
 // Writes the seed inputs of the legacy particle fuzz target with the engine's own writer (run by
 // hand with --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+#include "Runtime/AssetBundles/Tests/ObjectTransferHelpers.h"
 #include "Runtime/ParticlesLegacy/Tests/LegacyParticleFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ void WriteSeed(const char* name, const Seed& seed, Orvane::GameObject& go)
                         go.QueryComponent<WorldParticleCollider>(), go.QueryComponent<ParticleRenderer>()};
     for (Object* part : parts)
     {
-        const dynamic_array<uint8_t> written = LegacyParticleFixture::WriteStreamed(*part);
+        const dynamic_array<uint8_t> written = BundleTesting::WriteObject(*part);
         std::vector<uint8_t> bytes(written.begin(), written.end());
         bytes.resize((bytes.size() + 3) / 4 * 4);
         ASSERT_LE(bytes.size(), 255u * 4);

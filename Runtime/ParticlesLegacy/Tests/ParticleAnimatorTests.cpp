@@ -1,5 +1,6 @@
 // The legacy animator: colour keys by age, damping and growth, freezing, the packed colour
 // lerp, the stored clamps and the autodestruct states.
+#include "Runtime/AssetBundles/Tests/ObjectTransferHelpers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticlesLegacy/Tests/LegacyParticleFixture.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -123,12 +124,12 @@ TEST_F(LegacyAnimatorTest, DampingIsClampedByEveryTransferAndAutodestructArmsOnL
         m_Animator->SetDamping(c.stored);
         m_Animator->SetAutodestruct(true);
         // The write stores the value as it was, then clamps it.
-        const dynamic_array<uint8_t> bytes = LegacyParticleFixture::WriteStreamed(*m_Animator);
+        const dynamic_array<uint8_t> bytes = BundleTesting::WriteObject(*m_Animator);
         EXPECT_EQ(m_Animator->GetDamping(), c.loaded);
         Orvane::GameObject& other = CreateGameObject("other", "Transform", "ParticleAnimator", nullptr);
         ParticleAnimator& loaded = *other.QueryComponent<ParticleAnimator>();
         ASSERT_EQ(loaded.GetAutodestructState(), 0);
-        LegacyParticleFixture::ReadStreamed(loaded, bytes);
+        BundleTesting::ReadObject(bytes, loaded);
         loaded.SetGameObjectInternal(&other); // the stored form names the first object
         EXPECT_EQ(loaded.GetDamping(), c.loaded) << c.stored;
         EXPECT_EQ(loaded.GetAutodestructState(), 1);
