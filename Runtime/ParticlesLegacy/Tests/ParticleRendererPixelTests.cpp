@@ -1,12 +1,10 @@
 // Legacy particles drawn for real on Mesa with the shipped particle shader: a mode-0 billboard
 // covers the square its size projects to, and a 2 x 2 sheet shows each frame's colour by age.
-#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Camera/Tests/ParticlePixelFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticlesLegacy/EllipsoidParticleEmitter.h"
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
 #include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
-#include "Runtime/Shaders/Testing/ContentShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -24,36 +22,16 @@ void RegisterLegacyPixelClasses()
     RegisterParticlesLegacyClasses();
 }
 
-// A 60-degree camera at the origin looking along +z: x at depth z lands this many pixels across.
-float ScreenX(float x, float z)
-{
-    return static_cast<float>(int(RealGfxDeviceGLES::kSize)) * 0.5f * (1.0f + x / (z * std::tan(0.523598776f)));
-}
-
-class LegacyParticlePixels : public RenderablePixelTest
+class LegacyParticlePixels : public ParticlePixelTest
 {
 protected:
     LegacyParticlePixels() { extraRegistration = &RegisterLegacyPixelClasses; }
-    void SetUp() override
-    {
-        DynamicVBO::ResetForTests();
-        RenderablePixelTest::SetUp();
-        if (!m_Started)
-            return;
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        shader = ContentShadersForTests::LoadContentShader("Sample-Particle", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        Camera& camera = MakeCamera();
-        camera.SetOrthographic(false);
-        camera.SetFov(60.0f);
-    }
     void TearDown() override
     {
+        // The effect leaves the renderer scene while it exists.
         if (Object* go = Object::IDToPointer(effect))
             DestroyObjectHighLevel(go);
-        RenderablePixelTest::TearDown();
-        DynamicVBO::ResetForTests();
+        ParticlePixelTest::TearDown();
     }
     // One particle of the size and age share at (0, 0, 5), drawn through the texture.
     ParticleRenderer& Effect(float size, float ageShare, Texture2D& texture, const ColorRGBAf& color)
@@ -85,7 +63,6 @@ protected:
         return RenderAndRead();
     }
 
-    Shader* shader = nullptr;
     int effect = 0;
 };
 } // namespace
