@@ -716,13 +716,40 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
 {
     if (s_MessageHandler == nullptr || message.messageID < 0)
         return;
+    // A handler may destroy this game object at once, freeing it and its component list, so the game object is
+    // held by its instance ID and the walk stops as soon as that no longer names a live object.
+    const int selfID = GetInstanceID();
     // The length is read again after every call: handlers may add components.
-    for (size_t i = 0; i < m_Component.size(); ++i)
+    size_t i = 0;
+    while (i < m_Component.size())
     {
         const ClassIDType classID = m_Component[i].classID;
-        if (s_MessageHandler->HasMessageCallback(classID, message.messageID))
-            s_MessageHandler->HandleMessage(m_Component[i].component.GetPtr(), classID, message.messageID, data);
+        if (!s_MessageHandler->HasMessageCallback(classID, message.messageID))
+        {
+            ++i;
+            continue;
+        }
+        const int receiverID = m_Component[i].component.GetInstanceID();
+        s_MessageHandler->HandleMessage(m_Component[i].component.GetPtr(), classID, message.messageID, data);
+        if (Object::IDToPointer(selfID) == nullptr)
+            return;
+        i = IndexAfterReceiver(i, receiverID);
     }
+}
+
+size_t GameObject::IndexAfterReceiver(size_t index, int receiverID) const
+{
+    // A handler that removed components before its own (or its own) shifted the rest down; the walk goes on
+    // from where the receiver is now, so no later component is skipped or reached twice.
+    if (index < m_Component.size() && m_Component[index].component.GetInstanceID() == receiverID)
+        return index + 1;
+    for (size_t j = 0; j < m_Component.size(); ++j)
+    {
+        if (m_Component[j].component.GetInstanceID() == receiverID)
+            return j + 1;
+    }
+    // The receiver itself is gone: whatever followed it now sits at its index.
+    return index;
 }
 
 bool GameObject::WillHandleMessage(const MessageIdentifier& message)

@@ -194,6 +194,7 @@ private:
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     void UpdateActiveGONode();
     int GetSupportedMessagesRecalculate();
+    size_t IndexAfterReceiver(size_t index, int receiverID) const;
 
     Container m_Component;
     uint32_t m_Layer;

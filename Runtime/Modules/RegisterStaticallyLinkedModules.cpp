@@ -11,6 +11,7 @@
 #include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -38,6 +39,7 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_AI();
     RegisterModule_ParticleSystem();
     RegisterModule_Physics();
+    RegisterModule_ParticlesLegacy();
     RegisterModule_GI();
     RegisterModule_Terrain();
 }

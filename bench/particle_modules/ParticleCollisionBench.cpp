@@ -15,8 +15,9 @@
 #include "Runtime/Utilities/PlaneColliderCache.h"
 #include "Runtime/Utilities/Rand.h"
 
+#include "bench/common/BulletBoxTiles.h"
+
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,8 @@ constexpr size_t kCacheKeys = 100000;
 constexpr size_t kParticles = 10000;
 constexpr float kDt = 0.02f;
 constexpr float kRadius = 0.1f;
-// The floor: 8 x 8 boxes of 2 x 1 x 2 whose tops are at y = 0.
-constexpr int kTiles = 8;
+using BenchBoxTiles::kTiles;
+using BenchBoxTiles::TileCentre;
 
 struct CacheKeys
 {
@@ -123,12 +124,6 @@ const Paths& ThePaths()
     return paths;
 }
 
-Vector3f TileCentre(int i)
-{
-    return Vector3f(float(i % kTiles) * 2.0f - float(kTiles) + 1.0f, -0.5f,
-                    float(i / kTiles) * 2.0f - float(kTiles) + 1.0f);
-}
-
 // The engine's objects: a physics scene of box colliders and a world-space particle system.
 struct EngineScene
 {
@@ -205,38 +200,10 @@ void ParticleWorldCollisionQuality0(benchmark::State& state)
 }
 BENCHMARK(ParticleWorldCollisionQuality0)->Unit(benchmark::kMillisecond);
 
-struct BulletFloor
-{
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-    btBoxShape box{btVector3(1.0f, 0.5f, 1.0f)};
-    btSphereShape sphere{kRadius};
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    BulletFloor()
-    {
-        for (int i = 0; i < kTiles * kTiles; ++i)
-        {
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(&box);
-            const Vector3f c = TileCentre(i);
-            object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
-            world.addCollisionObject(object.get());
-            objects.push_back(std::move(object));
-        }
-        world.updateAabbs();
-    }
-    ~BulletFloor()
-    {
-        for (auto& object : objects)
-            world.removeCollisionObject(object.get());
-    }
-};
-
 void BulletSphereSweepLoop(benchmark::State& state)
 {
-    BulletFloor floor;
+    BenchBoxTiles::BulletTiles floor;
+    btSphereShape sphere{kRadius};
     const Paths& paths = ThePaths();
     for (auto _ : state)
     {
@@ -245,7 +212,7 @@ void BulletSphereSweepLoop(benchmark::State& state)
         {
             const Vector3f& to = paths.positions[i];
             const Vector3f from = to - paths.velocity * kDt;
-            btConvexShape& shape = floor.sphere;
+            btConvexShape& shape = sphere;
             const btTransform start(btQuaternion::getIdentity(), btVector3(from.x, from.y, from.z));
             const btTransform end(btQuaternion::getIdentity(), btVector3(to.x, to.y, to.z));
             btCollisionWorld::ClosestConvexResultCallback hit(start.getOrigin(), end.getOrigin());

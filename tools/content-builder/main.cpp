@@ -26,6 +26,7 @@
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
             RegisterClass_PolygonCollider2D();
             RegisterClass_ParticleSystem();
             RegisterClass_ParticleSystemRenderer();
+            RegisterParticlesLegacyClasses();
             RegisterDynamicsClasses();
         });
     InitPathNamePersistentManager();

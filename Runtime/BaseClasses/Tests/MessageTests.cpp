@@ -1,8 +1,13 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace MessageTests
 {
@@ -103,6 +108,45 @@ public:
 };
 ORVANE_IMPLEMENT_OBJECT(MismatchedComponent, false)
 
+void DestroyOwnGameObjectOnLayerChange(void* receiver, int, MessageData&)
+{
+    Journal().push_back("destroyer");
+    DestroyObjectHighLevel(&static_cast<Orvane::Component*>(receiver)->GetGameObject());
+}
+
+// A class whose handler destroys its own game object at once, as an immediate destroy from a script does.
+class DestroyingComponent : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(DestroyingComponent, Orvane::Component, 37, "DestroyingComponent")
+public:
+    DestroyingComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kLayerChanged, &DestroyOwnGameObjectOnLayerChange, 0);
+    }
+};
+ORVANE_IMPLEMENT_OBJECT(DestroyingComponent, false)
+
+void DestroyFirstAfterTransformOnLayerChange(void* receiver, int, MessageData&)
+{
+    Journal().push_back("remover");
+    DestroyObjectHighLevel(static_cast<Orvane::Component*>(receiver)->GetGameObject().GetComponentPtrAtIndex(1));
+}
+
+// A class whose handler destroys the component right after the transform: itself, or one already reached.
+class RemovingComponent : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(RemovingComponent, Orvane::Component, 38, "RemovingComponent")
+public:
+    RemovingComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kLayerChanged, &DestroyFirstAfterTransformOnLayerChange,
+                                                   0);
+    }
+};
+ORVANE_IMPLEMENT_OBJECT(RemovingComponent, false)
+
 MessageIdentifier kConflictingOptions("OnLayersChanged", 0, MessageIdentifier::kSendToScripts);
 
 void RegisterMessageTestClasses()
@@ -112,6 +156,10 @@ void RegisterMessageTestClasses()
                                     &AddingComponent::InitializeClass, nullptr, nullptr);
     RegisterInitializeClassCallback(MismatchedComponent::kClassID, &MismatchedComponent::RegisterClass,
                                     &MismatchedComponent::InitializeClass, nullptr, nullptr);
+    RegisterInitializeClassCallback(DestroyingComponent::kClassID, &DestroyingComponent::RegisterClass,
+                                    &DestroyingComponent::InitializeClass, nullptr, nullptr);
+    RegisterInitializeClassCallback(RemovingComponent::kClassID, &RemovingComponent::RegisterClass,
+                                    &RemovingComponent::InitializeClass, nullptr, nullptr);
     MessageIdentifier::RegisterForTests(kConflictingOptions);
 }
 
@@ -138,6 +186,55 @@ TEST_F(MessageRegistrationTest, AComponentAddedDuringTheWalkIsReachedInTheSameWa
     // The adder runs once, then the two recording components appended after it.
     EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "adder"), 1);
     EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "layer w"), 2);
+}
+
+// The journal without the deactivation entries a destroyed recording component adds.
+std::vector<std::string> MessagesInJournal()
+{
+    std::vector<std::string> messages;
+    for (const std::string& entry : Journal())
+    {
+        if (entry.rfind("deactivate ", 0) != 0)
+            messages.push_back(entry);
+    }
+    return messages;
+}
+
+TEST_F(MessageRegistrationTest, AHandlerDestroyingItsOwnGameObjectEndsTheWalk)
+{
+    GameObject& go = CreateGameObject("d", "Transform", "RecordingComponent", "DestroyingComponent",
+                                      "DerivedRecordingComponent", nullptr);
+    const int id = go.GetInstanceID();
+    Journal().clear();
+    MessageData none;
+    go.SendMessageAny(kLayerChanged, none);
+    // The component before the destroyer was reached; the one after went with the game object.
+    EXPECT_EQ(MessagesInJournal(), (std::vector<std::string>{"layer d", "destroyer"}));
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+}
+
+TEST_F(MessageRegistrationTest, AComponentDestroyedDuringTheWalkSkipsNoneOfTheRest)
+{
+    struct Case
+    {
+        const char* first;  // index 1, which the remover destroys
+        const char* second; // index 2
+        std::vector<std::string> expected;
+    } cases[] = {
+        // The remover destroys itself: the two after it shift into its place and are still reached.
+        {"RemovingComponent", "RecordingComponent", {"remover", "layer r", "layer r"}},
+        // The remover destroys one already reached before it: the one after it is reached once.
+        {"RecordingComponent", "RemovingComponent", {"layer r", "remover", "layer r"}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& go = CreateGameObject("r", "Transform", c.first, c.second, "DerivedRecordingComponent", nullptr);
+        Journal().clear();
+        MessageData none;
+        go.SendMessageAny(kLayerChanged, none);
+        EXPECT_EQ(MessagesInJournal(), c.expected) << c.first;
+        EXPECT_EQ(go.GetComponentCount(), 3) << c.first;
+    }
 }
 
 TEST_F(MessageRegistrationTest, ConflictsAndMismatchedParameterTypesAreLoggedOnceAndRefused)

@@ -3,7 +3,7 @@
 // draws them with the shipped particle shader on Mesa. A billboard covers the square its size
 // projects to, a cube mesh particle lands where its particle is, and of two overlapping quads
 // the sort decides which one shows.
-#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/Camera/Tests/ParticlePixelFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -48,13 +48,6 @@ void RegisterClasses()
     RegisterClass_ParticleSystemRenderer();
 }
 
-// A 60-degree camera at the origin looking along +z: a point (x, y, z) lands kSize / 2 +
-// x / (z tan 30) * kSize / 2 pixels across.
-float ScreenX(float x, float z)
-{
-    return static_cast<float>(int(RealGfxDeviceGLES::kSize)) * 0.5f * (1.0f + x / (z * std::tan(0.523598776f)));
-}
-
 struct Particle
 {
     Vector3f position;
@@ -63,24 +56,10 @@ struct Particle
     float agePercent;
 };
 
-class ParticlePixels : public RenderablePixelTest
+class ParticlePixels : public ParticlePixelTest
 {
 protected:
     ParticlePixels() { extraRegistration = &RegisterClasses; }
-    void SetUp() override
-    {
-        DynamicVBO::ResetForTests();
-        RenderablePixelTest::SetUp();
-        if (!m_Started)
-            return;
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        shader = ContentShadersForTests::LoadContentShader("Sample-Particle", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        Camera& camera = MakeCamera();
-        camera.SetOrthographic(false);
-        camera.SetFov(60.0f);
-    }
     void TearDown() override
     {
         // The systems leave the renderer scene while it exists.
@@ -88,8 +67,7 @@ protected:
             if (Object* go = Object::IDToPointer(id))
                 DestroyObjectHighLevel(go);
         systems.clear();
-        RenderablePixelTest::TearDown();
-        DynamicVBO::ResetForTests();
+        ParticlePixelTest::TearDown();
     }
 
     ParticleSystemRenderer& MakeSystem(const std::vector<Particle>& particles)
@@ -147,7 +125,6 @@ protected:
         return x1 >= 0;
     }
 
-    Shader* shader = nullptr;
     Texture2D* white = nullptr;
     std::vector<int> systems;
 };
