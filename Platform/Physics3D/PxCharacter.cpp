@@ -113,12 +113,19 @@ struct MoveRun
     {
     }
 
-    // The first contact along the unit direction within the length, the skin kept.
-    bool Sweep(const Vec& dir, double length, Contact& contact)
+    // The move's filter data, always asking the move filter (it keeps the character's own actor out).
+    PxQueryFilterData QueryData() const
     {
         PxQueryFilterData data(static_cast<PxU16>(filters.mFilterFlags | PxQueryFlag::ePREFILTER));
         if (filters.mFilterData != nullptr)
             data.data = *filters.mFilterData;
+        return data;
+    }
+
+    // The first contact along the unit direction within the length, the skin kept.
+    bool Sweep(const Vec& dir, double length, Contact& contact)
+    {
+        const PxQueryFilterData data = QueryData();
         PxSweepBuffer buffer;
         const PxTransform pose(ToPx(position), kUpright);
         const double reach = length + 2.0 * skin + kContactSlack;
@@ -155,9 +162,7 @@ struct MoveRun
         const double length = inward.Length();
         inward = length > 1e-9 ? inward * (std::min(1e-3, length) / length) : Vec{};
         const Vec origin = contact.point + inward + Vec{0.0, kProbeHeight, 0.0};
-        PxQueryFilterData data(static_cast<PxU16>(filters.mFilterFlags | PxQueryFlag::ePREFILTER));
-        if (filters.mFilterData != nullptr)
-            data.data = *filters.mFilterData;
+        const PxQueryFilterData data = QueryData();
         PxRaycastBuffer buffer;
         if (!controller.getScene()->raycast(ToPx(origin), PxVec3(0.0f, -1.0f, 0.0f),
                                             static_cast<PxReal>(2.0 * kProbeHeight), buffer,
