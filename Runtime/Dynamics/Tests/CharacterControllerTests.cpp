@@ -380,4 +380,23 @@ TEST_F(CharacterControllerTest, RootMotionMixesGravityByItsWeight)
         EXPECT_NEAR(rotation.y, 0.70710677f, 1e-4f);
     }
 }
+TEST_F(CharacterControllerTest, VersionOneDataClampsTheSlopeLimit)
+{
+    CharacterController& source = Character();
+    source.SetSlopeLimit(60.0f);
+    source.SetStepOffset(0.4f);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(source, tree);
+    EXPECT_EQ(tree.GetNode(0).m_Version, 2);
+    auto& current = *ObjectTransferTesting::Produce<CharacterController>();
+    ObjectTransferTesting::SafeReadObject(current, tree, bytes);
+    EXPECT_EQ(current.GetSlopeLimit(), 60.0f);
+    EXPECT_EQ(current.GetStepOffset(), 0.4f);
+    tree.GetNode(0).m_Version = 1;
+    auto& old = *ObjectTransferTesting::Produce<CharacterController>();
+    ObjectTransferTesting::SafeReadObject(old, tree, bytes);
+    EXPECT_EQ(old.GetSlopeLimit(), 45.0f);
+    EXPECT_EQ(old.GetStepOffset(), 0.4f);
+}
 } // namespace CharacterControllerTests
