@@ -7,14 +7,18 @@
 // and bounds stay finite.
 // A mesh collider's mesh reference names a missing object or, later, a mesh without vertices:
 // neither gives it a shape, and a concave one on the moving body never gets one.
+// A character controller, created in the scene, is moved ten times by motions made from the
+// bytes: its place stays finite whatever sizes, offsets and slope limits it was read with.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
-// box, sphere, capsule, material, constant force, mesh collider), then the data.
+// box, sphere, capsule, material, constant force, mesh collider, character controller), then the
+// data.
 #include "FuzzObjectReads.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -89,6 +93,32 @@ T& ReadComponent(Orvane::GameObject& go, const dynamic_array<uint8_t>& bytes, ui
     component.CheckConsistency();
     component.AwakeFromLoad(kDefaultAwakeFromLoad);
     return component;
+}
+
+// A motion component in [-2, 2] from one byte.
+float MotionPart(const dynamic_array<uint8_t>& bytes, size_t index)
+{
+    return bytes.empty() ? 0.0f : (static_cast<float>(bytes[index % bytes.size()]) - 127.5f) / 63.75f;
+}
+
+void FuzzCharacterController(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    Orvane::GameObject& go = CreateGameObject("character", "Transform", "CharacterController", nullptr);
+    CharacterController& controller = ReadComponent<CharacterController>(go, bytes, selector);
+    Require(std::isfinite(controller.GetHeight()) && std::isfinite(controller.GetRadius()));
+    Require(std::isfinite(controller.GetSlopeLimit()) && std::isfinite(controller.GetStepOffset()));
+    Require(std::isfinite(controller.GetSkinWidth()) && Finite(controller.GetCenter()));
+    for (size_t i = 0; i < 10; ++i)
+    {
+        controller.Move(Vector3f(MotionPart(bytes, 3 * i), MotionPart(bytes, 3 * i + 1), MotionPart(bytes, 3 * i + 2)));
+        if (physx::PxController* kit = controller.GetController())
+        {
+            const physx::PxExtendedVec3& at = kit->getPosition();
+            Require(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        }
+    }
+    FuzzObjectReads::WriteBack(controller);
+    DestroyObjectHighLevel(&go, true);
 }
 
 void FuzzBody(const dynamic_array<uint8_t>& bytes, uint8_t selector)
@@ -195,6 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 6:
         F::FuzzMeshCollider(bytes, selector);
+        break;
+    case 7:
+        F::FuzzCharacterController(bytes, selector);
         break;
     default:
         F::FuzzConstantForce(bytes, selector);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -11,8 +12,8 @@
 
 void RegisterDynamicsClasses()
 {
-    // The module's order; the joints, the character controller, the wheel and the cloth join it
-    // where they stand once they exist (joints after the collider, the rest after the capsule).
+    // The module's order; the joints, the wheel and the cloth join it where they stand once they
+    // exist (joints after the collider, the rest after the character controller).
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
@@ -22,4 +23,5 @@ void RegisterDynamicsClasses()
     RegisterClass_PhysicMaterial();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    RegisterClass_CharacterController();
 }

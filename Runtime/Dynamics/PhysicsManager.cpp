@@ -3,6 +3,7 @@
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
@@ -176,6 +177,7 @@ void PhysicsManager::InitializeClass()
     gCooking = PxCreateCooking(PX_PHYSICS_VERSION, *gFoundation, cooking);
     PxInitVehicleSDK(*gPhysicsSDK, nullptr);
     CreateDynamicsScene(false);
+    CreateControllerManager();
 
     gPlayerLoopCallbacks.PhysicsFixedUpdate = &PhysicsFixedUpdateForwarder;
     gPlayerLoopCallbacks.PhysicsUpdate = &PhysicsUpdateForwarder;
@@ -199,6 +201,8 @@ void PhysicsManager::CleanupClass()
     dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
     ReleasePxMaterials(materials);
     gPhysicsScene->setSimulationEventCallback(nullptr);
+    // The controllers' actors live in the scene: the manager goes first.
+    CleanupControllerManager();
     CleanupDynamicsScene();
     gVehicles = {};
     gVehicleWheelQueryResults = {};
@@ -242,6 +246,7 @@ void PhysicsManager::CreateDynamicsScene(bool enableAdaptiveForce)
     desc.wakeCounterResetValue = 0.4f;
     gPhysicsScene = gPhysicsSDK->createScene(desc);
     gPhysicsScene->setGravity(desc.gravity);
+    UpdateControllerManager();
 
     if (s_HoleMaterial == nullptr)
         s_HoleMaterial = gPhysicsSDK->createMaterial(1.0f, 1.0f, 0.01f);

@@ -1,0 +1,145 @@
+#pragma once
+// A character controller: an upright capsule the kit moves by collide and slide, never pushed by
+// the simulation. Scripts move it by displacement (Move) or by speed with gravity (SimpleMove),
+// read whether it stands on ground and its velocity, and hear "OnControllerColliderHit" for
+// each shape a move touched. Only the Y scale sizes its height and only X and Z its radius.
+#include "Platform/Physics3D/PxCharacter.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <utility>
+#include <vector>
+
+struct RootMotionData;
+
+// One hit of a move as a handler of "OnControllerColliderHit" receives it.
+struct ControllerColliderHit
+{
+    class CharacterController* controller = nullptr;
+    Collider* collider = nullptr;
+    Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f moveDirection = Vector3f(0.0f, 0.0f, 0.0f);
+    float moveLength = 0.0f;
+    bool push = false;
+};
+
+// The moves' query filter: its controller's own shape, pairs the layer matrix or the ignore
+// lists keep apart, and colliders on the controller's object or below it never block.
+class ControllerContactFilter final : public physx::PxQueryFilterCallback
+{
+public:
+    physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape,
+                                          const physx::PxRigidActor* actor, physx::PxHitFlags& queryFlags) override;
+    physx::PxQueryHitType::Enum postFilter(const physx::PxFilterData& filterData,
+                                           const physx::PxQueryHit& hit) override;
+    physx::PxShape* m_Shape = nullptr;
+};
+
+// Records the hits of the running move for its controller's object.
+class ControllerHitReport final : public physx::PxUserControllerHitReport
+{
+public:
+    struct RecordedControllerColliderHit
+    {
+        Collider* collider;
+        Vector3f point, normal, moveDirection;
+        float moveLength;
+    };
+    void onShapeHit(const physx::PxControllerShapeHit& hit) override;
+    void onControllerHit(const physx::PxControllersHit& hit) override;
+    void onObstacleHit(const physx::PxControllerObstacleHit&) override {}
+    std::vector<RecordedControllerColliderHit> m_RecordedHits;
+
+private:
+    void onHit(const physx::PxControllerHit& hit, Collider* collider);
+};
+
+class ControllerFilterCallback final : public physx::PxControllerFilterCallback
+{
+public:
+    bool filter(const physx::PxController& a, const physx::PxController& b) override;
+};
+
+class CharacterController : public Collider
+{
+    ORVANE_DECLARE_OBJECT(CharacterController, Collider, 143, "CharacterController")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    CharacterController(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~CharacterController() override;
+    static void InitializeClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void Reset() override;
+    void SmartReset() override;
+    void SetIsTrigger(bool trigger) override;
+    AABB GetBounds() override;
+    void Create(const Rigidbody* ignoreRigidbody) override;
+    void ScaleChanged() override;
+    void Cleanup() override;
+    void TransformChanged(int changeMask) override;
+
+    // The collision flags (1 sides, 2 above, 4 below); 0 without a controller.
+    int Move(const Vector3f& motion);
+    // True when grounded afterwards.
+    bool SimpleMove(const Vector3f& speed);
+    bool IsGrounded() const { return (m_LastCollisionFlags & 4) != 0; }
+    int GetCollisionFlags() const { return m_LastCollisionFlags; }
+    Vector3f GetVelocity() const { return m_Velocity; }
+    void ApplyRootMotionBuiltin(RootMotionData* rootMotion);
+
+    float GetSlopeLimit() const { return m_SlopeLimit; }
+    void SetSlopeLimit(float limit);
+    float GetStepOffset() const { return m_StepOffset; }
+    void SetStepOffset(float offset);
+    float GetSkinWidth() const { return m_SkinWidth; }
+    void SetSkinWidth(float width);
+    float GetMinMoveDistance() const { return m_MinMoveDistance; }
+    void SetMinMoveDistance(float distance);
+    const Vector3f& GetCenter() const { return m_Center; }
+    void SetCenter(const Vector3f& center);
+    float GetRadius() const { return m_Radius; }
+    void SetRadius(float radius);
+    float GetHeight() const { return m_Height; }
+    void SetHeight(float height);
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    void SetDetectCollisions(bool detect);
+    // (world radius, world cylinder height).
+    std::pair<float, float> GetGlobalExtents() const;
+    physx::PxController* GetController() const { return m_Controller; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    bool ArePropertiesValidExplainErrors();
+    void Resize();
+    bool RefuseMotion(const Vector3f& value, const char* what) const;
+
+    physx::PxController* m_Controller = nullptr;
+    ControllerContactFilter m_ContactFilter;
+    float m_MinMoveDistance;
+    float m_SkinWidth;
+    float m_SlopeLimit;
+    float m_StepOffset;
+    float m_Height;
+    float m_Radius;
+    Vector3f m_Center;
+    bool m_DetectCollisions = true;
+    float m_VerticalSpeed = 0.0f;
+    Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f m_LastSimpleVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    int m_LastCollisionFlags = 0;
+    double m_LastMoveTime = 0.0;
+};
+
+// The process-wide controller manager on the physics scene.
+void CreateControllerManager();
+// On a new physics scene: a manager there replaces the old one (nothing when none exists).
+void UpdateControllerManager();
+void CleanupControllerManager();
+physx::PxControllerManager* GetControllerManager();
+
+void RegisterClass_CharacterController();

@@ -1,0 +1,402 @@
+// The character controller component: what it hands the kit, its validity and setter messages,
+// moves over floors, steps and walls, gravity in SimpleMove, hit delivery and root motion.
+#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace CharacterControllerTests
+{
+// Class 325: hears "OnControllerColliderHit" and keeps each hit.
+class HitListener : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(HitListener, Orvane::Component, 325, "HitListener")
+public:
+    HitListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void OnHit(void*, int, MessageData& data)
+    {
+        s_Hits.push_back(*reinterpret_cast<const ControllerColliderHit*>(data.data));
+        if (s_OnHit)
+            s_OnHit(s_Hits.back());
+    }
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kControllerColliderHit, &OnHit,
+                                                   MessageIdentifier::kScriptObject);
+    }
+    static inline std::vector<ControllerColliderHit> s_Hits;
+    static inline std::function<void(const ControllerColliderHit&)> s_OnHit;
+};
+ORVANE_IMPLEMENT_OBJECT(HitListener, false)
+
+void RegisterCharacterTestClasses()
+{
+    RegisterInitializeClassCallback(HitListener::kClassID, &HitListener::RegisterClass, &HitListener::InitializeClass,
+                                    nullptr, nullptr);
+}
+
+class CharacterControllerTest : public PhysicsTesting::PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTesting::s_ExtraPhysicsTestClasses = &RegisterCharacterTestClasses;
+        PhysicsTest::SetUp();
+        HitListener::s_Hits.clear();
+        Tick();
+    }
+    void TearDown() override
+    {
+        PhysicsTest::TearDown();
+        PhysicsTesting::s_ExtraPhysicsTestClasses = nullptr;
+        HitListener::s_Hits.clear();
+        HitListener::s_OnHit = nullptr;
+    }
+    // One frame of 0.02 s on the manual clock.
+    void Tick()
+    {
+        now += 0.02;
+        clock.Set(now);
+        time->Update();
+    }
+    // A box collider with the centre and half extents (the object scaled to the box).
+    BoxCollider& Box(const char* name, const Vector3f& centre, const Vector3f& half)
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "BoxCollider", nullptr);
+        go.GetComponentTransform().SetPosition(centre);
+        go.GetComponentTransform().SetLocalScale(half * 2.0f);
+        return ObjectModelTesting::Get<BoxCollider>(go);
+    }
+    void Floor() { Box("floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(50.0f, 0.5f, 50.0f)); }
+    // A character whose feet are just above y = 0 at x, with a listener when asked.
+    CharacterController& Character(float x = 0.0f, bool listens = false)
+    {
+        Orvane::GameObject& go = CreateGameObject("hero", "Transform", nullptr);
+        go.GetComponentTransform().SetPosition(Vector3f(x, 1.085f, 0.0f));
+        if (listens)
+        {
+            CapturedLog log;
+            AddComponents(go, "HitListener", nullptr);
+            EXPECT_EQ(log.Entries(), 0u) << log.Text();
+        }
+        AddComponents(go, "CharacterController", nullptr);
+        auto& controller = ObjectModelTesting::Get<CharacterController>(go);
+        controller.SetRadius(0.3f);
+        return controller;
+    }
+    static Vector3f Position(CharacterController& c) { return c.GetGameObject().GetComponentTransform().GetPosition(); }
+
+    double now = 100.0;
+};
+
+TEST_F(CharacterControllerTest, TheKitGetsTheTransformedCentreAndTheUprightScaleRules)
+{
+    CharacterController& controller = Character();
+    Transform& transform = controller.GetGameObject().GetComponentTransform();
+    transform.SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    transform.SetLocalScale(Vector3f(2.0f, 3.0f, 0.5f));
+    controller.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    auto* kit = static_cast<physx::PxCapsuleController*>(controller.GetController());
+    ASSERT_NE(kit, nullptr);
+    EXPECT_NEAR(kit->getPosition().x, 1.0, 1e-5);
+    EXPECT_NEAR(kit->getPosition().y, 5.0, 1e-5);
+    EXPECT_NEAR(kit->getPosition().z, 3.0, 1e-5);
+    EXPECT_NEAR(kit->getRadius(), 0.6f, 1e-5f);         // 0.3 × the larger of |2| and |0.5|
+    EXPECT_NEAR(kit->getHeight(), 6.0f - 1.2f, 1e-5f);  // 2 × 3, less the two caps
+    EXPECT_NEAR(kit->getSlopeLimit(), std::cos(45.0f * 3.14159265f / 180.0f), 1e-5f);
+    EXPECT_NEAR(kit->getContactOffset(), 0.08f, 1e-6f);
+    EXPECT_NEAR(kit->getStepOffset(), 0.3f, 1e-6f);
+    EXPECT_EQ(kit->getClimbingMode(), physx::PxCapsuleClimbingMode::eCONSTRAINED);
+    EXPECT_EQ(kit->getUserData(), &controller);
+    EXPECT_EQ(controller.GetShape()->userData, &controller);
+    physx::PxShape* shape = nullptr;
+    kit->getActor()->getShapes(&shape, 1);
+    EXPECT_EQ(shape, controller.GetShape());
+    EXPECT_EQ(shape->getMaterial(), GetDefaultPxMaterial());
+    const AABB bounds = controller.GetBounds();
+    EXPECT_NEAR(bounds.GetExtent().y, 0.6f + 2.4f, 1e-4f);
+}
+
+struct ValidityCase
+{
+    const char* name;
+    std::function<void(CharacterController&)> change;
+    std::vector<std::string> messages; // empty: created silently
+};
+
+TEST_F(CharacterControllerTest, ValidityMessagesAppearOnlyAfterAFailedKitCheck)
+{
+    const std::vector<ValidityCase> cases = {
+        {"slope above 90 alone", [](CharacterController& c) { c.SetSlopeLimit(120.0f); }, {}},
+        {"step offset 0 alone", [](CharacterController& c) { c.SetStepOffset(0.0f); c.SetSlopeLimit(40.0f); }, {}},
+        {"slope above 90 with no skin",
+         [](CharacterController& c)
+         {
+             c.SetSkinWidth(0.0f);
+             c.SetSlopeLimit(120.0f);
+         },
+         {"Slope Limit must be smaller than 90 degrees.", "Skin Width must be positive."}},
+        {"negative slope with no skin",
+         [](CharacterController& c)
+         {
+             c.SetSkinWidth(0.0f);
+             c.SetSlopeLimit(-10.0f);
+         },
+         {"Slope Limit should be positive or zero, clamping to zero.", "Skin Width must be positive."}},
+        {"step above the whole height",
+         [](CharacterController& c)
+         {
+             c.SetStepOffset(1.9f); // within the unscaled height of 2
+             // Half the Y scale: a whole height of 1 (cylinder 0.4, radius 0.3).
+             c.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(1.0f, 0.5f, 1.0f));
+             c.SetCenter(Vector3f(0.0f, 0.1f, 0.0f));
+         },
+         {"Step Offset must be less or equal to 0.4 + 0.3 * 2"}},
+    };
+    for (const ValidityCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CharacterController& controller = Character();
+        CapturedLog log;
+        c.change(controller);
+        if (c.messages.empty())
+        {
+            EXPECT_NE(controller.GetController(), nullptr);
+            EXPECT_EQ(log.Entries(), 0u) << log.Text();
+        }
+        else
+        {
+            EXPECT_EQ(controller.GetController(), nullptr);
+            for (const std::string& message : c.messages)
+                EXPECT_TRUE(log.Contains(message)) << log.Text();
+            EXPECT_FALSE(log.Contains("Uncaught error"));
+        }
+    }
+}
+
+TEST_F(CharacterControllerTest, SettersRefuseOrClampWithTheirMessages)
+{
+    CharacterController& controller = Character();
+    CapturedLog log;
+    controller.SetStepOffset(5.0f);
+    EXPECT_TRUE(log.Contains("Step offset can't be greater than the height of the character controller"));
+    EXPECT_EQ(controller.GetStepOffset(), 2.0f);
+    controller.SetStepOffset(-1.0f);
+    EXPECT_TRUE(log.Contains("Step offset can't be negative"));
+    EXPECT_EQ(controller.GetStepOffset(), 0.0f);
+    controller.SetSkinWidth(-1.0f);
+    EXPECT_TRUE(log.Contains("Skin width can't be negative"));
+    EXPECT_EQ(controller.GetSkinWidth(), 0.0f);
+    controller.SetIsTrigger(true);
+    EXPECT_TRUE(log.Contains("A Character Controller cannot be a trigger."));
+    EXPECT_FALSE(controller.GetIsTrigger());
+    log.Clear();
+    controller.SetRadius(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(controller.GetRadius(), 0.3f);
+    EXPECT_EQ(log.Entries(), 1u);
+}
+
+TEST_F(CharacterControllerTest, NonFiniteMovesAndDisabledControllersMoveNothing)
+{
+    Floor();
+    CharacterController& controller = Character();
+    const Vector3f before = Position(controller);
+    {
+        CapturedLog log;
+        EXPECT_EQ(controller.Move(Vector3f(std::numeric_limits<float>::infinity(), 0.0f, 0.0f)), 0);
+        EXPECT_TRUE(log.Contains("hero")) << log.Text();
+    }
+    EXPECT_EQ(Position(controller), before);
+    controller.SetEnabled(false);
+    EXPECT_EQ(controller.GetController(), nullptr);
+    EXPECT_EQ(controller.Move(Vector3f(1.0f, 0.0f, 0.0f)), 0);
+    EXPECT_EQ(Position(controller), before);
+    EXPECT_EQ(controller.GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+struct WalkCase
+{
+    const char* name;
+    float stepHeight; // a step with its face at x = 1, or none
+    float minX, maxX, minFeet, maxFeet;
+    bool side;
+};
+
+TEST_F(CharacterControllerTest, WalksUpLowStepsAndStopsAtHighOnes)
+{
+    const WalkCase cases[] = {
+        {"floor", 0.0f, 2.95f, 3.05f, 0.07f, 0.1f, false},
+        {"0.25 m step", 0.25f, 2.95f, 3.05f, 0.32f, 0.35f, false},
+        {"0.5 m step", 0.5f, 0.5f, 0.7f, 0.07f, 0.1f, true},
+    };
+    for (const WalkCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Floor();
+        if (c.stepHeight > 0.0f)
+            Box("step", Vector3f(6.0f, c.stepHeight * 0.5f, 0.0f), Vector3f(5.0f, c.stepHeight * 0.5f, 2.0f));
+        CharacterController& controller = Character();
+        int flags = 0;
+        for (int i = 0; i < 60; ++i)
+        {
+            Tick();
+            flags = controller.Move(Vector3f(0.05f, -0.02f, 0.0f));
+        }
+        const Vector3f at = Position(controller);
+        EXPECT_GE(at.x, c.minX);
+        EXPECT_LE(at.x, c.maxX);
+        EXPECT_GE(at.y - 1.0f, c.minFeet);
+        EXPECT_LE(at.y - 1.0f, c.maxFeet);
+        EXPECT_TRUE(controller.IsGrounded());
+        EXPECT_EQ((flags & 1) != 0, c.side);
+        if (!c.side)
+            EXPECT_NEAR(controller.GetVelocity().x, 0.05f / 0.02f, 0.05f);
+    }
+}
+
+TEST_F(CharacterControllerTest, SimpleMoveFallsWithGravityKeepingItsTakeOffSpeed)
+{
+    Floor();
+    CharacterController& controller = Character();
+    Tick();
+    controller.Move(Vector3f(0.0f, -0.1f, 0.0f));
+    Tick();
+    EXPECT_TRUE(controller.SimpleMove(Vector3f(0.0f, 0.0f, 0.0f)));
+    // A teleport high up: the last move was grounded, so this speed is the take-off speed.
+    controller.GetGameObject().GetComponentTransform().SetPosition(Vector3f(0.0f, 20.0f, 0.0f));
+    Tick();
+    EXPECT_FALSE(controller.SimpleMove(Vector3f(2.0f, 5.0f, 0.0f)));
+    const Vector3f start = Position(controller);
+    const float g = manager->GetGravity().y;
+    double expectedDrop = 0.0, speed = g * time->GetDeltaTime(), elapsed = 0.0;
+    while (elapsed < 0.5 - 1e-6)
+    {
+        Tick();
+        const double dt = time->GetDeltaTime();
+        speed += g * dt;
+        expectedDrop += speed * dt;
+        elapsed += dt;
+        EXPECT_FALSE(controller.SimpleMove(Vector3f(-7.0f, 0.0f, 3.0f)));
+    }
+    const Vector3f end = Position(controller);
+    EXPECT_NEAR(end.y - start.y, expectedDrop, std::fabs(expectedDrop) * 0.02);
+    EXPECT_NEAR(end.x - start.x, 2.0f * elapsed, 1e-3);
+    EXPECT_NEAR(end.z - start.z, 0.0f, 1e-5);
+    EXPECT_NEAR(controller.GetVelocity().x, 2.0f, 1e-3f);
+}
+
+TEST_F(CharacterControllerTest, HitsReachTheHandlerOncePerShapeInOrder)
+{
+    Floor();
+    BoxCollider& wall = Box("wall", Vector3f(1.5f, 2.0f, 0.0f), Vector3f(0.5f, 2.0f, 10.0f));
+    CharacterController& controller = Character(0.55f, true);
+    ASSERT_TRUE(controller.GetGameObject().WillHandleMessage(kControllerColliderHit));
+    Tick();
+    EXPECT_EQ(controller.Move(Vector3f(0.3f, -0.05f, 0.0f)), 5);
+    ASSERT_EQ(HitListener::s_Hits.size(), 2u);
+    EXPECT_EQ(HitListener::s_Hits[0].collider, &wall);
+    EXPECT_EQ(HitListener::s_Hits[0].controller, &controller);
+    EXPECT_FALSE(HitListener::s_Hits[0].push);
+    EXPECT_NEAR(HitListener::s_Hits[0].normal.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(HitListener::s_Hits[0].point.x, 1.0f, 1e-3f);
+    EXPECT_EQ(HitListener::s_Hits[1].collider->GetGameObject().GetName(), std::string("floor"));
+}
+
+TEST_F(CharacterControllerTest, AHandlerThatDisablesTheControllerStopsTheRest)
+{
+    Floor();
+    Box("wall", Vector3f(1.5f, 2.0f, 0.0f), Vector3f(0.5f, 2.0f, 10.0f));
+    CharacterController& controller = Character(0.55f, true);
+    const Vector3f before = Position(controller);
+    HitListener::s_OnHit = [&](const ControllerColliderHit&) { controller.SetEnabled(false); };
+    Tick();
+    controller.Move(Vector3f(0.3f, -0.05f, 0.0f));
+    EXPECT_EQ(HitListener::s_Hits.size(), 1u);
+    EXPECT_EQ(Position(controller), before);
+    EXPECT_EQ(controller.GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(CharacterControllerTest, ItsOwnObjectsChildrenAndIgnoredLayersNeverBlockIt)
+{
+    Floor();
+    CharacterController& controller = Character();
+    // A child box around the character and a box on a layer the matrix keeps apart.
+    Orvane::GameObject& child = CreateGameObject("shield", "Transform", "BoxCollider", nullptr);
+    child.GetComponentTransform().SetParent(&controller.GetGameObject().GetComponentTransform(),
+                                            Transform::kLocalPositionStays);
+    child.GetComponentTransform().SetLocalPosition(Vector3f(0.6f, 0.0f, 0.0f));
+    BoxCollider& ghost = Box("ghost", Vector3f(2.0f, 1.0f, 0.0f), Vector3f(0.2f, 1.0f, 5.0f));
+    ghost.GetGameObject().SetLayer(9);
+    manager->IgnoreCollision(0, 9, true);
+    for (int i = 0; i < 40; ++i)
+    {
+        Tick();
+        controller.Move(Vector3f(0.1f, -0.01f, 0.0f));
+    }
+    EXPECT_NEAR(Position(controller).x, 4.0f, 0.02f);
+}
+
+struct RootMotionCase
+{
+    float weight;
+    float expectedWeight;
+};
+
+TEST_F(CharacterControllerTest, RootMotionMixesGravityByItsWeight)
+{
+    for (const RootMotionCase c : {RootMotionCase{0.0f, 0.0f}, RootMotionCase{0.5f, 0.5f},
+                                   RootMotionCase{1.0f, 1.0f}, RootMotionCase{-1.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.weight);
+        TearDown();
+        SetUp();
+        CharacterController& controller = Character();
+        controller.GetGameObject().GetComponentTransform().SetPosition(Vector3f(0.0f, 50.0f, 0.0f));
+        Tick();
+        RootMotionData data;
+        data.deltaPosition = Vector3f(0.1f, 0.2f, 0.0f);
+        data.targetRotation = Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+        data.gravityWeight = c.weight;
+        const Vector3f before = Position(controller);
+        controller.ApplyRootMotionBuiltin(&data);
+        const float dt = time->GetDeltaTime();
+        const float g = manager->GetGravity().y;
+        const float expected = g * dt * dt * c.expectedWeight + 0.2f * (1.0f - c.expectedWeight);
+        EXPECT_NEAR(Position(controller).y - before.y, expected, 1e-4f);
+        EXPECT_NEAR(Position(controller).x - before.x, 0.1f, 1e-4f);
+        EXPECT_TRUE(data.didApply);
+        const Quaternionf rotation = controller.GetGameObject().GetComponentTransform().GetRotation();
+        EXPECT_NEAR(rotation.y, 0.70710677f, 1e-4f);
+    }
+}
+TEST_F(CharacterControllerTest, VersionOneDataClampsTheSlopeLimit)
+{
+    CharacterController& source = Character();
+    source.SetSlopeLimit(60.0f);
+    source.SetStepOffset(0.4f);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(source, tree);
+    EXPECT_EQ(tree.GetNode(0).m_Version, 2);
+    auto& current = *ObjectTransferTesting::Produce<CharacterController>();
+    ObjectTransferTesting::SafeReadObject(current, tree, bytes);
+    EXPECT_EQ(current.GetSlopeLimit(), 60.0f);
+    EXPECT_EQ(current.GetStepOffset(), 0.4f);
+    tree.GetNode(0).m_Version = 1;
+    auto& old = *ObjectTransferTesting::Produce<CharacterController>();
+    ObjectTransferTesting::SafeReadObject(old, tree, bytes);
+    EXPECT_EQ(old.GetSlopeLimit(), 45.0f);
+    EXPECT_EQ(old.GetStepOffset(), 0.4f);
+}
+} // namespace CharacterControllerTests
