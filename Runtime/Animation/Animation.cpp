@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Input/TimeManager.h"
@@ -46,14 +47,19 @@ void Animation::InitializeClass()
 {
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
+    AnimationManager::InitializeClass();
 }
 
-void Animation::CleanupClass() {}
+void Animation::CleanupClass()
+{
+    AnimationManager::CleanupClass();
+}
 
 Animation::Animation(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
 Animation::~Animation()
 {
+    m_AnimationManagerNode.RemoveFromList();
     ReleaseAnimationStates();
 }
 
@@ -84,9 +90,36 @@ void Animation::MainThreadCleanup()
     Behaviour::MainThreadCleanup();
 }
 
-void Animation::AddToManager() {}
+void Animation::AddToManager()
+{
+    m_AnimationManagerNode.RemoveFromList();
+    AnimationManager* manager = GetAnimationManagerPtr();
+    if (manager == nullptr || GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
+        return;
+    if (!IsWorldPlaying())
+    {
+        manager->GetFrameList().push_back(m_AnimationManagerNode);
+        return;
+    }
+    if (!GetEnabled() || m_States.empty() || !(m_Visible || m_CullingType == 0))
+        return;
+    (m_AnimatePhysics ? manager->GetFixedList() : manager->GetFrameList()).push_back(m_AnimationManagerNode);
+}
 
-void Animation::RemoveFromManager() {}
+void Animation::RemoveFromManager()
+{
+    m_AnimationManagerNode.RemoveFromList();
+}
+
+void Animation::SetAnimatePhysics(bool value)
+{
+    m_AnimatePhysics = value;
+    AnimationManager* manager = GetAnimationManagerPtr();
+    if (manager == nullptr || !m_AnimationManagerNode.IsInList())
+        return;
+    m_AnimationManagerNode.RemoveFromList();
+    (value ? manager->GetFixedList() : manager->GetFrameList()).push_back(m_AnimationManagerNode);
+}
 
 void Animation::ReleaseAnimationStates()
 {
@@ -137,7 +170,7 @@ void Animation::BuildAnimationStates()
     AddToManager();
 }
 
-void Animation::BuildStatesIfNeeded()
+void Animation::BuildAnimationStatesIfNeeded()
 {
     if (m_States.empty() && !m_Animations.empty())
         BuildAnimationStates();
@@ -158,7 +191,7 @@ void Animation::DeleteState(States::iterator it)
 
 AnimationState* Animation::GetState(const std::string& name)
 {
-    BuildStatesIfNeeded();
+    BuildAnimationStatesIfNeeded();
     for (AnimationState* state : m_States)
         if (state->GetName() == name)
             return state;
@@ -167,7 +200,7 @@ AnimationState* Animation::GetState(const std::string& name)
 
 AnimationState* Animation::GetState(AnimationClip* clip)
 {
-    BuildStatesIfNeeded();
+    BuildAnimationStatesIfNeeded();
     for (AnimationState* state : m_States)
         if (state->GetClip() == clip)
             return state;
@@ -176,7 +209,7 @@ AnimationState* Animation::GetState(AnimationClip* clip)
 
 AnimationState* Animation::CloneAnimation(AnimationState& source)
 {
-    BuildStatesIfNeeded();
+    BuildAnimationStatesIfNeeded();
     if (std::find(m_States.begin(), m_States.end(), &source) == m_States.end())
         return nullptr;
     auto* clone = new AnimationState();
@@ -477,7 +510,7 @@ bool Animation::AnyStateSamples() const
 
 void Animation::Sample()
 {
-    BuildStatesIfNeeded();
+    BuildAnimationStatesIfNeeded();
     for (AnimationState* state : m_States)
     {
         m_DirtyFlags |= state->GetDirtyMask();

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <string>
@@ -76,6 +77,8 @@ public:
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
     int GetCullingType() const { return m_CullingType; }
+    void SetAnimatePhysics(bool value);
+    bool IsInManagerList() const { return m_AnimationManagerNode.IsInList(); }
     void AddClip(AnimationClip& clip, const std::string& name);
     void RemoveClip(AnimationClip& clip);
     void RemoveClip(const std::string& name);
@@ -89,6 +92,7 @@ public:
     void SyncLayerTime(int layer);
     void UpdateAnimation(double time);
     void BuildAnimationStates();
+    void BuildAnimationStatesIfNeeded();
     AnimationState* CloneAnimation(AnimationState& state);
 
     // The blend of the enabled states into the bound targets (AnimationBlend.cpp).
@@ -112,7 +116,6 @@ public:
 
 private:
     void ReleaseAnimationStates();
-    void BuildStatesIfNeeded();
     void DeleteState(States::iterator it);
     void LogNotAttached(const AnimationState& state);
     void LogNotFound(const std::string& name);
@@ -132,6 +135,7 @@ private:
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;
     int m_DirtyFlags = 0;
+    ListNode<Animation> m_AnimationManagerNode{this};
     std::vector<int> m_SyncLayers;
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
