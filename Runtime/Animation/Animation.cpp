@@ -31,9 +31,16 @@ bool SamplesPose(const AnimationState& state)
     return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kSampledWeight;
 }
 
+// Stored culling types 2 and 3 are older names of type 1; anything else outside 0-3 is refused
+// in favour of always animating.
 int ReadCullingType(int type)
 {
-    return type == 2 || type == 3 ? 1 : type;
+    if (type == 2 || type == 3)
+        return 1;
+    if (type == 0 || type == 1)
+        return type;
+    ErrorString(Format("Animation culling type %d is unknown; the component animates always.", type).c_str());
+    return 0;
 }
 } // namespace
 

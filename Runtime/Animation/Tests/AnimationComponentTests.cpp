@@ -5,10 +5,12 @@
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -235,5 +237,38 @@ TEST_F(AnimationComponentTest, RewindSyncLayersAndRemovingAClipWhilePlaying)
     Advance(0.1);
     EXPECT_EQ(m_Animation->GetState("b"), nullptr);
     EXPECT_EQ(m_Animation->GetClipCount(), 1);
+}
+TEST_F(AnimationComponentTest, TheStoredFormRoundTripsAndOldOrUnknownCullingTypesAreMapped)
+{
+    AnimationClip& clip = AddClip("a", kWrapModeLoop);
+    m_Animation->SetClip(PPtr<AnimationClip>(&clip));
+    m_Animation->SetWrapMode(kWrapModePingPong);
+    m_Animation->SetPlayAutomatically(false);
+    m_Animation->SetAnimatePhysics(true);
+    dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*m_Animation);
+    ASSERT_GE(bytes.size(), 4u);
+
+    const struct
+    {
+        int stored;
+        int read;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {7, 0}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        // The culling type is the last field.
+        std::memcpy(bytes.data() + bytes.size() - 4, &c.stored, 4);
+        Transform& other = MakeTransform("copy", nullptr, "Animation");
+        Animation& copy = ObjectModelTesting::Get<Animation>(other.GetGameObject());
+        AnimationLogRecorder log;
+        ObjectTransferTesting::ReadObject<false>(copy, bytes);
+        EXPECT_EQ(copy.GetCullingType(), c.read) << c.stored;
+        EXPECT_EQ(AnimationLogRecorder::Entries().size(), c.stored < 0 || c.stored > 3 ? 1u : 0u) << c.stored;
+        EXPECT_EQ(copy.GetWrapMode(), kWrapModePingPong);
+        EXPECT_FALSE(copy.GetPlayAutomatically());
+        EXPECT_TRUE(copy.GetAnimatePhysics());
+        EXPECT_EQ(copy.GetClip().GetInstanceID(), clip.GetInstanceID());
+        ASSERT_EQ(copy.GetClipCount(), 1);
+        EXPECT_EQ(copy.GetClips()[0].GetInstanceID(), clip.GetInstanceID());
+    }
 }
 } // namespace AnimationComponentTests
