@@ -475,37 +475,36 @@ void Animation::AddClip(AnimationClip& source, const std::string& name)
     m_DirtyFlags |= kDirtySort;
 }
 
-void Animation::RemoveClip(AnimationClip& clip)
+template<class ClipMatches, class StateMatches>
+void Animation::RemoveClipsWhere(ClipMatches matches, StateMatches stateMatches)
 {
     const size_t before = m_Animations.size();
     m_Animations.erase(std::remove_if(m_Animations.begin(), m_Animations.end(),
-                                      [&](const PPtr<AnimationClip>& r)
-                                      { return r.GetInstanceID() == clip.GetInstanceID(); }),
-                       m_Animations.end());
-    if (m_Animations.size() == before)
-        return;
-    for (AnimationState* state : m_States)
-        if (state->GetClip() == &clip)
-            state->MarkForDeletion();
-    m_DirtyFlags |= kDirtyRebuild;
-}
-
-void Animation::RemoveClip(const std::string& name)
-{
-    const size_t before = m_Animations.size();
-    m_Animations.erase(std::remove_if(m_Animations.begin(), m_Animations.end(),
-                                      [&](const PPtr<AnimationClip>& r)
+                                      [&](const PPtr<AnimationClip>& reference)
                                       {
-                                          AnimationClip* c = r;
-                                          return c != nullptr && name == c->GetName();
+                                          AnimationClip* clip = reference;
+                                          return clip != nullptr && matches(*clip);
                                       }),
                        m_Animations.end());
     if (m_Animations.size() == before)
         return;
+    // Marked, not freed: the call may come from a receiver inside the update walk.
     for (AnimationState* state : m_States)
-        if (state->GetName() == name)
+        if (stateMatches(*state))
             state->MarkForDeletion();
     m_DirtyFlags |= kDirtyRebuild;
+}
+
+void Animation::RemoveClip(AnimationClip& clip)
+{
+    RemoveClipsWhere([&clip](AnimationClip& c) { return &c == &clip; },
+                     [&clip](AnimationState& state) { return state.GetClip() == &clip; });
+}
+
+void Animation::RemoveClip(const std::string& name)
+{
+    RemoveClipsWhere([&name](AnimationClip& c) { return name == c.GetName(); },
+                     [&name](AnimationState& state) { return state.GetName() == name; });
 }
 
 // ---- Updating ----

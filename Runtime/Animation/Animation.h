@@ -120,6 +120,8 @@ private:
     void LogNotAttached(const AnimationState& state);
     void LogNotFound(const std::string& name);
     void UpdateQueuedAnimations(bool& needsSample);
+    template<class ClipMatches, class StateMatches>
+    void RemoveClipsWhere(ClipMatches clipMatches, StateMatches stateMatches);
     bool AnyStateSamples() const;
     int ResolveWrapMode(AnimationClip& clip) const;
 

@@ -168,20 +168,23 @@ void BlendRecord(BoundCurveDeprecated& bound, int record, AnimationState* const*
     }
 }
 
-// Inserts the curve IDs of a clip, each curve keeping its hash once computed.
+// Each clip curve keeps its ID's hash once computed.
+void InsertHashedCurveID(CurveIDLookup& lookup, CurveID id, uint32_t& cachedHash)
+{
+    if (id.hash == 0)
+    {
+        id.CalculateHash();
+        cachedHash = id.hash;
+    }
+    AnimationBinder::InsertCurveIDIntoLookup(lookup, id);
+}
+
 template<class Curves>
 void InsertTransformCurveIDs(CurveIDLookup& lookup, Curves& curves, const char* attribute)
 {
     for (auto& curve : curves)
-    {
-        CurveID id(curve.path.c_str(), kClassTransform, attribute, nullptr, curve.hash);
-        if (id.hash == 0)
-        {
-            id.CalculateHash();
-            curve.hash = id.hash;
-        }
-        AnimationBinder::InsertCurveIDIntoLookup(lookup, id);
-    }
+        InsertHashedCurveID(lookup, CurveID(curve.path.c_str(), kClassTransform, attribute, nullptr, curve.hash),
+                            curve.hash);
 }
 
 MonoScript* ScriptOf(const AnimationClip::FloatCurve& curve)
@@ -196,15 +199,9 @@ void InsertAnimationClipCurveIDs(CurveIDLookup& lookup, AnimationClip& clip)
     InsertTransformCurveIDs(lookup, clip.GetPositionCurves(), "m_LocalPosition");
     InsertTransformCurveIDs(lookup, clip.GetScaleCurves(), "m_LocalScale");
     for (AnimationClip::FloatCurve& curve : clip.GetFloatCurves())
-    {
-        CurveID id(curve.path.c_str(), curve.classID, curve.attribute.c_str(), ScriptOf(curve), curve.hash);
-        if (id.hash == 0)
-        {
-            id.CalculateHash();
-            curve.hash = id.hash;
-        }
-        AnimationBinder::InsertCurveIDIntoLookup(lookup, id);
-    }
+        InsertHashedCurveID(
+            lookup, CurveID(curve.path.c_str(), curve.classID, curve.attribute.c_str(), ScriptOf(curve), curve.hash),
+            curve.hash);
 }
 
 void AssignBoundCurve(const CurveIDLookup& lookup, const CurveID& id, const void* curve, const BoundCurves& bound,
