@@ -4,6 +4,8 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/Format.h"
@@ -42,6 +44,25 @@ int ReadCullingType(int type)
     ErrorString(Format("Animation culling type %d is unknown; the component animates always.", type).c_str());
     return 0;
 }
+void AnimationVisibilityCallback(void* userData, void* sender, int eventType)
+{
+    Animation& animation = *static_cast<Animation*>(userData);
+    switch (eventType)
+    {
+    case kBecameVisibleEvent:
+        animation.SetVisibleInternal(true);
+        return;
+    case kBecameInvisibleEvent:
+        animation.CheckRendererVisibleState();
+        return;
+    case kWillDestroyEvent:
+        animation.RemoveContainedRenderer(static_cast<Object*>(sender));
+        animation.CheckRendererVisibleState();
+        return;
+    default:
+        return;
+    }
+}
 } // namespace
 
 void RegisterClass_Animation()
@@ -67,6 +88,7 @@ Animation::Animation(MemLabelIdentifier label, ObjectCreationMode mode) : Behavi
 Animation::~Animation()
 {
     m_AnimationManagerNode.RemoveFromList();
+    ClearContainedRenderers();
     ReleaseAnimationStates();
 }
 
@@ -76,6 +98,9 @@ void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Behaviour::AwakeFromLoad(mode);
     m_CullingType = ReadCullingType(m_CullingType);
+    ClearContainedRenderers();
+    if (m_CullingType == 1 && !m_States.empty())
+        RecomputeContainedRenderers();
     if ((mode & (0x1 | 0x4 | 0x8)) != 0 && m_PlayAutomatically && GetGameObjectPtr() != nullptr &&
         GetGameObject().IsActive() && IsWorldPlaying())
         Play(kPlayAllLayers);
@@ -92,6 +117,7 @@ void Animation::Deactivate(Orvane::DeactivateOperation operation)
 void Animation::MainThreadCleanup()
 {
     RemoveFromManager();
+    ClearContainedRenderers();
     ReleaseAnimationStates();
     m_BoundCurves.clear();
     Behaviour::MainThreadCleanup();
@@ -138,6 +164,87 @@ void Animation::ReleaseAnimationStates()
     m_ActiveStateCount = 0;
 }
 
+// ---- Culling ----
+
+void Animation::SetCullingType(int type)
+{
+    if (type == 2 || type == 3)
+        type = 1;
+    if (m_CullingType == 0 && type != 0)
+        RemoveFromManager();
+    if (m_CullingType == 1 && type != 1)
+        ClearContainedRenderers();
+    m_CullingType = type;
+    if (type == 0 && !m_AnimationManagerNode.IsInList())
+        AddToManager();
+    else if (type == 1 && !m_States.empty())
+        RecomputeContainedRenderers();
+}
+
+void Animation::ClearContainedRenderers()
+{
+    for (Renderer* renderer : m_ContainedRenderers)
+        renderer->RemoveEvent(&AnimationVisibilityCallback, this);
+    m_ContainedRenderers.clear();
+}
+
+void Animation::RemoveContainedRenderer(Object* renderer)
+{
+    for (size_t i = 0; i < m_ContainedRenderers.size(); ++i)
+    {
+        if (static_cast<Object*>(m_ContainedRenderers[i]) != renderer)
+            continue;
+        m_ContainedRenderers[i] = m_ContainedRenderers.back();
+        m_ContainedRenderers.pop_back();
+        return;
+    }
+}
+
+void Animation::RecomputeContainedRenderers()
+{
+    ClearContainedRenderers();
+    Transform* root = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponentTransform() : nullptr;
+    if (root == nullptr)
+        return;
+    // Hierarchies may be thousands deep: an explicit stack, depth first.
+    std::vector<Transform*> pending{root};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (transform->GetGameObjectPtr() != nullptr)
+        {
+            if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
+            {
+                renderer->AddEvent(&AnimationVisibilityCallback, this);
+                m_ContainedRenderers.push_back(renderer);
+            }
+        }
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+            pending.push_back(&transform->GetChild(i));
+    }
+    CheckRendererVisibleState();
+}
+
+void Animation::CheckRendererVisibleState()
+{
+    const bool visible = std::any_of(m_ContainedRenderers.begin(), m_ContainedRenderers.end(),
+                                     [](const Renderer* r) { return r->IsVisibleInScene(); });
+    SetVisibleInternal(visible);
+}
+
+void Animation::SetVisibleInternal(bool visible)
+{
+    m_Visible = visible;
+    if (!IsWorldPlaying())
+        return;
+    const bool wasInList = m_AnimationManagerNode.IsInList();
+    AddToManager();
+    // Brought up to date at once: its time stood still while it was culled.
+    if (!wasInList && m_AnimationManagerNode.IsInList())
+        UpdateAnimation(CurrentAnimationTime());
+}
+
 // ---- States ----
 
 AnimationClip* Animation::GetClipLegacyWarning(AnimationClip* clip)
@@ -173,6 +280,8 @@ void Animation::BuildAnimationStates()
         state->Init(clip->GetName(), clip, now, ResolveWrapMode(*clip), false);
         m_States.push_back(state);
     }
+    if (m_CullingType == 1)
+        RecomputeContainedRenderers();
     m_DirtyFlags |= kDirtyRebuild | kDirtySort;
     AddToManager();
 }

@@ -13,6 +13,7 @@
 
 class AnimationClip;
 class AnimationState;
+class Renderer;
 class Transform;
 
 class Animation : public Behaviour
@@ -78,6 +79,15 @@ public:
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
     int GetCullingType() const { return m_CullingType; }
     void SetAnimatePhysics(bool value);
+    // ---- Culling by renderer visibility (type 1) ----
+    void SetCullingType(int type);
+    void SetVisibleInternal(bool visible);
+    void CheckRendererVisibleState();
+    void RecomputeContainedRenderers();
+    void RemoveContainedRenderer(Object* renderer);
+    void ClearContainedRenderers();
+    bool IsVisible() const { return m_Visible; }
+    const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
     bool IsInManagerList() const { return m_AnimationManagerNode.IsInList(); }
     void AddClip(AnimationClip& clip, const std::string& name);
     void RemoveClip(AnimationClip& clip);
@@ -132,6 +142,7 @@ private:
     int m_CullingType = 0;
     std::vector<Transform*> m_CachedTransformRoots;
     int m_CachedAffectedMask = 0;
+    std::vector<Renderer*> m_ContainedRenderers;
     BoundCurves m_BoundCurves;
     States m_States;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};

@@ -8,10 +8,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +39,10 @@ protected:
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
     }
 
-    Animation& MakeAnimated(const char* name)
+    Animation& MakeAnimated(const char* name, const char* childComponent = nullptr)
     {
         Transform& root = MakeTransform(name, nullptr, "Animation");
-        MakeTransform("child", &root);
+        MakeTransform("child", &root, childComponent);
         auto* clip = static_cast<AnimationClip*>(
             Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         clip->SetLegacy(true);
@@ -155,5 +157,30 @@ TEST_F(AnimationManagerTest, TheNetworkProviderRoundTripsStatesAndClampsCounts)
     EXPECT_EQ(state.GetWeight(), 0.25f);
     ASSERT_EQ(AnimationLogRecorder::Entries().size(), 1u);
     EXPECT_EQ(AnimationLogRecorder::Entries()[0].instanceID, animation.GetInstanceID());
+}
+TEST_F(AnimationManagerTest, CulledComponentsLeaveTheListsAndCatchUpWhenARendererBecomesVisible)
+{
+    Animation& animation = MakeAnimated("culled", "MeshRenderer");
+    animation.SetCullingType(3); // an old name of type 1
+    EXPECT_EQ(animation.GetCullingType(), 1);
+    ASSERT_EQ(animation.GetContainedRenderers().size(), 1u);
+    EXPECT_FALSE(animation.IsVisible());
+    EXPECT_FALSE(animation.IsInManagerList());
+    m_Time->Update();
+    m_Time->Update();
+    gPlayerLoopCallbacks.LegacyAnimationUpdate();
+    EXPECT_EQ(TimeOf(animation), 0.0);
+
+    Renderer& renderer = *animation.GetContainedRenderers()[0];
+    renderer.RendererBecameVisible();
+    EXPECT_TRUE(animation.IsInManagerList());
+    EXPECT_NEAR(TimeOf(animation), m_Time->GetCurTime(), 1e-9);
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(animation.IsInManagerList());
+
+    DestroyObjectHighLevel(&renderer, true);
+    EXPECT_TRUE(animation.GetContainedRenderers().empty());
+    animation.SetCullingType(0);
+    EXPECT_TRUE(animation.IsInManagerList());
 }
 } // namespace AnimationManagerTests
