@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipUtility.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -555,11 +557,27 @@ void Animation::SetWrapMode(int mode)
         state->SetWrapMode(mode);
 }
 
-void Animation::AddClip(AnimationClip& source, const std::string& name)
+void Animation::AddClip(AnimationClip& source, const std::string& name, int firstFrame, int lastFrame,
+                        bool addLoopFrame)
 {
     AnimationClip* clip = GetClipLegacyWarning(&source);
     if (clip == nullptr)
         return;
+    const bool ranged = addLoopFrame || firstFrame != kNoFirstFrame || lastFrame != kNoLastFrame;
+    if (ranged || name != source.GetName())
+    {
+        clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        CopySerialized(source, *clip);
+        clip->SetName(name.c_str());
+        if (ranged)
+        {
+            const float rate = source.GetSampleRate();
+            clip->ClearCurves();
+            ClipAnimation(source, *clip, float(firstFrame) / rate, float(lastFrame) / rate, addLoopFrame);
+            clip->ClipWasModified();
+        }
+    }
     auto same = std::find_if(m_Animations.begin(), m_Animations.end(),
                              [&](const PPtr<AnimationClip>& reference)
                              {

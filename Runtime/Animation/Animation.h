@@ -29,6 +29,8 @@ public:
         kDirtyRebuild = 1,
         kDirtySort = 2,
     };
+    static constexpr int kNoFirstFrame = -2147483647 - 1;
+    static constexpr int kNoLastFrame = 2147483647;
     struct QueuedAnimation
     {
         int playMode = 0;
@@ -89,7 +91,9 @@ public:
     bool IsVisible() const { return m_Visible; }
     const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
     bool IsInManagerList() const { return m_AnimationManagerNode.IsInList(); }
-    void AddClip(AnimationClip& clip, const std::string& name);
+    // A frame range (at the clip's sample rate), a loop frame or a new name adds a copy of the clip.
+    void AddClip(AnimationClip& clip, const std::string& name, int firstFrame = kNoFirstFrame,
+                 int lastFrame = kNoLastFrame, bool addLoopFrame = false);
     void RemoveClip(AnimationClip& clip);
     void RemoveClip(const std::string& name);
     int GetClipCount() const { return int(m_Animations.size()); }

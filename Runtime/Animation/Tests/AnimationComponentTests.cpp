@@ -271,4 +271,28 @@ TEST_F(AnimationComponentTest, TheStoredFormRoundTripsAndOldOrUnknownCullingType
         EXPECT_EQ(copy.GetClips()[0].GetInstanceID(), clip.GetInstanceID());
     }
 }
+TEST_F(AnimationComponentTest, AFrameRangeOrANewNameAddsACopyCutToTheRange)
+{
+    AnimationClip& source = AddClip("long", kWrapModeLoop);
+    AnimationClip::Vector3Curve& curve = source.GetPositionCurves()[0];
+    curve.curve.AddKey(AnimationCurveVec3::Keyframe(2.0f, Vector3f(2, 0, 0)));
+    source.ClipWasModified();
+    const float rate = source.GetSampleRate();
+    ASSERT_GT(rate, 0.0f);
+
+    m_Animation->AddClip(source, "part", int(0.5f * rate), int(1.5f * rate), false);
+    AnimationState& part = State("part");
+    ASSERT_NE(part.GetClip(), &source);
+    EXPECT_STREQ(part.GetClip()->GetName(), "part");
+    EXPECT_NEAR(part.GetLength(), 1.0f, 1e-4f);
+    EXPECT_NEAR(part.GetClip()->GetPositionCurves()[0].curve.EvaluateClamp(0.0f).x, 0.5f, 1e-4f);
+
+    m_Animation->AddClip(source, "renamed");
+    AnimationState& renamed = State("renamed");
+    EXPECT_NE(renamed.GetClip(), &source);
+    EXPECT_NEAR(renamed.GetLength(), 2.0f, 1e-4f);
+    EXPECT_EQ(m_Animation->GetClipCount(), 3);
+    // The source itself under its own name stays the same object.
+    EXPECT_EQ(State("long").GetClip(), &source);
+}
 } // namespace AnimationComponentTests
