@@ -154,6 +154,8 @@ public:
     int GetDirtyMask() const { return m_DirtyMask; }
     void ClearDirtyMask() { m_DirtyMask = 0; }
     void SetDeleteWhenStopped(bool value) { SetFlag(kDeleteWhenStopped, value); }
+    // The owner frees the state at its next update, never while the state's own update runs.
+    void MarkForDeletion() { SetFlag(kMarkedForDeletion, true); }
     bool IsMarkedForDeletion() const { return (m_Flags & kMarkedForDeletion) != 0; }
     const std::map<PPtr<Transform>, bool>& GetMixingTransforms() const { return m_MixingTransforms; }
 

@@ -28,7 +28,9 @@ public:
     // know the attribute; else the bind type, with `out` filled.
     int BindGeneric(const GenericBinding& binding, Transform& root, BoundCurve& out) const;
 
-    void ClearForTests() { m_Bindings.clear(); }
+    // Drops every registration (the interface they were made through is going away).
+    void Clear() { m_Bindings.clear(); }
+    void ClearForTests() { Clear(); }
 
 private:
     std::map<std::pair<int, int>, IAnimationBinding*> m_Bindings;

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -94,6 +95,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_Motion();
     RegisterClass_AnimationClip();
     RegisterClass_Animator();
+    RegisterClass_Animation();
     RegisterClass_TimeManager();
     RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();

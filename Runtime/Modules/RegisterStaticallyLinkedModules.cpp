@@ -1,4 +1,5 @@
 #include "Runtime/AI/Internal/NavMeshModule.h"
+#include "Runtime/Animation/AnimationModuleRegistration.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
@@ -42,4 +43,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_ParticlesLegacy();
     RegisterModule_GI();
     RegisterModule_Terrain();
+    RegisterModule_Animation();
 }

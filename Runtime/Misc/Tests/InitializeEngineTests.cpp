@@ -1,12 +1,18 @@
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -79,6 +85,16 @@ TEST_F(InitializeEngineTest, WithoutGraphicsRegistersClassesThenSetsUpModulesAnd
     EXPECT_FALSE(IsEngineGraphicsInitialized());
     EXPECT_FALSE(JobQueueCreated());
     EXPECT_FALSE(log.Contains("Initialize engine version"));
+}
+
+TEST_F(InitializeEngineTest, TheAnimationModuleIsInstalledBeforeTheClassesRegisterTheirCustomBindings)
+{
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    EXPECT_NE(GetIAnimation(), nullptr);
+    const GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    for (const int classID : {int(Light::kClassID), int(Renderer::kClassID), int(SkinnedMeshRenderer::kClassID),
+                              int(SpriteRenderer::kClassID)})
+        EXPECT_NE(cache.FindCustomBinding(classID), nullptr) << classID;
 }
 
 TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBeforeTheirCallbacks)
