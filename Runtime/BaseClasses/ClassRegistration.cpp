@@ -65,6 +65,7 @@
 #include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/WindZone.h"
@@ -149,6 +150,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_ReflectionProbe();
     RegisterClass_TerrainData();
     RegisterClass_WindZone();
+    RegisterClass_SpeedTreeWindAsset();
     RegisterClass_Terrain();
     RegisterClass_DirectorPlayer();
 }
