@@ -68,6 +68,7 @@
 #include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
@@ -151,6 +152,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_TerrainData();
     RegisterClass_WindZone();
     RegisterClass_SpeedTreeWindAsset();
+    RegisterClass_Tree();
     RegisterClass_Terrain();
     RegisterClass_DirectorPlayer();
 }
