@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -410,6 +412,99 @@ TEST_F(SpeedTreeWindAssetTest, RegistersOnAwakeAndLeavesOnCleanup)
     EXPECT_EQ(asset.GetWind().GetShaderTable()[4 + 3], 1.0f);
     DestroySingleObject(&asset);
     EXPECT_TRUE(manager.GetGlobalWinds().empty());
+}
+
+// Seeds of the wind asset's fuzz target: ORVANE_FUZZ_CORPUS=fuzz/corpus and run this test alone.
+TEST_F(SpeedTreeWindAssetTest, DISABLED_WriteWindAssetFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto writeSeed = [corpus](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = std::string(corpus) + "/wind_asset/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    struct Variant
+    {
+        const char* name;
+        void (*edit)(SpeedTreeWind&);
+    };
+    const Variant variants[] = {
+        {"defaults", [](SpeedTreeWind&) {}},
+        {"curves", [](SpeedTreeWind& w) { FillCurves(w); }},
+        {"curves-nan",
+         [](SpeedTreeWind& w)
+         {
+             FillCurves(w);
+             w.m_sParams.m_afOscillation[5][3] = std::nanf("");
+             w.m_sParams.m_afGlobalDistance[9] = std::nanf("");
+         }},
+        {"curves-huge",
+         [](SpeedTreeWind& w)
+         {
+             for (auto& curve : w.m_sParams.m_afOscillation)
+                 for (float& point : curve)
+                     point = 3e38f;
+             w.m_sParams.m_sLeaf[0].m_fTwitchSharpness = INFINITY;
+         }},
+        {"responses-zero",
+         [](SpeedTreeWind& w)
+         {
+             w.m_sParams.m_fStrengthResponse = 0.0f;
+             w.m_sParams.m_fDirectionResponse = 0.0f;
+         }},
+        {"responses-infinite",
+         [](SpeedTreeWind& w)
+         {
+             w.m_sParams.m_fStrengthResponse = INFINITY;
+             w.m_sParams.m_fDirectionResponse = -INFINITY;
+         }},
+        {"responses-nan",
+         [](SpeedTreeWind& w)
+         {
+             w.m_sParams.m_fStrengthResponse = std::nanf("");
+             w.m_sParams.m_fDirectionResponse = std::nanf("");
+         }},
+        {"anchor-extreme",
+         [](SpeedTreeWind& w)
+         {
+             w.m_afBranchWindAnchor[0] = 3e38f;
+             w.m_afBranchWindAnchor[1] = -3e38f;
+             w.m_fMaxBranchLevel1Length = std::nanf("");
+             w.m_sParams.m_fAnchorDistanceScale = INFINITY;
+             w.m_sParams.m_fGlobalHeight = 0.0f;
+             w.m_abOptions[SpeedTreeWind::BRANCH_DIRECTIONAL_1] = true;
+             w.m_abOptions[SpeedTreeWind::BRANCH_DIRECTIONAL_2] = true;
+         }},
+    };
+    for (const Variant& variant : variants)
+    {
+        SpeedTreeWindAsset& asset = *ObjectTransferTesting::Produce<SpeedTreeWindAsset>();
+        variant.edit(asset.GetWind());
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(asset);
+        const std::string name = variant.name;
+        writeSeed(name + "-streamed", 0, bytes);
+        writeSeed(name + "-swapped", 1, ObjectTransferTesting::SwappedBytes(asset, bytes));
+        writeSeed(name + "-checked", 2, bytes);
+        if (name == "curves")
+        {
+            dynamic_array<uint8_t> half;
+            half.assign(bytes.begin(), bytes.begin() + bytes.size() / 2);
+            writeSeed("truncated-streamed", 0, half);
+            writeSeed("truncated-checked", 2, half);
+            dynamic_array<uint8_t> named = bytes;
+            named[0] = 0xFF; // a name length far past the data
+            named[1] = 0xFF;
+            named[2] = 0xFF;
+            named[3] = 0x7F;
+            writeSeed("name-length-huge", 0, named);
+        }
+        DestroySingleObject(&asset);
+    }
 }
 } // namespace
 } // namespace SpeedTreeWindTests
