@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/Tree.h"
 
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,39 @@ TEST_F(TreeTest, DestroyingTheTreeClearsItsRendererAndLocalWind)
     EXPECT_EQ(PropertyCount(renderer), 0);
     EXPECT_TRUE(renderer.AllowsBatching());
     EXPECT_TRUE(SpeedTreeWindManager::GetInstance().GetLocalWinds().empty());
+}
+
+// Tree records of the terrain asset's fuzz target: ORVANE_FUZZ_CORPUS=fuzz/corpus and run this
+// test alone. The reference names nothing, the tree's own game object (another class) or a wind
+// asset made by the fuzz run itself.
+TEST_F(TreeTest, DISABLED_WriteTreeFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    struct Variant
+    {
+        const char* name;
+        int instanceID;
+    };
+    const Variant variants[] = {{"tree-missing-asset", 987654}, {"tree-wrong-class", -1}, {"tree-null", 0}};
+    for (const Variant& variant : variants)
+    {
+        MeshRenderer& renderer = MakeTree("Seed", 1.0f, nullptr);
+        Tree& tree = TreeOf(renderer);
+        const int id = variant.instanceID == -1 ? renderer.GetGameObject().GetInstanceID() : variant.instanceID;
+        tree.SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>::FromInstanceID(id));
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(tree);
+        for (uint8_t selector : {uint8_t(8), uint8_t(10)})
+        {
+            const std::string path =
+                std::string(corpus) + "/terrain_data/" + variant.name + (selector == 8 ? "-streamed" : "-checked");
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fwrite(&selector, 1, 1, file);
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+    }
 }
 } // namespace
 } // namespace TreeTests
