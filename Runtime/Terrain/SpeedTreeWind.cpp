@@ -40,8 +40,9 @@ float WindClamp01(double value)
 
 Vector3f WindNormalizedOrZero(const Vector3f& v)
 {
+    // One division and three products: a step normalises three vectors.
     const float length = Magnitude(v);
-    return length > 0.0f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+    return length > 0.0f ? v * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 bool WindDiffers(const Vector3f& a, const Vector3f& b)
@@ -221,7 +222,7 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     const Vector3f anchor = Vector3f(m_afBranchWindAnchor[0], m_afBranchWindAnchor[1], m_afBranchWindAnchor[2]) +
                             v * (m_fMaxBranchLevel1Length * p.m_fAnchorDistanceScale);
     const float anchorLength = Magnitude(anchor);
-    const Vector3f anchorDirection = anchorLength > 0.0f ? anchor / anchorLength : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f anchorDirection = anchorLength > 0.0f ? anchor * (1.0f / anchorLength) : Vector3f(0.0f, 0.0f, 0.0f);
 
     float* t = m_afShaderTable;
     SetTableVector(t, 0, m_vDirection.x, m_vDirection.y, m_vDirection.z, w);
