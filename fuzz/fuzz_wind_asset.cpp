@@ -6,11 +6,10 @@
 // Input: one selector byte (bits 0-1 the read), then the asset's data; the data's bytes also give
 // the requests.
 #include "FuzzObjectReads.h"
+#include "FuzzQuietStart.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,13 +29,7 @@ float RequestValue(const uint8_t* data, size_t size, size_t index)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(nullptr);
-        return true;
-    }();
-    (void)started;
+    FuzzQuietStart::StartObjectModelOnce();
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
