@@ -1,7 +1,9 @@
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
 
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -171,7 +173,6 @@ TEST_F(SpeedTreeWindManagerTest, RegistrationAndIdleWinds)
     EXPECT_DOUBLE_EQ(wind.m_dLastTime, 3.0);
     EXPECT_EQ(wind.m_vDirection, Vector3f(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(wind.m_fStrength, 0.0f);
-    EXPECT_EQ(gPlayerLoopCallbacks.WindUpdate != nullptr, true);
 }
 
 TEST_F(SpeedTreeWindManagerTest, LocalWindFollowsTheZoneAndIsDroppedOnceSettled)
@@ -250,6 +251,30 @@ TEST_F(SpeedTreeWindManagerTest, ThousandLocalWindsLeaveThePoolBounded)
     }
     EXPECT_LE(bubbles, 1000u / SpeedTreeLocalWind::s_PoolSize + 1);
     manager.DeleteLocalWind(nullptr);
+}
+
+TEST_F(SpeedTreeWindManagerTest, TheFramesWindStepUsesTheTimeManagersTime)
+{
+    SpeedTreeWindAsset& asset = MakeAsset();
+    MakeZone(WindZone::Directional, Vector3f(0, 0, 0), 0.6f);
+    auto* time =
+        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    SpeedTreeWindManager& manager = SpeedTreeWindManager::GetInstance();
+    ASSERT_NE(gPlayerLoopCallbacks.WindUpdate, nullptr);
+
+    SpeedTreeLocalWind* local = nullptr;
+    SpeedTreeWindTimes times;
+    manager.TickWind(times, local, Box(Vector3f(0, 0, 0)), asset);
+    time->SetTimesForTests(2.25, 2.0);
+    gPlayerLoopCallbacks.WindUpdate();
+    EXPECT_EQ(manager.GetCurrentTime(), 2.25f);
+    EXPECT_DOUBLE_EQ(asset.GetWind().m_dLastTime, 2.25);
+    EXPECT_FLOAT_EQ(asset.GetWind().m_fTargetStrength, 0.6f); // drawn, so it was steered
+    EXPECT_FLOAT_EQ(asset.GetWind().m_afTimeIncrements[0], 2.25f);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
 }
 } // namespace
 } // namespace SpeedTreeWindManagerTests
