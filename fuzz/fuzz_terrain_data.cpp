@@ -9,15 +9,19 @@
 // walk (N^2 patches, every count array layers * S^2 long); its prototypes are given a texture so
 // the refresh packs the atlas, and every mode's mesh of the first patches stays within the vertex
 // cap; a layer read and write over the map (or its corner) follows.
-// Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the asset's data.
+// With bit 3 of the selector the bytes are a tree component instead, whose wind-asset reference
+// may name a missing object or one of another class; its object's renderer then asks it for wind.
+// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bit 3 a tree), then the data.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -100,6 +104,21 @@ float Position(const uint8_t* data, size_t size, size_t i)
         return fixed[i];
     return size > i ? float(data[i]) / 200.0f : 0.37f;
 }
+// A tree read from the bytes on an object of its own with a mesh renderer, asked for wind twice
+// (once as a legacy tree when its reference does not resolve to a wind asset).
+void ExerciseTree(const dynamic_array<uint8_t>& bytes, int read, bool versionOne)
+{
+    Orvane::GameObject& go = CreateGameObject("tree", "Transform", "MeshRenderer", "Tree", nullptr);
+    Tree& tree = *go.QueryComponent<Tree>();
+    FuzzObjectReads::Read(tree, bytes, read, versionOne);
+    tree.SetGameObjectInternal(&go);
+    tree.AwakeFromLoad(kDidLoadFromDisk);
+    tree.OnWillRenderObject();
+    tree.OnWillRenderObject();
+    (void)tree.HasSpeedTreeWind();
+    FuzzObjectReads::WriteBack(tree);
+    DestroyObjectHighLevel(&go);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -120,6 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
+    if ((data[0] & 8) != 0)
+    {
+        ExerciseTree(bytes, data[0] & 3, (data[0] & 4) != 0);
+        return 0;
+    }
     auto* asset =
         static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     user->QueryComponent<Terrain>()->SetTerrainData(asset);

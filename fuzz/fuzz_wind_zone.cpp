@@ -6,14 +6,13 @@
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the zone's data; the last
 // 24 bytes also give a box (centre, extent) the queries use beside fixed ones.
 #include "FuzzObjectReads.h"
+#include "FuzzQuietStart.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/WindManager.h"
 #include "Runtime/Terrain/WindZone.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstddef>
@@ -23,13 +22,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(nullptr);
-        return true;
-    }();
-    (void)started;
+    FuzzQuietStart::StartObjectModelOnce();
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;

@@ -67,8 +67,10 @@
 #include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
@@ -153,6 +155,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_ReflectionProbe();
     RegisterClass_TerrainData();
     RegisterClass_WindZone();
+    RegisterClass_SpeedTreeWindAsset();
+    RegisterClass_Tree();
     RegisterClass_Terrain();
     RegisterClass_DirectorPlayer();
 }

@@ -105,6 +105,12 @@ void ShaderPropertySheet::DetachFromExternal()
     m_External = false;
 }
 
+uint8_t* ShaderPropertySheet::GetWritableValueData()
+{
+    DetachFromExternal();
+    return m_Values.data();
+}
+
 void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
 {
     if (&other == this)

@@ -156,6 +156,10 @@ public:
     {
         return m_Values.size();
     }
+    // The value bytes for writing in place, in the order the properties were added (each new
+    // value goes to the end): for an owner that refills the same properties every frame and
+    // then calls ComputeHash. Valid until the next property is added.
+    uint8_t* GetWritableValueData();
     uint32_t GetHash() const
     {
         return m_Hash;

@@ -28,6 +28,9 @@ public:
     float GetWidthScale() const { return m_WidthScale; }
     float GetHeightScale() const { return m_HeightScale; }
     float GetRotation() const { return m_Rotation; }
+    // The wind value handed to the batch manager with each billboard (a tree's first wind time).
+    float GetFourth() const { return m_Fourth; }
+    void SetFourth(float value) { m_Fourth = value; }
 
     // ---- Drawing ----
     bool AllowsBatching() const override { return m_CachedBillboard != nullptr; }

@@ -1,0 +1,130 @@
+// The billboard atlas rendered for real on Mesa: two prototypes of different colours, each a quad
+// narrower than its strip. Each colour must appear inside its own strip only, and the rest of the
+// atlas keeps the clear colour.
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ImposterRenderTexturePixelTests
+{
+namespace
+{
+void RegisterMaterialAndTerrainData()
+{
+    RegisterClass_Material();
+    RegisterClass_TerrainData();
+}
+
+class ImposterPixels : public RenderablePixelTest
+{
+protected:
+    ImposterPixels() { extraRegistration = &RegisterMaterialAndTerrainData; }
+    void TearDown() override
+    {
+        atlas.reset();
+        if (data != nullptr)
+            data->GetTreeDatabase().MainThreadCleanup();
+        TerrainTesting::ReleaseTerrainsAndAssets();
+        RenderablePixelTest::TearDown();
+    }
+    // A quad x -1..1, y 0.5..3.5 at z = 0: half the width of a tree 4 high and 2 wide.
+    Mesh& QuadMesh()
+    {
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f corners[] = {Vector3f(-1, 0.5f, 0), Vector3f(1, 0.5f, 0), Vector3f(1, 3.5f, 0),
+                                    Vector3f(-1, 3.5f, 0)};
+        mesh->SetVertices(corners, 4);
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        mesh->SetSubMeshCount(1);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
+        return *mesh;
+    }
+
+    TerrainData* data = nullptr;
+    std::unique_ptr<ImposterRenderTexture> atlas;
+};
+
+TEST_F(ImposterPixels, EachPrototypeIsDrawnOnlyInsideItsOwnStrip)
+{
+    data = &TerrainTesting::BuildTerrainData(33, Vector3f(60, 10, 60), TerrainTesting::Flat(0.0f));
+    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+    prototypes.resize_initialized(2);
+    {
+        CapturedLog log;
+        data->GetTreeDatabase().SetTreePrototypes(prototypes);
+    }
+    const ColorRGBAf colors[] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1)};
+    const char* names[] = {"T/ImposterRed", "T/ImposterGreen"};
+    Mesh& mesh = QuadMesh();
+    const auto& prepared = data->GetTreeDatabase().GetPrototypes();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        TreeDatabase::Prototype& p = *prepared[i];
+        p.mesh = &mesh;
+        p.treeHeight = 4.0f;
+        p.treeVisibleHeight = 4.0f;
+        p.treeWidth = 2.0f;
+        p.treeAspectRatio = 1.0f;
+        // The prototype owns its imposter materials and destroys them.
+        p.imposterMaterials.push_back(
+            &MakeMaterial(LoopTesting::UnlitColorShader(names[i], "", "ZTest Always Cull Off"), colors[i]));
+    }
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToTexture);
+    atlas = std::make_unique<ImposterRenderTexture>(data->GetTreeDatabase());
+    ASSERT_TRUE(atlas->IsSupported());
+    // 2 × 257 texels: the atlas is 512 wide, each strip 257/514 of it less a texel each side.
+    ASSERT_EQ(atlas->GetTexture()->GetWidth(), 512);
+
+    Camera& viewer = MakeCamera();
+    viewer.GetGameObject().GetComponentTransform().SetRotation(Quaternionf::identity);
+    atlas->UpdateImposters(viewer);
+
+    RenderTexture* target = atlas->GetCurrentTexture();
+    ASSERT_TRUE(RenderTexture::SetActive(target, 0, -1, 0));
+    const std::vector<Pixel> pixels = gpu.Read(512, 256);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+
+    const std::vector<Rectf>& tiles = atlas->GetUVRects();
+    int counts[2] = {0, 0};
+    int outside[2] = {0, 0};
+    int cleared = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+        {
+            const Pixel p = RealGfxDeviceGLES::At(pixels, x, y, 512);
+            const float u = (x + 0.5f) / 512.0f;
+            for (int i = 0; i < 2; ++i)
+                if (Near(p, Pixel{static_cast<uint8_t>(255 * (1 - i)), static_cast<uint8_t>(255 * i), 0, 255}))
+                {
+                    const bool inside = u >= tiles[i].x && u <= tiles[i].x + tiles[i].width;
+                    ++(inside ? counts[i] : outside[i]);
+                }
+            if (Near(p, Pixel{51, 51, 51, 0}))
+                ++cleared;
+        }
+    // The strip is about 254 texels across 4 units and 256 up 4 units; the quad is half its width
+    // and 3/4 of its height: about 127 × 192 texels.
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_GT(counts[i], 127 * 192 * 9 / 10) << i;
+        EXPECT_LT(counts[i], 127 * 192 * 11 / 10) << i;
+        EXPECT_EQ(outside[i], 0) << i;
+    }
+    EXPECT_GT(cleared, 512 * 256 / 2);
+}
+} // namespace
+} // namespace ImposterRenderTexturePixelTests
