@@ -69,6 +69,8 @@ TEST_F(TextAssetTest, WithoutAScriptManagerAnyBytesAreKept)
 TEST_F(TextAssetTest, RoundTripsNameContentAndPathInItsFieldOrder)
 {
     using namespace ObjectTransferTesting;
+    // Other files of the merged build unit open a helper namespace with a WriteObject globally.
+    using ObjectTransferTesting::WriteObject;
     TextAsset* source = MakeTextAsset();
     source->SetName("config");
     source->SetScriptDontDirty(std::string("\x01\x00\xFE", 3)); // binary content

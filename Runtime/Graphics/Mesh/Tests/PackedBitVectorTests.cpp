@@ -79,7 +79,7 @@ TEST(PackedBitVector, FloatVectorLayoutPadsTheDataAndTheBitSize)
     PackedFloatVector packed = SampleFloats();
     const dynamic_array<uint8_t> bytes = WriteToBytes(packed);
     const dynamic_array<uint8_t> expected =
-        Bytes({2, 0, 0, 0, 0, 0, 0xC0, 0x3F, 0, 0, 0, 0xBF, 1, 0, 0, 0, 0xAB, 0, 0, 0, 4, 0, 0, 0});
+        serialize_test::Bytes({2, 0, 0, 0, 0, 0, 0xC0, 0x3F, 0, 0, 0, 0xBF, 1, 0, 0, 0, 0xAB, 0, 0, 0, 4, 0, 0, 0});
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<uint8_t>(expected.begin(), expected.end()));
 }
 

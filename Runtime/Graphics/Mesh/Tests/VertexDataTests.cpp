@@ -19,6 +19,9 @@
 
 namespace VertexDataTesting
 {
+using serialize_test::ReadFromBytes;
+using serialize_test::WriteToBytes;
+
 constexpr uint32_t Bit(int c)
 {
     return 1u << c;

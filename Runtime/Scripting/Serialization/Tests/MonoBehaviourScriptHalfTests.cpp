@@ -20,6 +20,8 @@ namespace ScriptFieldTesting
 namespace
 {
 using namespace ObjectTransferTesting;
+// Other files of the merged build unit open helper namespaces with the same names globally.
+using ObjectTransferTesting::WriteObject;
 
 AllFields& FieldsOf(MonoBehaviour& behaviour)
 {
