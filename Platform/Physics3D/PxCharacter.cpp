@@ -94,7 +94,6 @@ struct Contact
     PxRigidActor* actor = nullptr;
     PxU32 face = 0xFFFFFFFFu;
 };
-} // namespace
 
 // One move's state: the position in doubles, the flags and the shapes already reported.
 struct MoveRun
@@ -129,10 +128,9 @@ struct MoveRun
         PxSweepBuffer buffer;
         const PxTransform pose(ToPx(position), kUpright);
         const double reach = length + 2.0 * skin + kContactSlack;
-        if (!controller.getScene()->sweep(PxCapsuleGeometry(radius, halfHeight), pose, ToPx(dir),
-                                          static_cast<PxReal>(reach), buffer,
-                                          PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, data,
-                                          &filter) ||
+        if (!controller.getScene()->sweep(
+                PxCapsuleGeometry(radius, halfHeight), pose, ToPx(dir), static_cast<PxReal>(reach), buffer,
+                PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, data, &filter) ||
             !buffer.hasBlock)
             return false;
         const PxSweepHit& hit = buffer.block;
@@ -146,7 +144,7 @@ struct MoveRun
         contact.travel = std::clamp(static_cast<double>(hit.distance) - backOff, 0.0, length);
         contact.normal = normal;
         contact.point = (hit.flags & PxHitFlag::ePOSITION) != 0 ? FromPx(hit.position)
-                                                                 : position + dir * contact.travel - normal * radius;
+                                                                : position + dir * contact.travel - normal * radius;
         contact.shape = hit.shape;
         contact.actor = hit.actor;
         contact.face = hit.faceIndex;
@@ -164,10 +162,9 @@ struct MoveRun
         const Vec origin = contact.point + inward + Vec{0.0, kProbeHeight, 0.0};
         const PxQueryFilterData data = QueryData();
         PxRaycastBuffer buffer;
-        if (!controller.getScene()->raycast(ToPx(origin), PxVec3(0.0f, -1.0f, 0.0f),
-                                            static_cast<PxReal>(2.0 * kProbeHeight), buffer,
-                                            PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, data,
-                                            &filter) ||
+        if (!controller.getScene()->raycast(
+                ToPx(origin), PxVec3(0.0f, -1.0f, 0.0f), static_cast<PxReal>(2.0 * kProbeHeight), buffer,
+                PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, data, &filter) ||
             !buffer.hasBlock)
             return contact.normal;
         return FromPx(buffer.block.normal);
@@ -255,8 +252,8 @@ struct MoveRun
             remaining = rest;
         }
     }
-
 };
+} // namespace
 
 bool PxCapsuleControllerDesc::isValid() const
 {
@@ -268,8 +265,8 @@ bool PxCapsuleControllerDesc::isValid() const
     if (!finite(scaleCoeff) || !finite(volumeGrowth) || !finite(density) || !finite(slopeLimit) ||
         !finite(stepOffset) || !finite(contactOffset) || !finite(radius) || !finite(height))
         return false;
-    return scaleCoeff >= 0.0f && volumeGrowth >= 1.0f && density >= 0.0f && slopeLimit >= 0.0f &&
-           stepOffset >= 0.0f && contactOffset > 0.0f && material != nullptr && radius > 0.0f && height > 0.0f &&
+    return scaleCoeff >= 0.0f && volumeGrowth >= 1.0f && density >= 0.0f && slopeLimit >= 0.0f && stepOffset >= 0.0f &&
+           contactOffset > 0.0f && material != nullptr && radius > 0.0f && height > 0.0f &&
            stepOffset <= height + radius * 2.0f;
 }
 
@@ -295,8 +292,8 @@ PxExtendedVec3 PxController::getFootPosition() const
 
 void PxController::PlaceActor()
 {
-    m_Actor->setGlobalPose(PxTransform(PxVec3(static_cast<float>(m_Position.x), static_cast<float>(m_Position.y),
-                                              static_cast<float>(m_Position.z))));
+    m_Actor->setGlobalPose(PxTransform(
+        PxVec3(static_cast<float>(m_Position.x), static_cast<float>(m_Position.y), static_cast<float>(m_Position.z))));
 }
 
 void PxController::ResizeShape()

@@ -8,7 +8,6 @@
 #include "Runtime/Jobs/JobSystem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -26,7 +25,9 @@ CarveJobInfo s_CarveJobInfo = {0, nullptr, nullptr};
 NavMeshCarveData ZeroCarveData()
 {
     NavMeshCarveData data;
-    std::memset(&data, 0, sizeof(data));
+    data.shape = 0;
+    data.center = data.extents = data.xAxis = data.yAxis = data.zAxis = Vector3f(0.0f, 0.0f, 0.0f);
+    data.bounds = MinMaxAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     return data;
 }
 } // namespace
