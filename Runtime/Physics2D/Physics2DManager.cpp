@@ -276,6 +276,9 @@ void Physics2DManager::BreakJoints(float dt)
         if (!breaks)
             continue;
         const int instanceID = joint.GetInstanceID();
+        // The joint's own destroy needs immediate destruction on; afterwards a caller that
+        // already held it off gets its setting back rather than having it cleared.
+        const bool wasDisabled = GetDisableImmediateDestruction();
         SetDisableImmediateDestruction(true);
         MessageData data;
         data.SetObject(&joint, Joint2D::kClassID);
@@ -284,6 +287,7 @@ void Physics2DManager::BreakJoints(float dt)
         auto* survivor = dynamic_object_cast<Joint2D>(Object::IDToPointer(instanceID));
         if (survivor != nullptr && survivor->GetGameObjectPtr() != nullptr)
             DestroyObjectHighLevel(survivor, true);
+        SetDisableImmediateDestruction(wasDisabled);
     }
 }
 

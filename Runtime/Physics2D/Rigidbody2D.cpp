@@ -418,7 +418,6 @@ void Rigidbody2D::UpdateConstraints(bool destroyOnly)
     if (m_Body == nullptr)
         return;
     b2World& world = GetPhysicsWorld2D();
-    Box2DCompat::SetFixedRotation(*m_Body, (m_Constraints & kFreezeRotation) != 0);
     b2Joint** joints[2] = {&m_XConstraintJoint, &m_YConstraintJoint};
     bool destroyed = false;
     for (b2Joint** joint : joints)
@@ -433,6 +432,15 @@ void Rigidbody2D::UpdateConstraints(bool destroyOnly)
         Box2DCompat::FlushPendingContacts(world);
     if (destroyOnly)
         return;
+    const bool fixedRotation = (m_Constraints & kFreezeRotation) != 0;
+    if (m_Body->IsFixedRotation() != fixedRotation && Box2DCompat::SetFixedRotation(*m_Body, fixedRotation))
+    {
+        // Box2D recomputes the mass from its own fixtures when this flag changes; they hold
+        // density 0, which would leave a dynamic body with mass 0. The body's own mass pass
+        // applies the mass again and comes back here with the flag settled to make the joints.
+        ResetMassData();
+        return;
+    }
     // A wheel joint without a spring holds the body across its axis and lets it run along it.
     const int bits[2] = {kFreezePositionX, kFreezePositionY};
     const b2Vec2 axes[2] = {b2Vec2(0.0f, 1.0f), b2Vec2(1.0f, 0.0f)};

@@ -348,3 +348,70 @@ TEST_F(Physics2DTest, KinematicBodyThroughAStaticTriggerEntersAndExits)
     EXPECT_EQ(scene.Collected(), expected);
 }
 } // namespace ContactReports2DTests
+
+namespace ContactReports2DTests
+{
+// Ignoring a pair of layers refilters the non-static bodies on either layer, and that reaches
+// their contacts with static colliders too: a box resting on a static floor falls through it
+// when its own layer and the floor's are ignored, whichever of the two is named first, and
+// stays when another pair is ignored.
+TEST_F(Physics2DTest, IgnoringALayerPairRefiltersContactsWithStaticColliders)
+{
+    const struct
+    {
+        int layer1;
+        int layer2;
+        bool fallsThrough;
+    } cases[] = {{8, 9, true}, {9, 8, true}, {8, 10, false}, {9, 9, false}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.layer1 << "/" << test.layer2);
+        Scene scene;
+        BoxCollider2D& floor = MakeGround("floor", 0.0f, -0.5f, 10.0f, 1.0f);
+        scene.Watch(floor);
+        floor.GetGameObject().SetLayer(9);
+        Rigidbody2D& box = scene.Body("box", 0.0f, 0.5f);
+        box.GetGameObject().SetLayer(8);
+        auto& shape = AddShape<BoxCollider2D>(box.GetGameObject());
+        Step(25);
+        ASSERT_TRUE(shape.IsTouching(&floor));
+        const float rested = box.GetPosition().y;
+        GetPhysicsManager2D().IgnoreLayerCollision(test.layer1, test.layer2, true);
+        Step(25);
+        EXPECT_EQ(shape.IsTouching(&floor), !test.fallsThrough);
+        if (test.fallsThrough)
+            EXPECT_LT(box.GetPosition().y, rested - 1.0f);
+        else
+            EXPECT_NEAR(box.GetPosition().y, rested, 0.01f);
+        GetPhysicsManager2D().IgnoreLayerCollision(test.layer1, test.layer2, false);
+        DestroyScene(scene);
+    }
+}
+
+// The extra sensor pass: a dynamic body that moves into a trigger during a step is reported as
+// entering it by that same step's reports, not one step later. The box moves 0.1 a step toward
+// a strip whose edge it first overlaps after the fifth step.
+TEST_F(Physics2DTest, TriggerEntryIsReportedInTheStepThatMovesIntoIt)
+{
+    Scene scene;
+    BoxCollider2D& strip = MakeGround("strip", 1.0f, 0.0f, 1.0f, 4.0f, true);
+    scene.Watch(strip);
+    Rigidbody2D& box = scene.Body("box", -0.05f, 0.0f);
+    box.SetGravityScale(0.0f);
+    AddShape<BoxCollider2D>(box.GetGameObject()).SetSize(Vector2f(0.2f, 0.2f));
+    box.SetVelocity(Vector2f(5.0f, 0.0f));
+    int enteredAt = 0;
+    for (int step = 1; step <= 10 && enteredAt == 0; ++step)
+    {
+        Step();
+        if (!ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages.empty())
+            enteredAt = step;
+    }
+    // The box's right edge: -0.05 + 0.1 + 0.1 n; the strip's left edge is 0.5.
+    EXPECT_EQ(enteredAt, 5);
+    EXPECT_GT(box.GetPosition().x + 0.1f, 0.5f);
+    EXPECT_EQ(ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages,
+              std::vector<std::string>{"OnTriggerEnter2D box"});
+    DestroyScene(scene);
+}
+} // namespace ContactReports2DTests

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Physics2D/Box2DCompat.h"
@@ -252,15 +253,18 @@ namespace Physics2DWorldTests
 {
 TEST_F(Physics2DTest, JointBreaksOnceAboveItsForceAndIsDestroyedInTheSameStep)
 {
+    // The walk holds immediate destruction off while the message is delivered, destroys the
+    // joint with it on, and gives the caller's setting back afterwards, whichever it was.
     struct Case
     {
         float reaction;
         bool breaks;
+        bool heldOff;
     };
-    const Case cases[] = {{10.0f, false}, {10.01f, true}};
+    const Case cases[] = {{10.0f, false, false}, {10.01f, true, false}, {10.01f, true, true}};
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(test.reaction);
+        SCOPED_TRACE(testing::Message() << test.reaction << (test.heldOff ? " held off" : ""));
         Orvane::GameObject& go = ObjectModelTesting::MakeGameObject("hinge", "JointStandIn");
         auto& joint = ObjectModelTesting::Get<Physics2DTesting::JointStandIn>(go);
         const int instanceID = joint.GetInstanceID();
@@ -268,7 +272,10 @@ TEST_F(Physics2DTest, JointBreaksOnceAboveItsForceAndIsDestroyedInTheSameStep)
         joint.reactionForce = Vector2f(0.0f, test.reaction);
         GetPhysicsManager2D().AddJointBreakLimitUpdates(joint);
         ObjectModelTesting::Journal().clear();
+        SetDisableImmediateDestruction(test.heldOff);
         GetIPhysics2D()->FixedUpdate();
+        EXPECT_EQ(GetDisableImmediateDestruction(), test.heldOff);
+        SetDisableImmediateDestruction(false);
         if (test.breaks)
         {
             EXPECT_EQ(ObjectModelTesting::Journal(), std::vector<std::string>{"break hinge"});

@@ -269,6 +269,39 @@ TEST_F(Physics2DTest, AutoMassSumsTheFixturesAndKeepsItWhenTurnedOff)
     EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 2.0f);
 }
 
+// Box2D recomputes a body's mass from its fixtures when its rotation is fixed or freed, and
+// they hold density 0 (or there are none): the body's own mass must survive both switches, and
+// a body without colliders must still fall.
+TEST_F(Physics2DTest, FreezingRotationKeepsTheBodysMass)
+{
+    const struct
+    {
+        const char* name;
+        bool withBox;
+        float mass;
+        float freeInertia; // about the centre, once unfrozen
+    } cases[] = {{"bare", false, 3.0f, 1.0f}, {"boxed", true, 2.0f, 2.0f / 6.0f}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Rigidbody2D& body = MakeBody(test.name, 0.0f, 0.0f);
+        body.SetMass(test.mass);
+        if (test.withBox)
+            AddUnitBox(body, 1.0f, 0.0f);
+        body.SetFreezeRotation(true);
+        EXPECT_TRUE(body.GetBody()->IsFixedRotation());
+        EXPECT_EQ(body.GetBody()->GetMass(), test.mass);
+        EXPECT_EQ(body.GetBody()->GetInertia(), 0.0f);
+        Step();
+        EXPECT_LT(body.GetVelocity().y, 0.0f);
+        body.SetFreezeRotation(false);
+        EXPECT_FALSE(body.GetBody()->IsFixedRotation());
+        EXPECT_EQ(body.GetBody()->GetMass(), test.mass);
+        EXPECT_FLOAT_EQ(body.GetInertia(), test.freeInertia);
+        DestroyObjectHighLevel(&body.GetGameObject(), true);
+    }
+}
+
 TEST_F(Physics2DTest, InertiaScalesWithTheOwnMassUnlessSetExplicitly)
 {
     Rigidbody2D& scaled = MakeBody("scaled", 0.0f, 0.0f);
