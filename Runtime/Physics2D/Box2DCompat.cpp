@@ -18,7 +18,8 @@ namespace
 {
 // b2Contact::Update is protected in 2.4: the sensor pass reaches it through the one rule of
 // the language that ignores access, the explicit instantiation of a template with a member
-// pointer. Nothing else of Box2D's internals is taken this way.
+// pointer. The contact's flag word (for the effector-disable mark) is taken the same way;
+// nothing else of Box2D's internals is.
 template<class Tag, typename Tag::Type Member>
 struct MemberAccess
 {
@@ -31,6 +32,16 @@ struct ContactUpdateTag
     friend Type GetMember(ContactUpdateTag);
 };
 template struct MemberAccess<ContactUpdateTag, &b2Contact::Update>;
+
+// The contact's flag word, for the effector-disable mark 2.4 does not have.
+struct ContactFlagsTag
+{
+    using Type = uint32 b2Contact::*;
+    friend Type GetMember(ContactFlagsTag);
+};
+template struct MemberAccess<ContactFlagsTag, &b2Contact::m_flags>;
+
+constexpr uint32 kEffectorDisableFlag = 0x40;
 
 bool RefuseBox2DWhileLocked(const b2World* world, const char* what)
 {
@@ -337,6 +348,30 @@ void ForgetFixture(b2Fixture* fixture, bool report)
 void ForgetAllFixtures()
 {
     s_SensorPairs.clear();
+}
+
+bool HasEffectorDisable(const b2Contact& contact)
+{
+    return (contact.*GetMember(ContactFlagsTag()) & kEffectorDisableFlag) != 0;
+}
+
+void DisableContactForEffector(b2Contact& contact)
+{
+    contact.SetEnabled(false);
+    contact.*GetMember(ContactFlagsTag()) |= kEffectorDisableFlag;
+}
+
+void ClearEffectorDisable(b2Contact& contact)
+{
+    contact.*GetMember(ContactFlagsTag()) &= ~kEffectorDisableFlag;
+}
+
+bool DestroyContact(b2World& world, b2Contact* contact)
+{
+    if (contact == nullptr || RefuseBox2DWhileLocked(&world, "destroying a contact"))
+        return false;
+    const_cast<b2ContactManager&>(world.GetContactManager()).Destroy(contact);
+    return true;
 }
 
 void FlushPendingContacts(b2World& world)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class b2Body;
+class b2Contact;
 class b2Fixture;
 class b2Joint;
 class b2World;
@@ -92,4 +93,15 @@ void AngularSpring(float frequency, float dampingRatio, const b2Body* bodyA, con
 void ConfigureDistanceJoint(b2Joint& joint, float length, bool rope, float frequency, float dampingRatio);
 // Consumes the broad phase's pending proxy moves without creating contacts.
 void FlushPendingContacts(b2World& world);
+
+// The effector-disable mark: one more contact flag (0x40, beside 2.4's own 0x01 to 0x20) that
+// keeps a contact disabled while it touches. 2.4 enables every contact again at each update, so
+// the contact listener disables a marked contact again in its pre-solve; it clears the mark
+// when the contact ends. Disabling for an effector clears the enabled flag and sets the mark.
+bool HasEffectorDisable(const b2Contact& contact);
+void DisableContactForEffector(b2Contact& contact);
+void ClearEffectorDisable(b2Contact& contact);
+// Destroys a contact through the world's contact manager (which reports a touching contact's
+// end to the listener); refused while the world is locked.
+bool DestroyContact(b2World& world, b2Contact* contact);
 } // namespace Box2DCompat

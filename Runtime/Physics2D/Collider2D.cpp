@@ -19,7 +19,6 @@
 #include <cmath>
 
 ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Collider2D)
-ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Effector2D)
 
 namespace
 {
@@ -86,9 +85,16 @@ void RegisterClass_Collider2D()
                                     nullptr, nullptr);
 }
 
-void RegisterClass_Effector2D()
+Effector2D* Collider2D::GetEffector() const
 {
-    RegisterInitializeClassCallback(Effector2D::kClassID, &Effector2D::RegisterClass, nullptr, nullptr, nullptr);
+    if (m_EffectorID == 0)
+        return nullptr;
+    return dynamic_object_cast<Effector2D>(Object::IDToPointer(m_EffectorID));
+}
+
+void Collider2D::SetEffector(Effector2D* effector)
+{
+    m_EffectorID = effector != nullptr ? effector->GetInstanceID() : 0;
 }
 
 void Collider2D::InitializeClass()
@@ -171,7 +177,7 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
                 owner->SetSleeping(false);
         }
     }
-    m_Effector = FindEffector(GetGameObject());
+    SetEffector(FindEffector(GetGameObject()));
 }
 
 void Collider2D::Deactivate(Orvane::DeactivateOperation operation)
@@ -455,6 +461,19 @@ bool Collider2D::GetFixtureMass(const b2Fixture* fixture, float& mass, Vector2f&
         mass = unit.mass * m_FixtureDensity;
         center = unit.center;
         inertia = unit.inertia * m_FixtureDensity;
+        return true;
+    }
+    return false;
+}
+
+bool Collider2D::GetFixtureArea(const b2Fixture* fixture, float& area, Vector2f& center) const
+{
+    for (size_t i = 0; i < m_Fixtures.size() && i < m_FixtureMasses.size(); ++i)
+    {
+        if (m_Fixtures[i] != fixture)
+            continue;
+        area = m_FixtureMasses[i].mass;
+        center = m_FixtureMasses[i].center;
         return true;
     }
     return false;

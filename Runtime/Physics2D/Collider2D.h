@@ -94,6 +94,9 @@ public:
     // the cancellation of a piece far from its body origin; the rigid body's mass rule reads
     // these instead. False for a fixture that is not this collider's.
     bool GetFixtureMass(const b2Fixture* fixture, float& mass, Vector2f& center, float& inertia) const;
+    // A fixture's area (its mass at density 1) and local centre of mass; false for a fixture
+    // the collider does not hold.
+    bool GetFixtureArea(const b2Fixture* fixture, float& area, Vector2f& center) const;
     float GetFixtureDensity() const { return m_FixtureDensity; }
 
     int GetErrorState() const { return m_ErrorState; }
@@ -101,8 +104,11 @@ public:
     virtual size_t GetShapeCount() const { return m_Fixtures.size(); }
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     const Matrix4x4f& GetColliderMatrix() const { return m_ColliderMatrix; }
-    Effector2D* GetEffector() const { return m_Effector; }
-    void SetEffector(Effector2D* effector) { m_Effector = effector; }
+    // The effector of the collider's game object, cached when the collider wakes and when
+    // components come and go; held by instance ID, so an effector torn down first (as at
+    // shut-down, where objects go in any order) reads as none rather than as a freed object.
+    Effector2D* GetEffector() const;
+    void SetEffector(Effector2D* effector);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -132,7 +138,7 @@ private:
     float m_FixtureDensity = 1.0f;
     Matrix4x4f m_ColliderMatrix;
     Vector3f m_RigidbodyScale;
-    Effector2D* m_Effector = nullptr;
+    int m_EffectorID = 0;
 };
 
 void RegisterClass_Collider2D();

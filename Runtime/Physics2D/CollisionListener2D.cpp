@@ -24,20 +24,6 @@ bool IsLive(const Collider2D& collider)
     return collider.GetGameObjectPtr() != nullptr && collider.GetGameObject().IsActive() && collider.GetEnabled();
 }
 
-// Each collider's effector sees the contact first.
-template<class Call>
-void ForEachEffector(b2Contact& contact, Call call)
-{
-    for (const b2Fixture* fixture : {contact.GetFixtureA(), contact.GetFixtureB()})
-    {
-        if (Collider2D* collider = ColliderOf(fixture))
-        {
-            if (Effector2D* effector = collider->GetEffector())
-                call(*effector);
-        }
-    }
-}
-
 b2Body& BodyOf(Rigidbody2D* rigidbody)
 {
     if (rigidbody != nullptr && rigidbody->GetBody() != nullptr)
@@ -83,7 +69,8 @@ CollisionListener2D::CollisionListener2D() : m_ReportList(kMemPhysics2D)
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
-    ForEachEffector(*contact, [contact](Effector2D& effector) { effector.BeginContact(contact); });
+    // Each collider's effector sees the contact first.
+    Effector2D::BeginContact(contact);
     RecordBegin(contact->GetFixtureA(), contact->GetFixtureB(), contact->IsEnabled());
 }
 
@@ -126,6 +113,10 @@ void CollisionListener2D::RecordBegin(b2Fixture* fixtureA, b2Fixture* fixtureB, 
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    // A contact an effector disabled stays so while it touches; its effectors are not asked.
+    const bool effectorDisabled = Box2DCompat::HasEffectorDisable(*contact);
+    if (effectorDisabled)
+        contact->SetEnabled(false);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr || a == b)
@@ -133,7 +124,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     auto found = m_Contacts.find(MakeColliderPair(a, b));
     if (found == m_Contacts.end())
         return;
-    ForEachEffector(*contact, [contact](Effector2D& effector) { effector.PreSolveContact(contact); });
+    if (!effectorDisabled)
+        Effector2D::PreSolveContact(contact);
     Collision2D& record = found->second;
     record.m_Enabled = contact->IsEnabled();
     if (record.m_State != Collision2D::kBegan && record.m_State != Collision2D::kTouching &&
@@ -153,7 +145,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
-    ForEachEffector(*contact, [contact](Effector2D& effector) { effector.EndContact(contact); });
+    Effector2D::EndContact(contact);
+    Box2DCompat::ClearEffectorDisable(*contact);
     contact->SetEnabled(true);
     RecordEnd(contact->GetFixtureA(), contact->GetFixtureB());
 }

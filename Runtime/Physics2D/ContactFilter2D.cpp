@@ -35,7 +35,7 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
         effector = MaskingEffector(*b);
     if (effector != nullptr)
     {
-        if (!effector->CheckEffectorColliderMask(a, b))
+        if (!Effector2D::CheckEffectorColliderMask(a, b))
             return false;
     }
     else if (manager != nullptr && a->GetGameObjectPtr() != nullptr && b->GetGameObjectPtr() != nullptr &&

@@ -206,7 +206,7 @@ void Physics2DManager::FixedUpdate()
     for (ListNode<Effector2D>* node = m_EffectorList.begin(); node != m_EffectorList.end(); node = node->GetNext())
     {
         if (node->GetData()->HasContacts())
-            node->GetData()->UpdateContacts(dt);
+            node->GetData()->ContactUpdateCallback(dt);
     }
 
     BreakJoints(dt);

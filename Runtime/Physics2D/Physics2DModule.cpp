@@ -5,7 +5,9 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/BuoyancyEffector2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -19,18 +21,20 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/RelativeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
 #include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 
 namespace
 {
-// The module's classes in their registration order; the concrete joints and effectors and
-// the update behaviours join as they land.
+// The module's classes in their registration order.
 void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
 {
     RegisterClass_Physics2DSettings();
@@ -55,6 +59,11 @@ void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
     RegisterClass_PhysicsUpdateBehaviour2D();
     RegisterClass_ConstantForce2D();
     RegisterClass_Effector2D();
+    RegisterClass_AreaEffector2D();
+    RegisterClass_BuoyancyEffector2D();
+    RegisterClass_PointEffector2D();
+    RegisterClass_PlatformEffector2D();
+    RegisterClass_SurfaceEffector2D();
 }
 
 void RegisterModuleICalls_Physics2D() {}
