@@ -32,8 +32,8 @@ namespace
 EnlightenRuntimeManager* s_EnlightenRuntimeManager = nullptr;
 Geo::AnsiAllocator* s_GIKitAllocator = nullptr;
 
-// Synchronous mode solves until no system wants another solve: two kit updates (start, then
-// publish) in the worst case; the bound only guards against a kit that never settles.
+// Synchronous mode solves until no system wants another solve: one published tick, as every
+// counter is set to 1; the bound only guards against a kit that never settles.
 constexpr int kMaxSynchronousUpdates = 8;
 
 void LogGIError(const std::string& text)
@@ -630,11 +630,14 @@ void EnlightenRuntimeManager::Update()
 
     if (m_SynchronousMode)
     {
-        // A tick still in flight is published first, so the counters set here count only
-        // ticks that start after everything enqueued so far.
+        // A tick still in flight is published first. The counters go through the queue: set
+        // from here they could be overwritten by a SetAllUpdateCounters(-1) still queued (a
+        // sync or a settings change this frame), and the loop would stop at once with its tick
+        // unpublished. Queued, they come after every earlier command and before the tick.
         m_UpdateManager->FinishTick();
         for (const auto& entry : m_RuntimeSystems)
-            entry.second->SetUpdateCounter(1);
+            m_UpdateManager->EnqueueSetObjectParameter<Enlighten::BaseSystem, int>(
+                entry.first, &Enlighten::BaseSystem::SetUpdateCounter, 1);
         int updates = 0;
         bool pending = true;
         while (pending && updates < kMaxSynchronousUpdates)
@@ -642,6 +645,9 @@ void EnlightenRuntimeManager::Update()
             m_UpdateManager->Update();
             ++m_UpdateCount;
             ++updates;
+            // Published before the counters are read: they then say what the kit has finished,
+            // and what the caller reads next is this solve.
+            m_UpdateManager->FinishTick();
             pending = false;
             for (const auto& entry : m_RuntimeSystems)
                 pending = pending || entry.second->GetUpdateCounter() > 0;
