@@ -46,7 +46,12 @@ size_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
 {
     const size_t clusters = MaterialClusterCount(materialData);
-    return clusters == 0 ? 0 : sizeof(DynamicMaterialWorkspace) + KitRoundUp16(clusters * 4);
+    size_t materials = 0;
+    if (materialData != nullptr)
+        BlockRecords<GeoGuid>(materialData->blocks[kCawMaterialGuids], materials);
+    return clusters == 0 ? 0
+                         : sizeof(DynamicMaterialWorkspace) + KitRoundUp16(clusters * 4) +
+                               materials * sizeof(DynamicMaterialState);
 }
 
 AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
@@ -86,6 +91,8 @@ DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(const ClusterAlbedoWork
     workspace->clusterCount = static_cast<uint32_t>(clusters);
     workspace->materialCount = static_cast<uint32_t>(guidCount);
     std::memcpy(workspace->ClusterMaterials(), materials, clusters * 4);
+    for (uint32_t m = 0; m < workspace->materialCount; ++m)
+        workspace->Materials()[m] = DynamicMaterialState{0u, {0.0f, 0.0f, 0.0f}};
     return workspace;
 }
 
