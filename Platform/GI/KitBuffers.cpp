@@ -61,7 +61,10 @@ AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
         return nullptr;
     auto* buffer = new (memory) AlbedoBuffer();
     buffer->clusterCount = static_cast<uint32_t>(clusters);
-    std::memset(buffer->Colours(), 0, clusters * 4);
+    // Until the materials are rendered the clusters reflect as the solve does without data
+    // (linear 0.5): a buffer sent first for its emission must not make the system black.
+    const uint8_t grey[4] = {188, 188, 188, 255};
+    SetUniformAlbedo(buffer, grey);
     return buffer;
 }
 

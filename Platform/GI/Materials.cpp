@@ -8,7 +8,7 @@ namespace Enlighten
 {
 namespace
 {
-// sRGB bytes of a linear 0.5: the albedo the solve assumes without data.
+// sRGB bytes of a linear 0.5: the albedo the solve assumes without data (as a new buffer holds).
 constexpr uint8_t kDefaultAlbedoByte = 188;
 constexpr float kEmissiveOne = 4096.0f;
 constexpr float kEmissiveMax = 15.99f;

@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
+#include "Platform/GI/Materials.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
@@ -148,9 +149,9 @@ void RegisterModule_GI()
 
 // ---- Scheduling (the material and environment stages consume these) ----
 
-void EnlightenRuntimeManager::FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf&)
+void EnlightenRuntimeManager::FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf& color)
 {
-    ScheduleMaterialUpdate(renderer);
+    FastUpdateEmissive(renderer.GetInstanceID(), color);
 }
 
 void EnlightenRuntimeManager::ScheduleMaterialUpdate(const Renderer& renderer)
@@ -702,6 +703,7 @@ void EnlightenRuntimeManager::Clear()
     }
     m_ScheduledMaterialUpdates.clear();
     m_PendingAlbedoUpdates.clear();
+    m_AlbedoInFlight.clear();
     FreeAllocatedAtlases();
     m_Lights.clear();
     m_EnvironmentHash = Hash128();
@@ -733,8 +735,12 @@ bool EnlightenRuntimeManager::ApplyAlbedoData(const Geo::GeoGuid& guid)
     albedo.materialWorkspace = data->GetDynamicMaterialWorkspace();
     if (albedo.albedoBuffer == nullptr || albedo.emissiveBuffer == nullptr || albedo.materialWorkspace == nullptr)
         return false;
-    // The kit copies both buffers when the command runs.
+    FlushBeforeRewritingAlbedo(guid);
+    Enlighten::UpdateAlbedoBuffer(albedo.materialWorkspace, albedo.albedoBuffer);
+    Enlighten::UpdateEmissiveBuffer(albedo.materialWorkspace, albedo.emissiveBuffer);
+    // The kit copies both buffers when the command runs; until then they must stay as they are.
     m_UpdateManager->EnqueueSetObjectParameter(guid, &Enlighten::BaseSystem::SetAlbedoData, albedo);
+    m_AlbedoInFlight.insert(guid);
     return true;
 }
 
