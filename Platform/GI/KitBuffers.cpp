@@ -46,7 +46,12 @@ size_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
 {
     const size_t clusters = MaterialClusterCount(materialData);
-    return clusters == 0 ? 0 : sizeof(DynamicMaterialWorkspace) + KitRoundUp16(clusters * 4);
+    size_t materials = 0;
+    if (materialData != nullptr)
+        BlockRecords<GeoGuid>(materialData->blocks[kCawMaterialGuids], materials);
+    return clusters == 0 ? 0
+                         : sizeof(DynamicMaterialWorkspace) + KitRoundUp16(clusters * 4) +
+                               materials * sizeof(DynamicMaterialState);
 }
 
 AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
@@ -56,7 +61,10 @@ AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
         return nullptr;
     auto* buffer = new (memory) AlbedoBuffer();
     buffer->clusterCount = static_cast<uint32_t>(clusters);
-    std::memset(buffer->Colours(), 0, clusters * 4);
+    // Until the materials are rendered the clusters reflect as the solve does without data
+    // (linear 0.5): a buffer sent first for its emission must not make the system black.
+    const uint8_t grey[4] = {188, 188, 188, 255};
+    SetUniformAlbedo(buffer, grey);
     return buffer;
 }
 
@@ -86,6 +94,8 @@ DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(const ClusterAlbedoWork
     workspace->clusterCount = static_cast<uint32_t>(clusters);
     workspace->materialCount = static_cast<uint32_t>(guidCount);
     std::memcpy(workspace->ClusterMaterials(), materials, clusters * 4);
+    for (uint32_t m = 0; m < workspace->materialCount; ++m)
+        workspace->Materials()[m] = DynamicMaterialState{0u, {0.0f, 0.0f, 0.0f}};
     return workspace;
 }
 

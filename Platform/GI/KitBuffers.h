@@ -27,12 +27,34 @@ struct EmissiveBuffer
     const uint16_t* Colours() const { return reinterpret_cast<const uint16_t*>(this + 1); }
 };
 
+// A material whose emission the engine sets directly instead of through a render.
+struct DynamicMaterialState
+{
+    uint32_t dynamic;
+    float colour[3]; // linear
+};
+static_assert(sizeof(DynamicMaterialState) == 16);
+
 struct DynamicMaterialWorkspace
 {
     uint32_t clusterCount;
     uint32_t materialCount;
     uint32_t spare[2];
+    // clusterCount material indices (rounded up to 16 bytes), then materialCount states.
     uint32_t* ClusterMaterials() { return reinterpret_cast<uint32_t*>(this + 1); }
+    const uint32_t* ClusterMaterials() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+    DynamicMaterialState* Materials()
+    {
+        return reinterpret_cast<DynamicMaterialState*>(reinterpret_cast<uint8_t*>(this + 1) + MaterialsOffset());
+    }
+    const DynamicMaterialState* Materials() const
+    {
+        return reinterpret_cast<const DynamicMaterialState*>(reinterpret_cast<const uint8_t*>(this + 1) +
+                                                             MaterialsOffset());
+    }
+
+private:
+    size_t MaterialsOffset() const { return (size_t{clusterCount} * 4 + 15) & ~size_t{15}; }
 };
 
 // 0 when the data has no clusters.

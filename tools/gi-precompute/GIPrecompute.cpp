@@ -57,6 +57,12 @@ std::vector<uint8_t> Bytes(const Geo::MemoryStream& stream)
 {
     return stream.Bytes();
 }
+Geo::GeoGuid ClusterMaterial(const SystemSpec& spec, int cluster)
+{
+    if (static_cast<size_t>(cluster) < spec.clusterMaterials.size())
+        return Guid(spec.clusterMaterials[static_cast<size_t>(cluster)]);
+    return Geo::GeoGuid::Create(1, 1);
+}
 } // namespace
 
 bool ParseCorruption(const std::string& text, Corruption& out)
@@ -105,7 +111,7 @@ std::vector<uint8_t> SystemFileBytes(const SystemSpec& spec, const std::string& 
             ClusterNormal(spec, c, p.normal);
             p.albedoUV[0] = (static_cast<float>(c) + 0.5f) / static_cast<float>(clusters);
             p.albedoUV[1] = 0.5f;
-            p.material = Geo::GeoGuid::Create(1, 1);
+            p.material = ClusterMaterial(spec, c);
             records[static_cast<size_t>(c)] = Enlighten::InputCluster{static_cast<uint32_t>(c), 1u, 1.0f, 0u};
         }
         std::vector<Enlighten::FormFactor> formFactors;
@@ -149,8 +155,18 @@ std::vector<uint8_t> SystemFileBytes(const SystemSpec& spec, const std::string& 
         auto* caw = Enlighten::CreateEmpty<Enlighten::ClusterAlbedoWorkspaceMaterialData>();
         caw->header.systemId = guid;
         const std::vector<uint8_t> notes = {'g', 'i'};
-        const std::vector<uint32_t> clusterMaterials(static_cast<size_t>(clusters), 0u);
-        const std::vector<Geo::GeoGuid> materials = {Geo::GeoGuid::Create(1, 1)};
+        std::vector<uint32_t> clusterMaterials;
+        std::vector<Geo::GeoGuid> materials;
+        for (int c = 0; c < clusters; ++c)
+        {
+            const Geo::GeoGuid material = ClusterMaterial(spec, c);
+            size_t index = 0;
+            while (index < materials.size() && std::memcmp(&materials[index], &material, sizeof(material)) != 0)
+                ++index;
+            if (index == materials.size())
+                materials.push_back(material);
+            clusterMaterials.push_back(static_cast<uint32_t>(index));
+        }
         SetRecords(caw->blocks[Enlighten::kCawNotes], 1, notes);
         SetRecords(caw->blocks[Enlighten::kCawClusterMaterials], 2, clusterMaterials);
         SetRecords(caw->blocks[Enlighten::kCawMaterialGuids], 3, materials);

@@ -38,6 +38,9 @@ struct SystemSpec
     bool customBounces = false;
     int albedoWidth = 4;
     int albedoHeight = 4;
+    // The material (the instance hash of the renderer it comes from) of each cluster; missing
+    // clusters have one shared material.
+    std::vector<Hash128> clusterMaterials;
     // The directionality texels (RGBX) the runtime blits into the atlas.
     uint8_t rgbx[4] = {128, 128, 255, 255};
 };

@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
+#include "Platform/GI/Materials.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
@@ -32,8 +33,8 @@ namespace
 EnlightenRuntimeManager* s_EnlightenRuntimeManager = nullptr;
 Geo::AnsiAllocator* s_GIKitAllocator = nullptr;
 
-// Synchronous mode solves until no system wants another solve: two kit updates (start, then
-// publish) in the worst case; the bound only guards against a kit that never settles.
+// Synchronous mode solves until no system wants another solve: one published tick, as every
+// counter is set to 1; the bound only guards against a kit that never settles.
 constexpr int kMaxSynchronousUpdates = 8;
 
 void LogGIError(const std::string& text)
@@ -148,9 +149,9 @@ void RegisterModule_GI()
 
 // ---- Scheduling (the material and environment stages consume these) ----
 
-void EnlightenRuntimeManager::FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf&)
+void EnlightenRuntimeManager::FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf& color)
 {
-    ScheduleMaterialUpdate(renderer);
+    FastUpdateEmissive(renderer.GetInstanceID(), color);
 }
 
 void EnlightenRuntimeManager::ScheduleMaterialUpdate(const Renderer& renderer)
@@ -630,11 +631,14 @@ void EnlightenRuntimeManager::Update()
 
     if (m_SynchronousMode)
     {
-        // A tick still in flight is published first, so the counters set here count only
-        // ticks that start after everything enqueued so far.
+        // A tick still in flight is published first. The counters go through the queue: set
+        // from here they could be overwritten by a SetAllUpdateCounters(-1) still queued (a
+        // sync or a settings change this frame), and the loop would stop at once with its tick
+        // unpublished. Queued, they come after every earlier command and before the tick.
         m_UpdateManager->FinishTick();
         for (const auto& entry : m_RuntimeSystems)
-            entry.second->SetUpdateCounter(1);
+            m_UpdateManager->EnqueueSetObjectParameter<Enlighten::BaseSystem, int>(
+                entry.first, &Enlighten::BaseSystem::SetUpdateCounter, 1);
         int updates = 0;
         bool pending = true;
         while (pending && updates < kMaxSynchronousUpdates)
@@ -642,6 +646,9 @@ void EnlightenRuntimeManager::Update()
             m_UpdateManager->Update();
             ++m_UpdateCount;
             ++updates;
+            // Published before the counters are read: they then say what the kit has finished,
+            // and what the caller reads next is this solve.
+            m_UpdateManager->FinishTick();
             pending = false;
             for (const auto& entry : m_RuntimeSystems)
                 pending = pending || entry.second->GetUpdateCounter() > 0;
@@ -696,6 +703,7 @@ void EnlightenRuntimeManager::Clear()
     }
     m_ScheduledMaterialUpdates.clear();
     m_PendingAlbedoUpdates.clear();
+    m_AlbedoInFlight.clear();
     FreeAllocatedAtlases();
     m_Lights.clear();
     m_EnvironmentHash = Hash128();
@@ -727,8 +735,12 @@ bool EnlightenRuntimeManager::ApplyAlbedoData(const Geo::GeoGuid& guid)
     albedo.materialWorkspace = data->GetDynamicMaterialWorkspace();
     if (albedo.albedoBuffer == nullptr || albedo.emissiveBuffer == nullptr || albedo.materialWorkspace == nullptr)
         return false;
-    // The kit copies both buffers when the command runs.
+    FlushBeforeRewritingAlbedo(guid);
+    Enlighten::UpdateAlbedoBuffer(albedo.materialWorkspace, albedo.albedoBuffer);
+    Enlighten::UpdateEmissiveBuffer(albedo.materialWorkspace, albedo.emissiveBuffer);
+    // The kit copies both buffers when the command runs; until then they must stay as they are.
     m_UpdateManager->EnqueueSetObjectParameter(guid, &Enlighten::BaseSystem::SetAlbedoData, albedo);
+    m_AlbedoInFlight.insert(guid);
     return true;
 }
 

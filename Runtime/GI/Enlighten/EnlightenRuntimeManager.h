@@ -10,6 +10,7 @@
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/GI/SortedHashArray.h"
 #include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -130,6 +131,16 @@ public:
     // Hands the system's albedo and emissive buffers to the kit; false when its data or any
     // buffer is missing.
     bool ApplyAlbedoData(const Geo::GeoGuid& guid);
+    // Renders the system's albedo and emission and fills its buffers; true queues it for the
+    // kit. `vertexControl` places the objects by their baked lightmap UVs.
+    bool UpdateMaterialsForSystem(const Geo::GeoGuid& guid);
+    bool UpdateAlbedo(const Geo::GeoGuid& guid, bool realtime, bool vertexControl);
+    // The renderer's emission set to a colour (sRGB) without rendering; false when the scene
+    // mapping places it in no loaded system, its system's materials lack it, or the colour is not
+    // finite.
+    bool FastUpdateEmissive(int instanceID, const ColorRGBAf& color);
+    // Flushes made so that the engine could rewrite buffers a queued SetAlbedoData still reads.
+    int GetAlbedoFlushCount() const { return m_AlbedoFlushCount; }
     void AddPendingAlbedoUpdateForTests(const Geo::GeoGuid& guid) { m_PendingAlbedoUpdates.insert(guid); }
     int GetAlbedoUpdateCount() const { return m_AlbedoUpdateCount; }
     void ClearScheduledMaterialUpdatesForTests() { m_ScheduledMaterialUpdates.clear(); }
@@ -166,8 +177,11 @@ private:
     void FreeAllocatedAtlases();
     const ProbeSetIndexMap* GetProbeSetIndexMap() const;
     void BlitDirectionality(const Hash128& radiosityHash, Texture2D& texture, int x, int y);
-    // The material, environment and light steps of Update: filled by the input stages.
-    void UpdateMaterialsScheduled() {}
+    // The material, environment and light steps of Update.
+    void UpdateMaterialsScheduled();
+    // Before the engine rewrites a system's albedo or emissive buffers: while a SetAlbedoData
+    // that reads them may still be queued, the queue is flushed (once; it covers every system).
+    void FlushBeforeRewritingAlbedo(const Geo::GeoGuid& guid);
     void UpdateEnvironmentLighting();
     void UpdateLights();
     void UpdateLights(const gi::JobArray<LightData, LightData>& changes);
@@ -175,6 +189,10 @@ private:
     bool m_SynchronousMode = false;
     std::set<Geo::GeoGuid> m_ScheduledMaterialUpdates;
     std::set<Geo::GeoGuid> m_PendingAlbedoUpdates;
+    // Systems whose SetAlbedoData was enqueued since the last flush: the kit may not have
+    // copied their buffers yet.
+    std::set<Geo::GeoGuid> m_AlbedoInFlight;
+    int m_AlbedoFlushCount = 0;
     int m_AlbedoUpdateCount = 0;
     int m_OutputUpdateCount = 0;
     RadiosityDataManager m_RadiosityDataManager;

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace EnlightenRuntimeManagerTests
@@ -342,6 +346,96 @@ TEST_F(EnlightenRuntimeManagerTest, ClearEmptiesEverythingAndDestructionDetaches
     SphericalHarmonicsL2 baked;
     ASSERT_TRUE(scene.probes->GetCombinedProbe(0, 1.0f, baked));
     EXPECT_EQ(baked.sh[0], 0.0f);
+}
+
+// Holds the kit's command thread on a command of its own until the first tick is enqueued; then
+// lets everything queued before the tick run before the tick is committed. That is the worst
+// order a loaded machine can give: a SetAllUpdateCounters(-1) queued before the synchronous
+// solve runs after the solve chose its counters and before it reads them back.
+class HeldCommandThread
+{
+public:
+    explicit HeldCommandThread(Enlighten::MultithreadCpuUpdateManager& manager) : m_Manager(manager)
+    {
+        m_Manager.EnqueueCommand(HoldCommand(this));
+        Enlighten::SetEnqueueObserver(&OnEnqueue, this);
+    }
+    ~HeldCommandThread()
+    {
+        Enlighten::SetEnqueueObserver(nullptr, nullptr);
+        Release();
+    }
+    HeldCommandThread(const HeldCommandThread&) = delete;
+    HeldCommandThread& operator=(const HeldCommandThread&) = delete;
+    bool TimedOut() const { return m_TimedOut.load(); }
+
+private:
+    class HoldCommand : public Enlighten::Command
+    {
+    public:
+        explicit HoldCommand(HeldCommandThread* hold) : m_Hold(hold) {}
+        void Execute(Enlighten::MultithreadCpuWorkerCommon&) const override { m_Hold->Wait(); }
+        const char* GetName() const override { return "Hold"; }
+
+    private:
+        HeldCommandThread* m_Hold;
+    };
+    static void OnEnqueue(const Enlighten::Command& command, void* data)
+    {
+        auto* hold = static_cast<HeldCommandThread*>(data);
+        if (std::strcmp(command.GetName(), "Tick") != 0 || hold->m_SawTick)
+            return;
+        hold->m_SawTick = true;
+        hold->Release();
+        // The tick is not committed yet: this returns once the commands before it have run.
+        hold->m_Manager.FlushCommands();
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Released = true;
+        }
+        m_Changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        // A hang guard only: the test releases the thread within the same call.
+        if (!m_Changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_Released; }))
+            m_TimedOut.store(true);
+    }
+
+    Enlighten::MultithreadCpuUpdateManager& m_Manager;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Released = false;
+    bool m_SawTick = false; // main thread
+    std::atomic<bool> m_TimedOut{false};
+};
+
+TEST_F(EnlightenRuntimeManagerTest, ASynchronousSolveIsPublishedWhenAQueuedCounterResetRunsLate)
+{
+    TwoSystemsInOneAtlas();
+    scene.AddProbes({2});
+    scene.Sync();
+    scene.SetUniformEnvironment(1.0f, 1.0f, 1.0f);
+    scene.manager->GetUpdateManager()->FlushCommands();
+    {
+        HeldCommandThread hold(*scene.manager->GetUpdateManager());
+        // A settings change this frame: Update queues new worker properties and
+        // SetAllUpdateCounters(-1) behind the held command.
+        scene.settings->GetGISettings().m_BounceScale = 0.5f;
+        SolveSynchronously();
+        EXPECT_FALSE(hold.TimedOut());
+    }
+    EXPECT_FALSE(scene.manager->GetUpdateManager()->IsUpdateLimited()) << "no tick is left unpublished";
+    SphericalHarmonicsL2 lit;
+    ASSERT_TRUE(scene.probes->GetCombinedProbe(0, 1.0f, lit));
+    EXPECT_GT(lit.sh[0], 1.0f) << "the probes hold this solve";
+    const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
+    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
+    EXPECT_NE(pixels[(1 * 16 + 1) * 4 + 3], 0) << "the atlas holds this solve";
 }
 
 TEST_F(EnlightenRuntimeManagerTest, ResizingTheProbeArrayAddsEveryProbeSetAgainAtItsNewPlace)

@@ -1,0 +1,54 @@
+#pragma once
+// The material inputs of realtime GI: a system's renderers drawn with their materials' meta
+// pass into a small texture laid out by their realtime lightmap UVs, read back, and turned into
+// the albedo or emission the kit bounces light with.
+#include "Runtime/Math/Vector4.h"
+
+#include <vector>
+
+class BaseRenderer;
+class Image;
+struct ChartMask;
+struct ColorRGBA32;
+
+// One object to draw into a system's albedo texture: the renderer (or terrain) and the
+// scale-offset that maps its realtime lightmap UVs into the system.
+struct AlbedoRendererObject
+{
+    int instanceID = 0;
+    Vector4f scaleOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    // Resolved from the instance ID by the caller; null is skipped.
+    BaseRenderer* renderer = nullptr;
+};
+
+enum eRenderTextureType
+{
+    kAlbedoRenderTexture = 0,
+    kEmissiveRenderTexture = 1
+};
+
+// What the meta pass writes.
+enum GIRenderType
+{
+    kGIRenderAlbedo = 1,
+    kGIRenderEmissiveRealtime = 2,
+    kGIRenderEmissiveBaked = 4,
+    // Positions from the baked lightmap UVs instead of the realtime ones.
+    kGIRenderVertexControl = 8
+};
+
+// Draws the objects into a width × height image, read back as ARGB32 and reordered so its bytes
+// are R, G, B, A (bottom row first); false
+// without a render target or with a size of 0 or beyond the device's limit.
+bool RenderObjects(eRenderTextureType type, int width, int height, const std::vector<AlbedoRendererObject>& objects,
+                   int renderType, Image& image);
+// The rendered image into `output` (outputWidth × outputHeight): copied as it is, or dilated
+// into the chart mask and halved down to the output size.
+bool RenderAlbedo(int width, int height, const std::vector<AlbedoRendererObject>& objects, ColorRGBA32* output,
+                  int outputWidth, int outputHeight, int renderType, bool dilate, const ChartMask* chartMask);
+bool RenderEmissive(int width, int height, const std::vector<AlbedoRendererObject>& objects, ColorRGBA32* output,
+                    int outputWidth, int outputHeight, int renderType, bool dilate, const ChartMask* chartMask);
+void PostprocessAlbedo(const Image& image, ColorRGBA32* output, int outputWidth, int outputHeight, bool dilate,
+                       const ChartMask* chartMask);
+void PostprocessEmissive(const Image& image, ColorRGBA32* output, int outputWidth, int outputHeight, bool dilate,
+                         const ChartMask* chartMask);

@@ -1,0 +1,168 @@
+// The material inputs on Mesa: a quad drawn with its meta pass lands where its realtime
+// lightmap scale-offset puts it, with its colour's channels in order, emission only from
+// materials that emit, and the refusals and messages of a render that cannot happen.
+#include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
+#include "Runtime/GI/Enlighten/AlbedoRendering.h"
+#include "Runtime/GI/GIHashing.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace scenepasstests
+{
+namespace AlbedoRenderingGLESTests
+{
+// Positions from the realtime lightmap UVs (the quad's corners mapped to 0..1, then the
+// scale-offset); albedo (0.8, 0.4, 0.2) when the fragment control asks for albedo, else blue.
+std::string MetaShader()
+{
+    return R"(Shader "Test/Meta" { SubShader {
+Pass { Tags { "LightMode" = "Meta" } Cull Off ZTest Always ZWrite Off
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform highp vec4 orvane_MetaFragmentControl;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() {
+    vec2 uv = (_glesVertex.xy * 0.5 + 0.5) * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * vec4(uv, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out highp vec4 color;
+void main() { color = orvane_MetaFragmentControl.x > 0.5 ? vec4(0.8, 0.4, 0.2, 1.0) : vec4(0.0, 0.0, 1.0, 1.0); }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+} }
+)";
+}
+
+class AlbedoRenderingTest : public ScenePassTest
+{
+protected:
+    // One quad with the material, placed by the scale-offset.
+    std::vector<AlbedoRendererObject> Objects(Orvane::Material* material, const Vector4f& scaleOffset)
+    {
+        quads.push_back(std::make_unique<QuadRenderer>(*gpu.device));
+        quads.back()->materials.push_back(PPtr<Orvane::Material>(material));
+        AlbedoRendererObject object;
+        object.renderer = quads.back().get();
+        object.scaleOffset = scaleOffset;
+        return {object};
+    }
+    void TearDown() override
+    {
+        quads.clear();
+        ScenePassTest::TearDown();
+    }
+    std::vector<std::unique_ptr<QuadRenderer>> quads;
+};
+
+TEST_F(AlbedoRenderingTest, AQuadsMetaPassFillsItsScaleOffsetRectangleWithItsColourInChannelOrder)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::Material* material = MakeMaterial(MetaShader());
+    std::vector<ColorRGBA32> out(8 * 8, ColorRGBA32(9, 9, 9, 9));
+    // The lower-left quarter of the system's texture.
+    ASSERT_TRUE(RenderAlbedo(8, 8, Objects(material, Vector4f(0.5f, 0.5f, 0.0f, 0.0f)), out.data(), 8, 8,
+                             kGIRenderAlbedo, false, nullptr));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const ColorRGBA32& texel = out[static_cast<size_t>(y * 8 + x)];
+            if (x < 4 && y < 4)
+            {
+                EXPECT_NEAR(texel.r, 204, 1) << x << "," << y;
+                EXPECT_NEAR(texel.g, 102, 1) << x << "," << y;
+                EXPECT_NEAR(texel.b, 51, 1) << x << "," << y;
+                EXPECT_EQ(texel.a, 255) << x << "," << y;
+            }
+            else
+            {
+                EXPECT_EQ(texel, ColorRGBA32(0, 0, 0, 0)) << "cleared outside the rectangle " << x << "," << y;
+            }
+        }
+}
+
+TEST_F(AlbedoRenderingTest, EmissionComesOnlyFromMaterialsThatEmitAsTheRenderTypeAsks)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::Material* material = MakeMaterial(MetaShader());
+    std::vector<ColorRGBA32> out(4 * 4);
+    ASSERT_TRUE(RenderEmissive(4, 4, Objects(material, Vector4f(1, 1, 0, 0)), out.data(), 4, 4,
+                               kGIRenderEmissiveRealtime, false, nullptr));
+    EXPECT_EQ(out[5], ColorRGBA32(0, 0, 0, 0)) << "a material without realtime emission is skipped";
+
+    material->SetGlobalIlluminationFlags(gi::kRealtimeEmissive);
+    ASSERT_TRUE(RenderEmissive(4, 4, Objects(material, Vector4f(1, 1, 0, 0)), out.data(), 4, 4,
+                               kGIRenderEmissiveRealtime, false, nullptr));
+    EXPECT_EQ(out[5], ColorRGBA32(0, 0, 255, 255)) << "the emissive output of the meta pass";
+    ASSERT_TRUE(RenderEmissive(4, 4, Objects(material, Vector4f(1, 1, 0, 0)), out.data(), 4, 4, kGIRenderEmissiveBaked,
+                               false, nullptr));
+    EXPECT_EQ(out[5], ColorRGBA32(0, 0, 0, 0)) << "realtime emission is not baked emission";
+}
+
+TEST_F(AlbedoRenderingTest, DilationFillsTheChartAndHalvesDownToTheOutputSize)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::Material* material = MakeMaterial(MetaShader());
+    // Drawn at 8 × 8 over the left half; the output is 4 × 4 after one halving, and the two
+    // dilation passes carry the colour two texels into the empty half first.
+    std::vector<ColorRGBA32> out(4 * 4);
+    ASSERT_TRUE(RenderAlbedo(8, 8, Objects(material, Vector4f(0.5f, 1.0f, 0.0f, 0.0f)), out.data(), 4, 4,
+                             kGIRenderAlbedo, true, nullptr));
+    EXPECT_NEAR(out[0].r, 204, 1);
+    EXPECT_NEAR(out[2].r, 204, 1) << "dilated into the empty half";
+    EXPECT_EQ(out[3].a, 0) << "beyond the passes' reach";
+}
+
+TEST_F(AlbedoRenderingTest, AMaterialWithoutAMetaPassAndNoDefaultToFallBackOnDrawsNothingAndSaysSo)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::Material* plain = MakeMaterial("Shader \"Test/NoMeta\" { SubShader { " +
+                                           Pass("Tags { \"LightMode\" = \"ForwardBase\" }") + " } }");
+    CapturedLog log;
+    std::vector<ColorRGBA32> out(4 * 4);
+    ASSERT_TRUE(RenderAlbedo(4, 4, Objects(plain, Vector4f(1, 1, 0, 0)), out.data(), 4, 4, kGIRenderAlbedo, false,
+                             nullptr));
+    EXPECT_EQ(log.Count("GI: material does not have Meta pass, and could not find default material. Object will not "
+                        "be affecting GI."),
+              1u)
+        << log.Text();
+    EXPECT_EQ(out[5], ColorRGBA32(0, 0, 0, 0));
+}
+
+TEST_F(AlbedoRenderingTest, ASizeOfZeroOrBeyondTheDevicesLimitIsRefused)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    CapturedLog log;
+    Image image;
+    EXPECT_FALSE(RenderObjects(kAlbedoRenderTexture, 0, 4, {}, kGIRenderAlbedo, image));
+    EXPECT_FALSE(RenderObjects(kAlbedoRenderTexture, 4, 1 << 20, {}, kGIRenderAlbedo, image));
+    EXPECT_EQ(log.Count("GI: an albedo render of"), 2u) << log.Text();
+}
+
+TEST(AlbedoRenderingWithoutDevice, RenderingAlbedoWithoutADeviceIsAnError)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "a device is current";
+    CapturedLog log;
+    std::vector<ColorRGBA32> out(4);
+    EXPECT_FALSE(RenderAlbedo(2, 2, {}, out.data(), 2, 2, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ(log.Count("Error: Global Illumination requires a graphics device to render albedo."), 1u) << log.Text();
+}
+} // namespace AlbedoRenderingGLESTests
+} // namespace scenepasstests
