@@ -12,6 +12,7 @@
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleCapsule.h"
+#include "scripting-api/SampleCharacterWalker.h"
 #include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleDirectorSpinner.h"
 #include "scripting-api/SampleGUIControls.h"
@@ -63,6 +64,7 @@ void RegisterMonoModules()
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleCharacterWalker(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
 }

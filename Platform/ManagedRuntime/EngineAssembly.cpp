@@ -235,6 +235,9 @@ void RegisterManagedEngineAssembly()
     ManagedClassBuilder(RegisterEngineStub<OrvaneEngine::Object>(image, "Texture2D", texture)).Sealed();
     ManagedClassBuilder(image, "OrvaneEngine", "Collision").Parent(defaults.objectClass).CppType<Collision>();
     ManagedClassBuilder(image, "OrvaneEngine", "Collision2D").Parent(defaults.objectClass);
+    ManagedClassBuilder(image, "OrvaneEngine", "ControllerColliderHit")
+        .Parent(defaults.objectClass)
+        .CppType<ControllerColliderHit>();
 
     RegisterEngineException<OrvaneException>(image, "OrvaneException");
     RegisterEngineException<MissingComponentException>(image, "MissingComponentException");

@@ -203,6 +203,22 @@ struct Collision : MonoObject
     ScriptRef<MonoObject> m_Collider;
     std::vector<ContactPoint> m_Contacts;
 };
+
+// The script form of one hit of a character controller's move: the moving controller, the
+// collider it touched, where and along which normal, and the move that touched it.
+struct ControllerColliderHit : MonoObject
+{
+    ScriptRef<MonoObject> m_Controller;
+    ScriptRef<MonoObject> m_Collider;
+    Layout::Vector3 m_Point{};
+    Layout::Vector3 m_Normal{};
+    Layout::Vector3 m_MoveDirection{};
+    float m_MoveLength = 0.0f;
+    int32_t m_Push = 0; // stored as an integer: any value but 0 is true
+
+    bool get_push() const { return m_Push != 0; }
+    void set_push(bool value) { m_Push = value ? 1 : 0; }
+};
 } // namespace OrvaneEngine
 
 // Registers "OrvaneEngine.dll" (after the core library) once; later calls do nothing until

@@ -56,7 +56,9 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 }
 
 // A rotation record's value of one state: the quaternion curve, or the Euler curve in degrees.
-Quaternionf EvaluateRotation(uint32_t kind, const void* curve, float time)
+// Inlined: returned through a call, the quaternion crossed the stack in two halves and was read
+// back whole, a stalled load on every state of every rotation record.
+[[gnu::always_inline]] inline Quaternionf EvaluateRotation(uint32_t kind, const void* curve, float time)
 {
     if (kind == AnimationBinder::kBindTransformEuler)
         return EulerToQuaternion(CurveOf<Vector3f>(curve).EvaluateClamp(time) * kDegreesToRadians, kBlendRotationOrder);

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/CharacterController.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -119,6 +121,22 @@ void ControllerHitReport::onHit(const PxControllerHit& hit, Collider* collider)
         return;
     m_RecordedHits.push_back(RecordedControllerColliderHit{collider, ToVector(hit.worldPos), ToVector(hit.worldNormal),
                                                            ToVector(hit.dir), hit.length});
+}
+
+MonoObject* ConvertControllerHitToMono(const ControllerColliderHit* hit)
+{
+    if (hit == nullptr)
+        return nullptr;
+    const auto toScript = [](const Vector3f& v) { return OrvaneEngine::Layout::Vector3{v.x, v.y, v.z}; };
+    ScriptRef<OrvaneEngine::ControllerColliderHit> result = Scripting::New<OrvaneEngine::ControllerColliderHit>();
+    result->m_Controller = ScriptRef<MonoObject>(Scripting::ScriptingWrapperFor(hit->controller));
+    result->m_Collider = ScriptRef<MonoObject>(Scripting::ScriptingWrapperFor(hit->collider));
+    result->m_Point = toScript(hit->point);
+    result->m_Normal = toScript(hit->normal);
+    result->m_MoveDirection = toScript(hit->moveDirection);
+    result->m_MoveLength = hit->moveLength;
+    result->set_push(hit->push);
+    return mono_orvane_object_register_new(result.Get());
 }
 
 void ControllerHitReport::onShapeHit(const PxControllerShapeHit& hit)
@@ -400,9 +418,12 @@ int CharacterController::Move(const Vector3f& motion)
         hit.normal = record.normal;
         hit.moveDirection = record.moveDirection;
         hit.moveLength = record.moveLength;
+        // Engine handlers read the hit itself, scripts its script form.
+        const ScriptRef<MonoObject> script(ConvertControllerHitToMono(&hit));
         MessageData data;
         data.type = MessageIdentifier::kScriptObject;
         data.data = reinterpret_cast<intptr_t>(&hit);
+        data.scriptingObjectData = script.Get();
         GetGameObject().SendMessageAny(kControllerColliderHit, data);
         if (m_Controller == nullptr)
         {

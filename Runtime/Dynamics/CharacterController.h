@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+struct MonoObject;
 struct RootMotionData;
 
 // One hit of a move as a handler of "OnControllerColliderHit" receives it.
@@ -23,6 +24,10 @@ struct ControllerColliderHit
     float moveLength = 0.0f;
     bool push = false;
 };
+
+// The script form of a hit ("OrvaneEngine.ControllerColliderHit"), with the collector's
+// reference; null for null.
+MonoObject* ConvertControllerHitToMono(const ControllerColliderHit* hit);
 
 // The moves' query filter: its controller's own shape, pairs the layer matrix or the ignore
 // lists keep apart, and colliders on the controller's object or below it never block.

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,60 @@ TEST_F(AnimationComponentTest, TheStoredFormRoundTripsAndOldOrUnknownCullingType
         EXPECT_EQ(copy.GetClips()[0].GetInstanceID(), clip.GetInstanceID());
     }
 }
+TEST_F(AnimationComponentTest, VersionTwoDataReadsItsVisibilityFlagAndOldNamesIntoTheCurrentFields)
+{
+    AnimationClip& clip = AddClip("a", kWrapModeLoop);
+    m_Animation->SetClip(PPtr<AnimationClip>(&clip));
+    m_Animation->SetAnimatePhysics(false);
+    const struct
+    {
+        const char* visibilityName;
+        const char* physicsName;
+        bool visible;
+        bool physics;
+        int culling;
+    } cases[] = {
+        {"m_AnimateOnlyIfVisible", "m_AnimatePhysics", true, false, 1},
+        {"m_AnimateOnlyIfVisible", "m_AnimatePhysics", false, true, 0},
+        {"m_AnimateIfVisible", "m_PlayFixedFrameRate", true, true, 1},
+        {"m_AnimateIfVisible", "m_PlayFixedFrameRate", false, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.visibilityName) + " " + (c.visible ? "true" : "false"));
+        // The old class's tree: the visibility flag (a bool) where the culling type now is.
+        TypeTree old;
+        ObjectTransferTesting::GenerateObjectTree(*m_Animation, old);
+        old.GetNode(0).m_Version = 2;
+        TypeTreeIterator culling = ObjectTransferTesting::FindNode(old.Root(), "m_CullingType");
+        TypeTreeIterator physics = ObjectTransferTesting::FindNode(old.Root(), "m_AnimatePhysics");
+        ASSERT_FALSE(culling.IsNull());
+        ASSERT_FALSE(physics.IsNull());
+        old.AssignNameString(culling, c.visibilityName);
+        old.AssignTypeString(culling, "bool");
+        old.GetNode(culling.GetIndex()).m_ByteSize = 1;
+        old.AssignNameString(physics, c.physicsName);
+
+        dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*m_Animation);
+        ASSERT_GE(bytes.size(), 8u);
+        // The two flags (play automatically, physics) are padded to four bytes before the last
+        // field; the old stream ends in the visibility bool.
+        bytes[bytes.size() - 7] = c.physics ? 1 : 0;
+        bytes.resize_uninitialized(bytes.size() - 4);
+        bytes.push_back(c.visible ? 1 : 0);
+
+        Transform& other = MakeTransform("old", nullptr, "Animation");
+        Animation& read = ObjectModelTesting::Get<Animation>(other.GetGameObject());
+        read.SetCullingType(c.culling == 1 ? 0 : 1); // what the read must overwrite
+        AnimationLogRecorder log;
+        ObjectTransferTesting::SafeReadObject(read, old, bytes);
+        EXPECT_EQ(read.GetCullingType(), c.culling);
+        EXPECT_EQ(read.GetAnimatePhysics(), c.physics);
+        EXPECT_EQ(read.GetClip().GetInstanceID(), clip.GetInstanceID());
+        EXPECT_TRUE(AnimationLogRecorder::Entries().empty());
+    }
+}
+
 TEST_F(AnimationComponentTest, AFrameRangeOrANewNameAddsACopyCutToTheRange)
 {
     AnimationClip& source = AddClip("long", kWrapModeLoop);

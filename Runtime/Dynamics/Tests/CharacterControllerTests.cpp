@@ -1,10 +1,12 @@
 // The character controller component: what it hands the kit, its validity and setter messages,
 // moves over floors, steps and walls, gravity in SimpleMove, hit delivery and root motion.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 
 #include <cmath>
 #include <functional>
@@ -23,6 +25,7 @@ public:
     static void OnHit(void*, int, MessageData& data)
     {
         s_Hits.push_back(*reinterpret_cast<const ControllerColliderHit*>(data.data));
+        s_Scripts.emplace_back(data.scriptingObjectData);
         if (s_OnHit)
             s_OnHit(s_Hits.back());
     }
@@ -32,6 +35,7 @@ public:
                                                    MessageIdentifier::kScriptObject);
     }
     static inline std::vector<ControllerColliderHit> s_Hits;
+    static inline std::vector<ScriptRef<MonoObject>> s_Scripts; // the script form of each hit
     static inline std::function<void(const ControllerColliderHit&)> s_OnHit;
 };
 ORVANE_IMPLEMENT_OBJECT(HitListener, false)
@@ -50,6 +54,7 @@ protected:
         PhysicsTesting::s_ExtraPhysicsTestClasses = &RegisterCharacterTestClasses;
         PhysicsTest::SetUp();
         HitListener::s_Hits.clear();
+        HitListener::s_Scripts.clear();
         Tick();
     }
     void TearDown() override
@@ -57,6 +62,7 @@ protected:
         PhysicsTest::TearDown();
         PhysicsTesting::s_ExtraPhysicsTestClasses = nullptr;
         HitListener::s_Hits.clear();
+        HitListener::s_Scripts.clear();
         HitListener::s_OnHit = nullptr;
     }
     // One frame of 0.02 s on the manual clock.
@@ -311,6 +317,54 @@ TEST_F(CharacterControllerTest, HitsReachTheHandlerOncePerShapeInOrder)
     EXPECT_NEAR(HitListener::s_Hits[0].normal.x, -1.0f, 1e-3f);
     EXPECT_NEAR(HitListener::s_Hits[0].point.x, 1.0f, 1e-3f);
     EXPECT_EQ(HitListener::s_Hits[1].collider->GetGameObject().GetName(), std::string("floor"));
+}
+
+TEST_F(CharacterControllerTest, ScriptsGetEachHitAsAControllerColliderHitNamingBothSides)
+{
+    RegisterManagedEngineAssembly();
+    Floor();
+    Box("wall", Vector3f(1.5f, 2.0f, 0.0f), Vector3f(0.5f, 2.0f, 10.0f));
+    CharacterController& controller = Character(0.55f, true);
+    Tick();
+    controller.Move(Vector3f(0.3f, -0.05f, 0.0f));
+    ASSERT_EQ(HitListener::s_Scripts.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const ControllerColliderHit& hit = HitListener::s_Hits[i];
+        auto* script = dynamic_cast<OrvaneEngine::ControllerColliderHit*>(HitListener::s_Scripts[i].Get());
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(script->m_Controller.Get(), Scripting::ScriptingWrapperFor(&controller));
+        EXPECT_EQ(script->m_Collider.Get(), Scripting::ScriptingWrapperFor(hit.collider));
+        EXPECT_EQ(script->m_Point.x, hit.point.x);
+        EXPECT_EQ(script->m_Point.y, hit.point.y);
+        EXPECT_EQ(script->m_Normal.x, hit.normal.x);
+        EXPECT_EQ(script->m_MoveDirection.x, hit.moveDirection.x);
+        EXPECT_EQ(script->m_MoveLength, hit.moveLength);
+        EXPECT_FALSE(script->get_push());
+    }
+    EXPECT_EQ(ConvertControllerHitToMono(nullptr), nullptr);
+}
+
+TEST_F(CharacterControllerTest, AHandlerDestroyingTheHitObjectIsRefusedUntilTheMoveEnds)
+{
+    Floor();
+    BoxCollider& wall = Box("wall", Vector3f(1.5f, 2.0f, 0.0f), Vector3f(0.5f, 2.0f, 10.0f));
+    CharacterController& controller = Character(0.55f, true);
+    const int wallID = wall.GetGameObject().GetInstanceID();
+    HitListener::s_OnHit = [](const ControllerColliderHit& hit)
+    { DestroyObjectHighLevel(&hit.collider->GetGameObject()); };
+    Tick();
+    CapturedLog log;
+    controller.Move(Vector3f(0.3f, -0.05f, 0.0f));
+    // Both hits arrive and both objects stand: each destruction was refused with its message.
+    EXPECT_EQ(HitListener::s_Hits.size(), 2u);
+    EXPECT_NE(Object::IDToPointer(wallID), nullptr);
+    EXPECT_EQ(log.Entries(), 2u) << log.Text();
+    EXPECT_NE(log.Text().find("Destroying GameObjects immediately is not permitted"), std::string::npos);
+    EXPECT_FALSE(GetDisableImmediateDestruction());
+    DestroyObjectHighLevel(&wall.GetGameObject());
+    EXPECT_EQ(Object::IDToPointer(wallID), nullptr);
 }
 
 TEST_F(CharacterControllerTest, AHandlerThatDisablesTheControllerStopsTheRest)
