@@ -16,6 +16,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
@@ -310,6 +311,9 @@ void RegisterCarvingBenchClasses()
 
 int main(int argc, char** argv)
 {
+    // The engine's heaps and per-thread temporaries first, as the app starts them: the carve's
+    // working arrays come from the temporary allocator.
+    RuntimeInitialize();
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     RegisterModule_AI();
     InitializeObjectModel(&RegisterCarvingBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
