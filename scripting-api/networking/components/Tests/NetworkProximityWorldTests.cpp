@@ -1,0 +1,116 @@
+// The proximity checker inside a real 3D physics world: the connections whose players' colliders
+// reach into the visibility sphere observe the object, a player just outside does not, a collider
+// without an identity or on the layer that ignores queries adds no one, and a hidden object keeps
+// its owner only whatever stands near it.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/networking/components/NetworkProximityChecker.h"
+#include "scripting-api/networking/objects/Testing/NetworkObjectsFixture.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace NetworkProximityWorldTests
+{
+namespace
+{
+using OrvaneEngine::GameObjectRef;
+using OrvaneEngine::TransformRef;
+using OrvaneEngine::Vector3;
+using OrvaneEngine::Networking::ConnectionSet;
+using OrvaneEngine::Networking::NetworkConnection;
+using OrvaneEngine::Networking::NetworkProximityChecker;
+using OrvaneEngine::Networking::Testing::NetworkObjectsTest;
+
+class NetworkProximityWorldTest : public NetworkObjectsTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterDynamicsClasses);
+        NetworkObjectsTest::SetUp();
+        physics = static_cast<PhysicsManager*>(
+            Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        object = MakeNetworked("Guarded", {mono_orvane_class_for_cpp_type(typeid(NetworkProximityChecker))});
+        checker = &object.Get<NetworkProximityChecker>(0);
+    }
+    void TearDown() override
+    {
+        NetworkObjectsTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
+    }
+    static Orvane::GameObject& NativeOf(const GameObjectRef& go)
+    {
+        return *static_cast<Orvane::GameObject*>(go.GetCachedPtr());
+    }
+    // A unit box collider at (x, 0, 0) on the layer; owned by the connection when one is given.
+    void AddBody(const char* name, float x, const std::shared_ptr<NetworkConnection>& owner, int layer = 0)
+    {
+        GameObjectRef go;
+        if (owner != nullptr)
+        {
+            Networked player = MakeNetworked(name, {});
+            player.identity->SetConnectionToClient(owner, 0);
+            go = player.gameObject;
+        }
+        else
+            go = MakePlainObject(name);
+        TransformRef(go.get_transform()).set_position(Vector3(x, 0.0f, 0.0f));
+        NativeOf(go).SetLayer(layer);
+        AddComponents(NativeOf(go), "BoxCollider", nullptr);
+    }
+
+    PhysicsManager* physics = nullptr;
+    Networked object;
+    NetworkProximityChecker* checker = nullptr;
+};
+
+TEST_F(NetworkProximityWorldTest, PlayersWhoseCollidersReachIntoTheRangeObserve)
+{
+    const std::shared_ptr<NetworkConnection> near = MakeConnection(1, true);
+    const std::shared_ptr<NetworkConnection> edge = MakeConnection(2, true);
+    const std::shared_ptr<NetworkConnection> far = MakeConnection(3, true);
+    const std::shared_ptr<NetworkConnection> ignored = MakeConnection(4, true);
+    AddBody("near", 5.0f, near);
+    // A box from 9.6 to 10.6: it reaches into the sphere of radius 10.
+    AddBody("edge", 10.1f, edge);
+    // From 10.6 to 11.6: outside.
+    AddBody("far", 11.1f, far);
+    AddBody("unowned", 2.0f, nullptr);
+    AddBody("ignoring queries", 3.0f, ignored, 2);
+    ConnectionSet observers;
+    ASSERT_TRUE(checker->OnRebuildObservers(observers, true));
+    EXPECT_TRUE(observers.Contains(near.get()));
+    EXPECT_TRUE(observers.Contains(edge.get()));
+    EXPECT_FALSE(observers.Contains(far.get()));
+    EXPECT_FALSE(observers.Contains(ignored.get())) << "its layer ignores queries";
+    EXPECT_EQ(observers.size(), 2u) << "the collider without an identity adds no one";
+
+    // A narrower range leaves the edge player out; hidden, only the owner observes.
+    checker->visibilityRange = 6;
+    ConnectionSet narrow;
+    ASSERT_TRUE(checker->OnRebuildObservers(narrow, false));
+    EXPECT_EQ(narrow.size(), 1u);
+    EXPECT_TRUE(narrow.Contains(near.get()));
+    const std::shared_ptr<NetworkConnection> owner = MakeConnection(5, true);
+    object.identity->SetConnectionToClient(owner, 0);
+    checker->forceHidden = true;
+    ConnectionSet hidden;
+    ASSERT_TRUE(checker->OnRebuildObservers(hidden, false));
+    EXPECT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(hidden.Contains(owner.get()));
+}
+} // namespace
+} // namespace NetworkProximityWorldTests
