@@ -1,13 +1,17 @@
-// The proximity checker inside a real 3D physics world: the connections whose players' colliders
-// reach into the visibility sphere observe the object, a player just outside does not, a collider
-// without an identity or on the layer that ignores queries adds no one, and a hidden object keeps
-// its owner only whatever stands near it.
+// The proximity checker inside real 3D and 2D physics worlds: the connections whose players'
+// colliders reach into the visibility sphere (circle) observe the object, a player just outside
+// does not, a collider without an identity or on the layer that ignores queries adds no one, and
+// a hidden object keeps its owner only whatever stands near it.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/components/NetworkProximityChecker.h"
@@ -31,24 +35,59 @@ using OrvaneEngine::Networking::NetworkConnection;
 using OrvaneEngine::Networking::NetworkProximityChecker;
 using OrvaneEngine::Networking::Testing::NetworkObjectsTest;
 
-class NetworkProximityWorldTest : public NetworkObjectsTest
+// The 3D world's classes, or the 2D module's as the engine registers them.
+void RegisterWorldClasses3D()
+{
+    RegisterDynamicsClasses();
+}
+void RegisterWorldClasses2D()
+{
+    ModuleManager::ResetForTests();
+    RegisterModule_Physics2D();
+    ClassRegistrationContext context;
+    ModuleManager::Get().InvokeRegisterClasses(context);
+}
+
+// Parameter: the 2D world (else the 3D one).
+class NetworkProximityWorldTest : public NetworkObjectsTest, public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
     {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterDynamicsClasses);
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(GetParam() ? &RegisterWorldClasses2D
+                                                                         : &RegisterWorldClasses3D);
         NetworkObjectsTest::SetUp();
-        physics = static_cast<PhysicsManager*>(
-            Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
-        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (GetParam())
+        {
+            ModuleManager::Get().m_InitializeModule.Invoke();
+            settings2D = static_cast<Physics2DSettings*>(
+                Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings2D);
+            settings2D->Reset();
+            settings2D->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        else
+        {
+            physics = static_cast<PhysicsManager*>(
+                Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+            physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
         object = MakeNetworked("Guarded", {mono_orvane_class_for_cpp_type(typeid(NetworkProximityChecker))});
         checker = &object.Get<NetworkProximityChecker>(0);
+        checker->checkMethod = GetParam() ? NetworkProximityChecker::CheckMethod::Physics2D
+                                          : NetworkProximityChecker::CheckMethod::Physics3D;
     }
     void TearDown() override
     {
         NetworkObjectsTest::TearDown();
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+        if (GetParam())
+        {
+            ModuleManager::Get().m_CleanupModule.Invoke();
+            ModuleManager::ResetForTests();
+        }
         ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
     }
     static Orvane::GameObject& NativeOf(const GameObjectRef& go)
@@ -69,15 +108,16 @@ protected:
             go = MakePlainObject(name);
         TransformRef(go.get_transform()).set_position(Vector3(x, 0.0f, 0.0f));
         NativeOf(go).SetLayer(layer);
-        AddComponents(NativeOf(go), "BoxCollider", nullptr);
+        AddComponents(NativeOf(go), GetParam() ? "BoxCollider2D" : "BoxCollider", nullptr);
     }
 
     PhysicsManager* physics = nullptr;
+    Physics2DSettings* settings2D = nullptr;
     Networked object;
     NetworkProximityChecker* checker = nullptr;
 };
 
-TEST_F(NetworkProximityWorldTest, PlayersWhoseCollidersReachIntoTheRangeObserve)
+TEST_P(NetworkProximityWorldTest, PlayersWhoseCollidersReachIntoTheRangeObserve)
 {
     const std::shared_ptr<NetworkConnection> near = MakeConnection(1, true);
     const std::shared_ptr<NetworkConnection> edge = MakeConnection(2, true);
@@ -112,5 +152,8 @@ TEST_F(NetworkProximityWorldTest, PlayersWhoseCollidersReachIntoTheRangeObserve)
     EXPECT_EQ(hidden.size(), 1u);
     EXPECT_TRUE(hidden.Contains(owner.get()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Worlds, NetworkProximityWorldTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Physics2D" : "Physics3D"; });
 } // namespace
 } // namespace NetworkProximityWorldTests
