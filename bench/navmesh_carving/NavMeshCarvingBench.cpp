@@ -8,19 +8,16 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
-#include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/AI/Internal/Obstacles/NavMeshCarving.h"
 #include "Runtime/AI/Internal/Obstacles/NavMeshTileCarving.h"
 #include "Runtime/AI/Internal/Obstacles/VertexWelder.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/Modules/ModuleManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
+#include "bench/common/NavigationBenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -300,27 +297,10 @@ void BM_UnorderedMapByCell(benchmark::State& state)
 BENCHMARK(BM_UnorderedMapByCell);
 } // namespace
 
-namespace
-{
-void RegisterCarvingBenchClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     // The engine's heaps and per-thread temporaries first, as the app starts them: the carve's
     // working arrays come from the temporary allocator.
     RuntimeInitialize();
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_AI();
-    InitializeObjectModel(&RegisterCarvingBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunNavigationBenchmarks(argc, argv);
 }
