@@ -20,6 +20,7 @@
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
 #include "scripting-api/SampleNavAgents.h"
+#include "scripting-api/SampleNavCarving.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SampleParticleModules.h"
@@ -53,6 +54,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleNavMeshView(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavMeshCrowd(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavAgents(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNavCarving(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSteadyClock(mono_orvane_register_image("Samples.dll"));

@@ -6,16 +6,21 @@
 // are read into an agent on a floor, which then joins the crowd, walks one crowd frame and has its
 // transform written back: stored values that are not numbers, negative or huge must be clamped on
 // waking, and nothing the crowd writes back may be not finite. An obstacle's settings are read
-// into an obstacle, checked, woken, updated and asked for its carve description.
+// into an obstacle, checked, woken, updated and asked for its carve description. A link's settings
+// are read into a link over the floor, which builds its connection (never in the not-walkable
+// area), follows a moved end, and leaves no connection behind when destroyed.
 // Input: one selector byte (bits 0-1 the read, bits 2-4 the class: data, areas, settings, agent,
-// obstacle; higher values the agent), then the data.
+// obstacle, link; higher values the agent; bit 5 marks a checked link read as stored by version
+// 1), then the data.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/Crowd/Crowd.h"
 
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
+#include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
@@ -192,6 +197,44 @@ void FuzzObstacle(const dynamic_array<uint8_t>& bytes, int read)
     DestroyObjectHighLevel(&go, true);
 }
 
+// A link's ends are stored as object references, which name nothing here: a missing end is
+// put on the floor so the connection is built from whatever else was read.
+void FuzzLink(const dynamic_array<uint8_t>& bytes, int read, bool versionOne)
+{
+    NavMeshManager& manager = GetNavMeshManager();
+    const int layer = manager.LoadData(&AgentFloor());
+    Require(layer != 0);
+    Orvane::GameObject& go = CreateGameObject("link", "Transform", "OffMeshLink", nullptr);
+    Orvane::GameObject& start = CreateGameObject("start", "Transform", nullptr);
+    Orvane::GameObject& end = CreateGameObject("end", "Transform", nullptr);
+    start.GetComponentTransform().SetPosition(Vector3f(2.0f, 0.0f, 2.0f));
+    end.GetComponentTransform().SetPosition(Vector3f(12.0f, 0.0f, 12.0f));
+    auto* link = go.QueryComponent<OffMeshLink>();
+    link->SetEnabled(false);
+    FuzzObjectReads::Read(*link, bytes, read, versionOne);
+    link->SetGameObjectInternal(&go);
+    if (link->GetStartTransform() == nullptr)
+        link->SetStartTransform(&start.GetComponentTransform());
+    if (link->GetEndTransform() == nullptr)
+        link->SetEndTransform(&end.GetComponentTransform());
+    link->SetEnabled(true);
+    link->AwakeFromLoad(kDidLoadFromDisk);
+    const uint64_t ref = link->GetConnectionRef();
+    Require(link->GetArea() != 1 || ref == 0);
+    Require(ref == 0 || manager.GetInternalNavMesh()->getOffMeshConnection(ref) != nullptr);
+    end.GetComponentTransform().SetPosition(Vector3f(13.0f, 0.0f, 12.0f));
+    link->SetAutoUpdatePositions(true);
+    link->UpdateMovedPositions();
+    (void)link->GetOccupied();
+    FuzzObjectReads::WriteBack(*link);
+    DestroyObjectHighLevel(&go, true);
+    Require(ref == 0 || manager.GetInternalNavMesh()->getOffMeshConnection(ref) == nullptr);
+    DestroyObjectHighLevel(&start, true);
+    DestroyObjectHighLevel(&end, true);
+    manager.UnloadData(layer);
+    Require(manager.GetLayerCount() == 0 && manager.GetInternalNavMesh() == nullptr);
+}
+
 void FuzzAreas(const dynamic_array<uint8_t>& bytes, int read)
 {
     auto* areas = GetNavMeshAreasPtr();
@@ -236,6 +279,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         FuzzNavMeshData::FuzzObstacle(bytes, read);
+        break;
+    case 5:
+        FuzzNavMeshData::FuzzLink(bytes, read, (data[0] & 0x20) != 0);
         break;
     default:
         FuzzNavMeshData::FuzzAgent(bytes, read);

@@ -18,16 +18,13 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
 #include "Runtime/AI/Internal/NavMesh/Tests/NavMeshTestWorld.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
-#include "Runtime/AI/Internal/NavMeshModule.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Modules/ModuleManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
+#include "bench/common/NavigationBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -295,12 +292,6 @@ void BM_PlainSetPositionLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSetPositionLoop)->Unit(benchmark::kMicrosecond);
 
-void RegisterCrowdBenchClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
-
 // Every manager frame lasts one 30th of a second.
 void StartSteadyClock()
 {
@@ -317,14 +308,5 @@ void StartSteadyClock()
 
 int main(int argc, char** argv)
 {
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_AI();
-    InitializeObjectModel(&RegisterCrowdBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    StartSteadyClock();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunNavigationBenchmarks(argc, argv, &StartSteadyClock);
 }

@@ -1,19 +1,29 @@
 // Carving one tile of 32 square polygons (8 x 4 cells of 2 x 4 units) with 5 boxes, beside
 // Clipper subtracting the same grown footprints from the same polygons and fanning what is
-// left into triangles; and the welder's AddUnique of 10,000 points beside a std::unordered_map
-// keyed by the same quantised cell.
+// left into triangles; the carving system's pass over 256 tiles and 200 carving obstacles
+// beside a plain overlap loop over the same boxes; and the welder's AddUnique of 10,000 points
+// beside a std::unordered_map keyed by the same quantised cell. Its own main(): the navigation
+// classes register before the object model is built.
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
+#include "Runtime/AI/Internal/NavMeshData.h"
+#include "Runtime/AI/Internal/NavMeshManager.h"
+#include "Runtime/AI/Internal/Obstacles/NavMeshCarving.h"
 #include "Runtime/AI/Internal/Obstacles/NavMeshTileCarving.h"
 #include "Runtime/AI/Internal/Obstacles/VertexWelder.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+#include "tools/navmesh-tiles/AssetBuilder.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
+#include "bench/common/NavigationBenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <unordered_map>
@@ -21,19 +31,6 @@
 
 namespace
 {
-void* CarveBenchAlloc(int size)
-{
-    return std::aligned_alloc(16, (static_cast<size_t>(size) + 15) & ~static_cast<size_t>(15));
-}
-void* CarveBenchRealloc(void* p, int size)
-{
-    return std::realloc(p, static_cast<size_t>(size));
-}
-void CarveBenchFree(void* p)
-{
-    std::free(p);
-}
-
 constexpr float kBenchRadius = 0.5f;
 
 struct CarveBenchWorld
@@ -43,7 +40,6 @@ struct CarveBenchWorld
 
     CarveBenchWorld()
     {
-        dtAllocSetCustom(CarveBenchAlloc, CarveBenchFree, CarveBenchAlloc, CarveBenchFree, CarveBenchRealloc);
         navmeshtiles::TileDescription d;
         d.gridX = 8;
         d.gridZ = 4;
@@ -145,6 +141,108 @@ void BM_ClipperDifferenceAndFan(benchmark::State& state)
 }
 BENCHMARK(BM_ClipperDifferenceAndFan);
 
+// ---- the carving pass ----
+
+constexpr int kPrepareObstacles = 200;
+
+// 16 x 16 tiles of 16 units, and 200 carving crates (1 x 2 x 1, turned) over them, registered
+// with a carving system of their own; the first pass takes every crate, so each measured pass
+// has only its dirty layer: every tile against every crate.
+struct PrepareBenchWorld
+{
+    NavMeshCarving carving;
+    std::vector<Orvane::GameObject*> objects;
+    std::vector<MinMaxAABB> tileBounds;
+    std::vector<NavMeshCarveData> crates;
+    int layer = 0;
+
+    PrepareBenchWorld()
+    {
+        navmeshtiles::AssetDescription d;
+        d.tile.gridX = d.tile.gridZ = 8;
+        d.tilesX = d.tilesZ = 16;
+        auto* asset =
+            static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        navmeshtiles::FillNavMeshData(d, *asset);
+        layer = GetNavMeshManager().LoadData(asset);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> place(1.0f, 255.0f), turn(0.0f, 3.0f);
+        for (int i = 0; i < kPrepareObstacles; ++i)
+        {
+            Orvane::GameObject& go = CreateGameObject("crate", "Transform", nullptr);
+            go.GetComponentTransform().SetPosition(Vector3f(place(random), 1.0f, place(random)));
+            go.GetComponentTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), turn(random)));
+            AddComponents(go, "NavMeshObstacle", nullptr);
+            auto* obstacle = go.QueryComponent<NavMeshObstacle>();
+            obstacle->SetCarving(true);
+            obstacle->UpdateState();
+            int handle = -1;
+            carving.AddObstacle(*obstacle, handle);
+            NavMeshCarveData data;
+            obstacle->GetCarveData(data);
+            crates.push_back(data);
+            objects.push_back(&go);
+        }
+        carving.PrepareCarving();
+        carving.ApplyCarveResultsWithoutSwap();
+        dynamic_array<TileLocation> tiles(kMemTempAlloc);
+        GetNavMeshManager().GetSourceTileDataBounds(tiles);
+        for (const TileLocation& tile : tiles)
+            tileBounds.push_back(tile.bounds);
+    }
+};
+
+PrepareBenchWorld& PrepareWorld()
+{
+    static PrepareBenchWorld world;
+    return world;
+}
+
+void BM_PrepareCarving(benchmark::State& state)
+{
+    PrepareBenchWorld& w = PrepareWorld();
+    size_t items = 0;
+    for (auto _ : state)
+    {
+        w.carving.SetDirtyLayer(w.layer);
+        w.carving.PrepareCarving();
+        items = w.carving.GetWorkItems().size();
+        benchmark::DoNotOptimize(items);
+        w.carving.ApplyCarveResultsWithoutSwap();
+    }
+    state.counters["tiles"] = static_cast<double>(w.tileBounds.size());
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_PrepareCarving)->Unit(benchmark::kMicrosecond);
+
+// Baseline: each tile's box grown as the pass grows it, tested against every crate's box, the
+// touching crates' descriptions gathered per tile.
+void BM_PlainOverlapLoop(benchmark::State& state)
+{
+    PrepareBenchWorld& w = PrepareWorld();
+    const NavMeshParams& params = GetNavMeshManager().GetParams();
+    const float h = params.walkableHeight;
+    const float r = params.walkableRadius * 1.415f;
+    std::vector<std::vector<NavMeshCarveData>> work;
+    for (auto _ : state)
+    {
+        work.clear();
+        for (const MinMaxAABB& tile : w.tileBounds)
+        {
+            const MinMaxAABB grown(tile.m_Min - Vector3f(r, 0.0f, r), tile.m_Max + Vector3f(r, h, r));
+            std::vector<NavMeshCarveData> touching;
+            for (const NavMeshCarveData& crate : w.crates)
+                if (IntersectAABBAABB(crate.bounds, grown))
+                    touching.push_back(crate);
+            if (!touching.empty())
+                work.push_back(std::move(touching));
+        }
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.counters["items"] = static_cast<double>(work.size());
+}
+BENCHMARK(BM_PlainOverlapLoop)->Unit(benchmark::kMicrosecond);
+
 std::vector<Vector3f> CarveBenchPoints()
 {
     std::mt19937 random(7);
@@ -198,3 +296,11 @@ void BM_UnorderedMapByCell(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapByCell);
 } // namespace
+
+int main(int argc, char** argv)
+{
+    // The engine's heaps and per-thread temporaries first, as the app starts them: the carve's
+    // working arrays come from the temporary allocator.
+    RuntimeInitialize();
+    return RunNavigationBenchmarks(argc, argv);
+}

@@ -6,11 +6,8 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
 #include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
-#include "Runtime/AI/Internal/NavMeshModule.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Modules/ModuleManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
+#include "bench/common/NavigationBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +19,6 @@
 namespace
 {
 constexpr int kCalls = 10000;
-
-void RegisterBenchClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
 
 NavMeshData& MakeAsset(int tiles, int grid)
 {
@@ -292,13 +283,5 @@ BENCHMARK(BM_Memcpy64Tiles)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_AI();
-    InitializeObjectModel(&RegisterBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunNavigationBenchmarks(argc, argv);
 }

@@ -7,6 +7,8 @@
 // content-builder --release FILE --package-out DIR --server-out DIR
 //   Writes the package's bundles (into a streaming-assets folder) and the update server's tree.
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshSettings.h"
 #include "Runtime/Audio/AudioBehaviour.h"
@@ -111,9 +113,9 @@ int main(int argc, char** argv)
     // managers hold the audio and the 2D and 3D physics settings; scenes may hold canvases with
     // their render mode, clips, sources, listeners, low-pass filters and reverb zones, rigid
     // bodies with their colliders and constant forces, 2D rigid bodies with their colliders,
-    // particle systems with their renderers, navigation settings and agents; assets may hold
-    // materials, physic materials, 2D physics materials, navigation data and mixers with their groups
-    // and snapshots.
+    // particle systems with their renderers, navigation settings, agents, obstacles and links;
+    // assets may hold materials, physic materials, 2D physics materials, navigation data and mixers
+    // with their groups and snapshots.
     InitializeObjectModel(
         []
         {
@@ -134,6 +136,8 @@ int main(int argc, char** argv)
             RegisterClass_NavMeshData();
             RegisterClass_NavMeshSettings();
             RegisterClass_NavMeshAgent();
+            RegisterClass_NavMeshObstacle();
+            RegisterClass_OffMeshLink();
             RegisterClass_Physics2DSettings();
             RegisterClass_Rigidbody2D();
             RegisterClass_PhysicsMaterial2D();

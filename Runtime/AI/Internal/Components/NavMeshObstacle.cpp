@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 ORVANE_IMPLEMENT_OBJECT(NavMeshObstacle, false)
 
@@ -38,6 +39,24 @@ Vector3f ObstacleAbs(const Vector3f& v)
 {
     return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
 }
+
+bool AcceptObstacleInput(const Vector3f& v, const char* what, int instanceID)
+{
+    const bool finite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    if (!finite)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "NavMeshObstacle.%s: the value is not finite and is ignored.", what);
+        DebugStringToFile(message, 0, "", __LINE__, kLogModeScriptWarning, instanceID);
+    }
+    return finite;
+}
+
+void NavMeshObstacleVelocityChanged(void* receiver, int, MessageData& data)
+{
+    const auto* velocity = reinterpret_cast<const Vector3f*>(data.data);
+    static_cast<NavMeshObstacle*>(static_cast<Object*>(receiver))->SetVelocity(*velocity);
+}
 } // namespace
 
 void RegisterClass_NavMeshObstacle()
@@ -50,6 +69,8 @@ void NavMeshObstacle::InitializeClass()
 {
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &NavMeshObstacleTransformChanged,
                                                MessageIdentifier::kInt);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kDidVelocityChange, &NavMeshObstacleVelocityChanged,
+                                               kDidVelocityChange.parameterClassId);
 }
 
 NavMeshObstacle::NavMeshObstacle(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode)
@@ -192,6 +213,12 @@ void NavMeshObstacle::SetExtents(const Vector3f& extents)
 {
     m_Extents = extents;
     m_Status |= kStatusShape;
+}
+
+void NavMeshObstacle::SetVelocity(const Vector3f& velocity)
+{
+    if (AcceptObstacleInput(velocity, "velocity", GetInstanceID()))
+        m_Velocity = velocity;
 }
 
 void NavMeshObstacle::SetRadius(float radius)

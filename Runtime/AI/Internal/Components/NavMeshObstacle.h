@@ -59,8 +59,12 @@ public:
     void OnNavMeshInitialize() { ++m_Initialized; }
     void OnNavMeshCleanup() { ++m_CleanedUp; }
     void OnTransformChanged(int mask);
+    // A rigid body on the same object reports its velocity after each physics step.
+    int CalculateSupportedMessages() override { return kSupportsVelocityChanged; }
+    static constexpr int kSupportsVelocityChanged = 0x20;
 
-    // Settings.
+    // Settings and the script surface (shape values out of range are clamped by CheckConsistency and
+    // skipped by the carving).
     Shape GetShape() const { return static_cast<Shape>(m_Shape); }
     void SetShape(Shape shape);
     const Vector3f& GetCenter() const { return m_Center; }
@@ -71,6 +75,8 @@ public:
     void SetRadius(float radius);
     float GetHeight() const { return 2.0f * m_Extents.y; }
     void SetHeight(float height);
+    Vector3f GetSize() const { return m_Extents * 2.0f; }
+    void SetSize(const Vector3f& size) { SetExtents(size * 0.5f); }
     bool GetCarving() const { return m_Carve; }
     void SetCarving(bool carve);
     bool GetCarveOnlyStationary() const { return m_CarveOnlyStationary; }
@@ -80,7 +86,8 @@ public:
     float GetTimeToStationary() const { return m_TimeToStationary; }
     void SetTimeToStationary(float seconds) { m_TimeToStationary = seconds; }
     Vector3f GetVelocity() const { return m_Velocity; }
-    void SetVelocity(const Vector3f& velocity) { m_Velocity = velocity; }
+    // A velocity that is not finite is refused with a warning: the crowd steers by it.
+    void SetVelocity(const Vector3f& velocity);
     // Fits the shape to the object's local bounds (without bounds: the shape's default size).
     void FitExtents();
 

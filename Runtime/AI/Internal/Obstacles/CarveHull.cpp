@@ -176,10 +176,15 @@ void AppendOutlinePlanes(dynamic_array<Plane>& planes, const dynamic_array<Vecto
 
 int SplitPolyByPlane(dynamic_array<Vector3f>& out, const dynamic_array<Vector3f>& poly, const Plane& plane)
 {
-    // The distances live in a per-call array: clipped detail polygons can outgrow any fixed
-    // buffer (one vertex more per plane).
+    // Clipped detail polygons can outgrow any fixed buffer (one vertex more per plane): the
+    // distances of a larger one live in a per-call array, the common small ones on the stack.
     const int n = static_cast<int>(poly.size());
-    dynamic_array<float> distances(static_cast<size_t>(n), kMemTempAlloc);
+    constexpr int kLocalDistances = 32;
+    float local[kLocalDistances];
+    dynamic_array<float> grown(kMemTempAlloc);
+    if (n > kLocalDistances)
+        grown.resize_uninitialized(static_cast<size_t>(n));
+    float* const distances = n > kLocalDistances ? grown.data() : local;
     float largest = -3.4028235e38f, smallest = 3.4028235e38f;
     for (int i = 0; i < n; ++i)
     {

@@ -97,14 +97,19 @@ void DynamicMesh::Intersection(Polygon& inside, const dynamic_array<Plane>& plan
     for (int k = 0; k < count; ++k)
         edgeSources[static_cast<size_t>(k)] = static_cast<uint8_t>(k);
 
-    dynamic_array<float> distances(kMemTempAlloc);
+    // Distances of the common small polygons on the stack, of larger ones in a per-call array.
+    constexpr int kLocalDistances = 32;
+    float local[kLocalDistances];
+    dynamic_array<float> grown(kMemTempAlloc);
     dynamic_array<uint8_t> sources(kMemTempAlloc);
     const int planeCount = std::min(static_cast<int>(planes.size()), kMaxHullPlanes + 1);
     for (int p = 0; p < planeCount; ++p)
     {
         const Plane& plane = planes[static_cast<size_t>(p)];
         const int n = static_cast<int>(inside.size());
-        distances.resize_uninitialized(static_cast<size_t>(n));
+        if (n > kLocalDistances)
+            grown.resize_uninitialized(static_cast<size_t>(n));
+        float* const distances = n > kLocalDistances ? grown.data() : local;
         float largest = -3.4028235e38f, smallest = 3.4028235e38f;
         for (int k = 0; k < n; ++k)
         {

@@ -49,6 +49,8 @@ public:
     void PrepareCarving();
     void Carve();
     void ApplyCarveResults();
+    // Waits for the jobs and frees what they wrote, swapping nothing in (the manager is going away).
+    void ApplyCarveResultsWithoutSwap();
 
     // Larger first among equal centres, so a tile's result does not hang on registration order.
     static bool CompareCarveData(const NavMeshCarveData& a, const NavMeshCarveData& b);
@@ -64,8 +66,6 @@ private:
     int CollectCarveDataAndOperation(CarveDataArrays& item, const MinMaxAABB& tileBounds,
                                      const dynamic_array<MinMaxAABB>& changed) const;
     static void CarveJobMultithreaded(void* userData, unsigned index);
-    // Waits for the jobs and frees what they wrote (the manager is going away).
-    void ApplyCarveResultsWithoutSwap();
 
     JobFence m_CarveFence;
     dynamic_array<ObstacleCarveInfo> m_ObstacleInfo;

@@ -414,8 +414,7 @@ TEST_F(NavMeshAgentTest, OffMeshLinksAreReportedAndSwitchedByTheAgentOnThem)
 {
     StartClock();
     LoadFloor(true);
-    auto& link = Get<OffMeshLink>(MakeGameObject("link", "OffMeshLink"));
-    link.SetEndPoints(Vector3f(7, 0, 9), Vector3f(11, 0, 9));
+    OffMeshLink& link = NavMeshManagerTesting::MakeLink("link", Vector3f(7, 0, 9), Vector3f(11, 0, 9));
     gPlayerLoopCallbacks.AIUpdate();
     const uint64_t connection = link.GetConnectionRef();
     ASSERT_NE(connection, 0u);

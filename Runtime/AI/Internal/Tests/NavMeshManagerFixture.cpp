@@ -1,11 +1,14 @@
 #include "Runtime/AI/Internal/Tests/NavMeshManagerFixture.h"
 
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
 
+#include <string>
 #include <vector>
 
 namespace NavMeshManagerTesting
@@ -41,6 +44,22 @@ void StartClock(int framesPerSecond)
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     time->Update();
     time->Update();
+}
+
+Transform& MakePoint(const char* name, const Vector3f& at)
+{
+    Transform& transform = ObjectModelTesting::MakeGameObject(name).GetComponentTransform();
+    transform.SetPosition(at);
+    return transform;
+}
+
+OffMeshLink& MakeLink(const char* name, const Vector3f& start, const Vector3f& end)
+{
+    auto& link = ObjectModelTesting::Get<OffMeshLink>(ObjectModelTesting::MakeGameObject(name, "OffMeshLink"));
+    link.SetStartTransform(&MakePoint((std::string(name) + " start").c_str(), start));
+    link.SetEndTransform(&MakePoint((std::string(name) + " end").c_str(), end));
+    link.UpdatePositions();
+    return link;
 }
 
 void NavMeshManagerTest::SetUp()

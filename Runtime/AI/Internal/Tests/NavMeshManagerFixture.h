@@ -11,6 +11,9 @@
 
 #include <vector>
 
+class OffMeshLink;
+class Transform;
+
 namespace NavMeshManagerTesting
 {
 // The parameters the tool's tiles are written for (tile size 16, cell 0.25).
@@ -18,6 +21,12 @@ NavMeshParams DefaultParams();
 
 // A time manager whose frames last 1 / framesPerSecond s, for the manager's frame.
 void StartClock(int framesPerSecond = 50);
+
+// An empty object standing at a point, for a link's end.
+Transform& MakePoint(const char* name, const Vector3f& at);
+// A link component between two new points (its object, start and end are named after it),
+// built at once when a mesh is loaded.
+OffMeshLink& MakeLink(const char* name, const Vector3f& start, const Vector3f& end);
 
 class NavMeshManagerTest : public ::testing::Test
 {

@@ -149,8 +149,7 @@ TEST_F(NavMeshManagerTest, AnAgentOnALinkFollowsItsConnectionWhenTheLinkIsMadeAg
 {
     StartClock();
     ASSERT_NE(Manager().LoadData(&MakeData("floor", {Floor()})), 0);
-    auto& link = Get<OffMeshLink>(MakeGameObject("link", "OffMeshLink"));
-    link.SetEndPoints(Vector3f(1, 0, 1), Vector3f(5, 0, 5));
+    OffMeshLink& link = NavMeshManagerTesting::MakeLink("link", Vector3f(1, 0, 1), Vector3f(5, 0, 5));
     NavMeshAgent& onLink = *MakeAgents(2)[0];
     NavMeshAgent& other = *MakeAgents(1)[0];
     // Stopped agents hold the connection they are handed: the crowd does not move them along it.
@@ -164,7 +163,8 @@ TEST_F(NavMeshManagerTest, AnAgentOnALinkFollowsItsConnectionWhenTheLinkIsMadeAg
     gPlayerLoopCallbacks.AIUpdate();
     EXPECT_EQ(link.GetConnectionRef(), first);
     // Moved: a new connection, and the agent in the middle of the link goes on along it.
-    link.SetEndPoints(Vector3f(1, 0, 1), Vector3f(6, 0, 5));
+    link.SetAutoUpdatePositions(true);
+    link.GetEndTransform()->SetPosition(Vector3f(6, 0, 5));
     const uint64_t stray = Manager().AddOffMeshConnection(Vector3f(2, 0, 2), Vector3f(3, 0, 3), 0, true, 0);
     other.SetInternalAnimationPolyRef(stray);
     gPlayerLoopCallbacks.AIUpdate();

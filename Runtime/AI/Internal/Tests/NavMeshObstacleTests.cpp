@@ -1,16 +1,20 @@
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
 #include "Runtime/AI/Internal/Tests/NavMeshManagerFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace NavMeshObstacleTests
@@ -168,5 +172,94 @@ TEST_F(NavMeshManagerTest, ObstacleStoredFormKeepsItsFieldsInOrder)
             EXPECT_EQ(read.GetMoveThreshold(), 0.25f);
             EXPECT_EQ(read.GetTimeToStationary(), 2.0f);
         });
+}
+
+// Older data: version 1 sized a capsule by "m_Radius" and "m_Height", version 2 by "m_Size". The
+// stored tree is the current one with fields renamed, so the old names read the values written
+// under the new ones, and a name no version knows leaves its field to the constructor's size.
+TEST_F(NavMeshManagerTest, ObstacleOldVersionsConvertTheirSizes)
+{
+    NavMeshObstacle& source = MakeObstacle("old");
+    source.SetExtents(Vector3f(0.75f, 1.5f, 2.0f));
+    source.SetCenter(Vector3f(0.25f, 0.5f, 0));
+    source.SetMoveThreshold(0.6f);
+    source.SetTimeToStationary(3.0f);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(source, tree);
+    struct Case
+    {
+        int version;
+        bool capsuleStored;
+        std::vector<std::pair<const char*, const char*>> renames;
+        int shape;
+        Vector3f extents;
+        Vector3f center;
+        bool carveOnlyStationary;
+    };
+    const Case cases[] = {
+        // Radius from the threshold's slot (0.6), height from the time's (3): capsule, centre y = h / 2.
+        {1, false, {{"m_MoveThreshold", "m_Radius"}, {"m_TimeToStationary", "m_Height"}},
+         NavMeshObstacle::kObstacleShapeCapsule, Vector3f(0.6f, 1.5f, 0.6f), Vector3f(0.25f, 1.5f, 0), false},
+        // Neither: radius 0.5 and height 2.
+        {1, false, {}, NavMeshObstacle::kObstacleShapeCapsule, Vector3f(0.5f, 1.0f, 0.5f), Vector3f(0.25f, 1.0f, 0),
+         false},
+        // A box of full size (0.75, 1.5, 2).
+        {2, false, {{"m_Extents", "m_Size"}}, NavMeshObstacle::kObstacleShapeBox, Vector3f(0.375f, 0.75f, 1.0f),
+         Vector3f(0.25f, 0.5f, 0), false},
+        // A capsule of size (0.75, 1.5, 2): radius x, half the height, centre y at that half.
+        {2, true, {{"m_Extents", "m_Size"}}, NavMeshObstacle::kObstacleShapeCapsule, Vector3f(0.75f, 0.75f, 2.0f),
+         Vector3f(0.25f, 0.75f, 0), false},
+        // No "m_Size": size (1, 1, 1).
+        {2, false, {{"m_Extents", "m_Unknown"}}, NavMeshObstacle::kObstacleShapeBox, Vector3f(0.5f, 0.5f, 0.5f),
+         Vector3f(0.25f, 0.5f, 0), false},
+    };
+    for (const Case& c : cases)
+    {
+        source.SetShape(c.capsuleStored ? NavMeshObstacle::kObstacleShapeCapsule : NavMeshObstacle::kObstacleShapeBox);
+        source.SetExtents(Vector3f(0.75f, 1.5f, 2.0f));
+        source.SetCenter(Vector3f(0.25f, 0.5f, 0));
+        const dynamic_array<uint8_t> written = ObjectTransferTesting::WriteObject(source);
+        TypeTree old = tree;
+        old.GetNode(0).m_Version = int16_t(c.version);
+        for (const auto& rename : c.renames)
+            old.AssignNameString(ObjectTransferTesting::FindNode(old.Root(), rename.first), rename.second);
+        auto* read = ObjectTransferTesting::Produce<NavMeshObstacle>();
+        ObjectTransferTesting::SafeReadObject(*read, old, written);
+        EXPECT_EQ(read->GetShape(), c.shape) << c.version;
+        EXPECT_EQ(read->GetExtents(), c.extents) << c.version << " " << c.renames.size();
+        EXPECT_EQ(read->GetCenter(), c.center) << c.version << " " << c.renames.size();
+        EXPECT_EQ(read->GetCarveOnlyStationary(), c.carveOnlyStationary) << c.version;
+    }
+}
+
+TEST_F(NavMeshManagerTest, ObstacleTakesItsBodysVelocityAndItsScriptSize)
+{
+    NavMeshObstacle& o = MakeObstacle("body");
+    Orvane::GameObject& go = o.GetGameObject();
+    EXPECT_NE(go.GetSupportedMessages() & 0x20, 0) << "the physics step sends velocities only where asked";
+    Vector3f velocity(1.5f, 0, -2);
+    MessageData data;
+    data.type = kDidVelocityChange.parameterClassId;
+    data.data = reinterpret_cast<intptr_t>(&velocity);
+    go.SendMessageAny(kDidVelocityChange, data);
+    EXPECT_EQ(o.GetVelocity(), Vector3f(1.5f, 0, -2));
+    {
+        CapturedLog log;
+        velocity = Vector3f(NAN, 0, 0);
+        go.SendMessageAny(kDidVelocityChange, data);
+        o.SetVelocity(Vector3f(0, INFINITY, 0));
+        EXPECT_EQ(o.GetVelocity(), Vector3f(1.5f, 0, -2));
+        EXPECT_EQ(log.Count("NavMeshObstacle.velocity: the value is not finite and is ignored."), 2u);
+    }
+
+    // size is twice the extents; writing it changes the shape.
+    o.UpdateState();
+    EXPECT_EQ(o.GetStatus(), 0u);
+    o.SetSize(Vector3f(2, 4, 6));
+    EXPECT_EQ(o.GetExtents(), Vector3f(1, 2, 3));
+    EXPECT_EQ(o.GetSize(), Vector3f(2, 4, 6));
+    EXPECT_EQ(o.GetStatus(), uint32_t(NavMeshObstacle::kStatusShape));
+    o.SetHeight(3);
+    EXPECT_EQ(o.GetSize(), Vector3f(2, 3, 6));
 }
 } // namespace NavMeshObstacleTests
