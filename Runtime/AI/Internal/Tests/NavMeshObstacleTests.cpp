@@ -4,9 +4,12 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -261,5 +264,35 @@ TEST_F(NavMeshManagerTest, ObstacleTakesItsBodysVelocityAndItsScriptSize)
     EXPECT_EQ(o.GetStatus(), uint32_t(NavMeshObstacle::kStatusShape));
     o.SetHeight(3);
     EXPECT_EQ(o.GetSize(), Vector3f(2, 3, 6));
+}
+
+// Fitted to a drawn mesh whose bounds run x -0.87655..1.12345, y 0..1, z -0.2554..0.2446: the
+// centre and half sizes come to the nearest thousandth, a capsule takes the wider side.
+TEST_F(NavMeshManagerTest, ObstacleFitsItsShapeToTheObjectsBoundsInThousandths)
+{
+    auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[4] = {Vector3f(-0.87655f, 0, -0.2554f), Vector3f(1.12345f, 0, -0.2554f),
+                                 Vector3f(1.12345f, 1, 0.2446f), Vector3f(-0.87655f, 1, 0.2446f)};
+    mesh.SetVertices(corners, 4);
+    mesh.SetSubMeshCount(1);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    mesh.RecalculateBounds();
+    mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Orvane::GameObject& go = MakeGameObject("crate", "MeshFilter");
+    ObjectModelTesting::Get<MeshFilter>(go).SetSharedMesh(&mesh);
+    AddComponents(go, "MeshRenderer", "NavMeshObstacle", nullptr);
+    NavMeshObstacle& o = Get<NavMeshObstacle>(go);
+    o.FitExtents();
+    EXPECT_NEAR(o.GetCenter().x, 0.123f, 1e-6f);
+    EXPECT_NEAR(o.GetCenter().y, 0.5f, 1e-6f);
+    EXPECT_NEAR(o.GetCenter().z, -0.005f, 1e-6f);
+    EXPECT_NEAR(o.GetExtents().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(o.GetExtents().y, 0.5f, 1e-6f);
+    EXPECT_NEAR(o.GetExtents().z, 0.25f, 1e-6f);
+    o.SetShape(NavMeshObstacle::kObstacleShapeCapsule);
+    EXPECT_NEAR(o.GetExtents().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(o.GetExtents().z, 1.0f, 1e-6f) << "the radius of the wider side";
+    EXPECT_NEAR(o.GetCenter().x, 0.123f, 1e-6f);
 }
 } // namespace NavMeshObstacleTests

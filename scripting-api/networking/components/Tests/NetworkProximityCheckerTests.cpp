@@ -1,7 +1,12 @@
 // The proximity checker: which connections may observe an object (hidden, without a player, a
 // player inside, exactly at and beyond the range), the observers a rebuild gives when hidden,
-// and no observers without a physics world to find players in.
+// no observers without a physics world to find players in, and the local visibility reaching
+// every renderer of the object's hierarchy.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/components/NetworkProximityChecker.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace NetworkProximityCheckerTests
 {
@@ -94,6 +100,33 @@ TEST_F(NetworkProximityCheckerTest, AHiddenObjectIsObservedByItsOwnerOnlyAndNoWo
     checker->checkMethod = static_cast<NetworkProximityChecker::CheckMethod>(7);
     ConnectionSet unknown;
     EXPECT_FALSE(checker->OnRebuildObservers(unknown, false));
+}
+
+TEST_F(NetworkProximityCheckerTest, LocalVisibilitySwitchesEveryRendererOfTheHierarchy)
+{
+    // The checker's object, a child and a grandchild, each drawn; a drawn object beside them.
+    auto native = [](const GameObjectRef& go) -> Orvane::GameObject&
+    { return *static_cast<Orvane::GameObject*>(go.GetCachedPtr()); };
+    const GameObjectRef child = MakePlainObject("Child");
+    const GameObjectRef grandchild = MakePlainObject("Grandchild");
+    const GameObjectRef beside = MakePlainObject("Beside");
+    native(child).GetComponentTransform().SetParent(&native(object.gameObject).GetComponentTransform());
+    native(grandchild).GetComponentTransform().SetParent(&native(child).GetComponentTransform());
+    std::vector<Renderer*> renderers;
+    for (const GameObjectRef& go : {object.gameObject, child, grandchild, beside})
+    {
+        AddComponents(native(go), "MeshRenderer", nullptr);
+        renderers.push_back(native(go).QueryComponent<Renderer>());
+        ASSERT_NE(renderers.back(), nullptr);
+        ASSERT_TRUE(renderers.back()->GetEnabled());
+    }
+    checker->OnSetLocalVisibility(false);
+    for (int level = 0; level < 3; ++level)
+        EXPECT_FALSE(renderers[size_t(level)]->GetEnabled()) << "level " << level;
+    EXPECT_TRUE(renderers[3]->GetEnabled()) << "outside the hierarchy";
+    checker->OnSetLocalVisibility(true);
+    for (int level = 0; level < 3; ++level)
+        EXPECT_TRUE(renderers[size_t(level)]->GetEnabled()) << "level " << level;
 }
 } // namespace
 } // namespace NetworkProximityCheckerTests
