@@ -48,7 +48,7 @@ inline void SafeReadWithTree(Object& object, const dynamic_array<uint8_t>& bytes
 {
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
     cache.InitRead(cacher, 0, bytes.size());
     object.VirtualRedirectTransfer(reader);
     cache.End();

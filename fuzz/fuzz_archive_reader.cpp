@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t state = uint32_t(size) * 2654435761u;
         for (int i = 0; i < 4 && streamSize > 0; ++i)
         {
-            state = state * 1664525u + 1013904223u ^ (size ? data[i % size] : 0);
+            state = (state * 1664525u + 1013904223u) ^ (size ? data[i % size] : 0);
             const uint64_t at = state % (streamSize + 1);
             const uint64_t want = (state >> 7) % buffer.size();
             uint64_t read = 0;

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         SafeBinaryRead reader;
         CachedReader& cache = reader.Init(s_Trees[oldNames ? 1 : 0][version]->Root(), 0, int64_t(bytes.size()),
-                                          read == 3 ? kSwapEndianess : 0);
+                                          read == 3 ? kSwapEndianess : kNoTransferInstructionFlags);
         cache.InitRead(cacher, 0, bytes.size());
         reader.Transfer(stored, "Base");
         cache.End();

@@ -96,7 +96,7 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* skin, bool swap)
     }();
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
     cache.InitRead(cacher, 0, bytes.size());
     if (reader.BeginTransfer("Base", "GUISkin", nullptr, true) != SafeBinaryRead::kNotFound)
     {

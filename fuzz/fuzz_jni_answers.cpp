@@ -4,6 +4,7 @@
 // local reference it made behind. Input: a world (classes, objects, strings, arrays), then
 // operations, each an opcode byte and its operands.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoString.h"

@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.clear();
     bytes.assign(cursor, data + size);
     serialize_test::AllFamilies object;
-    serialize_test::SafeReadFromBytes(tree, bytes, object, swap ? kSwapEndianess : 0);
+    serialize_test::SafeReadFromBytes(tree, bytes, object, swap ? kSwapEndianess : kNoTransferInstructionFlags);
     return 0;
 }

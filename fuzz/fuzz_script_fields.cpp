@@ -138,7 +138,7 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, MonoCla
     }();
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
     cache.InitRead(cacher, 0, bytes.size());
     if (reader.BeginTransfer("Base", "Fields", nullptr, true) != SafeBinaryRead::kNotFound)
     {

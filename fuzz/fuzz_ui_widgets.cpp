@@ -120,7 +120,7 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, ClassRe
     }
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(reads.tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    CachedReader& cache = reader.Init(reads.tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
     cache.InitRead(cacher, 0, bytes.size());
     if (reader.BeginTransfer("Base", "Widget", nullptr, true) != SafeBinaryRead::kNotFound)
     {

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+#include <cstddef>
 #include <cstdint>
 
 enum ShaderChannel : int
