@@ -209,11 +209,15 @@ bool Effector2D::CheckEffectorColliderMask(Collider2D* a, Collider2D* b)
 
 void Effector2D::SortContactGroups()
 {
-    std::sort(m_Contacts.begin(), m_Contacts.end(), [](const EffectorContact& l, const EffectorContact& r) {
+    const auto before = [](const EffectorContact& l, const EffectorContact& r) {
         if (l.m_OtherBody != r.m_OtherBody)
             return std::less<const b2Body*>()(l.m_OtherBody, r.m_OtherBody);
         return std::less<const b2Fixture*>()(l.m_OtherFixture, r.m_OtherFixture);
-    });
+    };
+    // The list stays in order from step to step until contacts begin or end: a check is cheaper
+    // than sorting it again.
+    if (!std::is_sorted(m_Contacts.begin(), m_Contacts.end(), before))
+        std::sort(m_Contacts.begin(), m_Contacts.end(), before);
 }
 
 const Effector2D::EffectorContact* Effector2D::FindContactGroupEnd(const EffectorContact* first) const
