@@ -18,7 +18,7 @@
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
-#include "Runtime/Physics2D/Testing/Physics2DWorldStart.h"
+#include "bench/common/Physics2DBenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -77,7 +77,8 @@ void RawJointChainStep(benchmark::State& state)
     b2World world(b2Vec2(0.0f, -9.81f));
     b2BodyDef groundDef;
     b2Body* ground = world.CreateBody(&groundDef);
-    const auto makeBody = [&world](float x, float y) {
+    const auto makeBody = [&world](float x, float y)
+    {
         b2BodyDef def;
         def.type = b2_dynamicBody;
         def.position.Set(x, y);
@@ -127,7 +128,8 @@ struct EffectorField
         for (int i = 0; i < kEffectorBodies; ++i)
         {
             Orvane::GameObject& go = CreateGameObject("body", "Transform", "Rigidbody2D", "BoxCollider2D", nullptr);
-            go.GetComponentTransform().SetPosition(Vector3f(float(i % 40) * 2.0f - 40.0f, float(i / 40) * 2.0f - 25.0f, 0.0f));
+            go.GetComponentTransform().SetPosition(
+                Vector3f(float(i % 40) * 2.0f - 40.0f, float(i / 40) * 2.0f - 25.0f, 0.0f));
             go.QueryComponent<BoxCollider2D>()->SetSize(Vector2f(0.2f, 0.2f));
             go.QueryComponent<Rigidbody2D>()->SetGravityScale(0.0f);
             bodies.push_back(&go);
@@ -272,11 +274,5 @@ BENCHMARK(ClippedPolygonArea)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    StartPhysics2DWorld().AwakeFromLoad(kDefaultAwakeFromLoad);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPhysics2DBenchmarks(argc, argv);
 }

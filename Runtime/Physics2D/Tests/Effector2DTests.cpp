@@ -21,27 +21,11 @@ namespace Effector2DTests
 {
 namespace
 {
+using Physics2DTesting::MakeEffector;
 using Physics2DTesting::Physics2DTest;
 using Physics2DTesting::StepPhysics2D;
 
 constexpr float kDt = 0.02f;
-
-// A game object at (x, y) with a box collider of the given size used by an effector of the
-// named class; answers the effector.
-template<class T>
-T& MakeEffector(const char* name, float x, float y, float width, float height, bool trigger)
-{
-    Transform& transform = ObjectModelTesting::MakeTransform(name);
-    transform.SetPosition(Vector3f(x, y, 0.0f));
-    Orvane::GameObject& go = transform.GetGameObject();
-    AddComponents(go, "BoxCollider2D", nullptr);
-    auto& box = ObjectModelTesting::Get<BoxCollider2D>(go);
-    box.SetSize(Vector2f(width, height));
-    box.SetIsTrigger(trigger);
-    box.SetUsedByEffector(true);
-    AddComponents(go, T::GetClassStringStatic(), nullptr);
-    return ObjectModelTesting::Get<T>(go);
-}
 
 // A weightless unit-mass body with a box collider of the given size.
 BoxCollider2D& AddBox(Rigidbody2D& body, float size)

@@ -2,8 +2,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
-#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
 #include "Runtime/Physics2D/FrictionJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -232,8 +232,9 @@ std::vector<uint32_t> JointSceneTest::RunJointScene()
     // Box2D's results follow the order its broad phase meets pairs in, which a world that held
     // other shapes before changes: each run starts from a fresh (empty) world.
     RecreatePhysicsWorld2D();
-    const char* const kinds[] = {"SpringJoint2D", "DistanceJoint2D", "HingeJoint2D",   "SliderJoint2D", "WheelJoint2D",
-                                 "RelativeJoint2D", "FixedJoint2D",  "FrictionJoint2D", "TargetJoint2D"};
+    const char* const kinds[] = {"SpringJoint2D", "DistanceJoint2D", "HingeJoint2D",
+                                 "SliderJoint2D", "WheelJoint2D",    "RelativeJoint2D",
+                                 "FixedJoint2D",  "FrictionJoint2D", "TargetJoint2D"};
     std::vector<Orvane::GameObject*> objects;
     std::vector<Rigidbody2D*> bodies;
     float x = 0.0f;
