@@ -33,9 +33,9 @@ namespace
 {
 using FuzzObjectReads::Require;
 
-const char* const kJointClasses[] = {"SpringJoint2D",   "DistanceJoint2D", "HingeJoint2D",
-                                     "SliderJoint2D",   "WheelJoint2D",    "RelativeJoint2D",
-                                     "FixedJoint2D",    "FrictionJoint2D", "TargetJoint2D"};
+const char* const kJointClasses[] = {"SpringJoint2D", "DistanceJoint2D", "HingeJoint2D",
+                                     "SliderJoint2D", "WheelJoint2D",    "RelativeJoint2D",
+                                     "FixedJoint2D",  "FrictionJoint2D", "TargetJoint2D"};
 constexpr int kJointClassCount = int(sizeof(kJointClasses) / sizeof(kJointClasses[0]));
 const char* const kForceClasses[] = {"ConstantForce2D",   "AreaEffector2D",     "PointEffector2D",
                                      "SurfaceEffector2D", "BuoyancyEffector2D", "PlatformEffector2D"};
@@ -73,17 +73,17 @@ void FuzzForce(const dynamic_array<uint8_t>& bytes, uint8_t selector)
 {
     const char* className = kForceClasses[((selector >> 4) - kJointClassCount) % kForceClassCount];
     const bool constantForce = std::strcmp(className, "ConstantForce2D") == 0;
-    Orvane::GameObject& go = constantForce ? CreateGameObject("force", "Transform", "Rigidbody2D", "BoxCollider2D",
-                                                              className, nullptr)
-                                           : CreateGameObject("effector", "Transform", "BoxCollider2D", className,
-                                                              nullptr);
+    Orvane::GameObject& go =
+        constantForce ? CreateGameObject("force", "Transform", "Rigidbody2D", "BoxCollider2D", className, nullptr)
+                      : CreateGameObject("effector", "Transform", "BoxCollider2D", className, nullptr);
     Orvane::GameObject& other = CreateGameObject("other", "Transform", "Rigidbody2D", "BoxCollider2D", nullptr);
     other.GetComponentTransform().SetPosition(Vector3f(0.25f, 0.5f, 0.0f));
     auto* box = go.QueryComponent<BoxCollider2D>();
     auto* otherBody = other.QueryComponent<Rigidbody2D>();
     auto* component = static_cast<Behaviour*>(go.QueryComponentImplementation(Object::StringToClassID(className)));
     Require(box != nullptr && otherBody != nullptr && component != nullptr);
-    box->SetIsTrigger(std::strcmp(className, "SurfaceEffector2D") != 0 && std::strcmp(className, "PlatformEffector2D") != 0);
+    box->SetIsTrigger(std::strcmp(className, "SurfaceEffector2D") != 0 &&
+                      std::strcmp(className, "PlatformEffector2D") != 0);
     box->SetUsedByEffector(true);
     ReadInto(*component, bytes, selector);
     component->SetGameObjectInternal(&go);

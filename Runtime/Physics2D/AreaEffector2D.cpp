@@ -55,32 +55,27 @@ void AreaEffector2D::CheckConsistency()
 
 void AreaEffector2D::SetForceAngle(float angle)
 {
-    if (AcceptFinite(angle, "forceAngle"))
-        m_ForceAngle = ClampJointValue(angle, -kMaxForceAngle, kMaxForceAngle);
+    StoreClamped(m_ForceAngle, angle, -kMaxForceAngle, kMaxForceAngle, "forceAngle");
 }
 
 void AreaEffector2D::SetForceMagnitude(float magnitude)
 {
-    if (AcceptFinite(magnitude, "forceMagnitude"))
-        m_ForceMagnitude = ClampJointValue(magnitude, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_ForceMagnitude, magnitude, -kJointValueLimit, kJointValueLimit, "forceMagnitude");
 }
 
 void AreaEffector2D::SetForceVariation(float variation)
 {
-    if (AcceptFinite(variation, "forceVariation"))
-        m_ForceVariation = ClampJointValue(variation, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_ForceVariation, variation, -kJointValueLimit, kJointValueLimit, "forceVariation");
 }
 
 void AreaEffector2D::SetDrag(float drag)
 {
-    if (AcceptFinite(drag, "drag"))
-        m_Drag = ClampJointValue(drag, 0.0f, kJointValueLimit);
+    StoreClamped(m_Drag, drag, 0.0f, kJointValueLimit, "drag");
 }
 
 void AreaEffector2D::SetAngularDrag(float drag)
 {
-    if (AcceptFinite(drag, "angularDrag"))
-        m_AngularDrag = ClampJointValue(drag, 0.0f, kJointValueLimit);
+    StoreClamped(m_AngularDrag, drag, 0.0f, kJointValueLimit, "angularDrag");
 }
 
 void AreaEffector2D::ContactUpdateCallback(float deltaTime)
@@ -108,7 +103,7 @@ void AreaEffector2D::ContactUpdateCallback(float deltaTime)
                 {
                     b2AABB child;
                     record->m_OtherFixture->GetShape()->ComputeAABB(&child, body.GetTransform(),
-                                                                   record->m_OtherChildIndex);
+                                                                    record->m_OtherChildIndex);
                     box.Combine(child);
                 }
                 point = box.GetCenter();

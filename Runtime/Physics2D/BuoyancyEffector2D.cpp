@@ -24,8 +24,8 @@ constexpr float kMaxFlowAngle = 359.9999f;
 
 void RegisterClass_BuoyancyEffector2D()
 {
-    RegisterInitializeClassCallback(BuoyancyEffector2D::kClassID, &BuoyancyEffector2D::RegisterClass, nullptr,
-                                    nullptr, nullptr);
+    RegisterInitializeClassCallback(BuoyancyEffector2D::kClassID, &BuoyancyEffector2D::RegisterClass, nullptr, nullptr,
+                                    nullptr);
 }
 
 void BuoyancyEffector2D::Reset()
@@ -54,46 +54,38 @@ void BuoyancyEffector2D::CheckConsistency()
 
 void BuoyancyEffector2D::SetSurfaceLevel(float level)
 {
-    if (AcceptFinite(level, "surfaceLevel"))
-        m_SurfaceLevel = ClampJointValue(level, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_SurfaceLevel, level, -kJointValueLimit, kJointValueLimit, "surfaceLevel");
 }
 
 void BuoyancyEffector2D::SetDensity(float density)
 {
-    if (!AcceptFinite(density, "density"))
-        return;
-    m_Density = ClampJointValue(density, 0.0f, kJointValueLimit);
-    WakeAllContacts();
+    if (StoreClamped(m_Density, density, 0.0f, kJointValueLimit, "density"))
+        WakeAllContacts();
 }
 
 void BuoyancyEffector2D::SetLinearDrag(float drag)
 {
-    if (AcceptFinite(drag, "linearDrag"))
-        m_LinearDrag = ClampJointValue(drag, 0.0f, kJointValueLimit);
+    StoreClamped(m_LinearDrag, drag, 0.0f, kJointValueLimit, "linearDrag");
 }
 
 void BuoyancyEffector2D::SetAngularDrag(float drag)
 {
-    if (AcceptFinite(drag, "angularDrag"))
-        m_AngularDrag = ClampJointValue(drag, 0.0f, kJointValueLimit);
+    StoreClamped(m_AngularDrag, drag, 0.0f, kJointValueLimit, "angularDrag");
 }
 
 void BuoyancyEffector2D::SetFlowAngle(float angle)
 {
-    if (AcceptFinite(angle, "flowAngle"))
-        m_FlowAngle = ClampJointValue(angle, -kMaxFlowAngle, kMaxFlowAngle);
+    StoreClamped(m_FlowAngle, angle, -kMaxFlowAngle, kMaxFlowAngle, "flowAngle");
 }
 
 void BuoyancyEffector2D::SetFlowMagnitude(float magnitude)
 {
-    if (AcceptFinite(magnitude, "flowMagnitude"))
-        m_FlowMagnitude = ClampJointValue(magnitude, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_FlowMagnitude, magnitude, -kJointValueLimit, kJointValueLimit, "flowMagnitude");
 }
 
 void BuoyancyEffector2D::SetFlowVariation(float variation)
 {
-    if (AcceptFinite(variation, "flowVariation"))
-        m_FlowVariation = ClampJointValue(variation, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_FlowVariation, variation, -kJointValueLimit, kJointValueLimit, "flowVariation");
 }
 
 float BuoyancyEffector2D::GetSurfaceHeight() const
@@ -114,7 +106,8 @@ float CalculateCircleSubmergedArea(const b2Vec2& center, float radius, float sur
     }
     const double r = radius;
     const double h = depth;
-    const float area = static_cast<float>(r * r * (std::asin(h / r) + 1.5707963705062866) + h * std::sqrt(r * r - h * h));
+    const float area =
+        static_cast<float>(r * r * (std::asin(h / r) + 1.5707963705062866) + h * std::sqrt(r * r - h * h));
     if (!(area > 0.0f))
         return 0.0f;
     const float chord = radius * radius - depth * depth;
@@ -227,9 +220,9 @@ void BuoyancyEffector2D::ContactUpdateCallback(float deltaTime)
             area = CalculatePolygonSubmergedArea(body.GetTransform(), fixture, storedArea, ToB2Vec(storedCenter),
                                                  surface, centroid);
         else if (shape.GetType() == b2Shape::e_circle)
-            area = CalculateCircleSubmergedArea(
-                b2Mul(body.GetTransform(), static_cast<const b2CircleShape&>(shape).m_p), shape.m_radius, surface,
-                centroid);
+            area =
+                CalculateCircleSubmergedArea(b2Mul(body.GetTransform(), static_cast<const b2CircleShape&>(shape).m_p),
+                                             shape.m_radius, surface, centroid);
         if (area < b2_epsilon)
             continue;
         const b2Vec2 buoyancy = -area * m_Density * body.GetGravityScale() * gravity;

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/JointTypes2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -84,7 +85,8 @@ void Effector2D::Reset()
 void Effector2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (mode == kDefaultAwakeFromLoad || (mode & (kInstantiateOrCreateFromCodeAwakeFromLoad | kAnimationAwakeFromLoad)) != 0)
+    if (mode == kDefaultAwakeFromLoad ||
+        (mode & (kInstantiateOrCreateFromCodeAwakeFromLoad | kAnimationAwakeFromLoad)) != 0)
         RecalculateContacts();
 }
 
@@ -209,11 +211,16 @@ bool Effector2D::CheckEffectorColliderMask(Collider2D* a, Collider2D* b)
 
 void Effector2D::SortContactGroups()
 {
-    std::sort(m_Contacts.begin(), m_Contacts.end(), [](const EffectorContact& l, const EffectorContact& r) {
+    const auto before = [](const EffectorContact& l, const EffectorContact& r)
+    {
         if (l.m_OtherBody != r.m_OtherBody)
             return std::less<const b2Body*>()(l.m_OtherBody, r.m_OtherBody);
         return std::less<const b2Fixture*>()(l.m_OtherFixture, r.m_OtherFixture);
-    });
+    };
+    // The list stays in order from step to step until contacts begin or end: a check is cheaper
+    // than sorting it again.
+    if (!std::is_sorted(m_Contacts.begin(), m_Contacts.end(), before))
+        std::sort(m_Contacts.begin(), m_Contacts.end(), before);
 }
 
 const Effector2D::EffectorContact* Effector2D::FindContactGroupEnd(const EffectorContact* first) const
@@ -232,6 +239,14 @@ bool Effector2D::AcceptFinite(float value, const char* member) const
     snprintf(message, sizeof(message), "%s.%s: the value is not finite and is ignored.", GetClassName(), member);
     DebugStringToFile(message, 0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
     return false;
+}
+
+bool Effector2D::StoreClamped(float& field, float value, float low, float high, const char* member) const
+{
+    if (!AcceptFinite(value, member))
+        return false;
+    field = ClampJointValue(value, low, high);
+    return true;
 }
 
 void ApplyEffectorDrag(b2Body& body, float drag, float angularDrag, float deltaTime)

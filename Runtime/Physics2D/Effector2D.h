@@ -91,6 +91,8 @@ protected:
 
     // Refuses a non-finite script value with a warning naming the component and member.
     bool AcceptFinite(float value, const char* member) const;
+    // A script setter's store: a finite value clamped to [low, high], else refused as above.
+    bool StoreClamped(float& field, float value, float low, float high, const char* member) const;
 
     dynamic_array<EffectorContact> m_Contacts;
     bool m_UseColliderMask = true;

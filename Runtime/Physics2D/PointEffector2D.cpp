@@ -47,32 +47,27 @@ void PointEffector2D::CheckConsistency()
 
 void PointEffector2D::SetForceMagnitude(float magnitude)
 {
-    if (AcceptFinite(magnitude, "forceMagnitude"))
-        m_ForceMagnitude = ClampJointValue(magnitude, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_ForceMagnitude, magnitude, -kJointValueLimit, kJointValueLimit, "forceMagnitude");
 }
 
 void PointEffector2D::SetForceVariation(float variation)
 {
-    if (AcceptFinite(variation, "forceVariation"))
-        m_ForceVariation = ClampJointValue(variation, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_ForceVariation, variation, -kJointValueLimit, kJointValueLimit, "forceVariation");
 }
 
 void PointEffector2D::SetDistanceScale(float scale)
 {
-    if (AcceptFinite(scale, "distanceScale"))
-        m_DistanceScale = ClampJointValue(scale, 0.0001f, kJointValueLimit);
+    StoreClamped(m_DistanceScale, scale, 0.0001f, kJointValueLimit, "distanceScale");
 }
 
 void PointEffector2D::SetDrag(float drag)
 {
-    if (AcceptFinite(drag, "drag"))
-        m_Drag = ClampJointValue(drag, 0.0f, kJointValueLimit);
+    StoreClamped(m_Drag, drag, 0.0f, kJointValueLimit, "drag");
 }
 
 void PointEffector2D::SetAngularDrag(float drag)
 {
-    if (AcceptFinite(drag, "angularDrag"))
-        m_AngularDrag = ClampJointValue(drag, 0.0f, kJointValueLimit);
+    StoreClamped(m_AngularDrag, drag, 0.0f, kJointValueLimit, "angularDrag");
 }
 
 void PointEffector2D::ContactUpdateCallback(float deltaTime)

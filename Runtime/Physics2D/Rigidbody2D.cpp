@@ -31,7 +31,6 @@ float ClampFinite(float value, float lower, float upper)
     return std::min(value, upper);
 }
 
-
 // Script input that is not finite never reaches Box2D: it is refused with a warning.
 bool AcceptRigidbodyInput(bool finite, const char* what, int instanceID)
 {

@@ -37,20 +37,17 @@ void SurfaceEffector2D::CheckConsistency()
 
 void SurfaceEffector2D::SetSpeed(float speed)
 {
-    if (AcceptFinite(speed, "speed"))
-        m_Speed = ClampJointValue(speed, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_Speed, speed, -kJointValueLimit, kJointValueLimit, "speed");
 }
 
 void SurfaceEffector2D::SetSpeedVariation(float variation)
 {
-    if (AcceptFinite(variation, "speedVariation"))
-        m_SpeedVariation = ClampJointValue(variation, -kJointValueLimit, kJointValueLimit);
+    StoreClamped(m_SpeedVariation, variation, -kJointValueLimit, kJointValueLimit, "speedVariation");
 }
 
 void SurfaceEffector2D::SetForceScale(float scale)
 {
-    if (AcceptFinite(scale, "forceScale"))
-        m_ForceScale = ClampJointValue(scale, 0.0f, 1.0f);
+    StoreClamped(m_ForceScale, scale, 0.0f, 1.0f, "forceScale");
 }
 
 void SurfaceEffector2D::SetUseFriction(bool use)

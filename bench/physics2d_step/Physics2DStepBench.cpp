@@ -16,8 +16,8 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Physics2D/Testing/Physics2DWorldStart.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/Physics2DBenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -191,11 +191,5 @@ BENCHMARK(IgnoreMapUnordered)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    StartPhysics2DWorld(&RegisterBenchClasses).AwakeFromLoad(kDefaultAwakeFromLoad);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPhysics2DBenchmarks(argc, argv, &RegisterBenchClasses);
 }

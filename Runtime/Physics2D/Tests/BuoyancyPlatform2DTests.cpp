@@ -19,25 +19,11 @@ namespace BuoyancyPlatform2DTests
 {
 namespace
 {
+using Physics2DTesting::MakeEffector;
 using Physics2DTesting::Physics2DTest;
 using Physics2DTesting::StepPhysics2D;
 
 constexpr float kDt = 0.02f;
-
-template<class T>
-T& MakeEffector(const char* name, float x, float y, float width, float height, bool trigger)
-{
-    Transform& transform = ObjectModelTesting::MakeTransform(name);
-    transform.SetPosition(Vector3f(x, y, 0.0f));
-    Orvane::GameObject& go = transform.GetGameObject();
-    AddComponents(go, "BoxCollider2D", nullptr);
-    auto& box = ObjectModelTesting::Get<BoxCollider2D>(go);
-    box.SetSize(Vector2f(width, height));
-    box.SetIsTrigger(trigger);
-    box.SetUsedByEffector(true);
-    AddComponents(go, T::GetClassStringStatic(), nullptr);
-    return ObjectModelTesting::Get<T>(go);
-}
 
 // A water pool 10 wide whose surface is at y = 0, without drag.
 BuoyancyEffector2D& MakePool()
@@ -283,11 +269,17 @@ TEST_F(Physics2DTest, PlatformLetsBodiesUpThroughAndHoldsThemOnTop)
             EXPECT_GT(box.GetPosition().y, 0.7f) << box.GetPosition().y;
         }
         else if (test.passes)
+        {
             EXPECT_LT(box.GetPosition().y, -1.0f);
+        }
         else
+        {
             EXPECT_NEAR(box.GetPosition().y, 0.75f, 0.02f);
+        }
         if (test.offMidway)
+        {
             EXPECT_FALSE(scene.platform->GetUseOneWay());
+        }
         DestroyObjectHighLevel(&box.GetGameObject(), true);
         DestroyObjectHighLevel(&scene.platform->GetGameObject(), true);
     }
@@ -311,8 +303,7 @@ TEST_F(Physics2DTest, PlatformSideFrictionByTheContactNormal)
         // The corner (2, 1) for the 10-degree normal; the side's middle (2, 0) for the level one.
         const b2Vec2 from = test.degrees == 0.0f ? b2Vec2(2.0f, 0.0f) : b2Vec2(2.0f, 1.0f);
         const float reach = 0.49f;
-        Rigidbody2D& ball =
-            MakeBody("ball", from.x + reach * std::cos(radians), from.y + reach * std::sin(radians));
+        Rigidbody2D& ball = MakeBody("ball", from.x + reach * std::cos(radians), from.y + reach * std::sin(radians));
         auto& circle = Physics2DTesting::AddToBody<CircleCollider2D>(ball, "CircleCollider2D");
         circle.SetRadius(0.5f);
         ball.SetGravityScale(0.0f);

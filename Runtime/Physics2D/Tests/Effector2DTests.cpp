@@ -21,27 +21,11 @@ namespace Effector2DTests
 {
 namespace
 {
+using Physics2DTesting::MakeEffector;
 using Physics2DTesting::Physics2DTest;
 using Physics2DTesting::StepPhysics2D;
 
 constexpr float kDt = 0.02f;
-
-// A game object at (x, y) with a box collider of the given size used by an effector of the
-// named class; answers the effector.
-template<class T>
-T& MakeEffector(const char* name, float x, float y, float width, float height, bool trigger)
-{
-    Transform& transform = ObjectModelTesting::MakeTransform(name);
-    transform.SetPosition(Vector3f(x, y, 0.0f));
-    Orvane::GameObject& go = transform.GetGameObject();
-    AddComponents(go, "BoxCollider2D", nullptr);
-    auto& box = ObjectModelTesting::Get<BoxCollider2D>(go);
-    box.SetSize(Vector2f(width, height));
-    box.SetIsTrigger(trigger);
-    box.SetUsedByEffector(true);
-    AddComponents(go, T::GetClassStringStatic(), nullptr);
-    return ObjectModelTesting::Get<T>(go);
-}
 
 // A weightless unit-mass body with a box collider of the given size.
 BoxCollider2D& AddBox(Rigidbody2D& body, float size)
@@ -144,7 +128,8 @@ TEST_F(Physics2DTest, AreaEffectorPushesEachBodyOncePerStep)
 }
 
 // Drag 1 at a step of 0.02 multiplies the velocities by 1 / 1.02 a step; a kinematic body
-// inside is left alone, drag included.
+// inside is left alone, drag included, and so is the angular velocity of a body whose rotation
+// is fixed.
 TEST_F(Physics2DTest, AreaEffectorDragAndNonDynamicBodies)
 {
     auto& area = MakeEffector<AreaEffector2D>("area", 0.0f, 0.0f, 100.0f, 100.0f, true);
@@ -167,6 +152,15 @@ TEST_F(Physics2DTest, AreaEffectorDragAndNonDynamicBodies)
     EXPECT_NEAR(Velocity(dragged).x, 1.0f / (1.02f * 1.02f), 1e-6);
     EXPECT_NEAR(dragged.GetBody()->GetAngularVelocity(), w0 / 1.02f, 1e-5);
     EXPECT_EQ(Velocity(kinematic).x, 1.0f);
+
+    // Angular drag passes over a body whose rotation is fixed.
+    Rigidbody2D& fixed = MakeBody("fixed", -3.0f, 0.0f);
+    AddBox(fixed, 0.5f);
+    fixed.SetFreezeRotation(true);
+    StepPhysics2D();
+    fixed.GetBody()->SetAngularVelocity(2.0f);
+    StepPhysics2D(2);
+    EXPECT_EQ(fixed.GetBody()->GetAngularVelocity(), 2.0f);
 }
 
 // The point effector's fall-off along the line from its source: inverse-squared with distance

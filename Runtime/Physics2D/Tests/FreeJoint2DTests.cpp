@@ -1,6 +1,9 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/FixedJoint2D.h"
 #include "Runtime/Physics2D/FrictionJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -219,14 +222,19 @@ namespace
 class JointSceneTest : public Physics2DTest
 {
 protected:
-    // Every joint kind between pairs of bodies, stepped; the poses' bits, in order.
+    // Every joint kind between pairs of bodies, every effector with a body in it and a
+    // constant force, stepped; the poses' bits, in order.
     std::vector<uint32_t> RunJointScene();
 };
 
 std::vector<uint32_t> JointSceneTest::RunJointScene()
 {
-    const char* const kinds[] = {"SpringJoint2D", "DistanceJoint2D", "HingeJoint2D",   "SliderJoint2D", "WheelJoint2D",
-                                 "RelativeJoint2D", "FixedJoint2D",  "FrictionJoint2D", "TargetJoint2D"};
+    // Box2D's results follow the order its broad phase meets pairs in, which a world that held
+    // other shapes before changes: each run starts from a fresh (empty) world.
+    RecreatePhysicsWorld2D();
+    const char* const kinds[] = {"SpringJoint2D", "DistanceJoint2D", "HingeJoint2D",
+                                 "SliderJoint2D", "WheelJoint2D",    "RelativeJoint2D",
+                                 "FixedJoint2D",  "FrictionJoint2D", "TargetJoint2D"};
     std::vector<Orvane::GameObject*> objects;
     std::vector<Rigidbody2D*> bodies;
     float x = 0.0f;
@@ -245,7 +253,43 @@ std::vector<uint32_t> JointSceneTest::RunJointScene()
         bodies.push_back(&b);
         x += 3.0f;
     }
-    Physics2DTesting::StepPhysics2D(120);
+    // Each effector (on a trigger, or a solid box for the surface and the platform) with a box
+    // body dropped into or onto it; a constant force on one more.
+    const char* const effectors[] = {"AreaEffector2D", "PointEffector2D", "SurfaceEffector2D", "BuoyancyEffector2D",
+                                     "PlatformEffector2D"};
+    for (const char* kind : effectors)
+    {
+        const bool solid = std::strcmp(kind, "SurfaceEffector2D") == 0 || std::strcmp(kind, "PlatformEffector2D") == 0;
+        Transform& field = ObjectModelTesting::MakeTransform(kind);
+        field.SetPosition(Vector3f(x, -1.0f, 0.0f));
+        AddComponents(field.GetGameObject(), "BoxCollider2D", nullptr);
+        auto& box = ObjectModelTesting::Get<BoxCollider2D>(field.GetGameObject());
+        box.SetSize(Vector2f(2.0f, solid ? 0.5f : 2.0f));
+        box.SetIsTrigger(!solid);
+        box.SetUsedByEffector(true);
+        AddComponents(field.GetGameObject(), kind, nullptr);
+        objects.push_back(&field.GetGameObject());
+        Rigidbody2D& body = MakeBody("visitor", x + 0.3f, solid ? 0.5f : -0.5f);
+        body.SetAngularVelocity(30.0f);
+        AddComponents(body.GetGameObject(), "BoxCollider2D", nullptr);
+        ObjectModelTesting::Get<BoxCollider2D>(body.GetGameObject()).SetSize(Vector2f(0.4f, 0.4f));
+        objects.push_back(&body.GetGameObject());
+        bodies.push_back(&body);
+        x += 3.0f;
+    }
+    Rigidbody2D& pushed = MakeBody("pushed", x, 0.0f);
+    AddComponents(pushed.GetGameObject(), "ConstantForce2D", nullptr);
+    auto& force = ObjectModelTesting::Get<ConstantForce2D>(pushed.GetGameObject());
+    force.SetRelativeForce(Vector2f(3.0f, 12.0f));
+    force.SetTorque(20.0f);
+    objects.push_back(&pushed.GetGameObject());
+    bodies.push_back(&pushed);
+    for (int step = 0; step < 120; ++step)
+    {
+        // The fixed behaviours run before the physics step, as in the player loop.
+        force.FixedUpdate();
+        Physics2DTesting::StepPhysics2D();
+    }
     std::vector<uint32_t> bits;
     for (Rigidbody2D* body : bodies)
     {
@@ -263,12 +307,12 @@ std::vector<uint32_t> JointSceneTest::RunJointScene()
 }
 } // namespace
 
-// The same scene of every joint, run twice in the same world, ends in bit-identical poses.
-TEST_F(JointSceneTest, EveryJointKindIsDeterministic)
+// The same scene of every joint and effector, run twice, ends in bit-identical poses.
+TEST_F(JointSceneTest, EveryJointAndEffectorKindIsDeterministic)
 {
     const std::vector<uint32_t> first = RunJointScene();
     const std::vector<uint32_t> second = RunJointScene();
-    ASSERT_EQ(first.size(), 54u);
+    ASSERT_EQ(first.size(), 72u);
     EXPECT_EQ(first, second);
 }
 } // namespace FreeJoint2DTests

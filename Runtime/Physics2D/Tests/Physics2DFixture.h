@@ -2,8 +2,10 @@
 // Test fixture: the object model with the 2D physics module's classes and manager, a time
 // manager at 50 steps per second and reset 2D settings in their context slots.
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
@@ -89,6 +91,23 @@ T& AddToBody(Rigidbody2D& body, const char* className)
 {
     AddComponents(body.GetGameObject(), className, nullptr);
     return ObjectModelTesting::Get<T>(body.GetGameObject());
+}
+
+// A game object at (x, y) with a box collider of the given size (a trigger or solid) used by an
+// effector of class T, which it answers.
+template<class T>
+T& MakeEffector(const char* name, float x, float y, float width, float height, bool trigger)
+{
+    Transform& transform = ObjectModelTesting::MakeTransform(name);
+    transform.SetPosition(Vector3f(x, y, 0.0f));
+    Orvane::GameObject& go = transform.GetGameObject();
+    AddComponents(go, "BoxCollider2D", nullptr);
+    auto& box = ObjectModelTesting::Get<BoxCollider2D>(go);
+    box.SetSize(Vector2f(width, height));
+    box.SetIsTrigger(trigger);
+    box.SetUsedByEffector(true);
+    AddComponents(go, T::GetClassStringStatic(), nullptr);
+    return ObjectModelTesting::Get<T>(go);
 }
 
 class Physics2DTest : public ObjectModelTesting::ObjectModelTest

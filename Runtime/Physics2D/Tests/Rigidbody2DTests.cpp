@@ -1,5 +1,6 @@
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
