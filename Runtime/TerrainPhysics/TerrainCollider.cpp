@@ -216,7 +216,6 @@ void TerrainCollider::CreateTrees()
                 return;
             }
             actor->userData = nullptr;
-            scene->addActor(*actor);
         }
         const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
         for (const TreePrototypeCollider& record : perPrototype[size_t(tree.index)])
@@ -234,6 +233,19 @@ void TerrainCollider::CreateTrees()
                 const Vector3f e = static_cast<BoxCollider*>(record.collider)->GetGlobalExtents(scale);
                 geometry = physx::PxBoxGeometry(e.x, e.y, e.z);
             }
+            // Scales and places are only checked finite when the asset loads: a huge scale
+            // overflows the extents, and the kit must get no shape of infinite size or place.
+            Quaternionf q;
+            MatrixToQuaternion(record.relative, q);
+            const Vector3f m = record.relative.GetPosition();
+            const physx::PxVec3 at(tree.position.x * size.x + tree.widthScale * m.x,
+                                   tree.position.y * size.y + tree.heightScale * m.y,
+                                   tree.position.z * size.z + tree.widthScale * m.z);
+            const physx::PxVec3& e = geometry.halfExtents;
+            if (!std::isfinite(geometry.radius) || !std::isfinite(geometry.halfHeight) || !std::isfinite(e.x) ||
+                !std::isfinite(e.y) || !std::isfinite(e.z) || !std::isfinite(at.x) || !std::isfinite(at.y) ||
+                !std::isfinite(at.z))
+                continue;
             physx::PxShape* shape =
                 actor->createShape(geometry, *material,
                                    physx::PxShapeFlag::eSIMULATION_SHAPE | physx::PxShapeFlag::eSCENE_QUERY_SHAPE |
@@ -244,12 +256,6 @@ void TerrainCollider::CreateTrees()
                 CleanupTreeColliders();
                 return;
             }
-            Quaternionf q;
-            MatrixToQuaternion(record.relative, q);
-            const Vector3f m = record.relative.GetPosition();
-            const physx::PxVec3 at(tree.position.x * size.x + tree.widthScale * m.x,
-                                   tree.position.y * size.y + tree.heightScale * m.y,
-                                   tree.position.z * size.z + tree.widthScale * m.z);
             shape->setLocalPose(physx::PxTransform(at, physx::PxQuat(q.x, q.y, q.z, q.w)));
             shape->setFlags(m_Shape->getFlags());
             shape->setContactOffset(m_Shape->getContactOffset());
@@ -262,6 +268,11 @@ void TerrainCollider::CreateTrees()
             shape->setQueryFilterData(treeQuery);
         }
     }
+    // The actors join the scene whole: in it, every shape added or placed rebuilds its actor's
+    // simulated copy, which for a cell of many trees is quadratic in their number.
+    for (physx::PxRigidActor* actor : m_TreeActors)
+        if (actor != nullptr)
+            scene->addActor(*actor);
 }
 
 int TerrainCollider::TreeGridSize(size_t treeCount)

@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -466,5 +469,52 @@ TEST_F(TerrainColliderTest, TheTerrainManagerMakesTerrainObjectsWithACollider)
     Vector3f position, reciprocal;
     ASSERT_TRUE(GetITerrainPhysics()->GetTerrainColliderTexcoordFrame(*collider, position, reciprocal));
     EXPECT_EQ(reciprocal, Vector3f(1.0f / 64, 1.0f / 20, 1.0f / 64));
+}
+// Writes the terrain collider seeds of the physics components fuzz target (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST_F(TerrainColliderTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto write = [corpus](const std::string& name, uint8_t read, const dynamic_array<uint8_t>& bytes, size_t keep)
+    {
+        const std::string path = std::string(corpus) + "/physics_components/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        const uint8_t selector = static_cast<uint8_t>(0x40 | read);
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, std::min(keep, bytes.size()), file);
+        std::fclose(file);
+    };
+    TerrainData& data = Data(33, Vector3f(64, 20, 64), TerrainTesting::Flat(0.25f));
+    TerrainCollider& collider = Terrain(data);
+    // The asset's reference names an object the fuzz target does not have.
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(collider);
+    write("terrain_collider_streamed", 0, bytes, SIZE_MAX);
+    write("terrain_collider_swapped", 1, ObjectTransferTesting::SwappedBytes(collider, bytes), SIZE_MAX);
+    write("terrain_collider_safe", 2, bytes, SIZE_MAX);
+    write("terrain_collider_safe_version_one", 6, bytes, SIZE_MAX);
+    write("terrain_collider_truncated", 0, bytes, bytes.size() / 2);
+    write("terrain_collider_safe_truncated", 2, bytes, bytes.size() / 2);
+    collider.SetEnableTreeColliders(false);
+    write("terrain_collider_no_trees", 0, ObjectTransferTesting::WriteObject(collider), SIZE_MAX);
+    collider.SetEnableTreeColliders(true);
+    // Tails of heights and tree places: inside, on the far edge, NaN, infinite, huge, negative;
+    // the last byte asks for 4 x 255 trees.
+    const float values[] = {0.5f, 1.0f, NAN, INFINITY, -INFINITY, 1e30f, -0.5f, 0.999f, 0.0f, 2.0f, 0.25f, 1e-30f};
+    for (const auto& [name, repeats] : {std::pair<const char*, int>{"terrain_collider_trees_odd_places", 4},
+                                        {"terrain_collider_many_trees", 32}})
+    {
+        dynamic_array<uint8_t> tail = bytes;
+        for (int r = 0; r < repeats; ++r)
+            for (float v : values)
+            {
+                uint8_t raw[4];
+                std::memcpy(raw, &v, 4);
+                tail.insert(tail.end(), raw, raw + 4);
+            }
+        tail.push_back(0xFF);
+        write(name, 0, tail, SIZE_MAX);
+    }
 }
 } // namespace TerrainColliderTests
