@@ -222,12 +222,14 @@ float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const 
     const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);
     const btVector3 scale = ToBullet(geometry.meshScale);
     const float length = std::fmin(maxDistance, kMaxRayLength);
-    const auto terrain = field.MakeTerrain();
-    terrain->setLocalScaling(scale);
+    // On the stack: a ray is cheap, and a heap block per ray would cost as much as the walk.
+    btHeightfieldTerrainShape terrain(static_cast<int>(field.rows), static_cast<int>(field.columns),
+                                      field.heights.data(), field.minHeight, field.maxHeight, 1, field.tessellated);
+    terrain.setLocalScaling(scale);
     const btVector3 centre = HeightFieldCentre(field, scale);
     const btVector3 from = origin - centre, to = origin + direction * length - centre;
     NearestTriangle nearest(from, to);
-    terrain->performRaycast(&nearest, from, to);
+    terrain.performRaycast(&nearest, from, to);
     if (nearest.hitTriangle < 0)
         return -1.0f;
     normal = nearest.hitNormal.normalized();
