@@ -5,6 +5,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,16 +70,6 @@ TEST(TreeCrossFade, IsFullAtTheBillboardDistanceHalfWayAtTheMiddleAndNoneAtTheMe
 
 using WalkPrototypes = TreeBinaryTreeBuilder::Prototypes;
 
-// Prototype 0 a legacy tree 2 wide and 4 high standing on its origin.
-WalkPrototypes WalkPrototypesOf()
-{
-    WalkPrototypes prototypes;
-    prototypes.push_back(std::make_unique<TreeDatabase::Prototype>());
-    prototypes.back()->kind = TreeDatabase::Prototype::kMeshTree;
-    prototypes.back()->bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
-    return prototypes;
-}
-
 void Leaves(TreeBinaryTree* node, std::vector<TreeBinaryTree*>& out)
 {
     if (node == nullptr)
@@ -106,7 +97,7 @@ TEST(TreeWalk, ClassifiesEveryTreeAsABruteForceCheckOfItsLeafDoesOverRandomCamer
         tree.heightScale = 0.5f + unit(random);
         instances.push_back(tree);
     }
-    const WalkPrototypes prototypes = WalkPrototypesOf();
+    const WalkPrototypes prototypes = TerrainTesting::MakeTreePrototypes();
     std::unique_ptr<TreeBinaryTree> root = TreeBinaryTreeBuilder::Build(instances, prototypes, position, size, 60);
     ASSERT_NE(root, nullptr);
     std::vector<TreeBinaryTree*> leaves;
@@ -190,7 +181,7 @@ TEST(TreeWalk, TheMeshLimitItselfIsABillboardAndTheTreeDistanceItselfIsNotDrawn)
         tree.position = Vector3f(x, 0.0f, 0.5f);
         instances.push_back(tree);
     }
-    const WalkPrototypes prototypes = WalkPrototypesOf();
+    const WalkPrototypes prototypes = TerrainTesting::MakeTreePrototypes();
     const Vector3f size(100, 10, 100);
     std::unique_ptr<TreeBinaryTree> root =
         TreeBinaryTreeBuilder::Build(instances, prototypes, Vector3f(0, 0, 0), size, 500);
