@@ -1,8 +1,11 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Rect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,4 +223,100 @@ bool UpdateTreeBatchOrder(TreeBinaryTree& leaf, const dynamic_array<TreeInstance
             triangles.push_back(uint16_t(base + corner));
     }
     return true;
+}
+
+void GenerateTreeBillboardMesh(Mesh& mesh, const dynamic_array<uint32_t>& indices, const TreeBillboardSource& source,
+                               bool writeTriangles)
+{
+    const dynamic_array<TreeInstance>& instances = *source.instances;
+    const TreeBinaryTreeBuilder::Prototypes& prototypes = *source.prototypes;
+    dynamic_array<TreeBillboardVertex> corners(kMemTempAlloc);
+    corners.reserve(indices.size() * 4);
+    MinMaxAABB bounds;
+    for (uint32_t i : indices)
+    {
+        if (corners.size() >= size_t(TreeBinaryTreeBuilder::kMaxTreesPerMesh) * 4)
+            break;
+        if (i >= instances.size())
+            continue;
+        const TreeInstance& tree = instances[i];
+        if (tree.index < 0 || size_t(tree.index) >= prototypes.size() || prototypes[size_t(tree.index)] == nullptr)
+            continue;
+        const TreeDatabase::Prototype& prototype = *prototypes[size_t(tree.index)];
+        float left = 0.0f, right = 0.0f;
+        if (size_t(tree.index) < source.tiles->size())
+        {
+            const Rectf& tile = (*source.tiles)[size_t(tree.index)];
+            left = tile.x;
+            right = tile.x + tile.width;
+        }
+        const Vector3f at = source.terrainPosition + Scale(tree.position, source.terrainSize);
+        corners.resize_uninitialized(corners.size() + 4);
+        WriteTreeBillboardVertices(corners.data() + corners.size() - 4, at, tree, prototype, left, right,
+                                   source.linear);
+        bounds.Encapsulate(TreeBillboardBounds(at, tree, prototype));
+    }
+    const auto count = uint32_t(corners.size());
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
+                              (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    mesh.ResizeVertices(count, channels);
+    std::vector<Vector3f> positions(count);
+    std::vector<ColorRGBA32> colors(count);
+    std::vector<Vector2f> uv0(count), uv1(count);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        positions[k] = corners[k].position;
+        colors[k] = corners[k].color;
+        uv0[k] = corners[k].uv0;
+        uv1[k] = corners[k].uv1;
+    }
+    if (count > 0)
+    {
+        mesh.SetVertices(positions.data(), count);
+        mesh.SetColors(colors.data(), count);
+        mesh.SetUv(0, uv0.data(), count);
+        mesh.SetUv(1, uv1.data(), count);
+    }
+    if (writeTriangles)
+    {
+        dynamic_array<uint16_t> triangles(kMemTempAlloc);
+        triangles.reserve(size_t(count / 4) * 6);
+        for (uint32_t k = 0; k < count / 4; ++k)
+            for (uint16_t corner : {0, 1, 2, 2, 1, 3})
+                triangles.push_back(uint16_t(4 * k + corner));
+        mesh.SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles);
+    }
+    mesh.SetBounds(count > 0 ? AABB(bounds) : AABB());
+}
+
+void RenderTreeBatch(TreeBinaryTree& leaf, const TreeBillboardSource& source, dynamic_array<TreeBinaryTree*>& batches)
+{
+    if (leaf.visibility == 0)
+    {
+        leaf.DestroyMesh();
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(61);
+        mesh->SetName("tree billboard");
+        GenerateTreeBillboardMesh(*mesh, leaf.instances, source, false);
+        leaf.mesh = mesh;
+        leaf.sortedDirection = -1;
+    }
+    leaf.visibility = 1;
+    batches.push_back(&leaf);
+}
+
+void CleanupTreeBillboardMeshes(dynamic_array<TreeBinaryTree*>& batches, Mesh*& nearBillboardMesh)
+{
+    for (TreeBinaryTree* leaf : batches)
+        if (leaf->visibility != 0)
+        {
+            leaf->DestroyMesh();
+            leaf->visibility = 0;
+        }
+    batches.clear();
+    if (nearBillboardMesh != nullptr)
+        DestroySingleObject(nearBillboardMesh);
+    nearBillboardMesh = nullptr;
 }

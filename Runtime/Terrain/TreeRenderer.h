@@ -4,13 +4,16 @@
 // legacy trees (which trees are meshes, which single billboards, which leaves cached billboard
 // batches), the billboard vertices and the batches' back-to-front triangle order.
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <vector>
 
+class Mesh;
 class Plane;
 
 // The limits of one frame: trees nearer than the mesh limit are meshes, those up to the tree
@@ -100,3 +103,27 @@ MinMaxAABB TreeBillboardBounds(const Vector3f& worldPosition, const TreeInstance
 // false when the order already holds.
 bool UpdateTreeBatchOrder(TreeBinaryTree& leaf, const dynamic_array<TreeInstance>& instances,
                           dynamic_array<uint16_t>& triangles);
+
+// What a billboard mesh is made of: the instances, the prepared prototypes, each prototype's
+// strip in the imposter atlas (x and width as u), the terrain's place and size, and whether the
+// project draws in linear colour space.
+struct TreeBillboardSource
+{
+    const dynamic_array<TreeInstance>* instances;
+    const TreeBinaryTreeBuilder::Prototypes* prototypes;
+    const std::vector<Rectf>* tiles;
+    Vector3f terrainPosition;
+    Vector3f terrainSize;
+    bool linear;
+};
+
+// Four corners per listed tree (at most a 16-bit mesh's worth), the bounds set to the union of
+// the trees' billboard boxes, and, when asked, the triangles in list order as sub-mesh 0.
+// Trees whose index or prototype is out of range are left out.
+void GenerateTreeBillboardMesh(Mesh& mesh, const dynamic_array<uint32_t>& indices, const TreeBillboardSource& source,
+                               bool writeTriangles);
+// A far leaf drawn this frame: a leaf without a cached mesh gets one ("tree billboard", its
+// triangle order to be written); the leaf is marked drawn and appended to the frame's batches.
+void RenderTreeBatch(TreeBinaryTree& leaf, const TreeBillboardSource& source, dynamic_array<TreeBinaryTree*>& batches);
+// Every cached leaf mesh of the batches and the near-billboard mesh destroyed; the list emptied.
+void CleanupTreeBillboardMeshes(dynamic_array<TreeBinaryTree*>& batches, Mesh*& nearBillboardMesh);

@@ -1,9 +1,12 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
@@ -323,6 +326,82 @@ TEST(TreeBillboard, BatchesDrawFarthestFirstForTheirRegionAndInListOrderOverTheL
         // The same region again keeps the order written.
         EXPECT_FALSE(UpdateTreeBatchOrder(leaf, instances, triangles));
     }
+}
+using TreeBillboardMeshTest = ObjectModelTesting::ObjectModelTest;
+
+TEST_F(TreeBillboardMeshTest, ALeafBatchIsMadeOnceKeptWhileDrawnAndDroppedAtCleanUp)
+{
+    TreeBinaryTreeBuilder::Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
+    prototypes[0]->treeHeight = 4.0f;
+    prototypes[0]->treeVisibleHeight = 4.0f;
+    prototypes[0]->treeWidth = 2.0f;
+    dynamic_array<TreeInstance> instances(kMemTerrain);
+    for (float x : {0.1f, 0.5f, 0.9f})
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0.2f, 0.5f);
+        tree.color = ColorRGBA32(255, 255, 255, 255);
+        instances.push_back(tree);
+    }
+    TreeInstance lod = instances[0];
+    lod.index = 7; // no such prototype: left out
+    instances.push_back(lod);
+    const std::vector<Rectf> tiles = {Rectf(0.0f, 0.0f, 0.5f, 1.0f), Rectf(0.5f, 0.0f, 0.5f, 1.0f)};
+    const TreeBillboardSource source{&instances, &prototypes, &tiles, Vector3f(10, 0, 0), Vector3f(100, 50, 100), false};
+    TreeBinaryTree leaf(nullptr);
+    for (uint32_t i = 0; i < 4; ++i)
+        leaf.instances.push_back(i);
+
+    dynamic_array<TreeBinaryTree*> batches(kMemTempAlloc);
+    RenderTreeBatch(leaf, source, batches);
+    ASSERT_NE(leaf.mesh, nullptr);
+    Mesh* mesh = leaf.mesh;
+    EXPECT_STREQ(mesh->GetName(), "tree billboard");
+    EXPECT_EQ(mesh->GetHideFlags(), 61);
+    EXPECT_EQ(mesh->GetVertexCount(), 12u);
+    EXPECT_EQ(leaf.visibility, 1);
+    EXPECT_EQ(leaf.sortedDirection, -1);
+    ASSERT_EQ(batches.size(), 1u);
+    // Bounds: x from 20 - 1 to 100 + 1, y 10 .. 14, z 50 +- 1.
+    const AABB bounds = mesh->GetLocalAABB();
+    EXPECT_NEAR(bounds.GetCenter().x, 60.0f, 1e-4f);
+    EXPECT_NEAR(bounds.GetExtent().x, 41.0f, 1e-4f);
+    EXPECT_NEAR(bounds.GetCenter().y, 12.0f, 1e-4f);
+    EXPECT_NEAR(bounds.GetExtent().y, 2.0f, 1e-4f);
+    EXPECT_NEAR(bounds.GetExtent().z, 1.0f, 1e-4f);
+    std::vector<Vector2f> uv0(12);
+    mesh->ExtractUvArray(0, &uv0[0].x, 2);
+    EXPECT_EQ(uv0[0].x, 0.0f);
+    EXPECT_EQ(uv0[1].x, 0.5f);
+
+    // Drawn again next frame (marked -1 at its start): the same mesh.
+    leaf.visibility = -1;
+    batches.clear();
+    RenderTreeBatch(leaf, source, batches);
+    EXPECT_EQ(leaf.mesh, mesh);
+    EXPECT_EQ(leaf.visibility, 1);
+
+    // The near-billboard mesh with its triangles in list order.
+    auto* nearMesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    dynamic_array<uint32_t> singles(kMemTempAlloc);
+    singles.push_back(2);
+    singles.push_back(0);
+    GenerateTreeBillboardMesh(*nearMesh, singles, source, true);
+    EXPECT_EQ(nearMesh->GetVertexCount(), 8u);
+    std::vector<Vector3f> positions(8);
+    nearMesh->ExtractVertexArray(positions.data());
+    EXPECT_EQ(positions[0], Vector3f(100, 10, 50));
+    EXPECT_EQ(positions[4], Vector3f(20, 10, 50));
+
+    const int meshID = mesh->GetInstanceID(), nearID = nearMesh->GetInstanceID();
+    Mesh* nearPointer = nearMesh;
+    CleanupTreeBillboardMeshes(batches, nearPointer);
+    EXPECT_EQ(Object::IDToPointer(meshID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(nearID), nullptr);
+    EXPECT_EQ(nearPointer, nullptr);
+    EXPECT_EQ(leaf.mesh, nullptr);
+    EXPECT_EQ(leaf.visibility, 0);
+    EXPECT_TRUE(batches.empty());
 }
 } // namespace
 } // namespace TreeRendererTests
