@@ -9,9 +9,13 @@
 // neither gives it a shape, and a concave one on the moving body never gets one.
 // A character controller, created in the scene, is moved ten times by motions made from the
 // bytes: its place stays finite whatever sizes, offsets and slope limits it was read with.
+// A terrain collider read from the bytes ("m_TerrainData" naming a missing object) gets no
+// shape; then set over an asset whose heights and tree places (NaN, infinite and huge among
+// them; the last byte / 4 is the tree count) come from the bytes, it has a shape, at most one tree actor per grid cell, and survives a
+// step, a height change and the asset's destruction flag.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
-// box, sphere, capsule, material, constant force, mesh collider, character controller), then the
-// data.
+// box, sphere, capsule, material, constant force, mesh collider, character controller; bit 6
+// the terrain collider instead), then the data.
 #include "FuzzObjectReads.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -32,13 +36,21 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/TerrainPhysics/TerrainCollider.h"
+#include "Runtime/TerrainPhysics/TerrainPhysicsModule.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace FuzzPhysicsComponents
 {
@@ -57,7 +69,10 @@ void StartOnce()
     if (started)
         return;
     started = true;
-    StartPhysicsWorld();
+    StartPhysicsWorld(&RegisterClass_TerrainCollider);
+    InitializePhysicsModule();
+    InitializeModule_Terrain();
+    SetupTerrainPhysicsModule();
 }
 
 // The body's pose and every shape's world bounds are finite after one step.
@@ -194,6 +209,67 @@ void FuzzMeshCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector)
     FuzzObjectReads::WriteBack(collider);
     DestroyObjectHighLevel(&go, true);
 }
+// The float whose bits start at byte index (cyclically): any value, NaN and infinities included.
+float FloatAt(const dynamic_array<uint8_t>& bytes, size_t index)
+{
+    uint8_t raw[4];
+    for (size_t k = 0; k < 4; ++k)
+        raw[k] = bytes[(index + k) % bytes.size()];
+    float value;
+    std::memcpy(&value, raw, sizeof(value));
+    return value;
+}
+
+void FuzzTerrainCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    if (bytes.empty())
+        return;
+    Orvane::GameObject& go = CreateGameObject("terrain", "Transform", "TerrainCollider", nullptr);
+    TerrainCollider& collider = ReadComponent<TerrainCollider>(go, bytes, selector);
+    if (collider.GetTerrainData() == nullptr)
+        Require(collider.GetShape() == nullptr);
+
+    auto* data = static_cast<TerrainData*>(
+        Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Heightmap& map = data->GetHeightmap();
+    map.SetSize(Vector3f(64, 20, 64));
+    std::vector<float> heights(size_t(map.GetWidth()) * size_t(map.GetHeightResolution()));
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i] = FloatAt(bytes, i);
+    map.SetHeights(0, 0, map.GetWidth(), map.GetHeightResolution(), heights.data(), heights.size(), false);
+
+    Orvane::GameObject& prefab = CreateGameObject("tree", "Transform", "BoxCollider", "SphereCollider", nullptr);
+    prefab.GetComponentTransform().SetPosition(Vector3f(0, -1000, 0));
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetTreePrototypes().push_back(TreePrototype{&prefab, 1.0f});
+    const size_t count = size_t(bytes[bytes.size() - 1]) * 4;
+    for (size_t i = 0; i < count; ++i)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(FloatAt(bytes, 3 * i), FloatAt(bytes, 3 * i + 1), FloatAt(bytes, 3 * i + 2));
+        tree.widthScale = FloatAt(bytes, 5 * i + 1);
+        tree.heightScale = FloatAt(bytes, 7 * i + 2);
+        tree.index = (bytes[i % bytes.size()] & 3) == 3 ? -1 : 0;
+        trees.GetInstances().push_back(tree);
+    }
+    collider.SetTerrainData(PPtr<TerrainData>(data));
+    if (collider.GetEnabled())
+    {
+        Require(collider.GetShape() != nullptr);
+        const size_t side = size_t(TerrainCollider::TreeGridSize(count));
+        Require(collider.GetTreeActors().size() <= side * side);
+    }
+    GetPhysicsManager().FixedUpdate();
+    map.SetHeights(0, 0, 4, 4, heights.data(), heights.size(), false);
+    MessageData message;
+    message.SetInt(256);
+    go.SendMessageAny(kTerrainChanged, message);
+    Require(collider.GetShape() == nullptr && collider.GetTreeActors().empty());
+    FuzzObjectReads::WriteBack(collider);
+    DestroyObjectHighLevel(&go, true);
+    DestroyObjectHighLevel(&prefab, true);
+    DestroySingleObject(data);
+}
 } // namespace
 } // namespace FuzzPhysicsComponents
 
@@ -206,6 +282,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
     const uint8_t selector = data[0];
+    if ((selector & 0x40) != 0)
+    {
+        F::FuzzTerrainCollider(bytes, selector);
+        return 0;
+    }
     switch ((selector >> 3) & 7)
     {
     case 0:

@@ -19,6 +19,9 @@ enum CreationFailure : unsigned
     kFailFoundation = 1,
     kFailPhysics = 2,
     kFailExtensions = 4,
+    // Each creation of the kind answers null while set, as when the memory runs out.
+    kFailRigidStatic = 8,
+    kFailShape = 16,
 };
 void SetCreationFailures(unsigned failures);
 unsigned GetCreationFailures();

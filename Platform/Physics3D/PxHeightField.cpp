@@ -1,6 +1,11 @@
 // Height fields: a grid of heights copied from a descriptor, simulated and ray cast as Bullet's
 // terrain shape. The kit's field starts at sample (0, 0) with its heights as given; Bullet's is
-// centred on its bounds, so the shape carries that offset as a compound child.
+// centred on its bounds, so the shape carries that offset as a compound child. Bullet reads the
+// heights from the field's own copy, which modifySamples patches in place.
+//
+// Cells split along one diagonal for the whole field, the one sample (0, 0)'s tessellation flag
+// names (Bullet has one split per shape): set, from (row, column) to (row + 1, column + 1);
+// clear, from (row + 1, column) to (row, column + 1).
 #include "Platform/Physics3D/KitCore.h"
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/KitMirror.h"
@@ -10,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace physx
@@ -41,8 +47,39 @@ struct HeightFieldMirror
     // Column after column (Bullet's order: X fastest), so heights[column * rows + row].
     std::vector<float> heights;
     float minHeight = 0.0f, maxHeight = 0.0f;
+    bool tessellated = false;
+    // Kept for its readers; Bullet's terrain has no thickness below the surface.
+    float thickness = -1.0f;
     static const HeightFieldMirror& Of(const PxHeightField& field) { return *field.m_Mirror; }
+    static HeightFieldMirror& Of(PxHeightField& field) { return *field.m_Mirror; }
+
+    // Bullet's terrain over these heights, with the field's split.
+    std::unique_ptr<btHeightfieldTerrainShape> MakeTerrain() const
+    {
+        return std::make_unique<btHeightfieldTerrainShape>(static_cast<int>(rows), static_cast<int>(columns),
+                                                           heights.data(), minHeight, maxHeight, 1, tessellated);
+    }
+    // Which half of cell (row, column) holds the point at fractions (fx, fz) inside it.
+    PxU32 FaceIndex(PxU32 row, PxU32 column, float fx, float fz) const
+    {
+        const bool second = tessellated ? fx > fz : fx + fz > 1.0f;
+        return 2u * (row * (columns - 1) + column) + (second ? 1u : 0u);
+    }
 };
+
+namespace
+{
+constexpr PxU8 kTessellationFlag = 0x80;
+
+PxHeightFieldSample ReadSample(const PxHeightFieldDesc& desc, PxU32 row, PxU32 column)
+{
+    PxHeightFieldSample sample;
+    std::memcpy(&sample, static_cast<const PxU8*>(desc.samplesData) + (size_t(row) * desc.nbColumns + column) *
+                                                                            desc.samplesStride,
+                sizeof(sample));
+    return sample;
+}
+} // namespace
 
 bool PxHeightFieldDesc::isValid() const
 {
@@ -77,6 +114,10 @@ PxReal PxHeightField::getMaxHeight() const
 {
     return m_Mirror->maxHeight;
 }
+PxReal PxHeightField::getThickness() const
+{
+    return m_Mirror->thickness;
+}
 
 PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
 {
@@ -92,21 +133,57 @@ PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
     mirror->rows = desc.nbRows;
     mirror->columns = desc.nbColumns;
     mirror->heights.resize(size_t(desc.nbRows) * desc.nbColumns);
-    const auto* bytes = static_cast<const PxU8*>(desc.samplesData);
     mirror->minHeight = 32767.0f;
     mirror->maxHeight = -32768.0f;
+    mirror->thickness = desc.thickness;
+    mirror->tessellated = (ReadSample(desc, 0, 0).materialIndex0 & kTessellationFlag) != 0;
     for (PxU32 row = 0; row < desc.nbRows; ++row)
         for (PxU32 column = 0; column < desc.nbColumns; ++column)
         {
-            PxHeightFieldSample sample;
-            std::memcpy(&sample, bytes + (size_t(row) * desc.nbColumns + column) * desc.samplesStride, sizeof(sample));
-            const float height = sample.height;
+            const float height = ReadSample(desc, row, column).height;
             mirror->heights[size_t(column) * desc.nbRows + row] = height;
             mirror->minHeight = std::min(mirror->minHeight, height);
             mirror->maxHeight = std::max(mirror->maxHeight, height);
         }
-    kit::LogCall("PxPhysics::createHeightField rows %u columns %u", desc.nbRows, desc.nbColumns);
+    kit::LogCall("PxPhysics::createHeightField rows %u columns %u thickness %g", desc.nbRows, desc.nbColumns,
+                 double(desc.thickness));
     return new (kit::Allocate(sizeof(PxHeightField), "PxHeightField")) PxHeightField(mirror);
+}
+
+bool PxHeightField::modifySamples(PxI32 startColumn, PxI32 startRow, const PxHeightFieldDesc& desc,
+                                  bool shrinkBounds)
+{
+    HeightFieldMirror& field = *m_Mirror;
+    const bool inside = desc.format == PxHeightFieldFormat::eS16_TM && desc.samplesData != nullptr &&
+                        desc.samplesStride >= sizeof(PxHeightFieldSample) && startRow >= 0 && startColumn >= 0 &&
+                        desc.nbRows <= field.rows && desc.nbColumns <= field.columns &&
+                        PxU32(startRow) <= field.rows - desc.nbRows &&
+                        PxU32(startColumn) <= field.columns - desc.nbColumns;
+    if (!inside)
+    {
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
+                         "PxHeightField::modifySamples: the block does not fit the field or its descriptor is "
+                         "invalid; nothing changed",
+                         __FILE__, __LINE__);
+        return false;
+    }
+    for (PxU32 row = 0; row < desc.nbRows; ++row)
+        for (PxU32 column = 0; column < desc.nbColumns; ++column)
+        {
+            const float height = ReadSample(desc, row, column).height;
+            field.heights[size_t(startColumn + column) * field.rows + size_t(startRow) + row] = height;
+            field.minHeight = std::min(field.minHeight, height);
+            field.maxHeight = std::max(field.maxHeight, height);
+        }
+    if (shrinkBounds && !field.heights.empty())
+    {
+        const auto [lo, hi] = std::minmax_element(field.heights.begin(), field.heights.end());
+        field.minHeight = *lo;
+        field.maxHeight = *hi;
+    }
+    kit::LogCall("PxHeightField::modifySamples start row %d column %d rows %u columns %u", startRow, startColumn,
+                 desc.nbRows, desc.nbColumns);
+    return true;
 }
 
 bool HeightFieldScaleUsable(const PxVec3& scale)
@@ -131,9 +208,7 @@ std::unique_ptr<btCollisionShape> MakeHeightFieldShape(const PxGeometry& geometr
         return nullptr;
     const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);
     // The field keeps its heights alive as long as any shape uses it (the shape's reference).
-    auto terrain =
-        std::make_unique<btHeightfieldTerrainShape>(static_cast<int>(field.rows), static_cast<int>(field.columns),
-                                                    field.heights.data(), field.minHeight, field.maxHeight, 1, false);
+    auto terrain = field.MakeTerrain();
     const btVector3 scale = ToBullet(geometry.meshScale);
     terrain->setLocalScaling(scale);
     return std::make_unique<HeightFieldShape>(std::move(terrain), HeightFieldCentre(field, scale));
@@ -147,8 +222,9 @@ float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const 
     const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);
     const btVector3 scale = ToBullet(geometry.meshScale);
     const float length = std::fmin(maxDistance, kMaxRayLength);
+    // On the stack: a ray is cheap, and a heap block per ray would cost as much as the walk.
     btHeightfieldTerrainShape terrain(static_cast<int>(field.rows), static_cast<int>(field.columns),
-                                      field.heights.data(), field.minHeight, field.maxHeight, 1, false);
+                                      field.heights.data(), field.minHeight, field.maxHeight, 1, field.tessellated);
     terrain.setLocalScaling(scale);
     const btVector3 centre = HeightFieldCentre(field, scale);
     const btVector3 from = origin - centre, to = origin + direction * length - centre;
@@ -159,15 +235,13 @@ float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const 
     normal = nearest.hitNormal.normalized();
     if (normal.dot(direction) > 0.0f)
         normal = -normal;
-    // The cell under the hit and which of its two triangles: Bullet splits each cell along the
-    // diagonal from (row + 1, column) to (row, column + 1).
+    // The cell under the hit and which of its two triangles.
     const float distance = nearest.m_hitFraction * length;
     const btVector3 at = origin + direction * distance;
     const float fx = at.x() / scale.x(), fz = at.z() / scale.z();
     const auto row = static_cast<PxU32>(std::clamp(std::floor(fx), 0.0f, float(field.rows - 2)));
     const auto column = static_cast<PxU32>(std::clamp(std::floor(fz), 0.0f, float(field.columns - 2)));
-    const bool second = (fx - float(row)) + (fz - float(column)) > 1.0f;
-    faceIndex = 2u * (row * (field.columns - 1) + column) + (second ? 1u : 0u);
+    faceIndex = field.FaceIndex(row, column, fx - float(row), fz - float(column));
     return distance;
 }
 
@@ -176,8 +250,8 @@ namespace
 // Bullet's centred triangles moved back to the field's frame, named by their cell and half.
 struct FieldTriangles : btTriangleCallback
 {
-    FieldTriangles(const btVector3& c, const btVector3& s, PxU32 r, PxU32 n, const TriangleVisitor& v)
-        : centre(c), scale(s), rows(r), columns(n), visit(v)
+    FieldTriangles(const btVector3& c, const btVector3& s, const HeightFieldMirror& f, const TriangleVisitor& v)
+        : centre(c), scale(s), field(f), visit(v)
     {
     }
     void processTriangle(btVector3* triangle, int, int) override
@@ -185,13 +259,12 @@ struct FieldTriangles : btTriangleCallback
         const btVector3 moved[3] = {triangle[0] + centre, triangle[1] + centre, triangle[2] + centre};
         const btVector3 middle = (moved[0] + moved[1] + moved[2]) / 3.0f;
         const float fx = middle.x() / scale.x(), fz = middle.z() / scale.z();
-        const auto row = static_cast<PxU32>(std::clamp(std::floor(fx), 0.0f, float(rows - 2)));
-        const auto column = static_cast<PxU32>(std::clamp(std::floor(fz), 0.0f, float(columns - 2)));
-        const bool second = (fx - float(row)) + (fz - float(column)) > 1.0f;
-        visit(moved, 2u * (row * (columns - 1) + column) + (second ? 1u : 0u));
+        const auto row = static_cast<PxU32>(std::clamp(std::floor(fx), 0.0f, float(field.rows - 2)));
+        const auto column = static_cast<PxU32>(std::clamp(std::floor(fz), 0.0f, float(field.columns - 2)));
+        visit(moved, field.FaceIndex(row, column, fx - float(row), fz - float(column)));
     }
     btVector3 centre, scale;
-    PxU32 rows, columns;
+    const HeightFieldMirror& field;
     const TriangleVisitor& visit;
 };
 } // namespace
@@ -203,12 +276,11 @@ void ForEachFieldTriangle(const PxGeometry& geometry, const btVector3& boxMin, c
         return;
     const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);
     const btVector3 scale = ToBullet(geometry.meshScale);
-    btHeightfieldTerrainShape terrain(static_cast<int>(field.rows), static_cast<int>(field.columns),
-                                      field.heights.data(), field.minHeight, field.maxHeight, 1, false);
-    terrain.setLocalScaling(scale);
+    const auto terrain = field.MakeTerrain();
+    terrain->setLocalScaling(scale);
     const btVector3 centre = HeightFieldCentre(field, scale);
-    FieldTriangles triangles(centre, scale, field.rows, field.columns, visit);
-    terrain.processAllTriangles(&triangles, boxMin - centre, boxMax - centre);
+    FieldTriangles triangles(centre, scale, field, visit);
+    terrain->processAllTriangles(&triangles, boxMin - centre, boxMax - centre);
 }
 
 PxBounds3 HeightFieldLocalBounds(const PxGeometry& geometry)

@@ -198,7 +198,8 @@ PxU32 PxRigidActor::getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startInd
 PxShape* PxRigidActor::createShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
 {
     PxShape* shape = s_Physics->createShape(geometry, material, flags);
-    attachShape(*shape);
+    if (shape != nullptr)
+        attachShape(*shape);
     return shape;
 }
 
@@ -506,11 +507,15 @@ PxU32 PxPhysics::getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 start
 
 PxShape* PxPhysics::createShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
 {
+    if ((kit::GetCreationFailures() & kit::kFailShape) != 0)
+        return nullptr;
     return new (kit::Allocate(sizeof(PxShape), "PxShape")) PxShape(geometry, material, flags);
 }
 
 PxRigidStatic* PxPhysics::createRigidStatic(const PxTransform& pose)
 {
+    if ((kit::GetCreationFailures() & kit::kFailRigidStatic) != 0)
+        return nullptr;
     return new (kit::Allocate(sizeof(PxRigidStatic), "PxRigidStatic")) PxRigidStatic(pose);
 }
 

@@ -324,6 +324,11 @@ public:
     // The unscaled heights' least and greatest.
     PxReal getMinHeight() const;
     PxReal getMaxHeight() const;
+    PxReal getThickness() const;
+    // Replaces the block of desc.nbRows × desc.nbColumns samples from (startRow, startColumn).
+    // The bounds only grow unless shrinkBounds. A block outside the field changes nothing (false).
+    // Shapes made before keep the bounds they were made with: re-create them.
+    bool modifySamples(PxI32 startColumn, PxI32 startRow, const PxHeightFieldDesc& desc, bool shrinkBounds);
 
 private:
     friend class PxPhysics;

@@ -3,8 +3,13 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+namespace physx
+{
+class PxHeightField;
+}
 class AABB;
 class AwakeFromLoadQueue;
+class Heightmap;
 class Camera;
 class LODGroupManager;
 class Object;
@@ -62,4 +67,8 @@ public:
     virtual Orvane::GameObject* CreateTerrainGameObject(Object*) { return nullptr; }
     // Terrains whose asset no longer lists them re-register, rebuilding their materials.
     virtual void ReconnectTerrainData() {}
+    // For the terrain collider: the heightmap's physics height field (made on first use; null
+    // without physics) and its size in world units.
+    virtual physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap&) { return nullptr; }
+    virtual bool Heightmap_GetSize(const Heightmap&, Vector3f&) const { return false; }
 };

@@ -15,6 +15,7 @@
 #include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/TerrainPhysics/TerrainPhysicsModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/VR/VRModule.h"
@@ -43,5 +44,6 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_ParticlesLegacy();
     RegisterModule_GI();
     RegisterModule_Terrain();
+    RegisterModule_TerrainPhysics();
     RegisterModule_Animation();
 }

@@ -1,7 +1,11 @@
 #include "Runtime/Terrain/Heightmap.h"
 
+#include "Platform/Physics3D/PxPhysics.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -67,6 +71,155 @@ float GridCoordinate(float normalized, int samples)
 } // namespace HeightmapLocal
 
 Heightmap::Heightmap(TerrainData* owner) : m_TerrainData(owner) {}
+
+Heightmap::~Heightmap()
+{
+    m_Colliders.clear();
+    if (m_PxHeightField != nullptr)
+        if (IPhysics* physics = GetIPhysics())
+            physics->ReleaseHeightField(m_PxHeightField);
+    m_PxHeightField = nullptr;
+}
+
+// ---- Physics height field ----
+
+namespace HeightmapLocal
+{
+namespace
+{
+// The first material byte's tessellation bit: the cell splits along (x, y)-(x + 1, y + 1), as
+// GetInterpolatedHeight does.
+constexpr physx::PxU8 kTessellationFlag = 0x80;
+
+physx::PxHeightFieldSample FieldSample(int16_t height)
+{
+    physx::PxHeightFieldSample sample;
+    sample.height = height;
+    sample.materialIndex0 = kTessellationFlag;
+    sample.materialIndex1 = 0;
+    return sample;
+}
+
+// What the callers set before BuildDesc or a modify.
+physx::PxHeightFieldDesc EmptyDesc()
+{
+    physx::PxHeightFieldDesc desc;
+    desc.nbRows = 0;
+    desc.nbColumns = 0;
+    desc.format = physx::PxHeightFieldFormat::eS16_TM;
+    desc.samplesData = nullptr;
+    desc.samplesStride = sizeof(physx::PxHeightFieldSample);
+    desc.thickness = -1.0f;
+    desc.convexEdgeThreshold = 0.0f;
+    desc.flags = 0;
+    return desc;
+}
+} // namespace
+} // namespace HeightmapLocal
+
+bool Heightmap::BuildDesc(physx::PxHeightFieldDesc& desc) const
+{
+    const size_t count = size_t(m_Width) * size_t(m_Height);
+    const size_t bytes = count * sizeof(physx::PxHeightFieldSample);
+    auto* samples = static_cast<physx::PxHeightFieldSample*>(count == 0 ? nullptr : ORVANE_MALLOC_NULL(kMemTempAlloc, bytes));
+    if (samples == nullptr)
+    {
+        ErrorStringObject(Format("Insufficient memory for allocating terrain physics data of %lld bytes",
+                                 static_cast<long long>(bytes))
+                              .c_str(),
+                          m_TerrainData ? m_TerrainData->GetInstanceID() : 0);
+        return false;
+    }
+    desc.nbRows = physx::PxU32(m_Width);
+    desc.nbColumns = physx::PxU32(m_Height);
+    desc.samplesData = samples;
+    desc.samplesStride = sizeof(physx::PxHeightFieldSample);
+    desc.thickness = -m_Thickness;
+    desc.convexEdgeThreshold = 4.0f;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = HeightmapLocal::FieldSample(m_Heights[i]);
+    return true;
+}
+
+void Heightmap::FreeDescSamples(physx::PxHeightFieldDesc& desc)
+{
+    if (desc.samplesData != nullptr)
+        ORVANE_FREE(kMemTempAlloc, const_cast<void*>(desc.samplesData));
+    desc.samplesData = nullptr;
+}
+
+void Heightmap::CreatePhysics()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    if (m_PxHeightField != nullptr)
+    {
+        physics->ReleaseHeightField(m_PxHeightField);
+        m_PxHeightField = nullptr;
+    }
+    physx::PxHeightFieldDesc desc = HeightmapLocal::EmptyDesc();
+    if (!BuildDesc(desc))
+        return;
+    m_PxHeightField = static_cast<physx::PxHeightField*>(physics->CreateNxHeightField(&desc));
+    FreeDescSamples(desc);
+}
+
+void Heightmap::UpdatePhysics()
+{
+    if (m_PxHeightField != nullptr)
+        CreatePhysics();
+}
+
+physx::PxHeightField* Heightmap::GetPxHeightField()
+{
+    if (m_PxHeightField == nullptr)
+        CreatePhysics();
+    return m_PxHeightField;
+}
+
+void Heightmap::RecreateColliders()
+{
+    // Create unlinks and relinks the collider, so the walk goes over a copy.
+    dynamic_array<Collider*> colliders(kMemTempAlloc);
+    for (ListNode<Collider>* n = m_Colliders.begin(); n != m_Colliders.end(); n = n->GetNext())
+        colliders.push_back(n->GetData());
+    for (Collider* collider : colliders)
+        collider->Create(nullptr);
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    CreatePhysics();
+    RecreateColliders();
+}
+
+void Heightmap::GridChanged()
+{
+    UpdatePhysics();
+    RecreateColliders();
+}
+
+void Heightmap::ModifyPhysicsSamples(int xBase, int yBase, int width, int height)
+{
+    if (m_PxHeightField == nullptr || width == 0 || height == 0)
+        return;
+    const size_t count = size_t(width) * size_t(height);
+    dynamic_array<physx::PxHeightFieldSample> samples(kMemTempAlloc);
+    samples.resize_uninitialized(count);
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j)
+            samples[size_t(i) * size_t(height) + size_t(j)] =
+                HeightmapLocal::FieldSample(m_Heights[size_t(xBase + i) * size_t(m_Height) + size_t(yBase + j)]);
+    physx::PxHeightFieldDesc desc = HeightmapLocal::EmptyDesc();
+    desc.nbRows = physx::PxU32(width);
+    desc.nbColumns = physx::PxU32(height);
+    desc.samplesData = samples.data();
+    desc.thickness = -m_Thickness;
+    desc.convexEdgeThreshold = 4.0f;
+    m_PxHeightField->modifySamples(yBase, xBase, desc, false);
+    RecreateColliders();
+}
 
 const char* Heightmap::AssetName() const
 {
@@ -317,7 +470,7 @@ void Heightmap::AllocateGrid(int levels)
 void Heightmap::SetResolution(int resolution)
 {
     AllocateGrid(GetLevelsForResolution(resolution));
-    HeightsChanged();
+    GridChanged();
     NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
@@ -325,7 +478,7 @@ void Heightmap::SetSize(const Vector3f& size)
 {
     m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
     PrecomputeError(0, 0, m_Width, m_Height, false);
-    HeightsChanged();
+    GridChanged();
     NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
@@ -334,7 +487,7 @@ void Heightmap::SetThickness(float thickness)
     if (thickness == m_Thickness)
         return;
     m_Thickness = thickness;
-    HeightsChanged();
+    GridChanged();
     NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
@@ -359,7 +512,7 @@ bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
     }
     if (nonFinite)
         LogError(Format("SetHeights of terrain '%s': non-finite heights were stored as 0", AssetName()));
-    HeightsChanged();
+    ModifyPhysicsSamples(xBase, yBase, width, height);
     PrecomputeError(xBase, yBase, width, height, delayLod);
     NotifyOwner(delayLod ? TerrainData::kChangedDelayedHeightmap : TerrainData::kChangedHeightmap);
     return true;

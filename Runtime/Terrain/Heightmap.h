@@ -6,12 +6,19 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <climits>
 #include <cstdint>
 #include <string>
 
+namespace physx
+{
+class PxHeightField;
+struct PxHeightFieldDesc;
+} // namespace physx
+class Collider;
 class TerrainData;
 class TerrainRenderer;
 struct Vector2f;
@@ -36,7 +43,10 @@ public:
     static constexpr int kMaxLevels = 11;
 
     explicit Heightmap(TerrainData* owner);
-    virtual ~Heightmap() = default;
+    // Unlinks the colliders still listed and releases the height field.
+    virtual ~Heightmap();
+    Heightmap(const Heightmap&) = delete;
+    Heightmap& operator=(const Heightmap&) = delete;
 
     DECLARE_SERIALIZE_NO_PPTR(Heightmap)
     // Checks a grid read from a file: sides of 16 * 2^L + 1 samples with L in 1..11, the sample
@@ -116,6 +126,25 @@ public:
     void SetThickness(float thickness);
     void SetResolution(int resolution);
 
+    // The physics height field every terrain collider of the asset uses as its shape.
+    // After loading: the field, then every listed collider re-created.
+    void AwakeFromLoad();
+    // Fills the description with one 4-byte sample per grid sample, row x column y from
+    // (x, y), split along the (x, y)-(x + 1, y + 1) diagonal. The block is the caller's to free
+    // with FreeDescSamples. False (logged) when it cannot be allocated.
+    bool BuildDesc(physx::PxHeightFieldDesc& desc) const;
+    static void FreeDescSamples(physx::PxHeightFieldDesc& desc);
+    // A new field, replacing any; nothing without a physics module.
+    void CreatePhysics();
+    // A new field only when one exists.
+    void UpdatePhysics();
+    // Made on first use; null without physics or when the build failed.
+    physx::PxHeightField* GetPxHeightField();
+    // The colliders made over the field, re-created at every change. A collider links itself
+    // while it has a shape.
+    List<Collider>& GetColliders() { return m_Colliders; }
+    void RecreateColliders();
+
     // Patch maintenance.
     void PrecomputeError(int minX, int minY, int width, int height, bool forceHighestLod);
     void RecalculateMinMaxHeight(int x, int y, int level);
@@ -130,9 +159,10 @@ private:
     const char* AssetName() const;
     void LogError(const std::string& message) const;
     bool BlockInGrid(int xBase, int yBase, int width, int height, size_t count, const char* operation) const;
-    // Where the height field and the colliders that use it are brought up to date after a change;
-    // the terrain collider fills it.
-    void HeightsChanged() {}
+    // A change of size, thickness or resolution: a new field and new shapes.
+    void GridChanged();
+    // SetHeights' block reaches the field in place.
+    void ModifyPhysicsSamples(int xBase, int yBase, int width, int height);
     // Tells the owner's users; nothing without an owner.
     void NotifyOwner(int flags) const;
     void AllocateGrid(int levels);
@@ -146,4 +176,6 @@ private:
     int m_Levels = 0;
     float m_Thickness = 1.0f;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
+    physx::PxHeightField* m_PxHeightField = nullptr;
+    List<Collider> m_Colliders;
 };

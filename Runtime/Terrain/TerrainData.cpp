@@ -124,6 +124,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DetailDatabase.RefreshPrototypes();
     // The refresh tells the users to flush everything.
     m_TreeDatabase.RefreshPrototypes();
+    m_Heightmap.AwakeFromLoad();
 }
 
 void TerrainData::CheckConsistency()

@@ -270,6 +270,17 @@ void TerrainManager::ReconnectTerrainData()
     }
 }
 
+physx::PxHeightField* TerrainManager::Heightmap_GetPxHeightField(Heightmap& heightmap)
+{
+    return heightmap.GetPxHeightField();
+}
+
+bool TerrainManager::Heightmap_GetSize(const Heightmap& heightmap, Vector3f& size) const
+{
+    size = heightmap.GetSize();
+    return true;
+}
+
 // ---- Module ----
 
 void InitializeModule_Terrain()

@@ -31,6 +31,8 @@ public:
     Orvane::Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
     Orvane::GameObject* CreateTerrainGameObject(Object* terrainData) override;
     void ReconnectTerrainData() override;
+    physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap& heightmap) override;
+    bool Heightmap_GetSize(const Heightmap& heightmap, Vector3f& size) const override;
 
     // A lightmap index with an offset added, unless it is one of the two reserved values.
     static uint16_t OffsetLightmapIndex(uint16_t index, int offset);

@@ -1,7 +1,20 @@
 #pragma once
-
 // The drawing of one terrain's trees for one camera. So far: the distance limits a frame works
-// with and the near trees' cross-fade into their billboards.
+// with, the near trees' cross-fade into their billboards, the frame's walk of the binary tree of
+// legacy trees (which trees are meshes, which single billboards, which leaves cached billboard
+// batches), the billboard vertices and the batches' back-to-front triangle order.
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/TreeBinaryTree.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <vector>
+
+class Mesh;
+class Plane;
 
 // The limits of one frame: trees nearer than the mesh limit are meshes, those up to the tree
 // distance billboards, and the rest are not drawn. All tests compare squared horizontal distances.
@@ -24,3 +37,93 @@ TreeDrawDistances CalculateTreeDrawDistances(float treeDistance, float billboard
 // How far a near tree has faded in as a mesh: 1 up to the billboard distance, falling smoothly to
 // 0 at the mesh limit.
 float CalculateTreeCrossFade(const TreeDrawDistances& distances, float squaredDistance);
+
+// ---- The binary tree walk ----
+
+// Where the walk puts the frame's legacy trees: instance indices of near trees to draw as meshes
+// and of single billboards (each with its squared horizontal distance in temporaryDistance), and
+// the far leaves drawn as one batch each, in traversal order.
+struct TreeWalkOutput
+{
+    dynamic_array<uint32_t>* meshTrees;
+    dynamic_array<uint32_t>* billboards;
+    dynamic_array<TreeBinaryTree*>* batches;
+};
+
+// What the walk reads: the instances (their temporaryDistance is written), the prepared
+// prototypes, the terrain's place and size, the camera's six frustum planes and position.
+struct TreeWalkInput
+{
+    dynamic_array<TreeInstance>* instances;
+    const TreeBinaryTreeBuilder::Prototypes* prototypes;
+    Vector3f terrainPosition;
+    Vector3f terrainSize;
+    const Plane* planes;
+    Vector3f camera;
+    float squaredMeshLimit;
+    float squaredTreeDistance;
+};
+
+// The squared distance in the x-z plane from the point to the box (0 inside its footprint).
+float TreeSquaredHorizontalDistance(const MinMaxAABB& bounds, const Vector3f& point);
+// Which of the nine regions around a leaf's footprint the camera is in: x part 0 (left of it),
+// 1 (over it) or 2 (right of it), plus z part 6 (before it), 3 (over it) or 0 (beyond it).
+int TreeBatchRegion(const MinMaxAABB& bounds, const Vector3f& camera);
+// The frame's walk from the node: subtrees beyond the tree distance are skipped, the far side of
+// an inner node's plane is visited first, near leaves are classified tree by tree, far leaves in
+// the frustum are batched with their region recorded in currentDirection.
+void WalkTreeBinaryTree(TreeBinaryTree* node, TreeWalkInput& input, const TreeWalkOutput& output);
+
+// ---- Billboard meshes ----
+
+// One billboard corner: 32 bytes, channels position, colour, uv0 and uv1 in this order.
+struct TreeBillboardVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    Vector2f uv0;
+    Vector2f uv1;
+};
+static_assert(sizeof(TreeBillboardVertex) == 32, "a billboard vertex is 32 bytes");
+
+// The tree's tint, color x lightmapColor per channel; in linear colour space r, g and b are
+// converted from gamma.
+ColorRGBA32 TreeBillboardColor(const TreeInstance& tree, bool linear);
+// The four corners of one tree's billboard (corners 0 and 1 the tile's lower edge, 2 and 3 its
+// upper one), tile the prototype's strip in the imposter atlas (x and width as u).
+void WriteTreeBillboardVertices(TreeBillboardVertex* corners, const Vector3f& worldPosition, const TreeInstance& tree,
+                                const TreeDatabase::Prototype& prototype, float tileLeft, float tileRight, bool linear);
+// The box a tree's billboard may cover: centred over its place by the visible height, as wide
+// and as high as the prototype's tree.
+MinMaxAABB TreeBillboardBounds(const Vector3f& worldPosition, const TreeInstance& tree,
+                               const TreeDatabase::Prototype& prototype);
+// The triangles of the leaf's trees, farthest from the camera first: trees sorted by their
+// normalized place along the region's direction, list order when the camera is over the leaf
+// (region 4). Written only when the region changed since the last order (sortedDirection);
+// false when the order already holds.
+bool UpdateTreeBatchOrder(TreeBinaryTree& leaf, const dynamic_array<TreeInstance>& instances,
+                          dynamic_array<uint16_t>& triangles);
+
+// What a billboard mesh is made of: the instances, the prepared prototypes, each prototype's
+// strip in the imposter atlas (x and width as u), the terrain's place and size, and whether the
+// project draws in linear colour space.
+struct TreeBillboardSource
+{
+    const dynamic_array<TreeInstance>* instances;
+    const TreeBinaryTreeBuilder::Prototypes* prototypes;
+    const std::vector<Rectf>* tiles;
+    Vector3f terrainPosition;
+    Vector3f terrainSize;
+    bool linear;
+};
+
+// Four corners per listed tree (at most a 16-bit mesh's worth), the bounds set to the union of
+// the trees' billboard boxes, and, when asked, the triangles in list order as sub-mesh 0.
+// Trees whose index or prototype is out of range are left out.
+void GenerateTreeBillboardMesh(Mesh& mesh, const dynamic_array<uint32_t>& indices, const TreeBillboardSource& source,
+                               bool writeTriangles);
+// A far leaf drawn this frame: a leaf without a cached mesh gets one ("tree billboard", its
+// triangle order to be written); the leaf is marked drawn and appended to the frame's batches.
+void RenderTreeBatch(TreeBinaryTree& leaf, const TreeBillboardSource& source, dynamic_array<TreeBinaryTree*>& batches);
+// Every cached leaf mesh of the batches and the near-billboard mesh destroyed; the list emptied.
+void CleanupTreeBillboardMeshes(dynamic_array<TreeBinaryTree*>& batches, Mesh*& nearBillboardMesh);

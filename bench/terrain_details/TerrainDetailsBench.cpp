@@ -1,15 +1,26 @@
 // The detail hot paths against the plain work they are measured by: one full 16 x 16 patch's
 // mesh (four instances a sample) beside a loop that draws the same seeded positions, reads the
-// same heights and copies the prototype's vertices to them; and a layer write over a 1024 x 1024
-// detail map beside a memcpy of as many bytes.
+// same heights and copies the prototype's vertices to them; a layer write over a 1024 x 1024
+// detail map beside a memcpy of as many bytes; and a downward ray through the kit's scene onto a
+// terrain collider beside Bullet's own rayTest on a terrain shape over the same samples.
+#include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/TerrainPhysics/TerrainCollider.h"
+#include "Runtime/TerrainPhysics/TerrainPhysicsModule.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Rand.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
 
 #include <cmath>
 #include <cstring>
@@ -22,10 +33,13 @@ constexpr int kPerSample = 4;
 
 TerrainData& NewTerrain()
 {
+    // The physics world too: the object model is built once, with the terrain collider's class.
     static const bool s_Started = []
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(nullptr);
+        StartPhysicsWorld(&RegisterClass_TerrainCollider);
+        InitializePhysicsModule();
+        InitializeModule_Terrain();
+        SetupTerrainPhysicsModule();
         return true;
     }();
     (void)s_Started;
@@ -181,4 +195,100 @@ void BM_MemcpyLayer1024(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(m.a.size() * sizeof(int)));
 }
 BENCHMARK(BM_MemcpyLayer1024)->Unit(benchmark::kMillisecond);
+
+// ---- Downward rays onto the terrain ----
+
+constexpr int kRays = 4096;
+
+// Ray starts 100 units over the detail terrain, spread by a fixed seed.
+const std::vector<Vector3f>& RayStarts()
+{
+    static const std::vector<Vector3f> s_Starts = []
+    {
+        std::vector<Vector3f> starts;
+        Rand random(1234);
+        for (int i = 0; i < kRays; ++i)
+            starts.emplace_back(random.GetFloat() * 255.0f + 0.5f, 100.0f, random.GetFloat() * 255.0f + 0.5f);
+        return starts;
+    }();
+    return s_Starts;
+}
+
+void BM_KitRaycastTerrainCollider(benchmark::State& state)
+{
+    TerrainData& data = DetailTerrain();
+    static TerrainCollider* s_Collider = [&data]
+    {
+        Orvane::GameObject& go = CreateGameObject("terrain", "Transform", "TerrainCollider", nullptr);
+        auto* collider = static_cast<TerrainCollider*>(go.QueryComponentExactTypeImplementation(154));
+        collider->SetTerrainData(&data);
+        return collider;
+    }();
+    if (s_Collider->GetShape() == nullptr)
+    {
+        state.SkipWithError("no terrain shape");
+        return;
+    }
+    physx::PxScene& scene = *GetDynamicsScene();
+    const std::vector<Vector3f>& starts = RayStarts();
+    size_t next = 0;
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        const Vector3f& from = starts[next++ & (kRays - 1)];
+        physx::PxRaycastBuffer hit;
+        if (scene.raycast(physx::PxVec3(from.x, from.y, from.z), physx::PxVec3(0, -1, 0), 200.0f, hit))
+            sum += hit.block.position.y;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_KitRaycastTerrainCollider);
+
+// Bullet alone: a collision world holding one terrain shape over the same samples, split along
+// the same diagonal, placed where the kit places its field, asked with rayTest.
+void BM_BulletRayTestHeightfield(benchmark::State& state)
+{
+    const Heightmap& map = DetailTerrain().GetHeightmap();
+    const int width = map.GetWidth(), height = map.GetHeightResolution();
+    // Bullet's order: x fastest.
+    std::vector<float> heights(size_t(width) * size_t(height));
+    float lo = 32767.0f, hi = -32768.0f;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            const float h = map.GetHeightSamples()[size_t(x) * size_t(height) + size_t(y)];
+            heights[size_t(y) * size_t(width) + size_t(x)] = h;
+            lo = std::fmin(lo, h);
+            hi = std::fmax(hi, h);
+        }
+    btHeightfieldTerrainShape shape(width, height, heights.data(), lo, hi, 1, true);
+    const Vector3f& scale = map.GetScale();
+    const btVector3 s(scale.x, scale.y / 32766.0f, scale.z);
+    shape.setLocalScaling(s);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btCollisionObject object;
+    object.setCollisionShape(&shape);
+    object.getWorldTransform().setOrigin(
+        btVector3(0.5f * float(width - 1), 0.5f * (lo + hi), 0.5f * float(height - 1)) * s);
+    world.addCollisionObject(&object);
+    world.updateAabbs();
+    const std::vector<Vector3f>& starts = RayStarts();
+    size_t next = 0;
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        const Vector3f& from = starts[next++ & (kRays - 1)];
+        const btVector3 a(from.x, from.y, from.z), b(from.x, from.y - 200.0f, from.z);
+        btCollisionWorld::ClosestRayResultCallback hit(a, b);
+        world.rayTest(a, b, hit);
+        if (hit.hasHit())
+            sum += hit.m_hitPointWorld.y();
+    }
+    world.removeCollisionObject(&object);
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_BulletRayTestHeightfield);
 } // namespace

@@ -56,6 +56,7 @@
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/TerrainPhysics/TerrainCollider.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
             RegisterClass_ParticleSystemRenderer();
             RegisterParticlesLegacyClasses();
             RegisterDynamicsClasses();
+            RegisterClass_TerrainCollider();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

@@ -6,6 +6,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace TerrainTesting
@@ -89,5 +90,16 @@ void ReleaseTerrainsAndAssets()
         static_cast<TerrainData*>(object)->GetSplatDatabase().MainThreadCleanup();
         static_cast<TerrainData*>(object)->GetDetailDatabase().MainThreadCleanup();
     }
+}
+
+TreeBinaryTreeBuilder::Prototypes MakeTreePrototypes()
+{
+    TreeBinaryTreeBuilder::Prototypes prototypes;
+    prototypes.push_back(std::make_unique<TreeDatabase::Prototype>());
+    prototypes.back()->kind = TreeDatabase::Prototype::kMeshTree;
+    prototypes.back()->bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+    prototypes.push_back(std::make_unique<TreeDatabase::Prototype>());
+    prototypes.back()->kind = TreeDatabase::Prototype::kLODGroupTree;
+    return prototypes;
 }
 } // namespace TerrainTesting

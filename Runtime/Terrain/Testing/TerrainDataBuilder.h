@@ -2,6 +2,7 @@
 // Test tool shared by the terrain tests: terrain assets at a given resolution and size whose
 // heights follow an analytic function, written through SetHeights as a script would.
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/TreeBinaryTree.h"
 
 #include <functional>
 #include <utility>
@@ -32,4 +33,7 @@ std::pair<TerrainData*, TerrainData*> BuildTerrainPair(int resolution, const Vec
 // Before a fixture deletes every object without its destruction protocol: the terrains' game
 // objects are destroyed and every asset gives up the textures it made, as a real destruction does.
 void ReleaseTerrainsAndAssets();
+// Prepared prototypes without an asset: 0 a legacy mesh tree 2 wide and 4 high standing on its
+// origin, 1 an LOD-group tree.
+TreeBinaryTreeBuilder::Prototypes MakeTreePrototypes();
 } // namespace TerrainTesting

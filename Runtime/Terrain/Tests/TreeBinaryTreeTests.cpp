@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@ namespace TreeBinaryTreeTests
 namespace
 {
 using Prototypes = TreeBinaryTreeBuilder::Prototypes;
-
-// Prototype 0 a legacy mesh tree 2 wide and 4 high standing on its origin, 1 an LOD-group tree.
-Prototypes MakePrototypes()
-{
-    Prototypes prototypes;
-    prototypes.push_back(std::make_unique<TreeDatabase::Prototype>());
-    prototypes.back()->kind = TreeDatabase::Prototype::kMeshTree;
-    prototypes.back()->bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
-    prototypes.push_back(std::make_unique<TreeDatabase::Prototype>());
-    prototypes.back()->kind = TreeDatabase::Prototype::kLODGroupTree;
-    return prototypes;
-}
 
 TreeInstance Tree(float x, float z, int prototype = 0)
 {
@@ -49,7 +38,7 @@ void ForEachLeaf(const TreeBinaryTree& node, const std::function<void(const Tree
 
 TEST(TreeBinaryTree, NoLegacyTreesGiveNoTree)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     dynamic_array<TreeInstance> none;
     EXPECT_EQ(TreeBinaryTreeBuilder::Build(none, prototypes, kOrigin, kSize, 500), nullptr);
     dynamic_array<TreeInstance> lodOnly;
@@ -60,7 +49,7 @@ TEST(TreeBinaryTree, NoLegacyTreesGiveNoTree)
 
 TEST(TreeBinaryTree, SplitsAlongTheWiderSpreadTiesAlongZ)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     struct Case
     {
         const char* name;
@@ -90,7 +79,7 @@ TEST(TreeBinaryTree, SplitsAlongTheWiderSpreadTiesAlongZ)
 
 TEST(TreeBinaryTree, TreesAtOneSpotStayOneLeafUntilAMeshWouldOverflow)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     dynamic_array<TreeInstance> trees(600, Tree(0.3f, 0.3f));
     const auto root = TreeBinaryTreeBuilder::Build(trees, prototypes, kOrigin, kSize, 500);
     ASSERT_TRUE(root->IsLeaf());
@@ -107,7 +96,7 @@ TEST(TreeBinaryTree, TreesAtOneSpotStayOneLeafUntilAMeshWouldOverflow)
 
 TEST(TreeBinaryTree, ALeafTakesTreesUpToTwiceTheMaximum)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     dynamic_array<TreeInstance> trees(999, Tree(0.5f, 0.5f));
     auto root = TreeBinaryTreeBuilder::Build(trees, prototypes, kOrigin, kSize, 500);
     ASSERT_TRUE(root->IsLeaf());
@@ -121,7 +110,7 @@ TEST(TreeBinaryTree, ALeafTakesTreesUpToTwiceTheMaximum)
 
 TEST(TreeBinaryTree, AnOffsetTerrainFilesAnInsertedTreeAsARebuildWould)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     const Vector3f offset(-2500, 10, 700);
     dynamic_array<TreeInstance> trees;
     for (int i = 0; i < 600; ++i)
@@ -151,7 +140,7 @@ TEST(TreeBinaryTree, AnOffsetTerrainFilesAnInsertedTreeAsARebuildWould)
 
 TEST(TreeBinaryTree, TenThousandRandomTreesEachInExactlyOneLeafThatBoundsIt)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     std::mt19937 random(2040);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     dynamic_array<TreeInstance> trees;
@@ -191,7 +180,7 @@ using TreeBinaryTreeObjectTest = ObjectModelTesting::ObjectModelTest;
 
 TEST_F(TreeBinaryTreeObjectTest, InsertDropsTheLeafsCachedMesh)
 {
-    const Prototypes prototypes = MakePrototypes();
+    const Prototypes prototypes = TerrainTesting::MakeTreePrototypes();
     dynamic_array<TreeInstance> trees(10, Tree(0.5f, 0.5f));
     auto root = TreeBinaryTreeBuilder::Build(trees, prototypes, kOrigin, kSize, 500);
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
