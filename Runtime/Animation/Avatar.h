@@ -10,6 +10,11 @@
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
+namespace math
+{
+struct Axes;
+}
+
 namespace torvik
 {
 namespace animation
@@ -62,7 +67,7 @@ public:
 
 private:
     // The human-skeleton node's axes of a human bone; null when unmapped or without axes.
-    const struct math::Axes* AxesOf(int32_t humanBone) const;
+    const math::Axes* AxesOf(int32_t humanBone) const;
     // Drops a constant that fails the loaded-avatar checks, with a log line.
     void RefuseIfInvalid();
 

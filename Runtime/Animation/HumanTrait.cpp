@@ -1,6 +1,7 @@
 #include "Runtime/Animation/HumanTrait.h"
 
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/human/hand.h"
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humantables.h"

@@ -32,7 +32,8 @@ uint32_t BlobReserveHint(TransferFunction& transfer, uint32_t storedSize)
 }
 
 // The blob's size field, then its root: a reader or writer without a root first makes an empty
-// one in the allocator (after reserving the hinted room); describing the layout uses a stand-in.
+// one in the allocator (a reader after reserving the hinted room); describing the layout uses a
+// stand-in.
 // The allocator is the transfer's user data while the root is transferred.
 template<class T, class TransferFunction>
 void TransferBlobSerialize(T*& root, const char* name, uint32_t& size, const char* sizeName,
@@ -44,8 +45,11 @@ void TransferBlobSerialize(T*& root, const char* name, uint32_t& size, const cha
     transfer.Transfer(size, sizeName);
     if (root == nullptr && (TransferFunction::IsReading() || TransferFunction::IsWriting()))
     {
-        if (const uint32_t reserve = BlobReserveHint(transfer, size))
-            allocator.Reserve(reserve);
+        // Only a read reserves: a writer's empty root needs no room, and the size it holds may be
+        // a stored hint far beyond any memory (a refused asset keeps it).
+        if constexpr (TransferFunction::IsReading())
+            if (const uint32_t reserve = BlobReserveHint(transfer, size))
+                allocator.Reserve(reserve);
         if (void* memory = allocator.Allocate(uint32_t(sizeof(T)), uint32_t(alignof(T))))
         {
             root = new (memory) T();

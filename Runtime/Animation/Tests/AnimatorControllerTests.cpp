@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace AnimatorControllerTests
@@ -209,6 +212,13 @@ TEST_F(AnimatorControllerTest, AGiantStoredSizeReservesNoMoreThanTheStreamCanHol
     EXPECT_EQ(copy.GetControllerSize(), giant) << "kept as stored";
     copy.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(a::FindControllerFault(*copy.GetAsset(), 4), nullptr);
+    // Refused and cleared, it still writes: an empty root, with no room reserved for the size.
+    copy.ClearAsset();
+    const dynamic_array<uint8_t> written = ObjectTransferTesting::WriteObject(copy);
+    EXPECT_EQ(copy.GetControllerSize(), giant);
+    ASSERT_NE(copy.GetAsset(), nullptr);
+    EXPECT_EQ(copy.GetAsset()->m_LayerCount, 0u);
+    EXPECT_LT(written.size(), 100u);
 }
 
 TEST_F(AnimatorControllerTest, BehavioursOfAStateSkipIndicesPastTheList)
@@ -249,5 +259,42 @@ TEST_F(AnimatorControllerTest, AOneClipControllerHasTheSourcesLayoutAndPlaysClip
     }
     torvik::memory::ChainedAllocator allocator(4096);
     RuntimeAnimatorController::DestroyCustomController(nullptr, allocator);
+}
+// Seeds of the controller asset fuzz target: the sample asset in every read the target makes,
+// with older stored states and nodes marked, a giant stored size, and ranges out of key order.
+TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    AnimatorController& source = SampleAsset();
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    const dynamic_array<uint8_t> swapped = ObjectTransferTesting::SwappedBytes(source, bytes);
+    dynamic_array<uint8_t> giant = bytes;
+    const uint32_t size = 0xFFFFFFF0u;
+    std::memcpy(giant.data() + 16, &size, 4);
+    AnimatorController& unsorted = SampleAsset();
+    unsorted.EditBehaviourDescription().m_StateMachineBehaviourRanges.insert({StateKey{3, 0}, StateRange{0, 1}});
+    const dynamic_array<uint8_t> unsortedBytes = ObjectTransferTesting::WriteObject(unsorted);
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        const dynamic_array<uint8_t>* data;
+    } seeds[] = {
+        {"streamed", 0, &bytes},     {"swapped", 1, &swapped},
+        {"checked", 2, &bytes},      {"checked-swapped", 3, &swapped},
+        {"state-v2", 2 | 4, &bytes}, {"state-v1", 2 | 8, &bytes},
+        {"node-v1", 2 | 16, &bytes}, {"behaviours", 0 | 32, &bytes},
+        {"giant-size", 0, &giant},   {"unsorted-ranges", 0, &unsortedBytes},
+    };
+    for (const auto& seed : seeds)
+    {
+        const std::string path = std::string(corpus) + "/controller_asset/" + seed.name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&seed.selector, 1, 1, file);
+        std::fwrite(seed.data->data(), 1, seed.data->size(), file);
+        std::fclose(file);
+    }
 }
 } // namespace AnimatorControllerTests

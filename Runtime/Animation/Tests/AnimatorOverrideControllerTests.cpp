@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace AnimatorOverrideControllerTests
@@ -202,5 +206,77 @@ TEST_F(AnimatorOverrideControllerTest, AChainBackToItselfIsRefusedAtTheSetterAnd
     for (const std::string& message : AnimationLogRecorder::Messages())
         loopLines += message.find("comes back to itself") != std::string::npos ? 1 : 0;
     EXPECT_EQ(loopLines, 2u) << "one line for each controller of the loop";
+}
+// Seeds of the override fuzz target. Its pool resolves a stored reference by its value modulo 8:
+// 0 none, 1 the base, 2 and 3 the two overrides, 4 to 7 the clips (idle, Run, Run, jump).
+struct PoolReferences
+{
+    static const char* GetTypeString() { return "AnimatorOverrideController"; }
+    std::string name = "seed";
+    int controller = 1;
+    std::vector<std::pair<int, int>> pairs;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        int32_t fileID = controller;
+        int64_t pathID = 0;
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+        int32_t count = int32_t(pairs.size());
+        transfer.Transfer(count, "size");
+        for (auto& [original, over] : pairs)
+            for (int32_t reference : {original, over})
+            {
+                transfer.Transfer(reference, "m_FileID");
+                transfer.Transfer(pathID, "m_PathID");
+            }
+    }
+};
+
+TEST_F(AnimatorOverrideControllerTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        int controller;
+        std::vector<std::pair<int, int>> pairs;
+    } seeds[] = {
+        {"over-base", 0, 1, {{5, 7}, {6, 4}}},
+        {"self", 0, 2, {{5, 7}}},
+        {"mutual", 0, 3, {{7, 5}}},
+        {"mutual-second", 1 | 4 | 8, 2, {{5, 0}}},
+        {"none", 0, 0, {{5, 7}}},
+        {"clip-as-controller", 4, 6, {}},
+        {"swapped", 2, 1, {{4, 6}}},
+    };
+    for (const auto& seed : seeds)
+    {
+        PoolReferences stored;
+        stored.controller = seed.controller;
+        stored.pairs = seed.pairs;
+        dynamic_array<uint8_t> bytes;
+        {
+            MemoryCacheWriter cacher(bytes);
+            StreamedBinaryWrite<false> writer;
+            CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+            cache.InitWrite(cacher);
+            writer.Transfer(stored, "Base");
+            cache.CompleteWriting();
+        }
+        if ((seed.selector & 2) != 0)
+            for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+                std::reverse(bytes.begin() + at, bytes.begin() + at + 4);
+        const std::string path = std::string(corpus) + "/override_controller/" + seed.name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&seed.selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
 }
 } // namespace AnimatorOverrideControllerTests

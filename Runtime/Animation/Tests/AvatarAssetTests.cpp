@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace AvatarAssetTests
 {
@@ -174,10 +177,10 @@ TEST_F(AvatarAssetTest, TheZYRollTurnsMuscleValuesIntoTheLimitsAngles)
     axes.m_Limit.m_Min = math::float4(-40 * kDegrees, -40 * kDegrees, -40 * kDegrees, 0);
     axes.m_Limit.m_Max = math::float4(40 * kDegrees, 40 * kDegrees, 40 * kDegrees, 0);
     axes.m_Sgn = math::float4(1, 1, 1, 1);
-    const Eigen::Quaternionf twenty(Eigen::AngleAxisf(20 * kDegrees, Eigen::Vector3f::UnitX()));
+    const Eigen::Quaternionf twenty(Eigen::AngleAxisf(20 * kDegrees, Eigen::Vector3f(1, 0, 0)));
     ExpectSameRotation(avatar.GetZYRoll(7, Vector3f(0.5f, 0, 0)), twenty, 1e-6f);
     ExpectSameRotation(avatar.GetZYRoll(7, Vector3f(-1, 0, 0)),
-                       Eigen::Quaternionf(Eigen::AngleAxisf(-40 * kDegrees, Eigen::Vector3f::UnitX())), 1e-6f);
+                       Eigen::Quaternionf(Eigen::AngleAxisf(-40 * kDegrees, Eigen::Vector3f(1, 0, 0))), 1e-6f);
     axes.m_Sgn = math::float4(-1, 1, 1, 1);
     ExpectSameRotation(avatar.GetZYRoll(7, Vector3f(0.5f, 0, 0)), twenty.conjugate(), 1e-6f);
 }
@@ -196,10 +199,10 @@ TEST_F(AvatarAssetTest, TheZYPostQKeepsTheAllowedSwingWithoutTheTwist)
         return Quaternionf(q.x(), q.y(), q.z(), q.w());
     };
     ExpectSameRotation(avatar.GetZYPostQ(7, identity, identity), Eigen::Quaternionf::Identity());
-    ExpectSameRotation(avatar.GetZYPostQ(7, identity, about(30, Eigen::Vector3f::UnitX())),
+    ExpectSameRotation(avatar.GetZYPostQ(7, identity, about(30, Eigen::Vector3f(1, 0, 0))),
                        Eigen::Quaternionf::Identity());
-    ExpectSameRotation(avatar.GetZYPostQ(7, identity, about(30, Eigen::Vector3f::UnitY())),
-                       ToEigen(about(30, Eigen::Vector3f::UnitY())));
+    ExpectSameRotation(avatar.GetZYPostQ(7, identity, about(30, Eigen::Vector3f(0, 1, 0))),
+                       ToEigen(about(30, Eigen::Vector3f(0, 1, 0))));
     // The lower leg's y limits are both 0: only the z swing stays.
     math::Axes& knee = AxesIn(avatar, 3);
     knee.m_PreQ = knee.m_PostQ = math::float4(0, 0, 0, 1);
@@ -258,6 +261,34 @@ TEST_F(AvatarAssetTest, TheQueriesAgreeWithEigenOnRandomBones)
         const Eigen::Quaternionf twistX = Eigen::Quaternionf(1, tan[0], 0, 0).normalized();
         const Eigen::Quaternionf swingYZ = Eigen::Quaternionf(1, 0, tan[1], tan[2]).normalized();
         ExpectSameRotation(avatar.GetZYRoll(bone, Vector3f(v[0], v[1], v[2])), (swingYZ * twistX).normalized(), 1e-4f);
+    }
+}
+// Seeds of the avatar constant fuzz target's asset reads (selector bit 5): a humanoid with its
+// name table in each read.
+TEST_F(AvatarAssetTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    TOSVector tos;
+    ProccessString(tos, "Hips");
+    ProccessString(tos, "Hips/Spine");
+    Avatar& avatar = MakeAvatar(humanoid, tos);
+    Avatar& plain = MakeAvatar(generic, tos);
+    for (Avatar* source : {&avatar, &plain})
+    {
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*source);
+        const dynamic_array<uint8_t> swapped = ObjectTransferTesting::SwappedBytes(*source, bytes);
+        for (uint8_t selector : {uint8_t(32), uint8_t(33), uint8_t(34), uint8_t(35)})
+        {
+            const std::string path = std::string(corpus) + "/avatar_constant/asset-" +
+                                     (source == &avatar ? "humanoid-" : "generic-") + std::to_string(selector);
+            const dynamic_array<uint8_t>& data = (selector & 1) != 0 ? swapped : bytes;
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fwrite(&selector, 1, 1, file);
+            std::fwrite(data.data(), 1, data.size(), file);
+            std::fclose(file);
+        }
     }
 }
 } // namespace AvatarAssetTests

@@ -69,7 +69,9 @@ TEST_F(HumanTraitTest, TheBodyBonesFollowTheTableRowByRow)
         {
             EXPECT_EQ(HumanTrait::MuscleFromBone(b, axis), axes[axis]) << "axis " << axis;
             if (axes[axis] >= 0)
+            {
                 EXPECT_EQ(HumanTrait::BoneFromMuscle(axes[axis]), b);
+            }
         }
     }
     EXPECT_EQ(HumanTrait::RequiredBoneCount(), 15);

@@ -2,6 +2,7 @@
 // The stored form of blend trees and of the records every controller constant shares: a record
 // behind each element of a pointer array ("OffsetPtr" holding "data"), counted arrays that are
 // a "vector" in streamed forms and a count and an offset-pointer array in blobs, and value arrays.
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/BlobRead.h"
 #include "Runtime/Serialize/BlobSize.h"
 #include "Runtime/Serialize/BlobWrite.h"
@@ -60,8 +61,8 @@ void TransferCountedArray(OffsetPtr<T>& data, const char* name, uint32_t& count,
 
 TORVIK_SERIALIZE_RECORD(torvik::ValueArray, "ValueArray")
 TORVIK_SERIALIZE_RECORD(torvik::animation::Blend1dDataConstant, "Blend1dDataConstant")
-static_assert(sizeof(Vector2f) == 8, "two floats");
-TORVIK_SERIALIZE_BLOCK_RECORD(Vector2f, "Vector2f")
+// Vector2f pairs keep the engine's own stored form ("Vector2f": "x", "y"); a specialisation here
+// would change it for every file of a merged build unit that includes this header.
 TORVIK_SERIALIZE_RECORD(torvik::animation::MotionNeighborList, "MotionNeighborList")
 TORVIK_SERIALIZE_RECORD(torvik::animation::Blend2dDataConstant, "Blend2dDataConstant")
 TORVIK_SERIALIZE_RECORD(torvik::animation::BlendDirectDataConstant, "BlendDirectDataConstant")
@@ -89,13 +90,6 @@ void SerializeTraits<torvik::ValueArray>::Transfer(torvik::ValueArray& data, Tra
     TransferCountedArray(data.m_PositionValues, "m_PositionValues", data.m_PositionCount, transfer);
     TransferCountedArray(data.m_QuaternionValues, "m_QuaternionValues", data.m_QuaternionCount, transfer);
     TransferCountedArray(data.m_ScaleValues, "m_ScaleValues", data.m_ScaleCount, transfer);
-}
-
-template<class TransferFunction>
-void SerializeTraits<Vector2f>::Transfer(Vector2f& data, TransferFunction& transfer)
-{
-    transfer.Transfer(data.x, "x");
-    transfer.Transfer(data.y, "y");
 }
 
 template<class TransferFunction>

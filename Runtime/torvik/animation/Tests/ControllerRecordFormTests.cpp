@@ -371,7 +371,9 @@ TEST_F(OldStateTest, VersionsConvertOnlyWhatTheyLack)
         ASSERT_EQ(state->m_BlendTreeConstantIndexCount, c.motionSets);
         EXPECT_EQ(state->m_BlendTreeConstantIndexArray[0], 0);
         if (c.motionSets == 2)
+        {
             EXPECT_EQ(state->m_BlendTreeConstantIndexArray[1], -1) << "no second tree";
+        }
     }
 }
 
