@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 
 #include <gtest/gtest.h>
@@ -259,15 +260,7 @@ TEST_F(AnimatorOverrideControllerTest, DISABLED_WriteFuzzSeeds)
         PoolReferences stored;
         stored.controller = seed.controller;
         stored.pairs = seed.pairs;
-        dynamic_array<uint8_t> bytes;
-        {
-            MemoryCacheWriter cacher(bytes);
-            StreamedBinaryWrite<false> writer;
-            CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-            cache.InitWrite(cacher);
-            writer.Transfer(stored, "Base");
-            cache.CompleteWriting();
-        }
+        dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(stored);
         if ((seed.selector & 2) != 0)
             for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
                 std::reverse(bytes.begin() + at, bytes.begin() + at + 4);

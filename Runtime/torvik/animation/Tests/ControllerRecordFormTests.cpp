@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
@@ -42,13 +43,7 @@ struct StoredRecord
 template<class Stored>
 Bytes WriteRecord(Stored& stored)
 {
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cacher(bytes);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    writer.Transfer(stored, "Base");
-    cache.CompleteWriting();
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(stored);
     return Bytes(bytes.begin(), bytes.end());
 }
 
@@ -72,11 +67,7 @@ T* ReadStreamed(const Bytes& bytes, torvik::memory::Allocator& allocator)
     StoredRecord<T> stored{record, &allocator};
     dynamic_array<uint8_t> data;
     data.assign(bytes.begin(), bytes.end());
-    MemoryCacheReader cacher(data);
-    StreamedBinaryRead<false> reader(0);
-    reader.GetCachedReader().InitRead(cacher, 0, data.size());
-    reader.Transfer(stored, "Base");
-    reader.GetCachedReader().End();
+    serialize_test::ReadFromBytes<false>(data, stored);
     return record;
 }
 
@@ -86,22 +77,14 @@ template<class T, class Written>
 T* ReadChecked(Written& written, torvik::memory::Allocator& allocator,
                const std::function<void(TypeTree&)>& editTree = nullptr)
 {
-    const Bytes bytes = WriteRecord(written);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(written);
     TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &written, 0);
-    proxy.Transfer(written, "Base");
+    serialize_test::GenerateTree(written, tree);
     if (editTree)
         editTree(tree);
     T* record = NewRecord<T>(allocator);
     StoredRecord<T> stored{record, &allocator};
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.begin(), bytes.end());
-    MemoryCacheReader cacher(data);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(data.size()), 0);
-    cache.InitRead(cacher, 0, data.size());
-    reader.Transfer(stored, "Base");
-    cache.End();
+    serialize_test::SafeReadFromBytes(tree, bytes, stored);
     return record;
 }
 
