@@ -56,10 +56,11 @@ Quat QuatConj(const Quat& q)
 
 Quat QuatNormalize(const Quat& q)
 {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(length > 0.0f))
+    const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(squared > 0.0f))
         return q;
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
+    const float inverse = 1.0f / std::sqrt(squared);
+    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
 }
 
 Quat FromFloat4(const math::float4& v)
@@ -121,8 +122,9 @@ void Avatar::SetAsset(const a::AvatarConstant* constant, const TOSVector& tos)
     dynamic_array<uint8_t> bytes;
     if (constant != nullptr)
     {
-        torvik::memory::ChainedAllocator scratch(4096);
-        AvatarCopy source{const_cast<a::AvatarConstant*>(constant), &scratch};
+        // No allocator for the write: a record the source lacks is written as a stand-in, never
+        // made and hung on the source (whose allocator is not ours).
+        AvatarCopy source{const_cast<a::AvatarConstant*>(constant), nullptr};
         MemoryCacheWriter cacher(bytes);
         StreamedBinaryWrite<false> writer;
         CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());

@@ -260,6 +260,49 @@ TEST_F(AnimatorControllerTest, AOneClipControllerHasTheSourcesLayoutAndPlaysClip
     torvik::memory::ChainedAllocator allocator(4096);
     RuntimeAnimatorController::DestroyCustomController(nullptr, allocator);
 }
+dynamic_array<uint8_t> ReadDataFile(const char* name)
+{
+    dynamic_array<uint8_t> bytes;
+    const std::string path = std::string(ORVANE_ANIMATION_TEST_DATA) + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    uint8_t buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    return bytes;
+}
+
+// A controller written by hand, field by field, in big-endian order ("be": one layer with a
+// body mask 0x11223344, 0x55667788, 3 and a one-entry skeleton mask, one state playing clip 0,
+// one float parameter defaulting to 0.75, "Base" in the name table, one behaviour range), and its
+// little-endian twin written the same way.
+TEST_F(AnimatorControllerTest, AHandWrittenBigEndianControllerEqualsItsLittleEndianTwin)
+{
+    const dynamic_array<uint8_t> big = ReadDataFile("controller-big-endian.bytes");
+    const dynamic_array<uint8_t> little = ReadDataFile("controller-little-endian.bytes");
+    ASSERT_EQ(big.size(), 324u);
+    ASSERT_EQ(little.size(), big.size());
+    AnimatorController& fromBig = MakeController();
+    EXPECT_EQ(ObjectTransferTesting::ReadObject<true>(fromBig, big), big.size());
+    AnimatorController& fromLittle = MakeController();
+    EXPECT_EQ(ObjectTransferTesting::ReadObject<false>(fromLittle, little), little.size());
+    for (AnimatorController* controller : {&fromBig, &fromLittle})
+    {
+        EXPECT_EQ(ToVector(ObjectTransferTesting::WriteObject(*controller)), ToVector(little));
+        const a::LayerConstant& layer = *controller->GetAsset()->m_LayerArray[0];
+        EXPECT_EQ(layer.m_BodyMask.word0, 0x11223344u);
+        EXPECT_EQ(layer.m_BodyMask.word1, 0x55667788u);
+        EXPECT_EQ(layer.m_BodyMask.word2, 3u);
+        EXPECT_EQ(layer.m_SkeletonMask->m_Data[0].m_Weight, 0.5f);
+        EXPECT_EQ(controller->StringFromID(layer.m_Binding), "Base");
+        EXPECT_EQ(controller->GetAsset()->m_DefaultValues->m_FloatValues[0], 0.75f);
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_NE(controller->GetAsset(), nullptr) << "passes the checks";
+    }
+}
+
 // Seeds of the controller asset fuzz target: the sample asset in every read the target makes,
 // with older stored states and nodes marked, a giant stored size, and ranges out of key order.
 TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)

@@ -103,6 +103,9 @@ TEST_F(AvatarAssetTest, AHumanoidAvatarAnswersFromItsOwnCopy)
     Avatar& avatar = MakeAvatar(humanoid);
     ASSERT_TRUE(avatar.IsHuman());
     EXPECT_NE(avatar.GetAsset(), humanoid) << "the source is not kept";
+    EXPECT_TRUE(humanoid->m_RootMotionSkeleton.IsNull()) << "nor changed: its missing records stay missing";
+    Avatar& again = MakeAvatar(humanoid);
+    EXPECT_EQ(again.GetAvatarSize(), avatar.GetAvatarSize());
     EXPECT_GT(avatar.GetAvatarSize(), 0u);
     EXPECT_EQ(avatar.GetHumanScale(), human->m_Scale);
     EXPECT_FLOAT_EQ(avatar.GetLeftFeetBottomHeight(), torvik::human::HumanGetFootHeight(human, true));
