@@ -5,8 +5,15 @@
 // human. Parents after children, cyclic parents, id and node counts that differ, bones and
 // indexes out of range and missing required bones must all be refused without a read outside
 // an array.
+// With bit 5 set, the bytes are an Avatar asset instead (its stored size, the constant and its
+// name table), read the same ways; the avatar's own check refuses what the constant's would, and
+// every humanoid query then answers for every bone.
 // Input: one selector byte (bits 0-1 the read, bits 2-3 the stored version 3, 2, 1, bit 4 the old
-// names), then the data.
+// names, bit 5 the Avatar asset), then the data.
+#include "FuzzObjectReads.h"
+
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
@@ -85,11 +92,40 @@ void PoseHuman(const avatarfuzz::AvatarConstant& constant, torvik::memory::Alloc
         value = 0.25f;
     torvik::human::Human2SkeletonPose(human, &muscles, pose);
 }
+// The asset: read, checked, asked every query, copied into itself and written back.
+void ReadAvatarAsset(const dynamic_array<uint8_t>& bytes, int read)
+{
+    auto* avatar = static_cast<Avatar*>(Object::Produce(Avatar::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    FuzzObjectReads::Read(*avatar, bytes, read, false);
+    avatar->AwakeFromLoad(kDidLoadFromDisk);
+    avatar->CheckConsistency();
+    if (const avatarfuzz::AvatarConstant* constant = avatar->GetAsset())
+        FuzzRequire::Require(avatarfuzz::FindAvatarConstantFault(*constant) == nullptr);
+    avatar->IsHuman();
+    avatar->HasRootMotion();
+    avatar->GetHumanScale();
+    avatar->GetLeftFeetBottomHeight();
+    avatar->SetParameter(3, 0.5f);
+    const Quaternionf turn(0.2f, -0.4f, 0.1f, 0.89f);
+    for (int32_t bone = -1; bone <= 54; ++bone)
+    {
+        avatar->GetAxisLength(bone);
+        avatar->GetPreRotation(bone);
+        avatar->GetLimitSign(bone);
+        avatar->GetZYRoll(bone, Vector3f(0.5f, -1.0f, 2.0f));
+        avatar->GetZYPostQ(bone, turn, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    if (avatar->GetAsset() != nullptr)
+        avatar->SetAsset(avatar->GetAsset(), avatar->GetTOS());
+    FuzzObjectReads::WriteBack(*avatar);
+    delete_object_internal(avatar);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel(nullptr);
     avatarfuzz::AvatarConstant::InitializeClass();
     for (int names = 0; names < 2; ++names)
         for (int v = 0; v < 3; ++v)
@@ -108,6 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int read = data[0] & 3;
     const int version = std::min((data[0] >> 2) & 3, 2);
     const bool oldNames = (data[0] & 16) != 0;
+    if ((data[0] & 32) != 0)
+    {
+        ReadAvatarAsset(bytes, read);
+        return 0;
+    }
     torvik::memory::ChainedAllocator allocator(4096);
     auto* constant = new (allocator.Allocate(sizeof(avatarfuzz::AvatarConstant), 16)) avatarfuzz::AvatarConstant();
     StoredAvatarConstant stored{constant, &allocator};

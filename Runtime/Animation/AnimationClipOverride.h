@@ -7,6 +7,14 @@ class AnimationClip;
 
 struct AnimationClipOverride
 {
+    static const char* GetTypeString() { return "AnimationClipOverride"; }
     PPtr<AnimationClip> m_OriginalClip;
     PPtr<AnimationClip> m_OverrideClip;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+        transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+    }
 };

@@ -20,6 +20,10 @@ public:
     // animator without controller.
     int Sample(AnimationClip& clip, float time);
 
+    // The human vocabulary's name lists and the avatar's old field names.
+    static void InitializeClass();
+    static void CleanupClass();
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };

@@ -24,6 +24,7 @@ public:
     size_t size() const { return m_Data.size(); }
     bool empty() const { return m_Data.empty(); }
     void clear() { m_Data.clear(); }
+    void swap(vector_map& other) { m_Data.swap(other.m_Data); }
 
     // Appends: the caller (a stored-data reader) keeps key order.
     void insert(value_type entry) { m_Data.push_back(std::move(entry)); }

@@ -3,6 +3,9 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -98,6 +101,10 @@ void RegisterAllClassesIPhone()
     RegisterClass_AnimationClip();
     RegisterClass_Animator();
     RegisterClass_Animation();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_AnimatorOverrideController();
+    RegisterClass_Avatar();
     RegisterClass_TimeManager();
     RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();

@@ -157,13 +157,13 @@ TEST_F(ObjectRegistryTest, FindAllDerivedClassesListsAscendingAndCanSkipAbstract
     dynamic_array<ClassIDType> named(kMemTempAlloc);
     Object::FindAllDerivedClasses(kClassNamedObject, named, true);
     EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()),
-              (std::vector<ClassIDType>{28,  43,  48,  49,  72,  74,  84,  89,  109, 115, 117,
-                                        121, 142, 150, 156, 171, 200, 213, 226, 228, 258, 290}));
+              (std::vector<ClassIDType>{28,  43,  48,  49,  72,  74,  84,  89,  90,  91,  109, 115, 117,
+                                        121, 142, 150, 156, 171, 200, 213, 221, 226, 228, 258, 290}));
     named.clear();
     Object::FindAllDerivedClasses(kClassNamedObject, named, false);
     EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()),
-              (std::vector<ClassIDType>{27,  28,  43,  48,  49,  72,  74,  84,  89,  109, 115, 117, 121,
-                                        130, 142, 150, 156, 171, 200, 207, 213, 226, 228, 258, 290}));
+              (std::vector<ClassIDType>{27,  28,  43,  48,  49,  72,  74,  84,  89,  90,  91,  93,  109, 115,
+                                        117, 121, 130, 142, 150, 156, 171, 200, 207, 213, 221, 226, 228, 258, 290}));
 }
 
 TEST_F(ObjectRegistryTest, RenamesInDerivedTypesLandUnderEveryConcreteDerivedClass)

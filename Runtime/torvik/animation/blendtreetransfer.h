@@ -2,6 +2,7 @@
 // The stored form of blend trees and of the records every controller constant shares: a record
 // behind each element of a pointer array ("OffsetPtr" holding "data"), counted arrays that are
 // a "vector" in streamed forms and a count and an offset-pointer array in blobs, and value arrays.
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/BlobRead.h"
 #include "Runtime/Serialize/BlobSize.h"
 #include "Runtime/Serialize/BlobWrite.h"
@@ -60,13 +61,24 @@ void TransferCountedArray(OffsetPtr<T>& data, const char* name, uint32_t& count,
 
 TORVIK_SERIALIZE_RECORD(torvik::ValueArray, "ValueArray")
 TORVIK_SERIALIZE_RECORD(torvik::animation::Blend1dDataConstant, "Blend1dDataConstant")
-static_assert(sizeof(Vector2f) == 8, "two floats");
-TORVIK_SERIALIZE_BLOCK_RECORD(Vector2f, "float2")
+// Vector2f pairs keep the engine's own stored form ("Vector2f": "x", "y"); a specialisation here
+// would change it for every file of a merged build unit that includes this header.
 TORVIK_SERIALIZE_RECORD(torvik::animation::MotionNeighborList, "MotionNeighborList")
 TORVIK_SERIALIZE_RECORD(torvik::animation::Blend2dDataConstant, "Blend2dDataConstant")
 TORVIK_SERIALIZE_RECORD(torvik::animation::BlendDirectDataConstant, "BlendDirectDataConstant")
 TORVIK_SERIALIZE_RECORD(torvik::animation::BlendTreeNodeConstant, "BlendTreeNodeConstant")
 TORVIK_SERIALIZE_RECORD(torvik::animation::BlendTreeConstant, "BlendTreeConstant")
+
+template<>
+struct TorvikCreationDefaults<torvik::animation::BlendTreeNodeConstant>
+{
+    static void Apply(torvik::animation::BlendTreeNodeConstant& data)
+    {
+        data.m_BlendEventID = torvik::animation::kBlendTreeNoID;
+        data.m_BlendEventYID = torvik::animation::kBlendTreeNoID;
+        data.m_ClipID = torvik::animation::kBlendTreeNoID;
+    }
+};
 
 template<class TransferFunction>
 void SerializeTraits<torvik::ValueArray>::Transfer(torvik::ValueArray& data, TransferFunction& transfer)
@@ -78,13 +90,6 @@ void SerializeTraits<torvik::ValueArray>::Transfer(torvik::ValueArray& data, Tra
     TransferCountedArray(data.m_PositionValues, "m_PositionValues", data.m_PositionCount, transfer);
     TransferCountedArray(data.m_QuaternionValues, "m_QuaternionValues", data.m_QuaternionCount, transfer);
     TransferCountedArray(data.m_ScaleValues, "m_ScaleValues", data.m_ScaleCount, transfer);
-}
-
-template<class TransferFunction>
-void SerializeTraits<Vector2f>::Transfer(Vector2f& data, TransferFunction& transfer)
-{
-    transfer.Transfer(data.x, "x");
-    transfer.Transfer(data.y, "y");
 }
 
 template<class TransferFunction>
@@ -128,6 +133,7 @@ template<class TransferFunction>
 void SerializeTraits<torvik::animation::BlendTreeNodeConstant>::Transfer(torvik::animation::BlendTreeNodeConstant& data,
                                                                          TransferFunction& transfer)
 {
+    transfer.SetVersion(2);
     transfer.Transfer(data.m_BlendType, "m_BlendType");
     transfer.Transfer(data.m_BlendEventID, "m_BlendEventID");
     transfer.Transfer(data.m_BlendEventYID, "m_BlendEventYID");
@@ -140,6 +146,21 @@ void SerializeTraits<torvik::animation::BlendTreeNodeConstant>::Transfer(torvik:
     transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
     transfer.Transfer(data.m_Mirror, "m_Mirror");
     transfer.Align();
+    // Version 1 kept the thresholds in the node itself.
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        auto* allocator = static_cast<torvik::memory::Allocator*>(transfer.GetUserData());
+        if (allocator != nullptr && transfer.IsOldVersion(1))
+        {
+            if (data.m_Blend1dData.IsNull())
+                if (void* memory = allocator->Allocate(sizeof(torvik::animation::Blend1dDataConstant),
+                                                       alignof(torvik::animation::Blend1dDataConstant)))
+                    data.m_Blend1dData.Set(new (memory) torvik::animation::Blend1dDataConstant());
+            if (!data.m_Blend1dData.IsNull())
+                TransferOffsetPtr(data.m_Blend1dData->m_ChildThresholdArray, "m_ChildThresholdArray",
+                                  data.m_Blend1dData->m_ChildCount, transfer);
+        }
+    }
 }
 
 template<class TransferFunction>

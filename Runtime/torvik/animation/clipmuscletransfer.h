@@ -58,6 +58,14 @@ TORVIK_SERIALIZE_RECORD(torvik::animation::ClipMuscleConstant, "ClipMuscleConsta
 
 // ---- A record behind a relative pointer ("OffsetPtr" holding "data") ----
 
+// What a record holds when a reader makes it: zero, unless the record's stored form names other
+// creation defaults (a checked read of older data then keeps them for the fields it lacks).
+template<class T>
+struct TorvikCreationDefaults
+{
+    static void Apply(T&) {}
+};
+
 template<class T>
 struct OffsetPtrRecordTransfer
 {
@@ -77,7 +85,11 @@ struct SerializeTraits<OffsetPtrRecordTransfer<T>> : SerializeTraitsTorvikRecord
             void* memory =
                 allocator != nullptr ? allocator->Allocate(uint32_t(sizeof(T)), uint32_t(alignof(T))) : nullptr;
             if (memory != nullptr)
-                data.pointer.Set(new (memory) T());
+            {
+                T* record = new (memory) T();
+                TorvikCreationDefaults<T>::Apply(*record);
+                data.pointer.Set(record);
+            }
         }
         if (!data.pointer.IsNull())
         {
@@ -86,6 +98,7 @@ struct SerializeTraits<OffsetPtrRecordTransfer<T>> : SerializeTraitsTorvikRecord
         }
         // Describing the layout (or no memory left): a default record stands in.
         T standIn{};
+        TorvikCreationDefaults<T>::Apply(standIn);
         transfer.Transfer(standIn, "data");
     }
 };

@@ -12,6 +12,12 @@ TORVIK_SERIALIZE_RECORD(torvik::animation::SkeletonMask, "SkeletonMask")
 TORVIK_SERIALIZE_RECORD(torvik::animation::LayerConstant, "LayerConstant")
 TORVIK_SERIALIZE_RECORD(torvik::animation::ControllerConstant, "ControllerConstant")
 
+template<>
+struct TorvikCreationDefaults<torvik::animation::LayerConstant>
+{
+    static void Apply(torvik::animation::LayerConstant& data) { data.m_IKPass = true; }
+};
+
 template<class TransferFunction>
 void SerializeTraits<torvik::animation::HumanPoseMask>::Transfer(torvik::animation::HumanPoseMask& data,
                                                                  TransferFunction& transfer)

@@ -405,3 +405,51 @@ bool ValidateStateMachineConstant(const StateMachineConstant& constant, uint32_t
 }
 } // namespace statemachine
 } // namespace torvik
+
+namespace torvik
+{
+namespace statemachine
+{
+void ConvertStateLeafInfo(StateConstant& state, const LeafInfoConstant* leaves, uint32_t leafCount,
+                          memory::Allocator& allocator)
+{
+    if (leaves == nullptr || leafCount == 0)
+        return;
+    // One motion set per leaf entry; an index array of another length is remade, keeping the
+    // entries it had and naming the trees in motion-set order past them.
+    if (state.m_BlendTreeConstantIndexCount != leafCount)
+    {
+        void* memory = allocator.Allocate(uint32_t(leafCount * sizeof(int32_t)), alignof(int32_t));
+        if (memory == nullptr)
+            return;
+        auto* indices = static_cast<int32_t*>(memory);
+        for (uint32_t i = 0; i < leafCount; ++i)
+        {
+            if (i < state.m_BlendTreeConstantIndexCount && !state.m_BlendTreeConstantIndexArray.IsNull())
+                indices[i] = state.m_BlendTreeConstantIndexArray[i];
+            else
+                indices[i] = i < state.m_BlendTreeConstantCount ? int32_t(i) : -1;
+        }
+        state.m_BlendTreeConstantIndexArray.Set(indices);
+        state.m_BlendTreeConstantIndexCount = leafCount;
+    }
+    for (uint32_t t = 0; t < state.m_BlendTreeConstantCount && !state.m_BlendTreeConstantArray.IsNull(); ++t)
+    {
+        animation::BlendTreeConstant* tree = state.m_BlendTreeConstantArray[t].Get();
+        if (tree == nullptr || tree->m_NodeArray.IsNull())
+            continue;
+        for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
+        {
+            animation::BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get();
+            if (node == nullptr)
+                continue;
+            const uint32_t read = node->m_ClipID;
+            for (uint32_t j = 0; j < leafCount; ++j)
+                for (uint32_t k = 0; k < leaves[j].m_Count && !leaves[j].m_IDArray.IsNull(); ++k)
+                    if (leaves[j].m_IDArray[k] == read)
+                        node->m_ClipID = k + leaves[j].m_IndexOffset;
+        }
+    }
+}
+} // namespace statemachine
+} // namespace torvik

@@ -101,6 +101,15 @@ struct SelectorStateConstant
     bool m_IsEntry;
 };
 
+// Older stored states named the clips of each motion set by ID; read only to turn their blend
+// tree nodes' clip IDs into clip indices.
+struct LeafInfoConstant
+{
+    uint32_t m_Count;
+    OffsetPtr<uint32_t> m_IDArray;
+    uint32_t m_IndexOffset;
+};
+
 struct StateConstant
 {
     uint32_t m_TransitionConstantCount;

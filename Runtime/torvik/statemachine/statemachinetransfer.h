@@ -8,9 +8,56 @@ TORVIK_SERIALIZE_RECORD(torvik::statemachine::ConditionConstant, "ConditionConst
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::TransitionConstant, "TransitionConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::SelectorTransitionConstant, "SelectorTransitionConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::SelectorStateConstant, "SelectorStateConstant")
+TORVIK_SERIALIZE_RECORD(torvik::statemachine::LeafInfoConstant, "LeafInfoConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::StateConstant, "StateConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::StateMachineConstant, "StateMachineConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::StateMachineMemory, "StateMachineMemory")
+
+template<>
+struct TorvikCreationDefaults<torvik::statemachine::ConditionConstant>
+{
+    static void Apply(torvik::statemachine::ConditionConstant& data) { data.m_ConditionMode = 1; }
+};
+
+template<>
+struct TorvikCreationDefaults<torvik::statemachine::TransitionConstant>
+{
+    static void Apply(torvik::statemachine::TransitionConstant& data)
+    {
+        data.m_ExitTime = 0.9f;
+        data.m_OrderedInterruption = true;
+    }
+};
+
+template<>
+struct TorvikCreationDefaults<torvik::statemachine::StateConstant>
+{
+    static void Apply(torvik::statemachine::StateConstant& data)
+    {
+        data.m_Speed = 1.0f;
+        data.m_IKOnFeet = true;
+        data.m_WriteDefaultValues = true;
+    }
+};
+
+namespace torvik
+{
+namespace statemachine
+{
+// Older states: the motion-set count becomes the leaf table's, and every node clip ID that a
+// leaf entry lists becomes that clip's index (the last match wins; the value as read is compared).
+void ConvertStateLeafInfo(StateConstant& state, const LeafInfoConstant* leaves, uint32_t leafCount,
+                          memory::Allocator& allocator);
+} // namespace statemachine
+} // namespace torvik
+
+template<class TransferFunction>
+void SerializeTraits<torvik::statemachine::LeafInfoConstant>::Transfer(torvik::statemachine::LeafInfoConstant& data,
+                                                                       TransferFunction& transfer)
+{
+    TransferOffsetPtr(data.m_IDArray, "m_IDArray", data.m_Count, transfer);
+    transfer.Transfer(data.m_IndexOffset, "m_IndexOffset");
+}
 
 template<class TransferFunction>
 void SerializeTraits<torvik::statemachine::ConditionConstant>::Transfer(torvik::statemachine::ConditionConstant& data,
@@ -38,7 +85,9 @@ void SerializeTraits<torvik::statemachine::TransitionConstant>::Transfer(torvik:
     transfer.Transfer(data.m_HasExitTime, "m_HasExitTime");
     transfer.Transfer(data.m_HasFixedDuration, "m_HasFixedDuration");
     transfer.Align();
-    transfer.Transfer(data.m_InterruptionSource, "m_InterruptionSource");
+    int32_t source = int32_t(data.m_InterruptionSource);
+    transfer.Transfer(source, "m_InterruptionSource");
+    data.m_InterruptionSource = uint32_t(source);
     transfer.Transfer(data.m_OrderedInterruption, "m_OrderedInterruption");
     transfer.Transfer(data.m_CanTransitionToSelf, "m_CanTransitionToSelf");
     transfer.Align();
@@ -68,6 +117,7 @@ template<class TransferFunction>
 void SerializeTraits<torvik::statemachine::StateConstant>::Transfer(torvik::statemachine::StateConstant& data,
                                                                     TransferFunction& transfer)
 {
+    transfer.SetVersion(3);
     TransferOffsetPtr(data.m_TransitionConstantArray, "m_TransitionConstantArray", data.m_TransitionConstantCount,
                       transfer);
     TransferOffsetPtr(data.m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray",
@@ -83,10 +133,25 @@ void SerializeTraits<torvik::statemachine::StateConstant>::Transfer(torvik::stat
     transfer.Transfer(data.m_CycleOffsetParamID, "m_CycleOffsetParamID");
     transfer.Transfer(data.m_Speed, "m_Speed");
     transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        if (transfer.IsVersionSmallerOrEqual(1))
+            data.m_CycleOffset = 0.0f;
     transfer.Transfer(data.m_IKOnFeet, "m_IKOnFeet");
     transfer.Transfer(data.m_WriteDefaultValues, "m_WriteDefaultValues");
     transfer.Transfer(data.m_Loop, "m_Loop");
     transfer.Transfer(data.m_Mirror, "m_Mirror");
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        auto* allocator = static_cast<torvik::memory::Allocator*>(transfer.GetUserData());
+        if (allocator != nullptr && transfer.IsVersionSmallerOrEqual(2))
+        {
+            uint32_t leafCount = 0;
+            OffsetPtr<torvik::statemachine::LeafInfoConstant> leaves;
+            TransferOffsetPtr(leaves, "m_LeafInfoArray", leafCount, transfer);
+            if (transfer.DidReadLastProperty() && leafCount != 0)
+                torvik::statemachine::ConvertStateLeafInfo(data, leaves.Get(), leafCount, *allocator);
+        }
+    }
     transfer.Align();
 }
 

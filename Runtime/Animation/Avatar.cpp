@@ -1,0 +1,353 @@
+#include "Runtime/Animation/Avatar.h"
+
+#include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/torvik/animation/avatartransfer.h"
+#include "Runtime/torvik/human/humanbuild.h"
+
+#include <cmath>
+
+// Named, not anonymous: the engine's sources are compiled many to a unit.
+namespace avatardetail
+{
+namespace a = torvik::animation;
+
+void MakeEmptyAvatarConstant(a::AvatarConstant& constant)
+{
+    constant.m_RootMotionBoneIndex = -1;
+    constant.m_RootMotionBoneX = math::trsIdentity();
+}
+
+// The constant as one field, read into and written from an allocator.
+struct AvatarCopy
+{
+    static const char* GetTypeString() { return "AvatarCopy"; }
+    a::AvatarConstant* constant;
+    torvik::memory::Allocator* allocator;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetUserData(allocator);
+        transfer.Transfer(*constant, "m_Avatar");
+    }
+};
+
+// ---- Quaternions (x, y, z, w), Hamilton products ----
+struct Quat
+{
+    float x, y, z, w;
+};
+
+Quat QuatMul(const Quat& p, const Quat& q)
+{
+    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+}
+
+Quat QuatConj(const Quat& q)
+{
+    return {-q.x, -q.y, -q.z, q.w};
+}
+
+Quat QuatNormalize(const Quat& q)
+{
+    const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(squared > 0.0f))
+        return q;
+    const float inverse = 1.0f / std::sqrt(squared);
+    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
+}
+
+Quat FromFloat4(const math::float4& v)
+{
+    float lanes[4];
+    v.store(lanes);
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
+}
+
+Quat FromQuaternion(const Quaternionf& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+
+Quaternionf ToQuaternion(const Quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
+void Lanes(const math::float4& v, float* out)
+{
+    v.store(out);
+}
+
+// Muscle value to angle: -1 the minimum limit, +1 the maximum.
+float LimitProject(float value, float min, float max)
+{
+    if (value < 0.0f)
+        return min < 0.0f ? -(min * value) : (min > 0.0f ? value : 0.0f);
+    return max > 0.0f ? value * max : (max < 0.0f ? value : 0.0f);
+}
+
+float Sign(float v)
+{
+    return v < 0.0f ? -1.0f : 1.0f;
+}
+
+constexpr float kPi = 3.14159265358979f;
+} // namespace avatardetail
+
+using namespace avatardetail;
+
+ORVANE_IMPLEMENT_OBJECT(Avatar, false)
+
+Avatar::Avatar(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Allocator(4096), m_ObjectUsers(this)
+{
+}
+
+Avatar::~Avatar()
+{
+    m_Avatar = nullptr;
+    m_Allocator.Reset();
+}
+
+void Avatar::SetAsset(const a::AvatarConstant* constant, const TOSVector& tos)
+{
+    // Copied through the stored form before the allocator is reset: the source may live in it.
+    dynamic_array<uint8_t> bytes;
+    if (constant != nullptr)
+    {
+        // No allocator for the write: a record the source lacks is written as a stand-in, never
+        // made and hung on the source (whose allocator is not ours).
+        AvatarCopy source{const_cast<a::AvatarConstant*>(constant), nullptr};
+        MemoryCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        writer.Transfer(source, "Base");
+        cache.CompleteWriting();
+    }
+    const TOSVector table = &tos == &m_TOS ? m_TOS : tos;
+    m_Avatar = nullptr;
+    m_Allocator.Reset();
+    m_AvatarSize = 0;
+    if (constant != nullptr)
+    {
+        m_Allocator.Reserve(uint32_t(bytes.size()) * 2 + uint32_t(sizeof(a::AvatarConstant)));
+        auto* copy =
+            new (m_Allocator.Allocate(sizeof(a::AvatarConstant), alignof(a::AvatarConstant))) a::AvatarConstant();
+        AvatarCopy target{copy, &m_Allocator};
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+        reader.Transfer(target, "Base");
+        reader.GetCachedReader().End();
+        m_Avatar = copy;
+        m_AvatarSize = uint32_t(bytes.size());
+    }
+    m_TOS = table;
+    RefuseIfInvalid();
+    m_ObjectUsers.SendMessage(kDidModifyAvatar);
+}
+
+void Avatar::RefuseIfInvalid()
+{
+    if (m_Avatar == nullptr || a::FindAvatarConstantFault(*m_Avatar) == nullptr)
+        return;
+    ErrorStringObject(Format("Avatar '%s' is refused: %s.", GetName(), a::FindAvatarConstantFault(*m_Avatar)).c_str(),
+                      GetInstanceID());
+    m_Avatar = nullptr;
+    m_Allocator.Reset();
+}
+
+bool Avatar::IsHuman() const
+{
+    return m_Avatar != nullptr && !m_Avatar->m_Human.IsNull() && !m_Avatar->m_Human->m_Skeleton.IsNull() &&
+           m_Avatar->m_Human->m_Skeleton->m_Count > 0;
+}
+
+bool Avatar::HasRootMotion() const
+{
+    return m_Avatar != nullptr && m_Avatar->m_RootMotionBoneIndex != -1;
+}
+
+float Avatar::GetHumanScale() const
+{
+    return IsHuman() ? m_Avatar->m_Human->m_Scale : 1.0f;
+}
+
+float Avatar::GetLeftFeetBottomHeight() const
+{
+    return IsHuman() ? torvik::human::HumanGetFootHeight(m_Avatar->m_Human.Get(), true) : 0.0f;
+}
+
+float Avatar::GetRightFeetBottomHeight() const
+{
+    return IsHuman() ? torvik::human::HumanGetFootHeight(m_Avatar->m_Human.Get(), false) : 0.0f;
+}
+
+void Avatar::SetParameter(int parameter, float value)
+{
+    if (!IsHuman())
+        return;
+    torvik::human::Human& body = *m_Avatar->m_Human;
+    float* const fields[] = {&body.m_ArmTwist,   &body.m_ForeArmTwist, &body.m_UpperLegTwist, &body.m_LegTwist,
+                             &body.m_ArmStretch, &body.m_LegStretch,   &body.m_FeetSpacing};
+    if (parameter >= 0 && parameter < 7)
+        *fields[parameter] = value;
+}
+
+const math::Axes* Avatar::AxesOf(int32_t humanBone) const
+{
+    const int32_t node = HumanTrait::GetBoneId(*this, humanBone);
+    if (node < 0)
+        return nullptr;
+    const torvik::skeleton::Skeleton& skeleton = *m_Avatar->m_Human->m_Skeleton;
+    if (uint32_t(node) >= skeleton.m_Count)
+        return nullptr;
+    const int32_t axes = skeleton.m_Node[node].m_AxesId;
+    if (axes < 0 || uint32_t(axes) >= skeleton.m_AxesCount)
+        return nullptr;
+    return &skeleton.m_AxesArray[axes];
+}
+
+float Avatar::GetAxisLength(int32_t humanBone) const
+{
+    const math::Axes* axes = AxesOf(humanBone);
+    return axes != nullptr ? axes->m_Length : 0.0f;
+}
+
+Quaternionf Avatar::GetPreRotation(int32_t humanBone) const
+{
+    const math::Axes* axes = AxesOf(humanBone);
+    return axes != nullptr ? ToQuaternion(QuatNormalize(FromFloat4(axes->m_PreQ))) : Quaternionf(0, 0, 0, 1);
+}
+
+Quaternionf Avatar::GetPostRotation(int32_t humanBone) const
+{
+    const math::Axes* axes = AxesOf(humanBone);
+    return axes != nullptr ? ToQuaternion(QuatNormalize(FromFloat4(axes->m_PostQ))) : Quaternionf(0, 0, 0, 1);
+}
+
+Vector3f Avatar::GetLimitSign(int32_t humanBone) const
+{
+    const math::Axes* axes = AxesOf(humanBone);
+    if (axes == nullptr)
+        return Vector3f(1, 1, 1);
+    float sgn[4];
+    Lanes(axes->m_Sgn, sgn);
+    return Vector3f(sgn[0], sgn[1], sgn[2]);
+}
+
+Quaternionf Avatar::GetZYRoll(int32_t humanBone, const Vector3f& muscles) const
+{
+    const math::Axes* axes = AxesOf(humanBone);
+    if (axes == nullptr)
+        return Quaternionf(0, 0, 0, 1);
+    float min[4], max[4], sgn[4];
+    Lanes(axes->m_Limit.m_Min, min);
+    Lanes(axes->m_Limit.m_Max, max);
+    Lanes(axes->m_Sgn, sgn);
+    const float values[3] = {muscles.x, muscles.y, muscles.z};
+    float t[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const float angle = LimitProject(values[i], min[i], max[i]);
+        const float magnitude = std::fabs(angle) + kPi;
+        const float wrapped = Sign(angle) * ((magnitude - 2.0f * kPi * std::trunc(magnitude / (2.0f * kPi))) - kPi);
+        const float half = std::clamp(wrapped * 0.5f, -1.5707954f, 1.5707954f);
+        // An exact tangent in place of the polynomial one.
+        t[i] = std::tan(half) * Sign(sgn[i]);
+    }
+    return ToQuaternion(QuatNormalize({t[0], t[1] + t[0] * t[2], t[2] - t[0] * t[1], 1.0f}));
+}
+
+Quaternionf Avatar::GetZYPostQ(int32_t humanBone, const Quaternionf& parentQ, const Quaternionf& q) const
+{
+    const math::Axes* axes = AxesOf(humanBone);
+    if (axes == nullptr)
+        return Quaternionf(0, 0, 0, 1);
+    const Quat parent = FromQuaternion(parentQ);
+    const Quat preQ = FromFloat4(axes->m_PreQ);
+    const Quat postQ = FromFloat4(axes->m_PostQ);
+    const Quat local = QuatNormalize(QuatMul(QuatConj(parent), FromQuaternion(q)));
+    const Quat inAxes = QuatNormalize(QuatMul(QuatMul(QuatConj(preQ), local), postQ));
+    const Quat twist = QuatNormalize({inAxes.x, 0.0f, 0.0f, inAxes.w});
+    Quat swing;
+    if (axes->m_Type == 1)
+        swing = QuatMul(inAxes, QuatConj(twist));
+    else if (axes->m_Type == 2)
+        swing = QuatMul(QuatConj(twist), inAxes);
+    else
+        swing = QuatNormalize({0.0f, inAxes.y, inAxes.z, inAxes.w});
+    float min[4], max[4], sgn[4];
+    Lanes(axes->m_Limit.m_Min, min);
+    Lanes(axes->m_Limit.m_Max, max);
+    Lanes(axes->m_Sgn, sgn);
+    float tangents[3] = {0.0f, swing.w != 0.0f ? swing.y / swing.w : 0.0f, swing.w != 0.0f ? swing.z / swing.w : 0.0f};
+    for (int i = 1; i < 3; ++i)
+    {
+        // The side of the limit the swing takes; a zero limit there removes the swing.
+        const float side = Sign(sgn[i]) * tangents[i];
+        const float limit = side >= 0.0f ? max[i] : min[i];
+        if (limit == 0.0f)
+            tangents[i] = 0.0f;
+    }
+    const Quat kept = QuatNormalize({0.0f, tangents[1], tangents[2], 1.0f});
+    return ToQuaternion(QuatNormalize(QuatMul(QuatMul(parent, preQ), kept)));
+}
+
+void Avatar::CheckConsistency()
+{
+    if (m_Avatar == nullptr || m_Avatar->m_Human.IsNull() || m_Avatar->m_Human->m_Skeleton.IsNull() ||
+        m_Avatar->m_AvatarSkeleton.IsNull())
+        return;
+    const torvik::skeleton::Skeleton& humanSkeleton = *m_Avatar->m_Human->m_Skeleton;
+    if (humanSkeleton.m_Count == m_Avatar->m_HumanSkeletonIndexCount)
+        return;
+    auto* indices = static_cast<int32_t*>(m_Allocator.Allocate(humanSkeleton.m_Count * sizeof(int32_t), 4));
+    if (indices == nullptr)
+        return;
+    std::fill_n(indices, humanSkeleton.m_Count, 0);
+    torvik::skeleton::SkeletonBuildIndexArray(indices, &humanSkeleton, m_Avatar->m_AvatarSkeleton.Get());
+    m_Avatar->m_HumanSkeletonIndexArray.Set(indices);
+    m_Avatar->m_HumanSkeletonIndexCount = humanSkeleton.m_Count;
+}
+
+void Avatar::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_ObjectUsers.SendMessage(kDidModifyAvatar);
+}
+
+void Avatar::MainThreadCleanup()
+{
+    m_ObjectUsers.SendMessage(kDidModifyAvatar);
+    m_ObjectUsers.Clear();
+    Super::MainThreadCleanup();
+}
+
+void RegisterClass_Avatar()
+{
+    RegisterInitializeClassCallback(Avatar::kClassID, &Avatar::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+
+template<class TransferFunction>
+void Avatar::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferBlobSerialize(m_Avatar, "m_Avatar", m_AvatarSize, "m_AvatarSize", m_Allocator, transfer,
+                          &MakeEmptyAvatarConstant);
+    transfer.Transfer(m_TOS, "m_TOS");
+    if constexpr (TransferFunction::IsReading())
+        RefuseIfInvalid();
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Avatar)
