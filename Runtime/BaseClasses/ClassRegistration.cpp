@@ -56,6 +56,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -159,6 +161,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_Tree();
     RegisterClass_Terrain();
     RegisterClass_DirectorPlayer();
+    RegisterClass_NetworkView();
+    RegisterClass_NetworkManager();
 }
 
 namespace

@@ -1,0 +1,64 @@
+// Two legacy_net_peer processes on 127.0.0.1: a server and a client that joins it, each printing
+// the engine events its network manager sends. The waits are on those lines, never on the clock.
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/HangGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+
+namespace LegacyNetPeerProcessTests
+{
+#if defined(ORVANE_LEGACY_NET_PEER_PATH)
+namespace
+{
+using Testing::ChildProcess;
+
+bool ExitedWithZero(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(LegacyNetTwoProcesses, ClientJoinsAsPlayerOneAndItsExitIsSeen)
+{
+    const std::string listening = "legacy_net_peer: listening on 127.0.0.1:";
+    ChildProcess server;
+    ASSERT_TRUE(server.Start({ORVANE_LEGACY_NET_PEER_PATH, "--server", "0"}));
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return Testing::PortAfter(server.LineStarting(listening), listening) != 0; },
+                                     [&] { ASSERT_TRUE(server.Read(100)) << server.all; }));
+    const uint16_t port = Testing::PortAfter(server.LineStarting(listening), listening);
+
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_LEGACY_NET_PEER_PATH, "--connect", "127.0.0.1:" + std::to_string(port)}));
+    ASSERT_TRUE(HangGuard::StepUntil(
+        [&] { return client.HasLine("Set player ID to 1") && server.HasLine("event OnPlayerConnected 1"); },
+        [&]
+        {
+            ASSERT_TRUE(client.Read(10)) << client.all;
+            ASSERT_TRUE(server.Read(10)) << server.all;
+        }))
+        << "server:\n" << server.all << "client:\n" << client.all;
+    EXPECT_TRUE(server.HasLine("event OnServerInitialized 0")) << server.all;
+    EXPECT_TRUE(client.HasLine("event OnConnectedToServer")) << client.all;
+
+    // The client leaves with notice; the server hears it as player 1's disconnection.
+    kill(client.pid, SIGTERM);
+    bool clientEnded = false;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return clientEnded && server.HasLine("event OnPlayerDisconnected 1"); },
+                                     [&]
+                                     {
+                                         if (!clientEnded)
+                                             clientEnded = !client.Read(10);
+                                         ASSERT_TRUE(server.Read(10));
+                                     }))
+        << "server:\n" << server.all << "client:\n" << client.all;
+    EXPECT_TRUE(ExitedWithZero(client.Wait())) << client.all;
+    EXPECT_TRUE(client.HasLine("event OnDisconnectedFromServer 19")) << client.all;
+    kill(server.pid, SIGTERM);
+    EXPECT_TRUE(ExitedWithZero(server.Wait())) << server.all;
+}
+} // namespace
+#endif
+} // namespace LegacyNetPeerProcessTests

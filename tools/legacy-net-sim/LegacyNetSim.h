@@ -1,0 +1,72 @@
+#pragma once
+// The services of the legacy multiplayer layer, simulated on 127.0.0.1 for tests: a NAT
+// facilitator that introduces a client to a server by GUID, and a connection tester that
+// reports a configured NAT type and connects back to a server's listen port. Each has its own
+// peer and does its work in Step, so a test can run it in-process beside the peers it serves.
+#include "Platform/Transport/SystemAddress.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace PeerKit
+{
+class Peer;
+}
+
+namespace LegacyNetSim
+{
+class Service
+{
+public:
+    Service();
+    virtual ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Listens on 127.0.0.1:port (0: any free port); the bound port, or 0 on failure.
+    uint16_t Start(uint16_t port);
+    // Handles what has arrived.
+    void Step();
+    PeerKit::SystemAddress GetAddress() const;
+
+protected:
+    virtual void OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID& guid, const uint8_t* data,
+                          uint32_t length) = 0;
+    PeerKit::Peer& GetPeer() { return *m_Peer; }
+
+private:
+    PeerKit::Peer* m_Peer;
+};
+
+// facilitator: 70 (u64 target GUID) from a client gives 74 to both sides, or 69 with the GUID
+// when no peer with it is connected.
+class Facilitator : public Service
+{
+protected:
+    void OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID& guid, const uint8_t* data,
+                  uint32_t length) override;
+
+private:
+    std::map<uint64_t, PeerKit::SystemAddress> m_Peers;
+};
+
+// tester: 107 gives 108 with the NAT type; 253 (i32 listen port) gives 254 and a connection
+// back to that port.
+class Tester : public Service
+{
+public:
+    explicit Tester(uint8_t natType) : m_NatType(natType) {}
+
+protected:
+    void OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID& guid, const uint8_t* data,
+                  uint32_t length) override;
+
+private:
+    uint8_t m_NatType;
+};
+
+// What the simulator prints for each thing it does ("legacy-net-sim: ..."); null: nothing.
+using Journal = void (*)(const std::string& line);
+void SetJournal(Journal journal);
+} // namespace LegacyNetSim
