@@ -56,6 +56,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -163,6 +164,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_DirectorPlayer();
     RegisterClass_NetworkView();
     RegisterClass_NetworkManager();
+    RegisterClass_MasterServerInterface();
 }
 
 namespace

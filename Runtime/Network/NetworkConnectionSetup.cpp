@@ -92,6 +92,17 @@ void NetworkManager::ResolveProxy()
                    "server.");
 }
 
+void NetworkManager::SwapFacilitatorID(const PeerKit::SystemAddress& newAddress)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0);
+    m_OldFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = newAddress;
+    if (m_NatPunchthrough != nullptr)
+        m_NatPunchthrough->SetFacilitator(newAddress);
+    if (m_Peer->IsConnected(m_OldFacilitatorAddress) && !StandardConnect(m_FacilitatorAddress, std::string()))
+        NetworkError(nullptr, "Internal problem connecting to new facilitator address");
+}
+
 // ---- Server start and connects ----
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)

@@ -8,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -223,9 +224,13 @@ void NetworkManager::NetworkUpdate()
     CheckPongWait();
     if (m_ConnTester != nullptr)
         m_LastTestResult = m_ConnTester->Update();
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
     while (m_Packet != nullptr)
     {
-        DispatchPacketForTests(*m_Packet);
+        if (master != nullptr && m_Packet->systemAddress == master->GetMasterServerAddress())
+            master->ProcessPacket(*m_Packet);
+        else
+            DispatchPacketForTests(*m_Packet);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = nullptr;
         // A script may stop the queue from inside a handler: the rest waits in the peer.
@@ -567,6 +572,11 @@ void NetworkManager::SendRPCBuffer(const PlayerTable&)
 
 void NetworkManager::Disconnect(int timeoutMs, bool reset)
 {
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    {
+        master->UnregisterHost();
+        master->Disconnect();
+    }
     if (m_Peer != nullptr)
         m_Peer->Shutdown(static_cast<unsigned>(timeoutMs < 0 ? 0 : timeoutMs), 0);
     if (m_PeerType == kServer || m_PeerType == kClient)

@@ -109,6 +109,9 @@ public:
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
     void SetConnTesterAddress(const PeerKit::SystemAddress& address);
+    // A master-server redirect: move to the new facilitator; ignore the old ones' disconnections.
+    void SwapFacilitatorID(const PeerKit::SystemAddress& newAddress);
+    void SetOldMasterServerAddress(const PeerKit::SystemAddress& address) { m_OldMasterServerAddress = address; }
     const PeerKit::SystemAddress& GetConnTesterAddress() const { return m_ConnTesterAddress; }
     // The connection test's result code (see ConnectionTester); -1 while undetermined.
     int TestConnection(bool natTest, bool force);

@@ -1,6 +1,7 @@
 #include "tools/legacy-net-sim/LegacyNetSim.h"
 
 #include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/LightweightDatabaseClient.h"
 #include "Platform/Transport/NatPunchthroughClient.h"
 #include "Platform/Transport/NatTypeDetectionClient.h"
 #include "Platform/Transport/Peer.h"
@@ -129,5 +130,134 @@ void Tester::OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetG
     // The connection back goes from this service's own address, which the asker knows.
     GetPeer().Connect(from.ToString(false).c_str(), static_cast<uint16_t>(port), nullptr, 0);
     Note("connecting back to " + from.ToString(false) + ":" + std::to_string(port));
+}
+
+struct Master::Tables
+{
+    std::map<std::string, PeerKit::Table> byType;
+};
+
+void Master::SetRedirect(const PeerKit::SystemAddress& master, const PeerKit::SystemAddress& facilitator, int after)
+{
+    m_Redirect = true;
+    m_RedirectMaster = master;
+    m_RedirectFacilitator = facilitator;
+    m_RedirectAfter = after;
+}
+
+void Master::OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID& guid, const uint8_t* data,
+                      uint32_t length)
+{
+    if (m_Tables == nullptr)
+        m_Tables = std::make_shared<Tables>();
+    const uint8_t id = data[0];
+    if (id == PeerKit::ID_NEW_INCOMING_CONNECTION)
+    {
+        Note("connected " + from.ToString());
+        if (m_Text.empty())
+            return;
+        PeerKit::BitStream text;
+        text.Write(static_cast<uint8_t>(202));
+        text.Write(static_cast<uint32_t>(m_Text.size()));
+        text.Write(m_Text.data(), m_Text.size());
+        GetPeer().Send(&text, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0, from, false);
+        return;
+    }
+    if (id != PeerKit::ID_DATABASE_UPDATE_ROW && id != PeerKit::ID_DATABASE_QUERY_REQUEST &&
+        id != PeerKit::ID_DATABASE_REMOVE_ROW)
+        return;
+    PeerKit::BitStream in(data, length);
+    in.IgnoreBits(8);
+    PeerKit::DatabaseRequest request;
+    if (!request.Read(in))
+        return;
+    ++m_Requests;
+    if (m_Redirect && m_Requests > m_RedirectAfter)
+    {
+        m_Redirect = false;
+        PeerKit::BitStream redirect;
+        redirect.Write(static_cast<uint8_t>(201));
+        redirect.Write(static_cast<uint32_t>(~m_RedirectMaster.binaryAddress));
+        redirect.Write(m_RedirectMaster.port);
+        redirect.Write(static_cast<uint32_t>(~m_RedirectFacilitator.binaryAddress));
+        redirect.Write(m_RedirectFacilitator.port);
+        GetPeer().Send(&redirect, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0, from, false);
+        Note("redirected " + from.ToString() + " to " + m_RedirectMaster.ToString());
+        return;
+    }
+    PeerKit::Table& table = m_Tables->byType[request.table];
+    if (id == PeerKit::ID_DATABASE_QUERY_REQUEST)
+    {
+        PeerKit::BitStream answer;
+        if (m_Tables->byType.count(request.table) == 0 || table.columns.empty())
+        {
+            m_Tables->byType.erase(request.table);
+            answer.Write(static_cast<uint8_t>(PeerKit::ID_DATABASE_UNKNOWN_TABLE));
+        }
+        else
+        {
+            answer.Write(static_cast<uint8_t>(PeerKit::ID_DATABASE_QUERY_REPLY));
+            PeerKit::TableSerializer::SerializeTable(table, answer);
+        }
+        GetPeer().Send(&answer, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0, from, false);
+        Note("listed " + request.table + " for " + from.ToString());
+        return;
+    }
+    if (id == PeerKit::ID_DATABASE_REMOVE_ROW)
+    {
+        std::erase_if(table.rows, [&](const PeerKit::TableRow& row) { return row.rowId == request.rowId; });
+        Note("removed row " + std::to_string(request.rowId));
+        return;
+    }
+    if (table.columns.empty())
+    {
+        for (const char* name : {"Row", "Address", "Updates", "Protocol"})
+            table.columns.push_back({name, PeerKit::TableCell::kString});
+        table.columns[0].type = PeerKit::TableCell::kNumeric;
+        table.columns[2].type = PeerKit::TableCell::kNumeric;
+        for (const PeerKit::DatabaseCellUpdate& update : request.cells)
+            table.columns.push_back({update.columnName, update.columnType});
+        table.columns.push_back({"GUID", PeerKit::TableCell::kString});
+    }
+    PeerKit::TableRow* row = nullptr;
+    const bool added = !request.hasRowId;
+    if (!added)
+        for (PeerKit::TableRow& existing : table.rows)
+            if (existing.rowId == request.rowId)
+                row = &existing;
+    if (row == nullptr)
+    {
+        if (table.rows.size() >= PeerKit::Table::kMaxRows)
+            return;
+        table.rows.emplace_back();
+        row = &table.rows.back();
+        row->rowId = m_NextRow++;
+        row->cells.resize(table.columns.size());
+    }
+    row->cells[0].Set(static_cast<double>(row->rowId));
+    row->cells[1].Set(from.ToString());
+    row->cells[2].Set(row->cells[2].number + 1.0);
+    row->cells[3].Set(request.protocol);
+    for (const PeerKit::DatabaseCellUpdate& update : request.cells)
+        for (size_t c = 4; c + 1 < table.columns.size(); ++c)
+            if (table.columns[c].name == update.columnName)
+            {
+                row->cells[c] = update.cell;
+                // A host that could not list its addresses is reachable where it spoke from.
+                if (update.columnName == "IP address" && update.cell.bytes.empty())
+                {
+                    std::string slot = from.ToString(false);
+                    slot.resize(16, '\0');
+                    row->cells[c].Set(slot);
+                }
+            }
+    row->cells.back().Set(guid.ToString());
+    Note(std::string(added ? "registered row " : "updated row ") + std::to_string(row->rowId) + " in " + request.table);
+    if (!added)
+        return;
+    PeerKit::BitStream answer;
+    answer.Write(static_cast<uint8_t>(200));
+    answer.Write(row->rowId);
+    GetPeer().Send(&answer, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0, from, false);
 }
 } // namespace LegacyNetSim

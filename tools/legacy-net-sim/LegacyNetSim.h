@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace PeerKit
@@ -64,6 +65,35 @@ protected:
 
 private:
     uint8_t m_NatType;
+};
+
+// master: a table per game type, four columns of its own first ("Row", "Address", "Updates",
+// "Protocol"), then the row's eight cells, then "GUID". 75 adds a row (answered with 200 and its
+// identifier) or updates one; 76 answers 78 with the table or 79; 77 removes a row. A row whose
+// address cell is empty gets the sender's address. With a text, each new connection gets it in
+// 202; with a redirect, the request after the first `after` ones is answered with 201 instead.
+class Master : public Service
+{
+public:
+    void SetText(const std::string& text) { m_Text = text; }
+    void SetRedirect(const PeerKit::SystemAddress& master, const PeerKit::SystemAddress& facilitator, int after);
+    // Requests handled (tests wait on it).
+    int GetRequestCount() const { return m_Requests; }
+
+protected:
+    void OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID& guid, const uint8_t* data,
+                  uint32_t length) override;
+
+private:
+    struct Tables;
+    std::shared_ptr<Tables> m_Tables;
+    std::string m_Text;
+    bool m_Redirect = false;
+    PeerKit::SystemAddress m_RedirectMaster;
+    PeerKit::SystemAddress m_RedirectFacilitator;
+    int m_RedirectAfter = 0;
+    int m_Requests = 0;
+    uint32_t m_NextRow = 1;
 };
 
 // What the simulator prints for each thing it does ("legacy-net-sim: ..."); null: nothing.

@@ -1,5 +1,6 @@
 // legacy-net-sim facilitator --listen 127.0.0.1:PORT
 // legacy-net-sim tester --listen 127.0.0.1:PORT [--nat-type N]
+// legacy-net-sim master --listen 127.0.0.1:PORT [--redirect MASTER,FACILITATOR --after N] [--text TEXT]
 // One simulated service of the legacy multiplayer layer on 127.0.0.1. Its first line is
 // "legacy-net-sim KIND: listening on 127.0.0.1:NNNN"; then one line per thing it does. It ends
 // with status 0 on SIGTERM or Ctrl-C.
@@ -31,8 +32,8 @@ void PrintLine(const std::string& line)
 int Usage(const char* error)
 {
     std::fprintf(stderr,
-                 "legacy-net-sim: %s\nusage: legacy-net-sim facilitator|tester --listen 127.0.0.1:PORT "
-                 "[--nat-type N]\n",
+                 "legacy-net-sim: %s\nusage: legacy-net-sim master|facilitator|tester --listen 127.0.0.1:PORT "
+                 "[--nat-type N] [--redirect MASTER,FACILITATOR --after N] [--text TEXT]\n",
                  error);
     return 2;
 }
@@ -52,6 +53,9 @@ int main(int argc, char** argv)
     const std::string kind = argv[1];
     long port = -1;
     long natType = 0;
+    long after = 0;
+    std::string text;
+    std::string redirect;
     for (int i = 2; i + 1 < argc; i += 2)
     {
         const std::string name = argv[i];
@@ -61,6 +65,15 @@ int main(int argc, char** argv)
             const char* text = argv[i + 1];
             if (std::strncmp(text, "127.0.0.1:", 10) != 0 || !ParseNumber(text + 10, 65535, port))
                 return Usage("--listen takes 127.0.0.1:PORT");
+        }
+        else if (name == "--text")
+            text = argv[i + 1];
+        else if (name == "--redirect")
+            redirect = argv[i + 1];
+        else if (name == "--after")
+        {
+            if (!ParseNumber(argv[i + 1], 1000000, after))
+                return Usage("--after takes a count");
         }
         else if (name == "--nat-type")
         {
@@ -77,6 +90,21 @@ int main(int argc, char** argv)
         service = std::make_unique<LegacyNetSim::Facilitator>();
     else if (kind == "tester")
         service = std::make_unique<LegacyNetSim::Tester>(static_cast<uint8_t>(natType));
+    else if (kind == "master")
+    {
+        auto master = std::make_unique<LegacyNetSim::Master>();
+        master->SetText(text);
+        if (!redirect.empty())
+        {
+            const size_t comma = redirect.find(',');
+            PeerKit::SystemAddress to, facilitator;
+            if (comma == std::string::npos || !to.FromString(redirect.substr(0, comma).c_str()) ||
+                !facilitator.FromString(redirect.substr(comma + 1).c_str()))
+                return Usage("--redirect takes MASTER,FACILITATOR as ADDRESS:PORT");
+            master->SetRedirect(to, facilitator, static_cast<int>(after));
+        }
+        service = std::move(master);
+    }
     else
         return Usage("unknown kind");
 

@@ -51,7 +51,9 @@ void LegacyNetTest::TearDown()
     NetworkManager::SetEventListener(nullptr);
     g_OnEvent = nullptr;
     SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
     m_Managers.clear();
+    m_Steppers.clear();
     ObjectModelTest::TearDown();
     Names().clear();
     Events().clear();
@@ -84,6 +86,8 @@ void LegacyNetTest::StepRounds(int rounds)
     {
         for (NetworkManager* manager : m_Managers)
             manager->NetworkUpdate();
+        for (const std::function<void()>& step : m_Steppers)
+            step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -30,6 +30,8 @@ protected:
     bool HasEvent(const std::string& line) const;
 
     std::vector<NetworkManager*> m_Managers;
+    // More work for each round (services, the master-server interface), after the managers.
+    std::vector<std::function<void()>> m_Steppers;
 };
 
 // The journal's listener; also callable by tests that react to events.

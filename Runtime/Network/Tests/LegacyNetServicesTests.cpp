@@ -27,6 +27,7 @@ protected:
         LegacyNetTest::TearDown();
         m_Services.clear();
     }
+
     template<class T, class... Arguments>
     T& AddService(Arguments... arguments)
     {
@@ -34,16 +35,14 @@ protected:
         T& added = *service;
         EXPECT_NE(added.Start(0), 0);
         m_Services.push_back(std::move(service));
+        if (m_Steppers.empty())
+            m_Steppers.push_back([this] {
+                for (auto& each : m_Services)
+                    each->Step();
+            });
         return added;
     }
-    bool StepAllUntil(const std::function<bool()>& condition)
-    {
-        return StepUntil([&] {
-            for (auto& service : m_Services)
-                service->Step();
-            return condition();
-        });
-    }
+    bool StepAllUntil(const std::function<bool()>& condition) { return StepUntil(condition); }
 
     std::vector<std::unique_ptr<LegacyNetSim::Service>> m_Services;
 };
