@@ -59,6 +59,50 @@ TEST(LegacyNetTwoProcesses, ClientJoinsAsPlayerOneAndItsExitIsSeen)
     kill(server.pid, SIGTERM);
     EXPECT_TRUE(ExitedWithZero(server.Wait())) << server.all;
 }
+#if defined(ORVANE_LEGACY_NET_SIM_PATH)
+TEST(LegacyNetTwoProcesses, ARegisteredServerIsListedAndJoined)
+{
+    const std::string masterListening = "legacy-net-sim master: listening on 127.0.0.1:";
+    ChildProcess master;
+    ASSERT_TRUE(master.Start({ORVANE_LEGACY_NET_SIM_PATH, "master", "--listen", "127.0.0.1:0"}));
+    ASSERT_TRUE(HangGuard::StepUntil(
+        [&] { return Testing::PortAfter(master.LineStarting(masterListening), masterListening) != 0; },
+        [&] { ASSERT_TRUE(master.Read(100)) << master.all; }));
+    const std::string masterAddress =
+        "127.0.0.1:" + std::to_string(Testing::PortAfter(master.LineStarting(masterListening), masterListening));
+
+    const std::string listening = "legacy_net_peer: listening on 127.0.0.1:";
+    ChildProcess server;
+    ASSERT_TRUE(
+        server.Start({ORVANE_LEGACY_NET_PEER_PATH, "--server", "0", "--register", "racing", "League", "--master", masterAddress}));
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return server.LineStarting("legacy_net_peer: registered as row ") != ""; },
+                                     [&]
+                                     {
+                                         ASSERT_TRUE(server.Read(10)) << server.all;
+                                         ASSERT_TRUE(master.Read(10));
+                                     }))
+        << server.all;
+    const uint16_t port = Testing::PortAfter(server.LineStarting(listening), listening);
+
+    ChildProcess lister;
+    ASSERT_TRUE(lister.Start({ORVANE_LEGACY_NET_PEER_PATH, "--list", "racing", "--master", masterAddress}));
+    ASSERT_TRUE(HangGuard::StepUntil(
+        [&] { return lister.HasLine("event OnConnectedToServer") && server.HasLine("event OnPlayerConnected 1"); },
+        [&]
+        {
+            ASSERT_TRUE(lister.Read(10)) << lister.all;
+            ASSERT_TRUE(server.Read(10)) << server.all;
+            ASSERT_TRUE(master.Read(10));
+        }))
+        << "server:\n" << server.all << "lister:\n" << lister.all << "master:\n" << master.all;
+    EXPECT_TRUE(lister.HasLine("host: racing League 1/5 127.0.0.1:" + std::to_string(port))) << lister.all;
+    for (ChildProcess* child : {&lister, &server, &master})
+    {
+        kill(child->pid, SIGTERM);
+        EXPECT_TRUE(ExitedWithZero(child->Wait())) << child->all;
+    }
+}
+#endif
 } // namespace
 #endif
 } // namespace LegacyNetPeerProcessTests

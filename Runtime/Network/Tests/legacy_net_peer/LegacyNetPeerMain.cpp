@@ -1,13 +1,17 @@
-// legacy_net_peer --server PORT
+// legacy_net_peer --server PORT [--register TYPE NAME --master 127.0.0.1:PORT]
 // legacy_net_peer --connect HOST:PORT
-// One network manager with no rendering, stepped once a millisecond until SIGTERM or Ctrl-C. A
-// server prints "legacy_net_peer: listening on 127.0.0.1:NNNN" once it is up. Every engine event
-// is printed as "event NAME [VALUE]" and every log entry of the layer as its text (the layer's
-// informational level is on). On the stop signal a client disconnects with notice; both end
-// with status 0.
+// legacy_net_peer --list TYPE --master 127.0.0.1:PORT
+// One network manager (and master-server interface) with no rendering, stepped once a
+// millisecond until SIGTERM or Ctrl-C. A server takes 4 players and prints "legacy_net_peer:
+// listening on 127.0.0.1:NNNN" once it is up, then registers with the master server when asked.
+// --list asks the master server for the hosts of a game type, prints each as "host: TYPE NAME
+// PLAYERS/LIMIT ADDRESS:PORT" and joins the first. Every engine event is printed as "event NAME
+// [VALUE]" and every log entry of the layer as its text (the informational level is on). On the
+// stop signal the peer disconnects with notice; it ends with status 0.
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -55,34 +60,97 @@ bool ParsePort(const char* text, int& port)
     return true;
 }
 
+// The peers of this program run on this machine only: a server lists itself at 127.0.0.1.
+int LoopbackOnly(char addresses[10][16])
+{
+    std::strcpy(addresses[0], "127.0.0.1");
+    return 1;
+}
+
 int Usage(const char* error)
 {
-    std::fprintf(stderr, "legacy_net_peer: %s\nusage: legacy_net_peer --server PORT | --connect HOST:PORT\n", error);
+    std::fprintf(stderr,
+                 "legacy_net_peer: %s\nusage: legacy_net_peer --server PORT [--register TYPE NAME --master ADDR] | "
+                 "--connect HOST:PORT | --list TYPE --master ADDR\n",
+                 error);
     return 2;
+}
+
+bool ParseAddress(const char* text, std::string& host, int& port)
+{
+    const char* colon = std::strrchr(text, ':');
+    if (colon == nullptr || !ParsePort(colon + 1, port) || port == 0)
+        return false;
+    host.assign(text, static_cast<size_t>(colon - text));
+    return true;
+}
+
+struct Arguments
+{
+    std::string mode;
+    int port = 0;
+    std::string host;
+    std::string gameType;
+    std::string gameName;
+    std::string masterHost;
+    int masterPort = 0;
+};
+
+bool Parse(int argc, char** argv, Arguments& a, const char*& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        const int values = name == "--register" ? 2 : 1;
+        if (i + values >= argc)
+        {
+            error = "an option misses its value";
+            return false;
+        }
+        if (name == "--server")
+        {
+            a.mode = "server";
+            if (!ParsePort(argv[++i], a.port))
+                return (error = "bad port"), false;
+        }
+        else if (name == "--connect")
+        {
+            a.mode = "connect";
+            if (!ParseAddress(argv[++i], a.host, a.port))
+                return (error = "expected HOST:PORT"), false;
+        }
+        else if (name == "--list")
+        {
+            a.mode = "list";
+            a.gameType = argv[++i];
+        }
+        else if (name == "--register")
+        {
+            a.gameType = argv[++i];
+            a.gameName = argv[++i];
+        }
+        else if (name == "--master")
+        {
+            if (!ParseAddress(argv[++i], a.masterHost, a.masterPort))
+                return (error = "expected the master server as HOST:PORT"), false;
+        }
+        else
+            return (error = "unknown option"), false;
+    }
+    if (a.mode.empty())
+        return (error = "expected --server, --connect or --list"), false;
+    if ((a.mode == "list" || !a.gameName.empty()) && a.masterPort == 0)
+        return (error = "expected --master"), false;
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return Usage("expected one option and its value");
-    const std::string option = argv[1];
-    int port = 0;
-    std::string host;
-    if (option == "--server")
-    {
-        if (!ParsePort(argv[2], port))
-            return Usage("bad port");
-    }
-    else if (option == "--connect")
-    {
-        const char* colon = std::strrchr(argv[2], ':');
-        if (colon == nullptr || !ParsePort(colon + 1, port) || port == 0)
-            return Usage("expected HOST:PORT");
-        host.assign(argv[2], static_cast<size_t>(colon - argv[2]));
-    }
-    else
-        return Usage("unknown option");
+    Arguments a;
+    const char* error = nullptr;
+    if (!Parse(argc, argv, a, error))
+        return Usage(error);
 
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
@@ -93,23 +161,63 @@ int main(int argc, char** argv)
     manager->Reset();
     manager->SetDebugLevel(1);
     SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    auto* master = static_cast<MasterServerInterface*>(
+        Object::Produce(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
+    if (a.masterPort != 0)
+        master->SetMasterServerAddress(
+            PeerKit::SystemAddress(a.masterHost.c_str(), static_cast<uint16_t>(a.masterPort)));
+    MasterServerInterface::SetAddressSourceForTests(&LoopbackOnly);
     NetworkManager::SetEventListener(&PrintEvent);
 
-    const bool server = option == "--server";
-    const int result = server ? manager->InitializeServer(32, port, false) : manager->Connect(host, port, 0, "");
+    int result = 0;
+    if (a.mode == "server")
+        result = manager->InitializeServer(4, a.port, false);
+    else if (a.mode == "connect")
+        result = manager->Connect(a.host, a.port, 0, "");
     if (result != 0)
     {
         std::printf("legacy_net_peer: start failed with %d\n", result);
         return 1;
     }
-    if (server)
+    if (a.mode == "server")
     {
         std::printf("legacy_net_peer: listening on 127.0.0.1:%d\n", manager->GetPort());
         std::fflush(stdout);
+        if (!a.gameName.empty())
+            master->RegisterHost(a.gameType, a.gameName, "");
     }
+    if (a.mode == "list")
+        master->QueryHostList(a.gameType);
+    bool registered = false;
+    bool joined = false;
     while (s_Stop == 0)
     {
         manager->NetworkUpdate();
+        master->NetworkUpdate();
+        if (!registered && master->GetRowIdentifier() != -1)
+        {
+            registered = true;
+            std::printf("legacy_net_peer: registered as row %d\n", master->GetRowIdentifier());
+            std::fflush(stdout);
+        }
+        if (a.mode == "list" && !joined)
+        {
+            const std::vector<HostData> hosts = master->PollHostList();
+            for (const HostData& host : hosts)
+                std::printf("host: %s %s %d/%d %s:%d\n", host.gameType.c_str(), host.gameName.c_str(),
+                            host.connectedPlayers, host.playerLimit, host.IP.empty() ? "" : host.IP[0].c_str(),
+                            host.port);
+            if (!hosts.empty() && !hosts.front().IP.empty())
+            {
+                joined = true;
+                std::fflush(stdout);
+                const int joinResult = manager->Connect(hosts.front().IP[0], hosts.front().port, 0, "");
+                std::printf("legacy_net_peer: joining %s:%d (%d)\n", hosts.front().IP[0].c_str(), hosts.front().port,
+                            joinResult);
+                std::fflush(stdout);
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     manager->Disconnect(200, true);
