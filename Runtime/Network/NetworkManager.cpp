@@ -22,20 +22,23 @@ namespace
 {
 std::atomic<NetworkManager::EventListener> s_EventListener{nullptr};
 
-void WriteNetworkLog(const Object* context, int mode, const char* format, va_list args)
-{
-    char text[4096];
-    std::vsnprintf(text, sizeof(text), format, args);
-    DebugStringToFile(text, 0, "", 0, mode, context != nullptr ? context->GetInstanceID() : 0);
-}
-
 int DebugLevel()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->GetDebugLevel() : 0;
 }
 
-// Network time-outs count in the engine's real time, which tests step by hand.
+// Written only when the manager's debug level reaches minimumLevel.
+void WriteNetworkLog(int minimumLevel, int mode, const Object* context, const char* format, va_list args)
+{
+    if (minimumLevel > 0 && DebugLevel() < minimumLevel)
+        return;
+    char text[4096];
+    std::vsnprintf(text, sizeof(text), format, args);
+    DebugStringToFile(text, 0, "", 0, mode, context != nullptr ? context->GetInstanceID() : 0);
+}
+
+// The state pass counts in the engine's real time, which tests step by hand.
 double RealTime()
 {
     if (TimeManager* time = dynamic_object_cast<TimeManager>(GetManagerPtrFromContext(ManagerContext::kTimeManager)))
@@ -57,36 +60,32 @@ void NetworkError(const Object* context, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    WriteNetworkLog(context, kLogModeError, format, args);
+    WriteNetworkLog(0, kLogModeError, context, format, args);
     va_end(args);
 }
 
+// Kept as an error entry: scripts and tools filter the layer's problems by that type.
 void NetworkWarning(const Object* context, const char* format, ...)
 {
-    // Kept as an error entry: scripts and tools filter the layer's problems by that type.
     va_list args;
     va_start(args, format);
-    WriteNetworkLog(context, kLogModeError, format, args);
+    WriteNetworkLog(0, kLogModeError, context, format, args);
     va_end(args);
 }
 
 void NetworkInfo(const Object* context, const char* format, ...)
 {
-    if (DebugLevel() < 1)
-        return;
     va_list args;
     va_start(args, format);
-    WriteNetworkLog(context, kLogModeLog, format, args);
+    WriteNetworkLog(1, kLogModeLog, context, format, args);
     va_end(args);
 }
 
 void NetworkLog(const Object* context, const char* format, ...)
 {
-    if (DebugLevel() < 2)
-        return;
     va_list args;
     va_start(args, format);
-    WriteNetworkLog(context, kLogModeLog, format, args);
+    WriteNetworkLog(2, kLogModeLog, context, format, args);
     va_end(args);
 }
 

@@ -132,6 +132,94 @@ void Tester::OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetG
     Note("connecting back to " + from.ToString(false) + ":" + std::to_string(port));
 }
 
+uint16_t Proxy::StartProxy(uint16_t port)
+{
+    const uint16_t bound = Start(port);
+    if (bound != 0 && !m_Password.empty())
+        GetPeer().SetIncomingPassword(m_Password.data(), static_cast<int>(m_Password.size()));
+    return bound;
+}
+
+void Proxy::ToServer(const PeerKit::SystemAddress& client, const uint8_t* inner, uint32_t length)
+{
+    const auto server = m_ServerOf.find(client);
+    if (server == m_ServerOf.end())
+        return;
+    PeerKit::BitStream relayed;
+    relayed.Write(static_cast<uint8_t>(135));
+    relayed.Write(static_cast<uint32_t>(~client.binaryAddress));
+    relayed.Write(client.port);
+    relayed.Write(reinterpret_cast<const char*>(inner), length);
+    GetPeer().Send(&relayed, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0, server->second, false);
+}
+
+void Proxy::OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID&, const uint8_t* data,
+                     uint32_t length)
+{
+    PeerKit::BitStream in(data, length);
+    in.IgnoreBits(8);
+    switch (data[0])
+    {
+    case 136:
+    {
+        PeerKit::BitStream answer;
+        answer.Write(static_cast<uint8_t>(136));
+        answer.Write(static_cast<uint32_t>(1));
+        answer.Write(static_cast<uint16_t>(m_RelayPort ? GetAddress().port : 0));
+        GetPeer().Send(&answer, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0, from, false);
+        Note("server " + from.ToString());
+        return;
+    }
+    case 132:
+    {
+        int32_t version = 0;
+        uint32_t complemented = 0;
+        uint16_t port = 0;
+        bool hasPassword = false;
+        if (!in.Read(version) || !in.Read(complemented) || !in.Read(port) || !in.Read(hasPassword))
+            return;
+        if (hasPassword)
+        {
+            uint32_t passwordLength = 0;
+            if (!in.Read(passwordLength) || passwordLength > in.GetNumberOfUnreadBits() / 8)
+                return;
+            in.IgnoreBits(passwordLength * 8); // the server checks its own password, not the relay
+        }
+        // The proxy's server address is what its own peer sees: the server's connection to it.
+        const PeerKit::SystemAddress server(~complemented, port);
+        m_ServerOf[from] = server;
+        Note("client " + from.ToString() + " for " + server.ToString());
+        const uint8_t request[5] = {131, 0, 0, 0, 1};
+        ToServer(from, request, sizeof(request));
+        return;
+    }
+    case 133:
+        ToServer(from, data + 1, length - 1);
+        return;
+    case 134:
+    {
+        uint32_t complemented = 0;
+        uint16_t port = 0;
+        if (!in.Read(complemented) || !in.Read(port) || length <= 7)
+            return;
+        const PeerKit::SystemAddress client(~complemented, port);
+        GetPeer().Send(reinterpret_cast<const char*>(data + 7), static_cast<int>(length - 7), PeerKit::HIGH_PRIORITY,
+                       PeerKit::RELIABLE_ORDERED, 0, client, false);
+        return;
+    }
+    case PeerKit::ID_DISCONNECTION_NOTIFICATION:
+    case PeerKit::ID_CONNECTION_LOST:
+    {
+        const uint8_t gone[1] = {PeerKit::ID_DISCONNECTION_NOTIFICATION};
+        ToServer(from, gone, 1);
+        m_ServerOf.erase(from);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 struct Master::Tables
 {
     std::map<std::string, PeerKit::Table> byType;

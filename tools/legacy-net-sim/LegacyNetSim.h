@@ -67,6 +67,29 @@ private:
     uint8_t m_NatType;
 };
 
+// proxy: relays between servers and clients that cannot reach each other. A server's 136
+// (i32 1) gets 136 back with the proxy version and a relay port (0 without one); a client's 132
+// names its server and makes it a proxied client, announced to the server as 135 around an init
+// request; 133 from a client goes to its server as 135 with the client's address; 134 from a
+// server goes, without its header, to the client it names; a proxied client's leaving reaches
+// its server as 135 around 19. A password, when set, is the one peers must connect with.
+class Proxy : public Service
+{
+public:
+    Proxy(const std::string& password, bool relayPort) : m_Password(password), m_RelayPort(relayPort) {}
+    uint16_t StartProxy(uint16_t port);
+
+protected:
+    void OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGUID& guid, const uint8_t* data,
+                  uint32_t length) override;
+
+private:
+    void ToServer(const PeerKit::SystemAddress& client, const uint8_t* inner, uint32_t length);
+    std::string m_Password;
+    bool m_RelayPort;
+    std::map<PeerKit::SystemAddress, PeerKit::SystemAddress> m_ServerOf; // client to server
+};
+
 // master: a table per game type, four columns of its own first ("Row", "Address", "Updates",
 // "Protocol"), then the row's eight cells, then "GUID". 75 adds a row (answered with 200 and its
 // identifier) or updates one; 76 answers 78 with the table or 79; 77 removes a row. A row whose

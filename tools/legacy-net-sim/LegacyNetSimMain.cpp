@@ -1,5 +1,6 @@
 // legacy-net-sim facilitator --listen 127.0.0.1:PORT
 // legacy-net-sim tester --listen 127.0.0.1:PORT [--nat-type N]
+// legacy-net-sim proxy --listen 127.0.0.1:PORT [--password PW] [--no-relay-port]
 // legacy-net-sim master --listen 127.0.0.1:PORT [--redirect MASTER,FACILITATOR --after N] [--text TEXT]
 // One simulated service of the legacy multiplayer layer on 127.0.0.1. Its first line is
 // "legacy-net-sim KIND: listening on 127.0.0.1:NNNN"; then one line per thing it does. It ends
@@ -32,8 +33,8 @@ void PrintLine(const std::string& line)
 int Usage(const char* error)
 {
     std::fprintf(stderr,
-                 "legacy-net-sim: %s\nusage: legacy-net-sim master|facilitator|tester --listen 127.0.0.1:PORT "
-                 "[--nat-type N] [--redirect MASTER,FACILITATOR --after N] [--text TEXT]\n",
+                 "legacy-net-sim: %s\nusage: legacy-net-sim master|facilitator|tester|proxy --listen 127.0.0.1:PORT "
+                 "[--nat-type N] [--password PW] [--no-relay-port] [--redirect MASTER,FACILITATOR --after N] [--text TEXT]\n",
                  error);
     return 2;
 }
@@ -56,9 +57,19 @@ int main(int argc, char** argv)
     long after = 0;
     std::string text;
     std::string redirect;
-    for (int i = 2; i + 1 < argc; i += 2)
+    std::string password;
+    bool relayPort = true;
+    for (int i = 2; i < argc; i += 2)
     {
         const std::string name = argv[i];
+        if (name == "--no-relay-port")
+        {
+            relayPort = false;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage("an option misses its value");
         if (name == "--listen")
         {
             // Only this machine: the services are for tests.
@@ -66,6 +77,8 @@ int main(int argc, char** argv)
             if (std::strncmp(text, "127.0.0.1:", 10) != 0 || !ParseNumber(text + 10, 65535, port))
                 return Usage("--listen takes 127.0.0.1:PORT");
         }
+        else if (name == "--password")
+            password = argv[i + 1];
         else if (name == "--text")
             text = argv[i + 1];
         else if (name == "--redirect")
@@ -90,6 +103,8 @@ int main(int argc, char** argv)
         service = std::make_unique<LegacyNetSim::Facilitator>();
     else if (kind == "tester")
         service = std::make_unique<LegacyNetSim::Tester>(static_cast<uint8_t>(natType));
+    else if (kind == "proxy")
+        service = std::make_unique<LegacyNetSim::Proxy>(password, relayPort);
     else if (kind == "master")
     {
         auto master = std::make_unique<LegacyNetSim::Master>();
@@ -110,7 +125,9 @@ int main(int argc, char** argv)
 
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
-    const uint16_t bound = service->Start(static_cast<uint16_t>(port));
+    auto* proxy = dynamic_cast<LegacyNetSim::Proxy*>(service.get());
+    const uint16_t bound =
+        proxy != nullptr ? proxy->StartProxy(static_cast<uint16_t>(port)) : service->Start(static_cast<uint16_t>(port));
     if (bound == 0)
     {
         std::fprintf(stderr, "legacy-net-sim: cannot listen on 127.0.0.1:%ld\n", port);

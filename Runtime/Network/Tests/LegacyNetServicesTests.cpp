@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ protected:
     {
         auto service = std::make_unique<T>(arguments...);
         T& added = *service;
-        EXPECT_NE(added.Start(0), 0);
+        if constexpr (std::is_same_v<T, LegacyNetSim::Proxy>)
+            EXPECT_NE(added.StartProxy(0), 0);
+        else
+            EXPECT_NE(added.Start(0), 0);
         m_Services.push_back(std::move(service));
         if (m_Steppers.empty())
             m_Steppers.push_back([this] {
@@ -91,6 +95,54 @@ TEST_F(LegacyNetServicesTest, NatResultsCountOnlyFromTheFacilitatorInUse)
     client.DispatchPacketForTests(packet);
     EXPECT_TRUE(log.Contains("NAT message 69 from 127.0.0.1:40009 ignored: it is not the facilitator's"));
     EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(LegacyNetServicesTest, AProxiedClientBecomesARelayedPlayer)
+{
+    LegacyNetSim::Proxy& proxy = AddService<LegacyNetSim::Proxy>(std::string("relay secret"), true);
+    NetworkManager& server = MakeManager("server");
+    NetworkManager& client = MakeManager("client");
+    for (NetworkManager* manager : {&server, &client})
+    {
+        manager->SetUseProxy(true);
+        manager->SetProxyAddress(proxy.GetAddress());
+        manager->SetProxyPassword("relay secret");
+    }
+    server.SetDebugLevel(2); // every level of the layer's log, which must hold no password
+    CapturedLog log;
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    EXPECT_TRUE(Events().empty()) << "the server is initialised when the proxy answers";
+    ASSERT_TRUE(StepAllUntil([&] { return HasEvent("server OnServerInitialized -2"); })) << log.Text();
+    EXPECT_EQ(server.GetRelayPort(), proxy.GetAddress().port);
+    EXPECT_EQ(server.GetPort(-2), proxy.GetAddress().port);
+    EXPECT_EQ(server.GetIPAddress(-2), "127.0.0.1");
+
+    const PeerKit::SystemAddress serverAddress("127.0.0.1", static_cast<uint16_t>(server.GetPort()));
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetPort(), 0, "server secret"), 0);
+    EXPECT_EQ(client.GetServerAddress(), serverAddress) << "the server while connecting";
+    ASSERT_TRUE(StepAllUntil([&] { return HasEvent("client OnConnectedToServer") && HasEvent("server OnPlayerConnected 1"); }))
+        << log.Text();
+    EXPECT_EQ(client.GetServerAddress(), proxy.GetAddress()) << "the proxy after";
+    ASSERT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_TRUE(server.GetPlayerAddresses()[0].relayed);
+    EXPECT_EQ(server.GetPlayerAddresses()[0].address.port, client.GetPort());
+    EXPECT_FALSE(log.Contains("server secret")) << "passwords are never logged";
+    EXPECT_FALSE(log.Contains("relay secret"));
+
+    // The proxied client leaves: the proxy tells the server.
+    client.Disconnect(200, true);
+    ASSERT_TRUE(StepAllUntil([&] { return HasEvent("server OnPlayerDisconnected 1"); })) << log.Text();
+}
+
+TEST_F(LegacyNetServicesTest, AProxyWithoutARelayPortInitialisesWithMinusOne)
+{
+    LegacyNetSim::Proxy& proxy = AddService<LegacyNetSim::Proxy>(std::string(), false);
+    NetworkManager& server = MakeManager("server");
+    server.SetUseProxy(true);
+    server.SetProxyAddress(proxy.GetAddress());
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    ASSERT_TRUE(StepAllUntil([&] { return HasEvent("server OnServerInitialized -1"); }));
+    EXPECT_EQ(server.GetRelayPort(), 0);
 }
 
 struct NatTypeCase

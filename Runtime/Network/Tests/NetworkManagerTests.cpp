@@ -191,6 +191,50 @@ TEST_F(NetworkManagerTest, GroupsAndUnknownPlayers)
     EXPECT_FALSE(server.MayReceiveFromPlayer(kStranger, 0));
 }
 
+TEST_F(NetworkManagerTest, LogHelpersFollowTheDebugLevel)
+{
+    NetworkManager& manager = MakeManager("peer");
+    for (int level : {0, 1, 2})
+    {
+        SCOPED_TRACE(level);
+        manager.SetDebugLevel(level);
+        CapturedLog log;
+        NetworkError(nullptr, "error %d", 1);
+        NetworkWarning(nullptr, "warning %d", 2);
+        NetworkInfo(nullptr, "info %d", 3);
+        NetworkLog(nullptr, "full %d", 4);
+        EXPECT_TRUE(log.Contains("error 1"));
+        EXPECT_TRUE(log.Contains("warning 2"));
+        EXPECT_EQ(log.Contains("info 3"), level >= 1);
+        EXPECT_EQ(log.Contains("full 4"), level >= 2);
+    }
+}
+
+TEST_F(NetworkManagerTest, ViewScopeAndGroupChecks)
+{
+    MakeManager("server");
+    Orvane::GameObject& object = ObjectModelTesting::MakeGameObject("viewed", "NetworkView");
+    NetworkView& view = ObjectModelTesting::Get<NetworkView>(object);
+    CapturedLog log;
+    view.SetGroup(5);
+    view.SetGroup(32);
+    EXPECT_EQ(view.GetGroup(), 5u);
+    EXPECT_TRUE(log.Contains("Groups must be between 0 and 31."));
+    // An index beyond the scope set extends it and is in scope; one set out stays out.
+    EXPECT_TRUE(view.CheckScope(6));
+    view.SetScope(6, false);
+    EXPECT_FALSE(view.CheckScope(6));
+    EXPECT_FALSE(view.SetPlayerScope(9, true));
+    EXPECT_TRUE(log.Contains("Player index 9 not found when setting scope in network view AllocatedID: 0"));
+    // Clearing an unsent index beyond the set grows nothing; owner and initial state clear.
+    view.SetInitState(10, false);
+    EXPECT_FALSE(view.HasInitState(10));
+    view.SetInitState(2, true);
+    view.ClearInitStateAndOwner();
+    EXPECT_FALSE(view.HasInitState(2));
+    EXPECT_EQ(view.GetOwnerAddress().binaryAddress, 0u);
+}
+
 TEST_F(NetworkManagerTest, MinimumViewIDsBelowOneBecomeOne)
 {
     NetworkManager& server = MakeManager("server");
