@@ -1,14 +1,16 @@
 // Fuzzes the legacy network manager's dispatch of packets from its peer. The first byte picks the
 // role (bits 0-1: server, client, connecting client, disconnected; bit 2: the relay proxy in
-// use; bit 3: a relay port was asked of the proxy), the second the sender (server, proxy, facilitator, tester, master server, stranger);
-// the rest is the packet. Handshake, relay, NAT and state messages are read in every role from
-// every sender: none may crash or read past the packet, a refused message changes no player
+// use; bit 3: a relay port was asked of the proxy), the second the sender (server, proxy,
+// facilitator, tester, master server, stranger); the rest is the packet, handled as the peer's
+// packets are (the master server's go to the master-server interface). Handshake, relay, NAT and state messages are
+// read in every role from every sender: none may crash or read past the packet, a refused message changes no player
 // table it should not, and a server never holds more players than init requests it saw.
 #include "FuzzRequire.h"
 
 #include "Platform/Transport/RakPeerInterface.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -18,6 +20,8 @@
 
 namespace
 {
+const PeerKit::SystemAddress kMaster("127.0.0.1", 23466);
+
 NetworkManager& FuzzManagerOnce()
 {
     static NetworkManager* s_Manager = []
@@ -28,6 +32,10 @@ NetworkManager& FuzzManagerOnce()
             Object::Produce(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->Reset();
         SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+        auto* master = static_cast<MasterServerInterface*>(
+            Object::Produce(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        master->SetMasterServerAddress(kMaster);
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
         return manager;
     }();
     return *s_Manager;
@@ -50,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     NetworkManager& manager = FuzzManagerOnce();
     manager.Disconnect(0, true);
+    // A redirect of an earlier input moved it.
+    GetMasterServerInterface().SetMasterServerAddress(kMaster);
     const uint8_t role = data[0];
     const PeerKit::SystemAddress& sender = kSenders[data[1] % 6];
     manager.SetUseProxy((role & 4) != 0);
@@ -79,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packet.data = bytes.data();
     packet.length = static_cast<uint32_t>(bytes.size());
     packet.bitSize = packet.length * 8;
-    manager.DispatchPacketForTests(packet);
+    manager.HandlePacket(packet);
     // Dispatch it again: a repeat of a handshake message must be refused.
-    manager.DispatchPacketForTests(packet);
+    manager.HandlePacket(packet);
 
     if (typeBefore == NetworkManager::kServer)
         Require(manager.GetConnectionCount() <= playersBefore + 1);

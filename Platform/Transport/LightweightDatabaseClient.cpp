@@ -54,8 +54,7 @@ bool DatabaseRequest::Read(BitStream& in)
     uint8_t rowFlag = 0;
     uint8_t count = 0;
     if (!ReadShortString(in, protocol) || !ReadShortString(in, table) || !ReadShortString(in, password) ||
-        !in.Read(updateMode) || !in.Read(rowFlag) || !in.Read(rowId) || !in.Read(count) ||
-        count > Table::kMaxColumns)
+        !in.Read(updateMode) || !in.Read(rowFlag) || !in.Read(rowId) || !in.Read(count) || count > Table::kMaxColumns)
         return false;
     hasRowId = rowFlag != 0;
     cells.resize(count);

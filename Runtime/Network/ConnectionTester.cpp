@@ -3,10 +3,10 @@
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/NatTypeDetectionClient.h"
 #include "Platform/Transport/RakPeerInterface.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 
 #include <atomic>
 

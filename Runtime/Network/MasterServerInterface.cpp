@@ -2,13 +2,13 @@
 
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/RakPeerInterface.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 
 #include <atomic>
 #include <cstring>
@@ -60,8 +60,7 @@ MasterServerInterface& GetMasterServerInterface()
 
 MasterServerInterface* GetMasterServerInterfacePtr()
 {
-    return dynamic_object_cast<MasterServerInterface>(
-        GetManagerPtrFromContext(ManagerContext::kMasterServerInterface));
+    return dynamic_object_cast<MasterServerInterface>(GetManagerPtrFromContext(ManagerContext::kMasterServerInterface));
 }
 
 void MasterServerInterface::SetAddressSourceForTests(AddressSource source)
@@ -85,7 +84,8 @@ MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCre
 MasterServerInterface::~MasterServerInterface()
 {
     if (m_UpdatePluginPeer != nullptr)
-        if (NetworkManager* manager = GetNetworkManagerPtr(); manager != nullptr && manager->GetPeer() == m_UpdatePluginPeer)
+        if (NetworkManager* manager = GetNetworkManagerPtr();
+            manager != nullptr && manager->GetPeer() == m_UpdatePluginPeer)
             m_UpdatePluginPeer->DetachPlugin(m_UpdatePlugin.get());
     if (m_Peer != nullptr)
         PeerKit::DestroyRakPeerInterface(m_Peer);
@@ -154,8 +154,8 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
 
 void MasterServerInterface::SendRowUpdate()
 {
-    m_UpdatePlugin->UpdateRow(m_Protocol, m_GameType, std::string(), 1, m_RowID != -1,
-                              static_cast<uint32_t>(m_RowID), m_Cells, m_MasterServerAddress);
+    m_UpdatePlugin->UpdateRow(m_Protocol, m_GameType, std::string(), 1, m_RowID != -1, static_cast<uint32_t>(m_RowID),
+                              m_Cells, m_MasterServerAddress);
 }
 
 void MasterServerInterface::SendHostUpdate()
@@ -196,7 +196,10 @@ bool MasterServerInterface::PopulateUpdate(const std::string& gameName, const st
     const Value values[8] = {
         {"NAT", PeerKit::TableCell::kNumeric, manager->GetUseNat() ? 1.0 : 0.0, {}},
         {"Game name", PeerKit::TableCell::kString, 0.0, gameName},
-        {"Connected players", PeerKit::TableCell::kNumeric, static_cast<double>(manager->GetConnectionCount() + extra), {}},
+        {"Connected players",
+         PeerKit::TableCell::kNumeric,
+         static_cast<double>(manager->GetConnectionCount() + extra),
+         {}},
         {"Player limit", PeerKit::TableCell::kNumeric, static_cast<double>(manager->GetMaxConnections() + extra), {}},
         {"Password protected", PeerKit::TableCell::kNumeric, manager->IsPasswordProtected() ? 1.0 : 0.0, {}},
         {"IP address", PeerKit::TableCell::kBinary, 0.0, ipCell},

@@ -4,11 +4,11 @@
 #include "Platform/Transport/GetTime.h"
 #include "Platform/Transport/NatPunchthroughClient.h"
 #include "Platform/Transport/RakPeerInterface.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 
 #include <algorithm>
 
@@ -478,7 +478,8 @@ void NetworkManager::MsgNewConnection(const PeerKit::SystemAddress& relayedAddre
 void NetworkManager::MsgClientInit()
 {
     const PeerKit::Packet& packet = *m_Packet;
-    const bool fromServer = packet.systemAddress == m_ServerAddress || (m_UseProxy && packet.systemAddress == m_ProxyAddress);
+    const bool fromServer =
+        packet.systemAddress == m_ServerAddress || (m_UseProxy && packet.systemAddress == m_ProxyAddress);
     if (!m_ConnectInProgress || IsServer() || IsClient() || !fromServer)
     {
         NetworkError(nullptr, "Client init from %s ignored: no connect to it is in progress",

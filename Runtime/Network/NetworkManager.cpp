@@ -3,6 +3,7 @@
 #include "Platform/Transport/GetTime.h"
 #include "Platform/Transport/NatPunchthroughClient.h"
 #include "Platform/Transport/RakPeerInterface.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
@@ -12,7 +13,6 @@
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -223,13 +223,9 @@ void NetworkManager::NetworkUpdate()
     CheckPongWait();
     if (m_ConnTester != nullptr)
         m_LastTestResult = m_ConnTester->Update();
-    MasterServerInterface* master = GetMasterServerInterfacePtr();
     while (m_Packet != nullptr)
     {
-        if (master != nullptr && m_Packet->systemAddress == master->GetMasterServerAddress())
-            master->ProcessPacket(*m_Packet);
-        else
-            DispatchPacketForTests(*m_Packet);
+        HandlePacket(*m_Packet);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = nullptr;
         // A script may stop the queue from inside a handler: the rest waits in the peer.
@@ -242,6 +238,16 @@ void NetworkManager::NetworkUpdate()
         return;
     SendStateUpdates();
     PeerKit::RakSleep(0);
+}
+
+void NetworkManager::HandlePacket(PeerKit::Packet& packet)
+{
+    // The master server's answers to registrations travel on this peer but are the interface's.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master != nullptr && packet.systemAddress == master->GetMasterServerAddress())
+        master->ProcessPacket(packet);
+    else
+        DispatchPacketForTests(packet);
 }
 
 void NetworkManager::DispatchPacketForTests(PeerKit::Packet& packet)
@@ -300,8 +306,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
         MsgConnectionAccepted();
         return;
     case PeerKit::ID_CONNECTION_ATTEMPT_FAILED:
-        NetworkError(nullptr,
-                     "The connection request to %s failed. Are you sure the server can be connected to?",
+        NetworkError(nullptr, "The connection request to %s failed. Are you sure the server can be connected to?",
                      sender.c_str());
         SendEvent(kConnectionAttemptFailed, id);
         return;
@@ -526,7 +531,8 @@ void NetworkManager::MsgStateUpdate(const PeerKit::SystemAddress& sender)
     {
         if (view->GetOwnerAddress().binaryAddress != 0)
         {
-            NetworkError(nullptr, "State update for an object this players owns has been received. Packet was ignored.");
+            NetworkError(nullptr,
+                         "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         const PeerKit::SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
@@ -771,7 +777,8 @@ void NetworkManager::SetSendingGroupEnabled(int player, uint32_t group, bool ena
     }
     const uint32_t bit = GroupBit(group);
     entry->sendingGroupMask = enabled ? (entry->sendingGroupMask | bit) : (entry->sendingGroupMask & ~bit);
-    NetworkInfo(nullptr, enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
+    NetworkInfo(nullptr,
+                enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
                 static_cast<int>(group), player);
 }
 

@@ -183,6 +183,8 @@ public:
     // ---- Dispatch ----
     // Handles the current packet by its identifier.
     void ProcessPacket(uint8_t id);
+    // A packet from the peer: the master server's go to its interface, the rest to the dispatch.
+    void HandlePacket(PeerKit::Packet& packet);
     // Tests and fuzzing: dispatches a packet as if the peer had received it.
     void DispatchPacketForTests(PeerKit::Packet& packet);
     // Tests and fuzzing: puts the manager into a role without a peer connection behind it.

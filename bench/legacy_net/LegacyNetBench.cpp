@@ -111,8 +111,9 @@ BENCHMARK(BM_KitReceiveLoop)->Unit(benchmark::kMicrosecond);
 std::vector<uint8_t> HostTableBytes()
 {
     PeerKit::Table table;
-    const char* names[] = {"Row", "Address", "Updates", "Protocol", "NAT", "Game name", "Connected players",
-                           "Player limit", "Password protected", "IP address", "Port", "Comment", "GUID"};
+    const char* names[] = {"Row",       "Address",           "Updates",      "Protocol",           "NAT",
+                           "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+                           "Port",      "Comment",           "GUID"};
     const uint8_t types[] = {0, 1, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 1};
     for (int i = 0; i < 13; ++i)
         table.columns.push_back({names[i], types[i]});
@@ -165,3 +166,12 @@ void BM_TableRead(benchmark::State& state)
 }
 BENCHMARK(BM_TableRead)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// A program of its own: the rows need the object model started once, and nothing else.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -32,10 +32,11 @@ void PrintLine(const std::string& line)
 
 int Usage(const char* error)
 {
-    std::fprintf(stderr,
-                 "legacy-net-sim: %s\nusage: legacy-net-sim master|facilitator|tester|proxy --listen 127.0.0.1:PORT "
-                 "[--nat-type N] [--password PW] [--no-relay-port] [--redirect MASTER,FACILITATOR --after N] [--text TEXT]\n",
-                 error);
+    std::fprintf(
+        stderr,
+        "legacy-net-sim: %s\nusage: legacy-net-sim master|facilitator|tester|proxy --listen 127.0.0.1:PORT "
+        "[--nat-type N] [--password PW] [--no-relay-port] [--redirect MASTER,FACILITATOR --after N] [--text TEXT]\n",
+        error);
     return 2;
 }
 

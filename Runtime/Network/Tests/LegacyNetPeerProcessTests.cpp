@@ -39,7 +39,9 @@ TEST(LegacyNetTwoProcesses, ClientJoinsAsPlayerOneAndItsExitIsSeen)
             ASSERT_TRUE(client.Read(10)) << client.all;
             ASSERT_TRUE(server.Read(10)) << server.all;
         }))
-        << "server:\n" << server.all << "client:\n" << client.all;
+        << "server:\n"
+        << server.all << "client:\n"
+        << client.all;
     EXPECT_TRUE(server.HasLine("event OnServerInitialized 0")) << server.all;
     EXPECT_TRUE(client.HasLine("event OnConnectedToServer")) << client.all;
 
@@ -53,7 +55,9 @@ TEST(LegacyNetTwoProcesses, ClientJoinsAsPlayerOneAndItsExitIsSeen)
                                              clientEnded = !client.Read(10);
                                          ASSERT_TRUE(server.Read(10));
                                      }))
-        << "server:\n" << server.all << "client:\n" << client.all;
+        << "server:\n"
+        << server.all << "client:\n"
+        << client.all;
     EXPECT_TRUE(ExitedWithZero(client.Wait())) << client.all;
     EXPECT_TRUE(client.HasLine("event OnDisconnectedFromServer 19")) << client.all;
     kill(server.pid, SIGTERM);
@@ -73,8 +77,8 @@ TEST(LegacyNetTwoProcesses, ARegisteredServerIsListedAndJoined)
 
     const std::string listening = "legacy_net_peer: listening on 127.0.0.1:";
     ChildProcess server;
-    ASSERT_TRUE(
-        server.Start({ORVANE_LEGACY_NET_PEER_PATH, "--server", "0", "--register", "racing", "League", "--master", masterAddress}));
+    ASSERT_TRUE(server.Start(
+        {ORVANE_LEGACY_NET_PEER_PATH, "--server", "0", "--register", "racing", "League", "--master", masterAddress}));
     ASSERT_TRUE(HangGuard::StepUntil([&] { return server.LineStarting("legacy_net_peer: registered as row ") != ""; },
                                      [&]
                                      {
@@ -94,7 +98,10 @@ TEST(LegacyNetTwoProcesses, ARegisteredServerIsListedAndJoined)
             ASSERT_TRUE(server.Read(10)) << server.all;
             ASSERT_TRUE(master.Read(10));
         }))
-        << "server:\n" << server.all << "lister:\n" << lister.all << "master:\n" << master.all;
+        << "server:\n"
+        << server.all << "lister:\n"
+        << lister.all << "master:\n"
+        << master.all;
     EXPECT_TRUE(lister.HasLine("host: racing League 1/5 127.0.0.1:" + std::to_string(port))) << lister.all;
     for (ChildProcess* child : {&lister, &server, &master})
     {

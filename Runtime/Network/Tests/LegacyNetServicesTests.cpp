@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace LegacyNetServicesTests
@@ -40,10 +40,12 @@ protected:
             EXPECT_NE(added.Start(0), 0);
         m_Services.push_back(std::move(service));
         if (m_Steppers.empty())
-            m_Steppers.push_back([this] {
-                for (auto& each : m_Services)
-                    each->Step();
-            });
+            m_Steppers.push_back(
+                [this]
+                {
+                    for (auto& each : m_Services)
+                        each->Step();
+                });
         return added;
     }
     bool StepAllUntil(const std::function<bool()>& condition) { return StepUntil(condition); }
@@ -120,7 +122,8 @@ TEST_F(LegacyNetServicesTest, AProxiedClientBecomesARelayedPlayer)
     const PeerKit::SystemAddress serverAddress("127.0.0.1", static_cast<uint16_t>(server.GetPort()));
     ASSERT_EQ(client.Connect("127.0.0.1", server.GetPort(), 0, "server secret"), 0);
     EXPECT_EQ(client.GetServerAddress(), serverAddress) << "the server while connecting";
-    ASSERT_TRUE(StepAllUntil([&] { return HasEvent("client OnConnectedToServer") && HasEvent("server OnPlayerConnected 1"); }))
+    ASSERT_TRUE(
+        StepAllUntil([&] { return HasEvent("client OnConnectedToServer") && HasEvent("server OnPlayerConnected 1"); }))
         << log.Text();
     EXPECT_EQ(client.GetServerAddress(), proxy.GetAddress()) << "the proxy after";
     ASSERT_EQ(server.GetConnectionCount(), 1);

@@ -40,12 +40,14 @@ protected:
         m_Interface = ObjectTransferTesting::Produce<MasterServerInterface>();
         SetManagerPtrInContext(ManagerContext::kMasterServerInterface, m_Interface);
         m_Interface->SetMasterServerAddress(m_Master.GetAddress());
-        m_Steppers.push_back([this] {
-            m_Interface->NetworkUpdate();
-            m_Master.Step();
-            if (m_Second != nullptr)
-                m_Second->Step();
-        });
+        m_Steppers.push_back(
+            [this]
+            {
+                m_Interface->NetworkUpdate();
+                m_Master.Step();
+                if (m_Second != nullptr)
+                    m_Second->Step();
+            });
     }
     void TearDown() override
     {
@@ -170,8 +172,9 @@ TEST_F(MasterServerTest, MessagesFromAnyoneButTheMasterServerAreDropped)
 PeerKit::Table HostTable()
 {
     PeerKit::Table table;
-    const char* names[] = {"Row", "Address", "Updates", "Protocol", "NAT", "Game name", "Connected players",
-                           "Player limit", "Password protected", "IP address", "Port", "Comment", "GUID"};
+    const char* names[] = {"Row",       "Address",           "Updates",      "Protocol",           "NAT",
+                           "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+                           "Port",      "Comment",           "GUID"};
     const uint8_t types[] = {0, 1, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 1};
     for (int i = 0; i < 13; ++i)
         table.columns.push_back({names[i], types[i]});
@@ -218,11 +221,11 @@ std::vector<HostData> Fill(const PeerKit::Table& table, bool& ok)
 TEST(HostListTest, RowsAreFilledOrDroppedAsMalformed)
 {
     PeerKit::Table table = HostTable();
-    table.rows.push_back(HostRow(Slots({"10.0.0.1", ""}), false, true));    // one address, no comment
-    table.rows.push_back(HostRow(Slots({"10.0.0.2"}), true, false));        // no GUID: dropped
-    table.rows.push_back(HostRow(std::string(16, '7'), true, true));        // a slot without NUL
-    table.rows.push_back(HostRow(Slots({"10.0.0.3"}) + "x", true, true));   // 17 bytes: no addresses
-    table.rows.push_back(HostRow("", true, true));                           // no addresses: dropped
+    table.rows.push_back(HostRow(Slots({"10.0.0.1", ""}), false, true));  // one address, no comment
+    table.rows.push_back(HostRow(Slots({"10.0.0.2"}), true, false));      // no GUID: dropped
+    table.rows.push_back(HostRow(std::string(16, '7'), true, true));      // a slot without NUL
+    table.rows.push_back(HostRow(Slots({"10.0.0.3"}) + "x", true, true)); // 17 bytes: no addresses
+    table.rows.push_back(HostRow("", true, true));                        // no addresses: dropped
     CapturedLog log;
     bool ok = false;
     const std::vector<HostData> hosts = Fill(table, ok);

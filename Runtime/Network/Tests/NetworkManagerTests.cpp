@@ -355,15 +355,18 @@ TEST_F(NetworkManagerTest, StoppingTheQueueInAHandlerLeavesTheRestInThePeer)
     ASSERT_TRUE(raw.Startup(2, 1, &socket, 1));
     ASSERT_TRUE(raw.Connect("127.0.0.1", port, nullptr, 0));
     const PeerKit::SystemAddress serverAddress("127.0.0.1", port);
-    ASSERT_TRUE(StepUntil([&] {
-        raw.Update();
-        PeerKit::Packet* packet = raw.Receive();
-        const bool accepted = packet != nullptr && packet->data[0] == PeerKit::ID_CONNECTION_REQUEST_ACCEPTED;
-        if (packet != nullptr)
-            raw.DeallocatePacket(packet);
-        return accepted;
-    }));
-    LegacyNetTesting::g_OnEvent = [](NetworkManager& manager, const std::string& line) {
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            raw.Update();
+            PeerKit::Packet* packet = raw.Receive();
+            const bool accepted = packet != nullptr && packet->data[0] == PeerKit::ID_CONNECTION_REQUEST_ACCEPTED;
+            if (packet != nullptr)
+                raw.DeallocatePacket(packet);
+            return accepted;
+        }));
+    LegacyNetTesting::g_OnEvent = [](NetworkManager& manager, const std::string& line)
+    {
         if (line == "server OnPlayerConnected 1")
             manager.SetMessageQueueRunning(false);
     };
@@ -376,16 +379,20 @@ TEST_F(NetworkManagerTest, StoppingTheQueueInAHandlerLeavesTheRestInThePeer)
              serverAddress, false);
     raw.Send(reinterpret_cast<const char*>(unknown), 1, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED, 0,
              serverAddress, false);
-    ASSERT_TRUE(StepUntil([&] {
-        raw.Update();
-        return HasEvent("server OnPlayerConnected 1");
-    }));
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            raw.Update();
+            return HasEvent("server OnPlayerConnected 1");
+        }));
     // The two later messages are waiting, not handled, while the queue is stopped.
     auto* serverPeer = static_cast<PeerKit::Peer*>(server.GetPeer());
-    ASSERT_TRUE(StepUntil([&] {
-        raw.Update();
-        return serverPeer->GetWaitingPacketsForTests() >= 2;
-    }));
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            raw.Update();
+            return serverPeer->GetWaitingPacketsForTests() >= 2;
+        }));
     StepRounds(5);
     EXPECT_EQ(log.Count("Unhandled message 150"), 0u);
     server.SetMessageQueueRunning(true);

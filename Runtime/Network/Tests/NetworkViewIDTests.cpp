@@ -33,9 +33,9 @@ struct WireCase
 TEST(NetworkViewIDTest, EachIDTakesTheShortestFormAndReadsBack)
 {
     const std::vector<WireCase> cases = {
-        {Scene(0, 0), 16},          {Scene(1023, 15), 16},      {Scene(1024, 15), 32},
-        {Scene(1023, 16), 32},      {Scene(16383, 32767), 32},  {Allocated(1), 16},
-        {Allocated(16383), 16},     {Allocated(16384), 32},     {Allocated(NetworkViewID::kMaxAllocatedID), 32},
+        {Scene(0, 0), 16},      {Scene(1023, 15), 16},     {Scene(1024, 15), 32},
+        {Scene(1023, 16), 32},  {Scene(16383, 32767), 32}, {Allocated(1), 16},
+        {Allocated(16383), 16}, {Allocated(16384), 32},    {Allocated(NetworkViewID::kMaxAllocatedID), 32},
     };
     for (const WireCase& c : cases)
     {

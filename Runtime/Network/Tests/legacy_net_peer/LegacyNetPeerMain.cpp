@@ -156,8 +156,8 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnStop);
     SetLogEntryHandler(&PrintLogEntry);
     InitializeObjectModel(nullptr);
-    auto* manager =
-        static_cast<NetworkManager*>(Object::Produce(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* manager = static_cast<NetworkManager*>(
+        Object::Produce(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     manager->Reset();
     manager->SetDebugLevel(1);
     SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
