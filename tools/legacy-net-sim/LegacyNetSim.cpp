@@ -308,12 +308,13 @@ void Master::OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetG
         table.columns.push_back({"GUID", PeerKit::TableCell::kString});
     }
     PeerKit::TableRow* row = nullptr;
-    const bool added = !request.hasRowId;
-    if (!added)
+    if (request.hasRowId)
         for (PeerKit::TableRow& existing : table.rows)
             if (existing.rowId == request.rowId)
                 row = &existing;
-    if (row == nullptr)
+    // A row this server does not know (a new host, or one redirected here) is added and named.
+    const bool added = row == nullptr;
+    if (added)
     {
         if (table.rows.size() >= PeerKit::Table::kMaxRows)
             return;

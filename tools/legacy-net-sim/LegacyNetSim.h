@@ -92,9 +92,9 @@ private:
 
 // master: a table per game type, four columns of its own first ("Row", "Address", "Updates",
 // "Protocol"), then the row's eight cells, then "GUID". 75 adds a row (answered with 200 and its
-// identifier) or updates one; 76 answers 78 with the table or 79; 77 removes a row. A row whose
-// address cell is empty gets the sender's address. With a text, each new connection gets it in
-// 202; with a redirect, the request after the first `after` ones is answered with 201 instead.
+// identifier; also for an identifier it does not know) or updates one; 76 answers 78 with the table or 79; 77 removes a
+// row. A row whose address cell is empty gets the sender's address. With a text, each new connection gets it in 202;
+// with a redirect, the request after the first `after` ones is answered with 201 instead.
 class Master : public Service
 {
 public:

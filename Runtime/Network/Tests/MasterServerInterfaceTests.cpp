@@ -146,6 +146,34 @@ TEST_F(MasterServerTest, AClientFollowsARedirectAndAsksAgain)
     EXPECT_EQ(m_Interface->GetMasterServerAddress(), m_Second->GetAddress());
 }
 
+TEST_F(MasterServerTest, AServerFollowsARedirectWithItsHostUpdates)
+{
+    ManualClock clock(100.0);
+    m_Second = std::make_unique<LegacyNetSim::Master>();
+    ASSERT_NE(m_Second->Start(0), 0);
+    m_Master.SetRedirect(m_Second->GetAddress(), PeerKit::SystemAddress("127.0.0.1", 50100), 1);
+    NetworkManager& server = MakeManager("server");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    m_Interface->SetUpdateRate(1);
+    m_Interface->RegisterHost("racing", "League", "");
+    ASSERT_TRUE(StepUntil([&] { return m_Interface->GetRowIdentifier() != -1; }));
+    // The row changes; the periodic update is answered with the redirect.
+    server.SetMaxConnections(9);
+    clock.Advance(2.0);
+    ASSERT_TRUE(StepUntil([&] { return m_Second->GetRequestCount() == 1; }));
+    EXPECT_EQ(m_Interface->GetMasterServerAddress(), m_Second->GetAddress());
+    EXPECT_EQ(m_Master.GetRequestCount(), 2);
+}
+
+TEST_F(MasterServerTest, TheMasterServersTextIsLogged)
+{
+    m_Master.SetText("maintenance at noon");
+    MakeManager("client");
+    CapturedLog log;
+    m_Interface->QueryHostList("racing");
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("Message from master server: maintenance at noon"); }));
+}
+
 TEST_F(MasterServerTest, MessagesFromAnyoneButTheMasterServerAreDropped)
 {
     MakeManager("client");
