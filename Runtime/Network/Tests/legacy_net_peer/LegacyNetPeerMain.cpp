@@ -1,6 +1,9 @@
-// legacy_net_peer --server PORT [--register TYPE NAME --master 127.0.0.1:PORT]
+// legacy_net_peer --server PORT [--register TYPE NAME --master 127.0.0.1:PORT] [--facilitator ADDR]
 // legacy_net_peer --connect HOST:PORT
+// legacy_net_peer --guid GUID --facilitator 127.0.0.1:PORT
 // legacy_net_peer --list TYPE --master 127.0.0.1:PORT
+// Any form may add --proxy 127.0.0.1:PORT (the relay proxy). A server with --facilitator uses
+// NAT punch-through and prints "legacy_net_peer: guid GUID" for its clients.
 // One network manager (and master-server interface) with no rendering, stepped once a
 // millisecond until SIGTERM or Ctrl-C. A server takes 4 players and prints "legacy_net_peer:
 // listening on 127.0.0.1:NNNN" once it is up, then registers with the master server when asked.
@@ -71,7 +74,7 @@ int Usage(const char* error)
 {
     std::fprintf(stderr,
                  "legacy_net_peer: %s\nusage: legacy_net_peer --server PORT [--register TYPE NAME --master ADDR] | "
-                 "--connect HOST:PORT | --list TYPE --master ADDR\n",
+                 "--connect HOST:PORT | --guid GUID --facilitator ADDR | --list TYPE --master ADDR [--proxy ADDR]\n",
                  error);
     return 2;
 }
@@ -94,6 +97,11 @@ struct Arguments
     std::string gameName;
     std::string masterHost;
     int masterPort = 0;
+    std::string guid;
+    std::string facilitatorHost;
+    int facilitatorPort = 0;
+    std::string proxyHost;
+    int proxyPort = 0;
 };
 
 bool Parse(int argc, char** argv, Arguments& a, const char*& error)
@@ -129,6 +137,21 @@ bool Parse(int argc, char** argv, Arguments& a, const char*& error)
             a.gameType = argv[++i];
             a.gameName = argv[++i];
         }
+        else if (name == "--guid")
+        {
+            a.mode = "guid";
+            a.guid = argv[++i];
+        }
+        else if (name == "--facilitator")
+        {
+            if (!ParseAddress(argv[++i], a.facilitatorHost, a.facilitatorPort))
+                return (error = "expected the facilitator as HOST:PORT"), false;
+        }
+        else if (name == "--proxy")
+        {
+            if (!ParseAddress(argv[++i], a.proxyHost, a.proxyPort))
+                return (error = "expected the proxy as HOST:PORT"), false;
+        }
         else if (name == "--master")
         {
             if (!ParseAddress(argv[++i], a.masterHost, a.masterPort))
@@ -141,6 +164,8 @@ bool Parse(int argc, char** argv, Arguments& a, const char*& error)
         return (error = "expected --server, --connect or --list"), false;
     if ((a.mode == "list" || !a.gameName.empty()) && a.masterPort == 0)
         return (error = "expected --master"), false;
+    if (a.mode == "guid" && a.facilitatorPort == 0)
+        return (error = "expected --facilitator"), false;
     return true;
 }
 } // namespace
@@ -170,11 +195,26 @@ int main(int argc, char** argv)
     MasterServerInterface::SetAddressSourceForTests(&LoopbackOnly);
     NetworkManager::SetEventListener(&PrintEvent);
 
+    if (a.facilitatorPort != 0)
+        manager->SetFacilitatorAddress(
+            PeerKit::SystemAddress(a.facilitatorHost.c_str(), static_cast<uint16_t>(a.facilitatorPort)));
+    if (a.proxyPort != 0)
+    {
+        manager->SetUseProxy(true);
+        manager->SetProxyAddress(PeerKit::SystemAddress(a.proxyHost.c_str(), static_cast<uint16_t>(a.proxyPort)));
+    }
     int result = 0;
     if (a.mode == "server")
-        result = manager->InitializeServer(4, a.port, false);
+        result = manager->InitializeServer(4, a.port, a.facilitatorPort != 0);
     else if (a.mode == "connect")
         result = manager->Connect(a.host, a.port, 0, "");
+    else if (a.mode == "guid")
+    {
+        PeerKit::RakNetGUID server;
+        if (!server.FromString(a.guid.c_str()))
+            return Usage("bad GUID");
+        result = manager->Connect(server, 0, "");
+    }
     if (result != 0)
     {
         std::printf("legacy_net_peer: start failed with %d\n", result);
@@ -183,6 +223,7 @@ int main(int argc, char** argv)
     if (a.mode == "server")
     {
         std::printf("legacy_net_peer: listening on 127.0.0.1:%d\n", manager->GetPort());
+        std::printf("legacy_net_peer: guid %s\n", manager->GetGUID().c_str());
         std::fflush(stdout);
         if (!a.gameName.empty())
             master->RegisterHost(a.gameType, a.gameName, "");
