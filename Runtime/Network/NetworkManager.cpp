@@ -223,9 +223,10 @@ void NetworkManager::NetworkUpdate()
     CheckPongWait();
     if (m_ConnTester != nullptr)
         m_LastTestResult = m_ConnTester->Update();
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
     while (m_Packet != nullptr)
     {
-        HandlePacket(*m_Packet);
+        HandlePacket(*m_Packet, master);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = nullptr;
         // A script may stop the queue from inside a handler: the rest waits in the peer.
@@ -242,8 +243,12 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::HandlePacket(PeerKit::Packet& packet)
 {
+    HandlePacket(packet, GetMasterServerInterfacePtr());
+}
+
+void NetworkManager::HandlePacket(PeerKit::Packet& packet, MasterServerInterface* master)
+{
     // The master server's answers to registrations travel on this peer but are the interface's.
-    MasterServerInterface* master = GetMasterServerInterfacePtr();
     if (master != nullptr && packet.systemAddress == master->GetMasterServerAddress())
         master->ProcessPacket(packet);
     else
@@ -292,7 +297,8 @@ void NetworkManager::SendStateUpdates()
 void NetworkManager::ProcessPacket(uint8_t id)
 {
     PeerKit::Packet& packet = *m_Packet;
-    const std::string sender = packet.systemAddress.ToString();
+    // The sender's text only where a line is written: most packets write none.
+    const auto sender = [&packet] { return packet.systemAddress.ToString(); };
     switch (id)
     {
     case 1:
@@ -307,7 +313,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
         return;
     case PeerKit::ID_CONNECTION_ATTEMPT_FAILED:
         NetworkError(nullptr, "The connection request to %s failed. Are you sure the server can be connected to?",
-                     sender.c_str());
+                     sender().c_str());
         SendEvent(kConnectionAttemptFailed, id);
         return;
     case PeerKit::ID_ALREADY_CONNECTED:
@@ -315,7 +321,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
                      "Failed to connect to %s because this system is already connected. This can occur when the "
                      "network connection is disconnected too quickly for the remote system to receive the "
                      "disconnect notification, for example when using Network.Disconnect(0).",
-                     sender.c_str());
+                     sender().c_str());
         SendEvent(kConnectionAttemptFailed, id);
         return;
     case PeerKit::ID_NEW_INCOMING_CONNECTION:
@@ -328,7 +334,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
             return;
         }
         if (IsServer())
-            NetworkInfo(nullptr, "New connection established (%s)", sender.c_str());
+            NetworkInfo(nullptr, "New connection established (%s)", sender().c_str());
         else
         {
             m_Peer->CloseConnection(packet.systemAddress, true, 0);
@@ -390,7 +396,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
     case kProxyServerInit:
         if (!m_UseProxy || packet.systemAddress != m_ProxyAddress)
         {
-            NetworkError(nullptr, "Relay message from %s ignored: it is not the proxy server", sender.c_str());
+            NetworkError(nullptr, "Relay message from %s ignored: it is not the proxy server", sender().c_str());
             return;
         }
         if (id == kProxyRelayed)
@@ -399,7 +405,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
             MsgProxyServerInit();
         return;
     default:
-        NetworkError(nullptr, "Unhandled message %d from %s", id, sender.c_str());
+        NetworkError(nullptr, "Unhandled message %d from %s", id, sender().c_str());
         return;
     }
 }

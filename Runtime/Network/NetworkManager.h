@@ -22,6 +22,7 @@ struct Packet;
 } // namespace PeerKit
 
 class ConnectionTester;
+class MasterServerInterface;
 class NetworkView;
 struct MessageIdentifier;
 
@@ -192,6 +193,8 @@ public:
     void SetProxyInitRequestedForTests(bool requested) { m_ProxyInitRequested = requested; }
 
 private:
+    void HandlePacket(PeerKit::Packet& packet, MasterServerInterface* master);
+
     // Connection set-up (NetworkConnectionSetup.cpp).
     bool StandardStartup(int maxConnections, int listenPort);
     bool StandardConnect(const PeerKit::SystemAddress& address, const std::string& password);

@@ -10,6 +10,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tools/legacy-net-sim/LegacyNetSim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,13 +111,7 @@ BENCHMARK(BM_KitReceiveLoop)->Unit(benchmark::kMicrosecond);
 
 std::vector<uint8_t> HostTableBytes()
 {
-    PeerKit::Table table;
-    const char* names[] = {"Row",       "Address",           "Updates",      "Protocol",           "NAT",
-                           "Game name", "Connected players", "Player limit", "Password protected", "IP address",
-                           "Port",      "Comment",           "GUID"};
-    const uint8_t types[] = {0, 1, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 1};
-    for (int i = 0; i < 13; ++i)
-        table.columns.push_back({names[i], types[i]});
+    PeerKit::Table table = LegacyNetSim::HostListTable();
     for (uint32_t r = 0; r < 1000; ++r)
     {
         PeerKit::TableRow row;
@@ -124,7 +119,7 @@ std::vector<uint8_t> HostTableBytes()
         row.cells.resize(13);
         for (int c = 0; c < 13; ++c)
         {
-            if (types[c] == 0)
+            if (table.columns[c].type == PeerKit::TableCell::kNumeric)
                 row.cells[c].Set(static_cast<double>(r + c + 1));
             else
                 row.cells[c].Set("value " + std::to_string(r));

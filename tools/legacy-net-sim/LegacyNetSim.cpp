@@ -220,6 +220,19 @@ void Proxy::OnPacket(const PeerKit::SystemAddress& from, const PeerKit::RakNetGU
     }
 }
 
+PeerKit::Table HostListTable()
+{
+    static const char* const kNames[] = {
+        "Row",       "Address",           "Updates",      "Protocol",           "NAT",
+        "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+        "Port",      "Comment",           "GUID"};
+    static const uint8_t kTypes[] = {0, 1, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 1};
+    PeerKit::Table table;
+    for (size_t i = 0; i < sizeof(kTypes); ++i)
+        table.columns.push_back({kNames[i], kTypes[i]});
+    return table;
+}
+
 struct Master::Tables
 {
     std::map<std::string, PeerKit::Table> byType;

@@ -4,6 +4,7 @@
 // reports a configured NAT type and connects back to a server's listen port. Each has its own
 // peer and does its work in Step, so a test can run it in-process beside the peers it serves.
 #include "Platform/Transport/SystemAddress.h"
+#include "Platform/Transport/TableSerializer.h"
 
 #include <cstdint>
 #include <map>
@@ -118,6 +119,10 @@ private:
     int m_Requests = 0;
     uint32_t m_NextRow = 1;
 };
+
+// The columns of the master's host tables as a query lists them (no rows): its own four, the
+// eight a host registers, the GUID.
+PeerKit::Table HostListTable();
 
 // What the simulator prints for each thing it does ("legacy-net-sim: ..."); null: nothing.
 using Journal = void (*)(const std::string& line);

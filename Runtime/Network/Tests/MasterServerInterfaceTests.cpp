@@ -199,14 +199,7 @@ TEST_F(MasterServerTest, MessagesFromAnyoneButTheMasterServerAreDropped)
 
 PeerKit::Table HostTable()
 {
-    PeerKit::Table table;
-    const char* names[] = {"Row",       "Address",           "Updates",      "Protocol",           "NAT",
-                           "Game name", "Connected players", "Player limit", "Password protected", "IP address",
-                           "Port",      "Comment",           "GUID"};
-    const uint8_t types[] = {0, 1, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 1};
-    for (int i = 0; i < 13; ++i)
-        table.columns.push_back({names[i], types[i]});
-    return table;
+    return LegacyNetSim::HostListTable();
 }
 
 PeerKit::TableRow HostRow(const std::string& ip, bool comment, bool guid)
