@@ -53,6 +53,7 @@ struct World
     World()
     {
         using namespace OrvaneEngine::Networking;
+        using OrvaneEngine::Networking::NetworkManager; // not the legacy layer's manager
         prefab = world.MakeNetworked(kPrefabName, {}).gameObject;
         // Scenes of this build: "NetArena" alone, each load done at once.
         NetworkSceneAccess scenes;
@@ -75,6 +76,7 @@ struct World
 int OwnerlessClones()
 {
     using namespace OrvaneEngine::Networking;
+    using OrvaneEngine::Networking::NetworkManager; // not the legacy layer's manager
     dynamic_array<Object*> all;
     Object::FindObjectsOfType(kClassGameObject, all, false);
     const std::string cloneName = std::string(kPrefabName) + "(Clone)";
@@ -107,6 +109,7 @@ int PlayersOf(const OrvaneEngine::Networking::NetworkConnection& conn)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace OrvaneEngine::Networking;
+    using OrvaneEngine::Networking::NetworkManager; // not the legacy layer's manager
     using namespace ManagerMessagesFuzz;
     static World* s_World = new World();
     SetLogEntryHandler(&QuietLog);

@@ -60,6 +60,9 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -166,6 +169,9 @@ void RegisterAllClassesIPhone()
     RegisterClass_Tree();
     RegisterClass_Terrain();
     RegisterClass_DirectorPlayer();
+    RegisterClass_NetworkView();
+    RegisterClass_NetworkManager();
+    RegisterClass_MasterServerInterface();
 }
 
 namespace

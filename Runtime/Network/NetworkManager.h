@@ -1,0 +1,274 @@
+#pragma once
+// NetworkManager: the legacy multiplayer layer's one manager. It owns the peer and through it is
+// disconnected, a server or a client; it keeps the players, the network views, the group
+// switches and the view-ID allocator, pumps the peer's packets once per frame into the handlers
+// and sends the state of synchronised views at the send rate. Everything runs on the main thread.
+#include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/SystemAddress.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PeerKit
+{
+class NatPunchthroughClient;
+class RakPeerInterface;
+struct Packet;
+} // namespace PeerKit
+
+class ConnectionTester;
+class MasterServerInterface;
+class NetworkView;
+struct MessageIdentifier;
+
+// The layer's own message identifiers: the first byte of a message, or a call's relay header.
+enum LegacyNetMessage : uint8_t
+{
+    kStateUpdate = 127,
+    kInitialState = 128,
+    kClientInit = 129,
+    kRemoveRPCsMessage = 130,
+    kInitRequest = 131,
+    kProxyInitRequest = 132,
+    kProxyToServer = 133,
+    kProxyToClient = 134,
+    kProxyRelayed = 135,
+    kProxyServerInit = 136,
+};
+
+// One connected peer. On a client the table holds the server's entry alone.
+struct PlayerTable
+{
+    int playerIndex = -1;
+    int initIndex = -1;
+    PeerKit::SystemAddress address;
+    uint32_t receivingGroupMask = 0xFFFFFFFFu;
+    uint32_t sendingGroupMask = 0xFFFFFFFFu;
+    bool disconnecting = false;
+    bool relayed = false;
+    std::string guid;
+};
+
+class NetworkManager : public GlobalGameManager
+{
+    ORVANE_DECLARE_OBJECT(NetworkManager, GlobalGameManager, 149, "NetworkManager")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
+    // Bounds on what a peer may make us do (a message beyond them is refused and logged).
+    static constexpr uint32_t kMaxClientInitBatches = 4096;
+    // The default hosts of the services, used while their address is 0. The simulated services
+    // run on this machine.
+    static constexpr const char* kDefaultFacilitatorHost = "127.0.0.1";
+    static constexpr const char* kDefaultProxyHost = "127.0.0.1";
+    static constexpr const char* kDefaultConnTesterHost = "127.0.0.1";
+
+    NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+
+    void Reset() override;
+    void MainThreadCleanup() override;
+    void NetworkUpdate() override;
+    void NetworkOnApplicationQuit() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- Connections (the connection set-up) ----
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::string& ip, int remotePort, int listenPort, const std::string& password);
+    int Connect(const std::string& ip, int remotePort, const std::string& password);
+    int Connect(const std::vector<std::string>& ips, int remotePort, int listenPort, const std::string& password);
+    int Connect(const PeerKit::RakNetGUID& server, int listenPort, const std::string& password);
+    // Attaches the punch-through plug-in while on.
+    void SetUseNat(bool useNat);
+    bool GetUseNat() const { return m_UseNat; }
+    void SetFacilitatorAddress(const PeerKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    PeerKit::SystemAddress GetFacilitatorAddress(bool resolve);
+    void Disconnect(int timeoutMs, bool reset = true);
+    void CloseConnection(int player, bool sendDisconnectionNotification);
+    void SetIncomingPassword(const std::string& password);
+    std::string GetIncomingPassword() const;
+    bool IsPasswordProtected() const;
+    void InitializeSecurity();
+    void SetMaxConnections(int connections);
+    int GetMaxConnections() const { return m_MaxConnections; }
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyAddress(const PeerKit::SystemAddress& address) { m_ProxyAddress = address; }
+    const PeerKit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    void SetConnTesterAddress(const PeerKit::SystemAddress& address);
+    // A master-server redirect: move to the new facilitator; ignore the old ones' disconnections.
+    void SwapFacilitatorID(const PeerKit::SystemAddress& newAddress);
+    void SetOldMasterServerAddress(const PeerKit::SystemAddress& address) { m_OldMasterServerAddress = address; }
+    const PeerKit::SystemAddress& GetConnTesterAddress() const { return m_ConnTesterAddress; }
+    // The connection test's result code (see ConnectionTester); -1 while undetermined.
+    int TestConnection(bool natTest, bool force);
+    int GetLastTestResult() const { return m_LastTestResult; }
+
+    // ---- Players and roles ----
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPeerType() const { return m_PeerType; }
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetConnectionCount() const { return static_cast<int>(m_Players.size()); }
+    void GetConnections(int* out) const;
+    const std::vector<PlayerTable>& GetPlayerAddresses() const { return m_Players; }
+    PlayerTable* GetPlayerEntry(const PeerKit::SystemAddress& address);
+    PlayerTable* GetPlayerEntry(int player);
+    int GetIndexFromSystemAddress(const PeerKit::SystemAddress& address) const;
+    PeerKit::SystemAddress GetSystemAddressFromIndex(int player) const;
+    std::string GetIPAddress(int player) const;
+    int GetPort(int player) const;
+    std::string GetGUID(int player) const;
+    int GetPort() const;
+    std::string GetGUID() const;
+    PeerKit::SystemAddress GetPlayerAddress() const;
+    int GetLastPing(int player) const;
+    int GetAveragePing(int player) const { return GetLastPing(player); }
+    const PeerKit::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+
+    // ---- Groups ----
+    void SetSendingGroupEnabled(uint32_t group, bool enabled);
+    void SetSendingGroupEnabled(int player, uint32_t group, bool enabled);
+    void SetReceivingGroupEnabled(int player, uint32_t group, bool enabled);
+    bool MaySend(uint32_t group) const;
+    bool MaySendToPlayer(const PeerKit::SystemAddress& address, uint32_t group) const;
+    bool MayReceiveFromPlayer(const PeerKit::SystemAddress& address, uint32_t group) const;
+
+    // ---- Views and view IDs ----
+    void AddNetworkView(ListNode<NetworkView>& node) { m_Views.push_back(node); }
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncViews.push_back(node); }
+    void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllViews.push_back(node); }
+    bool WasViewIdAllocatedByMe(const NetworkViewID& id) const;
+    int GetNetworkViewIDOwner(const NetworkViewID& id) const { return m_Allocator.FindOwner(id); }
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+    size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
+    int GetValidInitIndex();
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_Allocator; }
+    void SetMinimumAllocatableViewIDs(int count);
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+
+    // ---- Plain state ----
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    float GetLastStateSendTime() const { return m_LastSendTime; }
+    PeerKit::RakPeerInterface* GetPeer() const { return m_Peer; }
+    double GetTime() const;
+    uint64_t GetTimestamp() const;
+
+    // ---- Events ----
+    // Every event also goes to this listener (tools without scripts print them); null: none.
+    // hasValue is false for the events without a parameter.
+    using EventListener = void (*)(NetworkManager& manager, const char* name, int value, bool hasValue);
+    static void SetEventListener(EventListener listener);
+
+    // ---- Dispatch ----
+    // Handles the current packet by its identifier.
+    void ProcessPacket(uint8_t id);
+    // A packet from the peer: the master server's go to its interface, the rest to the dispatch.
+    void HandlePacket(PeerKit::Packet& packet);
+    // Tests and fuzzing: dispatches a packet as if the peer had received it.
+    void DispatchPacketForTests(PeerKit::Packet& packet);
+    // Tests and fuzzing: puts the manager into a role without a peer connection behind it.
+    void SetRoleForTests(int peerType, const PeerKit::SystemAddress& serverAddress, bool connecting);
+    void SetProxyInitRequestedForTests(bool requested) { m_ProxyInitRequested = requested; }
+
+private:
+    void HandlePacket(PeerKit::Packet& packet, MasterServerInterface* master);
+
+    // Connection set-up (NetworkConnectionSetup.cpp).
+    bool StandardStartup(int maxConnections, int listenPort);
+    bool StandardConnect(const PeerKit::SystemAddress& address, const std::string& password);
+    bool StandardReliableSend(const PeerKit::SystemAddress& target);
+    void ResolveProxy();
+    void MsgConnectionAccepted();
+    void MsgPong();
+    void MsgNatResult(uint8_t id);
+    void MsgNewConnection(const PeerKit::SystemAddress& relayedAddress);
+    void MsgClientInit();
+    void MsgProxyServerInit();
+    void MsgProxyRelayed();
+
+    // Players.
+    void MsgDisconnection(uint8_t id);
+    void MsgClientDidDisconnect(const PeerKit::SystemAddress& address);
+    void ClientConnectionDisconnected(int reason);
+    void MsgStateUpdate(const PeerKit::SystemAddress& sender);
+    void SendStateUpdates();
+    void CheckPongWait();
+    void SendEvent(const MessageIdentifier& message, int value);
+    void SendEvent(const MessageIdentifier& message);
+    void SendRPCBuffer(const PlayerTable& player);
+    void FreeInitIndex(int initIndex);
+
+    PeerKit::RakPeerInterface* m_Peer = nullptr;
+    PeerKit::Packet* m_Packet = nullptr;
+    PeerKit::BitStream m_Stream;
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    float m_LastSendTime = -1.0f;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    int m_LevelPrefix = 0;
+    int m_DebugLevel = 0;
+    int m_MaxConnections = 0;
+    PeerKit::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    PeerKit::RakNetGUID m_NatTargetGuid;
+    List<NetworkView> m_Views;
+    List<NetworkView> m_NonSyncViews;
+    List<NetworkView> m_AllViews;
+    std::vector<PlayerTable> m_Players;
+    NetworkViewIDAllocator m_Allocator;
+    std::vector<bool> m_UsedInitIndices;
+    uint32_t m_SendingGroups = 0;
+    bool m_UseNat = false;
+    std::unique_ptr<PeerKit::NatPunchthroughClient> m_NatPunchthrough;
+    PeerKit::SystemAddress m_FacilitatorAddress{0u, 50005};
+    bool m_WaitingForPong = false;
+    bool m_ConnectInProgress = false; // a client between its connect call and ClientInit
+    int64_t m_PongWaitStart = 0;
+    PeerKit::SystemAddress m_OldMasterServerAddress;
+    PeerKit::SystemAddress m_OldFacilitatorAddress;
+    PeerKit::SystemAddress m_ConnTesterAddress{0u, 10737};
+    std::unique_ptr<ConnectionTester> m_ConnTester;
+    int m_LastTestResult = -1;
+    PeerKit::SystemAddress m_ProxyAddress{0u, 10746};
+    bool m_UseProxy = false;
+    bool m_ProxyInitRequested = false; // our 136 went out and its answer is due
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    // Connections and relayed clients whose init request was answered (a repeat is dropped).
+    std::vector<PeerKit::SystemAddress> m_InitRequestsSeen;
+};
+
+NetworkManager& GetNetworkManager();
+NetworkManager* GetNetworkManagerPtr();
+void RegisterClass_NetworkManager();
+
+// The layer's log: errors and warnings always, info from debug level 1, the rest from level 2.
+void NetworkError(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NetworkWarning(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NetworkInfo(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NetworkLog(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,60 @@
+#pragma once
+// NetworkView: the component that makes a game object take part in the legacy multiplayer
+// layer. It carries the object's view ID, its owner and communication group, and per player
+// (by init index) whether the player is in scope and has had the full initial state. The
+// state packing and remote calls build on these.
+#include "Platform/Transport/SystemAddress.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <cstdint>
+#include <vector>
+
+class NetworkView : public Behaviour
+{
+    ORVANE_DECLARE_OBJECT(NetworkView, Behaviour, 148, "NetworkView")
+public:
+    NetworkView(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    const NetworkViewID& GetViewID() const { return m_ViewID; }
+    // Takes the owner from who allocated the ID and puts every player in use into scope.
+    void SetViewID(const NetworkViewID& id);
+    const PeerKit::SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
+    uint32_t GetGroup() const { return m_Group; }
+    void SetGroup(uint32_t group);
+    int GetStateSynchronization() const { return m_StateSynchronization; }
+    // Stored only: the list the view joins is chosen when it is added to the manager.
+    void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
+
+    // ---- Scope and initial state, by init index ----
+    void SetScope(uint32_t initIndex, bool inScope);
+    bool SetPlayerScope(int player, bool inScope);
+    // An index beyond the set is in scope (new players see everything until told otherwise).
+    bool CheckScope(int initIndex);
+    void SetInitState(int initIndex, bool sent);
+    bool HasInitState(int initIndex) const;
+    void ClearInitStateAndOwner();
+
+    // State sending; the packers land with state synchronisation.
+    void Send(const PeerKit::SystemAddress& target, bool broadcast);
+    void SendToAllButOwner() { Send(m_OwnerAddress, true); }
+
+    ListNode<NetworkView>& GetManagerNode() { return m_Node; }
+    ListNode<NetworkView>& GetAllViewsNode() { return m_AllNode; }
+
+private:
+    ListNode<NetworkView> m_Node;
+    ListNode<NetworkView> m_AllNode;
+    NetworkViewID m_ViewID;
+    PeerKit::SystemAddress m_OwnerAddress{0u, 0};
+    uint32_t m_Group = 0;
+    int m_StateSynchronization = 1;
+    std::vector<bool> m_InitState;
+    std::vector<bool> m_Scope;
+};
+
+void RegisterClass_NetworkView();

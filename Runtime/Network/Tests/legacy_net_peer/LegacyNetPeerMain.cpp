@@ -1,0 +1,269 @@
+// legacy_net_peer --server PORT [--register TYPE NAME --master 127.0.0.1:PORT] [--facilitator ADDR]
+// legacy_net_peer --connect HOST:PORT
+// legacy_net_peer --guid GUID --facilitator 127.0.0.1:PORT
+// legacy_net_peer --list TYPE --master 127.0.0.1:PORT
+// Any form may add --proxy 127.0.0.1:PORT (the relay proxy). A server with --facilitator uses
+// NAT punch-through and prints "legacy_net_peer: guid GUID" for its clients.
+// One network manager (and master-server interface) with no rendering, stepped once a
+// millisecond until SIGTERM or Ctrl-C. A server takes 4 players and prints "legacy_net_peer:
+// listening on 127.0.0.1:NNNN" once it is up, then registers with the master server when asked.
+// --list asks the master server for the hosts of a game type, prints each as "host: TYPE NAME
+// PLAYERS/LIMIT ADDRESS:PORT" and joins the first. Every engine event is printed as "event NAME
+// [VALUE]" and every log entry of the layer as its text (the informational level is on). On the
+// stop signal the peer disconnects with notice; it ends with status 0.
+#include "Platform/Transport/SystemAddress.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+volatile std::sig_atomic_t s_Stop = 0;
+void OnStop(int)
+{
+    s_Stop = 1;
+}
+
+bool PrintLogEntry(LogType, const char* format, va_list args)
+{
+    std::vprintf(format, args);
+    std::printf("\n");
+    std::fflush(stdout);
+    return true;
+}
+
+void PrintEvent(NetworkManager&, const char* name, int value, bool hasValue)
+{
+    if (hasValue)
+        std::printf("event %s %d\n", name, value);
+    else
+        std::printf("event %s\n", name);
+    std::fflush(stdout);
+}
+
+bool ParsePort(const char* text, int& port)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    port = static_cast<int>(value);
+    return true;
+}
+
+// The peers of this program run on this machine only: a server lists itself at 127.0.0.1.
+int LoopbackOnly(char addresses[10][16])
+{
+    std::strcpy(addresses[0], "127.0.0.1");
+    return 1;
+}
+
+int Usage(const char* error)
+{
+    std::fprintf(stderr,
+                 "legacy_net_peer: %s\nusage: legacy_net_peer --server PORT [--register TYPE NAME --master ADDR] | "
+                 "--connect HOST:PORT | --guid GUID --facilitator ADDR | --list TYPE --master ADDR [--proxy ADDR]\n",
+                 error);
+    return 2;
+}
+
+bool ParseAddress(const char* text, std::string& host, int& port)
+{
+    const char* colon = std::strrchr(text, ':');
+    if (colon == nullptr || !ParsePort(colon + 1, port) || port == 0)
+        return false;
+    host.assign(text, static_cast<size_t>(colon - text));
+    return true;
+}
+
+struct Arguments
+{
+    std::string mode;
+    int port = 0;
+    std::string host;
+    std::string gameType;
+    std::string gameName;
+    std::string masterHost;
+    int masterPort = 0;
+    std::string guid;
+    std::string facilitatorHost;
+    int facilitatorPort = 0;
+    std::string proxyHost;
+    int proxyPort = 0;
+};
+
+bool Parse(int argc, char** argv, Arguments& a, const char*& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        const int values = name == "--register" ? 2 : 1;
+        if (i + values >= argc)
+        {
+            error = "an option misses its value";
+            return false;
+        }
+        if (name == "--server")
+        {
+            a.mode = "server";
+            if (!ParsePort(argv[++i], a.port))
+                return (error = "bad port"), false;
+        }
+        else if (name == "--connect")
+        {
+            a.mode = "connect";
+            if (!ParseAddress(argv[++i], a.host, a.port))
+                return (error = "expected HOST:PORT"), false;
+        }
+        else if (name == "--list")
+        {
+            a.mode = "list";
+            a.gameType = argv[++i];
+        }
+        else if (name == "--register")
+        {
+            a.gameType = argv[++i];
+            a.gameName = argv[++i];
+        }
+        else if (name == "--guid")
+        {
+            a.mode = "guid";
+            a.guid = argv[++i];
+        }
+        else if (name == "--facilitator")
+        {
+            if (!ParseAddress(argv[++i], a.facilitatorHost, a.facilitatorPort))
+                return (error = "expected the facilitator as HOST:PORT"), false;
+        }
+        else if (name == "--proxy")
+        {
+            if (!ParseAddress(argv[++i], a.proxyHost, a.proxyPort))
+                return (error = "expected the proxy as HOST:PORT"), false;
+        }
+        else if (name == "--master")
+        {
+            if (!ParseAddress(argv[++i], a.masterHost, a.masterPort))
+                return (error = "expected the master server as HOST:PORT"), false;
+        }
+        else
+            return (error = "unknown option"), false;
+    }
+    if (a.mode.empty())
+        return (error = "expected --server, --connect or --list"), false;
+    if ((a.mode == "list" || !a.gameName.empty()) && a.masterPort == 0)
+        return (error = "expected --master"), false;
+    if (a.mode == "guid" && a.facilitatorPort == 0)
+        return (error = "expected --facilitator"), false;
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments a;
+    const char* error = nullptr;
+    if (!Parse(argc, argv, a, error))
+        return Usage(error);
+
+    std::signal(SIGTERM, OnStop);
+    std::signal(SIGINT, OnStop);
+    SetLogEntryHandler(&PrintLogEntry);
+    InitializeObjectModel(nullptr);
+    auto* manager = static_cast<NetworkManager*>(
+        Object::Produce(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
+    manager->SetDebugLevel(1);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    auto* master = static_cast<MasterServerInterface*>(
+        Object::Produce(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
+    if (a.masterPort != 0)
+        master->SetMasterServerAddress(
+            PeerKit::SystemAddress(a.masterHost.c_str(), static_cast<uint16_t>(a.masterPort)));
+    MasterServerInterface::SetAddressSourceForTests(&LoopbackOnly);
+    NetworkManager::SetEventListener(&PrintEvent);
+
+    if (a.facilitatorPort != 0)
+        manager->SetFacilitatorAddress(
+            PeerKit::SystemAddress(a.facilitatorHost.c_str(), static_cast<uint16_t>(a.facilitatorPort)));
+    if (a.proxyPort != 0)
+    {
+        manager->SetUseProxy(true);
+        manager->SetProxyAddress(PeerKit::SystemAddress(a.proxyHost.c_str(), static_cast<uint16_t>(a.proxyPort)));
+    }
+    int result = 0;
+    if (a.mode == "server")
+        result = manager->InitializeServer(4, a.port, a.facilitatorPort != 0);
+    else if (a.mode == "connect")
+        result = manager->Connect(a.host, a.port, 0, "");
+    else if (a.mode == "guid")
+    {
+        PeerKit::RakNetGUID server;
+        if (!server.FromString(a.guid.c_str()))
+            return Usage("bad GUID");
+        result = manager->Connect(server, 0, "");
+    }
+    if (result != 0)
+    {
+        std::printf("legacy_net_peer: start failed with %d\n", result);
+        return 1;
+    }
+    if (a.mode == "server")
+    {
+        std::printf("legacy_net_peer: listening on 127.0.0.1:%d\n", manager->GetPort());
+        std::printf("legacy_net_peer: guid %s\n", manager->GetGUID().c_str());
+        std::fflush(stdout);
+        if (!a.gameName.empty())
+            master->RegisterHost(a.gameType, a.gameName, "");
+    }
+    if (a.mode == "list")
+        master->QueryHostList(a.gameType);
+    bool registered = false;
+    bool joined = false;
+    while (s_Stop == 0)
+    {
+        manager->NetworkUpdate();
+        master->NetworkUpdate();
+        if (!registered && master->GetRowIdentifier() != -1)
+        {
+            registered = true;
+            std::printf("legacy_net_peer: registered as row %d\n", master->GetRowIdentifier());
+            std::fflush(stdout);
+        }
+        if (a.mode == "list" && !joined)
+        {
+            const std::vector<HostData> hosts = master->PollHostList();
+            for (const HostData& host : hosts)
+                std::printf("host: %s %s %d/%d %s:%d\n", host.gameType.c_str(), host.gameName.c_str(),
+                            host.connectedPlayers, host.playerLimit, host.IP.empty() ? "" : host.IP[0].c_str(),
+                            host.port);
+            if (!hosts.empty() && !hosts.front().IP.empty())
+            {
+                joined = true;
+                std::fflush(stdout);
+                const int joinResult = manager->Connect(hosts.front().IP[0], hosts.front().port, 0, "");
+                std::printf("legacy_net_peer: joining %s:%d (%d)\n", hosts.front().IP[0].c_str(), hosts.front().port,
+                            joinResult);
+                std::fflush(stdout);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    manager->Disconnect(200, true);
+    NetworkManager::SetEventListener(nullptr);
+    std::printf("legacy_net_peer: stopped\n");
+    std::fflush(stdout);
+    return 0;
+}
