@@ -104,9 +104,12 @@ TEST_F(CharacterKit, WalksClimbsAndStopsAsTheGroundAllows)
         {"30 degree ramp", Obstacle::GentleRamp, 2.5, 3.03, 0.9, 1.3, false},
         {"60 degree ramp", Obstacle::SteepRamp, 0.5, 1.0, kSkin - 0.01, 0.2, true},
     };
+    // 3 m in strides of 5 cm and of 1.2 cm (a walk at 0.72 m/s in frames of 1/60 s, whose
+    // stride meets a step's edge ahead of the capsule's axis for many moves).
+    for (const double stride : {0.05, 0.012})
     for (const WalkCase& c : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", stride " + std::to_string(stride));
         TearDown();
         SetUp();
         switch (c.obstacle)
@@ -131,8 +134,9 @@ TEST_F(CharacterKit, WalksClimbsAndStopsAsTheGroundAllows)
         const physx::PxControllerFilters filters;
         controller->move(physx::PxVec3(0.0f, -0.1f, 0.0f), 0.001f, 0.0f, filters);
         physx::PxControllerCollisionFlags flags = 0;
-        for (int i = 0; i < 60; ++i)
-            flags = controller->move(physx::PxVec3(0.05f, -0.02f, 0.0f), 0.001f, 0.02f, filters);
+        const int moves = int(std::lround(3.0 / stride));
+        for (int i = 0; i < moves; ++i)
+            flags = controller->move(physx::PxVec3(float(stride), -0.02f, 0.0f), 0.001f, 0.02f, filters);
         EXPECT_GE(controller->getPosition().x, c.minX);
         EXPECT_LE(controller->getPosition().x, c.maxX);
         EXPECT_GE(Bottom(*controller), c.minBottom);
