@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "bench/common/InlineCpuDispatcher.h"
 #include "bench/common/PhysicsBenchMain.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -67,17 +68,7 @@ std::vector<Box> Corridor()
 
 // ---- The kit ----
 
-// Scenes need a dispatcher; nothing here simulates, so tasks run where they are submitted.
-struct InlineDispatcher : PxCpuDispatcher
-{
-    void submitTask(PxBaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    PxU32 getWorkerCount() const override { return 0; }
-};
-InlineDispatcher s_Dispatcher;
+InlineCpuDispatcher s_Dispatcher;
 
 struct KitCorridor
 {
