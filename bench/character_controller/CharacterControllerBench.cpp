@@ -52,7 +52,8 @@ std::vector<Box> Corridor()
     for (int i = 0; i < 4; ++i)
     {
         const float top = 0.2f * float(i + 1);
-        boxes.push_back({PxVec3(2.0f + 1.5f * float(i) + 10.0f, top / 2, 0.0f), PxVec3(10.0f, top / 2, 3.0f), PxQuat()});
+        boxes.push_back(
+            {PxVec3(2.0f + 1.5f * float(i) + 10.0f, top / 2, 0.0f), PxVec3(10.0f, top / 2, 3.0f), PxQuat()});
     }
     const float angle = 20.0f * 3.14159265f / 180.0f;
     const float hx = 3.0f, hy = 0.5f;

@@ -187,11 +187,16 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
         const char* name;
         float marker, value;
     } characterCases[] = {
-        {"character_height_nan", 2.125f, NAN},           {"character_height_negative", 2.125f, -2.0f},
-        {"character_radius_infinite", 0.4375f, INFINITY}, {"character_radius_negative", 0.4375f, -0.5f},
-        {"character_step_negative", 0.3125f, -1.0f},      {"character_step_nan", 0.3125f, NAN},
-        {"character_skin_negative", 0.0625f, -0.25f},     {"character_skin_nan", 0.0625f, NAN},
-        {"character_slope_minus_10", 52.5f, -10.0f},      {"character_slope_200", 52.5f, 200.0f},
+        {"character_height_nan", 2.125f, NAN},
+        {"character_height_negative", 2.125f, -2.0f},
+        {"character_radius_infinite", 0.4375f, INFINITY},
+        {"character_radius_negative", 0.4375f, -0.5f},
+        {"character_step_negative", 0.3125f, -1.0f},
+        {"character_step_nan", 0.3125f, NAN},
+        {"character_skin_negative", 0.0625f, -0.25f},
+        {"character_skin_nan", 0.0625f, NAN},
+        {"character_slope_minus_10", 52.5f, -10.0f},
+        {"character_slope_200", 52.5f, 200.0f},
     };
     for (const auto& c : characterCases)
     {
