@@ -152,22 +152,34 @@ struct MoveRun
     }
 
     // The normal of the surface under a contact: a capsule resting on an edge meets it with a
-    // slanted normal, but whether it may stand there is the face's matter, found by a short ray
-    // straight down just inside the contact towards the capsule's axis.
+    // slanted normal, but whether it may stand there is the faces' matter, found by short rays
+    // straight down just either side of the contact. The edge of a step the capsule is climbing
+    // lies ahead of its axis, with the step's top beyond the contact and nothing near below it on
+    // the near side; the edge it stands back from lies behind, with its top on the near side. The
+    // more walkable of the two faces met decides; a slope is steep on both sides.
     Vec SurfaceNormal(const Contact& contact)
     {
         Vec inward{position.x - contact.point.x, 0.0, position.z - contact.point.z};
         const double length = inward.Length();
         inward = length > 1e-9 ? inward * (std::min(1e-3, length) / length) : Vec{};
-        const Vec origin = contact.point + inward + Vec{0.0, kProbeHeight, 0.0};
         const PxQueryFilterData data = QueryData();
-        PxRaycastBuffer buffer;
-        if (!controller.getScene()->raycast(
-                ToPx(origin), PxVec3(0.0f, -1.0f, 0.0f), static_cast<PxReal>(2.0 * kProbeHeight), buffer,
-                PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, data, &filter) ||
-            !buffer.hasBlock)
-            return contact.normal;
-        return FromPx(buffer.block.normal);
+        bool found = false;
+        Vec best = contact.normal;
+        for (const double side : {1.0, -1.0})
+        {
+            const Vec origin = contact.point + inward * side + Vec{0.0, kProbeHeight, 0.0};
+            PxRaycastBuffer buffer;
+            if (!controller.getScene()->raycast(
+                    ToPx(origin), PxVec3(0.0f, -1.0f, 0.0f), static_cast<PxReal>(2.0 * kProbeHeight), buffer,
+                    PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, data, &filter) ||
+                !buffer.hasBlock)
+                continue;
+            const Vec normal = FromPx(buffer.block.normal);
+            if (!found || normal.y > best.y)
+                best = normal;
+            found = true;
+        }
+        return best;
     }
 
     void Report(const Contact& contact, const Vec& dir, double length)

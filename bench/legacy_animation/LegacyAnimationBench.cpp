@@ -108,8 +108,7 @@ struct BlendScene
                 AnimationClip::QuaternionCurve rotation;
                 rotation.path = path;
                 FillCurve(rotation.curve,
-                          [&](int k)
-                          {
+                          [&](int k) {
                               return NormalizeSafe(
                                   Quaternionf(Wave(seed + 3, k), Wave(seed + 4, k), Wave(seed + 5, k), 4.0f));
                           });
@@ -308,8 +307,7 @@ struct ManagerScene
     ManagerScene()
     {
         StartLegacyAnimationObjectModelOnce();
-        time = static_cast<TimeManager*>(
-            Object::Produce(TimeManager::kClassID, 0, kMemDefault, kCreateObjectDefault));
+        time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemDefault, kCreateObjectDefault));
         time->Reset();
         time->ResetTime(true);
         time->SetCaptureFramerate(60);
@@ -327,8 +325,9 @@ struct ManagerScene
         clip.ClipWasModified();
         for (int i = 0; i < kComponents; ++i)
         {
-            Transform& root = CreateGameObject(("walker" + std::to_string(i)).c_str(), "Transform", "Animation", nullptr)
-                                  .GetComponentTransform();
+            Transform& root =
+                CreateGameObject(("walker" + std::to_string(i)).c_str(), "Transform", "Animation", nullptr)
+                    .GetComponentTransform();
             Transform& child = CreateGameObject("child", "Transform", nullptr).GetComponentTransform();
             child.SetParent(&root, Transform::kLocalPositionStays);
             Animation& animation = *root.GetGameObject().QueryComponent<Animation>();

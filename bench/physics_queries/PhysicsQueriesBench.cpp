@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "bench/common/InlineCpuDispatcher.h"
 #include "bench/common/PhysicsBenchMain.h"
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -30,16 +31,7 @@ using namespace physx;
 constexpr int kShapes = 1000;
 constexpr int kRays = 10000;
 
-struct InlineDispatcher : PxCpuDispatcher
-{
-    void submitTask(PxBaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    PxU32 getWorkerCount() const override { return 0; }
-};
-InlineDispatcher s_Dispatcher;
+InlineCpuDispatcher s_Dispatcher;
 
 PxVec3 BoxPosition(int i)
 {

@@ -5,6 +5,7 @@
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
+#include "bench/common/InlineCpuDispatcher.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -34,20 +35,10 @@ struct BenchErrors : PxErrorCallback
 {
     void reportError(PxErrorCode::Enum, const char*, const char*, int) override {}
 };
-// Runs each task at once: the step's own cost, without a job queue.
-struct InlineDispatcher : PxCpuDispatcher
-{
-    void submitTask(PxBaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    PxU32 getWorkerCount() const override { return 0; }
-};
 
 BenchAllocator s_Allocator;
 BenchErrors s_Errors;
-InlineDispatcher s_Dispatcher;
+InlineCpuDispatcher s_Dispatcher;
 
 PxFilterFlags LayerShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1, PxFilterData d1,
                           PxPairFlags& flags, const void*, PxU32)

@@ -48,7 +48,8 @@ protected:
         const physx::PxVec3 normal(-std::sin(angle), std::cos(angle), 0.0f);
         const physx::PxVec3 along(std::cos(angle), std::sin(angle), 0.0f);
         const physx::PxVec3 centre(x - normal.x * hy + along.x * hx, -normal.y * hy + along.y * hx, 0.0f);
-        AddBox(centre, physx::PxVec3(hx, hy, 2.0f), physx::PxQuat(0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)));
+        AddBox(centre, physx::PxVec3(hx, hy, 2.0f),
+               physx::PxQuat(0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)));
     }
     physx::PxCapsuleControllerDesc Desc(double x = 0.0, double z = 0.0) const
     {
@@ -99,48 +100,51 @@ TEST_F(CharacterKit, WalksClimbsAndStopsAsTheGroundAllows)
     const WalkCase cases[] = {
         {"floor", Obstacle::Floor, 2.97, 3.03, kSkin - 0.01, kSkin + 0.01, false},
         {"low step", Obstacle::LowStep, 2.97, 3.03, 0.25 + kSkin - 0.01, 0.25 + kSkin + 0.01, false},
-        {"high step", Obstacle::HighStep, 1.0 - kRadius - 2 * kSkin, 1.0 - kRadius, kSkin - 0.01, kSkin + 0.01,
-         true},
+        {"high step", Obstacle::HighStep, 1.0 - kRadius - 2 * kSkin, 1.0 - kRadius, kSkin - 0.01, kSkin + 0.01, true},
         {"30 degree ramp", Obstacle::GentleRamp, 2.5, 3.03, 0.9, 1.3, false},
         {"60 degree ramp", Obstacle::SteepRamp, 0.5, 1.0, kSkin - 0.01, 0.2, true},
     };
-    for (const WalkCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        switch (c.obstacle)
+    // 3 m in strides of 5 cm and of 1.2 cm (a walk at 0.72 m/s in frames of 1/60 s, whose
+    // stride meets a step's edge ahead of the capsule's axis for many moves).
+    for (const double stride : {0.05, 0.012})
+        for (const WalkCase& c : cases)
         {
-        case Obstacle::Floor:
-            break;
-        case Obstacle::LowStep:
-            AddBox(physx::PxVec3(6.0f, 0.125f, 0.0f), physx::PxVec3(5.0f, 0.125f, 2.0f));
-            break;
-        case Obstacle::HighStep:
-            AddBox(physx::PxVec3(6.0f, 0.25f, 0.0f), physx::PxVec3(5.0f, 0.25f, 2.0f));
-            break;
-        case Obstacle::GentleRamp:
-            AddRamp(1.0f, 30.0f);
-            break;
-        case Obstacle::SteepRamp:
-            AddRamp(1.0f, 60.0f);
-            break;
+            SCOPED_TRACE(std::string(c.name) + ", stride " + std::to_string(stride));
+            TearDown();
+            SetUp();
+            switch (c.obstacle)
+            {
+            case Obstacle::Floor:
+                break;
+            case Obstacle::LowStep:
+                AddBox(physx::PxVec3(6.0f, 0.125f, 0.0f), physx::PxVec3(5.0f, 0.125f, 2.0f));
+                break;
+            case Obstacle::HighStep:
+                AddBox(physx::PxVec3(6.0f, 0.25f, 0.0f), physx::PxVec3(5.0f, 0.25f, 2.0f));
+                break;
+            case Obstacle::GentleRamp:
+                AddRamp(1.0f, 30.0f);
+                break;
+            case Obstacle::SteepRamp:
+                AddRamp(1.0f, 60.0f);
+                break;
+            }
+            physx::PxController* controller = Make();
+            ASSERT_NE(controller, nullptr);
+            const physx::PxControllerFilters filters;
+            controller->move(physx::PxVec3(0.0f, -0.1f, 0.0f), 0.001f, 0.0f, filters);
+            physx::PxControllerCollisionFlags flags = 0;
+            const int moves = int(std::lround(3.0 / stride));
+            for (int i = 0; i < moves; ++i)
+                flags = controller->move(physx::PxVec3(float(stride), -0.02f, 0.0f), 0.001f, 0.02f, filters);
+            EXPECT_GE(controller->getPosition().x, c.minX);
+            EXPECT_LE(controller->getPosition().x, c.maxX);
+            EXPECT_GE(Bottom(*controller), c.minBottom);
+            EXPECT_LE(Bottom(*controller), c.maxBottom);
+            EXPECT_NE(flags & physx::PxControllerCollisionFlag::eCOLLISION_DOWN, 0);
+            EXPECT_EQ((flags & physx::PxControllerCollisionFlag::eCOLLISION_SIDES) != 0, c.side);
+            EXPECT_NEAR(controller->getPosition().z, 0.0, 1e-6);
         }
-        physx::PxController* controller = Make();
-        ASSERT_NE(controller, nullptr);
-        const physx::PxControllerFilters filters;
-        controller->move(physx::PxVec3(0.0f, -0.1f, 0.0f), 0.001f, 0.0f, filters);
-        physx::PxControllerCollisionFlags flags = 0;
-        for (int i = 0; i < 60; ++i)
-            flags = controller->move(physx::PxVec3(0.05f, -0.02f, 0.0f), 0.001f, 0.02f, filters);
-        EXPECT_GE(controller->getPosition().x, c.minX);
-        EXPECT_LE(controller->getPosition().x, c.maxX);
-        EXPECT_GE(Bottom(*controller), c.minBottom);
-        EXPECT_LE(Bottom(*controller), c.maxBottom);
-        EXPECT_NE(flags & physx::PxControllerCollisionFlag::eCOLLISION_DOWN, 0);
-        EXPECT_EQ((flags & physx::PxControllerCollisionFlag::eCOLLISION_SIDES) != 0, c.side);
-        EXPECT_NEAR(controller->getPosition().z, 0.0, 1e-6);
-    }
 }
 
 TEST_F(CharacterKit, SlidesAlongAWallKeepingTheTangentialMotion)

@@ -267,7 +267,9 @@ TEST_F(CharacterControllerTest, WalksUpLowStepsAndStopsAtHighOnes)
         EXPECT_TRUE(controller.IsGrounded());
         EXPECT_EQ((flags & 1) != 0, c.side);
         if (!c.side)
+        {
             EXPECT_NEAR(controller.GetVelocity().x, 0.05f / 0.02f, 0.05f);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // fuzz/corpus folder).
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -168,6 +169,42 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     dynamic_array<uint8_t> patched = forceBytes;
     Patch(patched, 1.5f, NAN);
     Write("constant_force_nan", 5, 0, patched);
+
+    // A character controller on an object of its own (it takes no body), each field a distinct
+    // value: version 1 reads the slope limit clamped; each size made not finite or negative,
+    // and slope limits below 0 and above 90.
+    Orvane::GameObject& hero = CreateGameObject("heroSeed", "Transform", "CharacterController", nullptr);
+    auto& character = ObjectModelTesting::Get<CharacterController>(hero);
+    character.SetHeight(2.125f);
+    character.SetRadius(0.4375f);
+    character.SetStepOffset(0.3125f);
+    character.SetSkinWidth(0.0625f);
+    character.SetSlopeLimit(52.5f);
+    const dynamic_array<uint8_t> characterBytes = ObjectTransferTesting::WriteObject(character);
+    WriteAll("character", 7, character, characterBytes);
+    const struct
+    {
+        const char* name;
+        float marker, value;
+    } characterCases[] = {
+        {"character_height_nan", 2.125f, NAN},
+        {"character_height_negative", 2.125f, -2.0f},
+        {"character_radius_infinite", 0.4375f, INFINITY},
+        {"character_radius_negative", 0.4375f, -0.5f},
+        {"character_step_negative", 0.3125f, -1.0f},
+        {"character_step_nan", 0.3125f, NAN},
+        {"character_skin_negative", 0.0625f, -0.25f},
+        {"character_skin_nan", 0.0625f, NAN},
+        {"character_slope_minus_10", 52.5f, -10.0f},
+        {"character_slope_200", 52.5f, 200.0f},
+    };
+    for (const auto& c : characterCases)
+    {
+        dynamic_array<uint8_t> changed = characterBytes;
+        Patch(changed, c.marker, c.value);
+        Write(c.name, 7, 0, changed);
+        Write(std::string(c.name) + "_safe_version_one", 7, 6, changed);
+    }
 
     // A convex mesh collider naming a mesh the fuzz run does not have, and a concave one.
     Orvane::GameObject& meshObject = CreateGameObject("meshSeed", "Transform", "Rigidbody", "MeshCollider", nullptr);
