@@ -120,7 +120,14 @@ void Object::SetIsPersistent(bool persistent)
 
 void Object::CalculateCachedClassID(Object* object)
 {
-    const uint32_t classID = static_cast<uint32_t>(object->GetClassIDVirtualInternal()) & 0x7FFu;
+    const ClassIDType declared = object->GetClassIDVirtualInternal();
+    // The flags word keeps 11 bits of class ID: a larger one would be read back as another
+    // class, which only a class declared with an unusable ID can cause.
+    if (declared < 0 || declared > 0x7FF)
+        ErrorString(Format("Class '%s' has class ID %d, which an object cannot hold (0-2047)",
+                           ClassIDToString(declared), int(declared))
+                        .c_str());
+    const uint32_t classID = static_cast<uint32_t>(declared) & 0x7FFu;
     object->m_Bits = (object->m_Bits & 0x1FFFFFu) | (classID << 21);
 }
 

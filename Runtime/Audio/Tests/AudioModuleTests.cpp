@@ -27,7 +27,7 @@ using PlayerTesting::PlayerJournal;
 // registry: the list knows it by its awakening alone.
 class JournalVideo : public BaseVideoTexture
 {
-    ORVANE_DECLARE_OBJECT(JournalVideo, BaseVideoTexture, 9238, "JournalVideo")
+    ORVANE_DECLARE_OBJECT(JournalVideo, BaseVideoTexture, 1962, "JournalVideo")
 public:
     JournalVideo() : BaseVideoTexture(kMemTexture, kCreateObjectDefault)
     {

@@ -406,3 +406,26 @@ TEST_F(ObjectRegistryTest, LoadingThreadAndMainThreadCreateAndFindObjectsAtOnce)
     for (int id : all)
         EXPECT_TRUE(id < 0 && id % 2 == 0);
 }
+
+// ---- Class IDs an object can hold ----
+
+namespace BaseObjectClassIDBitsTests
+{
+// Declared with an ID the 11 bits of the flags word cannot hold: 3000 would read back as 952.
+class WideIDObject : public Object
+{
+    ORVANE_DECLARE_OBJECT(WideIDObject, Object, 3000, "WideIDObject")
+public:
+    WideIDObject(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode) {}
+};
+ORVANE_IMPLEMENT_OBJECT(WideIDObject, false)
+
+TEST_F(ObjectRegistryTest, AnObjectWhoseClassIDDoesNotFitItsFlagsWordIsReported)
+{
+    CapturedLog log;
+    WideIDObject* object = ORVANE_NEW_ALIGNED(WideIDObject, kMemBaseObject, 16)(kMemBaseObject, kCreateObjectDefault);
+    Object::AllocateAndAssignInstanceID(object);
+    EXPECT_EQ(log.Count("has class ID 3000, which an object cannot hold (0-2047)"), 1u) << log.Text();
+    DestroySingleObject(object);
+}
+} // namespace BaseObjectClassIDBitsTests

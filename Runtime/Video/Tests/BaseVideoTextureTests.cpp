@@ -24,7 +24,7 @@ std::vector<std::string>& Journal()
 // A video source that writes what the list asks of it: "update <name>", "pause <name>", ...
 class JournalVideoTexture : public BaseVideoTexture
 {
-    ORVANE_DECLARE_OBJECT(JournalVideoTexture, BaseVideoTexture, 9237, "JournalVideoTexture")
+    ORVANE_DECLARE_OBJECT(JournalVideoTexture, BaseVideoTexture, 1961, "JournalVideoTexture")
 public:
     JournalVideoTexture(MemLabelIdentifier label, ObjectCreationMode mode) : BaseVideoTexture(label, mode) {}
     void Update() override
