@@ -3,9 +3,13 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIHashing.h"
+#include "Runtime/GI/RenderOverlay.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <algorithm>
@@ -179,6 +183,30 @@ void OverlayManager::StepTimer(double now)
         return;
     m_NextCycleTime = now + m_CycleInterval;
     DoCycleSkipInstances(1);
+}
+
+void OverlayManager::RenderOverlays()
+{
+    if (!IsWorldPlaying() || !EnlightenRuntimeManager::IsAvailable())
+        return;
+    if (const TimeManager* time = GetTimeManagerPtr())
+        StepTimer(time->GetRealtime());
+    Object* selected = Object::IDToPointer(m_Selected.GetInstanceID());
+    if (selected == nullptr)
+        return;
+    UpdateCachedTexture();
+    if (m_CachedTexture == nullptr)
+        return;
+    const int filterMode = m_CachedTexture->GetFilterMode();
+    m_FilterMode = filterMode;
+    if (Renderer* renderer = GetRendererFromInstanceId(selected->GetInstanceID()))
+    {
+        AABB bounds;
+        renderer->GetWorldAABB(bounds);
+        DoRenderBoundingBox(bounds);
+    }
+    DoRenderUVOverlay(m_CachedTexture, 1, selected, m_TextureType, 1.0f);
+    m_CachedTexture->SetFilterMode(filterMode);
 }
 
 OverlayManager::Layout OverlayManager::ComputeLayout(int screenWidth, int screenHeight, int textureWidth,

@@ -44,6 +44,9 @@ public:
     void UpdateCachedTexture();
     // The timer step of RenderOverlays.
     void StepTimer(double now);
+    // After a camera has rendered, while the world plays: the selection's texture framed at the
+    // top left, its UVs over it and its bounding box.
+    void RenderOverlays();
 
     void SetTextureType(int type) { m_TextureType = type; }
     int GetTextureType() const { return m_TextureType; }
