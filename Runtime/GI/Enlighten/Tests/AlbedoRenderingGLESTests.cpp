@@ -168,16 +168,7 @@ public:
     ~LightmappedQuadRenderer() override { m_Device.DeleteBuffer(m_Vertices); }
     void Render(int, const ChannelAssigns& channels) override
     {
-        VertexChannelsInfo layout;
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelTexCoord2] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
-        VertexStreamSource stream;
-        stream.buffer = m_Vertices;
-        stream.stride = 20;
-        DrawBuffersRange range;
-        range.topology = kPrimitiveTriangleStrip;
-        range.vertexCount = 4;
-        m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+        DrawStrip(m_Vertices, 20, kShaderChannelTexCoord2, 2, channels);
     }
 
 private:
