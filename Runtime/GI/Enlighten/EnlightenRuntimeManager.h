@@ -21,6 +21,7 @@
 #include <string>
 
 class AtlasedSystem;
+class ImageReference;
 class HLRTManager;
 class Texture2D;
 struct DynamicOutputTextures;
@@ -256,6 +257,10 @@ private:
 float GIGammaToLinear(float x);
 // One face of an 8-bit RGBA image into the environment's output (linear, alpha 1).
 void CalculateEnlightenEnvironmentFaceProcessor(const uint8_t* rgba32, int resolution, int face, float multiplier,
+                                                float* output);
+// One read-back face of the sky (bytes A, R, G, B or floats A, R, G, B; square) into the
+// environment's output, linear with alpha 1, rows flipped on request; other formats write nothing.
+void CalculateEnlightenEnvironmentFaceProcessor(const ImageReference& image, int face, float multiplier, bool flip,
                                                 float* output);
 
 // The light's colour × intensity × bounce intensity, red, green and blue to linear; alpha as is.
