@@ -3,11 +3,15 @@
 // loaded system gets its runtime buffers, is allocated in the kit (which checks every index
 // between the blocks) and solved once. Nothing may crash, overrun or allocate from a count the
 // bytes do not back.
+// The system's albedo and emissive textures, filled from the input, are folded into its buffers
+// through the points' UVs of the files, its first material is made dynamic with a colour from the
+// input, and the kit takes the buffers.
 // Then a second phase: up to four lights made from the bytes after the sections (any floats:
 // NaN, inf, negative ranges, zero directions, any cone) light the system for three more ticks;
 // its cluster radiosity and the probes must stay finite.
 // Input: eight sections, each a 32-bit length and that many bytes (cut at the end of the
 // input), in the order iws, vis, caw, rsc, rgb, ecm, rpc, pos; then 84 bytes per light.
+#include "Platform/GI/Materials.h"
 #include "Platform/GI/UpdateManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
@@ -105,6 +109,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (Enlighten::BaseProbeSet* set =
                 kit.AllocateProbeSet(probes->radProbeSetCore, false, positions.data(), positions.size(), 4, out))
             kit.EnqueueAddProbeSet(set);
+    }
+    // Material inputs: textures filled from the input's bytes, folded into the buffers by the
+    // points' UVs as the files give them, the first material made dynamic, all handed to the kit.
+    if (SystemCoreData* core = solved != nullptr ? manager.GetSystemData(hash) : nullptr)
+    {
+        int width = 0, height = 0;
+        uint8_t* albedo = core->GetAlbedoTextureData();
+        uint8_t* emissive = core->GetEmissiveTextureData();
+        if (albedo != nullptr && emissive != nullptr && core->GetAlbedoSize(width, height))
+        {
+            const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+            for (size_t i = 0; i < bytes; ++i)
+            {
+                albedo[i] = size > 0 ? data[i % size] : 0;
+                emissive[i] = size > 0 ? data[(i * 7 + 3) % size] : 0;
+            }
+            Enlighten::InitialiseAlbedoBufferFromTexture(core->inputWorkspace, albedo, width, height,
+                                                         core->GetAlbedoBuffer());
+            Enlighten::DynamicMaterialWorkspace* materials = core->GetDynamicMaterialWorkspace();
+            size_t guidCount = 0;
+            const Geo::GeoGuid* guids =
+                core->materialData != nullptr
+                    ? Enlighten::BlockRecords<Geo::GeoGuid>(core->materialData->blocks[Enlighten::kCawMaterialGuids],
+                                                            guidCount)
+                    : nullptr;
+            if (guids != nullptr && guidCount > 0)
+            {
+                std::vector<uint8_t> lookup(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(core->materialData));
+                float colour[3] = {0.0f, 0.0f, 0.0f};
+                if (at + sizeof(colour) <= size)
+                    std::memcpy(colour, data + at, sizeof(colour));
+                if (Enlighten::InitialiseMaterialEmissiveAsDynamic(core->materialData, materials, guids[0],
+                                                                   lookup.data(), lookup.size()))
+                    Enlighten::SetMaterialEmissiveColour(core->materialData, materials, guids[0], colour);
+            }
+            Enlighten::InitialiseEmissiveBufferFromTexture(core->inputWorkspace, emissive, width, height, materials,
+                                                           core->GetEmissiveBuffer());
+            Enlighten::SystemAlbedoData inputs;
+            inputs.albedoBuffer = core->GetAlbedoBuffer();
+            inputs.emissiveBuffer = core->GetEmissiveBuffer();
+            inputs.materialWorkspace = materials;
+            kit.EnqueueSetObjectParameter(solved->GetId(), &Enlighten::BaseSystem::SetAlbedoData, inputs);
+        }
     }
     static std::vector<float> environment(8 * 8 * 6 * 4, 0.5f);
     kit.EnqueueUpdateEmissiveEnvironment(Geo::GeoGuid(), 8, environment.data());

@@ -262,4 +262,16 @@ bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int index, flo
     std::memcpy(normal, points[index].normal, sizeof(float) * 3);
     return true;
 }
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, int index, const float* lighting,
+                                    size_t lightingFloats, float rgb[3])
+{
+    if (workspace == nullptr || lighting == nullptr || index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    const size_t at = static_cast<size_t>(index) * 3u;
+    if (at + 3 > lightingFloats)
+        return false;
+    std::memcpy(rgb, lighting + at, sizeof(float) * 3);
+    return true;
+}
 } // namespace Enlighten

@@ -254,4 +254,8 @@ void GetTextureSize(const RadSystemCore* core, int& width, int& height);
 int GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
 // Position and normal of one input point; false past the end.
 bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int index, float position[3], float normal[3]);
+// The point's lit colour from a copy of the system's input lighting (3 floats per point);
+// false past the end of either.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, int index, const float* lighting,
+                                    size_t lightingFloats, float rgb[3]);
 } // namespace Enlighten

@@ -30,8 +30,11 @@ const uint8_t* TexelAt(const uint8_t* rgba32, int width, int height, const float
 {
     if (!std::isfinite(uv[0]) || !std::isfinite(uv[1]))
         return nullptr;
-    const int x = std::clamp(static_cast<int>(std::floor(uv[0] * static_cast<float>(width))), 0, width - 1);
-    const int y = std::clamp(static_cast<int>(std::floor(uv[1] * static_cast<float>(height))), 0, height - 1);
+    // Clamped before the conversion: a UV of 1e30 from a damaged file does not fit an int.
+    const auto texel = [](float u, int size)
+    { return static_cast<int>(std::clamp(std::floor(u * static_cast<float>(size)), 0.0f, static_cast<float>(size - 1))); };
+    const int x = texel(uv[0], width);
+    const int y = texel(uv[1], height);
     return rgba32 + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
 }
 

@@ -346,6 +346,7 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
     if (m_ClusterRadiosity.size() != clusterCount * 3)
         m_ClusterRadiosity.assign(clusterCount * 3, 0.0f);
 
+    m_PointLight.assign(pointCount * 3, 0.0f);
     // Light gathered from the other clusters' radiosity of the last tick: one bounce per tick.
     std::vector<float> gathered(clusterCount * 3, 0.0f);
     for (size_t f = 0; f < formFactorCount; ++f)
@@ -360,13 +361,17 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         {
             for (uint32_t p = 0; p < clusters[i].pointCount; ++p)
             {
-                const InputPoint& point = points[clusters[i].firstPoint + p];
+                const size_t index = size_t{clusters[i].firstPoint} + p;
+                const InputPoint& point = points[index];
                 for (const KitLight& light : lights)
                 {
                     float rgb[3];
                     LightInputPoint(light, point.position, point.normal, rgb);
                     for (int k = 0; k < 3; ++k)
+                    {
                         direct[k] += rgb[k];
+                        m_PointLight[index * 3 + static_cast<size_t>(k)] += rgb[k];
+                    }
                 }
             }
             for (float& d : direct)

@@ -162,6 +162,9 @@ public:
     void Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights = {});
     // Linear radiosity of each cluster after the last solve (3 per cluster).
     const std::vector<float>& GetClusterRadiosity() const { return m_ClusterRadiosity; }
+    // Linear direct light at each input point after the last solve (3 per point; the kit's
+    // side: read it through CopyInputLightingBuffer).
+    const std::vector<float>& GetInputLighting() const { return m_PointLight; }
     // Copies the last solve into the output textures and marks them pending (owner's thread).
     void PublishSolution();
     const std::vector<uint8_t>& GetSolution(int type) const { return m_Solution[type]; }
@@ -178,6 +181,7 @@ private:
     std::vector<float> m_ClusterNormals;    // 3 per cluster
     std::vector<float> m_ClusterVisibility; // 1 per cluster
     std::vector<float> m_ClusterLight;      // 3 per cluster, the last solve
+    std::vector<float> m_PointLight;        // 3 per input point, the last solve's direct light
     std::vector<float> m_ClusterRadiosity;  // 3 per cluster, what each passes on next tick
     std::vector<uint8_t> m_Solution[kOutputTextureTypeCount];
 };

@@ -143,6 +143,24 @@ private:
     int m_Counter;
 };
 
+class CopyInputLightingBufferCommand : public Command
+{
+public:
+    CopyInputLightingBufferCommand(GeoGuid id, std::vector<float>* out) : m_Id(id), m_Out(out) {}
+    void Execute(MultithreadCpuWorkerCommon& worker) const override
+    {
+        m_Out->clear();
+        if (const auto* system = dynamic_cast<const CpuSystem*>(worker.FindSystem(m_Id)))
+            *m_Out = system->GetInputLighting();
+    }
+    const char* GetName() const override { return "CopyInputLightingBuffer"; }
+    GeoGuid GetSubject() const override { return m_Id; }
+
+private:
+    GeoGuid m_Id;
+    std::vector<float>* m_Out;
+};
+
 class SetDoFullSolveCommand : public Command
 {
 public:
@@ -674,5 +692,11 @@ void MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int counter)
 void MultithreadCpuUpdateManager::EnqueueSetDoFullSolveNextFrame()
 {
     EnqueueCommand(SetDoFullSolveCommand());
+}
+
+void MultithreadCpuUpdateManager::EnqueueCopyInputLightingBuffer(GeoGuid id, std::vector<float>* out)
+{
+    if (out != nullptr)
+        EnqueueCommand(CopyInputLightingBufferCommand(id, out));
 }
 } // namespace Enlighten

@@ -196,6 +196,10 @@ public:
     void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
     void EnqueueSetAllUpdateCounters(int counter);
     void EnqueueSetDoFullSolveNextFrame();
+    // The system's input lighting (3 floats per point) copied into `out` when the command runs,
+    // after every tick before it; empty for a GUID the worker does not have. The caller keeps
+    // `out` alive and reads it only after FlushCommands.
+    void EnqueueCopyInputLightingBuffer(GeoGuid id, std::vector<float>* out);
     template<class Object, class Value>
     void EnqueueSetObjectParameter(GeoGuid id, void (Object::*member)(Value), Value value);
 

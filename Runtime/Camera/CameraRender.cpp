@@ -16,6 +16,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GI/OverlayManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -424,7 +426,8 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
         SendCameraMessage(*this, kPostRender);
         FireScriptCallback(*this, "FireOnPostRender");
     }
-    // Overlays render here once their manager exists.
+    if (OverlayManager::IsAvailable())
+        OverlayManager::Get().RenderOverlays();
     // A mirrored draw inside the loop must not leave the next camera's faces inverted.
     GetGfxDevice().SetBackfaceMode(false);
     Shader::HandleShadersWithErrors();

@@ -147,10 +147,9 @@ void SetupSunDirection(GfxDevice& device)
 }
 } // namespace
 
-bool BakeAmbientProbe(Orvane::Material* skybox, SphericalHarmonicsL2& result, float intensity)
+bool RenderSkyboxFaces(Orvane::Material* skybox, int size, SkyboxFaceCallback face, void* data)
 {
-    result.SetZero();
-    if (skybox == nullptr)
+    if (skybox == nullptr || face == nullptr || size < 1)
         return false;
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasRenderToTexture)
@@ -180,12 +179,12 @@ bool BakeAmbientProbe(Orvane::Material* skybox, SphericalHarmonicsL2& result, fl
     TextureFormat readFormat = kTexFormatARGB32;
     if (caps.supportsRenderTextureFormat[kRTFormatARGBHalf])
     {
-        target = buffers.GetTempBuffer(kBakeSize, kBakeSize, kDepthFormat16, kRTFormatARGBHalf, 0, kRTReadWriteDefault, 1);
+        target = buffers.GetTempBuffer(size, size, kDepthFormat16, kRTFormatARGBHalf, 0, kRTReadWriteDefault, 1);
         readFormat = kTexFormatARGBFloat;
     }
     if (target == nullptr)
     {
-        target = buffers.GetTempBuffer(kBakeSize, kBakeSize, kDepthFormat16, kRTFormatARGB32, 0, kRTReadWriteDefault, 1);
+        target = buffers.GetTempBuffer(size, size, kDepthFormat16, kRTFormatARGB32, 0, kRTReadWriteDefault, 1);
         readFormat = kTexFormatARGB32;
     }
     if (target == nullptr)
@@ -200,26 +199,36 @@ bool BakeAmbientProbe(Orvane::Material* skybox, SphericalHarmonicsL2& result, fl
         device.SetProjectionMatrix(projection);
         SetupSunDirection(device);
 
-        Image image(kBakeSize, kBakeSize, readFormat);
-        const CalculateAmbientFaceProcessor processor(result, intensity);
+        Image image(size, size, readFormat);
         const bool singleFaces = skybox->GetPassCount() == 6;
-        for (int face = 0; face < 6; ++face)
+        for (int f = 0; f < 6; ++f)
         {
-            const Vector3f* basis = kCubemapOrthoBases[face];
+            const Vector3f* basis = kCubemapOrthoBases[f];
             Matrix4x4f view;
             view.SetBasisTransposed(basis[0], basis[1], basis[2]);
             device.SetViewMatrix(view);
             device.SetWorldMatrix(Matrix4x4f::identity);
             device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
             if (singleFaces)
-                Skybox::RenderSingleFace(skybox, kSingleFaceOrder[face]);
+                Skybox::RenderSingleFace(skybox, kSingleFaceOrder[f]);
             else
                 Skybox::RenderAllFaces(skybox);
-            device.ReadbackImage(image, 0, 0, kBakeSize, kBakeSize, 0, 0);
-            processor(image, face, basis[0], basis[1], -basis[2]);
+            device.ReadbackImage(image, 0, 0, size, size, 0, 0);
+            face(image, f, basis[0], basis[1], -basis[2], data);
         }
     }
     buffers.ReleaseTempBuffer(target);
     return true;
+}
+
+bool BakeAmbientProbe(Orvane::Material* skybox, SphericalHarmonicsL2& result, float intensity)
+{
+    result.SetZero();
+    CalculateAmbientFaceProcessor processor(result, intensity);
+    return RenderSkyboxFaces(
+        skybox, kBakeSize,
+        [](const ImageReference& image, int face, const Vector3f& right, const Vector3f& up, const Vector3f& forward,
+           void* data) { (*static_cast<const CalculateAmbientFaceProcessor*>(data))(image, face, right, up, forward); },
+        &processor);
 }
 } // namespace gi

@@ -34,6 +34,14 @@ private:
     float m_Intensity;
 };
 
+// Renders the sky material into a size x size target once per cube face (+X, −X, +Y, −Y, +Z,
+// −Z; half float where the device can, else 8 bits) and hands each read-back face (format 6 or
+// 5) to `face` with its basis. False without a material, render-texture support, a valid device
+// or a target.
+using SkyboxFaceCallback = void (*)(const ImageReference& image, int face, const Vector3f& right, const Vector3f& up,
+                                    const Vector3f& forward, void* data);
+bool RenderSkyboxFaces(Orvane::Material* skybox, int size, SkyboxFaceCallback face, void* data);
+
 // Renders the sky material into a 128 x 128 target once per cube face (half float where the
 // device can, else 8 bits), reads each face back and integrates it. `result` is zeroed first;
 // false (a black probe) without a material, render-texture support, a valid device or a target.

@@ -12,6 +12,7 @@ class AwakeFromLoadQueue;
 class Heightmap;
 class Camera;
 class LODGroupManager;
+class Mesh;
 class Object;
 class Terrain;
 struct Vector3f;
@@ -62,6 +63,9 @@ public:
     virtual void ReloadTerrainsToGfxDevice() {}
     virtual Orvane::Material* TryGetSplatBaseMaterial(Terrain*) { return nullptr; }
     virtual const char* GetSplatBaseMaterialTextureName() const { return "_MainTex"; }
+    // The mesh that stands for the terrain in realtime GI (its debug views draw it); none
+    // without a terrain module.
+    virtual Mesh* GetEnlightenProxyMesh(Terrain*) { return nullptr; }
     // A game object named "Terrain" showing the asset (with a collider when the terrain physics
     // module is installed); null without the module.
     virtual Orvane::GameObject* CreateTerrainGameObject(Object*) { return nullptr; }

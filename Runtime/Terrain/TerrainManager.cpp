@@ -177,6 +177,11 @@ Orvane::Material* TerrainManager::TryGetSplatBaseMaterial(Terrain* terrain)
     return terrain != nullptr ? terrain->TryGetSplatBaseMaterial() : nullptr;
 }
 
+Mesh* TerrainManager::GetEnlightenProxyMesh(Terrain* terrain)
+{
+    return terrain != nullptr ? terrain->GetEnlightenProxyMesh() : nullptr;
+}
+
 // ---- Lightmaps ----
 
 uint16_t TerrainManager::OffsetLightmapIndex(uint16_t index, int offset)

@@ -29,6 +29,7 @@ public:
     void UnloadTerrainsFromGfxDevice() override;
     void ReloadTerrainsToGfxDevice() override;
     Orvane::Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
+    Mesh* GetEnlightenProxyMesh(Terrain* terrain) override;
     Orvane::GameObject* CreateTerrainGameObject(Object* terrainData) override;
     void ReconnectTerrainData() override;
     physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap& heightmap) override;

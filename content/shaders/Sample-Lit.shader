@@ -8,7 +8,8 @@
 // writes the normal and then adds the light buffer to the ambient; deferred shading writes a
 // white albedo, the normal and the ambient as emission, and the light shaders do the rest.
 // The caster pass writes depth, pushed away from the light by the light's bias so lit faces do
-// not shadow themselves.
+// not shadow themselves. The meta pass draws the surface by its lightmap UVs for realtime GI:
+// a white albedo (kept under the maximum output) and no emission.
 Shader "Samples/Lit" {
 SubShader {
     Tags { "Queue"="Geometry" }
@@ -636,6 +637,62 @@ void main()
         Program "fp" {
             SubProgram "gles3 " { "#version 300 es" }
             SubProgram "gles3 " { Keywords { "ORVANE_HDR_ON" } "#version 300 es" }
+        }
+    }
+    Pass {
+        Name "META"
+        Tags { "LightMode"="Meta" }
+        ZTest Always
+        ZWrite Off
+        Cull Off
+        Program "vp" {
+            SubProgram "gles3 " {
+                Bind "vertex" Vertex
+                Bind "texcoord1" TexCoord1
+                Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvane_LightmapST;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform highp vec4 orvane_MetaVertexControl;
+uniform highp vec4 orvane_MetaFragmentControl;
+uniform highp float orvane_OneOverOutputBoost;
+uniform highp float orvane_MaxOutputValue;
+uniform highp float orvane_UseLinearSpace;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord1;
+in highp vec4 _glesMultiTexCoord2;
+void main()
+{
+    // The object laid out by its lightmap UVs in the system's texture: the baked ones when the
+    // vertex control asks for them, else the realtime ones.
+    highp vec2 uv = orvane_MetaVertexControl.x > 0.0
+        ? _glesMultiTexCoord1.xy * orvane_LightmapST.xy + orvane_LightmapST.zw
+        : _glesMultiTexCoord2.xy * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * vec4(uv, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 fragColor;
+void main()
+{
+    // The lit surface is white and emits nothing. The boost brightens albedo as a power below
+    // one; the output stays under the maximum so the bounce always loses energy.
+    highp vec3 albedo = pow(vec3(1.0), vec3(orvane_OneOverOutputBoost));
+    if (orvane_UseLinearSpace > 0.0)
+        albedo = pow(albedo, vec3(1.0 / 2.2));
+    highp vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
+    if (orvane_MetaFragmentControl.x > 0.0)
+        result = vec4(min(albedo, vec3(orvane_MaxOutputValue)), 1.0);
+    fragColor = result;
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { "#version 300 es" }
         }
     }
     Pass {

@@ -98,8 +98,9 @@ std::vector<uint8_t> TwoByTwo()
 TEST(GIKitMaterials, EachClusterTakesTheMeanOfItsCoveredTexelsAndUncoveredOnesStayGrey)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    KitMaterialScene scene({{{0.25f, 0.25f}, {0.75f, 0.25f}}, {{0.25f, 0.75f}}, {{nan, 0.5f}}, {{2.0f, 2.0f}}},
-                           {0, 0, 0, 0}, {Enlighten::GeoGuid::Create(1, 1)});
+    KitMaterialScene scene(
+        {{{0.25f, 0.25f}, {0.75f, 0.25f}}, {{0.25f, 0.75f}}, {{nan, 0.5f}}, {{2.0f, 2.0f}}, {{1e30f, -1e30f}}},
+        {0, 0, 0, 0, 0}, {Enlighten::GeoGuid::Create(1, 1)});
     const std::vector<uint8_t> image = TwoByTwo();
     ASSERT_TRUE(Enlighten::InitialiseAlbedoBufferFromTexture(scene.workspace, image.data(), 2, 2, scene.albedo));
     const uint8_t* a = scene.albedo->Colours();
@@ -109,6 +110,8 @@ TEST(GIKitMaterials, EachClusterTakesTheMeanOfItsCoveredTexelsAndUncoveredOnesSt
     EXPECT_EQ(std::vector<uint8_t>(a + 8, a + 12), (std::vector<uint8_t>{188, 188, 188, 255})) << "a NaN UV samples nothing";
     EXPECT_EQ(std::vector<uint8_t>(a + 12, a + 16), (std::vector<uint8_t>{255, 255, 255, 255}))
         << "UVs past the edge clamp to it";
+    EXPECT_EQ(std::vector<uint8_t>(a + 16, a + 20), (std::vector<uint8_t>{0, 0, 255, 255}))
+        << "UVs beyond any int clamp too (the bottom-right texel)";
 
     EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(scene.workspace, image.data(), 0, 2, scene.albedo));
     EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(scene.workspace, nullptr, 2, 2, scene.albedo));

@@ -5,14 +5,20 @@
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/SkyboxMeshGenerator.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GI/AmbientProbeBaker.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace AmbientProbeBakePixelTests
 {
@@ -146,5 +152,76 @@ TEST_F(AmbientProbeBake, NoMaterialOrNoRenderTexturesGiveABlackProbeAndFalse)
     probe.sh[0] = 3.0f;
     EXPECT_FALSE(gi::BakeAmbientProbe(&sky, probe, 1.0f));
     EXPECT_EQ(probe.sh[0], 0.0f);
+}
+
+// The realtime GI environment through the same capture: the render settings' skybox at 8 × 8
+// per face, linear, in the face order +X, −X, +Y, −Y, +Z, −Z.
+class EnvironmentCapture : public AmbientProbeBake
+{
+protected:
+    void SetUp() override
+    {
+        AmbientProbeBake::SetUp();
+        render = ObjectTransferTesting::Produce<RenderSettings>();
+        render->SetAmbientMode(RenderSettings::kAmbientSkybox);
+        render->SetAmbientIntensity(1.0f);
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, render);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+        AmbientProbeBake::TearDown();
+    }
+    // The mean red, green and blue of one face.
+    static std::array<float, 3> FaceMean(const std::vector<float>& data, int face)
+    {
+        std::array<float, 3> sum = {0.0f, 0.0f, 0.0f};
+        for (int t = 0; t < 64; ++t)
+            for (int c = 0; c < 3; ++c)
+                sum[static_cast<size_t>(c)] += data[static_cast<size_t>((face * 64 + t) * 4 + c)] / 64.0f;
+        return sum;
+    }
+    RenderSettings* render = nullptr;
+};
+
+TEST_F(EnvironmentCapture, ASkyRedAboveAndBlueBelowGivesPlusYRedAndMinusYBlueThroughBothTargets)
+{
+    Remember();
+    render->SetSkyboxMaterial(&MakeMaterial(UpDownShader()));
+    for (bool halfFloat : {true, false})
+    {
+        if (halfFloat && !m_HalfFloat)
+            continue;
+        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = halfFloat;
+        std::vector<float> data(8 * 8 * 6 * 4, -1.0f);
+        ASSERT_TRUE(EnlightenRuntimeManager::GenerateEnvironmentData(8, data.data())) << halfFloat;
+        const std::array<float, 3> up = FaceMean(data, 2), down = FaceMean(data, 3);
+        EXPECT_NEAR(up[0], 1.0f, 0.01f) << "half float " << halfFloat;
+        EXPECT_NEAR(up[2], 0.0f, 0.01f);
+        EXPECT_NEAR(down[0], 0.0f, 0.01f);
+        EXPECT_NEAR(down[2], 1.0f, 0.01f);
+        EXPECT_EQ(data[3], 1.0f) << "alpha 1";
+    }
+}
+
+TEST_F(EnvironmentCapture, ASixPassSkyOfSixColoursPinsThePassOfEachFace)
+{
+    // Passes 0..5 in six colours; faces +X, −X, +Y, −Y, +Z, −Z draw passes 2, 3, 4, 5, 0, 1.
+    const std::string colours[6] = {"vec3(1.0, 0.0, 0.0)", "vec3(0.0, 1.0, 0.0)", "vec3(0.0, 0.0, 1.0)",
+                                    "vec3(1.0, 1.0, 0.0)", "vec3(0.0, 1.0, 1.0)", "vec3(1.0, 0.0, 1.0)"};
+    render->SetSkyboxMaterial(&MakeMaterial(SixPassShader(colours)));
+    std::vector<float> data(8 * 8 * 6 * 4, -1.0f);
+    ASSERT_TRUE(EnlightenRuntimeManager::GenerateEnvironmentData(8, data.data()));
+    const std::array<float, 3> expected[6] = {{0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::array<float, 3> mean = FaceMean(data, face);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(mean[static_cast<size_t>(c)], expected[face][static_cast<size_t>(c)], 0.01f)
+                << "face " << face << " channel " << c;
+    }
+    Remember();
+    GetGraphicsCaps().hasRenderToTexture = false;
+    EXPECT_FALSE(EnlightenRuntimeManager::GenerateEnvironmentData(8, data.data())) << "no render targets: removed";
 }
 } // namespace AmbientProbeBakePixelTests

@@ -4,13 +4,19 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GI/AmbientProbeBaker.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/GIHashing.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 float GIGammaToLinear(float x)
 {
@@ -25,6 +31,13 @@ float GIGammaToLinear(float x)
 
 namespace
 {
+struct EnvironmentCapture
+{
+    float* output;
+    float multiplier;
+    bool flip;
+};
+
 uint8_t ToByte(float value)
 {
     // NaN and negatives become 0, as the 8-bit face image would hold them.
@@ -47,6 +60,44 @@ void CalculateEnlightenEnvironmentFaceProcessor(const uint8_t* rgba32, int resol
     }
 }
 
+void CalculateEnlightenEnvironmentFaceProcessor(const ImageReference& image, int face, float multiplier, bool flip,
+                                                float* output)
+{
+    const TextureFormat format = image.GetFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatARGBFloat)
+        return;
+    const int resolution = image.GetWidth();
+    if (resolution < 1 || image.GetHeight() != resolution)
+        return;
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    float* out = output + static_cast<size_t>(face) * static_cast<size_t>(resolution) * resolution * 4u;
+    for (int row = 0; row < resolution; ++row)
+    {
+        const uint8_t* source = image.GetRowPtr(flip ? resolution - 1 - row : row);
+        for (int x = 0; x < resolution; ++x, out += 4)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                float value;
+                if (format == kTexFormatARGB32)
+                {
+                    // Bytes A, R, G, B.
+                    value = GIGammaToLinear(source[x * 4 + 1 + c] / 255.0f * multiplier);
+                }
+                else
+                {
+                    float texel[4];
+                    std::memcpy(texel, source + static_cast<size_t>(x) * 16u, sizeof(texel));
+                    value = linear ? GammaToLinearSpace(LinearToGammaSpace(texel[1 + c]) * multiplier)
+                                   : GammaToLinearSpace(texel[1 + c] * multiplier);
+                }
+                out[c] = std::isfinite(value) && value > 0.0f ? value : 0.0f;
+            }
+            out[3] = 1.0f;
+        }
+    }
+}
+
 Hash128 EnlightenRuntimeManager::ComputeHashForEnvironmentLighting()
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -66,9 +117,18 @@ bool EnlightenRuntimeManager::GenerateEnvironmentData(int resolution, float* out
     const int mode = settings->GetAmbientMode();
     if (mode == RenderSettings::kAmbientSkybox && settings->GetSkyboxMaterial() != nullptr)
     {
-        // The skybox capture needs a render target per face; without it the environment is
-        // removed rather than sent wrong.
-        return false;
+        // The ambient bake's face capture; without render targets or a usable device the
+        // environment is removed rather than sent wrong.
+        EnvironmentCapture capture{output, settings->GetAmbientIntensity(),
+                                   !GetGraphicsCaps().renderTexturesNeedNoVerticalFlip};
+        return gi::RenderSkyboxFaces(
+            settings->GetSkyboxMaterial(), resolution,
+            [](const ImageReference& image, int face, const Vector3f&, const Vector3f&, const Vector3f&, void* data)
+            {
+                const auto* c = static_cast<const EnvironmentCapture*>(data);
+                CalculateEnlightenEnvironmentFaceProcessor(image, face, c->multiplier, c->flip, c->output);
+            },
+            &capture);
     }
     if (mode == RenderSettings::kAmbientTrilight)
     {

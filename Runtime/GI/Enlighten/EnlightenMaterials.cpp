@@ -59,6 +59,8 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
     SystemCoreData* data = m_RadiosityDataManager.GetSystemData(found->second);
     if (data == nullptr)
         return false;
+    // Before the getters: the first of them allocates the buffers afresh, freeing old ones.
+    FlushBeforeRewritingAlbedo(guid);
     uint8_t* albedoTexture = data->GetAlbedoTextureData();
     uint8_t* emissiveTexture = data->GetEmissiveTextureData();
     Enlighten::AlbedoBuffer* albedoBuffer = data->GetAlbedoBuffer();
@@ -86,7 +88,6 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
         objects.push_back(object);
     }
 
-    FlushBeforeRewritingAlbedo(guid);
     const int placement = vertexControl ? kGIRenderVertexControl : 0;
     const int emission = realtime ? kGIRenderEmissiveRealtime : kGIRenderEmissiveBaked;
     auto* albedoTexels = reinterpret_cast<ColorRGBA32*>(albedoTexture);
@@ -123,6 +124,7 @@ bool EnlightenRuntimeManager::FastUpdateEmissive(int instanceID, const ColorRGBA
     SystemCoreData* data = m_RadiosityDataManager.GetSystemData(system.radiositySystemHash);
     if (data == nullptr || data->materialData == nullptr)
         return false;
+    FlushBeforeRewritingAlbedo(systemGuid);
     uint8_t* emissiveTexture = data->GetEmissiveTextureData();
     Enlighten::EmissiveBuffer* emissiveBuffer = data->GetEmissiveBuffer();
     Enlighten::DynamicMaterialWorkspace* materials = data->GetDynamicMaterialWorkspace();
@@ -131,7 +133,6 @@ bool EnlightenRuntimeManager::FastUpdateEmissive(int instanceID, const ColorRGBA
         !data->GetAlbedoSize(width, height))
         return false;
 
-    FlushBeforeRewritingAlbedo(systemGuid);
     const Geo::GeoGuid instance = Hash128ToGuid(info->instanceHash);
     const size_t lookupBytes = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->materialData);
     std::vector<uint8_t> lookup(lookupBytes);

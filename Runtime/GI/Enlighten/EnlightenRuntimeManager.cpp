@@ -729,13 +729,13 @@ bool EnlightenRuntimeManager::ApplyAlbedoData(const Geo::GeoGuid& guid)
     SystemCoreData* data = m_RadiosityDataManager.GetSystemData(found->second);
     if (data == nullptr || data->materialData == nullptr)
         return false;
+    FlushBeforeRewritingAlbedo(guid);
     Enlighten::SystemAlbedoData albedo;
     albedo.albedoBuffer = data->GetAlbedoBuffer();
     albedo.emissiveBuffer = data->GetEmissiveBuffer();
     albedo.materialWorkspace = data->GetDynamicMaterialWorkspace();
     if (albedo.albedoBuffer == nullptr || albedo.emissiveBuffer == nullptr || albedo.materialWorkspace == nullptr)
         return false;
-    FlushBeforeRewritingAlbedo(guid);
     Enlighten::UpdateAlbedoBuffer(albedo.materialWorkspace, albedo.albedoBuffer);
     Enlighten::UpdateEmissiveBuffer(albedo.materialWorkspace, albedo.emissiveBuffer);
     // The kit copies both buffers when the command runs; until then they must stay as they are.

@@ -21,6 +21,7 @@
 #include <string>
 
 class AtlasedSystem;
+class ImageReference;
 class HLRTManager;
 class Texture2D;
 struct DynamicOutputTextures;
@@ -40,6 +41,17 @@ struct LoadedSystemData
 using LoadedProbeSetData = LoadedSystemData;
 
 class Light;
+
+// One lit input point as the debug views list it: the lit colour packed as bytes (alpha byte
+// 1), the lit colour as floats with 1.0, then the point's position and normal.
+struct EnlightenDebugPoint
+{
+    uint32_t colour = 0;
+    float lit[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+};
+static_assert(sizeof(EnlightenDebugPoint) == 44, "the debug point's stored size");
 
 class EnlightenRuntimeManager : public IEnlighten
 {
@@ -155,6 +167,24 @@ public:
     // without a chunk layout is scheduled whole. The number of systems scheduled.
     int ScheduleTerrainMaterialUpdate(int terrainInstanceID, const Rectf& rect);
 
+    // ---- Runtime textures and debug queries, by input-system hash ----
+    // Types: 0 and 3 irradiance, 1 albedo, 2 emissive, 4 directionality, 7 lit input points;
+    // any other type, or a hash that is no loaded system, gives nothing.
+    bool GetRuntimeTextureSize(const Hash128& inputHash, int type, int& width, int& height);
+    // Changes whenever the texture of that type would.
+    Hash128 GetRuntimeTextureHash(const Hash128& inputHash, int type) const;
+    // Types 1, 2 and 7 into `pixels` (RGBA32, bottom row first); false for fewer than
+    // width × height pixels.
+    bool GetRuntimeTextureData(const Hash128& inputHash, int type, ColorRGBA32* pixels, size_t count);
+    // A new hidden texture the caller owns, or null.
+    Texture2D* CreateRuntimeTexture(const Hash128& inputHash, int type);
+    // The system's input points, or -1.
+    int GetNumLitDusterPoints(const Hash128& inputHash) const;
+    // Waits for the kit's copy of the points' lighting (it flushes the commands).
+    bool GetLitDusterPoints(const Hash128& inputHash, dynamic_array<EnlightenDebugPoint>& points);
+    // Every system's albedo and emissive textures are dropped; the next material pass makes them.
+    void ClearAlbedoAndEmissiveInputs();
+
     // The chunk columns [x0, x1) and rows [y0, y1) of an nx × ny chunk layout a rectangle
     // touches; false (nothing) for a width or height that is not above 0 or not finite.
     struct ChunkRange
@@ -164,6 +194,7 @@ public:
     static bool TerrainChunkRange(int nx, int ny, const Rectf& rect, ChunkRange& range);
 
 private:
+    SystemCoreData* FindSystemData(const Hash128& inputHash) const;
     void RepairSystemState(HashArray& wanted, bool removeData);
     void RepairProbeSetState(HashArray& wanted, bool removeData, const ProbeSetIndexMap* indexMap);
     void IssueSystemUpdates(const gi::JobArray<Hash128, LoadedSystemData>& changes);
@@ -226,6 +257,10 @@ private:
 float GIGammaToLinear(float x);
 // One face of an 8-bit RGBA image into the environment's output (linear, alpha 1).
 void CalculateEnlightenEnvironmentFaceProcessor(const uint8_t* rgba32, int resolution, int face, float multiplier,
+                                                float* output);
+// One read-back face of the sky (bytes A, R, G, B or floats A, R, G, B; square) into the
+// environment's output, linear with alpha 1, rows flipped on request; other formats write nothing.
+void CalculateEnlightenEnvironmentFaceProcessor(const ImageReference& image, int face, float multiplier, bool flip,
                                                 float* output);
 
 // The light's colour × intensity × bounce intensity, red, green and blue to linear; alpha as is.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -269,6 +270,23 @@ TEST_F(TerrainManagerTest, DetailsDrawUnderTheirFlagsAndDistanceAndReloadOnChang
     EXPECT_EQ(cached(), 16u) << "flag 1 waits for the next culling";
     terrain.FlushDirty();
     EXPECT_EQ(cached(), 0u);
+}
+} // namespace
+} // namespace TerrainManagerTests
+
+namespace TerrainManagerTests
+{
+namespace
+{
+TEST_F(TerrainManagerTest, TheGIProxyMeshIsTheTerrainsOwnUnitQuadMadeOnce)
+{
+    Terrain& terrain = MakeTerrain(&Data());
+    Mesh* proxy = manager->GetEnlightenProxyMesh(&terrain);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy, terrain.GetEnlightenProxyMesh()) << "the terrain's own, made on first use";
+    EXPECT_EQ(manager->GetEnlightenProxyMesh(&terrain), proxy);
+    EXPECT_EQ(proxy->GetVertexCount(), 4u);
+    EXPECT_EQ(manager->GetEnlightenProxyMesh(nullptr), nullptr);
 }
 } // namespace
 } // namespace TerrainManagerTests

@@ -90,18 +90,28 @@ public:
     void Render(int, const ChannelAssigns& channels) override
     {
         ++draws;
+        DrawStrip(m_Buffer, 12, kShaderChannelNone, 0, channels);
+    }
+
+    int draws = 0;
+
+protected:
+    // The four corners of a buffer of interleaved floats as a strip: the position (3 floats),
+    // then, unless `extra` is none, that channel's `components` floats.
+    void DrawStrip(GfxBuffer* buffer, int stride, ShaderChannel extra, int components, const ChannelAssigns& channels)
+    {
         VertexChannelsInfo layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        if (extra != kShaderChannelNone)
+            layout.channels[extra] = ChannelInfo{0, 12, kChannelFormatFloat, static_cast<uint8_t>(components)};
         VertexStreamSource stream;
-        stream.buffer = m_Buffer;
-        stream.stride = 12;
+        stream.buffer = buffer;
+        stream.stride = stride;
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangleStrip;
         range.vertexCount = 4;
         m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
     }
-
-    int draws = 0;
 
 private:
     GfxDevice& m_Device;
@@ -124,16 +134,7 @@ public:
     void Render(int, const ChannelAssigns& channels) override
     {
         ++draws;
-        VertexChannelsInfo layout;
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
-        VertexStreamSource stream;
-        stream.buffer = m_Vertices;
-        stream.stride = 24;
-        DrawBuffersRange range;
-        range.topology = kPrimitiveTriangleStrip;
-        range.vertexCount = 4;
-        m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+        DrawStrip(m_Vertices, 24, kShaderChannelNormal, 3, channels);
     }
 
 private:

@@ -155,6 +155,48 @@ TEST_F(AlbedoRenderingTest, ASizeOfZeroOrBeyondTheDevicesLimitIsRefused)
     EXPECT_EQ(log.Count("GI: an albedo render of"), 2u) << log.Text();
 }
 
+// A quad whose realtime lightmap UVs (the third texture coordinate) span 0..1 over its corners.
+class LightmappedQuadRenderer : public QuadRenderer
+{
+public:
+    explicit LightmappedQuadRenderer(GfxDevice& device) : QuadRenderer(device), m_Device(device)
+    {
+        const float corners[20] = {-1, -1, 0, 0, 0, -1, 1, 0, 0, 1, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1};
+        m_Vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(m_Vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+    }
+    ~LightmappedQuadRenderer() override { m_Device.DeleteBuffer(m_Vertices); }
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        DrawStrip(m_Vertices, 20, kShaderChannelTexCoord2, 2, channels);
+    }
+
+private:
+    GfxDevice& m_Device;
+    GfxBuffer* m_Vertices = nullptr;
+};
+
+TEST_F(AlbedoRenderingTest, TheSampleLitSurfacesMetaPassIsWhiteUnderTheMaximumAndEmitsNothing)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::Material* lit =
+        Orvane::Material::CreateMaterial(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader")), 0);
+    LightmappedQuadRenderer quad(*gpu.device);
+    quad.materials.push_back(PPtr<Orvane::Material>(lit));
+    AlbedoRendererObject object;
+    object.renderer = &quad;
+    object.scaleOffset = Vector4f(0.5f, 1.0f, 0.5f, 0.0f);
+    std::vector<ColorRGBA32> out(4 * 4);
+    ASSERT_TRUE(RenderAlbedo(4, 4, {object}, out.data(), 4, 4, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ(out[0], ColorRGBA32(0, 0, 0, 0)) << "the left half is outside the scale-offset";
+    EXPECT_EQ(out[3], ColorRGBA32(247, 247, 247, 255)) << "0.97 of white";
+    EXPECT_EQ(out[15], ColorRGBA32(247, 247, 247, 255));
+    lit->SetGlobalIlluminationFlags(gi::kRealtimeEmissive);
+    ASSERT_TRUE(RenderEmissive(4, 4, {object}, out.data(), 4, 4, kGIRenderEmissiveRealtime, false, nullptr));
+    EXPECT_EQ(out[3], ColorRGBA32(0, 0, 0, 255)) << "drawn, emitting nothing";
+}
+
 TEST(AlbedoRenderingWithoutDevice, RenderingAlbedoWithoutADeviceIsAnError)
 {
     if (IsGfxDevice())

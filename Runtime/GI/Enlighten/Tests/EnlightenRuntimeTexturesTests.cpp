@@ -1,0 +1,157 @@
+// The debug views' textures and points: sizes by type, hashes that follow the update counts,
+// lit input points coloured by the kit's direct light with out-of-range values clamped, the
+// irradiance cut out of the system's atlas, and nothing for a hash that is no loaded system.
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
+#include "Runtime/Graphics/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace EnlightenRuntimeTexturesTests
+{
+class EnlightenRuntimeTexturesTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        scene.Start();
+        // System 1: ten clusters of one point each (the points at x = 0..9, facing up); system 2
+        // a plain one at (8, 4) in the same atlas.
+        scene.AddAtlas(16);
+        gitool::SystemSpec spec;
+        spec.width = spec.height = 4;
+        spec.clusters = 10;
+        scene.AddSystem(1, 0, 0, 0, spec);
+        scene.AddSystem(2, 0, 8, 4);
+        scene.Sync();
+        scene.manager->SetSynchronousMode(true);
+    }
+    void TearDown() override
+    {
+        scene.Stop();
+        CameraTest::TearDown();
+    }
+    static Enlighten::KitLight DownwardLight(float r, float g, float b)
+    {
+        Enlighten::KitLight light;
+        light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
+        light.guid = Geo::GeoGuid::Create(31, 1);
+        const float direction[4] = {0.0f, -1.0f, 0.0f, 0.0f}, colour[4] = {r, g, b, 1.0f};
+        std::copy(direction, direction + 4, light.directional.direction);
+        std::copy(colour, colour + 4, light.directional.colour);
+        light.directional.guid = light.guid;
+        return light;
+    }
+    const Hash128 first = GIRuntimeTesting::InputHash(1);
+    const Hash128 second = GIRuntimeTesting::InputHash(2);
+    GIRuntimeTesting::GIRuntimeScene scene;
+};
+
+TEST_F(EnlightenRuntimeTexturesTest, SizesFollowTheTypeAndTenLitPointsMakeThreeByFour)
+{
+    struct Case
+    {
+        int type;
+        bool ok;
+        int width, height;
+    } cases[] = {{7, true, 3, 4}, {1, true, 4, 4}, {2, true, 4, 4}, {3, true, 4, 4},
+                 {0, true, 4, 4}, {4, true, 4, 4}, {5, false, 0, 0}, {-1, false, 0, 0}};
+    for (const Case& c : cases)
+    {
+        int width = -1, height = -1;
+        EXPECT_EQ(scene.manager->GetRuntimeTextureSize(first, c.type, width, height), c.ok) << "type " << c.type;
+        EXPECT_EQ(width, c.width) << "type " << c.type;
+        EXPECT_EQ(height, c.height) << "type " << c.type;
+    }
+    EXPECT_EQ(scene.manager->GetNumLitDusterPoints(first), 10);
+}
+
+TEST_F(EnlightenRuntimeTexturesTest, AHashThatIsNoLoadedSystemGivesNoSizeNoDataAndNoTexture)
+{
+    const Hash128 unknown(999, 1);
+    int width = 0, height = 0;
+    EXPECT_FALSE(scene.manager->GetRuntimeTextureSize(unknown, 1, width, height));
+    std::vector<ColorRGBA32> pixels(64);
+    EXPECT_FALSE(scene.manager->GetRuntimeTextureData(unknown, 1, pixels.data(), pixels.size()));
+    EXPECT_EQ(scene.manager->CreateRuntimeTexture(unknown, 3), nullptr);
+    EXPECT_EQ(scene.manager->GetNumLitDusterPoints(unknown), -1);
+    dynamic_array<EnlightenDebugPoint> points;
+    EXPECT_FALSE(scene.manager->GetLitDusterPoints(unknown, points));
+    // Too few pixels for the texture is refused, not written past.
+    EXPECT_FALSE(scene.manager->GetRuntimeTextureData(first, 1, pixels.data(), 15));
+}
+
+TEST_F(EnlightenRuntimeTexturesTest, LitPointsTakeTheKitsDirectLightClampedToBytes)
+{
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(DownwardLight(2.0f, 0.5f, -1.0f));
+    scene.manager->Update();
+    dynamic_array<EnlightenDebugPoint> points;
+    ASSERT_TRUE(scene.manager->GetLitDusterPoints(first, points));
+    ASSERT_EQ(points.size(), 10u);
+    EXPECT_FLOAT_EQ(points[3].position[0], 3.0f);
+    EXPECT_FLOAT_EQ(points[3].normal[1], 1.0f);
+    EXPECT_FLOAT_EQ(points[3].lit[0], 2.0f);
+    EXPECT_FLOAT_EQ(points[3].lit[3], 1.0f);
+    EXPECT_EQ(points[3].colour & 0xFF000000u, 0x01000000u) << "alpha byte 1";
+    std::vector<ColorRGBA32> pixels(12, ColorRGBA32(9, 9, 9, 9));
+    ASSERT_TRUE(scene.manager->GetRuntimeTextureData(first, 7, pixels.data(), pixels.size()));
+    EXPECT_EQ(pixels[0], ColorRGBA32(255, 128, 0, 255)) << "above 1 → 255, 0.5 → 128, negative → 0";
+    EXPECT_EQ(pixels[9], ColorRGBA32(255, 128, 0, 255));
+    EXPECT_EQ(pixels[10], ColorRGBA32(0, 0, 0, 0)) << "cleared past the points";
+
+    // A light the kit refuses (not finite) lights nothing: the points read black, never NaN.
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(
+        DownwardLight(std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.25f));
+    scene.manager->Update();
+    ASSERT_TRUE(scene.manager->GetRuntimeTextureData(first, 7, pixels.data(), pixels.size()));
+    EXPECT_EQ(pixels[0], ColorRGBA32(0, 0, 0, 255));
+    // The last tick's light: 1.0 and 0.25 of white.
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(DownwardLight(1.0f, 0.25f, 0.0f));
+    scene.manager->Update();
+    ASSERT_TRUE(scene.manager->GetRuntimeTextureData(first, 7, pixels.data(), pixels.size()));
+    EXPECT_EQ(pixels[0], ColorRGBA32(255, 64, 0, 255));
+}
+
+TEST_F(EnlightenRuntimeTexturesTest, HashesFollowTheUpdateCountsOfTheirKind)
+{
+    const Hash128 irradiance = scene.manager->GetRuntimeTextureHash(first, 3);
+    const Hash128 albedo = scene.manager->GetRuntimeTextureHash(first, 1);
+    EXPECT_NE(irradiance, albedo);
+    EXPECT_NE(scene.manager->GetRuntimeTextureHash(first, 3), scene.manager->GetRuntimeTextureHash(second, 3));
+    scene.SetUniformEnvironment(0.5f, 0.5f, 0.5f);
+    scene.manager->Update();
+    ASSERT_GE(scene.manager->GetOutputUpdateCount(), 1);
+    EXPECT_NE(scene.manager->GetRuntimeTextureHash(first, 3), irradiance) << "a new output";
+    EXPECT_EQ(scene.manager->GetRuntimeTextureHash(first, 1), albedo) << "no new albedo";
+    scene.manager->AddPendingAlbedoUpdateForTests(Hash128ToGuid(first));
+    scene.manager->Update();
+    EXPECT_NE(scene.manager->GetRuntimeTextureHash(first, 1), albedo);
+}
+
+TEST_F(EnlightenRuntimeTexturesTest, TheIrradianceTextureIsTheSystemsRectangleOfItsAtlas)
+{
+    scene.SetUniformEnvironment(0.8f, 0.4f, 0.1f);
+    scene.manager->Update();
+    Texture2D* texture = scene.manager->CreateRuntimeTexture(second, 3);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 4);
+    EXPECT_EQ(texture->GetDataHeight(), 4);
+    EXPECT_EQ(texture->GetName(), std::string("Orvane GI textype:3 (4x4)"));
+    const std::vector<uint8_t> atlas = scene.AtlasPixels(0, 0);
+    ASSERT_EQ(atlas.size(), 16u * 16u * 4u);
+    const SharedTextureData* data = texture->GetSharedTextureData();
+    ASSERT_NE(data, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(data->GetData()[(y * 4 + x) * 4 + k], atlas[static_cast<size_t>(((4 + y) * 16 + 8 + x) * 4 + k)])
+                    << x << "," << y;
+    EXPECT_NE(data->GetData()[3], 0) << "lit";
+    DestroySingleObject(texture);
+}
+} // namespace EnlightenRuntimeTexturesTests
