@@ -107,20 +107,20 @@ public:
         const float gap = m_Target - m_Distance; // positive: shorter than the target
         if (m_Spring)
         {
-            // The spring as a soft row: error reduction h·k / (h·k + c), mixing 1 / (h·k + c).
+            // The spring's impulse for the step, from the stretch and its rate, taken as it is.
+            const btVector3 rate = m_rbB.getLinearVelocity() + m_rbB.getAngularVelocity().cross(rB) -
+                                   m_rbA.getLinearVelocity() - m_rbA.getAngularVelocity().cross(rA);
             const float h = 1.0f / info->fps;
-            const float soft = h * m_Stiffness + m_Damping;
-            const float erp = soft > 0.0f ? h * m_Stiffness / soft : 0.0f;
-            info->cfm[0] = soft > 0.0f ? 1.0f / soft : 1e10f;
-            info->m_constraintError[0] = info->fps * erp * gap;
+            float impulse = h * (m_Stiffness * gap - m_Damping * n.dot(rate));
+            impulse = m_Pull ? std::min(impulse, 0.0f) : std::max(impulse, 0.0f);
+            info->m_constraintError[0] = 0.0f;
+            info->m_lowerLimit[0] = info->m_upperLimit[0] = impulse;
+            return;
         }
-        else
-        {
-            // Within the range the row only caps the speed towards its end, so that the end is
-            // reached and not passed in this step; past it the row pulls back.
-            const bool inside = m_Pull ? gap > 0.0f : gap < 0.0f;
-            info->m_constraintError[0] = info->fps * (inside ? 1.0f : info->erp) * gap;
-        }
+        // Within the range the row only caps the speed towards its end, so that the end is
+        // reached and not passed in this step; past it the row pulls back.
+        const bool inside = m_Pull ? gap > 0.0f : gap < 0.0f;
+        info->m_constraintError[0] = info->fps * (inside ? 1.0f : info->erp) * gap;
         // Pulling in when too long, pushing apart when too short.
         info->m_lowerLimit[0] = m_Pull ? -SIMD_INFINITY : 0.0f;
         info->m_upperLimit[0] = m_Pull ? 0.0f : SIMD_INFINITY;

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class Camera;
 class Mesh;
 class MeshVertexFormat;
 class ParticleSystem;
