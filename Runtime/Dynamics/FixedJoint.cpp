@@ -3,6 +3,7 @@
 #include "Platform/Physics3D/PxJoint.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 ORVANE_IMPLEMENT_OBJECT(FixedJoint, false)
 

@@ -14,6 +14,7 @@
 namespace physx
 {
 class PxJoint;
+class PxRigidActor;
 struct PxTransform;
 } // namespace physx
 class Rigidbody;

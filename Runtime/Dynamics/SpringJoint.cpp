@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Dynamics/JointValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 #include <algorithm>
 #include <cmath>

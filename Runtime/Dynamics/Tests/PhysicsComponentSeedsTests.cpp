@@ -4,9 +4,12 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -177,6 +180,64 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     WriteAll("mesh_collider", 6, meshCollider, ObjectTransferTesting::WriteObject(meshCollider));
     meshCollider.SetConvex(false);
     Write("mesh_collider_concave", 6, 0, ObjectTransferTesting::WriteObject(meshCollider));
+
+    // The joints (kinds 8 to 10): each with distinctive values that are then made NaN, infinite
+    // or negative; the hinge also with its limits stored the old way.
+    Orvane::GameObject& jointObject =
+        CreateGameObject("jointSeed", "Transform", "Rigidbody", "HingeJoint", "FixedJoint", "SpringJoint", nullptr);
+    auto& hinge = ObjectModelTesting::Get<HingeJoint>(jointObject);
+    hinge.SetAnchor(Vector3f(0.75f, 0.25f, 0.0f));
+    hinge.SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    JointLimits limits;
+    limits.min = -30.0f;
+    limits.max = 60.0f;
+    limits.bounciness = 0.3125f;
+    hinge.SetLimits(limits);
+    hinge.SetUseLimits(true);
+    JointSpring spring;
+    spring.spring = 6.5f;
+    spring.targetPosition = 45.0f;
+    hinge.SetSpring(spring);
+    hinge.SetUseSpring(true);
+    JointMotor motor;
+    motor.targetVelocity = 90.0f;
+    motor.force = 12.5f;
+    hinge.SetMotor(motor);
+    hinge.SetBreakForce(7.25f);
+    const dynamic_array<uint8_t> hingeBytes = ObjectTransferTesting::WriteObject(hinge);
+    WriteAll("hinge", 8, hinge, hingeBytes);
+    for (const auto& [name, value] : {std::pair<const char*, float>{"hinge_nan", NAN},
+                                      {"hinge_infinite", INFINITY},
+                                      {"hinge_minus_infinite", -INFINITY},
+                                      {"hinge_huge", 3e38f}})
+    {
+        dynamic_array<uint8_t> patched = hingeBytes;
+        for (float marker : {0.75f, 60.0f, 0.3125f, 6.5f, 90.0f, 12.5f, 7.25f})
+            Patch(patched, marker, value);
+        Write(name, 8, 0, patched);
+        Write(std::string(name) + "_safe", 8, 2, patched);
+    }
+    auto& fixed = ObjectModelTesting::Get<FixedJoint>(jointObject);
+    fixed.SetBreakTorque(3.5f);
+    const dynamic_array<uint8_t> fixedBytes = ObjectTransferTesting::WriteObject(fixed);
+    WriteAll("fixed", 9, fixed, fixedBytes);
+    dynamic_array<uint8_t> fixedNan = fixedBytes;
+    Patch(fixedNan, 3.5f, NAN);
+    Write("fixed_nan", 9, 0, fixedNan);
+    auto& springJoint = ObjectModelTesting::Get<SpringJoint>(jointObject);
+    springJoint.SetMinDistance(1.25f);
+    springJoint.SetMaxDistance(0.625f);
+    springJoint.SetSpring(42.5f);
+    const dynamic_array<uint8_t> springBytes = ObjectTransferTesting::WriteObject(springJoint);
+    WriteAll("spring", 10, springJoint, springBytes);
+    for (const auto& [name, value] :
+         {std::pair<const char*, float>{"spring_nan", NAN}, {"spring_negative", -5.0f}, {"spring_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = springBytes;
+        for (float marker : {1.25f, 0.625f, 42.5f, 0.025f})
+            Patch(patched, marker, value);
+        Write(name, 10, 0, patched);
+    }
 }
 } // namespace
 } // namespace PhysicsComponentSeedsTests
