@@ -9,11 +9,11 @@
 // neither gives it a shape, and a concave one on the moving body never gets one.
 // A character controller, created in the scene, is moved ten times by motions made from the
 // bytes: its place stays finite whatever sizes, offsets and slope limits it was read with.
-// A hinge, fixed or spring joint is read on a body, connected to a second body (and, refused, to
-// its own), created and stepped once: every value the kit joint holds is finite.
-// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
-// box, sphere, capsule, material, constant force, mesh collider, character controller; with bit 6
-// set, bits 3-4 the joint: hinge, fixed, spring), then the data.
+// A hinge, fixed, spring, character or configurable joint is read on a body, connected to a second body (and, refused,
+// to its own), created and stepped once: every value the kit joint holds is finite. Input: one selector byte (bits 0-1
+// the read, bit 2 version 1, bits 3-5 the class: rigid body, box, sphere, capsule, material, constant force, mesh
+// collider, character controller; with bit 6 set, bits 3-5 the joint: hinge, fixed, spring, character, configurable),
+// then the data.
 #include "FuzzObjectReads.h"
 #include "Platform/Physics3D/PxJoint.h"
 #include "Platform/Physics3D/PxPhysics.h"
@@ -22,6 +22,8 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/FixedJoint.h"
@@ -271,13 +273,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     if ((selector & 0x40) != 0)
     {
-        switch ((selector >> 3) & 3)
+        switch ((selector >> 3) & 7)
         {
         case 1:
             F::FuzzJoint<FixedJoint>(bytes, selector, "FixedJoint");
             break;
         case 2:
             F::FuzzJoint<SpringJoint>(bytes, selector, "SpringJoint");
+            break;
+        case 3:
+            F::FuzzJoint<CharacterJoint>(bytes, selector, "CharacterJoint");
+            break;
+        case 4:
+            F::FuzzJoint<ConfigurableJoint>(bytes, selector, "ConfigurableJoint");
             break;
         default:
             F::FuzzJoint<HingeJoint>(bytes, selector, "HingeJoint");

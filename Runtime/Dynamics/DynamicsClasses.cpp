@@ -3,6 +3,8 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
@@ -17,7 +19,7 @@
 void RegisterDynamicsClasses()
 {
     // The module's order; the wheel and the cloth join it where they stand once they exist
-    // (after the character controller).
+    // (after the spring joint and after the configurable joint).
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
@@ -31,5 +33,7 @@ void RegisterDynamicsClasses()
     RegisterClass_CapsuleCollider();
     RegisterClass_FixedJoint();
     RegisterClass_CharacterController();
+    RegisterClass_CharacterJoint();
     RegisterClass_SpringJoint();
+    RegisterClass_ConfigurableJoint();
 }

@@ -143,7 +143,7 @@ PxRigidActor* Joint::OwnActorForCreation()
         return nullptr;
     }
     // Loaded values are made safe before anything reaches the kit.
-    CheckConsistency();
+    MakeSafeForKit();
     own->Create(true);
     return own->GetActor();
 }

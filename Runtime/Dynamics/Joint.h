@@ -74,6 +74,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 protected:
+    // Before a creation: every value made fit for the kit (by default the consistency pass).
+    virtual void MakeSafeForKit() { CheckConsistency(); }
     // Whether the own body sits in the kit joint's second slot.
     virtual bool FramesSwapped() const { return false; }
     // The common tail of every Create: break limits, user data, flags, the actors and frames.

@@ -105,7 +105,7 @@ void SpringJoint::Create()
     }
     if (m_Joint == nullptr)
         return;
-    CheckConsistency();
+    MakeSafeForKit();
     auto* distance = static_cast<PxDistanceJoint*>(m_Joint);
     distance->setStiffness(m_Spring);
     distance->setDamping(m_Damper);

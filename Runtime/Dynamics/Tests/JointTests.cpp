@@ -3,6 +3,8 @@
 #include "Platform/Physics3D/PxJoint.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/JointValues.h"
@@ -444,6 +446,160 @@ TEST_F(JointTest, SpringJointKitWrites)
     EXPECT_EQ(spring.GetMaxDistance(), 2.0f);
     EXPECT_EQ(kit.getMinDistance(), 2.0f);
     EXPECT_EQ(kit.getMaxDistance(), 3.0f);
+}
+
+TEST_F(JointTest, CharacterJointKitWrites)
+{
+    Rigidbody& own = AddBox("limb", Vector3f());
+    CharacterJoint& joint = AddJoint<CharacterJoint>(own);
+    ASSERT_EQ(joint.GetPxJoint()->getType(), PxJointType::eD6);
+    const auto& d6 = *static_cast<PxD6Joint*>(joint.GetPxJoint());
+    EXPECT_EQ(d6.getTwistLimit().lower, JointRadians(-20.0f));
+    EXPECT_EQ(d6.getTwistLimit().upper, JointRadians(70.0f));
+    EXPECT_EQ(d6.getTwistLimit().contactDistance, 0.2f);
+    EXPECT_EQ(d6.getSwingLimit().yAngle, JointRadians(40.0f));
+    EXPECT_EQ(d6.getSwingLimit().zAngle, JointRadians(40.0f));
+    for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
+        EXPECT_EQ(d6.getMotion(axis), PxD6Motion::eLIMITED);
+    for (PxD6Axis::Enum axis : {PxD6Axis::eX, PxD6Axis::eY, PxD6Axis::eZ})
+        EXPECT_EQ(d6.getMotion(axis), PxD6Motion::eLOCKED);
+
+    SoftJointLimit locked;
+    joint.SetSwing1Limit(locked);
+    EXPECT_EQ(d6.getMotion(PxD6Axis::eSWING1), PxD6Motion::eLOCKED);
+    EXPECT_EQ(d6.getSwingLimit().yAngle, std::numbers::pi_v<float> / 2.0f);
+    SoftJointLimit low{80.0f, 0.0f, 0.0f};
+    joint.SetLowTwistLimit(low);
+    EXPECT_EQ(joint.GetLowTwistLimit().limit, 70.0f);
+    EXPECT_EQ(d6.getMotion(PxD6Axis::eTWIST), PxD6Motion::eLOCKED);
+    SoftJointLimit bouncy{-10.0f, 0.3f, 0.0f};
+    joint.SetLowTwistLimit(bouncy);
+    EXPECT_EQ(d6.getTwistLimit().contactDistance, 1e-5f);
+    EXPECT_EQ(d6.getTwistLimit().restitution, 0.3f);
+    EXPECT_EQ(d6.getMotion(PxD6Axis::eTWIST), PxD6Motion::eLIMITED);
+    SoftJointLimitSpring spring{25.0f, 2.0f};
+    joint.SetSwingLimitSpring(spring);
+    EXPECT_EQ(d6.getSwingLimit().stiffness, 25.0f);
+
+    joint.SetProjectionDistance(-1.0f);
+    EXPECT_EQ(joint.GetProjectionDistance(), 0.0f);
+    joint.SetProjectionAngle(270.0f);
+    EXPECT_EQ(joint.GetProjectionAngle(), 180.0f);
+    EXPECT_EQ(d6.getProjectionAngularTolerance(), std::numbers::pi_v<float>);
+    joint.SetEnableProjection(true);
+    EXPECT_EQ(d6.getConstraint()->getFlags() & PxConstraintFlag::ePROJECTION, PxConstraintFlag::ePROJECTION);
+}
+
+TEST_F(JointTest, CharacterJointVersionOneSpringsBecomeOne)
+{
+    SoftJointLimit low, high;
+    SoftJointLimitSpring spring;
+    ConvertOrvane4LimitPair(SoftJointLimit_Orvane4{-30.0f, 0.5f, 50.0f, 3.0f},
+                            SoftJointLimit_Orvane4{60.0f, 0.25f, 80.0f, 1.0f}, low, high, spring);
+    EXPECT_EQ(spring.spring, 80.0f);
+    EXPECT_EQ(spring.damper, 3.0f);
+    EXPECT_EQ(low.limit, -30.0f);
+    EXPECT_EQ(low.bounciness, 0.5f);
+    EXPECT_EQ(high.limit, 60.0f);
+    EXPECT_EQ(high.contactDistance, 0.0f);
+}
+
+TEST_F(JointTest, CharacterJointSwingStaysInsideItsCone)
+{
+    // A limb sticking out sideways from its socket falls about the cone's z half.
+    Rigidbody& limb = AddBox("limb", Vector3f(1.0f, 2.0f, 0.0f));
+    CharacterJoint& joint = AddJoint<CharacterJoint>(limb);
+    joint.SetAnchor(Vector3f(-1.0f, 0.0f, 0.0f));
+    joint.SetupAxes(3);
+    float lowest = 90.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+        Run(0.02f);
+        const Vector3f p = TransformOf(limb).GetPosition();
+        lowest = std::min(lowest, std::atan2(p.y - 2.0f, p.x) / kDegree);
+    }
+    EXPECT_GT(lowest, -40.0f - 2.0f);
+    EXPECT_LT(std::atan2(TransformOf(limb).GetPosition().y - 2.0f, TransformOf(limb).GetPosition().x) / kDegree,
+              -40.0f + 2.0f);
+}
+
+TEST_F(JointTest, ConfigurableJointKitWrites)
+{
+    Rigidbody& own = AddBox("own", Vector3f());
+    Rigidbody& other = AddBox("other", Vector3f(2.0f, 0.0f, 0.0f));
+    ConfigurableJoint& joint = AddJoint<ConfigurableJoint>(own);
+    const auto* d6 = static_cast<PxD6Joint*>(joint.GetPxJoint());
+    for (int axis = 0; axis < 6; ++axis)
+        EXPECT_EQ(d6->getMotion(static_cast<PxD6Axis::Enum>(axis)), PxD6Motion::eFREE);
+    EXPECT_EQ(d6->getDrive(PxD6Drive::eX).forceLimit, kMaxFloat);
+    EXPECT_EQ(d6->getDrive(PxD6Drive::eTWIST).stiffness, 0.0f);
+
+    joint.SetMotion(0, 1); // linear X limited with a zero limit: locked
+    EXPECT_EQ(d6->getMotion(PxD6Axis::eX), PxD6Motion::eLOCKED);
+    joint.SetMotion(4, 1); // angular Y limited at 0: swing 1 locked, the cone's y half π/2
+    EXPECT_EQ(d6->getMotion(PxD6Axis::eSWING1), PxD6Motion::eLOCKED);
+    EXPECT_EQ(d6->getSwingLimit().yAngle, std::numbers::pi_v<float> / 2.0f);
+    joint.SetMotion(3, 1);
+    SoftJointLimit low{30.0f, 0.0f, 0.0f};
+    joint.SetHighAngularXLimit(low);
+    joint.SetLowAngularXLimit(low);
+    EXPECT_EQ(d6->getMotion(PxD6Axis::eTWIST), PxD6Motion::eLOCKED);
+    {
+        // A motion from a script outside 0–2 is kept, refused by the kit; the axis keeps its own.
+        CapturedLog log;
+        joint.SetMotion(5, 3);
+        EXPECT_EQ(joint.GetMotion(5), 3);
+        EXPECT_EQ(d6->getMotion(PxD6Axis::eSWING2), PxD6Motion::eFREE);
+    }
+    JointDrive slerp;
+    slerp.positionSpring = 7.0f;
+    joint.SetDrive(5, slerp);
+    JointDrive twist;
+    twist.positionSpring = 3.0f;
+    joint.SetDrive(3, twist);
+    joint.SetRotationDriveMode(1);
+    EXPECT_EQ(d6->getDrive(PxD6Drive::eSLERP).stiffness, 7.0f);
+    EXPECT_EQ(d6->getDrive(PxD6Drive::eTWIST).stiffness, 3.0f); // written while the mode was 0, kept
+    joint.SetProjectionMode(2);
+    EXPECT_EQ(d6->getConstraint()->getFlags() & PxConstraintFlag::ePROJECTION, 0);
+    joint.SetProjectionMode(1);
+    EXPECT_EQ(d6->getConstraint()->getFlags() & PxConstraintFlag::ePROJECTION, PxConstraintFlag::ePROJECTION);
+    joint.SetTargetRotation(Quaternionf(std::nanf(""), 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(joint.GetTargetRotation(), Quaternionf::identity);
+    EXPECT_EQ(d6->getDrivePosition().q, PxQuat());
+
+    // Swapped bodies: the connected body is actor 0 and the own body's frame sits in slot 1.
+    joint.SetConnectedBody(&other);
+    joint.SetAnchor(Vector3f(0.25f, 0.0f, 0.0f));
+    joint.SetSwapBodies(true);
+    d6 = static_cast<PxD6Joint*>(joint.GetPxJoint());
+    PxRigidActor* actors[2];
+    d6->getActors(actors[0], actors[1]);
+    EXPECT_EQ(actors[0], other.GetActor());
+    EXPECT_EQ(actors[1], own.GetActor());
+    const PxTransform ownFrame = d6->getLocalPose(PxJointActorIndex::eACTOR1);
+    EXPECT_EQ(ownFrame.p, PxVec3(0.25f, 0.0f, 0.0f));
+    joint.SetSwapBodies(true);
+    EXPECT_EQ(d6->getLocalPose(PxJointActorIndex::eACTOR1), ownFrame);
+    joint.SetAnchor(Vector3f(0.5f, 0.0f, 0.0f));
+    EXPECT_EQ(d6->getLocalPose(PxJointActorIndex::eACTOR1).p, PxVec3(0.5f, 0.0f, 0.0f));
+}
+
+TEST_F(JointTest, ConfigurableJointInWorldSpaceKeepsItsAxis)
+{
+    Rigidbody& own = AddBox("own", Vector3f());
+    ConfigurableJoint& joint = AddJoint<ConfigurableJoint>(own);
+    joint.SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    joint.SetConfiguredInWorldSpace(true);
+    TransformOf(own).SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), std::numbers::pi_v<float> / 2.0f));
+    joint.SetupAxes(3);
+    Vector3f anchor, axis, normal;
+    joint.CalculateGlobalHingeSpace(anchor, axis, normal);
+    EXPECT_TRUE(CompareApproximately(axis, Vector3f(0.0f, 0.0f, 1.0f))) << axis.x << " " << axis.z;
+    // In frame 1 (the world) the x axis is the world's z.
+    const PxQuat q = joint.GetPxJoint()->getLocalPose(PxJointActorIndex::eACTOR1).q;
+    const Vector3f x = RotateVectorByQuat(FromPx(q), Vector3f(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(CompareApproximately(x, Vector3f(0.0f, 0.0f, 1.0f)));
 }
 
 // ---- Stored forms ----

@@ -3,6 +3,8 @@
 // fuzz/corpus folder).
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
@@ -237,6 +239,61 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
         for (float marker : {1.25f, 0.625f, 42.5f, 0.025f})
             Patch(patched, marker, value);
         Write(name, 10, 0, patched);
+    }
+    // The character joint (kind 11); its version-1 read takes the limits as the old records.
+    Orvane::GameObject& limbObject = CreateGameObject("limbSeed", "Transform", "Rigidbody", "CharacterJoint", nullptr);
+    auto& character = ObjectModelTesting::Get<CharacterJoint>(limbObject);
+    character.SetLowTwistLimit(SoftJointLimit{-35.5f, 0.5f, 0.0f});
+    character.SetSwing1Limit(SoftJointLimit{0.0f, 0.0f, 0.0f});
+    character.SetTwistLimitSpring(SoftJointLimitSpring{80.5f, 1.5f});
+    character.SetProjectionAngle(150.5f);
+    const dynamic_array<uint8_t> characterBytes = ObjectTransferTesting::WriteObject(character);
+    WriteAll("character", 11, character, characterBytes);
+    for (const auto& [name, value] : {std::pair<const char*, float>{"character_nan", NAN},
+                                      {"character_infinite", INFINITY},
+                                      {"character_swing_negative", -5.0f}})
+    {
+        dynamic_array<uint8_t> patched = characterBytes;
+        for (float marker : {-35.5f, 80.5f, 150.5f, 40.0f})
+            Patch(patched, marker, value);
+        Write(name, 11, 0, patched);
+        Write(std::string(name) + "_safe_version_one", 11, 6, patched);
+    }
+    // The configurable joint (kind 12): motions 3 and −1, a NaN target rotation, world space and
+    // swapped bodies, and its version-1 read.
+    Orvane::GameObject& d6Object =
+        CreateGameObject("configurableSeed", "Transform", "Rigidbody", "ConfigurableJoint", nullptr);
+    auto& configurable = ObjectModelTesting::Get<ConfigurableJoint>(d6Object);
+    configurable.SetMotion(0, 1);
+    configurable.SetMotion(3, 1);
+    configurable.SetMotion(4, 7);
+    configurable.SetLinearLimit(SoftJointLimit{0.5f, 0.25f, 0.0f});
+    configurable.SetTargetRotation(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f));
+    configurable.SetTargetPosition(Vector3f(1.5f, 0.0f, 0.0f));
+    JointDrive drive;
+    drive.positionSpring = 12.25f;
+    configurable.SetDrive(5, drive);
+    configurable.SetRotationDriveMode(1);
+    configurable.SetConfiguredInWorldSpace(true);
+    configurable.SetSwapBodies(true);
+    const dynamic_array<uint8_t> configurableBytes = ObjectTransferTesting::WriteObject(configurable);
+    WriteAll("configurable", 12, configurable, configurableBytes);
+    for (const auto& [name, motion] :
+         {std::pair<const char*, int>{"configurable_motion_3", 3}, {"configurable_motion_minus_1", -1}})
+    {
+        dynamic_array<uint8_t> patched = configurableBytes;
+        Patch(patched, 7, motion);
+        Write(name, 12, 0, patched);
+        Write(std::string(name) + "_safe", 12, 2, patched);
+    }
+    for (const auto& [name, value] :
+         {std::pair<const char*, float>{"configurable_nan", NAN}, {"configurable_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = configurableBytes;
+        for (float marker : {0.6f, 0.8f, 1.5f, 12.25f, 0.5f})
+            Patch(patched, marker, value);
+        Write(name, 12, 0, patched);
+        Write(std::string(name) + "_safe_version_one", 12, 6, patched);
     }
 }
 } // namespace
