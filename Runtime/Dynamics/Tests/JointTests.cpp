@@ -2,6 +2,7 @@
 // state, the hinge, fixed and spring joints' kit writes, and their behaviour stepped in Bullet.
 #include "Platform/Physics3D/PxJoint.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
@@ -47,8 +48,44 @@ public:
 };
 ORVANE_IMPLEMENT_OBJECT(JointBreakListener, false)
 
+// Class 325: a character joint as the first layout stored it, each limit with its spring.
+class OldCharacterJoint : public Joint
+{
+    ORVANE_DECLARE_OBJECT(OldCharacterJoint, Joint, 325, "OldCharacterJoint")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    OldCharacterJoint(MemLabelIdentifier label, ObjectCreationMode mode) : Joint(label, mode) {}
+    void Create() override {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.SetVersion(1);
+        JointTransferPre(transfer, true);
+        transfer.Transfer(swingAxis, "m_SwingAxis");
+        transfer.Transfer(low, "m_LowTwistLimit");
+        transfer.Transfer(high, "m_HighTwistLimit");
+        transfer.Transfer(swing1, "m_Swing1Limit");
+        transfer.Transfer(swing2, "m_Swing2Limit");
+        transfer.Transfer(projection, "m_EnableProjection");
+        transfer.Align();
+        transfer.Transfer(distance, "m_ProjectionDistance");
+        transfer.Transfer(angle, "m_ProjectionAngle");
+        JointTransferPost(transfer);
+    }
+    Vector3f swingAxis = Vector3f(0.0f, 1.0f, 0.0f);
+    SoftJointLimit_Orvane4 low{-30.0f, 0.25f, 50.0f, 2.0f}, high{60.0f, 0.0f, 80.0f, 1.0f};
+    SoftJointLimit_Orvane4 swing1{20.0f, 0.0f, 5.0f, 0.5f}, swing2{25.0f, 0.0f, 5.0f, 0.75f};
+    bool projection = true;
+    float distance = 0.5f, angle = 90.0f;
+};
+ORVANE_IMPLEMENT_OBJECT(OldCharacterJoint, false)
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(OldCharacterJoint)
+
 void RegisterJointTestClasses()
 {
+    RegisterInitializeClassCallback(OldCharacterJoint::kClassID, &OldCharacterJoint::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     RegisterInitializeClassCallback(JointBreakListener::kClassID, &JointBreakListener::RegisterClass,
                                     &JointBreakListener::InitializeClass, nullptr, nullptr);
 }
@@ -488,6 +525,26 @@ TEST_F(JointTest, CharacterJointKitWrites)
     EXPECT_EQ(d6.getProjectionAngularTolerance(), std::numbers::pi_v<float>);
     joint.SetEnableProjection(true);
     EXPECT_EQ(d6.getConstraint()->getFlags() & PxConstraintFlag::ePROJECTION, PxConstraintFlag::ePROJECTION);
+}
+
+TEST_F(JointTest, CharacterJointReadsItsVersionOneLayout)
+{
+    auto& old = *ObjectTransferTesting::Produce<OldCharacterJoint>();
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(old);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(old, tree);
+    ASSERT_EQ(tree.GetNode(0).m_Version, 1);
+    auto& joint = *ObjectTransferTesting::Produce<CharacterJoint>();
+    ObjectTransferTesting::SafeReadObject(joint, tree, bytes);
+    EXPECT_EQ(joint.GetTwistLimitSpring().spring, 80.0f);
+    EXPECT_EQ(joint.GetTwistLimitSpring().damper, 2.0f);
+    EXPECT_EQ(joint.GetLowTwistLimit().limit, -30.0f);
+    EXPECT_EQ(joint.GetLowTwistLimit().bounciness, 0.25f);
+    EXPECT_EQ(joint.GetHighTwistLimit().limit, 60.0f);
+    EXPECT_EQ(joint.GetSwingLimitSpring().damper, 0.75f);
+    EXPECT_EQ(joint.GetSwing2Limit().limit, 25.0f);
+    EXPECT_TRUE(joint.GetEnableProjection());
+    EXPECT_EQ(joint.GetProjectionAngle(), 90.0f);
 }
 
 TEST_F(JointTest, CharacterJointVersionOneSpringsBecomeOne)
