@@ -263,31 +263,12 @@ void CharacterJoint::Transfer(TransferFunction& transfer)
     transfer.SetVersion(2);
     JointTransferPre(transfer, true);
     transfer.Transfer(m_SwingAxis, "m_SwingAxis");
-    bool converted = false;
-    if constexpr (TransferFunction::IsSafeBinaryRead())
-    {
-        // The first layout kept a spring in each limit.
-        if (transfer.IsVersionSmallerOrEqual(1))
-        {
-            SoftJointLimit_Orvane4 low, high, swing1, swing2;
-            transfer.Transfer(low, "m_LowTwistLimit");
-            transfer.Transfer(high, "m_HighTwistLimit");
-            transfer.Transfer(swing1, "m_Swing1Limit");
-            transfer.Transfer(swing2, "m_Swing2Limit");
-            ConvertOrvane4LimitPair(low, high, m_LowTwistLimit, m_HighTwistLimit, m_TwistLimitSpring);
-            ConvertOrvane4LimitPair(swing1, swing2, m_Swing1Limit, m_Swing2Limit, m_SwingLimitSpring);
-            converted = true;
-        }
-    }
-    if (!converted)
-    {
-        transfer.Transfer(m_TwistLimitSpring, "m_TwistLimitSpring");
-        transfer.Transfer(m_LowTwistLimit, "m_LowTwistLimit");
-        transfer.Transfer(m_HighTwistLimit, "m_HighTwistLimit");
-        transfer.Transfer(m_SwingLimitSpring, "m_SwingLimitSpring");
-        transfer.Transfer(m_Swing1Limit, "m_Swing1Limit");
-        transfer.Transfer(m_Swing2Limit, "m_Swing2Limit");
-    }
+    // The first layout kept a spring in each limit.
+    const bool orvane4 = ReadsOrvane4Limits(transfer);
+    TransferLimitPair(transfer, orvane4, "m_TwistLimitSpring", "m_LowTwistLimit", "m_HighTwistLimit",
+                      m_TwistLimitSpring, m_LowTwistLimit, m_HighTwistLimit);
+    TransferLimitPair(transfer, orvane4, "m_SwingLimitSpring", "m_Swing1Limit", "m_Swing2Limit", m_SwingLimitSpring,
+                      m_Swing1Limit, m_Swing2Limit);
     transfer.Transfer(m_EnableProjection, "m_EnableProjection");
     transfer.Align();
     transfer.Transfer(m_ProjectionDistance, "m_ProjectionDistance");

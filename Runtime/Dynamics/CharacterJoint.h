@@ -65,4 +65,32 @@ private:
 void ConvertOrvane4LimitPair(const SoftJointLimit_Orvane4& low, const SoftJointLimit_Orvane4& high,
                              SoftJointLimit& lowOut, SoftJointLimit& highOut, SoftJointLimitSpring& spring);
 
+// Whether a read takes the version-1 layout, whose limits carry their springs.
+template<class TransferFunction>
+bool ReadsOrvane4Limits(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        return transfer.IsVersionSmallerOrEqual(1);
+    return false;
+}
+
+// A limit pair with its spring: stored as the spring and the two limits, or in the version-1
+// layout as the two limits each with a spring of its own.
+template<class TransferFunction>
+void TransferLimitPair(TransferFunction& transfer, bool orvane4, const char* springName, const char* lowName,
+                       const char* highName, SoftJointLimitSpring& spring, SoftJointLimit& low, SoftJointLimit& high)
+{
+    if (orvane4)
+    {
+        SoftJointLimit_Orvane4 oldLow, oldHigh;
+        transfer.Transfer(oldLow, lowName);
+        transfer.Transfer(oldHigh, highName);
+        ConvertOrvane4LimitPair(oldLow, oldHigh, low, high, spring);
+        return;
+    }
+    transfer.Transfer(spring, springName);
+    transfer.Transfer(low, lowName);
+    transfer.Transfer(high, highName);
+}
+
 void RegisterClass_CharacterJoint();

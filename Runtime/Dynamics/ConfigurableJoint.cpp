@@ -425,36 +425,24 @@ void ConfigurableJoint::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Motions[3], "m_AngularXMotion");
     transfer.Transfer(m_Motions[4], "m_AngularYMotion");
     transfer.Transfer(m_Motions[5], "m_AngularZMotion");
-    bool converted = false;
-    if constexpr (TransferFunction::IsSafeBinaryRead())
+    // The first layout kept a spring in each limit.
+    const bool orvane4 = ReadsOrvane4Limits(transfer);
+    if (orvane4)
     {
-        // The first layout kept a spring in each limit.
-        if (transfer.IsVersionSmallerOrEqual(1))
-        {
-            SoftJointLimit_Orvane4 linear, low, high, y, z;
-            transfer.Transfer(linear, "m_LinearLimit");
-            transfer.Transfer(low, "m_LowAngularXLimit");
-            transfer.Transfer(high, "m_HighAngularXLimit");
-            transfer.Transfer(y, "m_AngularYLimit");
-            transfer.Transfer(z, "m_AngularZLimit");
-            m_LinearLimitSpring = SoftJointLimitSpring{linear.spring, linear.damper};
-            m_LinearLimit = SoftJointLimit{linear.limit, linear.bounciness, 0.0f};
-            ConvertOrvane4LimitPair(low, high, m_LowAngularXLimit, m_HighAngularXLimit, m_AngularXLimitSpring);
-            ConvertOrvane4LimitPair(y, z, m_AngularYLimit, m_AngularZLimit, m_AngularYZLimitSpring);
-            converted = true;
-        }
+        SoftJointLimit_Orvane4 linear;
+        transfer.Transfer(linear, "m_LinearLimit");
+        m_LinearLimitSpring = SoftJointLimitSpring{linear.spring, linear.damper};
+        m_LinearLimit = SoftJointLimit{linear.limit, linear.bounciness, 0.0f};
     }
-    if (!converted)
+    else
     {
         transfer.Transfer(m_LinearLimitSpring, "m_LinearLimitSpring");
         transfer.Transfer(m_LinearLimit, "m_LinearLimit");
-        transfer.Transfer(m_AngularXLimitSpring, "m_AngularXLimitSpring");
-        transfer.Transfer(m_LowAngularXLimit, "m_LowAngularXLimit");
-        transfer.Transfer(m_HighAngularXLimit, "m_HighAngularXLimit");
-        transfer.Transfer(m_AngularYZLimitSpring, "m_AngularYZLimitSpring");
-        transfer.Transfer(m_AngularYLimit, "m_AngularYLimit");
-        transfer.Transfer(m_AngularZLimit, "m_AngularZLimit");
     }
+    TransferLimitPair(transfer, orvane4, "m_AngularXLimitSpring", "m_LowAngularXLimit", "m_HighAngularXLimit",
+                      m_AngularXLimitSpring, m_LowAngularXLimit, m_HighAngularXLimit);
+    TransferLimitPair(transfer, orvane4, "m_AngularYZLimitSpring", "m_AngularYLimit", "m_AngularZLimit",
+                      m_AngularYZLimitSpring, m_AngularYLimit, m_AngularZLimit);
     transfer.Transfer(m_TargetPosition, "m_TargetPosition");
     transfer.Transfer(m_TargetVelocity, "m_TargetVelocity");
     transfer.Transfer(m_XDrive, "m_XDrive");
