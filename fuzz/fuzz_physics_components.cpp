@@ -9,28 +9,37 @@
 // neither gives it a shape, and a concave one on the moving body never gets one.
 // A character controller, created in the scene, is moved ten times by motions made from the
 // bytes: its place stays finite whatever sizes, offsets and slope limits it was read with.
+// A hinge, fixed, spring, character or configurable joint is read on a body, connected to a second body (and, refused,
+// to its own), created and stepped once: every value the kit joint holds is finite.
 // A terrain collider read from the bytes ("m_TerrainData" naming a missing object) gets no
 // shape; then set over an asset whose heights and tree places (NaN, infinite and huge among
-// them; the last byte / 4 is the tree count) come from the bytes, it has a shape, at most one tree actor per grid cell, and survives a
-// step, a height change and the asset's destruction flag.
+// them; the last byte / 4 is the tree count) come from the bytes, it has a shape, at most one
+// tree actor per grid cell, and survives a step, a height change and the asset's destruction flag.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
-// box, sphere, capsule, material, constant force, mesh collider, character controller; bit 6
-// the terrain collider instead), then the data.
+// box, sphere, capsule, material, constant force, mesh collider, character controller; with bit
+// 6 set, bits 3-5 the joint: hinge, fixed, spring, character, configurable; bit 7 the terrain
+// collider instead), then the data.
 #include "FuzzObjectReads.h"
+#include "Platform/Physics3D/PxJoint.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -270,6 +279,63 @@ void FuzzTerrainCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector)
     DestroyObjectHighLevel(&prefab, true);
     DestroySingleObject(data);
 }
+
+bool FinitePose(const physx::PxTransform& pose)
+{
+    return std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z) && std::isfinite(pose.q.x) &&
+           std::isfinite(pose.q.y) && std::isfinite(pose.q.z) && std::isfinite(pose.q.w);
+}
+
+// What the kit joint holds is finite (break limits at most the largest float).
+void CheckKitJoint(const physx::PxJoint* joint)
+{
+    if (joint == nullptr)
+        return;
+    for (auto index : {physx::PxJointActorIndex::eACTOR0, physx::PxJointActorIndex::eACTOR1})
+        Require(FinitePose(joint->getLocalPose(index)));
+    float force = 0.0f, torque = 0.0f;
+    joint->getBreakForce(force, torque);
+    Require(std::isfinite(force) && std::isfinite(torque));
+    if (const auto* revolute = dynamic_cast<const physx::PxRevoluteJoint*>(joint))
+    {
+        const physx::PxJointAngularLimitPair& limit = revolute->getLimit();
+        Require(std::isfinite(limit.lower) && std::isfinite(limit.upper) && std::isfinite(limit.contactDistance));
+        Require(std::isfinite(revolute->getDriveVelocity()));
+    }
+    if (const auto* d6 = dynamic_cast<const physx::PxD6Joint*>(joint))
+    {
+        const physx::PxD6JointDrive drive = d6->getDrive(physx::PxD6Drive::eTWIST);
+        Require(std::isfinite(drive.stiffness) && std::isfinite(drive.damping));
+        Require(FinitePose(d6->getDrivePosition()));
+    }
+    if (const auto* distance = dynamic_cast<const physx::PxDistanceJoint*>(joint))
+        Require(std::isfinite(distance->getMinDistance()) && std::isfinite(distance->getMaxDistance()) &&
+                std::isfinite(distance->getStiffness()) && std::isfinite(distance->getTolerance()));
+}
+
+template<class T>
+void FuzzJoint(const dynamic_array<uint8_t>& bytes, uint8_t selector, const char* className)
+{
+    Orvane::GameObject& other = CreateGameObject("other", "Transform", "Rigidbody", "BoxCollider", nullptr);
+    other.GetComponentTransform().SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    Orvane::GameObject& go = CreateGameObject("joint", "Transform", "Rigidbody", "BoxCollider", className, nullptr);
+    T& joint = ReadComponent<T>(go, bytes, selector);
+    Require(Finite(joint.GetAnchor()) && Finite(joint.GetAxis()) && Finite(joint.GetConnectedAnchor()));
+    Require(!std::isnan(joint.GetBreakForce()) && !std::isnan(joint.GetBreakTorque()));
+    CheckKitJoint(joint.GetPxJoint());
+    Rigidbody& own = *go.QueryComponent<Rigidbody>();
+    joint.SetConnectedBody(PPtr<Rigidbody>(other.QueryComponent<Rigidbody>()));
+    joint.SetConnectedBody(PPtr<Rigidbody>(&own)); // refused: the body stays the other one
+    CheckKitJoint(joint.GetPxJoint());
+    // A joint whose limits the step passes breaks and is destroyed there.
+    const int id = joint.GetInstanceID();
+    StepAndCheck(own);
+    StepAndCheck(*other.QueryComponent<Rigidbody>());
+    if (InstanceIDToObject(id) != nullptr)
+        FuzzObjectReads::WriteBack(joint);
+    DestroyObjectHighLevel(&go, true);
+    DestroyObjectHighLevel(&other, true);
+}
 } // namespace
 } // namespace FuzzPhysicsComponents
 
@@ -282,9 +348,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
     const uint8_t selector = data[0];
-    if ((selector & 0x40) != 0)
+    if ((selector & 0x80) != 0)
     {
         F::FuzzTerrainCollider(bytes, selector);
+        return 0;
+    }
+    if ((selector & 0x40) != 0)
+    {
+        switch ((selector >> 3) & 7)
+        {
+        case 1:
+            F::FuzzJoint<FixedJoint>(bytes, selector, "FixedJoint");
+            break;
+        case 2:
+            F::FuzzJoint<SpringJoint>(bytes, selector, "SpringJoint");
+            break;
+        case 3:
+            F::FuzzJoint<CharacterJoint>(bytes, selector, "CharacterJoint");
+            break;
+        case 4:
+            F::FuzzJoint<ConfigurableJoint>(bytes, selector, "ConfigurableJoint");
+            break;
+        default:
+            F::FuzzJoint<HingeJoint>(bytes, selector, "HingeJoint");
+            break;
+        }
         return 0;
     }
     switch ((selector >> 3) & 7)

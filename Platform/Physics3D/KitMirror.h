@@ -187,6 +187,19 @@ struct QueuedError
     int line;
 };
 
+struct SceneMirror;
+namespace kit
+{
+// The joints' side of a scene: before each step the constraints of its joints are built or
+// brought up to date; an actor leaving the world takes its joints' constraints with it; a
+// released actor leaves its joints; after a step the joints past their break limits are broken
+// and reported.
+void SyncJoints(SceneMirror& scene);
+void DetachJoints(SceneMirror& scene, const PxRigidActor& actor);
+void ActorReleased(const PxRigidActor& actor);
+void ReportJointBreaks(SceneMirror& scene, PxSimulationEventCallback* callback);
+} // namespace kit
+
 struct SceneMirror
 {
     explicit SceneMirror(PxScene& owner);

@@ -137,6 +137,7 @@ void PxActor::release()
 
 PxRigidActor::~PxRigidActor()
 {
+    kit::ActorReleased(*this);
     std::vector<PxShape*> shapes = std::move(m_Shapes);
     for (PxShape* shape : shapes)
     {

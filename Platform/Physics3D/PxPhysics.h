@@ -16,6 +16,7 @@ class PxRigidActor;
 class PxActor;
 struct SceneMirror;
 struct ActorMirror;
+struct JointMirror;
 struct PxQueryFilterData;
 class PxQueryFilterCallback;
 
@@ -507,6 +508,7 @@ public:
 
 protected:
     friend struct SceneMirror;
+    friend struct JointMirror;
     friend class PxShape;
     using PxActor::PxActor;
     PxTransform m_GlobalPose;
@@ -726,17 +728,9 @@ struct PxConstraintExtIDs
         eJOINT = 1,
     };
 };
-// The joints' common base: a broken joint is reported with the joint as the external reference
+// The joints (PxJoint.h): a broken joint is reported with the joint as the external reference
 // and eJOINT as the type.
-class PxJoint
-{
-public:
-    virtual ~PxJoint() = default;
-    // The force and torque the joint applied in the last step.
-    virtual void getConstraintForce(PxVec3& linear, PxVec3& angular) const = 0;
-
-    void* userData = nullptr;
-};
+class PxJoint;
 
 struct PxConstraintInfo
 {

@@ -141,6 +141,7 @@ void SceneMirror::Step()
     kit::SetSteppingScene(&scene);
     triggerCandidates.clear();
     std::lock_guard writing(queryLock);
+    kit::SyncJoints(*this);
     world.stepSimulation(stepLength, 0, stepLength);
     // A body whose pose or velocity is not finite is put back where it started the step and
     // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
@@ -341,6 +342,7 @@ void SceneMirror::Remove(PxRigidActor& actor)
     ForgetPairs(actor);
     if (actor.m_Mirror == nullptr)
         return;
+    kit::DetachJoints(*this, actor);
     if (btRigidBody* body = actor.m_Mirror->Body())
     {
         world.removeRigidBody(body);
@@ -548,6 +550,7 @@ bool PxScene::fetchResults(bool block)
         for (const QueuedError& error : errors)
             kit::ReportError(error.code, error.message.c_str(), error.file.c_str(), error.line);
         mirror.GatherEvents(m_Desc.simulationEventCallback);
+        kit::ReportJointBreaks(mirror, m_Desc.simulationEventCallback);
     }
     std::vector<std::function<void(PxSimulationEventCallback&)>> events = std::move(mirror.events);
     mirror.events.clear();

@@ -2,6 +2,7 @@
 // record, inside fetchResults; after the poses are written back the records become engine
 // messages in a fixed order. Overlapping trigger pairs are remembered between steps for the
 // stay messages; pairs without stay receivers wait in the enter cache until some appear.
+#include "Platform/Physics3D/PxJoint.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -4,10 +4,15 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -214,6 +219,119 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
     WriteAll("mesh_collider", 6, meshCollider, ObjectTransferTesting::WriteObject(meshCollider));
     meshCollider.SetConvex(false);
     Write("mesh_collider_concave", 6, 0, ObjectTransferTesting::WriteObject(meshCollider));
+
+    // The joints (kinds 8 to 10): each with distinctive values that are then made NaN, infinite
+    // or negative; the hinge also with its limits stored the old way.
+    Orvane::GameObject& jointObject =
+        CreateGameObject("jointSeed", "Transform", "Rigidbody", "HingeJoint", "FixedJoint", "SpringJoint", nullptr);
+    auto& hinge = ObjectModelTesting::Get<HingeJoint>(jointObject);
+    hinge.SetAnchor(Vector3f(0.75f, 0.25f, 0.0f));
+    hinge.SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    JointLimits limits;
+    limits.min = -30.0f;
+    limits.max = 60.0f;
+    limits.bounciness = 0.3125f;
+    hinge.SetLimits(limits);
+    hinge.SetUseLimits(true);
+    JointSpring spring;
+    spring.spring = 6.5f;
+    spring.targetPosition = 45.0f;
+    hinge.SetSpring(spring);
+    hinge.SetUseSpring(true);
+    JointMotor motor;
+    motor.targetVelocity = 90.0f;
+    motor.force = 12.5f;
+    hinge.SetMotor(motor);
+    hinge.SetBreakForce(7.25f);
+    const dynamic_array<uint8_t> hingeBytes = ObjectTransferTesting::WriteObject(hinge);
+    WriteAll("hinge", 8, hinge, hingeBytes);
+    for (const auto& [name, value] : {std::pair<const char*, float>{"hinge_nan", NAN},
+                                      {"hinge_infinite", INFINITY},
+                                      {"hinge_minus_infinite", -INFINITY},
+                                      {"hinge_huge", 3e38f}})
+    {
+        dynamic_array<uint8_t> patched = hingeBytes;
+        for (float marker : {0.75f, 60.0f, 0.3125f, 6.5f, 90.0f, 12.5f, 7.25f})
+            Patch(patched, marker, value);
+        Write(name, 8, 0, patched);
+        Write(std::string(name) + "_safe", 8, 2, patched);
+    }
+    auto& fixed = ObjectModelTesting::Get<FixedJoint>(jointObject);
+    fixed.SetBreakTorque(3.5f);
+    const dynamic_array<uint8_t> fixedBytes = ObjectTransferTesting::WriteObject(fixed);
+    WriteAll("fixed", 9, fixed, fixedBytes);
+    dynamic_array<uint8_t> fixedNan = fixedBytes;
+    Patch(fixedNan, 3.5f, NAN);
+    Write("fixed_nan", 9, 0, fixedNan);
+    auto& springJoint = ObjectModelTesting::Get<SpringJoint>(jointObject);
+    springJoint.SetMinDistance(1.25f);
+    springJoint.SetMaxDistance(0.625f);
+    springJoint.SetSpring(42.5f);
+    const dynamic_array<uint8_t> springBytes = ObjectTransferTesting::WriteObject(springJoint);
+    WriteAll("spring", 10, springJoint, springBytes);
+    for (const auto& [name, value] :
+         {std::pair<const char*, float>{"spring_nan", NAN}, {"spring_negative", -5.0f}, {"spring_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = springBytes;
+        for (float marker : {1.25f, 0.625f, 42.5f, 0.025f})
+            Patch(patched, marker, value);
+        Write(name, 10, 0, patched);
+    }
+    // The character joint (kind 11); its version-1 read takes the limits as the old records.
+    Orvane::GameObject& limbObject = CreateGameObject("limbSeed", "Transform", "Rigidbody", "CharacterJoint", nullptr);
+    auto& characterJoint = ObjectModelTesting::Get<CharacterJoint>(limbObject);
+    characterJoint.SetLowTwistLimit(SoftJointLimit{-35.5f, 0.5f, 0.0f});
+    characterJoint.SetSwing1Limit(SoftJointLimit{0.0f, 0.0f, 0.0f});
+    characterJoint.SetTwistLimitSpring(SoftJointLimitSpring{80.5f, 1.5f});
+    characterJoint.SetProjectionAngle(150.5f);
+    const dynamic_array<uint8_t> characterJointBytes = ObjectTransferTesting::WriteObject(characterJoint);
+    WriteAll("character_joint", 11, characterJoint, characterJointBytes);
+    for (const auto& [name, value] : {std::pair<const char*, float>{"character_joint_nan", NAN},
+                                      {"character_joint_infinite", INFINITY},
+                                      {"character_joint_swing_negative", -5.0f}})
+    {
+        dynamic_array<uint8_t> patched = characterJointBytes;
+        for (float marker : {-35.5f, 80.5f, 150.5f, 40.0f})
+            Patch(patched, marker, value);
+        Write(name, 11, 0, patched);
+        Write(std::string(name) + "_safe_version_one", 11, 6, patched);
+    }
+    // The configurable joint (kind 12): motions 3 and −1, a NaN target rotation, world space and
+    // swapped bodies, and its version-1 read.
+    Orvane::GameObject& d6Object =
+        CreateGameObject("configurableSeed", "Transform", "Rigidbody", "ConfigurableJoint", nullptr);
+    auto& configurable = ObjectModelTesting::Get<ConfigurableJoint>(d6Object);
+    configurable.SetMotion(0, 1);
+    configurable.SetMotion(3, 1);
+    configurable.SetMotion(4, 7);
+    configurable.SetLinearLimit(SoftJointLimit{0.5f, 0.25f, 0.0f});
+    configurable.SetTargetRotation(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f));
+    configurable.SetTargetPosition(Vector3f(1.5f, 0.0f, 0.0f));
+    JointDrive drive;
+    drive.positionSpring = 12.25f;
+    configurable.SetDrive(5, drive);
+    configurable.SetRotationDriveMode(1);
+    configurable.SetConfiguredInWorldSpace(true);
+    configurable.SetSwapBodies(true);
+    const dynamic_array<uint8_t> configurableBytes = ObjectTransferTesting::WriteObject(configurable);
+    WriteAll("configurable", 12, configurable, configurableBytes);
+    for (const auto& [name, motion] :
+         {std::pair<const char*, int>{"configurable_motion_3", 3}, {"configurable_motion_minus_1", -1}})
+    {
+        dynamic_array<uint8_t> patched = configurableBytes;
+        Patch(patched, 7, motion);
+        Write(name, 12, 0, patched);
+        Write(std::string(name) + "_safe", 12, 2, patched);
+    }
+    for (const auto& [name, value] :
+         {std::pair<const char*, float>{"configurable_nan", NAN}, {"configurable_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = configurableBytes;
+        for (float marker : {0.6f, 0.8f, 1.5f, 12.25f, 0.5f})
+            Patch(patched, marker, value);
+        Write(name, 12, 0, patched);
+        Write(std::string(name) + "_safe_version_one", 12, 6, patched);
+    }
 }
 } // namespace
 } // namespace PhysicsComponentSeedsTests

@@ -1,6 +1,7 @@
 // The manager's reports: trigger, contact and joint-break events injected into the kit's fetch
 // (and, at the end, made by Bullet) become the engine's messages in their order, to the objects
 // the rules name, with the trigger stay maps kept between steps.
+#include "Platform/Physics3D/PxJoint.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsModule.h"

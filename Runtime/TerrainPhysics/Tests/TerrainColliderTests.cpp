@@ -481,7 +481,7 @@ TEST_F(TerrainColliderTest, DISABLED_WriteFuzzSeeds)
         const std::string path = std::string(corpus) + "/physics_components/" + name;
         FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
-        const uint8_t selector = static_cast<uint8_t>(0x40 | read);
+        const uint8_t selector = static_cast<uint8_t>(0x80 | read);
         std::fwrite(&selector, 1, 1, file);
         std::fwrite(bytes.data(), 1, std::min(keep, bytes.size()), file);
         std::fclose(file);
