@@ -165,7 +165,7 @@ private:
 
     ListNode<Rigidbody> m_SortedNode;
     physx::PxRigidDynamic* m_Actor = nullptr;
-    int m_VehicleIndex = -1;
+    [[maybe_unused]] int m_VehicleIndex = -1; // the body's slot in the vehicle registry, once wheels exist
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;

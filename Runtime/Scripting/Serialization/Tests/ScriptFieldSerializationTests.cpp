@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandFunctions.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 #include "Runtime/Scripting/Serialization/Tests/ScriptFieldFixture.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
