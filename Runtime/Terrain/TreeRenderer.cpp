@@ -720,6 +720,5 @@ void TreeRenderer::CleanupBillboardMeshes()
 
 void TreeRenderer::ReloadTrees()
 {
-    if (m_Database != nullptr)
-        m_NeedsReload = true;
+    ReloadTrees(500);
 }

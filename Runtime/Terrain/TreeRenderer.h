@@ -192,6 +192,10 @@ public:
     // frame after trees were removed or reloaded.
     void PopulateRenderers();
     void ClearRenderers();
+    // The database's last instance joins the binary tree (rebuilt when its leaf is full).
+    void InjectTree();
+    // The binary tree rebuilt from the database; the scene renderers on the next frame.
+    void ReloadTrees(int maxTreesPerLeaf);
     void ReloadTrees();
 
     bool IsInert() const { return m_Database == nullptr; }

@@ -368,6 +368,40 @@ TEST_F(TreeRendererFrameTest, RenderFillsTheGlobalLightArrays)
     EXPECT_EQ(VectorOf(global, "_TerrainTreeLightColors1").x, 0.0f);
 }
 
+size_t TreesInLeaves(const TreeBinaryTree* node)
+{
+    if (node == nullptr)
+        return 0;
+    if (node->IsLeaf())
+        return node->instances.size();
+    return TreesInLeaves(node->left.get()) + TreesInLeaves(node->right.get());
+}
+
+TEST_F(TreeRendererFrameTest, AnInjectedTreeJoinsTheBinaryTreeAndAReloadRebuildsItFromTheDatabase)
+{
+    AddPrototype();
+    PlantGrid(100.0f);
+    TreeRenderer& r = Make();
+    const size_t planted = data->GetTreeDatabase().GetInstances().size();
+    ASSERT_EQ(TreesInLeaves(r.GetBinaryTree()), planted);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+
+    TreeInstance tree;
+    tree.position = Vector3f(0.51f, 0.0f, 0.52f);
+    data->GetTreeDatabase().GetInstances().push_back(tree);
+    r.InjectTree();
+    EXPECT_EQ(TreesInLeaves(r.GetBinaryTree()), planted + 1);
+
+    // Every tree gone: the reload leaves no binary tree and no drawn batch behind.
+    data->GetTreeDatabase().GetInstances().clear();
+    r.ReloadTrees();
+    EXPECT_EQ(r.GetBinaryTree(), nullptr);
+    EXPECT_TRUE(r.GetRenderedBatches().empty());
+    Frame(camera);
+    EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
+}
+
 TEST(NearTreeProperties, FadeSquashTintAndBendFollowTheDistanceAndTheWind)
 {
     TreeDatabase::Prototype prototype;
