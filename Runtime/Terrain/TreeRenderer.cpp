@@ -653,7 +653,9 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, f
     }
 
     // Near mesh trees: only those with a scene renderer and still nearer than the mesh limit.
-    const float time = float(GetTimeManager().GetTimeSinceLevelLoad());
+    // Tools and tests may draw with no time manager: the trees sway from time 0.
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    const float time = timeManager != nullptr ? float(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
     float a = 0.0f, b = 1.0f;
     if (supported)
         m_ImposterRenderTexture->GetBillboardParams(a, b);
