@@ -9,13 +9,11 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -62,10 +60,7 @@ protected:
     void SetUp() override
     {
         ShaderTest::SetUp();
-        m_SavedRenderToTexture = GetGraphicsCaps().hasRenderToTexture;
-        GetGraphicsCaps().hasRenderToTexture = true;
-        m_SavedMipMappedRenderTextures = GetGraphicsCaps().hasMipMappedRenderTextures;
-        GetGraphicsCaps().hasMipMappedRenderTextures = true;
+        caps.Enable();
         g_ColorSpace = kGammaColorSpace;
         SetValidatedColorSpaceProvider(&TestColorSpace);
         m_Screen.width = 1024;
@@ -73,12 +68,7 @@ protected:
         SetScreenManager(&m_Screen);
         SetGfxDevice(&m_Device);
         m_Device.SetBackBufferSize(1024, 768);
-        time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        time->Reset();
-        time->SetCaptureFramerate(50);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        time->Update();
+        TerrainTesting::StartSteadyTimeManager();
         data = &TerrainTesting::BuildTerrainData(33, Vector3f(1000, 10, 1000), TerrainTesting::Flat(0.0f));
     }
     void TearDown() override
@@ -91,8 +81,7 @@ protected:
         SetScreenManager(nullptr);
         SetValidatedColorSpaceProvider(nullptr);
         ResetActiveColorSpaceForTests();
-        GetGraphicsCaps().hasRenderToTexture = m_SavedRenderToTexture;
-        GetGraphicsCaps().hasMipMappedRenderTextures = m_SavedMipMappedRenderTextures;
+        caps.Restore();
         ShaderTest::TearDown();
     }
     // Prototype 0 a legacy mesh tree 2 wide and 4 high standing on its origin, made ready by
@@ -159,11 +148,9 @@ protected:
         renderer->Render(camera, lights, tree, billboard, fade, 50, 3);
     }
 
-    bool m_SavedRenderToTexture = false;
-    bool m_SavedMipMappedRenderTextures = false;
+    TerrainTesting::RenderTextureCapsOverride caps;
     RecordingScreenManager m_Screen;
     RecordingGfxDevice m_Device;
-    TimeManager* time = nullptr;
     TerrainData* data = nullptr;
     std::unique_ptr<TreeRenderer> renderer;
     dynamic_array<Light*> lights{kMemTempAlloc};
