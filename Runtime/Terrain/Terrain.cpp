@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -345,6 +346,7 @@ Terrain::Renderer* Terrain::GetRenderer(Camera& camera, bool create)
     entry->terrain->SetLightmapIndex(m_LightmapIndexDynamic, 1);
     entry->terrain->SetLightmapST(GetLightmapSTConsideringDynamicUVRect(0), 0);
     entry->terrain->SetLightmapST(GetLightmapSTConsideringDynamicUVRect(1), 1);
+    entry->trees = std::make_unique<TreeRenderer>(data->GetTreeDatabase(), GetPosition());
     entry->details = std::make_unique<DetailRenderer>(data, GetPosition());
     entry->details->SetLightmapIndex(m_LightmapIndex, 0);
     entry->details->SetLightmapIndex(m_LightmapIndexDynamic, 1);
@@ -359,6 +361,7 @@ Terrain::Renderer::Renderer() = default;
 
 Terrain::Renderer::~Renderer()
 {
+    trees.reset();
     terrain.reset();
     details.reset();
 }
@@ -396,7 +399,9 @@ void Terrain::FlushDirty()
     if (m_DirtyFlags & 4)
         for (Renderer* entry : m_Renderers)
             entry->terrain->ReloadPrecomputedError();
-    // Flags 1 and 2 reload the tree renderers: they come with them.
+    if (m_DirtyFlags & 3)
+        for (Renderer* entry : m_Renderers)
+            entry->trees->ReloadTrees();
     if (m_DirtyFlags & 1)
     {
         for (Renderer* entry : m_Renderers)

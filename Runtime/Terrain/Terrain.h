@@ -16,6 +16,7 @@
 
 class Camera;
 class DetailRenderer;
+class TreeRenderer;
 class Mesh;
 class SplatMaterials;
 class TerrainData;
@@ -44,8 +45,7 @@ public:
         kRenderDetails = 4,
         kRenderAll = 7,
     };
-    // One camera's renderers. The tree renderer comes with its store; until then an entry holds
-    // its terrain and detail renderers, destroyed in that order.
+    // One camera's renderers: terrain patches, trees and details, destroyed in that order.
     struct Renderer
     {
         Renderer();
@@ -53,6 +53,7 @@ public:
         Camera* camera = nullptr;
         std::unique_ptr<DetailRenderer> details;
         std::unique_ptr<TerrainRenderer> terrain;
+        std::unique_ptr<TreeRenderer> trees;
         int lastUsedFrame = 0;
     };
 

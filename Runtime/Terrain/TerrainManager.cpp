@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,6 +42,20 @@ TerrainRenderer* NeighborRenderer(Terrain* neighbor, Camera& camera)
         return nullptr;
     Terrain::Renderer* entry = neighbor->GetRenderer(camera, false);
     return entry != nullptr ? entry->terrain.get() : nullptr;
+}
+
+// The directional lights that light the layer, in the light manager's order.
+void DirectionalLightsOfLayer(int layer, dynamic_array<Light*>& out)
+{
+    LightManager& manager = GetLightManager();
+    for (size_t i = 0; i < manager.GetLightCount(); ++i)
+    {
+        Light* light = manager.GetLight(i);
+        const SharedLightData& block = manager.GetLightData(i);
+        if (light != nullptr && block.m_Type == kLightDirectional &&
+            (block.m_CullingMask & (1u << (uint32_t(layer) & 31))) != 0)
+            out.push_back(light);
+    }
 }
 
 void RegisterModuleClasses_Terrain(ClassRegistrationContext&)
@@ -118,7 +136,14 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
             double(terrain->m_DetailObjectDistance) > 0.001)
             entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
                                    terrain->GetCollectDetailPatches());
-        // Trees are drawn here once their renderers exist.
+        if ((terrain->GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
+            double(terrain->m_TreeDistance) > 0.001)
+        {
+            dynamic_array<Light*> lights(kMemTempAlloc);
+            DirectionalLightsOfLayer(layer, lights);
+            entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
+                                 terrain->m_TreeCrossFadeLength, terrain->m_TreeMaximumFullLODCount, layer);
+        }
     }
 }
 

@@ -1,20 +1,32 @@
 #pragma once
-// The drawing of one terrain's trees for one camera. So far: the distance limits a frame works
-// with, the near trees' cross-fade into their billboards, the frame's walk of the binary tree of
-// legacy trees (which trees are meshes, which single billboards, which leaves cached billboard
-// batches), the billboard vertices and the batches' back-to-front triangle order.
+// The drawing of one terrain's trees for one camera: the distance limits a frame works with, the
+// frame's walk of the binary tree of legacy trees (which trees are meshes, which single
+// billboards, which leaves cached billboard batches), the billboard meshes, the near trees' bend,
+// tint and fade, the light arrays the tree shaders read, and the `TreeRenderer` that ties them
+// together per terrain and camera.
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class Camera;
+class ImposterRenderTexture;
+class Light;
 class Mesh;
 class Plane;
+class ShaderPropertySheet;
+namespace Orvane
+{
+class Material;
+}
 
 // The limits of one frame: trees nearer than the mesh limit are meshes, those up to the tree
 // distance billboards, and the rest are not drawn. All tests compare squared horizontal distances.
@@ -127,3 +139,102 @@ void GenerateTreeBillboardMesh(Mesh& mesh, const dynamic_array<uint32_t>& indice
 void RenderTreeBatch(TreeBinaryTree& leaf, const TreeBillboardSource& source, dynamic_array<TreeBinaryTree*>& batches);
 // Every cached leaf mesh of the batches and the near-billboard mesh destroyed; the list emptied.
 void CleanupTreeBillboardMeshes(dynamic_array<TreeBinaryTree*>& batches, Mesh*& nearBillboardMesh);
+
+// ---- Near mesh trees ----
+
+// What one near mesh tree's renderer is given each frame.
+struct NearTreeProperties
+{
+    Matrix4x4f bend;       // "_TerrainEngineBendTree": the wind bend after the noise sway
+    ColorRGBAf color;      // "_TreeInstanceColor", a gamma-space colour
+    Vector4f scale;        // "_TreeInstanceScale"
+    Vector4f squashPlane;  // "_SquashPlaneNormal": the camera's forward and the squash offset
+    float squashAmount;    // "_SquashAmount": 0.04 when faded out, 1 when fully in
+    Vector4f wind;         // "_Wind": the zones' force and turbulence at the tree
+    bool fullyFadedIn;     // only then does the mesh cast and receive shadows
+};
+
+// The tree's bend, tint and squash for the frame: fade from its squared horizontal distance,
+// the wind at its box, noise from its place and the time t, squash factor b from the atlas.
+NearTreeProperties CalculateNearTreeProperties(const TreeInstance& tree, const TreeDatabase::Prototype& prototype,
+                                               const Vector3f& worldPosition, const TreeDrawDistances& distances,
+                                               const Vector4f& wind, float time, float squash,
+                                               const Vector3f& cameraForward);
+// The six properties written onto the renderer's own sheet, its hash recomputed.
+void WriteNearTreeProperties(ShaderPropertySheet& sheet, const NearTreeProperties& properties);
+
+// ---- Lights ----
+
+// The first four lights' directions (towards the light) and final colours into the sheet; the
+// colours of the slots left over are zero and their directions keep what they held.
+void SetTreeLightProperties(ShaderPropertySheet& sheet, const Light* const* lights, size_t count, bool linear);
+
+// ---- The renderer ----
+
+// The trees of one terrain as one camera sees them. Inert (draws nothing) when no prepared
+// prototype was usable at construction.
+class TreeRenderer
+{
+public:
+    TreeRenderer(TreeDatabase& database, const Vector3f& position);
+    ~TreeRenderer();
+    TreeRenderer(const TreeRenderer&) = delete;
+    TreeRenderer& operator=(const TreeRenderer&) = delete;
+
+    // One frame for the camera: tree distance T, billboard distance B, cross-fade F. The lights
+    // are the directional ones that light the terrain's layer.
+    void Render(Camera& camera, const dynamic_array<Light*>& lights, float treeDistance, float billboardDistance,
+                float crossFadeLength, int maximumFullLODCount, int layer);
+    void UpdateShaderProps(const Camera& camera, float squaredTreeDistance);
+    void CleanupBillboardMeshes();
+
+    // The scene renderers of the trees: built from the database, dropped, rebuilt on the next
+    // frame after trees were removed or reloaded.
+    void PopulateRenderers();
+    void ClearRenderers();
+    // The database's last instance joins the binary tree (rebuilt when its leaf is full).
+    void InjectTree();
+    // The binary tree rebuilt from the database; the scene renderers on the next frame.
+    void ReloadTrees(int maxTreesPerLeaf);
+    void ReloadTrees();
+
+    bool IsInert() const { return m_Database == nullptr; }
+    TreeDatabase* GetDatabase() const { return m_Database; }
+    TreeBinaryTree* GetBinaryTree() const { return m_TreeBinaryTree.get(); }
+    ImposterRenderTexture* GetImposterRenderTexture() const { return m_ImposterRenderTexture.get(); }
+    Orvane::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    const ShaderPropertySheet& GetBillboardProperties() const { return *m_BillboardProperties; }
+    Mesh* GetNearBillboardMesh() const { return m_NearBillboardMesh; }
+    const dynamic_array<Mesh*>& GetExtraBillboardMeshes() const { return m_ExtraBillboardMeshes; }
+    const dynamic_array<uint32_t>& GetMeshTreeIndices() const { return m_MeshTreeIndices; }
+    const dynamic_array<TreeBinaryTree*>& GetRenderedBatches() const { return m_RenderedBatches; }
+    const dynamic_array<uint32_t>& GetBillboardIndices() const { return m_BillboardIndices; }
+    int GetLastLayer() const { return m_LastLayer; }
+
+private:
+    TreeBillboardSource BillboardSource() const;
+    void SetBillboardTexture();
+    // The near billboards past the first 16-bit mesh's worth are drawn from meshes of their own.
+    Mesh* ExtraBillboardMesh(size_t index);
+    // The near tree's scene renderer gets its frame's properties, shadows and layer.
+    void ApplyNearTreeProperties(uint32_t instance, const NearTreeProperties& properties, int layer);
+
+    TreeDatabase* m_Database = nullptr;
+    Orvane::Material* m_BillboardMaterial = nullptr;
+    int m_BillboardMaterialID = 0;
+    ShaderPropertySheet* m_BillboardProperties = nullptr;
+    Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
+    int m_LastLayer = -1;
+    Vector3f m_TerrainPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<TreeBinaryTree> m_TreeBinaryTree;
+    Mesh* m_NearBillboardMesh = nullptr;
+    dynamic_array<Mesh*> m_ExtraBillboardMeshes = dynamic_array<Mesh*>(kMemTerrain);
+    dynamic_array<uint32_t> m_MeshTreeIndices;
+    dynamic_array<TreeBinaryTree*> m_RenderedBatches;
+    // The frame's single billboards, farthest first; kept for the next frame's tests and tools.
+    dynamic_array<uint32_t> m_BillboardIndices;
+    std::unique_ptr<ImposterRenderTexture> m_ImposterRenderTexture;
+    int m_LastColorSpace;
+    bool m_NeedsReload = false;
+    dynamic_array<int> m_InstanceSceneNodeIndex;
+};

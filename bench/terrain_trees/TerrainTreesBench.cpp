@@ -1,14 +1,30 @@
 // The tree hot paths beside the plain work they are measured by: one wind step (transitions, the
 // curve samples and the shader table) beside a loop that only samples the same curves at the same
-// strength; and the binary partition of 100,000 legacy trees, reported on its own.
+// strength; the binary partition of 100,000 legacy trees, reported on its own; and one frame of a
+// terrain's tree renderer over 100,000 legacy trees with the camera moving through them, beside a
+// flat loop that measures every tree's horizontal distance and copies 128 bytes per tree (the
+// vertices of its billboard).
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Terrain/SpeedTreeWind.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -118,4 +134,115 @@ void BM_TreeBinaryTreeBuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TreeBinaryTreeBuild)->Unit(benchmark::kMillisecond);
+
+constexpr int kRenderTrees = 100000;
+constexpr float kTerrainSide = 2000.0f;
+constexpr float kTreeDistance = 600.0f;
+
+// A 2000-unit terrain with 100,000 legacy trees of one prototype (made ready by hand: it has no
+// prefab) and a camera a little above the ground.
+struct TreeScene
+{
+    GfxDeviceNull device;
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
+    std::unique_ptr<TreeRenderer> renderer;
+};
+
+TreeScene& Scene()
+{
+    static TreeScene s_Scene;
+    static const bool s_Started = []
+    {
+        StartPhysicsWorld();
+        InitializeModule_Terrain();
+        // Imposters count as supported; the device draws nothing, so a frame is the walk, the
+        // billboard meshes and the draw list.
+        SetGfxDevice(&s_Scene.device);
+        GetGraphicsCaps().hasRenderToTexture = true;
+        TreeScene& scene = s_Scene;
+        scene.data =
+            static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemTerrain, kCreateObjectDefault));
+        scene.data->GetHeightmap().SetResolution(33);
+        scene.data->GetHeightmap().SetSize(Vector3f(kTerrainSide, 50.0f, kTerrainSide));
+        TreeDatabase& database = scene.data->GetTreeDatabase();
+        dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+        prototypes.resize_initialized(1);
+        database.SetTreePrototypes(prototypes);
+        TreeDatabase::Prototype& p = *database.GetPrototypes()[0];
+        p.kind = TreeDatabase::Prototype::kMeshTree;
+        p.bounds = AABB(Vector3f(0, 4, 0), Vector3f(2, 4, 2));
+        p.treeHeight = p.treeVisibleHeight = 8.0f;
+        p.treeWidth = 4.0f;
+        p.treeAspectRatio = 0.5f;
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < kRenderTrees; ++i)
+        {
+            TreeInstance tree;
+            tree.position = Vector3f(unit(random), 0.0f, unit(random));
+            tree.widthScale = tree.heightScale = 0.8f + 0.4f * unit(random);
+            database.GetInstances().push_back(tree);
+        }
+        Orvane::GameObject& go = CreateGameObjectWithHideFlags("viewer", true, 0, "Transform", "Camera", nullptr);
+        scene.camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        scene.camera->SetAspect(16.0f / 9.0f);
+        scene.camera->SetFar(2 * kTerrainSide);
+        scene.renderer = std::make_unique<TreeRenderer>(database, Vector3f(0, 0, 0));
+        return true;
+    }();
+    (void)s_Started;
+    return s_Scene;
+}
+
+// The camera walks a slow circle and turns with it: most frames stay in the leaves' regions
+// and reuse their cached meshes, as a player's camera does.
+void PlaceCamera(Camera& camera, int frame)
+{
+    const float a = 0.002f * float(frame);
+    Transform& transform = camera.GetGameObject().GetComponentTransform();
+    transform.SetPosition(Vector3f(1000.0f + 400.0f * std::cos(a), 3.0f, 1000.0f + 400.0f * std::sin(a)));
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), -a));
+}
+
+void BM_TreeRendererRender(benchmark::State& state)
+{
+    TreeScene& scene = Scene();
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        PlaceCamera(*scene.camera, frame++);
+        scene.camera->ClearIntermediateRenderers();
+        scene.renderer->Render(*scene.camera, lights, kTreeDistance, 50.0f, 10.0f, 50, 0);
+        benchmark::DoNotOptimize(scene.renderer->GetBillboardIndices().size());
+    }
+    state.counters["billboards"] = double(scene.renderer->GetBillboardIndices().size());
+    state.counters["batches"] = double(scene.renderer->GetRenderedBatches().size());
+}
+BENCHMARK(BM_TreeRendererRender)->Unit(benchmark::kMillisecond);
+
+void BM_TreeRendererRenderBaseline(benchmark::State& state)
+{
+    TreeScene& scene = Scene();
+    const dynamic_array<TreeInstance>& trees = scene.data->GetTreeDatabase().GetInstances();
+    std::vector<uint8_t> source(128), out(size_t(kRenderTrees) * 128);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        PlaceCamera(*scene.camera, frame++);
+        const Vector3f c = scene.camera->GetGameObject().GetComponentTransform().GetPosition();
+        size_t near = 0;
+        for (const TreeInstance& tree : trees)
+        {
+            const float dx = tree.position.x * kTerrainSide - c.x, dz = tree.position.z * kTerrainSide - c.z;
+            near += dx * dx + dz * dz < kTreeDistance * kTreeDistance ? 1 : 0;
+        }
+        for (size_t i = 0; i < trees.size(); ++i)
+            std::memcpy(out.data() + i * 128, source.data(), 128);
+        benchmark::DoNotOptimize(near);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_TreeRendererRenderBaseline)->Unit(benchmark::kMillisecond);
 } // namespace

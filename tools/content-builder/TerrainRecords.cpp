@@ -6,6 +6,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,97 @@ float BandWeight(float h, float low, float high)
         return std::max(0.0f, 1.0f - (h - high) / kBandMargin);
     return 1.0f;
 }
+// Tree instances of prototype k scattered by a seeded sequence over the terrain, kept where the
+// height (a fraction of the height size) lies in the band; at most twenty tries a tree.
+bool FillTrees(const rapidjson::Value& trees, TerrainData& data, std::string& error)
+{
+    if (!trees.IsArray())
+    {
+        error = "terrain trees are a list of {\"prototype\", \"count\", \"band\", \"seed\", \"scale\"}";
+        return false;
+    }
+    TreeDatabase& database = data.GetTreeDatabase();
+    const Heightmap& map = data.GetHeightmap();
+    const float heightSize = map.GetSize().y;
+    for (const rapidjson::Value& t : trees.GetArray())
+    {
+        float prototype = 0, count = 0, seed = 1, band[2] = {0, 1}, scale[2] = {1, 1};
+        if (!t.IsObject() || !Number(t, "prototype", prototype) || !Number(t, "count", count) ||
+            !Number(t, "seed", seed) || !Numbers(t, "band", band, 2) || !Numbers(t, "scale", scale, 2) ||
+            !(prototype >= 0 && prototype < float(database.GetTreePrototypes().size())) ||
+            !(count >= 0 && count <= 200000) || !(scale[0] > 0 && scale[1] >= scale[0]))
+        {
+            error = "a terrain tree layer names one of the asset's tree prototypes, at most 200000 trees and "
+                    "positive scales";
+            return false;
+        }
+        uint32_t state = uint32_t(seed) * 2654435761u + 1u;
+        auto next = [&state]
+        {
+            state = state * 1664525u + 1013904223u;
+            return float(state >> 8) / float(1u << 24);
+        };
+        int placed = 0;
+        for (int attempt = 0; placed < int(count) && attempt < int(count) * 20; ++attempt)
+        {
+            const float u = 0.02f + 0.96f * next(), v = 0.02f + 0.96f * next(), size = next();
+            const float h = heightSize > 0.0f ? map.GetInterpolatedHeight(u, v) / heightSize : 0.0f;
+            if (h < band[0] || h > band[1])
+                continue;
+            TreeInstance tree;
+            tree.position = Vector3f(u, h, v);
+            tree.widthScale = tree.heightScale = scale[0] + (scale[1] - scale[0]) * size;
+            tree.index = int(prototype);
+            database.GetInstances().push_back(tree);
+            ++placed;
+        }
+    }
+    return true;
+}
+
+// A tree standing on its origin: a square trunk 0.4 wide up to 1.6, then a four-sided crown 3
+// wide from 1.2 to 6. The trunk's vertices have dark uvs (v 0..0.2), the crown's light ones
+// (v 0.5..1), so one two-colour texture paints both.
+bool BuildTreeMesh(Mesh& mesh)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<uint16_t> triangles;
+    auto quad = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d, float v0, float v1)
+    {
+        const auto base = uint16_t(positions.size());
+        const Vector3f n = Normalize(Cross(b - a, c - a));
+        for (const Vector3f& p : {a, b, c, d})
+        {
+            positions.push_back(p);
+            normals.push_back(n);
+        }
+        uvs.insert(uvs.end(), {Vector2f(0, v0), Vector2f(1, v0), Vector2f(1, v1), Vector2f(0, v1)});
+        for (uint16_t k : {0, 2, 1, 0, 3, 2})
+            triangles.push_back(uint16_t(base + k));
+    };
+    const float t = 0.2f, top = 1.6f, c = 1.5f, low = 1.2f, apex = 6.0f;
+    const Vector3f corners[4] = {Vector3f(-1, 0, -1), Vector3f(1, 0, -1), Vector3f(1, 0, 1), Vector3f(-1, 0, 1)};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f a = corners[i], b = corners[(i + 1) % 4];
+        quad(Vector3f(a.x * t, 0, a.z * t), Vector3f(b.x * t, 0, b.z * t), Vector3f(b.x * t, top, b.z * t),
+             Vector3f(a.x * t, top, a.z * t), 0.0f, 0.2f);
+        // Each crown side is a quad whose top edge meets at the apex.
+        quad(Vector3f(a.x * c, low, a.z * c), Vector3f(b.x * c, low, b.z * c), Vector3f(0, apex, 0),
+             Vector3f(0, apex, 0), 0.5f, 1.0f);
+    }
+    // The crown's underside.
+    quad(Vector3f(-c, low, c), Vector3f(c, low, c), Vector3f(c, low, -c), Vector3f(-c, low, -c), 0.5f, 0.6f);
+    mesh.Clear(false);
+    mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh.SetUv(0, uvs.data(), uint32_t(uvs.size()));
+    mesh.SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles);
+    mesh.RecalculateBounds();
+    return true;
+}
+
 // Detail counts by height band, through the store's own layer writes.
 bool FillDetails(const rapidjson::Value& d, TerrainData& data, std::string& error)
 {
@@ -196,6 +288,8 @@ bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData
 
     if (description.HasMember("details") && !FillDetails(description["details"], data, error))
         return false;
+    if (description.HasMember("trees") && !FillTrees(description["trees"], data, error))
+        return false;
     if (!description.HasMember("paint"))
         return true;
     const rapidjson::Value& paint = description["paint"];
@@ -260,6 +354,8 @@ bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData
 
 bool BuildDetailRockMesh(const std::string& name, Mesh& mesh)
 {
+    if (name == "TreeTrunkAndCrown")
+        return BuildTreeMesh(mesh);
     if (name != "DetailRock")
         return false;
     // A squashed octahedron whose ring is pushed in and out, so no two stones look alike once

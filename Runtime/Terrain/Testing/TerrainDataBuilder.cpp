@@ -1,7 +1,10 @@
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -101,5 +104,30 @@ TreeBinaryTreeBuilder::Prototypes MakeTreePrototypes()
     prototypes.push_back(std::make_unique<TreeDatabase::Prototype>());
     prototypes.back()->kind = TreeDatabase::Prototype::kLODGroupTree;
     return prototypes;
+}
+
+TimeManager& StartSteadyTimeManager()
+{
+    auto* time =
+        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    time->SetCaptureFramerate(50);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->Update();
+    return *time;
+}
+
+void RenderTextureCapsOverride::Enable()
+{
+    savedRenderToTexture = GetGraphicsCaps().hasRenderToTexture;
+    savedMipMapped = GetGraphicsCaps().hasMipMappedRenderTextures;
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().hasMipMappedRenderTextures = true;
+}
+
+void RenderTextureCapsOverride::Restore() const
+{
+    GetGraphicsCaps().hasRenderToTexture = savedRenderToTexture;
+    GetGraphicsCaps().hasMipMappedRenderTextures = savedMipMapped;
 }
 } // namespace TerrainTesting

@@ -8,6 +8,7 @@
 #include <utility>
 
 class TerrainData;
+class TimeManager;
 
 namespace TerrainTesting
 {
@@ -33,6 +34,19 @@ std::pair<TerrainData*, TerrainData*> BuildTerrainPair(int resolution, const Vec
 // Before a fixture deletes every object without its destruction protocol: the terrains' game
 // objects are destroyed and every asset gives up the textures it made, as a real destruction does.
 void ReleaseTerrainsAndAssets();
+// A time manager stepping 50 frames a second, installed and advanced to its first frame; the
+// fixture removes it from the manager context at tear-down.
+TimeManager& StartSteadyTimeManager();
+// Render textures, plain and mip-mapped, counted as supported until Restore puts back what the
+// caps said. Enabled in SetUp after the shader fixture has reset the caps.
+struct RenderTextureCapsOverride
+{
+    void Enable();
+    void Restore() const;
+    bool savedRenderToTexture = false;
+    bool savedMipMapped = false;
+};
+
 // Prepared prototypes without an asset: 0 a legacy mesh tree 2 wide and 4 high standing on its
 // origin, 1 an LOD-group tree.
 TreeBinaryTreeBuilder::Prototypes MakeTreePrototypes();

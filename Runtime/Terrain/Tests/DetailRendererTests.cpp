@@ -55,12 +55,7 @@ protected:
         SetScreenManager(&m_Screen);
         SetGfxDevice(&m_Device);
         m_Device.SetBackBufferSize(1024, 768);
-        time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        time->Reset();
-        time->SetCaptureFramerate(50);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        time->Update();
+        time = &TerrainTesting::StartSteadyTimeManager();
         InitializeModule_Terrain();
 
         // 8 x 8 patches of 8 x 8 samples, one patch per 8 world units, one grass blade per sample.

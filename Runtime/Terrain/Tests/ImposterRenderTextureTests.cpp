@@ -39,10 +39,7 @@ protected:
     void SetUp() override
     {
         ShaderTest::SetUp();
-        m_SavedRenderToTexture = GetGraphicsCaps().hasRenderToTexture;
-        GetGraphicsCaps().hasRenderToTexture = true;
-        m_SavedMipMappedRenderTextures = GetGraphicsCaps().hasMipMappedRenderTextures;
-        GetGraphicsCaps().hasMipMappedRenderTextures = true;
+        caps.Enable();
         m_Screen.width = 1024;
         m_Screen.height = 768;
         SetScreenManager(&m_Screen);
@@ -57,8 +54,7 @@ protected:
         TerrainTesting::ReleaseTerrainsAndAssets();
         SetGfxDevice(nullptr);
         SetScreenManager(nullptr);
-        GetGraphicsCaps().hasRenderToTexture = m_SavedRenderToTexture;
-        GetGraphicsCaps().hasMipMappedRenderTextures = m_SavedMipMappedRenderTextures;
+        caps.Restore();
         ShaderTest::TearDown();
     }
     // Prototypes without prefabs: nothing is drawn into their strips, but each has a strip.
@@ -91,8 +87,7 @@ protected:
             EulerToQuaternion(Vector3f(pitch, yaw, roll) * kDegToRad, math::kOrderZXY));
     }
 
-    bool m_SavedRenderToTexture = false;
-    bool m_SavedMipMappedRenderTextures = false;
+    TerrainTesting::RenderTextureCapsOverride caps;
     RecordingScreenManager m_Screen;
     RecordingGfxDevice m_Device;
     TerrainData* data = nullptr;

@@ -1,0 +1,450 @@
+#include "Runtime/Terrain/TreeRenderer.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace TreeRendererFrameTests
+{
+namespace
+{
+void RegisterTreeRendererClasses()
+{
+    RegisterClass_Material();
+}
+
+int g_ColorSpace = kGammaColorSpace;
+int TestColorSpace()
+{
+    return g_ColorSpace;
+}
+
+Vector4f VectorOf(const ShaderPropertySheet& sheet, const char* name)
+{
+    const int32_t offset = sheet.FindPropertyOffset(Prismel::FastPropertyName(name), ShaderPropertySheet::kVector);
+    return offset >= 0 ? sheet.GetVectorValue(offset) : Vector4f(-999.0f, -999.0f, -999.0f, -999.0f);
+}
+
+class TreeRendererFrameTest : public ShaderTesting::ShaderTest
+{
+protected:
+    TreeRendererFrameTest() { extraRegistration = &RegisterTreeRendererClasses; }
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        caps.Enable();
+        g_ColorSpace = kGammaColorSpace;
+        SetValidatedColorSpaceProvider(&TestColorSpace);
+        m_Screen.width = 1024;
+        m_Screen.height = 768;
+        SetScreenManager(&m_Screen);
+        SetGfxDevice(&m_Device);
+        m_Device.SetBackBufferSize(1024, 768);
+        TerrainTesting::StartSteadyTimeManager();
+        data = &TerrainTesting::BuildTerrainData(33, Vector3f(1000, 10, 1000), TerrainTesting::Flat(0.0f));
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        data->GetTreeDatabase().MainThreadCleanup();
+        TerrainTesting::ReleaseTerrainsAndAssets();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        SetGfxDevice(nullptr);
+        SetScreenManager(nullptr);
+        SetValidatedColorSpaceProvider(nullptr);
+        ResetActiveColorSpaceForTests();
+        caps.Restore();
+        ShaderTest::TearDown();
+    }
+    // Prototype 0 a legacy mesh tree 2 wide and 4 high standing on its origin, made ready by
+    // hand since it has no prefab; `usable` false leaves it unusable.
+    void AddPrototype(bool usable = true)
+    {
+        dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+        prototypes.resize_initialized(1);
+        {
+            CapturedLog log;
+            data->GetTreeDatabase().SetTreePrototypes(prototypes);
+        }
+        TreeDatabase::Prototype& p = *data->GetTreeDatabase().GetPrototypes()[0];
+        p.kind = usable ? TreeDatabase::Prototype::kMeshTree : TreeDatabase::Prototype::kNotUsable;
+        p.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+        p.treeHeight = 4.0f;
+        p.treeVisibleHeight = 4.0f;
+        p.treeWidth = 2.0f;
+        p.treeAspectRatio = 0.5f;
+        p.bendFactor = 1.0f;
+    }
+    // Trees on a grid over the whole terrain, every `step` world units.
+    void PlantGrid(float step)
+    {
+        dynamic_array<TreeInstance>& instances = data->GetTreeDatabase().GetInstances();
+        for (float x = step * 0.5f; x < 1000.0f; x += step)
+            for (float z = step * 0.5f; z < 1000.0f; z += step)
+            {
+                TreeInstance tree;
+                tree.position = Vector3f(x / 1000.0f, 0.0f, z / 1000.0f);
+                instances.push_back(tree);
+            }
+    }
+    TreeRenderer& Make(bool withShader = true)
+    {
+        if (withShader)
+            Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("TerrainEngine-BillboardTree.shader")),
+                     "Hidden/TerrainEngine/BillboardTree");
+        renderer = std::make_unique<TreeRenderer>(data->GetTreeDatabase(), Vector3f(0, 0, 0));
+        return *renderer;
+    }
+    // A camera at the place looking along +z, tilted down a little.
+    Camera& MakeCamera(const Vector3f& position)
+    {
+        Orvane::GameObject& go = CreateGameObject("viewer", "Transform", "Camera", nullptr);
+        go.GetComponentTransform().SetPosition(position);
+        go.GetComponentTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.1f));
+        Camera& camera = *static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        camera.SetFar(2000.0f);
+        return camera;
+    }
+    Light& MakeLight(const Quaternionf& rotation, const ColorRGBAf& color, float intensity)
+    {
+        Orvane::GameObject& go = CreateGameObject("sun", "Transform", "Light", nullptr);
+        go.GetComponentTransform().SetRotation(rotation);
+        Light& light = *go.QueryComponent<Light>();
+        light.SetColor(color);
+        light.SetIntensity(intensity);
+        return light;
+    }
+    void Frame(Camera& camera, float tree = 600.0f, float billboard = 50.0f, float fade = 10.0f)
+    {
+        camera.ClearIntermediateRenderers();
+        renderer->Render(camera, lights, tree, billboard, fade, 50, 3);
+    }
+
+    TerrainTesting::RenderTextureCapsOverride caps;
+    RecordingScreenManager m_Screen;
+    RecordingGfxDevice m_Device;
+    TerrainData* data = nullptr;
+    std::unique_ptr<TreeRenderer> renderer;
+    dynamic_array<Light*> lights{kMemTempAlloc};
+};
+
+TEST_F(TreeRendererFrameTest, WithoutAUsablePrototypeTheRendererIsInertAndDrawsNothing)
+{
+    AddPrototype(false);
+    PlantGrid(100.0f);
+    TreeRenderer& r = Make();
+    EXPECT_TRUE(r.IsInert());
+    EXPECT_EQ(r.GetImposterRenderTexture(), nullptr);
+    EXPECT_EQ(r.GetBillboardMaterial(), nullptr);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+    EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
+    EXPECT_EQ(r.GetLastLayer(), -1);
+}
+
+TEST_F(TreeRendererFrameTest, AMissingBillboardShaderIsReportedOnceAndDiffuseIsTaken)
+{
+    AddPrototype();
+    PlantGrid(100.0f);
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Diffuse.shader")), "Diffuse");
+    CapturedLog log;
+    TreeRenderer& r = Make(false);
+    EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+                        "shader in Graphics settings."),
+              1u);
+    ASSERT_NE(r.GetBillboardMaterial(), nullptr);
+    EXPECT_EQ(r.GetBillboardMaterial()->GetShader()->GetName(), std::string("Diffuse"));
+    EXPECT_EQ(r.GetBillboardMaterial()->GetHideFlags(), 61);
+}
+
+// One frame: every tree is a mesh tree, a single billboard, in a drawn batch, or not drawn, by
+// its horizontal distance; each drawn batch and the near billboards are one draw with the
+// billboard properties; the near billboards are sorted farthest first.
+TEST_F(TreeRendererFrameTest, AFrameDrawsEachBatchAndTheNearBillboardsWithTheBillboardProperties)
+{
+    AddPrototype();
+    PlantGrid(20.0f);
+    TreeRenderer& r = Make();
+    ASSERT_FALSE(r.IsInert());
+    ASSERT_NE(r.GetBillboardMaterial(), nullptr);
+    ASSERT_NE(r.GetBinaryTree(), nullptr);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+    EXPECT_EQ(r.GetLastLayer(), 3);
+
+    const dynamic_array<TreeInstance>& instances = data->GetTreeDatabase().GetInstances();
+    ASSERT_FALSE(r.GetBillboardIndices().empty());
+    ASSERT_FALSE(r.GetRenderedBatches().empty());
+    for (size_t k = 1; k < r.GetBillboardIndices().size(); ++k)
+        EXPECT_GE(instances[r.GetBillboardIndices()[k - 1]].temporaryDistance,
+                  instances[r.GetBillboardIndices()[k]].temporaryDistance);
+    for (uint32_t i : r.GetBillboardIndices())
+    {
+        EXPECT_GE(instances[i].temporaryDistance, 60.0f * 60.0f);
+        EXPECT_LT(instances[i].temporaryDistance, 600.0f * 600.0f);
+    }
+    // No tree has a scene renderer yet, so the near mesh trees are all filtered out.
+    EXPECT_TRUE(r.GetMeshTreeIndices().empty());
+    ASSERT_NE(r.GetNearBillboardMesh(), nullptr);
+    EXPECT_EQ(r.GetNearBillboardMesh()->GetVertexCount(), 4 * r.GetBillboardIndices().size());
+
+    const auto& queued = camera.GetIntermediateRenderers();
+    ASSERT_EQ(queued.size(), r.GetRenderedBatches().size() + 1);
+    std::set<const Mesh*> meshes;
+    for (size_t k = 0; k < queued.size(); ++k)
+    {
+        const auto& draw = static_cast<const MeshIntermediateRenderer&>(queued[k]);
+        meshes.insert(draw.GetMesh());
+        ASSERT_NE(draw.GetPropertySheet(), nullptr);
+        const Vector4f distances = VectorOf(*draw.GetPropertySheet(), "_TreeBillboardDistances");
+        EXPECT_EQ(distances.x, 600.0f * 600.0f);
+        EXPECT_EQ(VectorOf(*draw.GetPropertySheet(), "_TreeBillboardCameraPos").z, 10.0f);
+    }
+    for (const TreeBinaryTree* leaf : r.GetRenderedBatches())
+    {
+        EXPECT_EQ(leaf->visibility, 1);
+        EXPECT_TRUE(meshes.count(leaf->mesh) == 1);
+        EXPECT_NE(leaf->sortedDirection, -1) << "the order is written on the frame the mesh is made";
+    }
+    EXPECT_TRUE(meshes.count(r.GetNearBillboardMesh()) == 1);
+}
+
+TEST_F(TreeRendererFrameTest, LeavesNotDrawnAgainLoseTheirMeshAndThoseDrawnAgainKeepIt)
+{
+    AddPrototype();
+    PlantGrid(20.0f);
+    TreeRenderer& r = Make();
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+    std::vector<TreeBinaryTree*> first(r.GetRenderedBatches().begin(), r.GetRenderedBatches().end());
+    std::vector<int> firstMeshes;
+    for (TreeBinaryTree* leaf : first)
+        firstMeshes.push_back(leaf->mesh->GetInstanceID());
+    ASSERT_FALSE(first.empty());
+
+    // The same place: every leaf is drawn again from its cached mesh.
+    Frame(camera);
+    ASSERT_EQ(r.GetRenderedBatches().size(), first.size());
+    for (size_t k = 0; k < first.size(); ++k)
+        EXPECT_EQ(first[k]->mesh->GetInstanceID(), firstMeshes[k]);
+
+    // Turned round at the far edge: the leaves seen before are out of view and dropped.
+    camera.GetGameObject().GetComponentTransform().SetPosition(Vector3f(500, 2, 990));
+    camera.GetGameObject().GetComponentTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f));
+    Frame(camera, 300.0f, 50.0f, 10.0f);
+    const std::set<TreeBinaryTree*> now(r.GetRenderedBatches().begin(), r.GetRenderedBatches().end());
+    int dropped = 0;
+    for (size_t k = 0; k < first.size(); ++k)
+        if (now.count(first[k]) == 0)
+        {
+            ++dropped;
+            EXPECT_EQ(first[k]->visibility, 0);
+            EXPECT_EQ(first[k]->mesh, nullptr);
+            EXPECT_EQ(Object::IDToPointer(firstMeshes[k]), nullptr);
+        }
+    EXPECT_GT(dropped, 0);
+}
+
+TEST_F(TreeRendererFrameTest, AColourSpaceSwitchRebuildsEveryBillboardMeshWithTheNewColours)
+{
+    AddPrototype();
+    PlantGrid(20.0f);
+    for (TreeInstance& tree : data->GetTreeDatabase().GetInstances())
+        tree.color = ColorRGBA32(128, 128, 128, 255);
+    TreeRenderer& r = Make();
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+    ASSERT_FALSE(r.GetRenderedBatches().empty());
+    TreeBinaryTree* leaf = r.GetRenderedBatches()[0];
+    const int before = leaf->mesh->GetInstanceID();
+    std::vector<ColorRGBA32> colors(leaf->mesh->GetVertexCount());
+    leaf->mesh->ExtractColorArray(colors.data());
+    EXPECT_EQ(colors[0].r, 128);
+
+    g_ColorSpace = kLinearColorSpace;
+    Frame(camera);
+    EXPECT_EQ(Object::IDToPointer(before), nullptr) << "the gamma mesh is gone";
+    ASSERT_NE(leaf->mesh, nullptr);
+    leaf->mesh->ExtractColorArray(colors.data());
+    const auto linear = int(std::lround(GammaToLinearSpace(128.0f / 255.0f) * 255.0f));
+    EXPECT_NEAR(colors[0].r, linear, 1);
+    EXPECT_EQ(colors[0].a, 255);
+}
+
+TEST_F(TreeRendererFrameTest, TwoLightsLeaveTheLastTwoColoursZeroAndSixUseOnlyTheFirstFour)
+{
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    // Earlier directions in the unused slots stay as they were.
+    sheet.SetVector(Prismel::FastPropertyName("_TerrainTreeLightDirections3"), Vector4f(7, 7, 7, 7));
+    std::vector<Light*> made;
+    for (int i = 0; i < 6; ++i)
+        made.push_back(&MakeLight(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f * float(i + 1)),
+                                  ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), float(i + 1)));
+    SetTreeLightProperties(sheet, made.data(), 2, false);
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string index = std::to_string(i);
+        const Vector4f d = VectorOf(sheet, ("_TerrainTreeLightDirections" + index).c_str());
+        const Vector3f shines = RotateVectorByQuat(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f * float(i + 1)),
+                                                   Vector3f(0, 0, 1));
+        EXPECT_NEAR(d.x, -shines.x, 1e-5f);
+        EXPECT_NEAR(d.y, -shines.y, 1e-5f);
+        EXPECT_NEAR(d.z, -shines.z, 1e-5f);
+        EXPECT_EQ(d.w, 0.0f);
+        const Vector4f c = VectorOf(sheet, ("_TerrainTreeLightColors" + index).c_str());
+        EXPECT_FLOAT_EQ(c.x, 0.5f * float(i + 1));
+        EXPECT_FLOAT_EQ(c.y, 0.25f * float(i + 1));
+        EXPECT_FLOAT_EQ(c.z, 1.0f * float(i + 1));
+    }
+    for (const char* name : {"_TerrainTreeLightColors2", "_TerrainTreeLightColors3"})
+    {
+        const Vector4f c = VectorOf(sheet, name);
+        EXPECT_EQ(c.x, 0.0f);
+        EXPECT_EQ(c.y, 0.0f);
+        EXPECT_EQ(c.z, 0.0f);
+        EXPECT_EQ(c.w, 0.0f);
+    }
+    EXPECT_EQ(VectorOf(sheet, "_TerrainTreeLightDirections3").x, 7.0f);
+
+    SetTreeLightProperties(sheet, made.data(), 6, true);
+    const Vector4f fourth = VectorOf(sheet, "_TerrainTreeLightColors3");
+    EXPECT_FLOAT_EQ(fourth.x, GammaToLinearSpace(0.5f) * 4.0f);
+    EXPECT_FALSE(sheet.HasProperty(Prismel::FastPropertyName("_TerrainTreeLightColors4")));
+    EXPECT_NE(VectorOf(sheet, "_TerrainTreeLightDirections3").x, 7.0f);
+}
+
+TEST_F(TreeRendererFrameTest, RenderFillsTheGlobalLightArrays)
+{
+    AddPrototype();
+    PlantGrid(100.0f);
+    Make();
+    lights.push_back(&MakeLight(Quaternionf::identity, ColorRGBAf(1, 1, 1, 1), 1.0f));
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+    const ShaderPropertySheet& global = GetDefaultPassContext().properties;
+    EXPECT_EQ(VectorOf(global, "_TerrainTreeLightDirections0").z, -1.0f);
+    EXPECT_EQ(VectorOf(global, "_TerrainTreeLightColors0").x, 1.0f);
+    EXPECT_EQ(VectorOf(global, "_TerrainTreeLightColors1").x, 0.0f);
+}
+
+size_t TreesInLeaves(const TreeBinaryTree* node)
+{
+    if (node == nullptr)
+        return 0;
+    if (node->IsLeaf())
+        return node->instances.size();
+    return TreesInLeaves(node->left.get()) + TreesInLeaves(node->right.get());
+}
+
+TEST_F(TreeRendererFrameTest, AnInjectedTreeJoinsTheBinaryTreeAndAReloadRebuildsItFromTheDatabase)
+{
+    AddPrototype();
+    PlantGrid(100.0f);
+    TreeRenderer& r = Make();
+    const size_t planted = data->GetTreeDatabase().GetInstances().size();
+    ASSERT_EQ(TreesInLeaves(r.GetBinaryTree()), planted);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+
+    TreeInstance tree;
+    tree.position = Vector3f(0.51f, 0.0f, 0.52f);
+    data->GetTreeDatabase().GetInstances().push_back(tree);
+    r.InjectTree();
+    EXPECT_EQ(TreesInLeaves(r.GetBinaryTree()), planted + 1);
+
+    // Every tree gone: the reload leaves no binary tree and no drawn batch behind.
+    data->GetTreeDatabase().GetInstances().clear();
+    r.ReloadTrees();
+    EXPECT_EQ(r.GetBinaryTree(), nullptr);
+    EXPECT_TRUE(r.GetRenderedBatches().empty());
+    Frame(camera);
+    EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
+}
+
+TEST(NearTreeProperties, FadeSquashTintAndBendFollowTheDistanceAndTheWind)
+{
+    TreeDatabase::Prototype prototype;
+    prototype.kind = TreeDatabase::Prototype::kMeshTree;
+    prototype.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+    prototype.treeWidth = 2.0f;
+    prototype.bendFactor = 2.0f;
+    prototype.scale = Vector3f(1.0f, 2.0f, 3.0f);
+    const TreeDrawDistances d = CalculateTreeDrawDistances(100.0f, 50.0f, 20.0f, true);
+    TreeInstance tree;
+    tree.widthScale = 1.5f;
+    tree.heightScale = 0.5f;
+    tree.color = ColorRGBA32(200, 100, 255, 255);
+    tree.lightmapColor = ColorRGBA32(127, 255, 0, 255);
+    const Vector3f forward(0, 0, 1);
+
+    struct Case
+    {
+        float distance, fade;
+    };
+    // At B full, half-way one half, at B + F none (squash 0.04).
+    for (const Case& c : {Case{50.0f, 1.0f}, Case{60.0f, 0.5f}, Case{70.0f, 0.0f}})
+    {
+        tree.temporaryDistance = c.distance * c.distance;
+        const NearTreeProperties p = CalculateNearTreeProperties(tree, prototype, Vector3f(10, 0, 20), d,
+                                                                 Vector4f(0, 0, 0, 0), 3.0f, 0.5f, forward);
+        EXPECT_NEAR(p.squashAmount, 0.04f + 0.96f * c.fade, 1e-5f) << c.distance;
+        EXPECT_EQ(p.fullyFadedIn, c.fade >= 1.0f) << c.distance;
+        // No wind: no bend and, since the sway scales with the turbulence, no noise either.
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(p.bend.m_Data[k], Matrix4x4f::identity.m_Data[k], 1e-6f) << c.distance;
+    }
+    tree.temporaryDistance = 0.0f;
+    const NearTreeProperties p = CalculateNearTreeProperties(tree, prototype, Vector3f(10, 0, 20), d,
+                                                             Vector4f(0, 0, 2, 0), 3.0f, 0.5f, forward);
+    // ((lightmap + 1) x colour) >> 8 per channel.
+    EXPECT_FLOAT_EQ(p.color.r, float((128 * 200) >> 8) / 255.0f);
+    EXPECT_FLOAT_EQ(p.color.g, float((256 * 100) >> 8) / 255.0f);
+    EXPECT_FLOAT_EQ(p.color.b, 0.0f);
+    EXPECT_FLOAT_EQ(p.scale.x, 1.5f);
+    EXPECT_FLOAT_EQ(p.scale.y, 1.0f);
+    EXPECT_FLOAT_EQ(p.scale.z, 4.5f);
+    EXPECT_FLOAT_EQ(p.squashPlane.w, 0.5f * 2.0f * 1.5f * 0.5f);
+    EXPECT_EQ(p.squashPlane.z, 1.0f);
+    // Wind along +z bends about +x by 7 degrees x bend factor x strength.
+    const float angle = 7.0f * 0.017453292f * 2.0f * 2.0f;
+    const Vector3f top = p.bend.MultiplyVector3(Vector3f(0, 1, 0));
+    EXPECT_NEAR(top.z, std::sin(angle), 1e-4f);
+    EXPECT_NEAR(top.y, std::cos(angle), 1e-4f);
+    EXPECT_NEAR(top.x, 0.0f, 1e-5f);
+
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    WriteNearTreeProperties(sheet, p);
+    EXPECT_EQ(sheet.GetPropertyCount(), 6);
+    EXPECT_FLOAT_EQ(VectorOf(sheet, "_Wind").z, 2.0f);
+    EXPECT_FLOAT_EQ(VectorOf(sheet, "_TreeInstanceScale").z, 4.5f);
+}
+} // namespace
+} // namespace TreeRendererFrameTests

@@ -1,0 +1,68 @@
+// The samples' terrain tree: the plain lit texture (_MainTex tinted by _Color under the main
+// directional light and the gradient ambient); its billboard shader paints the tree unlit into
+// the terrain's billboard atlas.
+Shader "Samples/Tree" {
+Properties {
+    _Color ("Main Color", Color) = (1, 1, 1, 1)
+    _MainTex ("Base (RGB)", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue"="Geometry" "RenderType"="Opaque" }
+    Pass {
+        Tags { "LightMode"="ForwardBase" }
+        ZTest LEqual
+        ZWrite On
+        Cull Back
+        Program "vp" {
+            SubProgram "gles3 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_ST;
+uniform lowp vec4 _Color;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec3 xlv_NORMAL;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 fragColor;
+void main()
+{
+    lowp vec3 albedo = texture(_MainTex, xlv_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw).rgb * _Color.rgb;
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                  : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    fragColor = vec4(albedo * (_LightColor0.rgb * ndotl + ambient), 1.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { "#version 300 es" }
+        }
+    }
+}
+Dependency "BillboardShader" = "Samples/Tree Billboard"
+}
