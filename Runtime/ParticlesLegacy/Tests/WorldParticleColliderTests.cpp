@@ -136,7 +136,7 @@ void OnLegacyCollision(void*, int, MessageData&)
 
 class LegacyCollisionListener : public Orvane::Component
 {
-    ORVANE_DECLARE_OBJECT(LegacyCollisionListener, Orvane::Component, 57, "LegacyCollisionListener")
+    ORVANE_DECLARE_OBJECT(LegacyCollisionListener, Orvane::Component, 305, "LegacyCollisionListener")
 public:
     LegacyCollisionListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
     static void InitializeClass()

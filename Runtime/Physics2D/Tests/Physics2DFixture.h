@@ -72,7 +72,7 @@ public:
 // disableOnEnter, an enter message disables the object's first collider.
 class ContactRecorder : public Orvane::Component
 {
-    ORVANE_DECLARE_OBJECT(ContactRecorder, Orvane::Component, 95, "ContactRecorder")
+    ORVANE_DECLARE_OBJECT(ContactRecorder, Orvane::Component, 306, "ContactRecorder")
 public:
     ContactRecorder(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
     static void InitializeClass();
