@@ -182,8 +182,10 @@ uint16_t VirtualUserHost::Connect(const char* address, uint16_t port, uint16_t e
 uint16_t VirtualUserHost::ConnectSockAddr(const sockaddr* address, uint32_t length, uint16_t exceptionId,
                                           uint8_t& error)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(address);
-    if (address == nullptr || length < 2 || length > sizeof(sockaddr_storage) || (bytes[1] != 2 && bytes[1] != 30))
+    // This system's socket addresses: the family is the first field (the length-and-family
+    // layout of other systems is converted before it gets here), and only IPv4 is sent to.
+    if (address == nullptr || length < sizeof(sockaddr_in) || length > sizeof(sockaddr_storage) ||
+        address->sa_family != AF_INET)
     {
         ErrorString("Invalid sockaddr object");
         error = kErrorWrongOperation;

@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
 
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"

@@ -133,7 +133,9 @@ TEST(MatchResponseTest, NumbersConvertAsTheRuntimeConvertsThem)
         }
         EXPECT_EQ(got, c.expected) << c.value;
         if (!c.expected)
+        {
             EXPECT_NE(message.find(c.errorPiece), std::string::npos) << c.value << ": " << message;
+        }
     }
 }
 
