@@ -36,6 +36,22 @@ bool FitsU16(int value)
 
 int s_NextSceneId = 1;
 
+// The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes. pop
+// takes the narrow fields and the room, and gives the event kind.
+template<class Pop>
+int PopInto(int& connectionId, int& channelId, const uint8_t* buffer, int bufferSize, int& receivedSize, Pop&& pop)
+{
+    uint16_t connection = 0;
+    uint8_t channel = 0;
+    uint16_t received = 0;
+    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
+    const int kind = pop(connection, channel, room, received);
+    connectionId = connection;
+    channelId = channel;
+    receivedSize = received;
+    return kind;
+}
+
 // The raw IPv4 platform kind's serialised address, or none for another kind.
 std::optional<std::vector<uint8_t>> RawIPv4Bytes(const EndPoint& endPoint)
 {
@@ -167,31 +183,18 @@ int NetworkTransport::Receive(int& hostId, int& connectionId, int& channelId, ui
                               int& receivedSize, uint8_t& error)
 {
     Zarnet::NetLibraryManager& manager = Manager();
-    uint16_t connection = 0;
-    uint8_t channel = 0;
-    uint16_t received = 0;
-    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
-    const int kind = manager.PopData(hostId, connection, channel, buffer, room, received, error);
-    connectionId = connection;
-    channelId = channel;
-    receivedSize = received;
-    return kind;
+    return PopInto(connectionId, channelId, buffer, bufferSize, receivedSize,
+                   [&](uint16_t& connection, uint8_t& channel, uint16_t room, uint16_t& received)
+                   { return manager.PopData(hostId, connection, channel, buffer, room, received, error); });
 }
 
 int NetworkTransport::ReceiveFromHost(int hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
                                       int& receivedSize, uint8_t& error)
 {
     Zarnet::NetLibraryManager& manager = Manager();
-    uint16_t connection = 0;
-    uint8_t channel = 0;
-    uint16_t received = 0;
-    // The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes.
-    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
-    const int kind = manager.PopDataFromHost(hostId, connection, channel, buffer, room, received, error);
-    connectionId = connection;
-    channelId = channel;
-    receivedSize = received;
-    return kind;
+    return PopInto(connectionId, channelId, buffer, bufferSize, receivedSize,
+                   [&](uint16_t& connection, uint8_t& channel, uint16_t room, uint16_t& received)
+                   { return manager.PopDataFromHost(hostId, connection, channel, buffer, room, received, error); });
 }
 
 int NetworkTransport::ReceiveRelayEventFromHost(int hostId, uint8_t& error)

@@ -1,5 +1,6 @@
 #include "scripting-api/Transport/Match/NetworkMatch.h"
 
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/JSONSerialize/JSONRead.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Debug.h"
@@ -179,7 +180,7 @@ bool NetworkMatch::AddressRefused(const std::string& uri, bool carriesSecret) co
     if (carriesSecret && UriStartsWith(uri, "http://") && UriHostOf(uri) != "127.0.0.1")
     {
         Debug::LogError("Match-making: a password or token goes over plain http only to 127.0.0.1; the request to " +
-                        uri + " was not sent");
+                        URLLoading::URLForLog(uri) + " was not sent");
         return true;
     }
     return false;
@@ -192,7 +193,7 @@ ScriptRef<Coroutine> NetworkMatch::Post(const char* path, const WWWForm& form, b
     const std::string uri = m_BaseUri + path;
     if (AddressRefused(uri, carriesSecret))
         return Start(RefusedRequest<T>(std::move(callback)));
-    Debug::Log("MatchMakingClient request: " + uri);
+    Debug::Log("MatchMakingClient request: " + URLLoading::URLForLog(uri));
     WWW::Headers headers = form.get_headers();
     headers[kClientHeaderName] = kClientHeaderValue;
     ScriptRef<WWW> download = Scripting::New<WWW>(uri, std::optional<WWW::Bytes>(form.get_data()), headers);
