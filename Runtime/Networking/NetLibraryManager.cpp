@@ -489,6 +489,20 @@ uint16_t NetLibraryManager::ConnectSockAddr(int hostId, const sockaddr* address,
     return m_Hosts[hostId]->ConnectSockAddr(address, length, exceptionId, error);
 }
 
+uint16_t NetLibraryManager::ConnectToNetworkPeer(int hostId, const char* relayAddress, uint16_t port,
+                                                 uint16_t exceptionId, uint16_t relaySlotId, uint64_t networkId,
+                                                 uint64_t sourceId, uint16_t nodeId, uint32_t bytesPerSec,
+                                                 float bucketSizeFactor, uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return 0;
+    }
+    return m_Hosts[hostId]->ConnectToNetworkPeer(relayAddress, port, exceptionId, relaySlotId, networkId, sourceId,
+                                                 nodeId, bytesPerSec, bucketSizeFactor, error);
+}
+
 bool NetLibraryManager::DisconnectNetworkHost(int hostId, uint8_t& error)
 {
     if (!CheckHost(hostId))

@@ -59,6 +59,9 @@ public:
     uint16_t ConnectSockAddr(int hostId, const sockaddr* address, uint32_t length, uint16_t exceptionId,
                              uint8_t& error);
     bool DisconnectNetworkHost(int hostId, uint8_t& error);
+    uint16_t ConnectToNetworkPeer(int hostId, const char* relayAddress, uint16_t port, uint16_t exceptionId,
+                                  uint16_t relaySlotId, uint64_t networkId, uint64_t sourceId, uint16_t nodeId,
+                                  uint32_t bytesPerSec, float bucketSizeFactor, uint8_t& error);
     uint32_t GetNetworkLostPacketNum(int hostId, uint16_t connectionId, uint8_t& error);
     bool SetBroadcastCredentials(int hostId, uint32_t key, uint32_t version, uint32_t subversion, uint8_t& error);
     bool GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -242,13 +243,32 @@ void NetworkTransport::ConnectAsNetworkHost(int hostId, const std::string& addre
                                  static_cast<uint64_t>(source), static_cast<uint16_t>(node), error);
 }
 
-int NetworkTransport::ConnectToNetworkPeer(int, const std::string&, int, int, int, Types::NetworkID, Types::SourceID,
-                                           Types::NodeID, uint8_t& error)
+int NetworkTransport::ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                           int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                           Types::NodeID node, uint8_t& error)
 {
-    Manager();
-    ErrorString("relayed connections to a peer are not available in this build");
-    error = Zarnet::kErrorWrongOperation;
-    return 0;
+    return ConnectToNetworkPeer(hostId, address, port, exceptionConnectionId, relaySlotId, network, source, node, 0,
+                                0.0f, error);
+}
+
+int NetworkTransport::ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                           int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                           Types::NodeID node, int bytesPerSec, float bucketSizeFactor,
+                                           uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    // A factor that is not a number would make the bucket undefined: it counts as 1.
+    if (!FitsU16(port) || !FitsU16(exceptionConnectionId) || !FitsU16(relaySlotId) || bytesPerSec < 0)
+    {
+        error = Zarnet::kErrorWrongOperation;
+        return 0;
+    }
+    const float factor = std::isfinite(bucketSizeFactor) ? std::min(bucketSizeFactor, 1000.0f) : 1.0f;
+    return manager.ConnectToNetworkPeer(hostId, address.c_str(), static_cast<uint16_t>(port),
+                                        static_cast<uint16_t>(exceptionConnectionId),
+                                        static_cast<uint16_t>(relaySlotId), static_cast<uint64_t>(network),
+                                        static_cast<uint64_t>(source), static_cast<uint16_t>(node),
+                                        static_cast<uint32_t>(bytesPerSec), factor, error);
 }
 
 void NetworkTransport::DisconnectNetworkHost(int hostId, uint8_t& error)

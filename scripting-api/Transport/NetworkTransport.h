@@ -57,10 +57,14 @@ public:
 
     static void ConnectAsNetworkHost(int hostId, const std::string& address, int port, Types::NetworkID network,
                                      Types::SourceID source, Types::NodeID node, uint8_t& error);
-    // Relayed connections to a peer are not built yet: 0 with error 8, logged.
+    // A connection to a peer through the relay at the address; the short form sends unlimited.
+    // A rate is in bytes per second, and the bucket holds rate × max(factor, 1) bytes.
     static int ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
                                     int relaySlotId, Types::NetworkID network, Types::SourceID source,
                                     Types::NodeID node, uint8_t& error);
+    static int ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                    int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                    Types::NodeID node, int bytesPerSec, float bucketSizeFactor, uint8_t& error);
     static void DisconnectNetworkHost(int hostId, uint8_t& error);
 
     // The raw IPv4 platform end point (a 16-byte socket address of length 16 and family 2) is
