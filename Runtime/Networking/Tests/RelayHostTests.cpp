@@ -54,7 +54,7 @@ public:
         }
     }
 
-private:
+protected:
     int m_Socket = -1;
     sockaddr_in m_Address{};
 };
@@ -250,23 +250,9 @@ namespace
 {
 // A relay between two user sides: it answers connect requests with the nodes it assigns and
 // forwards relayed packets by their destination node, without the relay header.
-class ForwardingRelay
+class ForwardingRelay : public RawRelay
 {
 public:
-    ForwardingRelay()
-    {
-        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
-        m_Address.sin_family = AF_INET;
-        m_Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_Socket, reinterpret_cast<const sockaddr*>(&m_Address), sizeof(m_Address));
-        socklen_t length = sizeof(m_Address);
-        getsockname(m_Socket, reinterpret_cast<sockaddr*>(&m_Address), &length);
-    }
-    ~ForwardingRelay() { close(m_Socket); }
-    ForwardingRelay(const ForwardingRelay&) = delete;
-    ForwardingRelay& operator=(const ForwardingRelay&) = delete;
-    uint16_t Port() const { return ntohs(m_Address.sin_port); }
-
     // The node a connect request is given, and where each node is.
     uint16_t assignedNode = 3;
     std::map<uint16_t, uint16_t> portOfNode;
@@ -311,9 +297,6 @@ private:
         to.sin_port = htons(port);
         sendto(m_Socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     }
-
-    int m_Socket = -1;
-    sockaddr_in m_Address{};
 };
 
 struct PeerSide
