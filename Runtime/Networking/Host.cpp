@@ -797,7 +797,19 @@ void Host::SendDisconnectTo(const PresortEntry& entry, uint16_t remoteId, uint8_
     const uint8_t rawVersion[4] = {0x01, 0x00, 0x01, 0x00};
     std::memcpy(packet + 11, rawVersion, 4);
     packet[15] = reason;
-    SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&entry.buffer->address),
+    const uint8_t* request = entry.buffer->Data();
+    if (request[2] != kPacketConnectRelayed)
+    {
+        SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&entry.buffer->address),
+                         entry.buffer->addressLength);
+        return;
+    }
+    // Back through the relay: the request's destination node is ours, its source the peer's.
+    uint8_t relayed[kRelayHeaderSize + kDisconnectSize] = {};
+    std::memcpy(relayed, request + 21, 2);
+    std::memcpy(relayed + 2, request + 19, 2);
+    std::memcpy(relayed + kRelayHeaderSize, packet, sizeof(packet));
+    SendSystemPacket(relayed, sizeof(relayed), reinterpret_cast<const sockaddr*>(&entry.buffer->address),
                      entry.buffer->addressLength);
 }
 
