@@ -13,7 +13,9 @@ public:
     void Set(uint32_t now, uint32_t rate, float factor)
     {
         m_Rate = rate;
-        m_Bucket = static_cast<uint32_t>(static_cast<float>(rate) * std::max(factor, 1.0f));
+        // A bucket past 32 bits is held at the largest one (the cast alone would be undefined).
+        const float bucket = static_cast<float>(rate) * std::max(factor, 1.0f);
+        m_Bucket = bucket >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(bucket);
         m_Tokens = m_Bucket;
         m_Reference = now;
     }

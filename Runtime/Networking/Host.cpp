@@ -233,6 +233,19 @@ void Host::HandleRelayPacket(ZarnetMemoryBuffer* buffer)
     // Only the relay this host registers with speaks for it. The user side writes the relay's
     // address while the record is idle and clears it once disconnected, so it is read only in
     // the states between.
+    // A reply for one of our relayed connections counts only from the relay that connection
+    // asked.
+    if (buffer->Data()[2] == kPacketRelayConnect && buffer->length == kRelayConnectReplySize)
+    {
+        const uint16_t connectionId = ReadU16(buffer->Data() + 4);
+        if (connectionId != 0)
+        {
+            if (connectionId < m_ConnectionCount && !FromPeer(m_Connections[connectionId], buffer))
+                return;
+            HandleConnectionRelayMessage(buffer);
+            return;
+        }
+    }
     const RelayNetworkHost* relay = m_Context.relayHost;
     if (relay == nullptr)
         return;
@@ -268,10 +281,30 @@ void Host::HandleConnectionRelayMessage(const ZarnetMemoryBuffer* buffer)
                            "range\n");
             return;
         }
-        // Connections through the relay are not made by this host: none is ever connecting.
-        const NetConnection& c = m_Connections[connectionId];
-        printf_console("Error: receive relay packet for connection {%d} which in the wrong state {%d}\n", connectionId,
-                       c.m_Relay.m_State.load(std::memory_order_acquire));
+        NetConnection& c = m_Connections[connectionId];
+        const int32_t state = c.m_Relay.m_State.load(std::memory_order_acquire);
+        if (error != 0)
+        {
+            printf_console("Error: relay connection request for connection {%d} failed with error code {%d}\n",
+                           connectionId, error);
+            if (state == kRelayConnecting)
+                CloseConnection(c);
+            return;
+        }
+        if (state == kRelayConnected)
+            return;
+        if (state != kRelayConnecting)
+        {
+            printf_console("Error: receive relay packet for connection {%d} which in the wrong state {%d}\n",
+                           connectionId, state);
+            return;
+        }
+        c.m_Relay.m_SourceNode = sourceNode;
+        if (c.m_Relay.m_DestinationNode == 0)
+            c.m_Relay.m_DestinationNode = destinationNode;
+        // The connect request through the relay leaves at the connecting timer's next expiry.
+        c.m_ConnectAttempts = c.m_Config->m_Profile.MaxConnectionAttempt;
+        c.m_Relay.m_State.store(kRelayConnected, std::memory_order_seq_cst);
         return;
     }
     RelayNetworkHost& relay = *m_Context.relayHost;
@@ -740,6 +773,13 @@ void Host::HandleConnectionMessage(const PresortEntry& entry)
     c.m_PeerAddressLength = entry.buffer->addressLength;
     c.m_RemoteConnectionId = remoteId;
     std::memcpy(c.m_RemoteSession, p + 5, 2);
+    if (type == kPacketConnectRelayed)
+    {
+        c.m_Relay.m_SourceNode = ReadU16(p + 21);
+        c.m_Relay.m_DestinationNode = ReadU16(p + 19);
+        std::memcpy(c.m_Relay.m_Ids, p + 23, 8);
+        c.m_Relay.m_State.store(kRelayConnected, std::memory_order_seq_cst);
+    }
     SendPing(c);
     // Unanswered, the slot frees itself after the disconnect timeout; no timer ping is sent
     // before the peer has shown it owns its address.
@@ -757,7 +797,19 @@ void Host::SendDisconnectTo(const PresortEntry& entry, uint16_t remoteId, uint8_
     const uint8_t rawVersion[4] = {0x01, 0x00, 0x01, 0x00};
     std::memcpy(packet + 11, rawVersion, 4);
     packet[15] = reason;
-    SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&entry.buffer->address),
+    const uint8_t* request = entry.buffer->Data();
+    if (request[2] != kPacketConnectRelayed)
+    {
+        SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&entry.buffer->address),
+                         entry.buffer->addressLength);
+        return;
+    }
+    // Back through the relay: the request's destination node is ours, its source the peer's.
+    uint8_t relayed[kRelayHeaderSize + kDisconnectSize] = {};
+    std::memcpy(relayed, request + 21, 2);
+    std::memcpy(relayed + 2, request + 19, 2);
+    std::memcpy(relayed + kRelayHeaderSize, packet, sizeof(packet));
+    SendSystemPacket(relayed, sizeof(relayed), reinterpret_cast<const sockaddr*>(&entry.buffer->address),
                      entry.buffer->addressLength);
 }
 
@@ -765,6 +817,11 @@ void Host::NotifyIncommingConnection(NetConnection& c, uint16_t packetId)
 {
     c.m_TimerLink.Unlink();
     c.m_Replay.InitPacketId(packetId);
+    if (c.m_Relay.m_State.load(std::memory_order_acquire) == kRelayConnected && c.m_HeaderOffset == 0)
+    {
+        c.m_HeaderOffset = kRelayHeaderSize;
+        c.m_HeaderSize = static_cast<uint16_t>(c.m_HeaderSize + kRelayHeaderSize);
+    }
     c.SetState(kSlotConnectedPending);
     const uint32_t now = GetCurrentTimeStamp();
     c.m_Stats.m_ReducedPings = 32;
@@ -786,7 +843,34 @@ void Host::Establish(NetConnection& c, const uint8_t* ping, uint16_t packetId)
 
 void Host::DoConnect(NetConnection& c)
 {
-    SendConnectToPeer(c);
+    if (c.m_Relay.m_State.load(std::memory_order_acquire) == kRelayConnecting)
+        SendConnectToRelay(c);
+    else
+        SendConnectToPeer(c);
+}
+
+void Host::SendConnectToRelay(NetConnection& c)
+{
+    const uint8_t attempts = c.m_Relay.m_Attempts--;
+    if (attempts <= 1)
+    {
+        printf_console("Log: cannot connect to relay server after %d attempt to address {%s}\n",
+                       c.m_Config->m_Profile.MaxConnectionAttempt, AddressText(c).c_str());
+        c.m_Slot->reason.store(kErrorTimeout);
+        CloseConnection(c);
+        return;
+    }
+    uint8_t packet[kRelayConnectRequestSize] = {};
+    packet[2] = kPacketRelayConnect;
+    const uint8_t relayVersion[4] = {0x00, 0x01, 0x01, 0x00};
+    std::memcpy(packet + 3, relayVersion, 4);
+    std::memcpy(packet + 7, c.m_Relay.m_Ids, 16);
+    WriteU16(packet + 23, c.m_Relay.m_NodeId);
+    WriteU16(packet + 25, c.m_ConnectionId);
+    SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&c.m_PeerAddress),
+                     c.m_PeerAddressLength);
+    m_Timer->AddConnectingTimer(c.m_TimerLink, c.m_ConnectionId, c.m_Config->m_Profile.RelayConnectTimeout,
+                                GetCurrentTimeStamp(), c.m_Stats.m_TimerDueTime);
 }
 
 void Host::SendConnectToPeer(NetConnection& c)
@@ -800,13 +884,19 @@ void Host::SendConnectToPeer(NetConnection& c)
         CloseConnection(c);
         return;
     }
-    uint8_t packet[kConnectRequestSize] = {};
-    WriteSystemHead(packet, kPacketConnect, ++c.m_PacketId, c);
+    const bool relayed = c.m_Relay.m_State.load(std::memory_order_acquire) == kRelayConnected;
+    uint8_t packet[kRelayedConnectRequestSize] = {};
+    WriteSystemHead(packet, relayed ? kPacketConnectRelayed : kPacketConnect, ++c.m_PacketId, c);
     WriteU16(packet + 9, 0);
     WriteU32(packet + 11, kLibVersion);
     WriteU32(packet + 15, c.m_Config->m_CRC);
-    SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&c.m_PeerAddress),
-                     c.m_PeerAddressLength);
+    if (relayed)
+    {
+        WriteU16(packet + 19, c.m_Relay.m_SourceNode);
+        WriteU16(packet + 21, c.m_Relay.m_DestinationNode);
+        std::memcpy(packet + 23, c.m_Relay.m_Ids, 8);
+    }
+    SendToPeer(c, packet, relayed ? kRelayedConnectRequestSize : kConnectRequestSize);
     m_Timer->AddConnectingTimer(c.m_TimerLink, c.m_ConnectionId, c.m_Config->m_Profile.ConnectTimeout,
                                 GetCurrentTimeStamp(), c.m_Stats.m_TimerDueTime);
 }
@@ -819,6 +909,24 @@ void Host::WriteSystemHead(uint8_t* out, uint8_t type, uint16_t packetId, const 
     std::memcpy(out + 5, c.m_Session, 2);
     WriteU16(out + 7, c.m_ConnectionId);
     WriteU16(out + 9, c.m_RemoteConnectionId);
+}
+
+void Host::SendToPeer(const NetConnection& c, const uint8_t* bytes, uint16_t length)
+{
+    if (c.m_Relay.m_State.load(std::memory_order_acquire) != kRelayConnected)
+    {
+        SendSystemPacket(bytes, length, reinterpret_cast<const sockaddr*>(&c.m_PeerAddress), c.m_PeerAddressLength);
+        return;
+    }
+    // Through the relay: our node and the peer's ahead of the packet.
+    uint8_t packet[kRelayHeaderSize + kMaxSystemPacketSize] = {};
+    if (length > kMaxSystemPacketSize)
+        return;
+    WriteU16(packet, c.m_Relay.m_SourceNode);
+    WriteU16(packet + 2, c.m_Relay.m_DestinationNode);
+    std::memcpy(packet + kRelayHeaderSize, bytes, length);
+    SendSystemPacket(packet, static_cast<uint16_t>(length + kRelayHeaderSize),
+                     reinterpret_cast<const sockaddr*>(&c.m_PeerAddress), c.m_PeerAddressLength);
 }
 
 void Host::SendSystemPacket(const uint8_t* bytes, uint16_t length, const sockaddr* address, uint32_t addressLength)
@@ -925,8 +1033,7 @@ void Host::SendPing(NetConnection& c)
     s.m_PacketsSentSnapshot = s.m_PacketsSent;
     s.m_PacketsReceivedSnapshot = s.m_PacketsReceived;
     s.m_PacketsSent = s.m_PacketsReceived = 0;
-    SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&c.m_PeerAddress),
-                     c.m_PeerAddressLength);
+    SendToPeer(c, packet, sizeof(packet));
 }
 
 // ---- disconnects -------------------------------------------------------------------------
@@ -980,8 +1087,7 @@ void Host::SendDisconnect(NetConnection& c)
     const uint8_t rawVersion[4] = {0x01, 0x00, 0x01, 0x00};
     std::memcpy(packet + 11, rawVersion, 4);
     packet[15] = kErrorOk;
-    SendSystemPacket(packet, sizeof(packet), reinterpret_cast<const sockaddr*>(&c.m_PeerAddress),
-                     c.m_PeerAddressLength);
+    SendToPeer(c, packet, sizeof(packet));
 }
 
 void Host::ReleaseHeldMessages(NetConnection& c)
@@ -1140,7 +1246,7 @@ void Host::HandleTimers()
                     m_Timer->AddRTOTimer(event.timerLink, c.m_Config->m_Profile.MinUpdateTimeout);
                     break;
                 }
-                c.m_Packet->length = static_cast<uint16_t>(c.m_HeaderOffset + c.m_HeaderSize);
+                c.m_Packet->length = c.m_HeaderSize;
             }
             // The message still holds its head as first written: resend the bytes unchanged.
             std::memcpy(c.m_Packet->Data() + c.m_Packet->length,
@@ -1198,7 +1304,7 @@ void Host::UpdateSendConnection(NetConnection& c, uint32_t now)
     c.m_Stats.m_NextSendPass += c.m_Stats.m_SendInterval;
     if (ZarnetGtrThen32(now, c.m_Stats.m_NextSendPass + c.m_Stats.m_SendInterval))
         c.m_Stats.m_NextSendPass = now; // after a long pause, do not race to catch up
-    const uint16_t headerEnd = static_cast<uint16_t>(c.m_HeaderOffset + c.m_HeaderSize);
+    const uint16_t headerEnd = c.m_HeaderSize;
     if (c.m_Packet == nullptr)
     {
         c.m_Packet = m_Context.buses->m_SentPackets.ProducerForceAcquire(c.m_Config->m_Profile.PacketSize);
@@ -1242,6 +1348,11 @@ void Host::SendRegularPacket(NetConnection& c, uint32_t now)
         return;
     c.m_Packet = nullptr;
     c.m_Bandwidth.ChargeHeader(c.m_HeaderSize);
+    if (c.m_HeaderOffset >= kRelayHeaderSize)
+    {
+        WriteU16(packet->Data(), c.m_Relay.m_SourceNode);
+        WriteU16(packet->Data() + 2, c.m_Relay.m_DestinationNode);
+    }
     uint8_t* out = packet->Data() + c.m_HeaderOffset;
     WriteU16(out, c.m_RemoteConnectionId);
     WriteU16(out + 2, ++c.m_PacketId);

@@ -78,6 +78,9 @@ constexpr uint16_t kDisconnectSize = 16;
 constexpr uint16_t kPingSize = 27;
 constexpr uint16_t kRelayConnectRequestSize = 27;
 constexpr uint16_t kRelayConnectReplySize = 10;
+// The relay header ahead of what a relayed connection sends, and the largest system packet.
+constexpr uint16_t kRelayHeaderSize = 4;
+constexpr uint16_t kMaxSystemPacketSize = 31;
 constexpr uint16_t kRelayDisconnectFromRelaySize = 11;
 constexpr uint16_t kRelayShortPacketSize = 5; // a host's relay disconnect and keep-alive
 
@@ -139,7 +142,7 @@ struct NetConnection
     uint8_t m_ConnectAttempts = 0;
     ZarnetMemoryBuffer* m_Packet = nullptr;
     uint16_t m_HeaderSize = 6;
-    uint16_t m_HeaderOffset = 0;
+    uint16_t m_HeaderOffset = 0; // where the packet header starts: 4 behind a relay header, which the size counts
     UserMessageEvent* m_Leftover = nullptr;
     RelayNetworkUser m_Relay;
     MessageQueue<UserMessageEvent>* m_SendQueue = nullptr;
@@ -227,6 +230,9 @@ public:
     void CloseConnection(NetConnection& connection);
     void SendDisconnect(NetConnection& connection);
     void DoConnect(NetConnection& connection);
+    void SendConnectToRelay(NetConnection& connection);
+    // A connection's system packet, behind the relay header when the connection is relayed.
+    void SendToPeer(const NetConnection& connection, const uint8_t* bytes, uint16_t length);
     void SendPing(NetConnection& connection);
 
     // One datagram into the receive path, as if it had come from address (fuzzing, tests).

@@ -478,4 +478,102 @@ void NetLibraryManager::Update()
         m_Reactor->Run();
     DispatchHosts();
 }
+uint16_t NetLibraryManager::ConnectSockAddr(int hostId, const sockaddr* address, uint32_t length,
+                                            uint16_t exceptionId, uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return 0;
+    }
+    return m_Hosts[hostId]->ConnectSockAddr(address, length, exceptionId, error);
+}
+
+uint16_t NetLibraryManager::ConnectToNetworkPeer(int hostId, const char* relayAddress, uint16_t port,
+                                                 uint16_t exceptionId, uint16_t relaySlotId, uint64_t networkId,
+                                                 uint64_t sourceId, uint16_t nodeId, uint32_t bytesPerSec,
+                                                 float bucketSizeFactor, uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return 0;
+    }
+    return m_Hosts[hostId]->ConnectToNetworkPeer(relayAddress, port, exceptionId, relaySlotId, networkId, sourceId,
+                                                 nodeId, bytesPerSec, bucketSizeFactor, error);
+}
+
+bool NetLibraryManager::DisconnectNetworkHost(int hostId, uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    return m_Hosts[hostId]->DisconnectNetworkHost(error);
+}
+
+uint32_t NetLibraryManager::GetNetworkLostPacketNum(int hostId, uint16_t connectionId, uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return 0;
+    }
+    return m_Hosts[hostId]->GetNetworkLostPacketNum(connectionId, error);
+}
+
+bool NetLibraryManager::SetBroadcastCredentials(int hostId, uint32_t key, uint32_t version, uint32_t subversion,
+                                                uint8_t& error)
+{
+    error = kErrorOk;
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    m_Hosts[hostId]->SetBroadcastCredentials(key, version, subversion);
+    return true;
+}
+
+bool NetLibraryManager::GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error)
+{
+    address.clear();
+    port = 0;
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    return m_Hosts[hostId]->GetBroadcastConnectionInfo(address, port, error);
+}
+
+bool NetLibraryManager::GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, uint16_t bufferSize,
+                                                      uint16_t& received, uint8_t& error)
+{
+    received = 0;
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    return m_Hosts[hostId]->GetBroadcastConnectionMessage(buffer, bufferSize, received, error);
+}
+
+void NetLibraryManager::SetPacketStat(int direction, int packetStatId, int numMsgs, int)
+{
+    if (packetStatId < 0 || packetStatId >= kPacketStatIds)
+        return;
+    if (direction == 0)
+        m_IncomingPacketStats[packetStatId] = numMsgs;
+    else if (direction == 1)
+        m_OutgoingPacketStats[packetStatId] = numMsgs;
+}
+
+int NetLibraryManager::GetPacketStatForTests(int direction, int packetStatId) const
+{
+    if (packetStatId < 0 || packetStatId >= kPacketStatIds)
+        return 0;
+    return direction == 0 ? m_IncomingPacketStats[packetStatId] : m_OutgoingPacketStats[packetStatId];
+}
 } // namespace Zarnet

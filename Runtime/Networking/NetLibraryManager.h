@@ -7,6 +7,7 @@
 #include "Runtime/Networking/VirtualUserHost.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@ public:
     NetLibraryManager& operator=(const NetLibraryManager&) = delete;
 
     bool IsStarted() const { return m_Started; }
+    uint16_t GetMaxPacketSize() const { return m_Config.m_Profile.MaxPacketSize; }
 
     // The host id, or -1 (logged).
     int AddHost(const ZarnetHostTopology& topology, const char* address, uint16_t port, int minDelay = 0,
@@ -52,6 +54,23 @@ public:
                               uint64_t sourceId, uint16_t nodeId, uint8_t& error);
     // Kind 1 registered, 2 registration ended, 3 nothing (also for an unknown host, error 1).
     int PopRelayHostData(int hostId, uint8_t& error);
+
+    // An IPv4 socket address of this system (else "Invalid sockaddr object", error 8).
+    uint16_t ConnectSockAddr(int hostId, const sockaddr* address, uint32_t length, uint16_t exceptionId,
+                             uint8_t& error);
+    bool DisconnectNetworkHost(int hostId, uint8_t& error);
+    uint16_t ConnectToNetworkPeer(int hostId, const char* relayAddress, uint16_t port, uint16_t exceptionId,
+                                  uint16_t relaySlotId, uint64_t networkId, uint64_t sourceId, uint16_t nodeId,
+                                  uint32_t bytesPerSec, float bucketSizeFactor, uint8_t& error);
+    uint32_t GetNetworkLostPacketNum(int hostId, uint16_t connectionId, uint8_t& error);
+    bool SetBroadcastCredentials(int hostId, uint32_t key, uint32_t version, uint32_t subversion, uint8_t& error);
+    bool GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error);
+    bool GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, uint16_t bufferSize, uint16_t& received,
+                                       uint8_t& error);
+    // The message count per packet-stat id, incoming (direction 0) or outgoing (1); other
+    // directions and ids outside 0 to 254 are ignored, and byte counts are not kept.
+    void SetPacketStat(int direction, int packetStatId, int numMsgs, int numBytes);
+    int GetPacketStatForTests(int direction, int packetStatId) const;
 
     uint32_t GetCurrentIncomingMessageAmount() const { return m_IncomingMessages.load(std::memory_order_relaxed); }
     uint32_t GetCurrentOutgoingMessageAmount() const { return m_OutgoingMessages.load(std::memory_order_relaxed); }
@@ -88,6 +107,9 @@ private:
     std::unique_ptr<LocalBroadcastDiscoveryHost> m_Discovery;
     in_addr m_BroadcastAddresses[kMaxHosts] = {};
     int m_BroadcastAddressCount = 0;
+    static constexpr int kPacketStatIds = 255;
+    std::array<int, kPacketStatIds> m_IncomingPacketStats{};
+    std::array<int, kPacketStatIds> m_OutgoingPacketStats{};
     std::atomic<uint32_t> m_IncomingMessages{0};
     std::atomic<uint32_t> m_OutgoingMessages{0};
     bool m_Started = false;

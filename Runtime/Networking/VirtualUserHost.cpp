@@ -155,6 +155,14 @@ uint16_t VirtualUserHost::ClaimForConnect(uint16_t exceptionId, uint8_t& error)
 
 uint16_t VirtualUserHost::Connect(const char* address, uint16_t port, uint16_t exceptionId, uint8_t& error)
 {
+    const uint16_t id = ClaimWithAddress(address, port, exceptionId, error);
+    if (id != 0)
+        m_Connections[id].m_Slot.state.store(kSlotConnectRequested, std::memory_order_seq_cst);
+    return id;
+}
+
+uint16_t VirtualUserHost::ClaimWithAddress(const char* address, uint16_t port, uint16_t exceptionId, uint8_t& error)
+{
     if (address == nullptr || address[0] == '\0')
     {
         LogError(Format("Wrong ip address {} or port {%d}", port));
@@ -175,6 +183,29 @@ uint16_t VirtualUserHost::Connect(const char* address, uint16_t port, uint16_t e
         return 0;
     }
     net.m_PeerAddressLength = static_cast<uint32_t>(length);
+    return id;
+}
+
+uint16_t VirtualUserHost::ConnectToNetworkPeer(const char* relayAddress, uint16_t port, uint16_t exceptionId,
+                                               uint16_t relaySlotId, uint64_t networkId, uint64_t sourceId,
+                                               uint16_t nodeId, uint32_t bytesPerSec, float bucketSizeFactor,
+                                               uint8_t& error)
+{
+    // The slot stays reserved, which the reactor leaves alone, until the relay record and the
+    // limit are in.
+    const uint16_t id = ClaimWithAddress(relayAddress, port, exceptionId, error);
+    if (id == 0)
+        return 0;
+    NetConnection& net = m_NetConnections[id];
+    RelayNetworkUser& relay = net.m_Relay;
+    std::memcpy(relay.m_Ids, &networkId, sizeof(networkId));
+    std::memcpy(relay.m_Ids + 8, &sourceId, sizeof(sourceId));
+    relay.m_NodeId = nodeId;
+    relay.m_SourceNode = 0;
+    relay.m_DestinationNode = relaySlotId;
+    relay.m_Attempts = net.m_Config->m_Profile.MaxConnectionAttempt;
+    net.m_Bandwidth.Set(GetCurrentTimeStamp(), bytesPerSec, bucketSizeFactor);
+    relay.m_State.store(kRelayConnecting, std::memory_order_seq_cst);
     m_Connections[id].m_Slot.state.store(kSlotConnectRequested, std::memory_order_seq_cst);
     return id;
 }
@@ -182,8 +213,10 @@ uint16_t VirtualUserHost::Connect(const char* address, uint16_t port, uint16_t e
 uint16_t VirtualUserHost::ConnectSockAddr(const sockaddr* address, uint32_t length, uint16_t exceptionId,
                                           uint8_t& error)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(address);
-    if (address == nullptr || length < 2 || length > sizeof(sockaddr_storage) || (bytes[1] != 2 && bytes[1] != 30))
+    // This system's socket addresses: the family is the first field (the length-and-family
+    // layout of other systems is converted before it gets here), and only IPv4 is sent to.
+    if (address == nullptr || length < sizeof(sockaddr_in) || length > sizeof(sockaddr_storage) ||
+        address->sa_family != AF_INET)
     {
         ErrorString("Invalid sockaddr object");
         error = kErrorWrongOperation;

@@ -70,6 +70,12 @@ public:
     bool Init(const char* address, uint16_t port);
 
     uint16_t Connect(const char* address, uint16_t port, uint16_t exceptionId, uint8_t& error);
+    // A connection to a peer through a relay: the relay is asked for the peer's relay slot with
+    // our network, source and node, then the connect request goes through it. A rate of 0
+    // sends unlimited; otherwise the bucket holds rate × max(factor, 1) bytes.
+    uint16_t ConnectToNetworkPeer(const char* relayAddress, uint16_t port, uint16_t exceptionId, uint16_t relaySlotId,
+                                  uint64_t networkId, uint64_t sourceId, uint16_t nodeId, uint32_t bytesPerSec,
+                                  float bucketSizeFactor, uint8_t& error);
     uint16_t ConnectSockAddr(const sockaddr* address, uint32_t length, uint16_t exceptionId, uint8_t& error);
     bool Disconnect(uint16_t connectionId, uint8_t& error);
     bool Send(uint16_t connectionId, uint8_t channelId, const uint8_t* data, uint16_t length, uint8_t& error);
@@ -112,6 +118,8 @@ public:
 private:
     uint16_t FindFreeSlot(uint16_t exceptionId);
     uint16_t ClaimForConnect(uint16_t exceptionId, uint8_t& error);
+    // A reserved slot with the peer's address, not yet requested.
+    uint16_t ClaimWithAddress(const char* address, uint16_t port, uint16_t exceptionId, uint8_t& error);
     bool SendFragmented(UsrConnection& c, UsrChannel& channel, const uint8_t* data, uint16_t length, uint8_t& error);
     UserMessageEvent* MakeSendEvent(UsrConnection& c, uint8_t channelId, const uint8_t* data, uint16_t length);
     void ReleaseSent(UserMessageEvent* event);

@@ -5,6 +5,7 @@
 // queue carrying items from one thread to another against boost's spsc_queue.
 #include "Runtime/Networking/MessageQueue.h"
 #include "Runtime/Networking/NetLibraryManager.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "bench/common/DatagramBaselines.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -52,10 +55,10 @@ struct ZarnetPair
         return t;
     }
 
-    ZarnetPair() : manager(Profile())
+    explicit ZarnetPair(const ZarnetHostTopology& topology = Topology()) : manager(Profile())
     {
-        a = manager.AddHost(Topology(), "127.0.0.1", 0);
-        b = manager.AddHost(Topology(), "127.0.0.1", 0);
+        a = manager.AddHost(topology, "127.0.0.1", 0);
+        b = manager.AddHost(topology, "127.0.0.1", 0);
         if (a < 0 || b < 0)
             return;
         manager.Update();
@@ -155,6 +158,95 @@ void ZarnetRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(ZarnetRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// A send pass's combining: 10,000 small reliable messages queued at once, every one received.
+// The transport clock moves 1 ms at each update, so the passes run back to back and the row
+// is their work (combining, acknowledgements, the datagrams), not the pauses between them.
+constexpr int kSmallMessages = 10000;
+constexpr int kSmallSize = 10;
+
+// Real time plus the milliseconds skipped ahead.
+double s_BenchClockMs = 0;
+double BenchClock()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(now).count() + s_BenchClockMs / 1000.0;
+}
+
+void ZarnetSendPassCombining(benchmark::State& state)
+{
+    SetTimeSinceStartupSource(&BenchClock);
+    {
+        ZarnetHostTopology topology = ZarnetPair::Topology();
+        topology.SentMessagePoolSize = kSmallMessages + 1024;
+        topology.ReceivedMessagePoolSize = kSmallMessages + 1024;
+        topology.DefaultConfig.MaxSentMessageQueueSize = kSmallMessages + 1024;
+        ZarnetPair pair(topology);
+        if (!pair.Ok())
+        {
+            state.SkipWithError("no connection");
+            SetTimeSinceStartupSource(nullptr);
+            return;
+        }
+        uint8_t message[kSmallSize] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        uint8_t error = 0;
+        for (auto _ : state)
+        {
+            for (int i = 0; i < kSmallMessages; ++i)
+                if (!pair.manager.Send(pair.a, pair.toB, 0, message, kSmallSize, error))
+                {
+                    state.SkipWithError("send refused");
+                    break;
+                }
+            bool ok = true;
+            int left = kSmallMessages;
+            for (long spins = 0; ok && left > 0 && spins < kSpinLimit; ++spins)
+            {
+                int host = -1;
+                uint16_t connection = 0;
+                const int kind = pair.Pop(host, connection);
+                if (kind == Zarnet::kEventNothing)
+                {
+                    s_BenchClockMs += 1;
+                    pair.manager.Update();
+                    continue;
+                }
+                left -= kind == Zarnet::kEventData && host == pair.b ? 1 : 0;
+                ok = kind != Zarnet::kEventDisconnect;
+            }
+            if (!ok || left > 0)
+            {
+                state.SkipWithError(ok ? "messages lost" : "disconnected");
+                break;
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * kSmallMessages);
+    }
+    SetTimeSinceStartupSource(nullptr);
+}
+BENCHMARK(ZarnetSendPassCombining)->Unit(benchmark::kMicrosecond);
+
+// The floor: the messages' bytes copied one after another into packets' worth of buffer.
+void MemcpySmallMessages(benchmark::State& state)
+{
+    std::vector<uint8_t> packet(1500);
+    uint8_t message[kSmallSize] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (auto _ : state)
+    {
+        size_t at = 0;
+        for (int i = 0; i < kSmallMessages; ++i)
+        {
+            if (at + kSmallSize > packet.size())
+                at = 0;
+            std::memcpy(packet.data() + at, message, kSmallSize);
+            at += kSmallSize;
+            benchmark::DoNotOptimize(packet.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallMessages);
+}
+BENCHMARK(MemcpySmallMessages)->Unit(benchmark::kMicrosecond);
 
 // ---- ENet ----
 

@@ -6,8 +6,15 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Transport/ConnectionConfig.h"
 #include "scripting-api/Transport/ConnectionConfigInternal.h"
+#include "scripting-api/networking/transport/EndPoint.h"
+
+#include <arpa/inet.h>
+#include <cstring>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace OrvaneEngine::Networking
 {
@@ -26,6 +33,32 @@ Zarnet::NetLibraryManager& Manager()
 bool FitsU16(int value)
 {
     return value >= 0 && value <= 0xFFFF;
+}
+
+int s_NextSceneId = 1;
+
+// The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes. pop
+// takes the narrow fields and the room, and gives the event kind.
+template<class Pop>
+int PopInto(int& connectionId, int& channelId, const uint8_t* buffer, int bufferSize, int& receivedSize, Pop&& pop)
+{
+    uint16_t connection = 0;
+    uint8_t channel = 0;
+    uint16_t received = 0;
+    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
+    const int kind = pop(connection, channel, room, received);
+    connectionId = connection;
+    channelId = channel;
+    receivedSize = received;
+    return kind;
+}
+
+// The raw IPv4 platform kind's serialised address, or none for another kind.
+std::optional<std::vector<uint8_t>> RawIPv4Bytes(const EndPoint& endPoint)
+{
+    if (endPoint.GetTypeFullName() != kPlatformSocketEndPointName)
+        return std::nullopt;
+    return endPoint.Serialize();
 }
 
 int AddHostFrom(const HostTopology* topology, int port, const char* ip, int minDelay, int maxDelay)
@@ -147,20 +180,22 @@ bool NetworkTransport::Send(int hostId, int connectionId, int channelId, const u
                         static_cast<uint32_t>(size), error);
 }
 
+int NetworkTransport::Receive(int& hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
+                              int& receivedSize, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    return PopInto(connectionId, channelId, buffer, bufferSize, receivedSize,
+                   [&](uint16_t& connection, uint8_t& channel, uint16_t room, uint16_t& received)
+                   { return manager.PopData(hostId, connection, channel, buffer, room, received, error); });
+}
+
 int NetworkTransport::ReceiveFromHost(int hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
                                       int& receivedSize, uint8_t& error)
 {
     Zarnet::NetLibraryManager& manager = Manager();
-    uint16_t connection = 0;
-    uint8_t channel = 0;
-    uint16_t received = 0;
-    // The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes.
-    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
-    const int kind = manager.PopDataFromHost(hostId, connection, channel, buffer, room, received, error);
-    connectionId = connection;
-    channelId = channel;
-    receivedSize = received;
-    return kind;
+    return PopInto(connectionId, channelId, buffer, bufferSize, receivedSize,
+                   [&](uint16_t& connection, uint8_t& channel, uint16_t room, uint16_t& received)
+                   { return manager.PopDataFromHost(hostId, connection, channel, buffer, room, received, error); });
 }
 
 int NetworkTransport::ReceiveRelayEventFromHost(int hostId, uint8_t& error)
@@ -208,12 +243,187 @@ void NetworkTransport::ConnectAsNetworkHost(int hostId, const std::string& addre
                                  static_cast<uint64_t>(source), static_cast<uint16_t>(node), error);
 }
 
-int NetworkTransport::ConnectToNetworkPeer(int, const std::string&, int, int, int, Types::NetworkID, Types::SourceID,
-                                           Types::NodeID, uint8_t& error)
+int NetworkTransport::ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                           int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                           Types::NodeID node, uint8_t& error)
 {
-    Manager();
-    ErrorString("relayed connections to a peer are not available in this build");
-    error = Zarnet::kErrorWrongOperation;
-    return 0;
+    return ConnectToNetworkPeer(hostId, address, port, exceptionConnectionId, relaySlotId, network, source, node, 0,
+                                0.0f, error);
+}
+
+int NetworkTransport::ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                           int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                           Types::NodeID node, int bytesPerSec, float bucketSizeFactor,
+                                           uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    // A factor that is not a number would make the bucket undefined: it counts as 1.
+    if (!FitsU16(port) || !FitsU16(exceptionConnectionId) || !FitsU16(relaySlotId) || bytesPerSec < 0)
+    {
+        error = Zarnet::kErrorWrongOperation;
+        return 0;
+    }
+    const float factor = std::isfinite(bucketSizeFactor) ? std::min(bucketSizeFactor, 1000.0f) : 1.0f;
+    return manager.ConnectToNetworkPeer(hostId, address.c_str(), static_cast<uint16_t>(port),
+                                        static_cast<uint16_t>(exceptionConnectionId),
+                                        static_cast<uint16_t>(relaySlotId), static_cast<uint64_t>(network),
+                                        static_cast<uint64_t>(source), static_cast<uint16_t>(node),
+                                        static_cast<uint32_t>(bytesPerSec), factor, error);
+}
+
+void NetworkTransport::DisconnectNetworkHost(int hostId, uint8_t& error)
+{
+    Manager().DisconnectNetworkHost(hostId, error);
+}
+
+int NetworkTransport::ConnectEndPoint(int hostId, const EndPoint& endPoint, int exceptionConnectionId, uint8_t& error)
+{
+    const std::optional<std::vector<uint8_t>> bytes = RawIPv4Bytes(endPoint);
+    if (!bytes)
+    {
+        if (endPoint.GetTypeFullName() == kPlatformSessionEndPointName)
+            throw System::ArgumentException("platform end points are not supported");
+        throw System::ArgumentException("Endpoint is not of a supported type");
+    }
+    if (bytes->size() != 16)
+        throw System::ArgumentException("Endpoint serialization is not a 16-byte socket address");
+    if ((*bytes)[0] != 16)
+        throw System::ArgumentException("Socket address length is not 16");
+    if ((*bytes)[1] != 2)
+        throw System::ArgumentException("Socket address family is not IPv4");
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(exceptionConnectionId))
+    {
+        error = Zarnet::kErrorWrongOperation;
+        return 0;
+    }
+    // The length-and-family layout becomes this system's socket address: the port and the
+    // address stay in network order.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    std::memcpy(&address.sin_port, &(*bytes)[2], 2);
+    std::memcpy(&address.sin_addr, &(*bytes)[4], 4);
+    return manager.ConnectSockAddr(hostId, reinterpret_cast<const sockaddr*>(&address), sizeof(address),
+                                   static_cast<uint16_t>(exceptionConnectionId), error);
+}
+
+bool NetworkTransport::DoesEndPointUsePlatformProtocols(const EndPoint& endPoint)
+{
+    const std::optional<std::vector<uint8_t>> bytes = RawIPv4Bytes(endPoint);
+    return bytes && bytes->size() >= 10 && ((*bytes)[8] != 0 || (*bytes)[9] != 0);
+}
+
+int NetworkTransport::GetNetworkLostPacketNum(int hostId, int connectionId, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return 0;
+    }
+    return static_cast<int>(manager.GetNetworkLostPacketNum(hostId, static_cast<uint16_t>(connectionId), error));
+}
+
+int NetworkTransport::GetCurrentIncomingMessageAmount()
+{
+    return static_cast<int>(Manager().GetCurrentIncomingMessageAmount());
+}
+
+int NetworkTransport::GetCurrentOutgoingMessageAmount()
+{
+    return static_cast<int>(Manager().GetCurrentOutgoingMessageAmount());
+}
+
+void NetworkTransport::SetPacketStat(int direction, int packetStatId, int numMsgs, int numBytes)
+{
+    Manager().SetPacketStat(direction, packetStatId, numMsgs, numBytes);
+}
+
+int NetworkTransport::GetMaxPacketSize()
+{
+    return Manager().GetMaxPacketSize();
+}
+
+void NetworkTransport::CheckTopology(const HostTopology* topology)
+{
+    if (topology == nullptr)
+        throw System::ArgumentNullException("topology");
+    const int limit = GetMaxPacketSize();
+    if (topology->get_DefaultConfig().PacketSize > limit)
+        throw System::ArgumentOutOfRangeException("Default config: packet size should be less than packet size "
+                                                  "defined in global config: " +
+                                                  std::to_string(limit));
+    const std::vector<ConnectionConfig>& special = topology->get_SpecialConnectionConfigs();
+    for (size_t i = 0; i < special.size(); ++i)
+        if (special[i].PacketSize > limit)
+            throw System::ArgumentOutOfRangeException("Special config " + std::to_string(i) +
+                                                      ": packet size should be less than packet size defined in "
+                                                      "global config: " +
+                                                      std::to_string(limit));
+}
+
+bool NetworkTransport::StartBroadcastDiscovery(int hostId, int broadcastPort, int key, int version, int subversion,
+                                               const uint8_t* buffer, int size, int timeout, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (size < 0 || (size > 0 && buffer == nullptr) || timeout < 0)
+    {
+        error = Zarnet::kErrorWrongOperation;
+        return false;
+    }
+    return manager.StartBroadcastDiscovery(hostId, broadcastPort, key, version, subversion, buffer,
+                                           static_cast<uint32_t>(size), static_cast<uint32_t>(timeout), error);
+}
+
+void NetworkTransport::StopBroadcastDiscovery()
+{
+    Manager().StopBroadcastDiscovery();
+}
+
+bool NetworkTransport::IsBroadcastDiscoveryRunning()
+{
+    return Manager().IsBroadcastDiscoveryRunning();
+}
+
+void NetworkTransport::SetBroadcastCredentials(int hostId, int key, int version, int subversion, uint8_t& error)
+{
+    Manager().SetBroadcastCredentials(hostId, static_cast<uint32_t>(key), static_cast<uint32_t>(version),
+                                      static_cast<uint32_t>(subversion), error);
+}
+
+void NetworkTransport::GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error)
+{
+    Manager().GetBroadcastConnectionInfo(hostId, address, port, error);
+}
+
+void NetworkTransport::GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, int bufferSize, int& receivedSize,
+                                                     uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    uint16_t received = 0;
+    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
+    manager.GetBroadcastConnectionMessage(hostId, buffer, room, received, error);
+    receivedSize = received;
+}
+
+std::string NetworkTransport::GetAssetId(const Orvane::GameObject*)
+{
+    return std::string();
+}
+
+void NetworkTransport::AddSceneId(int id)
+{
+    if (id >= s_NextSceneId)
+        s_NextSceneId = id + 1;
+}
+
+int NetworkTransport::GetNextSceneId()
+{
+    return s_NextSceneId++;
+}
+
+void NetworkTransport::ResetSceneIdsForTests()
+{
+    s_NextSceneId = 1;
 }
 } // namespace OrvaneEngine::Networking

@@ -9,11 +9,17 @@
 #include <cstdint>
 #include <string>
 
+namespace Orvane
+{
+class GameObject;
+}
+
 namespace OrvaneEngine::Networking
 {
 class GlobalConfig;
 class HostTopology;
 class ConnectionSimulatorConfig;
+class EndPoint;
 
 class NetworkTransport
 {
@@ -38,6 +44,9 @@ public:
     static bool Disconnect(int hostId, int connectionId, uint8_t& error);
     // A null buffer raises the argument-null exception.
     static bool Send(int hostId, int connectionId, int channelId, const uint8_t* buffer, int size, uint8_t& error);
+    // An event from any host: its kind, with the host that had it.
+    static int Receive(int& hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
+                       int& receivedSize, uint8_t& error);
     static int ReceiveFromHost(int hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
                                int& receivedSize, uint8_t& error);
     static int ReceiveRelayEventFromHost(int hostId, uint8_t& error);
@@ -48,9 +57,48 @@ public:
 
     static void ConnectAsNetworkHost(int hostId, const std::string& address, int port, Types::NetworkID network,
                                      Types::SourceID source, Types::NodeID node, uint8_t& error);
-    // Relayed connections to a peer are not built yet: 0 with error 8, logged.
+    // A connection to a peer through the relay at the address; the short form sends unlimited.
+    // A rate is in bytes per second, and the bucket holds rate × max(factor, 1) bytes.
     static int ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
                                     int relaySlotId, Types::NetworkID network, Types::SourceID source,
                                     Types::NodeID node, uint8_t& error);
+    static int ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                    int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                    Types::NodeID node, int bytesPerSec, float bucketSizeFactor, uint8_t& error);
+    static void DisconnectNetworkHost(int hostId, uint8_t& error);
+
+    // The raw IPv4 platform end point (a 16-byte socket address of length 16 and family 2) is
+    // connected as a socket address; the platform session kind, which would carry a pointer in
+    // script bytes, raises the argument exception "platform end points are not supported", and
+    // any other kind raises too.
+    static int ConnectEndPoint(int hostId, const EndPoint& endPoint, int exceptionConnectionId, uint8_t& error);
+    // The raw IPv4 platform kind with byte 8 or 9 of its address set.
+    static bool DoesEndPointUsePlatformProtocols(const EndPoint& endPoint);
+
+    static int GetNetworkLostPacketNum(int hostId, int connectionId, uint8_t& error);
+    static int GetCurrentIncomingMessageAmount();
+    static int GetCurrentOutgoingMessageAmount();
+    static void SetPacketStat(int direction, int packetStatId, int numMsgs, int numBytes);
+
+    // The global MaxPacketSize; CheckTopology raises the argument-out-of-range exception when a
+    // configuration's PacketSize is above it. Hosts do not check it themselves.
+    static int GetMaxPacketSize();
+    static void CheckTopology(const HostTopology* topology);
+
+    static bool StartBroadcastDiscovery(int hostId, int broadcastPort, int key, int version, int subversion,
+                                        const uint8_t* buffer, int size, int timeout, uint8_t& error);
+    static void StopBroadcastDiscovery();
+    static bool IsBroadcastDiscoveryRunning();
+    static void SetBroadcastCredentials(int hostId, int key, int version, int subversion, uint8_t& error);
+    static void GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error);
+    static void GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, int bufferSize, int& receivedSize,
+                                              uint8_t& error);
+
+    // Scene ids: a process-wide counter from 1; AddSceneId raises it past a used id. Objects
+    // have no asset id on this system: always empty.
+    static std::string GetAssetId(const Orvane::GameObject* gameObject);
+    static void AddSceneId(int id);
+    static int GetNextSceneId();
+    static void ResetSceneIdsForTests();
 };
 } // namespace OrvaneEngine::Networking

@@ -1,5 +1,9 @@
 // transport-peer --listen PORT --qos 0,3,5,8 [--echo]
 // transport-peer --connect 127.0.0.1:PORT --qos 0,3,5,8 --send N --size S [--channel C]
+// transport-peer --listen PORT --relay 127.0.0.1:PORT --node N ...: also registered with a relay
+//     server as node N of network 1 ("relay registered" once it answers)
+// transport-peer --connect 127.0.0.1:PORT --slot N ...: the address is a relay's, and the
+//     connection goes through it to node N of network 1
 // One transport host on 127.0.0.1. The listener logs "transport-peer: host 0 on 127.0.0.1:NNNN"
 // first, then each event; with --echo it sends every message back on its channel. The
 // connecting side sends N messages of S bytes on one channel (1 by default), waits for as many
@@ -36,7 +40,13 @@ struct Arguments
     uint32_t send = 0;
     uint16_t size = 100;
     uint8_t channel = 1;
+    std::string relayAddress;
+    uint16_t relayPort = 0;
+    uint16_t node = 0;
+    uint16_t slot = 0;
 };
+
+constexpr uint64_t kRelayNetwork = 1;
 
 bool ParseNumber(const char* text, unsigned long max, unsigned long& value)
 {
@@ -97,6 +107,23 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& error)
             a.port = static_cast<uint16_t>(value);
             connect = true;
         }
+        else if (name == "--relay")
+        {
+            const std::string to = argv[++i];
+            const size_t colon = to.rfind(':');
+            if (colon == std::string::npos || !ParseNumber(to.c_str() + colon + 1, 65535, value) || value == 0)
+            {
+                error = "--relay takes HOST:PORT";
+                return false;
+            }
+            a.relayAddress = to.substr(0, colon);
+            a.relayPort = static_cast<uint16_t>(value);
+        }
+        else if ((name == "--node" || name == "--slot") && ParseNumber(argv[i + 1], 65535, value) && value != 0)
+        {
+            (name == "--node" ? a.node : a.slot) = static_cast<uint16_t>(value);
+            ++i;
+        }
         else if (name == "--qos" && ParseQos(argv[i + 1], a.qos))
             ++i;
         else if (name == "--send" && ParseNumber(argv[i + 1], 1000000, value))
@@ -123,6 +150,21 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& error)
     if (a.listen == connect)
     {
         error = "give one of --listen PORT and --connect HOST:PORT";
+        return false;
+    }
+    if (!a.listen && (a.node != 0 || !a.relayAddress.empty()))
+    {
+        error = "--relay and --node go with --listen";
+        return false;
+    }
+    if (!a.relayAddress.empty() && a.node == 0)
+    {
+        error = "--relay needs --node";
+        return false;
+    }
+    if (a.listen && a.slot != 0)
+    {
+        error = "--slot goes with --connect";
         return false;
     }
     if (a.qos.empty())
@@ -183,10 +225,21 @@ int main(int argc, char** argv)
     if (!a.listen)
     {
         uint8_t connectError = 0;
-        peer = host.Connect(a.address.c_str(), a.port, 0, connectError);
+        peer = a.slot != 0 ? host.ConnectToNetworkPeer(a.address.c_str(), a.port, 0, a.slot, kRelayNetwork, 2, 0, 0, 0.0f,
+                                                       connectError)
+                           : host.Connect(a.address.c_str(), a.port, 0, connectError);
         if (peer == 0)
         {
             std::fprintf(stderr, "transport-peer: connect failed (%u)\n", connectError);
+            return 1;
+        }
+    }
+    if (!a.relayAddress.empty())
+    {
+        uint8_t relayError = 0;
+        if (!host.ConnectAsNetworkHost(a.relayAddress.c_str(), a.relayPort, kRelayNetwork, 1, a.node, relayError))
+        {
+            std::fprintf(stderr, "transport-peer: relay registration refused (%u)\n", relayError);
             return 1;
         }
     }
@@ -205,6 +258,14 @@ int main(int argc, char** argv)
         poll(&fd, 1, 1);
         uint16_t budget = 1024;
         host.GetHost()->UpdateReceive(budget);
+        if (!a.relayAddress.empty())
+        {
+            const int relayKind = host.PopRelayHostData();
+            if (relayKind == 1)
+                Log("relay registered");
+            else if (relayKind == 2)
+                Log("relay registration ended");
+        }
         for (;;)
         {
             uint16_t connection = 0, length = 0;

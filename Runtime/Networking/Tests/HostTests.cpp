@@ -411,6 +411,28 @@ TEST(ZarnetHost, ConnectRequestWithWrongVersionOrConfigurationIsRefused)
     EXPECT_TRUE(side.m_Notices.empty());
 }
 
+TEST(ZarnetHost, ARefusedRequestThroughARelayIsAnsweredBehindTheRelayHeader)
+{
+    TransportTestClock::Scope clock;
+    TestSide side(Topology({kQosReliable}));
+    RawPeer relay;
+    const uint32_t crc = side.Connection(1).m_Config->m_CRC;
+    std::vector<uint8_t> request = ConnectRequest(0x4321, 33, kLibVersion, crc ^ 1);
+    request[2] = kPacketConnectRelayed;
+    request.resize(kRelayedConnectRequestSize);
+    WriteU16(&request[19], 1000); // the requester's node
+    WriteU16(&request[21], 7);    // ours
+    relay.SendTo(side.Port(), request);
+    side.Step();
+    const std::vector<uint8_t> reply = relay.Wait();
+    ASSERT_EQ(reply.size(), 4u + kDisconnectSize);
+    EXPECT_EQ(ReadU16(&reply[0]), 7);
+    EXPECT_EQ(ReadU16(&reply[2]), 1000);
+    EXPECT_EQ(reply[4 + 2], kPacketDisconnect);
+    EXPECT_EQ(ReadU16(&reply[4 + 9]), 33);
+    EXPECT_EQ(reply[4 + 15], kErrorCRCMismatch);
+}
+
 TEST(ZarnetHost, UnansweredConnectSendsNineRequestsThenTimesOut)
 {
     TransportTestClock::Scope clock;

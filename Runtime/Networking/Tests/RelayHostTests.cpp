@@ -7,6 +7,10 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <unistd.h>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace RelayHostTests
@@ -50,7 +54,7 @@ public:
         }
     }
 
-private:
+protected:
     int m_Socket = -1;
     sockaddr_in m_Address{};
 };
@@ -237,5 +241,190 @@ TEST(ZarnetRelayHost, UnansweredRegistrationGivesUpAndADisconnectNamesTheNode)
         EXPECT_EQ(error, kErrorWrongOperation);
         EXPECT_TRUE(log.Contains("Host in the wrong state {1}")) << log.Text();
     }
+}
+} // namespace RelayHostTests
+
+namespace RelayHostTests
+{
+namespace
+{
+// A relay between two user sides: it answers connect requests with the nodes it assigns and
+// forwards relayed packets by their destination node, without the relay header.
+class ForwardingRelay : public RawRelay
+{
+public:
+    // The node a connect request is given, and where each node is.
+    uint16_t assignedNode = 3;
+    std::map<uint16_t, uint16_t> portOfNode;
+    std::vector<std::vector<uint8_t>> requests;
+    std::vector<std::vector<uint8_t>> relayed; // as they came, header and all
+
+    void Serve()
+    {
+        for (;;)
+        {
+            std::vector<uint8_t> bytes(4096);
+            sockaddr_in from{};
+            socklen_t length = sizeof(from);
+            const ssize_t n = recvfrom(m_Socket, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+            if (n < 0)
+                return;
+            bytes.resize(static_cast<size_t>(n));
+            if (bytes.size() == kRelayConnectRequestSize && bytes[0] == 0 && bytes[1] == 0 &&
+                bytes[2] == kPacketRelayConnect)
+            {
+                requests.push_back(bytes);
+                portOfNode[assignedNode] = ntohs(from.sin_port);
+                const uint16_t connection = static_cast<uint16_t>((bytes[25] << 8) | bytes[26]);
+                SendTo(ntohs(from.sin_port), Reply(0, connection, 0, assignedNode));
+                continue;
+            }
+            if (bytes.size() < 4)
+                continue;
+            relayed.push_back(bytes);
+            const uint16_t destination = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
+            const auto to = portOfNode.find(destination);
+            if (to != portOfNode.end())
+                SendTo(to->second, std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
+        }
+    }
+
+private:
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to = m_Address;
+        to.sin_port = htons(port);
+        sendto(m_Socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+};
+
+struct PeerSide
+{
+    ZarnetHostTopology topology;
+    CommunicationBuses buses{2000, 64, 64};
+    std::unique_ptr<VirtualUserHost> host;
+
+    PeerSide()
+    {
+        topology.MaxDefaultConnections = 2;
+        topology.DefaultConfig.AddChannel(kQosReliable);
+        host = std::make_unique<VirtualUserHost>(topology, buses);
+        EXPECT_TRUE(host->Init("127.0.0.1", 0));
+    }
+    void Step()
+    {
+        uint16_t budget = 1024;
+        host->GetHost()->UpdateReceive(budget);
+        host->GetHost()->UpdateSend();
+    }
+    // Every event now: kind, connection, and the bytes of data.
+    std::vector<std::pair<int, std::string>> Events()
+    {
+        std::vector<std::pair<int, std::string>> all;
+        std::vector<uint8_t> buffer(2000);
+        for (;;)
+        {
+            uint16_t connection = 0, received = 0;
+            uint8_t channel = 0, error = 0;
+            const int kind = host->PopData(connection, channel, buffer.data(), 2000, received, error);
+            if (kind == kEventNothing)
+                return all;
+            all.emplace_back(kind, std::string(buffer.begin(), buffer.begin() + (kind == kEventData ? received : 0)));
+        }
+    }
+};
+} // namespace
+
+TEST(ZarnetRelayPeer, AConnectionThroughTheRelayCarriesTheHeaderBothWays)
+{
+    TransportTestClock::Scope clock;
+    ForwardingRelay relay;
+    PeerSide client, server;
+    const uint16_t serverNode = 7;
+    relay.portOfNode[serverNode] = server.host->GetHost()->GetPort();
+    uint8_t error = 0;
+    const uint16_t id = client.host->ConnectToNetworkPeer("127.0.0.1", relay.Port(), 0, serverNode, kNetwork, kSource,
+                                                          2, 0, 0.0f, error);
+    ASSERT_NE(id, 0);
+    std::vector<std::pair<int, std::string>> clientEvents, serverEvents;
+    auto run = [&](int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            TransportTestClock::s_NowMs += 5;
+            client.Step();
+            relay.Serve();
+            server.Step();
+            relay.Serve();
+            for (auto& e : client.Events())
+                clientEvents.push_back(e);
+            for (auto& e : server.Events())
+                serverEvents.push_back(e);
+        }
+    };
+    // The relay answers at once; the connect request through it leaves when the connecting
+    // timer (RelayConnectTimeout, 5,000 ms by default) expires. 7 s of the test clock.
+    run(1400);
+    ASSERT_FALSE(relay.requests.empty());
+    const std::vector<uint8_t>& request = relay.requests[0];
+    EXPECT_EQ(request[23], 0);
+    EXPECT_EQ(request[24], 2); // our node
+    EXPECT_EQ((request[25] << 8) | request[26], id);
+    EXPECT_EQ(std::memcmp(&request[7], &kNetwork, 8), 0);
+    ASSERT_FALSE(relay.relayed.empty());
+    const std::vector<uint8_t>& connect = relay.relayed[0];
+    ASSERT_EQ(connect.size(), 4u + kRelayedConnectRequestSize);
+    EXPECT_EQ((connect[0] << 8) | connect[1], relay.assignedNode);
+    EXPECT_EQ((connect[2] << 8) | connect[3], serverNode);
+    EXPECT_EQ(connect[6], kPacketConnectRelayed);
+    ASSERT_EQ(std::count_if(clientEvents.begin(), clientEvents.end(), [](auto& e) { return e.first == kEventConnect; }),
+              1);
+    ASSERT_EQ(std::count_if(serverEvents.begin(), serverEvents.end(), [](auto& e) { return e.first == kEventConnect; }),
+              1);
+
+    const std::string hello = "through the relay";
+    ASSERT_TRUE(client.host->Send(id, 0, reinterpret_cast<const uint8_t*>(hello.data()),
+                                  static_cast<uint16_t>(hello.size()), error));
+    run(20);
+    EXPECT_NE(std::find(serverEvents.begin(), serverEvents.end(), std::make_pair(int(kEventData), hello)),
+              serverEvents.end());
+    // Every packet either side sent after the handshake went through with the two nodes ahead.
+    for (const std::vector<uint8_t>& packet : relay.relayed)
+    {
+        const uint16_t source = static_cast<uint16_t>((packet[0] << 8) | packet[1]);
+        const uint16_t destination = static_cast<uint16_t>((packet[2] << 8) | packet[3]);
+        EXPECT_TRUE((source == relay.assignedNode && destination == serverNode) ||
+                    (source == serverNode && destination == relay.assignedNode))
+            << source << " -> " << destination;
+    }
+    std::string address;
+    int port = 0;
+    const uint16_t serverSide = 1;
+    EXPECT_TRUE(server.host->GetConnectionInfo(serverSide, address, port, error));
+    EXPECT_EQ(port, relay.Port());
+}
+
+TEST(ZarnetRelayPeer, AnUnansweredRelayClosesTheConnectionWithATimeout)
+{
+    TransportTestClock::Scope clock;
+    RawRelay silent;
+    PeerSide client;
+    uint8_t error = 0;
+    CapturedLog log;
+    const uint16_t id =
+        client.host->ConnectToNetworkPeer("127.0.0.1", silent.Port(), 0, 7, kNetwork, kSource, 2, 0, 0.0f, error);
+    ASSERT_NE(id, 0);
+    std::vector<std::pair<int, std::string>> events;
+    for (int i = 0; i < 20000 && events.empty(); ++i)
+    {
+        TransportTestClock::s_NowMs += 5;
+        client.Step();
+        events = client.Events();
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, kEventDisconnect);
+    EXPECT_EQ(silent.TakeAll().size(), 9u) << "ten attempts: nine requests";
+    EXPECT_TRUE(log.Contains("cannot connect to relay server after 10 attempt")) << log.Text();
 }
 } // namespace RelayHostTests

@@ -5,24 +5,12 @@
 #include "scripting-api/Transport/NetworkTransport.h"
 #include "scripting-api/networking/transport/EndPoint.h"
 
-#include <arpa/inet.h>
-#include <cstring>
-
 namespace OrvaneEngine::Networking
 {
 namespace
 {
 TransportCalls s_Default;
 TransportCalls* s_Calls = nullptr;
-
-// The raw IPv4 platform kind: a 16-byte socket address, length byte 16 and family byte 2.
-bool IsRawIPv4(const EndPoint& endPoint, std::vector<uint8_t>& bytes)
-{
-    if (endPoint.GetTypeFullName() != kPlatformSocketEndPointName)
-        return false;
-    bytes = endPoint.Serialize();
-    return true;
-}
 } // namespace
 
 TransportCalls& GetTransportCalls()
@@ -78,34 +66,12 @@ int TransportCalls::ConnectWithSimulator(int hostId, const std::string& address,
 
 int TransportCalls::ConnectEndPoint(int hostId, const EndPoint& endPoint, int exceptionConnectionId, uint8_t& error)
 {
-    std::vector<uint8_t> bytes;
-    if (!IsRawIPv4(endPoint, bytes))
-    {
-        if (endPoint.GetTypeFullName() == kPlatformSessionEndPointName)
-            throw System::ArgumentException("platform end points are not supported");
-        throw System::ArgumentException("Endpoint is not of a supported type");
-    }
-    if (bytes.size() != 16)
-        throw System::ArgumentException("Endpoint serialization is not a 16-byte socket address");
-    if (bytes[0] != 16)
-        throw System::ArgumentException("Socket address length is not 16");
-    if (bytes[1] != 2)
-        throw System::ArgumentException("Socket address family is not IPv4");
-    // The port and the address as a socket address holds them (network order).
-    const int port = (bytes[2] << 8) | bytes[3];
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr address;
-    std::memcpy(&address, &bytes[4], 4);
-    inet_ntop(AF_INET, &address, text, sizeof(text));
-    return NetworkTransport::Connect(hostId, text, port, exceptionConnectionId, error);
+    return NetworkTransport::ConnectEndPoint(hostId, endPoint, exceptionConnectionId, error);
 }
 
 bool TransportCalls::DoesEndPointUsePlatformProtocols(const EndPoint& endPoint)
 {
-    std::vector<uint8_t> bytes;
-    if (!IsRawIPv4(endPoint, bytes) || bytes.size() < 10)
-        return false;
-    return bytes[8] != 0 || bytes[9] != 0;
+    return NetworkTransport::DoesEndPointUsePlatformProtocols(endPoint);
 }
 
 int TransportCalls::ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
