@@ -82,10 +82,10 @@ inline Fixture& FixtureOnce()
         f->klass = ManagedClassBuilder(image, "Fuzz", "Bound")
                        .Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
                        .CppType<Script>();
-        ManagedClassBuilder(f->klass).AddField({"speed", MONO_TYPE_R4, ManagedBinding::ClassOf<float>(),
-                                                ORVANE_SCRIPT_FIELD_OFFSET(Script, speed)});
-        ManagedClassBuilder(f->klass).AddField({"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(),
-                                                ORVANE_SCRIPT_FIELD_OFFSET(Script, flag)});
+        ManagedClassBuilder(f->klass).AddField(
+            {"speed", MONO_TYPE_R4, ManagedBinding::ClassOf<float>(), ORVANE_SCRIPT_FIELD_OFFSET(Script, speed)});
+        ManagedClassBuilder(f->klass).AddField(
+            {"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(), ORVANE_SCRIPT_FIELD_OFFSET(Script, flag)});
         ManagedClassBuilder(f->klass).AddField({"target", MONO_TYPE_CLASS,
                                                 mono_class_from_name(image, "OrvaneEngine", "Transform"),
                                                 ORVANE_SCRIPT_FIELD_OFFSET(Script, target)});

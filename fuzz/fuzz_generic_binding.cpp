@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((flags & 2) != 0)
             binding.customType = customType;
         BoundCurve bound;
-        const int result = reference ? cache.BindPPtrGeneric(binding, *f.root, bound)
-                                     : cache.BindGeneric(binding, *f.root, bound);
+        const int result =
+            reference ? cache.BindPPtrGeneric(binding, *f.root, bound) : cache.BindGeneric(binding, *f.root, bound);
         CheckGenericBound(bound, result, f);
         WriteGenericBound(bound, result, f);
     }

@@ -96,8 +96,7 @@ struct TypeTreeBindingWalk
             Visit(child, running, depth + 1);
     }
 
-    void AddNode(const TypeTreeIterator& node, uint32_t hash, uint32_t offset, const char* name, int depth,
-                 bool ofKind)
+    void AddNode(const TypeTreeIterator& node, uint32_t hash, uint32_t offset, const char* name, int depth, bool ofKind)
     {
         const char* type = node.Type();
         const uint32_t meta = node.GetNode().m_MetaFlag;
@@ -127,7 +126,8 @@ struct TypeTreeBindingWalk
 
     std::vector<CachedBinding> Sorted()
     {
-        std::stable_sort(found.begin(), found.end(), [](const CachedBinding& a, const CachedBinding& b)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const CachedBinding& a, const CachedBinding& b)
                          { return a.attributeHash < b.attributeHash; });
         return std::move(found);
     }
@@ -146,8 +146,8 @@ int BindOnEntry(const CachedComponentBindings& entry, const GenericBinding& bind
 {
     const CachedBinding* begin = entry.bindings;
     const CachedBinding* end = begin + entry.count;
-    const CachedBinding* it = std::lower_bound(begin, end, binding.attribute, [](const CachedBinding& b, uint32_t key)
-                                               { return b.attributeHash < key; });
+    const CachedBinding* it = std::lower_bound(
+        begin, end, binding.attribute, [](const CachedBinding& b, uint32_t key) { return b.attributeHash < key; });
     if (it == end || it->attributeHash != binding.attribute)
     {
         out.bindType = kGenericUnbound;
@@ -193,7 +193,7 @@ void CleanupGenericBindingCache(void*)
 // After the CRC table and the scripting layer exist; the cache itself lives for the process, so
 // that modules registering handlers before the run-time starts find it.
 RegisterRuntimeInitializeAndCleanup s_GenericBindingCacheRegistration(&InitializeGenericBindingCache,
-                                                                       &CleanupGenericBindingCache, 25);
+                                                                      &CleanupGenericBindingCache, 25);
 } // namespace
 
 std::vector<CachedBinding> CollectTypeTreeBindings(const TypeTree& tree, bool script, ScriptingClassPtr scriptClass)
@@ -396,7 +396,8 @@ int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Orva
                                              BoundCurve& out)
 {
     MonoScript* script = dynamic_object_cast<MonoScript>(Object::IDToPointer(binding.scriptInstanceID));
-    auto* behaviour = static_cast<MonoBehaviour*>(GetComponentWithScript(gameObject, kGenericClassMonoBehaviour, script));
+    auto* behaviour =
+        static_cast<MonoBehaviour*>(GetComponentWithScript(gameObject, kGenericClassMonoBehaviour, script));
     char* instance = behaviour != nullptr ? reinterpret_cast<char*>(behaviour->GetInstance()) : nullptr;
     if (instance == nullptr || behaviour->GetClass() == nullptr)
     {
@@ -512,15 +513,7 @@ bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
         return changed;
     }
     case kGenericBindFloat:
-    {
-        // By bits: a NaN written again is no change, and 0 and -0 are told apart.
-        uint32_t previous = 0;
-        uint32_t next = 0;
-        std::memcpy(&previous, bound.targetPtr, sizeof(float));
-        std::memcpy(&next, &value, sizeof(float));
-        std::memcpy(bound.targetPtr, &value, sizeof(float));
-        return previous != next;
-    }
+        return SetBoundCurveFloatValueInline(bound, value);
     default:
         if (bound.customBinding != nullptr)
             bound.customBinding->SetFloatValue(bound, value);

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class MonoBehaviour;
@@ -143,6 +144,19 @@ Transform* FindGenericBindingTransform(Transform& root, uint32_t pathHash);
 // active flag and handler-served values always report no change.
 float GetBoundCurveFloatValue(const BoundCurve& bound);
 bool SetBoundCurveFloatValue(const BoundCurve& bound, float value);
+// The float field case inline: the animator's writers call it for thousands of curves a frame.
+// By bits: a NaN written again is no change, and 0 and -0 are told apart.
+inline bool SetBoundCurveFloatValueInline(const BoundCurve& bound, float value)
+{
+    if (bound.bindType != kGenericBindFloat)
+        return SetBoundCurveFloatValue(bound, value);
+    uint32_t previous = 0;
+    uint32_t next = 0;
+    std::memcpy(&previous, bound.targetPtr, sizeof(float));
+    std::memcpy(&next, &value, sizeof(float));
+    std::memcpy(bound.targetPtr, &value, sizeof(float));
+    return previous != next;
+}
 int GetBoundCurveIntValue(const BoundCurve& bound);
 bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID);
 // Tells the object that animation changed it.

@@ -184,15 +184,15 @@ TEST(GenericBindingTypeTree, FieldKindsFlagsAndOffsetKindsDecideWhatBinds)
     const uint32_t script = 0x80000000u;
     const uint32_t none = kTypeTreeUnassignedByteOffset;
     const TreeField fields[] = {
-        {"m_Speed", "float", 0, 8, -1},                // 0: float
-        {"m_On", "bool", 0, 12, -1},                   // 1: bool
-        {"m_Byte", "UInt8", 0x100, 13, -1},            // 2: integer as bool
-        {"m_Plain", "UInt8", 0, 14, -1},               // 3: a plain byte binds nothing
-        {"m_Frozen", "float", 1u << 23, 16, -1},       // 4: do-not-animate
-        {"m_Script", "float", 0, script | 20, -1},     // 5: a script offset in a native walk
-        {"m_Color", "ColorRGBA", 0, none, -1},         // 6: no offset, children still visited
-        {"r", "float", 0, 24, 6},                      // 7: "m_Color.r"
-        {"m_Int", "int", 0, 28, -1},                   // 8: int binds nothing
+        {"m_Speed", "float", 0, 8, -1},            // 0: float
+        {"m_On", "bool", 0, 12, -1},               // 1: bool
+        {"m_Byte", "UInt8", 0x100, 13, -1},        // 2: integer as bool
+        {"m_Plain", "UInt8", 0, 14, -1},           // 3: a plain byte binds nothing
+        {"m_Frozen", "float", 1u << 23, 16, -1},   // 4: do-not-animate
+        {"m_Script", "float", 0, script | 20, -1}, // 5: a script offset in a native walk
+        {"m_Color", "ColorRGBA", 0, none, -1},     // 6: no offset, children still visited
+        {"r", "float", 0, 24, 6},                  // 7: "m_Color.r"
+        {"m_Int", "int", 0, 28, -1},               // 8: int binds nothing
     };
     TypeTree tree;
     std::vector<TypeTreeIterator> nodes;
@@ -278,9 +278,14 @@ TEST_F(GenericBindingCacheTest, ScriptFieldsBindByKindAndWritesReportChange)
         float value;
         bool expected;
         bool changed;
-    } writes[] = {{0.5f, true, true},     {-0.5f, true, false}, {0.0005f, false, true},
-                  {0.0011f, true, true},  {-0.001f, false, true}, {0.0f, false, false},
-                  {std::numeric_limits<float>::infinity(), true, true}, {std::numeric_limits<float>::quiet_NaN(), false, true}};
+    } writes[] = {{0.5f, true, true},
+                  {-0.5f, true, false},
+                  {0.0005f, false, true},
+                  {0.0011f, true, true},
+                  {-0.001f, false, true},
+                  {0.0f, false, false},
+                  {std::numeric_limits<float>::infinity(), true, true},
+                  {std::numeric_limits<float>::quiet_NaN(), false, true}};
     for (const auto& w : writes)
     {
         EXPECT_EQ(SetBoundCurveFloatValue(flag, w.value), w.changed) << w.value;
