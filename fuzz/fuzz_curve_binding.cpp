@@ -6,6 +6,7 @@
 // non-finite value reaches a field.
 // Input: records of a class byte (0-7 pick 1, 4, 21, 108, 114, 137, 23, 25; 8 and up: the next two
 // bytes as a signed class ID), then the path and the attribute, each ended by a zero byte.
+#include "FuzzBindingScene.h"
 #include "FuzzRequire.h"
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
@@ -47,78 +48,12 @@
 namespace
 {
 using FuzzRequire::Require;
-
-struct CurveBindingScript : OrvaneEngine::MonoBehaviour
-{
-    float speed = 0.0f;
-    bool flag = false;
-};
-
-struct CurveBindingFixture
-{
-    AnimationBindingInterface bindings;
-    RecordingGfxDevice device;
-    Transform* root = nullptr;
-    MonoBehaviour* behaviour = nullptr;
-    MonoScript* script = nullptr;
-    MonoClass* klass = nullptr;
-};
-
-void RegisterCurveBindingFuzzClasses()
-{
-    RegisterClass_Material();
-}
+using CurveBindingFixture = FuzzBindingScene::Fixture;
+using CurveBindingScript = FuzzBindingScene::Script;
 
 CurveBindingFixture& CurveBindingFixtureOnce()
 {
-    static CurveBindingFixture* fixture = []
-    {
-        auto* f = new CurveBindingFixture();
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        // Engine classes register their custom bindings while the classes initialise.
-        SetIAnimation(&f->bindings);
-        InitializeObjectModel(&RegisterCurveBindingFuzzClasses);
-        Prismel::CommonPropertyNames::StaticInitialize();
-        SetGfxDevice(&f->device);
-
-        RegisterManagedEngineAssembly();
-        mono_thread_attach(mono_domain_get());
-        MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-        auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-        Object::CalculateCachedClassID(manager);
-        Object::AllocateAndAssignInstanceID(manager);
-        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-        FillCommonScriptingClasses(manager->GetCommonClasses());
-        manager->RebuildClassIDToScriptingClass();
-        FillCoreScriptingClasses();
-        f->klass = ManagedClassBuilder(image, "Fuzz", "Bound")
-                       .Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
-                       .CppType<CurveBindingScript>();
-        ManagedClassBuilder(f->klass).AddField({"speed", MONO_TYPE_R4, ManagedBinding::ClassOf<float>(),
-                                                ORVANE_SCRIPT_FIELD_OFFSET(CurveBindingScript, speed)});
-        ManagedClassBuilder(f->klass).AddField({"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(),
-                                                ORVANE_SCRIPT_FIELD_OFFSET(CurveBindingScript, flag)});
-
-        std::vector<Orvane::Material*> materials;
-        for (int i = 0; i < 2; ++i)
-            materials.push_back(static_cast<Orvane::Material*>(
-                Object::Produce(Orvane::Material::kClassID, 0, kMemMaterial, kCreateObjectDefault)));
-        const BindingSceneTesting::Scene scene = BindingSceneTesting::BuildScene(materials[0], materials[1]);
-        f->root = scene.root;
-        Orvane::GameObject& scripted = *scene.scripted;
-        f->script = CreateMonoScriptFromScriptingType(f->klass);
-        f->behaviour = static_cast<MonoBehaviour*>(
-            Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        f->behaviour->SetEnabled(true);
-        f->behaviour->SetScript(PPtr<MonoScript>(f->script));
-        Orvane::GameObject::AddComponentInternal(scripted, f->behaviour);
-        f->behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
-        Transform* deep = f->root;
-        for (int i = 0; i < 3000; ++i)
-            deep = &BindingSceneTesting::Child("d", *deep).GetComponentTransform();
-        return f;
-    }();
-    return *fixture;
+    return FuzzBindingScene::FixtureOnce();
 }
 
 // A bound address lies inside what it names.

@@ -34,7 +34,7 @@ struct GenericBinding
 struct BoundCurve
 {
     void* targetPtr = nullptr;
-    int targetType = 0;
+    int bindType = 0; // see GenericBindType; 0 is unbound
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
     // What a custom binding resolved the curve's attribute to (a channel, a slot, a property).

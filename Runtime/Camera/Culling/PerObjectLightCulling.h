@@ -4,6 +4,7 @@
 // records and offsets; the combine job alone writes the outputs, in job order, so the lists do
 // not depend on the number of workers. Records name lights by index into the active-light
 // array, never by pointer.
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@ class AABB;
 struct ActiveLights;
 struct JobFence;
 struct ShadowCullData;
-struct VisibleNode;
 
 struct CulledLight
 {

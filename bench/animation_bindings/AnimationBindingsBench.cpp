@@ -1,0 +1,175 @@
+// 5,000 float curves bound on 500 transforms (ten float fields each, found through the type tree)
+// written through the bound curves with their change test, against a raw loop storing the same
+// values into the same fields and comparing them; a copy of the value array is the floor. And a
+// binding on a warm cache (the class's fields already sorted) against std::lower_bound over the
+// same sorted array.
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kTransformFields[10] = {
+    "m_LocalRotation.x", "m_LocalRotation.y", "m_LocalRotation.z", "m_LocalRotation.w", "m_LocalPosition.x",
+    "m_LocalPosition.y", "m_LocalPosition.z", "m_LocalScale.x",    "m_LocalScale.y",    "m_LocalScale.z"};
+
+struct BindingsScene
+{
+    Transform* root = nullptr;
+    std::vector<BoundCurve> curves;
+    std::vector<float*> fields;
+    std::vector<GenericBinding> rootBindings;
+
+    BindingsScene()
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel(nullptr);
+        root = &CreateGameObject("root", "Transform", nullptr).GetComponentTransform();
+        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+        for (int c = 0; c < 500; ++c)
+        {
+            const std::string name = "c" + std::to_string(c);
+            Orvane::GameObject& child = CreateGameObject(name, "Transform", nullptr);
+            child.GetComponentTransform().SetParent(root, Transform::kLocalPositionStays);
+            for (const char* field : kTransformFields)
+            {
+                GenericBinding binding;
+                cache.CreateGenericBinding(name.c_str(), 4, nullptr, field, false, binding);
+                BoundCurve bound;
+                if (cache.BindGeneric(binding, *root, bound) == kBindResultFloat)
+                {
+                    curves.push_back(bound);
+                    fields.push_back(static_cast<float*>(bound.targetPtr));
+                }
+            }
+        }
+        for (const char* field : kTransformFields)
+        {
+            GenericBinding binding;
+            cache.CreateGenericBinding("", 4, nullptr, field, false, binding);
+            rootBindings.push_back(binding);
+        }
+    }
+};
+
+BindingsScene& Scene()
+{
+    static BindingsScene* scene = new BindingsScene();
+    return *scene;
+}
+
+std::vector<float> FrameValues(size_t count, int frame)
+{
+    std::vector<float> values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = float(i % 97) * 0.01f + float(frame & 1);
+    return values;
+}
+
+void BM_SetGenericFloatValues(benchmark::State& state)
+{
+    BindingsScene& scene = Scene();
+    const std::vector<float> values[2] = {FrameValues(scene.curves.size(), 0), FrameValues(scene.curves.size(), 1)};
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const std::vector<float>& v = values[frame++ & 1];
+        int changed = 0;
+        for (size_t i = 0; i < scene.curves.size(); ++i)
+            changed += SetBoundCurveFloatValueInline(scene.curves[i], v[i]) ? 1 : 0;
+        benchmark::DoNotOptimize(changed);
+    }
+    state.counters["curves"] = double(scene.curves.size());
+}
+
+void BM_RawStoreLoop(benchmark::State& state)
+{
+    BindingsScene& scene = Scene();
+    const std::vector<float> values[2] = {FrameValues(scene.fields.size(), 0), FrameValues(scene.fields.size(), 1)};
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const std::vector<float>& v = values[frame++ & 1];
+        int changed = 0;
+        for (size_t i = 0; i < scene.fields.size(); ++i)
+        {
+            changed += *scene.fields[i] != v[i] ? 1 : 0;
+            *scene.fields[i] = v[i];
+        }
+        benchmark::DoNotOptimize(changed);
+    }
+}
+
+void BM_ValueArrayCopyFloor(benchmark::State& state)
+{
+    BindingsScene& scene = Scene();
+    const std::vector<float> values = FrameValues(scene.fields.size(), 0);
+    std::vector<float> out(values.size());
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), values.data(), values.size() * sizeof(float));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BindGenericWarm(benchmark::State& state)
+{
+    BindingsScene& scene = Scene();
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    for (auto _ : state)
+    {
+        for (const GenericBinding& binding : scene.rootBindings)
+        {
+            BoundCurve bound;
+            benchmark::DoNotOptimize(cache.BindGeneric(binding, *scene.root, bound));
+            benchmark::DoNotOptimize(bound.targetPtr);
+        }
+    }
+}
+
+void BM_LowerBoundSortedArray(benchmark::State& state)
+{
+    BindingsScene& scene = Scene();
+    // The same sorted field array the cache keeps for the class.
+    std::vector<CachedBinding> sorted;
+    for (size_t i = 0; i < 10; ++i)
+    {
+        const uint32_t hash = scene.rootBindings[i].attribute;
+        const uint32_t offset = uint32_t(reinterpret_cast<char*>(scene.curves[i].targetPtr) -
+                                         reinterpret_cast<char*>(scene.curves[i].targetObject));
+        sorted.push_back({hash, offset, 5, -1});
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CachedBinding& a, const CachedBinding& b) { return a.attributeHash < b.attributeHash; });
+    char* base = reinterpret_cast<char*>(scene.root);
+    for (auto _ : state)
+    {
+        for (const GenericBinding& binding : scene.rootBindings)
+        {
+            const auto it =
+                std::lower_bound(sorted.begin(), sorted.end(), binding.attribute,
+                                 [](const CachedBinding& b, uint32_t key) { return b.attributeHash < key; });
+            void* address = it != sorted.end() && it->attributeHash == binding.attribute ? base + it->offset : nullptr;
+            benchmark::DoNotOptimize(address);
+        }
+    }
+}
+} // namespace
+
+BENCHMARK(BM_SetGenericFloatValues);
+BENCHMARK(BM_RawStoreLoop);
+BENCHMARK(BM_ValueArrayCopyFloor);
+BENCHMARK(BM_BindGenericWarm);
+BENCHMARK(BM_LowerBoundSortedArray);
