@@ -63,6 +63,7 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/ProceduralMaterial.h"
 #include "scripting-api/ProjectorRef.h"
@@ -248,4 +249,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
+    OrvaneEngine::Physics2D::Register();
 }
