@@ -54,6 +54,28 @@ bool CheckDepths(const char* call, float minDepth, float maxDepth)
     return (!std::isnan(minDepth) && !std::isnan(maxDepth)) || Refuse(call, "depth");
 }
 
+// Box2D's impact solver asserts once a swept shape's numbers grow past what a float resolves
+// (a 1e30 box); the world's own reach for an unlimited cast is 100000 units, so shape casts
+// beyond that are refused rather than handed on.
+constexpr float kMaxShapeCastReach = 100000.0f;
+
+bool WithinReach(const char* call, const char* argument, float value)
+{
+    if (std::fabs(value) <= kMaxShapeCastReach)
+        return true;
+    WarningString((std::string("Physics2D.") + call + ": the " + argument +
+                   " lies beyond the 2D world's reach; the query was refused.")
+                      .c_str());
+    return false;
+}
+
+bool CheckShapeCastReach(const char* call, const Vector2& origin, const Vector2& extent, float distance)
+{
+    return WithinReach(call, "origin", origin.x) && WithinReach(call, "origin", origin.y) &&
+           WithinReach(call, "size", extent.x) && WithinReach(call, "size", extent.y) &&
+           (distance == Physics2D::kInfinity || WithinReach(call, "distance", distance));
+}
+
 bool CheckCast(const char* call, const Vector2& origin, const Vector2& direction, float distance, float minDepth,
                float maxDepth)
 {
@@ -439,7 +461,8 @@ RaycastHit2D Physics2D::CircleCast(const Vector2& origin, float radius, const Ve
                                    int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckScalar("CircleCast", "radius", radius) ||
-        !CheckCast("CircleCast", origin, direction, distance, minDepth, maxDepth))
+        !CheckCast("CircleCast", origin, direction, distance, minDepth, maxDepth) ||
+        !CheckShapeCastReach("CircleCast", origin, Vector2(radius, radius), distance))
         return RaycastHit2D();
     return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
         return m.CircleCast(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
@@ -451,7 +474,8 @@ Physics2D::Hits Physics2D::CircleCastAll(const Vector2& origin, float radius, co
                                          float distance, int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckScalar("CircleCastAll", "radius", radius) ||
-        !CheckCast("CircleCastAll", origin, direction, distance, minDepth, maxDepth))
+        !CheckCast("CircleCastAll", origin, direction, distance, minDepth, maxDepth) ||
+        !CheckShapeCastReach("CircleCastAll", origin, Vector2(radius, radius), distance))
         return Hits();
     return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
         return m.CircleCastAll(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
@@ -463,7 +487,8 @@ int Physics2D::CircleCastNonAlloc(const Vector2& origin, float radius, const Vec
                                   float distance, int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckScalar("CircleCastNonAlloc", "radius", radius) ||
-        !CheckCast("CircleCastNonAlloc", origin, direction, distance, minDepth, maxDepth))
+        !CheckCast("CircleCastNonAlloc", origin, direction, distance, minDepth, maxDepth) ||
+        !CheckShapeCastReach("CircleCastNonAlloc", origin, Vector2(radius, radius), distance))
         return 0;
     return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
         return m.CircleCast(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
@@ -483,7 +508,9 @@ bool CheckBox(const char* call, const Vector2& size, float angle)
 RaycastHit2D Physics2D::BoxCast(const Vector2& origin, const Vector2& size, float angle, const Vector2& direction,
                                 float distance, int layerMask, float minDepth, float maxDepth)
 {
-    if (!CheckBox("BoxCast", size, angle) || !CheckCast("BoxCast", origin, direction, distance, minDepth, maxDepth))
+    if (!CheckBox("BoxCast", size, angle) ||
+        !CheckCast("BoxCast", origin, direction, distance, minDepth, maxDepth) ||
+        !CheckShapeCastReach("BoxCast", origin, size, distance))
         return RaycastHit2D();
     return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
         return m.BoxCast(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
@@ -496,7 +523,8 @@ Physics2D::Hits Physics2D::BoxCastAll(const Vector2& origin, const Vector2& size
                                       float maxDepth)
 {
     if (!CheckBox("BoxCastAll", size, angle) ||
-        !CheckCast("BoxCastAll", origin, direction, distance, minDepth, maxDepth))
+        !CheckCast("BoxCastAll", origin, direction, distance, minDepth, maxDepth) ||
+        !CheckShapeCastReach("BoxCastAll", origin, size, distance))
         return Hits();
     return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
         return m.BoxCastAll(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
@@ -508,7 +536,8 @@ int Physics2D::BoxCastNonAlloc(const Vector2& origin, const Vector2& size, float
                                Hits* results, float distance, int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckBox("BoxCastNonAlloc", size, angle) ||
-        !CheckCast("BoxCastNonAlloc", origin, direction, distance, minDepth, maxDepth))
+        !CheckCast("BoxCastNonAlloc", origin, direction, distance, minDepth, maxDepth) ||
+        !CheckShapeCastReach("BoxCastNonAlloc", origin, size, distance))
         return 0;
     return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
         return m.BoxCast(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,

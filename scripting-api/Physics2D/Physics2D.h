@@ -6,8 +6,9 @@
 // list, empty when nothing is hit; the NonAlloc form writes at most the list's length entries
 // from index 0, leaves the rest as they are and answers the count (a null list counts as length
 // 0). Every argument is checked before the engine is asked: an origin, direction, size, radius
-// or angle that is not finite, a distance that is NaN or -infinity and a NaN depth refuse the
-// query with a log line. Without a 2D world every query answers no hit.
+// or angle that is not finite, a distance that is NaN or -infinity, a NaN depth, and a shape
+// cast whose origin, size, radius or finite distance passes 100000 units refuse the query with
+// a log line. Without a 2D world every query answers no hit.
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Physics2D/Colliders2D.h"
 #include "scripting-api/Physics2D/RaycastHit2D.h"

@@ -231,8 +231,8 @@ TEST_F(Physics2DScriptTest, SettingsClampAndRefuseNaN)
     EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(3, 4));
 }
 
-// Arguments that are not finite refuse the query with a line each; +infinity as a distance and
-// infinite depths are ordinary.
+// Arguments that are not finite, and shape casts past the world's reach, refuse the query with
+// a line each; +infinity as a distance and infinite depths are ordinary.
 TEST_F(Physics2DScriptTest, NonFiniteArgumentsAreRefusedBeforeTheWorld)
 {
     Place<::BoxCollider2D>("Box", 2.0f, 0.0f);
@@ -249,8 +249,12 @@ TEST_F(Physics2DScriptTest, NonFiniteArgumentsAreRefusedBeforeTheWorld)
     EXPECT_FALSE(Physics2D::OverlapCircle(Vector2(2.0f, 0.0f), kNaN));
     Physics2D::Hits two(2);
     EXPECT_EQ(Physics2D::RaycastNonAlloc(Vector2(kNaN, kNaN), right, &two), 0);
-    EXPECT_EQ(log.Entries(), 9u);
+    // Finite but past the world's reach: Box2D's impact solver would assert on it.
+    EXPECT_FALSE(Physics2D::BoxCast(origin, Vector2(1e30f, 1e30f), 0.0f, right));
+    EXPECT_FALSE(Physics2D::CircleCast(origin, 0.5f, right, 1e9f));
+    EXPECT_EQ(log.Entries(), 11u);
     EXPECT_TRUE(log.Contains("Physics2D.Raycast: the origin is not a finite number"));
+    EXPECT_TRUE(log.Contains("Physics2D.BoxCast: the size lies beyond the 2D world's reach"));
 
     log.Clear();
     EXPECT_TRUE(Physics2D::Raycast(origin, right, kInf, -1, -kInf, kInf));
