@@ -89,6 +89,7 @@
 #include "scripting-api/SpriteRendererRef.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
+#include "scripting-api/Terrain/TerrainData.h"
 #include "scripting-api/TextAssetRef.h"
 #include "scripting-api/Texture.h"
 #include "scripting-api/Texture2D.h"
@@ -250,4 +251,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
     OrvaneEngine::Physics2D::Register();
+    OrvaneEngine::TerrainData::Register();
 }
