@@ -60,9 +60,9 @@ int TerrainData::get_heightmapHeight() const
     return Native().GetHeightmap().GetHeightResolution();
 }
 
-Array2D<float> TerrainData::GetHeights(int xBase, int yBase, int width, int height) const
+Array2D<float> TerrainBindings::GetHeights(const ::TerrainData& native, int xBase, int yBase, int width, int height)
 {
-    const Heightmap& map = Native().GetHeightmap();
+    const Heightmap& map = native.GetHeightmap();
     if (!RectangleFits(xBase, width, map.GetWidth()) || !RectangleFits(yBase, height, map.GetHeightResolution()))
         Scripting::RaiseArgumentException("Trying to access out-of-bounds terrain height information.");
     Array2D<float> out;
@@ -74,9 +74,8 @@ Array2D<float> TerrainData::GetHeights(int xBase, int yBase, int width, int heig
     return out;
 }
 
-void TerrainData::SetHeightsChecked(int xBase, int yBase, const Array2D<float>& heights, bool delayLod) const
+void TerrainBindings::SetHeights(::TerrainData& native, int xBase, int yBase, const Array2D<float>& heights, bool delayLod)
 {
-    ::TerrainData& native = Native();
     Heightmap& map = native.GetHeightmap();
     const int64_t endX = int64_t(xBase) + heights.columns;
     const int64_t endY = int64_t(yBase) + heights.rows;
@@ -95,16 +94,6 @@ void TerrainData::SetHeightsChecked(int xBase, int yBase, const Array2D<float>& 
         native.GetTreeDatabase().RecalculateTreePositions();
 }
 
-void TerrainData::SetHeights(int xBase, int yBase, const Array2D<float>& heights) const
-{
-    SetHeightsChecked(xBase, yBase, heights, false);
-}
-
-void TerrainData::SetHeightsDelayLOD(int xBase, int yBase, const Array2D<float>& heights) const
-{
-    SetHeightsChecked(xBase, yBase, heights, true);
-}
-
 int TerrainData::get_alphamapLayers() const
 {
     return Native().GetSplatDatabase().GetDepth();
@@ -120,9 +109,9 @@ int TerrainData::get_alphamapHeight() const
     return Native().GetAlphamapHeight();
 }
 
-Array3D TerrainData::GetAlphamaps(int x, int y, int width, int height) const
+Array3D TerrainBindings::GetAlphamaps(::TerrainData& native, int x, int y, int width, int height)
 {
-    SplatDatabase& splats = Native().GetSplatDatabase();
+    SplatDatabase& splats = native.GetSplatDatabase();
     const int resolution = splats.GetAlphamapResolution();
     if (!RectangleFits(x, width, resolution) || !RectangleFits(y, height, resolution))
         Scripting::RaiseArgumentException("Invalid argument for GetAlphaMaps");
@@ -136,9 +125,9 @@ Array3D TerrainData::GetAlphamaps(int x, int y, int width, int height) const
     return out;
 }
 
-void TerrainData::SetAlphamaps(int x, int y, const Array3D& map) const
+void TerrainBindings::SetAlphamaps(::TerrainData& native, int x, int y, const Array3D& map)
 {
-    SplatDatabase& splats = Native().GetSplatDatabase();
+    SplatDatabase& splats = native.GetSplatDatabase();
     if (map.layers != splats.GetDepth())
         Scripting::RaiseArgumentException("Float array size wrong (layers should be %d)", splats.GetDepth());
     const int resolution = splats.GetAlphamapResolution();
@@ -150,49 +139,45 @@ void TerrainData::SetAlphamaps(int x, int y, const Array3D& map) const
     splats.SetAlphamaps(x, y, map.columns, map.rows, map.values.data(), map.values.size());
 }
 
-int TerrainData::get_detailWidth() const
+int TerrainBindings::DetailWidth(const ::TerrainData& native)
 {
-    const DetailDatabase& details = Native().GetDetailDatabase();
+    const DetailDatabase& details = native.GetDetailDatabase();
     return details.GetPatchCount() * details.GetResolutionPerPatch();
 }
 
-int TerrainData::get_detailHeight() const
+int TerrainBindings::DetailLayerCount(const ::TerrainData& native)
 {
-    return get_detailWidth();
+    return static_cast<int>(native.GetDetailDatabase().GetDetailPrototypes().size());
 }
 
-int TerrainData::get_detailLayerCount() const
+Array2D<int> TerrainBindings::GetDetailLayer(const ::TerrainData& native, int xBase, int yBase, int width, int height,
+                                             int layer)
 {
-    return static_cast<int>(Native().GetDetailDatabase().GetDetailPrototypes().size());
-}
-
-Array2D<int> TerrainData::GetDetailLayer(int xBase, int yBase, int width, int height, int layer) const
-{
-    const int size = get_detailWidth();
+    const int size = DetailWidth(native);
     if (!RectangleFits(xBase, width, size) || !RectangleFits(yBase, height, size))
         Scripting::RaiseArgumentException("TerrainData.GetDetailLayer: the block lies outside the detail map.");
-    if (layer < 0 || layer >= get_detailLayerCount())
+    if (layer < 0 || layer >= DetailLayerCount(native))
         Scripting::RaiseArgumentException("TerrainData.GetDetailLayer: there is no detail layer %d.", layer);
     Array2D<int> out;
     out.rows = height;
     out.columns = width;
     out.values.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     if (!out.values.empty())
-        Native().GetDetailDatabase().GetLayer(xBase, yBase, width, height, layer, out.values.data(), out.values.size());
+        native.GetDetailDatabase().GetLayer(xBase, yBase, width, height, layer, out.values.data(), out.values.size());
     return out;
 }
 
-void TerrainData::SetDetailLayer(int xBase, int yBase, int layer, const Array2D<int>& details) const
+void TerrainBindings::SetDetailLayer(::TerrainData& native, int xBase, int yBase, int layer, const Array2D<int>& details)
 {
-    const int size = get_detailWidth();
+    const int size = DetailWidth(native);
     if (!ShapeMatches(details, int64_t(details.rows) * details.columns) ||
         !RectangleFits(xBase, details.columns, size) || !RectangleFits(yBase, details.rows, size))
         Scripting::RaiseArgumentException("TerrainData.SetDetailLayer: the block lies outside the detail map.");
-    if (layer < 0 || layer >= get_detailLayerCount())
+    if (layer < 0 || layer >= DetailLayerCount(native))
         Scripting::RaiseArgumentException("TerrainData.SetDetailLayer: there is no detail layer %d.", layer);
     if (details.values.empty())
         return;
-    Native().GetDetailDatabase().SetLayer(xBase, yBase, details.columns, details.rows, layer, details.values.data(),
+    native.GetDetailDatabase().SetLayer(xBase, yBase, details.columns, details.rows, layer, details.values.data(),
                                           details.values.size());
 }
 
@@ -220,9 +205,9 @@ void CheckTreeIndex(int index, int count)
 }
 } // namespace
 
-TreeInstance TerrainData::GetTreeInstance(int index) const
+TreeInstance TerrainBindings::GetTreeInstance(const ::TerrainData& native, int index)
 {
-    const dynamic_array<::TreeInstance>& trees = Native().GetTreeDatabase().GetInstances();
+    const dynamic_array<::TreeInstance>& trees = native.GetTreeDatabase().GetInstances();
     CheckTreeIndex(index, static_cast<int>(trees.size()));
     const ::TreeInstance& tree = trees[static_cast<size_t>(index)];
     TreeInstance out;
@@ -236,9 +221,9 @@ TreeInstance TerrainData::GetTreeInstance(int index) const
     return out;
 }
 
-void TerrainData::SetTreeInstance(int index, const TreeInstance& instance) const
+void TerrainBindings::SetTreeInstance(::TerrainData& native, int index, const TreeInstance& instance)
 {
-    TreeDatabase& database = Native().GetTreeDatabase();
+    TreeDatabase& database = native.GetTreeDatabase();
     CheckTreeIndex(index, static_cast<int>(database.GetInstances().size()));
     const ::TreeInstance& stored = database.GetInstances()[static_cast<size_t>(index)];
     if (instance.m_PrototypeIndex != stored.index)
@@ -259,6 +244,67 @@ void TerrainData::SetTreeInstance(int index, const TreeInstance& instance) const
     tree.color = UnpackColor(instance.m_Color);
     tree.lightmapColor = UnpackColor(instance.m_LightmapColor);
     database.SetTree(index, tree);
+}
+
+// ---- The face's members over the bindings ----
+int TerrainData::get_detailWidth() const
+{
+    return TerrainBindings::DetailWidth(Native());
+}
+
+int TerrainData::get_detailHeight() const
+{
+    return get_detailWidth();
+}
+
+int TerrainData::get_detailLayerCount() const
+{
+    return TerrainBindings::DetailLayerCount(Native());
+}
+
+Array2D<float> TerrainData::GetHeights(int xBase, int yBase, int width, int height) const
+{
+    return TerrainBindings::GetHeights(Native(), xBase, yBase, width, height);
+}
+
+void TerrainData::SetHeights(int xBase, int yBase, const Array2D<float>& heights) const
+{
+    TerrainBindings::SetHeights(Native(), xBase, yBase, heights, false);
+}
+
+void TerrainData::SetHeightsDelayLOD(int xBase, int yBase, const Array2D<float>& heights) const
+{
+    TerrainBindings::SetHeights(Native(), xBase, yBase, heights, true);
+}
+
+Array3D TerrainData::GetAlphamaps(int x, int y, int width, int height) const
+{
+    return TerrainBindings::GetAlphamaps(Native(), x, y, width, height);
+}
+
+void TerrainData::SetAlphamaps(int x, int y, const Array3D& map) const
+{
+    TerrainBindings::SetAlphamaps(Native(), x, y, map);
+}
+
+Array2D<int> TerrainData::GetDetailLayer(int xBase, int yBase, int width, int height, int layer) const
+{
+    return TerrainBindings::GetDetailLayer(Native(), xBase, yBase, width, height, layer);
+}
+
+void TerrainData::SetDetailLayer(int xBase, int yBase, int layer, const Array2D<int>& details) const
+{
+    TerrainBindings::SetDetailLayer(Native(), xBase, yBase, layer, details);
+}
+
+TreeInstance TerrainData::GetTreeInstance(int index) const
+{
+    return TerrainBindings::GetTreeInstance(Native(), index);
+}
+
+void TerrainData::SetTreeInstance(int index, const TreeInstance& instance) const
+{
+    TerrainBindings::SetTreeInstance(Native(), index, instance);
 }
 
 void TerrainData::Register()

@@ -52,6 +52,22 @@ static_assert(sizeof(TreeInstance) == 40);
 static_assert(offsetof(TreeInstance, m_WidthScale) == 12 && offsetof(TreeInstance, m_Color) == 24 &&
               offsetof(TreeInstance, m_PrototypeIndex) == 32 && offsetof(TreeInstance, m_TemporaryDistance) == 36);
 
+// The checked calls over a native asset, which the face's members forward to (and which reach
+// an asset without a script wrapper, as the bindings' fuzz target does).
+namespace TerrainBindings
+{
+int DetailWidth(const ::TerrainData& native);
+int DetailLayerCount(const ::TerrainData& native);
+Array2D<float> GetHeights(const ::TerrainData& native, int xBase, int yBase, int width, int height);
+void SetHeights(::TerrainData& native, int xBase, int yBase, const Array2D<float>& heights, bool delayLod);
+Array3D GetAlphamaps(::TerrainData& native, int x, int y, int width, int height);
+void SetAlphamaps(::TerrainData& native, int x, int y, const Array3D& map);
+Array2D<int> GetDetailLayer(const ::TerrainData& native, int xBase, int yBase, int width, int height, int layer);
+void SetDetailLayer(::TerrainData& native, int xBase, int yBase, int layer, const Array2D<int>& details);
+TreeInstance GetTreeInstance(const ::TerrainData& native, int index);
+void SetTreeInstance(::TerrainData& native, int index, const TreeInstance& instance);
+} // namespace TerrainBindings
+
 class TerrainData : public Object
 {
 public:
@@ -85,8 +101,5 @@ public:
     void SetTreeInstance(int index, const TreeInstance& instance) const;
 
     static void Register();
-
-private:
-    void SetHeightsChecked(int xBase, int yBase, const Array2D<float>& heights, bool delayLod) const;
 };
 } // namespace OrvaneEngine
