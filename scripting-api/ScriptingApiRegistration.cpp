@@ -62,6 +62,7 @@
 #include "scripting-api/OrvaneConnectSettings.h"
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -252,4 +253,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioListenerRef::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();
+    OrvaneEngine::NavMeshAgentRef::Register();
 }

@@ -3,16 +3,22 @@
 // corners never outlive a new calculation, ray casts stop at the box, samples land on the
 // floor, the triangulation comes in threes, the hit record's flag and refused arguments; and,
 // without a mesh, three empty triangulation arrays.
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Navigation/NavMesh.h"
+#include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
 
@@ -52,6 +58,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Agent != nullptr)
+            DestroyObjectHighLevel(m_Agent);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         if (m_Layer >= 0 && GetNavMeshManagerPtr() != nullptr)
             GetNavMeshManager().UnloadData(m_Layer);
         ScriptingApiTest::TearDown();
@@ -86,7 +95,25 @@ protected:
         ASSERT_GE(m_Layer, 0);
     }
 
+    // An agent standing at the point, on a clock of 50 frames a second.
+    ::NavMeshAgent& MakeAgent(const Vector3f& at)
+    {
+        auto* time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        time->ResetTime(true);
+        time->SetCaptureFramerate(50);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        time->Update();
+        time->Update();
+        m_Agent = &CreateGameObject("agent", "Transform", nullptr);
+        m_Agent->GetComponentTransform().SetPosition(at);
+        AddComponents(*m_Agent, "NavMeshAgent", nullptr);
+        return *m_Agent->QueryComponent<::NavMeshAgent>();
+    }
+
     NavMeshAreas* m_Areas = nullptr;
+    Orvane::GameObject* m_Agent = nullptr;
     int m_Layer = -1;
 };
 
@@ -182,5 +209,44 @@ TEST_F(NavMeshScriptTest, RaysStopAtTheBoxAndSamplesLandOnTheFloor)
     EXPECT_FALSE(NavMesh::SamplePosition(Vector3(3.0f, 0.0f, 3.0f), hit, std::numeric_limits<float>::infinity(),
                                          NavMesh::kAllAreas));
     EXPECT_EQ(log.Entries(), 1u);
+}
+TEST_F(NavMeshScriptTest, AnAgentWalksRoundTheBoxToItsGoal)
+{
+    LoadFloorWithBox();
+    const OrvaneEngine::NavMeshAgentRef agent = OrvaneEngine::NavMeshAgentRef::From(&MakeAgent(Vector3f(2, 0, 9)));
+    ASSERT_TRUE(agent);
+    agent.set_stoppingDistance(0.5f);
+
+    CapturedLog log;
+    EXPECT_FALSE(agent.SetDestination(Vector3(std::numeric_limits<float>::infinity(), 0.0f, 9.0f)));
+    EXPECT_EQ(log.Entries(), 1u);
+    ASSERT_TRUE(agent.SetDestination(Vector3(14.0f, 0.0f, 9.0f)));
+
+    // Each read of the path is a new object with the same corners.
+    for (int frame = 0; frame < 3; ++frame)
+        gPlayerLoopCallbacks.AIUpdate();
+    const std::unique_ptr<NavMeshPath> first = agent.get_path();
+    const std::unique_ptr<NavMeshPath> second = agent.get_path();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->get_corners().size(), second->get_corners().size());
+    EXPECT_GT(first->get_corners().size(), 2u);
+
+    const Transform& transform = m_Agent->GetComponentTransform();
+    bool arrived = false;
+    for (int frame = 0; frame < 50 * 30 && !arrived; ++frame)
+    {
+        gPlayerLoopCallbacks.AIUpdate();
+        const Vector3f p = transform.GetPosition();
+        arrived = std::hypot(p.x - 14.0f, p.z - 9.0f) <= 0.5f + 0.05f && !agent.get_pathPending() &&
+                  agent.get_remainingDistance() <= 0.5f;
+    }
+    EXPECT_TRUE(arrived) << transform.GetPosition().x << " " << transform.GetPosition().z;
+
+    // The retired Stop(bool) is Stop().
+    agent.Stop(true);
+    agent.Resume();
+    NavMeshPath path;
+    EXPECT_TRUE(agent.CalculatePath(Vector3(2.0f, 0.0f, 2.0f), path));
+    EXPECT_FALSE(path.get_corners().empty());
 }
 } // namespace NavMeshScriptTests
