@@ -15,6 +15,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "fuzz/FuzzRequire.h"
+#include "scripting-api/Terrain/Testing/BindingsTerrainAsset.h"
 #include "scripting-api/Terrain/TerrainData.h"
 
 #include <cmath>
@@ -29,29 +30,13 @@ namespace
 using FuzzRequire::Require;
 namespace Bindings = OrvaneEngine::TerrainBindings;
 
-template<class T>
-dynamic_array<T> Two()
-{
-    dynamic_array<T> out(kMemTempAlloc);
-    out.push_back(T());
-    out.push_back(T());
-    return out;
-}
-
 ::TerrainData& Asset()
 {
     static ::TerrainData* asset = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(nullptr);
-        auto* data =
-            static_cast<::TerrainData*>(Object::Produce(::TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        data->GetHeightmap().SetResolution(33);
-        data->GetSplatDatabase().SetAlphamapResolution(16);
-        data->GetSplatDatabase().SetSplatPrototypes(Two<SplatPrototype>());
-        data->GetDetailDatabase().SetDetailPrototypes(Two<DetailPrototype>());
-        data->GetDetailDatabase().SetDetailResolution(32, 8);
-        data->GetTreeDatabase().SetTreePrototypes(Two<TreePrototype>());
+        ::TerrainData* data = &TerrainBindingsTesting::MakeBindingsTerrainAsset();
         ::TreeInstance tree;
         tree.position = Vector3f(0.25f, 0.0f, 0.5f);
         data->GetTreeDatabase().AddTree(tree);

@@ -4,9 +4,9 @@
 // refusal texts, layer indices checked before the databases, and trees that may change only
 // their scales, rotation and colours.
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Terrain/Testing/BindingsTerrainAsset.h"
 #include "scripting-api/Terrain/TerrainData.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -33,27 +33,13 @@ Array2D<float> Filled(int rows, int columns, float value)
     return out;
 }
 
-template<class T>
-dynamic_array<T> Two()
-{
-    dynamic_array<T> out(kMemTempAlloc);
-    out.push_back(T());
-    out.push_back(T());
-    return out;
-}
-
 class TerrainDataScriptTest : public ScriptingApiTesting::ScriptingApiTest
 {
 protected:
     void SetUp() override
     {
         ScriptingApiTest::SetUp();
-        m_Native = ObjectTransferTesting::Produce<::TerrainData>();
-        m_Native->GetHeightmap().SetResolution(33);
-        m_Native->GetSplatDatabase().SetAlphamapResolution(16);
-        m_Native->GetSplatDatabase().SetSplatPrototypes(Two<SplatPrototype>());
-        m_Native->GetDetailDatabase().SetDetailPrototypes(Two<DetailPrototype>());
-        m_Native->GetDetailDatabase().SetDetailResolution(32, 8);
+        m_Native = &TerrainBindingsTesting::MakeBindingsTerrainAsset();
         m_Data = ScriptTerrainData::From(m_Native);
         ASSERT_NE(m_Data, nullptr);
     }
@@ -148,7 +134,6 @@ TEST_F(TerrainDataScriptTest, TreesChangeOnlyScalesRotationAndColours)
 {
     ::TreeInstance tree;
     tree.position = Vector3f(0.5f, 0.0f, 0.25f);
-    m_Native->GetTreeDatabase().SetTreePrototypes(Two<TreePrototype>());
     ASSERT_TRUE(m_Native->GetTreeDatabase().AddTree(tree));
     ASSERT_EQ(m_Data->get_treeInstanceCount(), 1);
 
