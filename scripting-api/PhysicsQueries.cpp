@@ -1,8 +1,11 @@
 #include "scripting-api/PhysicsQueries.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "scripting-api/Physics2D/Physics2D.h"
 
 namespace OrvaneEngine
 {
@@ -59,14 +62,43 @@ bool PhysicsQueries::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
     return true;
 }
 
-void PhysicsQueries::GetRayIntersectionAll(const Ray&, float, int, std::vector<RaycastHit2D>& hits)
+namespace
+{
+// The script record with the collider's game object and its sprite's sorting beside it.
+PhysicsQueryHit2D QueryHitOf(const RaycastHit2D& hit)
+{
+    PhysicsQueryHit2D out;
+    out.point = hit.m_Point;
+    out.normal = hit.m_Normal;
+    out.fraction = hit.m_Fraction;
+    ::Collider2D* collider = hit.m_Collider.NativeOrNull();
+    Orvane::GameObject* go = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+    if (go == nullptr)
+        return out;
+    out.collider = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(go)));
+    if (const SpriteRenderer* sprite = go->QueryComponent<SpriteRenderer>())
+    {
+        out.hasSpriteRenderer = true;
+        out.sortingLayerID = sprite->GetSortingLayerID();
+        out.sortingOrder = sprite->GetSortingOrder();
+    }
+    return out;
+}
+} // namespace
+
+void PhysicsQueries::GetRayIntersectionAll(const Ray& ray, float maxDistance, int layerMask,
+                                           std::vector<PhysicsQueryHit2D>& hits)
 {
     hits.clear();
+    for (const RaycastHit2D& hit : Physics2D::GetRayIntersectionAll(ray, maxDistance, layerMask))
+        hits.push_back(QueryHitOf(hit));
 }
 
-RaycastHit2D PhysicsQueries::Raycast2D(const Vector2&, const Vector2&, float, int)
+PhysicsQueryHit2D PhysicsQueries::Raycast2D(const Vector2& origin, const Vector2& direction, float distance,
+                                            int layerMask)
 {
-    return RaycastHit2D();
+    const RaycastHit2D hit = Physics2D::Raycast(origin, direction, distance, layerMask);
+    return hit ? QueryHitOf(hit) : PhysicsQueryHit2D();
 }
 
 PhysicsQueries& GetPhysicsQueries()

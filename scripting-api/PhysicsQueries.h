@@ -1,9 +1,9 @@
 #pragma once
 // PhysicsQueries: the ray casts scripts make into the 3D and 2D physics scenes. The 3D calls
-// go to the 3D physics module's raycaster (IRaycast) when the module is there; the 2D calls,
-// until a module installs its own queries, answer no hits. Hits name the collider's game
-// object; a 2D hit also carries the sorting of the sprite renderer on that object, when it
-// has one.
+// go to the 3D physics module's raycaster (IRaycast) when the module is there; the 2D calls
+// answer through the script face of the 2D world (Physics2D), with no hits while there is no
+// 2D world. Hits name the collider's game object; a 2D hit also carries the sorting of the
+// sprite renderer on that object, when it has one, which is what the UI's raycasters order by.
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Ray.h"
 #include "scripting-api/Vector2.h"
@@ -21,7 +21,7 @@ struct RaycastHit
     GameObjectRef collider;
 };
 
-struct RaycastHit2D
+struct PhysicsQueryHit2D
 {
     Vector2 point;
     Vector2 normal;
@@ -44,9 +44,9 @@ public:
     virtual bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
     // Physics2D.GetRayIntersectionAll: every 2D collider the 3D ray meets.
     virtual void GetRayIntersectionAll(const Ray& ray, float maxDistance, int layerMask,
-                                       std::vector<RaycastHit2D>& hits);
+                                       std::vector<PhysicsQueryHit2D>& hits);
     // Physics2D.Raycast: the first 2D hit from the origin along the direction.
-    virtual RaycastHit2D Raycast2D(const Vector2& origin, const Vector2& direction, float distance, int layerMask);
+    virtual PhysicsQueryHit2D Raycast2D(const Vector2& origin, const Vector2& direction, float distance, int layerMask);
 };
 
 PhysicsQueries& GetPhysicsQueries();

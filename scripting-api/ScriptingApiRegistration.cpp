@@ -62,7 +62,9 @@
 #include "scripting-api/OrvaneConnectSettings.h"
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/ProceduralMaterial.h"
 #include "scripting-api/ProjectorRef.h"
@@ -88,6 +90,7 @@
 #include "scripting-api/SpriteRendererRef.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
+#include "scripting-api/Terrain/TerrainData.h"
 #include "scripting-api/TextAssetRef.h"
 #include "scripting-api/Texture.h"
 #include "scripting-api/Texture2D.h"
@@ -248,4 +251,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
+    OrvaneEngine::Physics2D::Register();
+    OrvaneEngine::TerrainData::Register();
+    OrvaneEngine::NavMeshAgentRef::Register();
 }

@@ -138,7 +138,7 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
         }
         if (m_BlockingObjects == TwoD || m_BlockingObjects == All)
         {
-            const RaycastHit2D hit =
+            const PhysicsQueryHit2D hit =
                 physics.Raycast2D(Vector2(ray.get_origin().x, ray.get_origin().y),
                                   Vector2(ray.get_direction().x, ray.get_direction().y), dist, m_BlockingMask);
             if (hit.collider)

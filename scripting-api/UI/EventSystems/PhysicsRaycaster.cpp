@@ -95,12 +95,12 @@ void Physics2DRaycaster::Raycast(PointerEventData& eventData, std::vector<Raycas
     float distance = 0.0f;
     if (!ComputeRay(eventData, camera, ray, distance))
         return;
-    std::vector<RaycastHit2D>& hits = m_Hits2D;
+    std::vector<PhysicsQueryHit2D>& hits = m_Hits2D;
     hits.clear();
     GetPhysicsQueries().GetRayIntersectionAll(ray, distance, get_finalEventMask(), hits);
     Orvane::GameObject* cameraObject = camera.Native().GetGameObjectPtr();
     const Vector3 eye = PositionOf(HandleOf(cameraObject));
-    for (const RaycastHit2D& hit : hits)
+    for (const PhysicsQueryHit2D& hit : hits)
     {
         RaycastResult result;
         result.gameObject = hit.collider;

@@ -33,7 +33,7 @@ private:
 
 protected:
     std::vector<RaycastHit> m_Hits;
-    std::vector<RaycastHit2D> m_Hits2D;
+    std::vector<PhysicsQueryHit2D> m_Hits2D;
 };
 
 class Physics2DRaycaster : public PhysicsRaycaster

@@ -60,7 +60,7 @@ bool ScriptedPhysics::Raycast(const OrvaneEngine::Ray&, OrvaneEngine::RaycastHit
 }
 
 void ScriptedPhysics::GetRayIntersectionAll(const OrvaneEngine::Ray&, float maxDistance, int layerMask,
-                                            std::vector<OrvaneEngine::RaycastHit2D>& hits)
+                                            std::vector<OrvaneEngine::PhysicsQueryHit2D>& hits)
 {
     masksAsked.push_back(layerMask);
     distancesAsked.push_back(maxDistance);
@@ -73,7 +73,7 @@ void ScriptedPhysics::GetRayIntersectionAll(const OrvaneEngine::Ray&, float maxD
     }
 }
 
-OrvaneEngine::RaycastHit2D ScriptedPhysics::Raycast2D(const Vector2&, const Vector2&, float, int layerMask)
+OrvaneEngine::PhysicsQueryHit2D ScriptedPhysics::Raycast2D(const Vector2&, const Vector2&, float, int layerMask)
 {
     masksAsked.push_back(layerMask);
     return blockingHit2D;

@@ -56,11 +56,11 @@ class ScriptedPhysics : public OrvaneEngine::PhysicsQueries
 {
 public:
     std::vector<OrvaneEngine::RaycastHit> hits3D;
-    std::vector<OrvaneEngine::RaycastHit2D> hits2D;
+    std::vector<OrvaneEngine::PhysicsQueryHit2D> hits2D;
     // What Raycast and Raycast2D answer: the nearest 3D hit and the first 2D hit.
     bool blocking3D = false;
     OrvaneEngine::RaycastHit blockingHit;
-    OrvaneEngine::RaycastHit2D blockingHit2D;
+    OrvaneEngine::PhysicsQueryHit2D blockingHit2D;
     std::vector<int> masksAsked;
     std::vector<float> distancesAsked;
 
@@ -69,8 +69,8 @@ public:
     bool Raycast(const OrvaneEngine::Ray& ray, OrvaneEngine::RaycastHit& hit, float maxDistance,
                  int layerMask) override;
     void GetRayIntersectionAll(const OrvaneEngine::Ray& ray, float maxDistance, int layerMask,
-                               std::vector<OrvaneEngine::RaycastHit2D>& hits) override;
-    OrvaneEngine::RaycastHit2D Raycast2D(const OrvaneEngine::Vector2& origin, const OrvaneEngine::Vector2& direction,
+                               std::vector<OrvaneEngine::PhysicsQueryHit2D>& hits) override;
+    OrvaneEngine::PhysicsQueryHit2D Raycast2D(const OrvaneEngine::Vector2& origin, const OrvaneEngine::Vector2& direction,
                                          float distance, int layerMask) override;
 };
 

@@ -136,8 +136,8 @@ TEST_F(RaycasterTest, TwoDHitsSortByTheirSpritesLayerBeforeDistance)
     Build("Near\nFar");
     Place(Object("Near"), 0, 0, 2);
     Place(Object("Far"), 0, 0, 8);
-    OrvaneEngine::RaycastHit2D near{Vector2(1, 2), Vector2(0, 1), 0.0f, Handle("Near")};
-    OrvaneEngine::RaycastHit2D far{Vector2(3, 4), Vector2(0, 1), 0.0f, Handle("Far"), true, 22, 0};
+    OrvaneEngine::PhysicsQueryHit2D near{Vector2(1, 2), Vector2(0, 1), 0.0f, Handle("Near")};
+    OrvaneEngine::PhysicsQueryHit2D far{Vector2(3, 4), Vector2(0, 1), 0.0f, Handle("Far"), true, 22, 0};
     physics.hits2D = {near, far};
     std::vector<RaycastResult> results;
     Get<ES::EventSystem>("Sys").RaycastAll(*data, results);

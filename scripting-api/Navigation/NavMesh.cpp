@@ -1,0 +1,187 @@
+#include "scripting-api/Navigation/NavMesh.h"
+
+#include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
+#include "Runtime/AI/Internal/NavMeshAreas.h"
+#include "Runtime/AI/Internal/NavMeshManager.h"
+#include "Runtime/AI/Internal/NavMeshPath.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <string>
+
+namespace OrvaneEngine
+{
+namespace
+{
+Vector3f EngineNavVector(const Vector3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+bool IsFiniteNavVector(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool RefuseNavQuery(const char* call, const char* argument)
+{
+    WarningString((std::string("NavMesh.") + call + ": the " + argument +
+                   " is not a finite number; the query was refused.")
+                      .c_str());
+    return false;
+}
+
+// The manager when a mesh is loaded to ask; null otherwise.
+NavMeshManager* LoadedMesh()
+{
+    NavMeshManager* manager = GetNavMeshManagerPtr();
+    return manager != nullptr && manager->GetInternalNavMeshQuery() != nullptr ? manager : nullptr;
+}
+
+// The area mask and the area table's costs, as the agents' filters carry them.
+dtQueryFilter FilterFor(int areaMask)
+{
+    dtQueryFilter filter;
+    filter.setIncludeMask(static_cast<uint32_t>(areaMask));
+    if (const NavMeshAreas* areas = GetNavMeshAreasPtr())
+    {
+        for (int i = 0; i < dtQueryFilter::kAreaCount; ++i)
+            filter.setAreaCost(i, areas->GetAreaCost(unsigned(i)));
+    }
+    return filter;
+}
+
+void CopyHit(const ::NavMeshHit& from, NavMeshHit& to)
+{
+    to.m_Position = Vector3(from.position.x, from.position.y, from.position.z);
+    to.m_Normal = Vector3(from.normal.x, from.normal.y, from.normal.z);
+    to.m_Distance = from.distance;
+    to.m_Mask = from.mask;
+    to.m_Hit = from.hit;
+}
+
+template<class Query>
+bool RunQuery(NavMeshHit& hit, Query query)
+{
+    NavMeshManager* manager = LoadedMesh();
+    if (manager == nullptr)
+        return false;
+    ::NavMeshHit found = {};
+    const bool result = query(*manager, &found);
+    CopyHit(found, hit);
+    return result;
+}
+} // namespace
+
+bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask)
+{
+    hit = NavMeshHit();
+    if (!IsFiniteNavVector(sourcePosition))
+        return RefuseNavQuery("Raycast", "source position");
+    if (!IsFiniteNavVector(targetPosition))
+        return RefuseNavQuery("Raycast", "target position");
+    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out) {
+        return m.Raycast(out, EngineNavVector(sourcePosition), EngineNavVector(targetPosition), FilterFor(areaMask));
+    });
+}
+
+bool NavMesh::FindClosestEdge(const Vector3& sourcePosition, NavMeshHit& hit, int areaMask)
+{
+    hit = NavMeshHit();
+    if (!IsFiniteNavVector(sourcePosition))
+        return RefuseNavQuery("FindClosestEdge", "source position");
+    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out) {
+        return m.DistanceToEdge(out, EngineNavVector(sourcePosition), FilterFor(areaMask));
+    });
+}
+
+bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask)
+{
+    hit = NavMeshHit();
+    if (!IsFiniteNavVector(sourcePosition))
+        return RefuseNavQuery("SamplePosition", "source position");
+    if (!std::isfinite(maxDistance))
+        return RefuseNavQuery("SamplePosition", "distance");
+    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out) {
+        return m.SamplePosition(out, EngineNavVector(sourcePosition), FilterFor(areaMask), maxDistance);
+    });
+}
+
+bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
+                            NavMeshPath& path)
+{
+    path.ClearCorners();
+    if (!IsFiniteNavVector(sourcePosition))
+        return RefuseNavQuery("CalculatePath", "source position");
+    if (!IsFiniteNavVector(targetPosition))
+        return RefuseNavQuery("CalculatePath", "target position");
+    NavMeshManager* manager = LoadedMesh();
+    if (manager == nullptr)
+        return false;
+    return manager->CalculatePolygonPath(&path.Native(), EngineNavVector(sourcePosition),
+                                         EngineNavVector(targetPosition), FilterFor(areaMask)) > 0;
+}
+
+NavMeshTriangulation NavMesh::CalculateTriangulation()
+{
+    NavMeshTriangulation out;
+    const NavMeshManager* manager = LoadedMesh();
+    if (manager == nullptr)
+        return out;
+    NavMeshManager::Triangulation triangulation;
+    manager->Triangulate(triangulation);
+    out.vertices.reserve(triangulation.vertices.size());
+    for (const Vector3f& v : triangulation.vertices)
+        out.vertices.emplace_back(v.x, v.y, v.z);
+    out.indices.assign(triangulation.indices.begin(), triangulation.indices.end());
+    out.areas.assign(triangulation.areas.begin(), triangulation.areas.end());
+    return out;
+}
+
+void NavMesh::SetAreaCost(int areaIndex, float cost)
+{
+    if (NavMeshAreas* areas = GetNavMeshAreasPtr())
+        areas->SetAreaCost(static_cast<unsigned>(areaIndex), cost);
+}
+
+float NavMesh::GetAreaCost(int areaIndex)
+{
+    const NavMeshAreas* areas = GetNavMeshAreasPtr();
+    return areas != nullptr ? areas->GetAreaCost(static_cast<unsigned>(areaIndex)) : 0.0f;
+}
+
+int NavMesh::GetAreaFromName(const std::string& areaName)
+{
+    const NavMeshAreas* areas = GetNavMeshAreasPtr();
+    return areas != nullptr ? areas->GetAreaFromName(areaName) : -1;
+}
+
+float NavMesh::get_avoidancePredictionTime()
+{
+    const NavMeshManager* manager = GetNavMeshManagerPtr();
+    return manager != nullptr ? manager->GetAvoidancePredictionTime() : 0.0f;
+}
+
+void NavMesh::set_avoidancePredictionTime(float value)
+{
+    if (!std::isfinite(value))
+    {
+        WarningString("NavMesh.avoidancePredictionTime: a time that is not finite was refused.");
+        return;
+    }
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->SetAvoidancePredictionTime(value);
+}
+
+int NavMesh::get_pathfindingIterationsPerFrame()
+{
+    const NavMeshManager* manager = GetNavMeshManagerPtr();
+    return manager != nullptr ? manager->GetPathfindingIterationsPerFrame() : 0;
+}
+
+void NavMesh::set_pathfindingIterationsPerFrame(int value)
+{
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->SetPathfindingIterationsPerFrame(value);
+}
+} // namespace OrvaneEngine

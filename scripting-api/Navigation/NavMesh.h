@@ -1,0 +1,52 @@
+#pragma once
+// NavMesh: the static script entry to the navigation mesh: ray casts along it, the nearest
+// point and edge, paths, area costs and the triangulation. Positions and distances that are not
+// finite are refused with a log line (and a cleared hit) before the mesh is asked; without a
+// mesh every query answers false with a cleared hit.
+#include "scripting-api/Navigation/NavMeshHit.h"
+#include "scripting-api/Navigation/NavMeshPath.h"
+#include "scripting-api/Vector3.h"
+
+#include <string>
+#include <vector>
+
+namespace OrvaneEngine
+{
+struct NavMeshTriangulation
+{
+    std::vector<Vector3> vertices;
+    // Three per triangle.
+    std::vector<int> indices;
+    // One area index per triangle.
+    std::vector<int> areas;
+
+    const std::vector<int>& get_layers() const { return areas; }
+};
+
+class NavMesh
+{
+public:
+    static constexpr int kAllAreas = -1;
+
+    static bool Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask);
+    static bool FindClosestEdge(const Vector3& sourcePosition, NavMeshHit& hit, int areaMask);
+    static bool SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask);
+    // Clears the path's corners first, so none from an earlier calculation survive a failed one.
+    static bool CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
+                              NavMeshPath& path);
+    static NavMeshTriangulation CalculateTriangulation();
+
+    // The costs held in the navigation area table; an index past it logs and changes nothing.
+    static void SetAreaCost(int areaIndex, float cost);
+    static float GetAreaCost(int areaIndex);
+    static int GetAreaFromName(const std::string& areaName);
+    static void SetLayerCost(int layer, float cost) { SetAreaCost(layer, cost); }
+    static float GetLayerCost(int layer) { return GetAreaCost(layer); }
+    static int GetNavMeshLayerFromName(const std::string& layerName) { return GetAreaFromName(layerName); }
+
+    static float get_avoidancePredictionTime();
+    static void set_avoidancePredictionTime(float value);
+    static int get_pathfindingIterationsPerFrame();
+    static void set_pathfindingIterationsPerFrame(int value);
+};
+} // namespace OrvaneEngine

@@ -1,0 +1,252 @@
+// The static navigation face over the real navigation module and a mesh loaded at run time:
+// 16 x 16 units of floor with a 4 x 6 box cut out of it. Paths bend round the box, a path's
+// corners never outlive a new calculation, ray casts stop at the box, samples land on the
+// floor, the triangulation comes in threes, the hit record's flag and refused arguments; and,
+// without a mesh, three empty triangulation arrays.
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/NavMeshAreas.h"
+#include "Runtime/AI/Internal/NavMeshData.h"
+#include "Runtime/AI/Internal/NavMeshManager.h"
+#include "Runtime/AI/Internal/NavMeshModule.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Navigation/NavMesh.h"
+#include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "tools/navmesh-tiles/TileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace NavMeshScriptTests
+{
+using OrvaneEngine::NavMesh;
+using OrvaneEngine::NavMeshHit;
+using OrvaneEngine::NavMeshPath;
+using OrvaneEngine::Vector3;
+
+void RegisterNavigationModuleClasses()
+{
+    ModuleManager::ResetForTests();
+    RegisterModule_AI();
+    ClassRegistrationContext context;
+    ModuleManager::Get().InvokeRegisterClasses(context);
+}
+
+class NavMeshScriptTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterNavigationModuleClasses);
+        ScriptingApiTest::SetUp();
+        ModuleManager::Get().m_InitializeModule.Invoke();
+        m_Areas = static_cast<NavMeshAreas*>(
+            Object::Produce(NavMeshAreas::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Areas->Reset();
+        SetManagerPtrInContext(ManagerContext::kNavMeshAreas, m_Areas);
+    }
+    void TearDown() override
+    {
+        if (m_Agent != nullptr)
+            DestroyObjectHighLevel(m_Agent);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        if (m_Layer >= 0 && GetNavMeshManagerPtr() != nullptr)
+            GetNavMeshManager().UnloadData(m_Layer);
+        ScriptingApiTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kNavMeshAreas, nullptr);
+        ModuleManager::Get().m_CleanupModule.Invoke();
+        ModuleManager::ResetForTests();
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
+    }
+    // The floor of 2-unit cells with cells x 3-4, z 3-5 (x 6..10, z 6..12) left out: the box.
+    void LoadFloorWithBox()
+    {
+        ASSERT_NE(GetNavMeshManagerPtr(), nullptr);
+        navmeshtiles::TileDescription floor;
+        floor.gridX = floor.gridZ = 8;
+        for (int x = 3; x <= 4; ++x)
+            for (int z = 3; z <= 5; ++z)
+                floor.holes.push_back({x, z});
+        NavMeshParams params;
+        params.tileSize = 16.0f;
+        params.walkableHeight = 2.0f;
+        params.walkableRadius = 0.5f;
+        params.walkableClimb = 0.4f;
+        params.cellSize = 0.25f;
+        auto* data =
+            static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        data->SetName("floor");
+        data->SetNavMeshParams(params);
+        NavMeshTileData tile;
+        tile.m_MeshData = navmeshtiles::BuildTileBlob(floor);
+        data->GetNavMeshTiles().push_back(std::move(tile));
+        m_Layer = GetNavMeshManager().LoadData(data);
+        ASSERT_GE(m_Layer, 0);
+    }
+
+    // An agent standing at the point, on a clock of 50 frames a second.
+    ::NavMeshAgent& MakeAgent(const Vector3f& at)
+    {
+        auto* time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        time->ResetTime(true);
+        time->SetCaptureFramerate(50);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        time->Update();
+        time->Update();
+        m_Agent = &CreateGameObject("agent", "Transform", nullptr);
+        m_Agent->GetComponentTransform().SetPosition(at);
+        AddComponents(*m_Agent, "NavMeshAgent", nullptr);
+        return *m_Agent->QueryComponent<::NavMeshAgent>();
+    }
+
+    NavMeshAreas* m_Areas = nullptr;
+    Orvane::GameObject* m_Agent = nullptr;
+    int m_Layer = -1;
+};
+
+TEST_F(NavMeshScriptTest, WithoutAMeshEveryAnswerIsEmpty)
+{
+    const OrvaneEngine::NavMeshTriangulation triangulation = NavMesh::CalculateTriangulation();
+    EXPECT_TRUE(triangulation.vertices.empty());
+    EXPECT_TRUE(triangulation.indices.empty());
+    EXPECT_TRUE(triangulation.areas.empty());
+    NavMeshHit hit;
+    hit.set_hit(true);
+    EXPECT_FALSE(NavMesh::Raycast(Vector3(0, 0, 0), Vector3(1, 0, 0), hit, NavMesh::kAllAreas));
+    EXPECT_FALSE(hit.get_hit());
+    NavMeshPath path;
+    EXPECT_FALSE(NavMesh::CalculatePath(Vector3(0, 0, 0), Vector3(1, 0, 0), NavMesh::kAllAreas, path));
+    EXPECT_TRUE(path.get_corners().empty());
+    EXPECT_EQ(path.get_status(), OrvaneEngine::NavMeshPathStatus::PathInvalid);
+}
+
+TEST_F(NavMeshScriptTest, HitFlagStoresOneAndReadsAnyNonZero)
+{
+    NavMeshHit hit;
+    hit.set_hit(true);
+    EXPECT_EQ(hit.m_Hit, 1);
+    hit.m_Hit = 7;
+    EXPECT_TRUE(hit.get_hit());
+    hit.set_hit(false);
+    EXPECT_EQ(hit.m_Hit, 0);
+}
+
+TEST_F(NavMeshScriptTest, PathsBendRoundTheBoxAndCornersNeverGoStale)
+{
+    LoadFloorWithBox();
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(2.0f, 0.0f, 9.0f), Vector3(14.0f, 0.0f, 9.0f), NavMesh::kAllAreas,
+                                       path));
+    EXPECT_EQ(path.get_status(), OrvaneEngine::NavMeshPathStatus::PathComplete);
+    const std::vector<Vector3> corners = path.get_corners();
+    ASSERT_GT(corners.size(), 2u);
+    EXPECT_NEAR(corners.front().x, 2.0f, 0.3f);
+    EXPECT_NEAR(corners.back().x, 14.0f, 0.3f);
+    // Some corner leaves the straight line z = 9 to pass the box (z 6..12).
+    bool bends = false;
+    for (const Vector3& corner : corners)
+        bends = bends || corner.z <= 6.1f || corner.z >= 11.9f;
+    EXPECT_TRUE(bends);
+
+    std::vector<Vector3> two(2);
+    EXPECT_EQ(path.GetCornersNonAlloc(&two), 2);
+    EXPECT_EQ(path.GetCornersNonAlloc(nullptr), 0);
+
+    // A calculation that fails leaves no corner of the last one behind.
+    CapturedLog log;
+    EXPECT_FALSE(NavMesh::CalculatePath(Vector3(2.0f, 0.0f, 9.0f),
+                                        Vector3(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f),
+                                        NavMesh::kAllAreas, path));
+    EXPECT_TRUE(path.get_corners().empty());
+    EXPECT_TRUE(log.Contains("NavMesh.CalculatePath: the target position is not a finite number"));
+
+    // A straight path on open floor: its two ends.
+    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(1.0f, 0.0f, 1.0f), Vector3(15.0f, 0.0f, 1.0f), NavMesh::kAllAreas,
+                                       path));
+    EXPECT_EQ(path.get_corners().size(), 2u);
+}
+
+TEST_F(NavMeshScriptTest, RaysStopAtTheBoxAndSamplesLandOnTheFloor)
+{
+    LoadFloorWithBox();
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::Raycast(Vector3(2.0f, 0.0f, 9.0f), Vector3(14.0f, 0.0f, 9.0f), hit, NavMesh::kAllAreas));
+    EXPECT_TRUE(hit.get_hit());
+    EXPECT_NEAR(hit.get_position().x, 6.0f, 0.3f);
+    EXPECT_NEAR(hit.get_distance(), 4.0f, 0.3f);
+
+    EXPECT_FALSE(NavMesh::Raycast(Vector3(2.0f, 0.0f, 2.0f), Vector3(14.0f, 0.0f, 2.0f), hit, NavMesh::kAllAreas));
+    EXPECT_FALSE(hit.get_hit());
+
+    EXPECT_TRUE(NavMesh::SamplePosition(Vector3(3.0f, 1.0f, 3.0f), hit, 2.0f, NavMesh::kAllAreas));
+    EXPECT_NEAR(hit.get_position().y, 0.0f, 0.1f);
+    EXPECT_NEAR(hit.get_position().x, 3.0f, 0.01f);
+
+    EXPECT_TRUE(NavMesh::FindClosestEdge(Vector3(5.0f, 0.0f, 9.0f), hit, NavMesh::kAllAreas));
+    EXPECT_NEAR(hit.get_distance(), 1.0f, 0.3f);
+
+    const OrvaneEngine::NavMeshTriangulation triangulation = NavMesh::CalculateTriangulation();
+    ASSERT_FALSE(triangulation.areas.empty());
+    EXPECT_EQ(triangulation.indices.size(), 3 * triangulation.areas.size());
+    EXPECT_EQ(&triangulation.get_layers(), &triangulation.areas);
+    for (int index : triangulation.indices)
+        ASSERT_LT(size_t(index), triangulation.vertices.size());
+
+    CapturedLog log;
+    EXPECT_FALSE(NavMesh::SamplePosition(Vector3(3.0f, 0.0f, 3.0f), hit, std::numeric_limits<float>::infinity(),
+                                         NavMesh::kAllAreas));
+    EXPECT_EQ(log.Entries(), 1u);
+}
+TEST_F(NavMeshScriptTest, AnAgentWalksRoundTheBoxToItsGoal)
+{
+    LoadFloorWithBox();
+    const OrvaneEngine::NavMeshAgentRef agent = OrvaneEngine::NavMeshAgentRef::From(&MakeAgent(Vector3f(2, 0, 9)));
+    ASSERT_TRUE(agent);
+    agent.set_stoppingDistance(0.5f);
+
+    CapturedLog log;
+    EXPECT_FALSE(agent.SetDestination(Vector3(std::numeric_limits<float>::infinity(), 0.0f, 9.0f)));
+    EXPECT_EQ(log.Entries(), 1u);
+    ASSERT_TRUE(agent.SetDestination(Vector3(14.0f, 0.0f, 9.0f)));
+
+    // Each read of the path is a new object with the same corners.
+    for (int frame = 0; frame < 3; ++frame)
+        gPlayerLoopCallbacks.AIUpdate();
+    const std::unique_ptr<NavMeshPath> first = agent.get_path();
+    const std::unique_ptr<NavMeshPath> second = agent.get_path();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->get_corners().size(), second->get_corners().size());
+    EXPECT_GT(first->get_corners().size(), 2u);
+
+    const Transform& transform = m_Agent->GetComponentTransform();
+    bool arrived = false;
+    for (int frame = 0; frame < 50 * 30 && !arrived; ++frame)
+    {
+        gPlayerLoopCallbacks.AIUpdate();
+        const Vector3f p = transform.GetPosition();
+        arrived = std::hypot(p.x - 14.0f, p.z - 9.0f) <= 0.5f + 0.05f && !agent.get_pathPending() &&
+                  agent.get_remainingDistance() <= 0.5f;
+    }
+    EXPECT_TRUE(arrived) << transform.GetPosition().x << " " << transform.GetPosition().z;
+
+    // The retired Stop(bool) is Stop().
+    agent.Stop(true);
+    agent.Resume();
+    NavMeshPath path;
+    EXPECT_TRUE(agent.CalculatePath(Vector3(2.0f, 0.0f, 2.0f), path));
+    EXPECT_FALSE(path.get_corners().empty());
+}
+} // namespace NavMeshScriptTests

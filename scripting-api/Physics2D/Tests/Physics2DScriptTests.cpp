@@ -1,0 +1,419 @@
+// The script face of the 2D world over the real 2D physics module: the default ray never hits
+// the layer that ignores raycasts while the touching test's default mask reaches it, the three
+// result forms (counts never above the list, untouched tails, empty lists, null lists), hit
+// ordering, the settings' clamps, refused arguments, the editor drag, the impulse rule, the hit
+// record's body and transform, the UI's seam answering through the face, and every ray against
+// a brute-force segment-circle test.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Physics2D/Physics2D.h"
+#include "scripting-api/PhysicsQueries.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace Physics2DScriptTests
+{
+using OrvaneEngine::Collider2DRef;
+using OrvaneEngine::Physics2D;
+using OrvaneEngine::RaycastHit2D;
+using OrvaneEngine::Rigidbody2DRef;
+using OrvaneEngine::Vector2;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+void RegisterPhysics2DModuleClasses()
+{
+    ModuleManager::ResetForTests();
+    RegisterModule_Physics2D();
+    ClassRegistrationContext context;
+    ModuleManager::Get().InvokeRegisterClasses(context);
+}
+
+class Physics2DScriptTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterPhysics2DModuleClasses);
+        ScriptingApiTest::SetUp();
+        ModuleManager::Get().m_InitializeModule.Invoke();
+        m_Time = static_cast<TimeManager*>(
+            Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        m_Time->SetFixedDeltaTime(0.02f);
+        m_Time->ResetTime(true);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Settings = static_cast<Physics2DSettings*>(
+            Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+        m_Settings->Reset();
+        m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        Physics2D::ResetForTests();
+        ScriptingApiTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        ModuleManager::Get().m_CleanupModule.Invoke();
+        ModuleManager::ResetForTests();
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
+    }
+
+    template<class T>
+    static T& Place(const char* name, float x, float y, int layer = 0, ::Transform* parent = nullptr)
+    {
+        ::Transform& transform = ObjectModelTesting::MakeTransform(name, parent);
+        transform.SetPosition(Vector3f(x, y, 0.0f));
+        transform.GetGameObject().SetLayer(layer);
+        AddComponents(transform.GetGameObject(), T::GetClassStringStatic(), nullptr);
+        return ObjectModelTesting::Get<T>(transform.GetGameObject());
+    }
+    static ::Rigidbody2D& AddBody(::Collider2D& collider)
+    {
+        AddComponents(collider.GetGameObject(), "Rigidbody2D", nullptr);
+        return ObjectModelTesting::Get<::Rigidbody2D>(collider.GetGameObject());
+    }
+    static ::Transform& TransformOf(const Orvane::Component& component)
+    {
+        return component.GetGameObject().GetComponentTransform();
+    }
+    static void Step(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            GetIPhysics2D()->FixedUpdate();
+    }
+
+    TimeManager* m_Time = nullptr;
+    Physics2DSettings* m_Settings = nullptr;
+};
+
+TEST_F(Physics2DScriptTest, DefaultRaySkipsLayerTwoWhileTouchingLayersReachesIt)
+{
+    ::BoxCollider2D& ignored = Place<::BoxCollider2D>("IgnoreRaycast", 2.0f, 0.0f, 2);
+    ::BoxCollider2D& wall = Place<::BoxCollider2D>("Wall", 5.0f, 0.0f);
+
+    const RaycastHit2D hit = Physics2D::Raycast(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.get_collider().NativeOrNull(), &wall);
+    EXPECT_NEAR(hit.get_distance(), 4.5f, 1e-4);
+    // Depths spanning everything: the default's -infinity..+infinity finds both when the mask
+    // names layer 2.
+    EXPECT_EQ(Physics2D::RaycastAll(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), kInf, -1, -kInf, kInf).size(), 2u);
+
+    // A body resting inside the layer-2 box touches it; the one-argument test's mask is -1.
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 2.0f, 0.2f);
+    AddBody(ball).SetGravityScale(0.0f);
+    Step(2);
+    const Collider2DRef ballRef = Collider2DRef::From(&ball);
+    EXPECT_TRUE(Physics2D::IsTouchingLayers(ballRef));
+    EXPECT_TRUE(ballRef.IsTouchingLayers());
+    EXPECT_FALSE(Physics2D::IsTouchingLayers(ballRef, -5));
+    EXPECT_TRUE(Physics2D::IsTouching(ballRef, Collider2DRef::From(&ignored)));
+    EXPECT_FALSE(Physics2D::IsTouching(ballRef, Collider2DRef()));
+}
+
+TEST_F(Physics2DScriptTest, ResultFormsKeepToTheirLists)
+{
+    for (int i = 0; i < 5; ++i)
+        Place<::BoxCollider2D>("Box", 2.0f + 2.0f * float(i), 0.0f);
+    const Vector2 origin(0.0f, 0.0f);
+    const Vector2 right(1.0f, 0.0f);
+
+    Physics2D::Hits two(2);
+    EXPECT_EQ(Physics2D::RaycastNonAlloc(origin, right, &two), 2);
+    EXPECT_TRUE(two[0] && two[1]);
+
+    // Entries past the count stay as they were.
+    Physics2D::Hits seven(7);
+    seven[5].set_fraction(99.0f);
+    seven[6].set_fraction(98.0f);
+    EXPECT_EQ(Physics2D::RaycastNonAlloc(origin, right, &seven), 5);
+    EXPECT_EQ(seven[5].get_fraction(), 99.0f);
+    EXPECT_EQ(seven[6].get_fraction(), 98.0f);
+    EXPECT_FALSE(seven[5]);
+
+    EXPECT_EQ(Physics2D::RaycastNonAlloc(origin, right, nullptr), 0);
+    Physics2D::Hits none;
+    EXPECT_EQ(Physics2D::RaycastNonAlloc(origin, right, &none), 0);
+    EXPECT_EQ(Physics2D::RaycastAll(origin, right).size(), 5u);
+    EXPECT_TRUE(Physics2D::RaycastAll(origin, Vector2(0.0f, 1.0f)).empty());
+    EXPECT_FALSE(Physics2D::Raycast(origin, Vector2(0.0f, 1.0f)));
+
+    // Each family's three forms on the same scene.
+    EXPECT_TRUE(Physics2D::Linecast(origin, Vector2(20.0f, 0.0f)));
+    EXPECT_EQ(Physics2D::LinecastAll(origin, Vector2(20.0f, 0.0f)).size(), 5u);
+    EXPECT_EQ(Physics2D::LinecastNonAlloc(origin, Vector2(20.0f, 0.0f), &two), 2);
+    EXPECT_EQ(Physics2D::CircleCastAll(origin, 0.25f, right, 100.0f).size(), 5u);
+    EXPECT_EQ(Physics2D::CircleCastNonAlloc(origin, 0.25f, right, &two, 100.0f), 2);
+    EXPECT_TRUE(Physics2D::BoxCast(origin, Vector2(0.5f, 0.5f), 45.0f, right));
+    EXPECT_EQ(Physics2D::BoxCastAll(origin, Vector2(0.5f, 0.5f), 45.0f, right).size(), 5u);
+    const OrvaneEngine::Ray down(OrvaneEngine::Vector3(4.0f, 0.0f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(Physics2D::GetRayIntersection(down));
+    EXPECT_EQ(Physics2D::GetRayIntersectionAll(down).size(), 1u);
+    EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(down, &two), 1);
+    EXPECT_TRUE(Physics2D::OverlapPoint(Vector2(4.0f, 0.2f)));
+    EXPECT_FALSE(Physics2D::OverlapPoint(Vector2(3.0f, 0.0f)));
+    EXPECT_EQ(Physics2D::OverlapCircleAll(Vector2(5.0f, 0.0f), 1.2f).size(), 2u);
+    EXPECT_EQ(Physics2D::OverlapAreaAll(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f)).size(), 5u);
+    Physics2D::Colliders three(3);
+    EXPECT_EQ(Physics2D::OverlapAreaNonAlloc(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f), &three), 3);
+    EXPECT_EQ(Physics2D::OverlapPointNonAlloc(Vector2(4.0f, 0.0f), nullptr), 0);
+}
+
+TEST_F(Physics2DScriptTest, HitsWithoutColliderSortLast)
+{
+    Place<::BoxCollider2D>("Near", 2.0f, 0.0f);
+    Place<::BoxCollider2D>("Far", 6.0f, 0.0f);
+    Physics2D::Hits hits = Physics2D::RaycastAll(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), 10.0f);
+    ASSERT_EQ(hits.size(), 2u);
+    hits.insert(hits.begin(), RaycastHit2D());
+    std::swap(hits[1], hits[2]);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.CompareTo(b) < 0; });
+    EXPECT_NEAR(hits[0].get_fraction(), 0.15f, 1e-5);
+    EXPECT_NEAR(hits[1].get_fraction(), 0.55f, 1e-5);
+    EXPECT_FALSE(hits[2]);
+    EXPECT_EQ(RaycastHit2D().CompareTo(hits[0]), 1);
+    EXPECT_EQ(hits[0].CompareTo(RaycastHit2D()), -1);
+    EXPECT_EQ(hits[0].CompareTo(hits[0]), 0);
+}
+
+TEST_F(Physics2DScriptTest, SettingsClampAndRefuseNaN)
+{
+    Physics2D::set_velocityIterations(0);
+    EXPECT_EQ(Physics2D::get_velocityIterations(), 1);
+    Physics2D::set_positionIterations(-3);
+    EXPECT_EQ(Physics2D::get_positionIterations(), 1);
+    Physics2D::set_timeToSleep(0.0f);
+    EXPECT_FLOAT_EQ(Physics2D::get_timeToSleep(), 0.0001f);
+    Physics2D::set_minPenetrationForPenalty(5.0f);
+    EXPECT_FLOAT_EQ(Physics2D::get_minPenetrationForPenalty(), 1.0f);
+    Physics2D::set_baumgarteScale(1e9f);
+    EXPECT_FLOAT_EQ(Physics2D::get_baumgarteScale(), 1000000.0f);
+
+    CapturedLog log;
+    Physics2D::set_linearSleepTolerance(0.25f);
+    Physics2D::set_linearSleepTolerance(kNaN);
+    EXPECT_FLOAT_EQ(Physics2D::get_linearSleepTolerance(), 0.25f);
+    Physics2D::set_gravity(Vector2(1.0f, -3.0f));
+    Physics2D::set_gravity(Vector2(kInf, 0.0f));
+    EXPECT_EQ(Physics2D::get_gravity().x, 1.0f);
+    EXPECT_EQ(Physics2D::get_gravity().y, -3.0f);
+    EXPECT_EQ(log.Entries(), 2u);
+
+    Physics2D::IgnoreLayerCollision(3, 4);
+    EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(4, 3));
+    Physics2D::IgnoreLayerCollision(3, 4, false);
+    EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(3, 4));
+}
+
+// Arguments that are not finite, and shape casts past the world's reach, refuse the query with
+// a line each; +infinity as a distance and infinite depths are ordinary.
+TEST_F(Physics2DScriptTest, NonFiniteArgumentsAreRefusedBeforeTheWorld)
+{
+    Place<::BoxCollider2D>("Box", 2.0f, 0.0f);
+    CapturedLog log;
+    const Vector2 origin(0.0f, 0.0f);
+    const Vector2 right(1.0f, 0.0f);
+    EXPECT_FALSE(Physics2D::Raycast(Vector2(kNaN, 0.0f), right));
+    EXPECT_FALSE(Physics2D::Raycast(origin, Vector2(kInf, 0.0f)));
+    EXPECT_FALSE(Physics2D::Raycast(origin, right, kNaN));
+    EXPECT_FALSE(Physics2D::Raycast(origin, right, -kInf));
+    EXPECT_FALSE(Physics2D::Raycast(origin, right, kInf, -1, kNaN));
+    EXPECT_FALSE(Physics2D::CircleCast(origin, kInf, right));
+    EXPECT_FALSE(Physics2D::BoxCast(origin, Vector2(1.0f, 1.0f), kNaN, right));
+    EXPECT_FALSE(Physics2D::OverlapCircle(Vector2(2.0f, 0.0f), kNaN));
+    Physics2D::Hits two(2);
+    EXPECT_EQ(Physics2D::RaycastNonAlloc(Vector2(kNaN, kNaN), right, &two), 0);
+    // Finite but past the world's reach: Box2D's impact solver would assert on it.
+    EXPECT_FALSE(Physics2D::BoxCast(origin, Vector2(1e30f, 1e30f), 0.0f, right));
+    EXPECT_FALSE(Physics2D::CircleCast(origin, 0.5f, right, 1e9f));
+    EXPECT_EQ(log.Entries(), 11u);
+    EXPECT_TRUE(log.Contains("Physics2D.Raycast: the origin is not a finite number"));
+    EXPECT_TRUE(log.Contains("Physics2D.BoxCast: the size lies beyond the 2D world's reach"));
+
+    log.Clear();
+    EXPECT_TRUE(Physics2D::Raycast(origin, right, kInf, -1, -kInf, kInf));
+    EXPECT_EQ(log.Entries(), 0u);
+}
+
+TEST_F(Physics2DScriptTest, EditorDragHoldsBodiesKinematicUntilReleased)
+{
+    ::BoxCollider2D& parentBox = Place<::BoxCollider2D>("Parent", 0.0f, 0.0f);
+    ::Rigidbody2D& parent = AddBody(parentBox);
+    ::BoxCollider2D& childBox = Place<::BoxCollider2D>("Child", 3.0f, 0.0f, 0, &TransformOf(parentBox));
+    ::Rigidbody2D& child = AddBody(childBox);
+    ::BoxCollider2D& hiddenBox = Place<::BoxCollider2D>("Hidden", 6.0f, 0.0f, 0, &TransformOf(parentBox));
+    ::Rigidbody2D& hidden = AddBody(hiddenBox);
+    hidden.GetGameObject().Deactivate(Orvane::kNormalDeactivate);
+    ::BoxCollider2D& kinematicBox = Place<::BoxCollider2D>("Kinematic", 9.0f, 0.0f);
+    ::Rigidbody2D& kinematic = AddBody(kinematicBox);
+    kinematic.SetIsKinematic(true);
+
+    Physics2D::SetEditorDragMovement(false, nullptr);
+    EXPECT_FALSE(parent.GetIsKinematic());
+
+    const std::vector<OrvaneEngine::GameObjectRef> objs = {
+        OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(
+            Scripting::ScriptingWrapperFor(&parent.GetGameObject()))),
+        OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(
+            Scripting::ScriptingWrapperFor(&kinematic.GetGameObject()))),
+        OrvaneEngine::GameObjectRef()};
+    Physics2D::SetEditorDragMovement(true, &objs);
+    EXPECT_TRUE(parent.GetIsKinematic());
+    EXPECT_TRUE(child.GetIsKinematic());
+    EXPECT_FALSE(hidden.GetIsKinematic());
+
+    Physics2D::SetEditorDragMovement(false, nullptr);
+    EXPECT_FALSE(parent.GetIsKinematic());
+    EXPECT_FALSE(child.GetIsKinematic());
+    // It was kinematic before the drag and stays so.
+    EXPECT_TRUE(kinematic.GetIsKinematic());
+}
+
+TEST_F(Physics2DScriptTest, ImpulseChangesVelocityByForceOverMass)
+{
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 0.0f);
+    ::Rigidbody2D& native = AddBody(ball);
+    native.SetGravityScale(0.0f);
+    const Rigidbody2DRef body = Rigidbody2DRef::From(&native);
+    body.set_mass(2.0f);
+    body.AddForce(Vector2(4.0f, -1.0f), OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_NEAR(body.get_velocity().x, 2.0f, 1e-6);
+    EXPECT_NEAR(body.get_velocity().y, -0.5f, 1e-6);
+
+    CapturedLog log;
+    body.AddForce(Vector2(kNaN, 0.0f), OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_NEAR(body.get_velocity().x, 2.0f, 1e-6);
+    EXPECT_GE(log.Entries(), 1u);
+
+    body.set_fixedAngle(true);
+    EXPECT_TRUE(body.get_freezeRotation());
+    body.set_freezeRotation(false);
+    EXPECT_FALSE(body.get_fixedAngle());
+}
+
+TEST_F(Physics2DScriptTest, HitNamesTheBodyAndItsTransform)
+{
+    ::BoxCollider2D& carrierBox = Place<::BoxCollider2D>("Carrier", 0.0f, 5.0f);
+    ::Rigidbody2D& carrier = AddBody(carrierBox);
+    carrier.SetGravityScale(0.0f);
+    ::CircleCollider2D& passenger =
+        Place<::CircleCollider2D>("Passenger", 3.0f, 0.0f, 0, &TransformOf(carrierBox));
+    Place<::CircleCollider2D>("Static", 6.0f, 0.0f);
+
+    const Physics2D::Hits hits = Physics2D::RaycastAll(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), 10.0f);
+    ASSERT_EQ(hits.size(), 2u);
+    const RaycastHit2D& onBody = hits[0].get_collider().NativeOrNull() == &passenger ? hits[0] : hits[1];
+    const RaycastHit2D& onStatic = &onBody == &hits[0] ? hits[1] : hits[0];
+    EXPECT_EQ(onBody.get_rigidbody().NativeOrNull(), &carrier);
+    EXPECT_EQ(onBody.get_transform().GetCachedPtr(), &TransformOf(carrierBox));
+    EXPECT_FALSE(onStatic.get_rigidbody());
+    EXPECT_EQ(onStatic.get_transform().GetCachedPtr(),
+              &TransformOf(*onStatic.get_collider().NativeOrNull()));
+    EXPECT_FALSE(RaycastHit2D().get_transform());
+    EXPECT_FALSE(RaycastHit2D().get_rigidbody());
+}
+
+// The UI's raycasters ask the seam, which answers through the face with the game objects.
+TEST_F(Physics2DScriptTest, QuerySeamAnswersThroughTheFace)
+{
+    ::BoxCollider2D& box = Place<::BoxCollider2D>("Target", 0.0f, 0.0f);
+    OrvaneEngine::PhysicsQueries& seam = OrvaneEngine::GetPhysicsQueries();
+    const OrvaneEngine::PhysicsQueryHit2D hit =
+        seam.Raycast2D(Vector2(-5.0f, 0.0f), Vector2(1.0f, 0.0f), 10.0f, Physics2D::kDefaultRaycastLayers);
+    EXPECT_EQ(hit.collider.GetCachedPtr(), &box.GetGameObject());
+    EXPECT_NEAR(hit.fraction, 0.45f, 1e-5);
+    EXPECT_FALSE(hit.hasSpriteRenderer);
+    std::vector<OrvaneEngine::PhysicsQueryHit2D> all;
+    seam.GetRayIntersectionAll(
+        OrvaneEngine::Ray(OrvaneEngine::Vector3(0.1f, 0.1f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f)), 100.0f,
+        -1, all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].collider.GetCachedPtr(), &box.GetGameObject());
+}
+
+// Every ray against a brute-force segment-circle test over every collider: the same set of
+// colliders, fractions within 1e-5.
+TEST_F(Physics2DScriptTest, RaycastAllMatchesBruteForce)
+{
+    std::mt19937 random(207);
+    std::uniform_real_distribution<float> position(-20.0f, 20.0f);
+    std::uniform_real_distribution<float> size(0.2f, 1.5f);
+    struct Circle
+    {
+        const ::CircleCollider2D* collider;
+        float x, y, r;
+    };
+    std::vector<Circle> circles;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x = position(random), y = position(random), r = size(random);
+        ::CircleCollider2D& collider = Place<::CircleCollider2D>("Circle", x, y);
+        collider.SetRadius(r);
+        circles.push_back({&collider, x, y, r});
+    }
+    int compared = 0;
+    for (int ray = 0; ray < 100; ++ray)
+    {
+        const float ox = position(random), oy = position(random);
+        const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(random);
+        const float dx = std::cos(angle), dy = std::sin(angle);
+        const float length = 30.0f;
+        bool startsInside = false;
+        std::vector<std::pair<const ::CircleCollider2D*, float>> expected;
+        for (const Circle& c : circles)
+        {
+            // In double, so the reference's own rounding stays well below the tolerance.
+            const double fx = double(ox) - c.x, fy = double(oy) - c.y;
+            const double b = fx * dx + fy * dy;
+            const double cc = fx * fx + fy * fy - double(c.r) * c.r;
+            startsInside = startsInside || cc <= 1e-3;
+            const double disc = b * b - cc;
+            if (disc < 0.0)
+                continue;
+            const double t = -b - std::sqrt(disc);
+            if (t >= 0.0 && t <= length)
+                expected.emplace_back(c.collider, float(t / length));
+        }
+        if (startsInside)
+            continue;
+        Physics2D::Hits hits = Physics2D::RaycastAll(Vector2(ox, oy), Vector2(dx, dy), length, -1);
+        ASSERT_EQ(hits.size(), expected.size()) << "ray " << ray;
+        for (const auto& entry : expected)
+        {
+            const auto found = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit2D& hit) {
+                return hit.get_collider().NativeOrNull() == entry.first;
+            });
+            ASSERT_NE(found, hits.end()) << "ray " << ray;
+            EXPECT_NEAR(found->get_fraction(), entry.second, 1e-5) << "ray " << ray;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
+}
+} // namespace Physics2DScriptTests
