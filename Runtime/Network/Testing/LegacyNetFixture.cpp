@@ -84,8 +84,14 @@ void LegacyNetTest::StepRounds(int rounds)
 {
     for (int i = 0; i < rounds; ++i)
     {
+        // Each manager steps as the one in the context, so the views made for it find it.
         for (NetworkManager* manager : m_Managers)
+        {
+            SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
             manager->NetworkUpdate();
+        }
+        if (!m_Managers.empty())
+            SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Managers.front());
         for (const std::function<void()>& step : m_Steppers)
             step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

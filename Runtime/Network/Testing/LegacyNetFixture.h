@@ -20,7 +20,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A manager named in the journal; the first one made sits in the manager context.
+    // A manager named in the journal; the first one made sits in the manager context, and
+    // while stepping each manager sits there in turn.
     NetworkManager& MakeManager(const std::string& name);
     // Steps every manager until the condition holds; false after the hang guard.
     bool StepUntil(const std::function<bool()>& condition);
