@@ -6,16 +6,15 @@
 #include <cmath>
 #include <cstring>
 
-BitstreamPacker::BitstreamPacker(PeerKit::BitStream& stream, std::vector<uint8_t>* newState,
-                                 const uint8_t* previous, int previousSize, bool reading)
-    : m_Stream(stream), m_Previous(previous), m_PreviousSize(previous != nullptr && previousSize > 0 ? previousSize : 0),
-      m_NewState(newState), m_Reading(reading)
+BitstreamPacker::BitstreamPacker(PeerKit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previous,
+                                 int previousSize, bool reading)
+    : m_Stream(stream), m_Previous(previous),
+      m_PreviousSize(previous != nullptr && previousSize > 0 ? previousSize : 0), m_NewState(newState),
+      m_Reading(reading)
 {
 }
 
-BitstreamPacker::BitstreamPacker(PeerKit::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading)
-{
-}
+BitstreamPacker::BitstreamPacker(PeerKit::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading) {}
 
 // ---- The state buffers ----
 
@@ -108,6 +107,37 @@ void BitstreamPacker::TrimNewState()
 
 // ---- Values ----
 
+namespace
+{
+// The wire forms of the flagged values: numbers in network order, view IDs compact. A failed
+// read leaves the value as it was.
+template<class T>
+bool ReadWire(PeerKit::BitStream& stream, T& value)
+{
+    return stream.Read(value);
+}
+
+bool ReadWire(PeerKit::BitStream& stream, NetworkViewID& value)
+{
+    NetworkViewID read;
+    if (!read.Read(stream))
+        return false;
+    value = read;
+    return true;
+}
+
+template<class T>
+void WriteWire(PeerKit::BitStream& stream, const T& value)
+{
+    stream.Write(value);
+}
+
+void WriteWire(PeerKit::BitStream& stream, const NetworkViewID& value)
+{
+    value.Write(stream);
+}
+} // namespace
+
 template<class T>
 void BitstreamPacker::SerializeNumber(T& value)
 {
@@ -115,7 +145,7 @@ void BitstreamPacker::SerializeNumber(T& value)
     {
         if (m_NewState == nullptr)
         {
-            if (!m_Stream.Read(value))
+            if (!ReadWire(m_Stream, value))
                 m_Ok = false;
             return;
         }
@@ -128,7 +158,7 @@ void BitstreamPacker::SerializeNumber(T& value)
         }
         else if (!flag)
             value = previous;
-        else if (!m_Stream.Read(value))
+        else if (!ReadWire(m_Stream, value))
         {
             m_Ok = false;
             value = previous;
@@ -138,7 +168,7 @@ void BitstreamPacker::SerializeNumber(T& value)
     }
     if (m_NewState == nullptr)
     {
-        m_Stream.Write(value);
+        WriteWire(m_Stream, value);
         m_Changed = true;
         return;
     }
@@ -150,7 +180,7 @@ void BitstreamPacker::SerializeNumber(T& value)
         return;
     }
     m_Stream.Write1();
-    m_Stream.Write(value);
+    WriteWire(m_Stream, value);
     WritePackState(value);
     m_Changed = true;
 }
@@ -243,54 +273,7 @@ void BitstreamPacker::Serialize(uint32_t& value)
 
 void BitstreamPacker::Serialize(NetworkViewID& value)
 {
-    if (m_Reading)
-    {
-        if (m_NewState == nullptr)
-        {
-            NetworkViewID read;
-            if (read.Read(m_Stream))
-                value = read;
-            else
-                m_Ok = false;
-            return;
-        }
-        const NetworkViewID previous = ReadPackState<NetworkViewID>();
-        bool flag = false;
-        NetworkViewID read;
-        if (!m_Stream.ReadBit(flag))
-        {
-            m_Ok = false;
-            value = previous;
-        }
-        else if (!flag)
-            value = previous;
-        else if (read.Read(m_Stream))
-            value = read;
-        else
-        {
-            m_Ok = false;
-            value = previous;
-        }
-        WritePackState(value);
-        return;
-    }
-    if (m_NewState == nullptr)
-    {
-        value.Write(m_Stream);
-        m_Changed = true;
-        return;
-    }
-    const NetworkViewID previous = ReadPackState<NetworkViewID>();
-    if (value == previous)
-    {
-        m_Stream.Write0();
-        WritePackState(previous);
-        return;
-    }
-    m_Stream.Write1();
-    value.Write(m_Stream);
-    WritePackState(value);
-    m_Changed = true;
+    SerializeNumber(value);
 }
 
 void BitstreamPacker::Serialize(std::string& value)

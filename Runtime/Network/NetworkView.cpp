@@ -250,8 +250,7 @@ bool NetworkView::PackObserved(BitstreamPacker& packer, const NetworkMessageInfo
     case ObservedKind::kUnsupported:
         break;
     }
-    NetworkError(this,
-                 "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+    NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                  observed->GetClassName());
     return false;
 }
@@ -334,10 +333,9 @@ void NetworkView::Send(const PeerKit::SystemAddress& target, bool broadcast)
     {
         const bool delta = m_StateSynchronization == 1;
         std::vector<uint8_t> newState;
-        const bool changed =
-            delta ? Pack(stream, &newState, m_LastSentState.data(), static_cast<int>(m_LastSentState.size()),
-                         kStateUpdate)
-                  : Pack(stream, nullptr, nullptr, 0, kStateUpdate);
+        const bool changed = delta ? Pack(stream, &newState, m_LastSentState.data(),
+                                          static_cast<int>(m_LastSentState.size()), kStateUpdate)
+                                   : Pack(stream, nullptr, nullptr, 0, kStateUpdate);
         if (changed)
         {
             SendTo(updates, stream, delta ? PeerKit::RELIABLE_ORDERED : PeerKit::UNRELIABLE_SEQUENCED, false);

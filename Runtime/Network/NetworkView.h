@@ -1,19 +1,19 @@
 #pragma once
 // NetworkView: the component that makes a game object take part in the legacy multiplayer
 // layer. It carries the object's view ID, its owner and communication group, and per player
-// (by init index) whether the player is in scope and has had the full initial state. The
-// state packing and remote calls build on these.
+// (by init index) whether the player is in scope and has had the full initial state, and it
+// sends and receives the observed component's state through the packers.
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LinkedList.h"
 
-class BitstreamPacker;
-struct PlayerTable;
-
 #include <cstdint>
 #include <vector>
+
+class BitstreamPacker;
+struct PlayerTable;
 
 namespace PeerKit
 {

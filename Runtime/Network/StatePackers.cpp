@@ -51,25 +51,38 @@ void ResetNonFiniteStateLogForTests()
     g_NonFiniteLogTime = 0;
 }
 
+namespace
+{
+struct LocalTRS
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+
+// The transform's three values in their order; reading starts from the current ones.
+LocalTRS SerializeLocalTRS(const Transform& transform, BitstreamPacker& packer)
+{
+    LocalTRS trs{transform.GetLocalPosition(), transform.GetLocalRotation(), transform.GetLocalScale()};
+    packer.Serialize(trs.position, kPositionDelta);
+    packer.Serialize(trs.rotation, kRotationDelta);
+    packer.Serialize(trs.scale, kPositionDelta);
+    return trs;
+}
+} // namespace
+
 bool PackTransform(Transform& transform, BitstreamPacker& packer)
 {
-    Vector3f position = transform.GetLocalPosition();
-    Quaternionf rotation = transform.GetLocalRotation();
-    Vector3f scale = transform.GetLocalScale();
-    packer.Serialize(position, kPositionDelta);
-    packer.Serialize(rotation, kRotationDelta);
-    packer.Serialize(scale, kPositionDelta);
+    SerializeLocalTRS(transform, packer);
     return packer.HasChanged();
 }
 
 bool UnpackTransform(Transform& transform, BitstreamPacker& packer)
 {
-    Vector3f position = transform.GetLocalPosition();
-    Quaternionf rotation = transform.GetLocalRotation();
-    Vector3f scale = transform.GetLocalScale();
-    packer.Serialize(position, kPositionDelta);
-    packer.Serialize(rotation, kRotationDelta);
-    packer.Serialize(scale, kPositionDelta);
+    const LocalTRS trs = SerializeLocalTRS(transform, packer);
+    const Vector3f& position = trs.position;
+    const Quaternionf& rotation = trs.rotation;
+    const Vector3f& scale = trs.scale;
     if (!Finite(position) || !Finite(rotation) || !Finite(scale))
     {
         RefuseNonFinite(transform, "transform");

@@ -20,8 +20,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A manager named in the journal; the first one made sits in the manager context, and
-    // while stepping each manager sits there in turn.
+    // A manager named in the journal; the first one made sits in the manager context.
     NetworkManager& MakeManager(const std::string& name);
     // Steps every manager until the condition holds; false after the hang guard.
     bool StepUntil(const std::function<bool()>& condition);
@@ -31,6 +30,9 @@ protected:
     bool HasEvent(const std::string& line) const;
 
     std::vector<NetworkManager*> m_Managers;
+    // Each manager steps as the one in the manager context (views made for a manager find it
+    // then; the layer's log follows that manager's debug level), the first one after.
+    bool m_StepEachInContext = false;
     // More work for each round (services, the master-server interface), after the managers.
     std::vector<std::function<void()>> m_Steppers;
 };

@@ -78,8 +78,8 @@ TEST(BitstreamPacker, BoolsCostOneBitWithOrWithoutDelta)
         PeerKit::BitStream stream;
         std::vector<uint8_t> next;
         const std::vector<uint8_t> previous{1};
-        BitstreamPacker packer = delta ? BitstreamPacker(stream, &next, previous.data(), 1, false)
-                                       : BitstreamPacker(stream, false);
+        BitstreamPacker packer =
+            delta ? BitstreamPacker(stream, &next, previous.data(), 1, false) : BitstreamPacker(stream, false);
         bool value = true;
         packer.Serialize(value);
         EXPECT_EQ(stream.GetNumberOfBitsUsed(), 1u);

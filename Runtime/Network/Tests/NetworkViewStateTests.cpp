@@ -1,11 +1,13 @@
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/RakPeerInterface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePackers.h"
 #include "Runtime/Network/Testing/LegacyNetFixture.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,30 @@ TEST_F(NetworkViewStateTest, ARotationChangeBelowItsDifferenceIsNotSentButTheSam
     EXPECT_TRUE(from.view->Pack(stream, &next, sent.data(), static_cast<int>(sent.size()), kStateUpdate));
 }
 
+TEST_F(NetworkViewStateTest, TheStoredFormKeepsModeObservedAndViewIDAndALoadTakesTheLevelPrefix)
+{
+    NetworkManager& manager = MakeManager("server");
+    Viewed written = MakeViewed("written", 5);
+    written.view->SetStateSynchronization(2);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(*written.view, tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names.emplace_back(std::string(child.Name()) + ":" + child.Type());
+    EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8",
+                                               "m_StateSynchronization:int", "m_Observed:PPtr<Component>",
+                                               "m_ViewID:NetworkViewID"}));
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*written.view);
+
+    Viewed read = MakeViewed("read", 0);
+    ObjectTransferTesting::ReadObject<false>(*read.view, bytes);
+    EXPECT_EQ(read.view->GetStateSynchronization(), 2);
+    EXPECT_EQ(read.view->GetObserved(), written.transform);
+    manager.SetLevelPrefix(3);
+    read.view->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(read.view->GetViewID().ToString(), "SceneID: 5 Level Prefix: 3");
+}
+
 struct OrderCase
 {
     int synchronization;
@@ -163,6 +189,7 @@ TEST_F(NetworkViewStateTest, UnsupportedOrMissingObservedComponentsPackNothing)
 
 TEST_F(NetworkViewStateTest, TheServersViewReachesAClientAndAClientCannotDriveIt)
 {
+    m_StepEachInContext = true;
     NetworkManager& server = MakeManager("server");
     NetworkManager& client = MakeManager("client");
     ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
