@@ -217,4 +217,33 @@ TEST_F(NetworkViewStateTest, TheServersViewReachesAClientAndAClientCannotDriveIt
     ASSERT_TRUE(StepUntil([&] { return log.Contains("the player does not own the view"); }));
     EXPECT_EQ(served.transform->GetLocalPosition(), Vector3f(2, 3, 0));
 }
+// A second joiner gets the full initial state though nothing changed; then both follow a move.
+TEST_F(NetworkViewStateTest, ALateJoinerGetsTheInitialStateWithoutAChange)
+{
+    m_StepEachInContext = true;
+    NetworkManager& server = MakeManager("server");
+    NetworkManager& first = MakeManager("first");
+    NetworkManager& second = MakeManager("second");
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    Viewed served = MakeViewed("served", 4);
+    served.transform->SetLocalPosition(Vector3f(2, 0, 0));
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &first);
+    Viewed mirror1 = MakeViewed("mirror1", 4);
+    ASSERT_EQ(first.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &second);
+    Viewed mirror2 = MakeViewed("mirror2", 4);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+    ASSERT_TRUE(StepUntil([&] { return mirror1.view->HasReceivedInitialState(); }));
+    EXPECT_EQ(mirror1.transform->GetLocalPosition(), Vector3f(2, 0, 0));
+
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &second);
+    ASSERT_EQ(second.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+    ASSERT_TRUE(StepUntil([&] { return mirror2.view->HasReceivedInitialState(); }));
+    EXPECT_EQ(mirror2.transform->GetLocalPosition(), Vector3f(2, 0, 0));
+
+    served.transform->SetLocalPosition(Vector3f(2, 3, 0));
+    ASSERT_TRUE(StepUntil([&] { return mirror2.transform->GetLocalPosition() == Vector3f(2, 3, 0); }));
+    ASSERT_TRUE(StepUntil([&] { return mirror1.transform->GetLocalPosition() == Vector3f(2, 3, 0); }));
+}
 } // namespace NetworkViewStateTests
