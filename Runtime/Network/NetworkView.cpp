@@ -309,6 +309,13 @@ void NetworkView::Send(const PeerKit::SystemAddress& target, bool broadcast)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
         return;
+    // No wire form carries the ID: a message without it would be misread by every receiver.
+    if (!m_ViewID.FitsWire())
+    {
+        NetworkError(this, "View ID %s is beyond what a state message can carry; its state is not sent",
+                     m_ViewID.ToString().c_str());
+        return;
+    }
     std::vector<const PlayerTable*> updates;
     std::vector<const PlayerTable*> initials;
     const bool client = manager->IsClient();

@@ -39,6 +39,11 @@ public:
     uint32_t GetType() const { return m_Type; }
     bool IsSceneID() const { return m_Type == kSceneID; }
 
+    // Whether one of the wire forms carries this ID.
+    bool FitsWire() const
+    {
+        return m_Type == kSceneID ? m_ID <= kMaxSceneID && m_LevelPrefix <= kMaxLevelPrefix : m_ID <= kMaxAllocatedID;
+    }
     // False (and nothing written) for an ID beyond the wire limits.
     bool Write(PeerKit::BitStream& stream) const;
     // False, leaving the unassigned ID, when the stream holds too few bits.

@@ -169,6 +169,15 @@ TEST_F(NetworkViewStateTest, NonFiniteStateIsNotAppliedAndIsLogged)
     EXPECT_TRUE(log.Contains("values that are not finite numbers"));
 }
 
+TEST_F(NetworkViewStateTest, AViewIDNoWireFormCarriesIsNotSent)
+{
+    MakeManager("server");
+    Viewed viewed = MakeViewed("far", NetworkViewID::kMaxSceneID + 1);
+    CapturedLog log;
+    viewed.view->Send(PeerKit::UNASSIGNED_SYSTEM_ADDRESS, true);
+    EXPECT_TRUE(log.Contains("is beyond what a state message can carry"));
+}
+
 TEST_F(NetworkViewStateTest, UnsupportedOrMissingObservedComponentsPackNothing)
 {
     MakeManager("server");
