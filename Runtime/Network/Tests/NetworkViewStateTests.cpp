@@ -40,6 +40,24 @@ Viewed MakeViewed(const char* name, uint32_t sceneID)
     return {&view, object.QueryComponentTransform()};
 }
 
+// A peer's copy of a scene view, made while that peer's manager sits in the context (as a loaded
+// scene's view would be); the first manager is put back after.
+Viewed MakeViewedOn(NetworkManager& peer, NetworkManager& first, const char* name, uint32_t sceneID)
+{
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &peer);
+    Viewed viewed = MakeViewed(name, sceneID);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &first);
+    return viewed;
+}
+
+// A client of `server`'s that has joined; it joins while sitting in the context.
+void Join(NetworkManager& client, NetworkManager& server)
+{
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+}
+
 // The state message's header as the manager reads it: stamp, message byte, view ID.
 void SkipHeader(PeerKit::BitStream& stream)
 {
@@ -206,10 +224,8 @@ TEST_F(NetworkViewStateTest, TheServersViewReachesAClientAndAClientCannotDriveIt
     served.transform->SetLocalPosition(Vector3f(2, 0, 0));
 
     // The client's copy of the scene view exists before it joins, as a loaded scene's does.
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
-    Viewed mirror = MakeViewed("mirror", 7);
-    ASSERT_EQ(client.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+    Viewed mirror = MakeViewedOn(client, server, "mirror", 7);
+    Join(client, server);
 
     // The initial state arrives without any change on the server.
     ASSERT_TRUE(StepUntil([&] { return mirror.view->HasReceivedInitialState(); }));
@@ -226,6 +242,7 @@ TEST_F(NetworkViewStateTest, TheServersViewReachesAClientAndAClientCannotDriveIt
     ASSERT_TRUE(StepUntil([&] { return log.Contains("the player does not own the view"); }));
     EXPECT_EQ(served.transform->GetLocalPosition(), Vector3f(2, 3, 0));
 }
+
 // A second joiner gets the full initial state though nothing changed; then both follow a move.
 TEST_F(NetworkViewStateTest, ALateJoinerGetsTheInitialStateWithoutAChange)
 {
@@ -236,18 +253,13 @@ TEST_F(NetworkViewStateTest, ALateJoinerGetsTheInitialStateWithoutAChange)
     ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
     Viewed served = MakeViewed("served", 4);
     served.transform->SetLocalPosition(Vector3f(2, 0, 0));
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &first);
-    Viewed mirror1 = MakeViewed("mirror1", 4);
-    ASSERT_EQ(first.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &second);
-    Viewed mirror2 = MakeViewed("mirror2", 4);
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+    Viewed mirror1 = MakeViewedOn(first, server, "mirror1", 4);
+    Viewed mirror2 = MakeViewedOn(second, server, "mirror2", 4);
+    Join(first, server);
     ASSERT_TRUE(StepUntil([&] { return mirror1.view->HasReceivedInitialState(); }));
     EXPECT_EQ(mirror1.transform->GetLocalPosition(), Vector3f(2, 0, 0));
 
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &second);
-    ASSERT_EQ(second.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+    Join(second, server);
     ASSERT_TRUE(StepUntil([&] { return mirror2.view->HasReceivedInitialState(); }));
     EXPECT_EQ(mirror2.transform->GetLocalPosition(), Vector3f(2, 0, 0));
 
