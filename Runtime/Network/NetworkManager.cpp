@@ -505,9 +505,9 @@ void NetworkManager::MsgStateUpdate(const PeerKit::SystemAddress& sender)
     uint8_t id = 0;
     if (!m_Stream.Read(id))
         return;
+    uint64_t stamp = 0;
     if (id == PeerKit::ID_TIMESTAMP)
     {
-        uint64_t stamp = 0;
         if (!m_Stream.Read(stamp) || !m_Stream.Read(id))
         {
             NetworkError(nullptr, "Malformed state update from %s", sender.ToString().c_str());
@@ -551,7 +551,40 @@ void NetworkManager::MsgStateUpdate(const PeerKit::SystemAddress& sender)
             return;
         }
     }
-    // Unpacking into the observed component lands with state synchronisation.
+    NetworkMessageInfo info;
+    info.viewID = viewID;
+    info.timestamp = static_cast<double>(stamp) / 1000.0;
+    info.sender = GetIndexFromSystemAddress(sender);
+    // A client may only drive the views it owns; anything else would let it move others' objects.
+    if (IsServer() && m_Allocator.FindOwner(viewID) != info.sender)
+    {
+        NetworkError(view, "State update for view '%s' from player %d ignored: the player does not own the view",
+                     viewID.ToString().c_str(), info.sender);
+        return;
+    }
+    view->Unpack(m_Stream, info, id);
+}
+
+NetworkViewID NetworkManager::AllocateSceneViewID()
+{
+    uint32_t highest = 0;
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+    {
+        const NetworkViewID& id = node->GetData()->GetViewID();
+        if (id.IsSceneID() && id.GetIDValue() > highest)
+            highest = id.GetIDValue();
+    }
+    NetworkViewID result;
+    result.SetSceneID(highest + 1);
+    return result;
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView* view, const NetworkViewID& id)
+{
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        if (node->GetData() != view && node->GetData()->GetViewID() == id)
+            return AllocateSceneViewID();
+    return id;
 }
 
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)

@@ -155,6 +155,10 @@ public:
     bool WasViewIdAllocatedByMe(const NetworkViewID& id) const;
     int GetNetworkViewIDOwner(const NetworkViewID& id) const { return m_Allocator.FindOwner(id); }
     NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+    // The highest scene ID number among all views plus 1.
+    NetworkViewID AllocateSceneViewID();
+    // A new scene ID when another view already has this one, else the ID itself.
+    NetworkViewID ValidateSceneViewID(const NetworkView* view, const NetworkViewID& id);
     size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
     int GetValidInitIndex();
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_Allocator; }

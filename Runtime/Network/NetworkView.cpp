@@ -1,6 +1,15 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/RakPeerInterface.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/StatePackers.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 ORVANE_IMPLEMENT_OBJECT(NetworkView, false)
 
@@ -14,6 +23,61 @@ NetworkView::NetworkView(MemLabelIdentifier label, ObjectCreationMode mode)
 {
 }
 
+template<class TransferFunction>
+void NetworkView::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
+    transfer.Transfer(m_Observed, "m_Observed");
+    transfer.Transfer(m_ViewID, "m_ViewID", 16);
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
+
+void NetworkView::Reset()
+{
+    Super::Reset();
+    if (m_Observed.IsNull() && GetGameObjectPtr() != nullptr)
+        m_Observed = GetGameObject().QueryComponentTransform();
+}
+
+void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager != nullptr && !m_AllNode.IsInList())
+        manager->AddAllNetworkView(m_AllNode);
+    if (IsGameObjectActive())
+        SetupSceneViewID();
+    if (manager != nullptr && (mode & kDidLoadFromDisk) != 0 && m_ViewID.IsSceneID())
+        m_ViewID.ReplaceLevelPrefix(static_cast<uint32_t>(manager->GetLevelPrefix()));
+}
+
+void NetworkView::SetupSceneViewID()
+{
+    // Scene IDs are numbered while the scene is edited; a playing world keeps what it loaded.
+    if (IsWorldPlaying())
+        return;
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (m_ViewID == NetworkViewID::GetUnassigned())
+    {
+        m_ViewID = manager->AllocateSceneViewID();
+        if (manager->GetDebugLevel() >= 1)
+            LogString("Allocating scene view ID to new object");
+    }
+    else
+        m_ViewID = manager->ValidateSceneViewID(this, m_ViewID);
+}
+
+void NetworkView::MainThreadCleanup()
+{
+    m_AllNode.RemoveFromList();
+    m_Node.RemoveFromList();
+    Super::MainThreadCleanup();
+}
+
 void NetworkView::AddToManager()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -23,7 +87,18 @@ void NetworkView::AddToManager()
         manager->AddNetworkView(m_Node);
     else
         manager->AddNonSyncNetworkView(m_Node);
-    manager->AddAllNetworkView(m_AllNode);
+    if (!m_AllNode.IsInList())
+        manager->AddAllNetworkView(m_AllNode);
+}
+
+Orvane::Component* NetworkView::GetObserved() const
+{
+    return m_Observed;
+}
+
+void NetworkView::SetObserved(Orvane::Component* observed)
+{
+    m_Observed = observed;
 }
 
 void NetworkView::RemoveFromManager()
@@ -131,7 +206,206 @@ void NetworkView::ClearInitStateAndOwner()
     m_OwnerAddress.binaryAddress = 0;
 }
 
-void NetworkView::Send(const PeerKit::SystemAddress&, bool)
+// ---- State ----
+
+namespace
 {
-    // The state packers of the observed components are not built yet: nothing to send.
+// Which packer serves the observed component; tried in this order.
+enum class ObservedKind
+{
+    kNone,
+    kRigidbody,
+    kTransform,
+    kAnimation,
+    kUnsupported,
+};
+
+ObservedKind KindOf(Orvane::Component* observed)
+{
+    if (observed == nullptr)
+        return ObservedKind::kNone;
+    if (dynamic_object_cast<Rigidbody>(observed) != nullptr)
+        return ObservedKind::kRigidbody;
+    if (dynamic_object_cast<Transform>(observed) != nullptr)
+        return ObservedKind::kTransform;
+    if (dynamic_object_cast<Animation>(observed) != nullptr)
+        return ObservedKind::kAnimation;
+    return ObservedKind::kUnsupported;
+}
+} // namespace
+
+bool NetworkView::PackObserved(BitstreamPacker& packer, const NetworkMessageInfo&)
+{
+    Orvane::Component* observed = m_Observed;
+    switch (KindOf(observed))
+    {
+    case ObservedKind::kNone:
+        return false;
+    case ObservedKind::kRigidbody:
+        return SerializeRigidbody(*static_cast<Rigidbody*>(observed), packer);
+    case ObservedKind::kTransform:
+        return PackTransform(*static_cast<Transform*>(observed), packer);
+    case ObservedKind::kAnimation:
+        return SerializeAnimation(*static_cast<Animation*>(observed), packer);
+    case ObservedKind::kUnsupported:
+        break;
+    }
+    NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+                 observed->GetClassName());
+    return false;
+}
+
+bool NetworkView::Pack(PeerKit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previous,
+                       int previousSize, uint8_t message)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    stream.Reset();
+    if (manager != nullptr && manager->GetUseProxy() && manager->IsClient())
+        stream.Write(static_cast<uint8_t>(kProxyToServer));
+    stream.Write(static_cast<uint8_t>(PeerKit::ID_TIMESTAMP));
+    stream.Write(static_cast<uint64_t>(manager != nullptr ? manager->GetTimestamp() : 0));
+    stream.Write(message);
+    m_ViewID.Write(stream);
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    BitstreamPacker packer(stream, newState, previous, previousSize, false);
+    return PackObserved(packer, info);
+}
+
+void NetworkView::SendTo(const std::vector<const PlayerTable*>& recipients, const PeerKit::BitStream& message,
+                         int reliability, bool initial)
+{
+    NetworkManager& manager = *GetNetworkManagerPtr();
+    PeerKit::RakPeerInterface* peer = manager.GetPeer();
+    if (peer == nullptr)
+        return;
+    const PeerKit::PacketReliability how = static_cast<PeerKit::PacketReliability>(reliability);
+    for (const PlayerTable* player : recipients)
+    {
+        if (!player->relayed)
+        {
+            if (!peer->Send(&message, PeerKit::HIGH_PRIORITY, how, 0, player->address, false))
+                NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
+            continue;
+        }
+        // A client behind the relay proxy is reached through it, its address in the header.
+        PeerKit::BitStream relayed;
+        relayed.Write(static_cast<uint8_t>(kProxyToClient));
+        relayed.Write(static_cast<uint32_t>(~player->address.binaryAddress));
+        relayed.Write(player->address.port);
+        relayed.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
+        NetworkLog(this,
+                   initial ? "Sending initial state relay message through proxy, destination is %s"
+                           : "Sending state update relay message through proxy, destination is %s",
+                   player->address.ToString().c_str());
+        if (!peer->Send(&relayed, PeerKit::HIGH_PRIORITY, how, 0, manager.GetProxyAddress(), false))
+            NetworkError(this,
+                         initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+    }
+}
+
+void NetworkView::Send(const PeerKit::SystemAddress& target, bool broadcast)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    // No wire form carries the ID: a message without it would be misread by every receiver.
+    if (!m_ViewID.FitsWire())
+    {
+        NetworkError(this, "View ID %s is beyond what a state message can carry; its state is not sent",
+                     m_ViewID.ToString().c_str());
+        return;
+    }
+    std::vector<const PlayerTable*> updates;
+    std::vector<const PlayerTable*> initials;
+    const bool client = manager->IsClient();
+    for (const PlayerTable& player : manager->GetPlayerAddresses())
+    {
+        const bool addressed = broadcast ? player.address != target : player.address == target;
+        if (!((addressed && manager->MaySendToPlayer(player.address, m_Group)) || client))
+            continue;
+        if (!CheckScope(player.initIndex))
+            continue;
+        if (HasInitState(player.initIndex))
+            updates.push_back(&player);
+        else
+        {
+            initials.push_back(&player);
+            SetInitState(player.initIndex, true);
+        }
+    }
+    const char* broadcastText = broadcast ? "on" : "off";
+    PeerKit::BitStream stream;
+    if (!updates.empty())
+    {
+        const bool delta = m_StateSynchronization == 1;
+        std::vector<uint8_t> newState;
+        const bool changed = delta ? Pack(stream, &newState, m_LastSentState.data(),
+                                          static_cast<int>(m_LastSentState.size()), kStateUpdate)
+                                   : Pack(stream, nullptr, nullptr, 0, kStateUpdate);
+        if (changed)
+        {
+            SendTo(updates, stream, delta ? PeerKit::RELIABLE_ORDERED : PeerKit::UNRELIABLE_SEQUENCED, false);
+            NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
+                       m_ViewID.ToString().c_str());
+            m_LastSentState.swap(newState);
+        }
+    }
+    if (!initials.empty())
+    {
+        std::vector<uint8_t> newState;
+        Pack(stream, m_StateSynchronization == 1 ? &newState : nullptr, nullptr, 0, kInitialState);
+        SendTo(initials, stream, PeerKit::RELIABLE_ORDERED, true);
+        NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
+                   m_ViewID.ToString().c_str());
+        m_LastSentState.swap(newState);
+    }
+}
+
+void NetworkView::Unpack(PeerKit::BitStream& stream, const NetworkMessageInfo& info, uint8_t message)
+{
+    if (message == kInitialState)
+    {
+        m_HasReceivedInitialState = true;
+        m_LastReceivedState.clear();
+    }
+    else if (!m_HasReceivedInitialState && m_StateSynchronization == 1)
+    {
+        NetworkError(this,
+                     "Received state update for view ID %s but no initial state has ever been sent. Ignoring "
+                     "message.\n",
+                     m_ViewID.ToString().c_str());
+        return;
+    }
+    const bool delta = m_StateSynchronization == 1;
+    // Values the sender never wrote read as 0 at both ends.
+    std::vector<uint8_t> newState(delta ? m_LastReceivedState.size() : 0, 0);
+    BitstreamPacker packer = delta ? BitstreamPacker(stream, &newState, m_LastReceivedState.data(),
+                                                     static_cast<int>(m_LastReceivedState.size()), true)
+                                   : BitstreamPacker(stream, true);
+    Orvane::Component* observed = m_Observed;
+    switch (KindOf(observed))
+    {
+    case ObservedKind::kNone:
+        LogString("Receiving state for an object whose network view exists but the observed object no longer "
+                  "exists");
+        break;
+    case ObservedKind::kRigidbody:
+        SerializeRigidbody(*static_cast<Rigidbody*>(observed), packer);
+        break;
+    case ObservedKind::kTransform:
+        UnpackTransform(*static_cast<Transform*>(observed), packer);
+        break;
+    case ObservedKind::kAnimation:
+        SerializeAnimation(*static_cast<Animation*>(observed), packer);
+        break;
+    case ObservedKind::kUnsupported:
+        NetworkError(this, "Network View synchronization error. Received packet but the observed class is not "
+                           "supported as a synchronization type");
+        break;
+    }
+    (void)info;
+    packer.TrimNewState();
+    NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
+    m_LastReceivedState.swap(newState);
 }

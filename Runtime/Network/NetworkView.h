@@ -1,21 +1,38 @@
 #pragma once
 // NetworkView: the component that makes a game object take part in the legacy multiplayer
 // layer. It carries the object's view ID, its owner and communication group, and per player
-// (by init index) whether the player is in scope and has had the full initial state. The
-// state packing and remote calls build on these.
+// (by init index) whether the player is in scope and has had the full initial state, and it
+// sends and receives the observed component's state through the packers.
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <vector>
 
+class BitstreamPacker;
+struct PlayerTable;
+
+namespace PeerKit
+{
+class BitStream;
+}
+
 class NetworkView : public Behaviour
 {
     ORVANE_DECLARE_OBJECT(NetworkView, Behaviour, 148, "NetworkView")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     NetworkView(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
 
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -39,9 +56,23 @@ public:
     bool HasInitState(int initIndex) const;
     void ClearInitStateAndOwner();
 
-    // State sending; the packers land with state synchronisation.
+    Orvane::Component* GetObserved() const;
+    void SetObserved(Orvane::Component* observed);
+
+    // ---- State ----
+    // Sends initial state to players in scope that have not had it, and the delta update to
+    // the others when something changed.
     void Send(const PeerKit::SystemAddress& target, bool broadcast);
     void SendToAllButOwner() { Send(m_OwnerAddress, true); }
+    // Writes the whole state message (header, view ID, the observed component's state); true
+    // when something was written or changed.
+    bool Pack(PeerKit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previous, int previousSize,
+              uint8_t message);
+    // Reads the observed component's state after the header; the manager checked the sender.
+    void Unpack(PeerKit::BitStream& stream, const NetworkMessageInfo& info, uint8_t message);
+    bool HasReceivedInitialState() const { return m_HasReceivedInitialState; }
+    const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }
+    const std::vector<uint8_t>& GetLastReceivedState() const { return m_LastReceivedState; }
 
     ListNode<NetworkView>& GetManagerNode() { return m_Node; }
     ListNode<NetworkView>& GetAllViewsNode() { return m_AllNode; }
@@ -55,6 +86,15 @@ private:
     int m_StateSynchronization = 1;
     std::vector<bool> m_InitState;
     std::vector<bool> m_Scope;
+    PPtr<Orvane::Component> m_Observed;
+    std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_LastReceivedState;
+    bool m_HasReceivedInitialState = false;
+
+    void SetupSceneViewID();
+    bool PackObserved(BitstreamPacker& packer, const NetworkMessageInfo& info);
+    void SendTo(const std::vector<const PlayerTable*>& recipients, const PeerKit::BitStream& message, int reliability,
+                bool initial);
 };
 
 void RegisterClass_NetworkView();

@@ -2,6 +2,8 @@
 // The network identity of a view: scene IDs come with the loaded level, allocated IDs from the
 // server's batches. The wire form is the shortest of four fixed layouts, so a view ID usually
 // costs two bytes per state message.
+#include "Runtime/Serialize/SerializeUtility.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,8 @@ class BitStream;
 class NetworkViewID
 {
 public:
+    DECLARE_SERIALIZE_NO_PPTR(NetworkViewID)
+
     enum Type : uint32_t
     {
         kAllocatedID = 0,
@@ -35,6 +39,11 @@ public:
     uint32_t GetType() const { return m_Type; }
     bool IsSceneID() const { return m_Type == kSceneID; }
 
+    // Whether one of the wire forms carries this ID.
+    bool FitsWire() const
+    {
+        return m_Type == kSceneID ? m_ID <= kMaxSceneID && m_LevelPrefix <= kMaxLevelPrefix : m_ID <= kMaxAllocatedID;
+    }
     // False (and nothing written) for an ID beyond the wire limits.
     bool Write(PeerKit::BitStream& stream) const;
     // False, leaving the unassigned ID, when the stream holds too few bits.
@@ -53,3 +62,11 @@ private:
     uint32_t m_ID = 0;
     uint32_t m_Type = kAllocatedID;
 };
+
+// The stored form: the level prefix is not kept (it is the loading level's).
+template<class TransferFunction>
+void NetworkViewID::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_ID);
+    TRANSFER(m_Type);
+}

@@ -54,6 +54,7 @@ void LegacyNetTest::TearDown()
     SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
     m_Managers.clear();
     m_Steppers.clear();
+    m_StepEachInContext = false;
     ObjectModelTest::TearDown();
     Names().clear();
     Events().clear();
@@ -85,7 +86,13 @@ void LegacyNetTest::StepRounds(int rounds)
     for (int i = 0; i < rounds; ++i)
     {
         for (NetworkManager* manager : m_Managers)
+        {
+            if (m_StepEachInContext)
+                SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
             manager->NetworkUpdate();
+        }
+        if (m_StepEachInContext && !m_Managers.empty())
+            SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Managers.front());
         for (const std::function<void()>& step : m_Steppers)
             step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -30,6 +30,9 @@ protected:
     bool HasEvent(const std::string& line) const;
 
     std::vector<NetworkManager*> m_Managers;
+    // Each manager steps as the one in the manager context (views made for a manager find it
+    // then; the layer's log follows that manager's debug level), the first one after.
+    bool m_StepEachInContext = false;
     // More work for each round (services, the master-server interface), after the managers.
     std::vector<std::function<void()>> m_Steppers;
 };

@@ -1,9 +1,12 @@
 // The network manager against the simulated facilitator and connection tester, all in this
 // process on 127.0.0.1, stepped together.
 #include "Platform/Transport/RakPeerInterface.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Testing/LegacyNetFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "tools/legacy-net-sim/LegacyNetSim.h"
@@ -135,6 +138,43 @@ TEST_F(LegacyNetServicesTest, AProxiedClientBecomesARelayedPlayer)
     // The proxied client leaves: the proxy tells the server.
     client.Disconnect(200, true);
     ASSERT_TRUE(StepAllUntil([&] { return HasEvent("server OnPlayerDisconnected 1"); })) << log.Text();
+}
+
+// The server reaches a client behind the relay only through the proxy, the client's address in
+// the 134 header; the client takes the state from the proxy as from its server.
+TEST_F(LegacyNetServicesTest, AProxiedClientGetsViewStateThroughTheRelay)
+{
+    m_StepEachInContext = true;
+    LegacyNetSim::Proxy& proxy = AddService<LegacyNetSim::Proxy>(std::string(), true);
+    NetworkManager& server = MakeManager("server");
+    NetworkManager& client = MakeManager("client");
+    for (NetworkManager* manager : {&server, &client})
+    {
+        manager->SetUseProxy(true);
+        manager->SetProxyAddress(proxy.GetAddress());
+    }
+    server.SetDebugLevel(2);
+    CapturedLog log;
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    ASSERT_TRUE(StepAllUntil([&] { return HasEvent("server OnServerInitialized -2"); })) << log.Text();
+    NetworkViewID id;
+    id.SetSceneID(2);
+    Orvane::GameObject& served = ObjectModelTesting::MakeGameObject("served", "NetworkView");
+    ObjectModelTesting::Get<NetworkView>(served).Reset();
+    ObjectModelTesting::Get<NetworkView>(served).SetViewID(id);
+    served.QueryComponentTransform()->SetLocalPosition(Vector3f(0, 4, 0));
+
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+    Orvane::GameObject& mirror = ObjectModelTesting::MakeGameObject("mirror", "NetworkView");
+    NetworkView& mirrorView = ObjectModelTesting::Get<NetworkView>(mirror);
+    mirrorView.Reset();
+    mirrorView.SetViewID(id);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &server);
+    ASSERT_TRUE(StepAllUntil([&] { return mirrorView.HasReceivedInitialState(); })) << log.Text();
+    EXPECT_EQ(mirror.QueryComponentTransform()->GetLocalPosition(), Vector3f(0, 4, 0));
+    EXPECT_TRUE(log.Contains("Sending initial state relay message through proxy, destination is 127.0.0.1:" +
+                             std::to_string(client.GetPort())));
 }
 
 TEST_F(LegacyNetServicesTest, AProxyWithoutARelayPortInitialisesWithMinusOne)
