@@ -52,59 +52,88 @@ float Dot(const float* a, const float* b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-
-void Scaled(const float colour[4], float scale, float rgb[3])
-{
-    for (int k = 0; k < 3; ++k)
-        rgb[k] = std::max(0.0f, colour[k]) * scale;
-}
 } // namespace
 
-void LightInputPoint(const KitLight& light, const float position[3], const float normal[3], float rgb[3])
+PreparedLight PrepareLight(const KitLight& light)
 {
-    rgb[0] = rgb[1] = rgb[2] = 0.0f;
-    if (light.type == LIGHT_TYPE_DIRECTIONAL)
-    {
-        const DirectionalLight& d = light.directional;
-        const float length = std::sqrt(Dot(d.direction, d.direction));
-        if (!Finite(d.direction, 3) || !Finite(d.colour, 3) || !(length > 0.0f))
-            return;
-        const float ndotl = -Dot(normal, d.direction) / length;
-        if (ndotl > 0.0f)
-            Scaled(d.colour, ndotl, rgb);
-        return;
-    }
+    PreparedLight out;
+    out.type = light.type;
+    const bool directional = light.type == LIGHT_TYPE_DIRECTIONAL;
     const bool spot = light.type == LIGHT_TYPE_SPOT;
-    const float* lightPosition = spot ? light.spot.position : light.point.position;
-    const float* colour = spot ? light.spot.colour : light.point.colour;
-    const float range = spot ? light.spot.range : light.point.range;
-    const InputLightFalloffTable& table = spot ? light.spot.falloff : light.point.falloff;
-    if (!Finite(lightPosition, 3) || !Finite(colour, 3) || !Finite(position, 3))
-        return;
-    float toLight[3] = {lightPosition[0] - position[0], lightPosition[1] - position[1], lightPosition[2] - position[2]};
-    const float distance = std::sqrt(Dot(toLight, toLight));
-    if (!(distance > 0.0f))
-        return;
-    for (float& v : toLight)
-        v /= distance;
-    const float ndotl = Dot(normal, toLight);
-    if (!(ndotl > 0.0f))
-        return;
-    float scale = ndotl * table.Evaluate(distance, range);
+    const float* colour = directional ? light.directional.colour : spot ? light.spot.colour : light.point.colour;
+    const float* direction = directional ? light.directional.direction : light.spot.direction;
+    const float* position = spot ? light.spot.position : light.point.position;
+    for (int k = 0; k < 3; ++k)
+    {
+        out.colour[k] = std::max(0.0f, colour[k]);
+        out.direction[k] = direction[k];
+        out.position[k] = position[k];
+    }
+    out.directionLength = std::sqrt(Dot(direction, direction));
+    out.lights = Finite(colour, 3);
+    if (directional || spot)
+        out.lights = out.lights && Finite(direction, 3) && out.directionLength > 0.0f;
+    if (directional)
+        return out;
+    out.lights = out.lights && Finite(position, 3);
+    out.range = spot ? light.spot.range : light.point.range;
+    out.falloff = spot ? light.spot.falloff : light.point.falloff;
     if (spot)
     {
         const Spotlight& s = light.spot;
-        const float length = std::sqrt(Dot(s.direction, s.direction));
-        if (!Finite(s.direction, 3) || !(length > 0.0f) || !std::isfinite(s.outerAngle) || !std::isfinite(s.innerAngle))
-            return;
-        const float cosAxis = -Dot(toLight, s.direction) / length;
-        const float cosOuter = std::cos(std::clamp(s.outerAngle, 0.0f, 3.14159265f) * 0.5f);
-        const float cosInner = std::cos(std::clamp(s.innerAngle, 0.0f, s.outerAngle) * 0.5f);
-        if (!(cosAxis > cosOuter))
-            return;
-        if (cosAxis < cosInner && cosInner > cosOuter)
-            scale *= (cosAxis - cosOuter) / (cosInner - cosOuter);
+        out.lights = out.lights && std::isfinite(s.outerAngle) && std::isfinite(s.innerAngle);
+        if (out.lights)
+        {
+            out.cosOuter = std::cos(std::clamp(s.outerAngle, 0.0f, 3.14159265f) * 0.5f);
+            // A negative outer angle lights nothing (cosOuter is 1); it must not invert the clamp.
+            out.cosInner = std::cos(std::clamp(s.innerAngle, 0.0f, std::max(0.0f, s.outerAngle)) * 0.5f);
+        }
     }
-    Scaled(colour, scale, rgb);
+    return out;
+}
+
+void LightInputPoint(const PreparedLight& light, const float position[3], const float normal[3], float rgb[3])
+{
+    rgb[0] = rgb[1] = rgb[2] = 0.0f;
+    if (!light.lights)
+        return;
+    float scale;
+    if (light.type == LIGHT_TYPE_DIRECTIONAL)
+    {
+        scale = -Dot(normal, light.direction) / light.directionLength;
+        if (!(scale > 0.0f))
+            return;
+    }
+    else
+    {
+        if (!Finite(position, 3))
+            return;
+        float toLight[3] = {light.position[0] - position[0], light.position[1] - position[1],
+                            light.position[2] - position[2]};
+        const float distance = std::sqrt(Dot(toLight, toLight));
+        if (!(distance > 0.0f))
+            return;
+        for (float& v : toLight)
+            v /= distance;
+        const float ndotl = Dot(normal, toLight);
+        if (!(ndotl > 0.0f))
+            return;
+        scale = ndotl * light.falloff.Evaluate(distance, light.range);
+        if (light.type == LIGHT_TYPE_SPOT)
+        {
+            const float cosAxis = -Dot(toLight, light.direction) / light.directionLength;
+            if (!(cosAxis > light.cosOuter))
+                return;
+            if (cosAxis < light.cosInner && light.cosInner > light.cosOuter)
+                scale *= (cosAxis - light.cosOuter) / (light.cosInner - light.cosOuter);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = light.colour[k] * scale;
+}
+
+void LightInputPoint(const KitLight& light, const float position[3], const float normal[3], float rgb[3])
+{
+    LightInputPoint(PrepareLight(light), position, normal, rgb);
 }
 } // namespace Enlighten

@@ -78,7 +78,24 @@ struct KitLight
     UpdateLightInfo info;
 };
 
+// A light as the points see it: its checks, clamped colour, direction length and cone cosines
+// taken once, for a solve that lights every input point by it.
+struct PreparedLight
+{
+    int type = LIGHT_TYPE_POINT;
+    bool lights = false; // false: the light's values are not usable and it gives nothing
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float direction[3] = {0.0f, 0.0f, 0.0f};
+    float directionLength = 0.0f;
+    float colour[3] = {0.0f, 0.0f, 0.0f}; // negative channels clamped to 0
+    float range = 0.0f;
+    float cosOuter = 1.0f, cosInner = 1.0f;
+    InputLightFalloffTable falloff;
+};
+PreparedLight PrepareLight(const KitLight& light);
+
 // What the light gives a point at `position` with `normal` (linear RGB); zero for a light whose
 // values are not finite, a zero direction or a point outside a spot's cone.
+void LightInputPoint(const PreparedLight& light, const float position[3], const float normal[3], float rgb[3]);
 void LightInputPoint(const KitLight& light, const float position[3], const float normal[3], float rgb[3]);
 } // namespace Enlighten

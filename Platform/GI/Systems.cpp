@@ -143,6 +143,30 @@ void EnvironmentL1(const EmissiveEnvironment* environment, float sh[12])
         sh[i] = static_cast<float>(acc[i]);
 }
 
+void GatherBounce(const FormFactor* formFactors, size_t count, const float* radiosity, float* gathered)
+{
+    // The precompute writes a receiver's form factors together: each run of one receiver is
+    // summed in registers and stored once, rather than read and written back per form factor.
+    size_t f = 0;
+    while (f < count)
+    {
+        const uint32_t to = formFactors[f].to;
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        for (; f < count && formFactors[f].to == to; ++f)
+        {
+            const float w = formFactors[f].weight;
+            const float* from = radiosity + size_t{formFactors[f].from} * 3;
+            r += w * from[0];
+            g += w * from[1];
+            b += w * from[2];
+        }
+        float* out = gathered + size_t{to} * 3;
+        out[0] += r;
+        out[1] += g;
+        out[2] += b;
+    }
+}
+
 void EncodeRGBM(const float rgb[3], float range, bool linear, uint8_t out[4])
 {
     const float exponent = linear ? 1.0f : 1.0f / 2.2f;
@@ -347,12 +371,13 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         m_ClusterRadiosity.assign(clusterCount * 3, 0.0f);
 
     m_PointLight.assign(pointCount * 3, 0.0f);
+    std::vector<PreparedLight> prepared;
+    prepared.reserve(lights.size());
+    for (const KitLight& light : lights)
+        prepared.push_back(PrepareLight(light));
     // Light gathered from the other clusters' radiosity of the last tick: one bounce per tick.
     std::vector<float> gathered(clusterCount * 3, 0.0f);
-    for (size_t f = 0; f < formFactorCount; ++f)
-        for (int k = 0; k < 3; ++k)
-            gathered[formFactors[f].to * 3 + k] +=
-                formFactors[f].weight * m_ClusterRadiosity[formFactors[f].from * 3 + k];
+    GatherBounce(formFactors, formFactorCount, m_ClusterRadiosity.data(), gathered.data());
 
     for (size_t i = 0; i < clusterCount; ++i)
     {
@@ -363,7 +388,7 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
             {
                 const size_t index = size_t{clusters[i].firstPoint} + p;
                 const InputPoint& point = points[index];
-                for (const KitLight& light : lights)
+                for (const PreparedLight& light : prepared)
                 {
                     float rgb[3];
                     LightInputPoint(light, point.position, point.normal, rgb);

@@ -104,6 +104,10 @@ void EnvironmentIrradiance(const EmissiveEnvironment* environment, const float n
 void EnvironmentL1(const EmissiveEnvironment* environment, float sh[12]);
 // RGBM bytes of a linear colour (range, exponent 1 for linear targets or 1/2.2).
 void EncodeRGBM(const float rgb[3], float range, bool linear, uint8_t out[4]);
+// One bounce: adds to each cluster's RGB in `gathered` the form factors' share of the other
+// clusters' `radiosity` (RGB triples). The form factors' indices were checked against the cluster
+// count when the system was made.
+void GatherBounce(const FormFactor* formFactors, size_t count, const float* radiosity, float* gathered);
 
 class BaseSystem
 {

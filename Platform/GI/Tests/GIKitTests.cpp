@@ -1,7 +1,10 @@
 // The GI kit on its own: the file framing keeps exactly the selected blocks and refuses
-// damaged files, the command ring keeps records in order across its wrap, and commands run
-// in enqueue order with and without the command thread.
+// damaged files, the command ring keeps records in order across its wrap, commands run in
+// enqueue order with and without the command thread, the bounce gather sums every form factor
+// in any order, and a light prepared once lights points as the light itself does.
 #include "Platform/GI/KitData.h"
+#include "Platform/GI/Lights.h"
+#include "Platform/GI/Systems.h"
 #include "Platform/GI/Testing/CommandJournal.h"
 #include "Platform/GI/UpdateManager.h"
 
@@ -145,7 +148,9 @@ TEST(GIKitUpdateManager, ThreadedKitCommandsRunInlineWithoutTheThreadAndInOrderW
         std::vector<int> list;
         manager.EnqueueCommand(AppendCommand(&list, 0));
         if (!thread)
+        {
             EXPECT_EQ(list, std::vector<int>{0}) << "inline: done before the enqueue returns";
+        }
         for (int i = 1; i < 20000; ++i)
             manager.EnqueueCommand(AppendCommand(&list, i));
         manager.FlushCommands();
@@ -188,5 +193,70 @@ TEST(GIKitSolve, RgbmEncodingDecodesWithinOneStepInBothSpaces)
                 EXPECT_NEAR(out[k] / 255.0f * multiplier, c[k], 0.5f * multiplier / 255.0f + 1e-6f)
                     << linear << " channel " << k;
         }
+}
+
+// The gather sums a receiver's run of form factors in registers: receivers that come back after
+// another's run, or are not sorted at all, still get every share, added to what they held.
+TEST(GIKitSolve, TheBounceGatherAddsEveryFormFactorWhateverTheirOrder)
+{
+    const float radiosity[9] = {1.0f, 2.0f, 4.0f, 10.0f, 20.0f, 40.0f, 100.0f, 200.0f, 400.0f};
+    struct Case
+    {
+        const char* name;
+        std::vector<FormFactor> factors;
+    } cases[] = {
+        {"sorted by receiver", {{1, 0, 0.5f}, {2, 0, 0.25f}, {0, 1, 0.125f}, {2, 2, 1.0f}}},
+        {"receiver 0 split by receiver 1", {{1, 0, 0.5f}, {0, 1, 0.125f}, {2, 0, 0.25f}, {2, 2, 1.0f}}},
+        {"reversed", {{2, 2, 1.0f}, {2, 0, 0.25f}, {0, 1, 0.125f}, {1, 0, 0.5f}}},
+    };
+    for (const Case& c : cases)
+    {
+        float gathered[9] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 7.0f, 7.0f, 7.0f};
+        GatherBounce(c.factors.data(), c.factors.size(), radiosity, gathered);
+        const float expected[9] = {30.0f, 60.0f, 120.0f, 0.125f, 0.25f, 0.5f, 107.0f, 207.0f, 407.0f};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_FLOAT_EQ(gathered[i], expected[i]) << c.name << " value " << i;
+    }
+    float untouched[3] = {3.0f, 3.0f, 3.0f};
+    GatherBounce(nullptr, 0, radiosity, untouched);
+    EXPECT_FLOAT_EQ(untouched[0], 3.0f) << "no form factors add nothing";
+}
+
+// A negative outer cone angle lights nothing, and its inner angle is clamped without inverting
+// the clamp's bounds; a finite spot prepared once gives each point exactly what the light gives.
+TEST(GIKitSolve, APreparedSpotLightsLikeTheLightAndANegativeConeLightsNothing)
+{
+    KitLight spot;
+    spot.type = LIGHT_TYPE_SPOT;
+    const float position[4] = {0.0f, 4.0f, 0.0f, 1.0f}, direction[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+    const float colour[4] = {1.0f, 0.5f, -0.25f, 1.0f};
+    std::copy(position, position + 4, spot.spot.position);
+    std::copy(direction, direction + 4, spot.spot.direction);
+    std::copy(colour, colour + 4, spot.spot.colour);
+    spot.spot.range = 10.0f;
+    spot.spot.outerAngle = 1.2f;
+    spot.spot.innerAngle = 0.6f;
+    const PreparedLight prepared = PrepareLight(spot);
+    const float normal[3] = {0.0f, 1.0f, 0.0f};
+    int lit = 0;
+    for (float x : {0.0f, 0.5f, 1.2f, 1.6f, 3.0f})
+    {
+        const float point[3] = {x, 0.0f, 0.3f};
+        float a[3], b[3];
+        LightInputPoint(spot, point, normal, a);
+        LightInputPoint(prepared, point, normal, b);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(a[k], b[k]) << x;
+        EXPECT_EQ(a[2], 0.0f) << "a negative channel gives nothing";
+        lit += a[0] > 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(lit, 1) << "points inside the cone are lit";
+    EXPECT_LT(lit, 5) << "and the point outside it is not";
+
+    spot.spot.outerAngle = -0.5f;
+    const float below[3] = {0.0f, 0.0f, 0.0f};
+    float rgb[3];
+    LightInputPoint(spot, below, normal, rgb);
+    EXPECT_EQ(rgb[0], 0.0f) << "the point on the axis, under a negative cone";
 }
 } // namespace GIKitTests

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr int kRuntimeAlbedo = 1;
 constexpr int kRuntimeEmissive = 2;
 constexpr int kRuntimeDirectionality = 4;
 constexpr int kRuntimeLitPoints = 7;
+// A whole chunked terrain's debug texture beyond this side is refused, not allocated.
+constexpr int64_t kMaxTerrainTextureSize = 16384;
 
 int CanonicalType(int type)
 {
@@ -40,6 +43,25 @@ uint8_t LitByte(float x)
     if (x > 1.0f)
         return 255;
     return static_cast<uint8_t>(x * 255.0f + 0.5f);
+}
+
+// The chunk table whose main (first) chunk is this system, with counts that fit the systems;
+// null for a system that is no chunked terrain's main chunk.
+const EnlightenTerrainChunksInformation* FindTerrainChunks(const EnlightenSceneMapping& mapping,
+                                                           const Hash128& inputHash)
+{
+    for (const EnlightenTerrainChunksInformation& chunks : mapping.GetTerrainChunks())
+    {
+        if (chunks.firstSystemId < 0 || chunks.firstSystemId >= mapping.GetNumSystems() ||
+            mapping.GetSystems()[static_cast<size_t>(chunks.firstSystemId)].inputSystemHash != inputHash)
+            continue;
+        const int64_t count = int64_t{chunks.numChunksInX} * int64_t{chunks.numChunksInY};
+        if (chunks.numChunksInX < 1 || chunks.numChunksInY < 1 || count < 2 ||
+            int64_t{chunks.firstSystemId} + count > mapping.GetNumSystems())
+            return nullptr;
+        return &chunks;
+    }
+    return nullptr;
 }
 
 void MixInto(Hash128& hash, const void* bytes, size_t length)
@@ -147,10 +169,22 @@ Texture2D* EnlightenRuntimeManager::CreateRuntimeTexture(const Hash128& inputHas
     int width = 0, height = 0;
     if (settings == nullptr || !GetRuntimeTextureSize(inputHash, type, width, height))
         return nullptr;
-    const EnlightenSystemInformation* system =
-        settings->GetEnlightenSceneMapping().GetEnlightenSystemForInputSystemHash(inputHash);
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenSystemInformation* system = mapping.GetEnlightenSystemForInputSystemHash(inputHash);
     if (system == nullptr)
         return nullptr;
+    // A terrain split in chunks shows whole: its main chunk's system names the chunk table, and
+    // neighbouring chunks share their border texels.
+    const EnlightenTerrainChunksInformation* chunks = FindTerrainChunks(mapping, inputHash);
+    if (chunks != nullptr)
+    {
+        const int64_t wholeWidth = int64_t{chunks->numChunksInX} * (width - 1) + 1;
+        const int64_t wholeHeight = int64_t{chunks->numChunksInY} * (height - 1) + 1;
+        if (wholeWidth > kMaxTerrainTextureSize || wholeHeight > kMaxTerrainTextureSize)
+            return nullptr;
+        width = static_cast<int>(wholeWidth);
+        height = static_cast<int>(wholeHeight);
+    }
     std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     if (type == kRuntimeIrradiance || type == kRuntimeDirectionality)
     {
@@ -179,6 +213,32 @@ Texture2D* EnlightenRuntimeManager::CreateRuntimeTexture(const Hash128& inputHas
                 const uint8_t* texel = source->GetData() + at;
                 pixels[static_cast<size_t>(y * width + x)] = ColorRGBA32(texel[0], texel[1], texel[2], texel[3]);
             }
+        }
+    }
+    else if (chunks != nullptr)
+    {
+        const int count = chunks->numChunksInX * chunks->numChunksInY;
+        for (int j = 0; j < count; ++j)
+        {
+            const Hash128& chunkHash =
+                mapping.GetSystems()[static_cast<size_t>(chunks->firstSystemId + j)].inputSystemHash;
+            int chunkWidth = 0, chunkHeight = 0;
+            if (!GetRuntimeTextureSize(chunkHash, type, chunkWidth, chunkHeight))
+                continue;
+            std::vector<ColorRGBA32> chunk(static_cast<size_t>(chunkWidth) * static_cast<size_t>(chunkHeight));
+            if (!GetRuntimeTextureData(chunkHash, type, chunk.data(), chunk.size()))
+                continue;
+            // The chunk's scale-offset in the terrain's UVs, rounded to the nearest texel.
+            const float u = static_cast<float>(j % chunks->numChunksInX) / static_cast<float>(chunks->numChunksInX);
+            const float v = static_cast<float>(j / chunks->numChunksInX) / static_cast<float>(chunks->numChunksInY);
+            const int offsetX = static_cast<int>(std::floor(u * static_cast<float>(width - 1) + 0.5f));
+            const int offsetY = static_cast<int>(std::floor(v * static_cast<float>(height - 1) + 0.5f));
+            // Clipped into the texture: a chunk larger than the main one loses its far texels.
+            for (int y = 0; y < chunkHeight && offsetY + y < height; ++y)
+                for (int x = 0; x < chunkWidth && offsetX + x < width; ++x)
+                    pixels[static_cast<size_t>(offsetY + y) * static_cast<size_t>(width) +
+                           static_cast<size_t>(offsetX + x)] =
+                        chunk[static_cast<size_t>(y) * static_cast<size_t>(chunkWidth) + static_cast<size_t>(x)];
         }
     }
     else if (!GetRuntimeTextureData(inputHash, type, pixels.data(), pixels.size()))

@@ -1,8 +1,10 @@
 // The GI overlay's drawing on Mesa: a texture shown pixel for pixel sits at (5, 5) from the top
 // left inside a one-texel amber frame, its texels as they are for albedo and RGBM-decoded for
-// irradiance; without the debug shaders nothing is drawn and nothing fails.
+// irradiance; a world bounding box is its twelve edges blended in the UV colour; without the
+// debug shaders nothing is drawn and nothing fails.
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/GI/RenderOverlay.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -91,6 +93,55 @@ TEST_F(RenderOverlayTest, APixelForPixelTextureSitsInsideItsAmberFrameAtTheTopLe
     EXPECT_NEAR(top[1], expected * 255.0f, 3.0f) << "0.49, taken to linear in gamma space";
     EXPECT_EQ(top[2], 0);
     DestroySingleObject(texture);
+}
+
+// The box seen through an orthographic view sheared by z, so its front face (z = +e) and back face
+// (z = −e) fall on different squares: e = 12.5 / 32 and a shear of 0.125 / e put every face edge
+// on a pixel's centre line (front face pixels 23 to 48, back face 15 to 40, counted from the
+// bottom left). An edge is the UV colour blended once over the grey clear; inside the faces and
+// outside the box the clear colour. The box is in world space: the world matrix is ignored and
+// given back.
+TEST_F(RenderOverlayTest, AWorldBoundingBoxIsItsEdgesBlendedInTheUVColour)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    RegisterDebugShaders();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
+    const float grey = 100.0f / 255.0f;
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(grey, grey, grey, 1.0f), 1.0f, 0);
+    const float e = 12.5f / 32.0f;
+    Matrix4x4f projection;
+    projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -10.0f, 10.0f);
+    Matrix4x4f view = Matrix4x4f::identity;
+    view.Get(0, 2) = 0.125f / e;
+    view.Get(1, 2) = 0.125f / e;
+    gpu.device->SetProjectionMatrix(projection);
+    gpu.device->SetViewMatrix(view);
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.Get(0, 3) = 0.5f;
+    gpu.device->SetWorldMatrix(world);
+    DoRenderBoundingBox(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(e, e, e)));
+    EXPECT_EQ(gpu.device->GetWorldMatrix().Get(0, 3), 0.5f) << "the world matrix is given back";
+    const std::vector<Pixel> pixels = gpu.Read();
+    KeepPNG(pixels, "gi-overlay-box.png");
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)]; };
+    // 125, 176, 250 at alpha 95 over 100: c × 0.3725 + 100 × 0.6275.
+    const int edge[3] = {109, 128, 156};
+    struct Case
+    {
+        const char* name;
+        int x, y;
+        bool onEdge;
+    } cases[] = {
+        {"the front face's top edge", 36, 48, true},  {"the front face's right edge", 48, 30, true},
+        {"the back face's left edge", 15, 28, true},   {"the back face's bottom edge", 28, 15, true},
+        {"inside both faces", 32, 32, false},          {"inside the front face only", 44, 30, false},
+        {"outside, lower left", 5, 5, false},          {"outside, upper right", 58, 58, false},
+    };
+    for (const Case& c : cases)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(at(c.x, c.y)[k], c.onEdge ? edge[k] : 100, 2) << c.name << " channel " << k;
 }
 
 TEST_F(RenderOverlayTest, WithoutTheDebugShadersNothingIsDrawn)

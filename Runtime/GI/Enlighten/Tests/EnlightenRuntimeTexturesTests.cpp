@@ -1,6 +1,7 @@
 // The debug views' textures and points: sizes by type, hashes that follow the update counts,
 // lit input points coloured by the kit's direct light with out-of-range values clamped, the
-// irradiance cut out of the system's atlas, and nothing for a hash that is no loaded system.
+// irradiance cut out of the system's atlas, a chunked terrain's texture assembled whole from its
+// chunks, and nothing for a hash that is no loaded system.
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -153,5 +154,85 @@ TEST_F(EnlightenRuntimeTexturesTest, TheIrradianceTextureIsTheSystemsRectangleOf
                     << x << "," << y;
     EXPECT_NE(data->GetData()[3], 0) << "lit";
     DestroySingleObject(texture);
+}
+
+// Systems 1 and 2 as the 2 × 1 chunks of a terrain: the main chunk's textures cover
+// nx × (w − 1) + 1 by ny × (h − 1) + 1 texels, the irradiance read from the atlas from the main
+// chunk's corner, other kinds each chunk's own data at its scale-offset rounded to a texel (the
+// chunks share their border column). A table that names one chunk, or more chunks than there
+// are systems, is no chunked terrain.
+TEST_F(EnlightenRuntimeTexturesTest, AChunkedTerrainsTextureIsAssembledWholeFromItsChunks)
+{
+    scene.SetUniformEnvironment(0.8f, 0.4f, 0.1f);
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(DownwardLight(2.0f, 0.5f, -1.0f));
+    scene.manager->Update();
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    scene.Mapping().TerrainChunks().push_back(chunks);
+
+    Texture2D* irradiance = scene.manager->CreateRuntimeTexture(first, 3);
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_EQ(irradiance->GetName(), std::string("Orvane GI textype:3 (7x4)")) << "2 × (4 − 1) + 1 by 4";
+    const std::vector<uint8_t> atlas = scene.AtlasPixels(0, 0);
+    const SharedTextureData* data = irradiance->GetSharedTextureData();
+    ASSERT_NE(data, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(data->GetData()[(y * 7 + x) * 4 + k], atlas[static_cast<size_t>((y * 16 + x) * 4 + k)])
+                    << x << "," << y;
+    DestroySingleObject(irradiance);
+
+    // Lit points: chunk 0 is 3 × 4 (ten points), so the whole is 5 × 4 and chunk 1 starts at
+    // column floor(0.5 × 4 + 0.5) = 2, over chunk 0's last column.
+    const auto chunkPixels = [&](const Hash128& hash, int& w, int& h)
+    {
+        EXPECT_TRUE(scene.manager->GetRuntimeTextureSize(hash, 7, w, h));
+        std::vector<ColorRGBA32> pixels(static_cast<size_t>(w * h));
+        EXPECT_TRUE(scene.manager->GetRuntimeTextureData(hash, 7, pixels.data(), pixels.size()));
+        return pixels;
+    };
+    int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+    const std::vector<ColorRGBA32> chunk0 = chunkPixels(first, w0, h0);
+    const std::vector<ColorRGBA32> chunk1 = chunkPixels(second, w1, h1);
+    ASSERT_EQ(w0, 3);
+    ASSERT_EQ(h0, 4);
+    std::vector<ColorRGBA32> expected(5 * 4, ColorRGBA32(0, 0, 0, 0));
+    for (int y = 0; y < h0; ++y)
+        for (int x = 0; x < w0; ++x)
+            expected[static_cast<size_t>(y * 5 + x)] = chunk0[static_cast<size_t>(y * w0 + x)];
+    for (int y = 0; y < h1 && y < 4; ++y)
+        for (int x = 0; x < w1 && 2 + x < 5; ++x)
+            expected[static_cast<size_t>(y * 5 + 2 + x)] = chunk1[static_cast<size_t>(y * w1 + x)];
+    EXPECT_EQ(expected[0], ColorRGBA32(255, 128, 0, 255)) << "chunk 0's first point, lit";
+    Texture2D* points = scene.manager->CreateRuntimeTexture(first, 7);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetDataWidth(), 5);
+    EXPECT_EQ(points->GetDataHeight(), 4);
+    const SharedTextureData* pointData = points->GetSharedTextureData();
+    ASSERT_NE(pointData, nullptr);
+    for (int i = 0; i < 5 * 4; ++i)
+    {
+        const uint8_t* texel = pointData->GetData() + i * 4;
+        EXPECT_EQ(ColorRGBA32(texel[0], texel[1], texel[2], texel[3]), expected[static_cast<size_t>(i)]) << i;
+    }
+    DestroySingleObject(points);
+
+    struct Case
+    {
+        const char* name;
+        int x, y;
+    } unchunked[] = {{"one chunk", 1, 1}, {"more chunks than systems", 3, 1}, {"no chunks across", 0, 2}};
+    for (const Case& c : unchunked)
+    {
+        scene.Mapping().TerrainChunks()[0].numChunksInX = c.x;
+        scene.Mapping().TerrainChunks()[0].numChunksInY = c.y;
+        Texture2D* texture = scene.manager->CreateRuntimeTexture(first, 3);
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_EQ(texture->GetDataWidth(), 4) << c.name << ": the system alone";
+        DestroySingleObject(texture);
+    }
 }
 } // namespace EnlightenRuntimeTexturesTests
