@@ -34,6 +34,7 @@
 #include "scripting-api/SampleTriggerTint.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
+#include "scripting-api/networking/samples/SampleNetPlayer.h"
 
 void RegisterMonoModules()
 {
@@ -69,4 +70,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleCharacterWalker(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));
 }

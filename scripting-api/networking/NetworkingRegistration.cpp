@@ -1,6 +1,7 @@
 #include "scripting-api/networking/NetworkingRegistration.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/Transport/Match/NetworkMatch.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
@@ -24,6 +25,8 @@ void RegisterNetworkingClasses()
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.Networking.dll");
     NetworkBehaviour::Register(image);
     NetworkIdentity::Register(image);
+    // The manager adds the engine's match-making client to its object.
+    Match::NetworkMatch::Register();
     NetworkManager::Register(image);
     NetworkManagerHUD::Register(image);
     NetworkMigrationManager::Register(image);

@@ -1,5 +1,7 @@
 #include "scripting-api/Transport/Match/NetworkMatch.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/JSONSerialize/JSONRead.h"
 #include "scripting-api/Application.h"
@@ -48,6 +50,17 @@ const std::string& NetworkMatch::GetDefaultBaseUri()
 }
 
 NetworkMatch::NetworkMatch() : m_BaseUri(DefaultMatchBaseUri()) {}
+
+MonoClass* NetworkMatch::Register()
+{
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
+    if (MonoClass* existing = mono_class_from_name(image, "OrvaneEngine.Networking.Match", "NetworkMatch"))
+        return existing;
+    return ManagedClassBuilder(image, "OrvaneEngine.Networking.Match", "NetworkMatch")
+        .Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
+        .Sealed()
+        .CppType<NetworkMatch>();
+}
 
 void NetworkMatch::SetProgramAppID(Types::AppID id)
 {

@@ -44,6 +44,11 @@ public:
 
     NetworkMatch();
 
+    // The managed class "OrvaneEngine.Networking.Match.NetworkMatch" of the engine's library, so
+    // that scripts and the network manager can add the client as a component. Registering again
+    // keeps the class there is.
+    static MonoClass* Register();
+
     const std::string& get_baseUri() const { return m_BaseUri; }
     void set_baseUri(const std::string& uri) { m_BaseUri = uri; }
 

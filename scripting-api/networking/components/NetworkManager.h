@@ -28,6 +28,10 @@ class NetworkMessage;
 class NetworkMigrationManager;
 class NetworkReader;
 class PlayerController;
+namespace Match
+{
+class NetworkMatch;
+}
 
 enum class PlayerSpawnMethod : int
 {
@@ -118,6 +122,10 @@ public:
     NetworkClient* client = nullptr;
     bool networkActive = false;
     std::optional<MatchInfo> matchInfo;
+    // The match-making client, from the first SetMatchHost until StopMatchMaker.
+    ObjectRef<Match::NetworkMatch> matchMaker;
+    // The last list of matches received; none until one comes and after StopMatchMaker.
+    std::optional<std::vector<Match::MatchDesc>> matches;
     std::string matchName = kDefaultMatchName;
     uint32_t matchSize = kDefaultMatchSize;
 
@@ -161,12 +169,22 @@ public:
     static const char* const kPlainScheme;
     static const char* const kPortSeparator;
     void StartMatchMaker();
-    // Forgets the match this manager was started for.
+    // Destroys the match-making client and forgets the match and the list.
     void StopMatchMaker();
-    // The local machine's names become its host name; the address the match-making client
-    // will be given is kept in matchBaseUri.
+    // Adds the match-making client when there is none; the local machine's names become its host
+    // name, and the client's address is the scheme, that host and the port.
     void SetMatchHost(const std::string& newHost, int port, bool useSecureScheme);
-    const std::string& get_matchBaseUri() const { return m_MatchBaseUri; }
+    // A created match starts a host for it; a refused one is logged and starts nothing.
+    virtual void OnMatchCreate(const Match::CreateMatchResponse& matchInfo);
+    // The list is kept in matches for the on-screen controls.
+    virtual void OnMatchList(const Match::ListMatchResponse& matchList);
+    // A joined match starts a client for it; a refused one is logged and starts nothing.
+    void OnMatchJoined(const Match::JoinMatchResponse& matchInfo);
+    // The callbacks the match-making requests are given: each calls its handler while this
+    // manager exists and does nothing once it is gone.
+    std::function<void(const Match::CreateMatchResponse&)> MatchCreateCallback();
+    std::function<void(const Match::ListMatchResponse&)> MatchListCallback();
+    std::function<void(const Match::JoinMatchResponse&)> MatchJoinedCallback();
 
     // ---- scenes ----
     virtual void ServerChangeScene(const std::string& newSceneName);
@@ -237,7 +255,6 @@ private:
     static const NetworkSceneAccess& Scenes();
 
     int m_LogLevel = 2;
-    std::string m_MatchBaseUri;
     std::vector<GameObjectRef> m_SpawnPrefabs;
     std::optional<ConnectionConfig> m_ConnectionConfig;
     std::optional<GlobalConfig> m_GlobalConfig;

@@ -6,6 +6,7 @@
 #include "scripting-api/GUI.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Input.h"
+#include "scripting-api/Transport/Match/NetworkMatch.h"
 #include "scripting-api/networking/ManagedBase.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -19,6 +20,10 @@
 
 namespace OrvaneEngine::Networking
 {
+// No match service exists for this system: the third host lies under the reserved domain, as the
+// manager's default does.
+const char* const NetworkManagerHUD::kStagingMatchHost = "staging-match.orvane.invalid";
+
 void NetworkManagerHUD::Awake()
 {
     const ObjectRef<NetworkManager> found = ComponentRef(this).get_gameObject().GetComponent<NetworkManager>();
@@ -27,8 +32,7 @@ void NetworkManagerHUD::Awake()
 
 bool NetworkManagerHUD::IsIdle() const
 {
-    // No match-making client exists in this build, so only the manager's own state counts.
-    return !manager->IsClientConnected() && !NetworkServer::get_active();
+    return !manager->IsClientConnected() && !NetworkServer::get_active() && !manager->matchMaker;
 }
 
 bool NetworkManagerHUD::HasNoConnection() const
@@ -143,10 +147,78 @@ std::vector<NetworkManagerHUD::Control> NetworkManagerHUD::Layout()
     {
         y += 10;
         if (restricted)
+        {
             add(Kind::Box, x - 5, y, 220, 25, "(no match-making on this platform)");
-        else
-            // The match-making page past its first control needs the match-making client.
+            return page;
+        }
+        if (!m->matchMaker)
+        {
             add(Kind::Button, x, y, 200, 20, "Match-making").pressed = [m] { m->StartMatchMaker(); };
+            return page;
+        }
+        if (!m->matchInfo)
+        {
+            if (!m->matches)
+            {
+                add(Kind::Button, x, y, 200, 20, "Create match").pressed = [m] {
+                    if (m->matchMaker)
+                        m->matchMaker.GetWrapper()->CreateMatch(m->matchName, m->matchSize, true, "",
+                                                                m->MatchCreateCallback());
+                };
+                y += 24;
+                add(Kind::Label, x, y, 100, 20, "Room name:");
+                add(Kind::TextField, x + 100, y, 100, 20, m->matchName).edited = [m](const std::string& text) {
+                    m->matchName = text;
+                };
+                y += 24;
+                y += 10;
+                add(Kind::Button, x, y, 200, 20, "Find matches").pressed = [m] {
+                    if (m->matchMaker)
+                        m->matchMaker.GetWrapper()->ListMatches(0, 20, "", m->MatchListCallback());
+                };
+                y += 24;
+            }
+            else
+            {
+                for (const Match::MatchDesc& match : *m->matches)
+                {
+                    // The press copies what it needs: a list that arrives meanwhile replaces this one.
+                    const std::string name = match.name;
+                    const int currentSize = match.currentSize;
+                    const Types::NetworkID networkId = match.networkId;
+                    add(Kind::Button, x, y, 200, 20, "Join " + name).pressed = [m, name, currentSize, networkId] {
+                        m->matchName = name;
+                        m->matchSize = static_cast<uint32_t>(currentSize);
+                        if (m->matchMaker)
+                            m->matchMaker.GetWrapper()->JoinMatch(networkId, "", m->MatchJoinedCallback());
+                    };
+                    y += 24;
+                }
+            }
+        }
+        add(Kind::Button, x, y, 200, 20, "Change match host").pressed = [this] { showServerChoice = !showServerChoice; };
+        if (showServerChoice)
+        {
+            y += 24;
+            add(Kind::Button, x, y, 100, 20, "Local").pressed = [this, m] {
+                m->SetMatchHost(NetworkManager::kDefaultNetworkAddress, kLocalMatchPort, false);
+                showServerChoice = false;
+            };
+            y += 24;
+            add(Kind::Button, x, y, 100, 20, "Default").pressed = [this, m] {
+                m->SetMatchHost(NetworkManager::kDefaultMatchHost, NetworkManager::kDefaultMatchPort, true);
+                showServerChoice = false;
+            };
+            y += 24;
+            add(Kind::Button, x, y, 100, 20, "Staging").pressed = [this, m] {
+                m->SetMatchHost(kStagingMatchHost, NetworkManager::kDefaultMatchPort, true);
+                showServerChoice = false;
+            };
+        }
+        y += 24;
+        add(Kind::Label, x, y, 300, 20, "Match host: " + m->matchMaker.GetWrapper()->get_baseUri());
+        y += 24;
+        add(Kind::Button, x, y, 200, 20, "Disable match-making").pressed = [m] { m->StopMatchMaker(); };
     }
     return page;
 }

@@ -24,6 +24,9 @@ public:
     static constexpr int kKeyStop = 120;
     // The one platform whose server controls are replaced by a notice.
     static constexpr int kPlatformWithoutServer = 17;
+    // The match hosts the host-choice buttons offer besides the manager's default.
+    static constexpr int kLocalMatchPort = 1337;
+    static const char* const kStagingMatchHost;
 
     struct Control
     {

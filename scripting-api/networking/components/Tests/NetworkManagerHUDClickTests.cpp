@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
+#include "scripting-api/Transport/Match/NetworkMatch.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkManagerHUD.h"
@@ -91,6 +92,20 @@ TEST_F(NetworkManagerHUDClickTest, TheHostButtonStartsAHost)
     Click(110.0f, 50.0f);
     EXPECT_TRUE(NetworkServer::get_active());
     EXPECT_NE(manager->client, nullptr);
+}
+// "Match-making" at (10, 122, 200, 20) on the idle page; on the match page that opens,
+// "Change match host" lies at (10, 132, 200, 20).
+TEST_F(NetworkManagerHUDClickTest, TheMatchMakingButtonsTakeClicksAtTheirCentres)
+{
+    Click(110.0f, 143.0f);
+    Click(110.0f, 121.0f);
+    EXPECT_FALSE(manager->matchMaker) << "one pixel above or below";
+    Click(110.0f, 132.0f);
+    ASSERT_TRUE(manager->matchMaker);
+    Click(110.0f, 153.0f);
+    EXPECT_FALSE(hud->showServerChoice) << "one pixel below";
+    Click(110.0f, 142.0f);
+    EXPECT_TRUE(hud->showServerChoice);
 }
 } // namespace
 } // namespace NetworkManagerHUDClickTests

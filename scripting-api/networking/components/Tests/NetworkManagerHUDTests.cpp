@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Transport/Match/NetworkMatch.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
@@ -33,6 +34,8 @@ using OrvaneEngine::Networking::NetworkManagerHUD;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::Testing::NetworkObjectsTest;
 using Kind = NetworkManagerHUD::Control::Kind;
+namespace Match = OrvaneEngine::Networking::Match;
+namespace Types = OrvaneEngine::Networking::Types;
 
 struct Expected
 {
@@ -78,7 +81,9 @@ protected:
             EXPECT_EQ(got[i].w, want[i].w) << state << " control " << i;
             EXPECT_EQ(got[i].h, want[i].h) << state << " control " << i;
             if (!want[i].text.empty())
+            {
                 EXPECT_EQ(got[i].text, want[i].text) << state << " control " << i;
+            }
         }
     }
     static void Press(const std::vector<NetworkManagerHUD::Control>& page, const std::string& text)
@@ -196,18 +201,101 @@ TEST_F(NetworkManagerHUDTest, TheKeysStartAndStopOnlyWhileTheControlsShow)
     DestroySingleObject(input);
 }
 
+TEST_F(NetworkManagerHUDTest, TheMatchPagesLayOutEnableCreateAndFindThenTheListOfMatches)
+{
+    Press(hud->Layout(), "Match-making");
+    ASSERT_TRUE(manager->matchMaker);
+    ExpectPage(hud->Layout(),
+               {{Kind::Button, 10, 50, 200, 20, "Create match"},
+                {Kind::Label, 10, 74, 100, 20, "Room name:"},
+                {Kind::TextField, 110, 74, 100, 20, "default"},
+                {Kind::Button, 10, 108, 200, 20, "Find matches"},
+                {Kind::Button, 10, 132, 200, 20, "Change match host"},
+                {Kind::Label, 10, 156, 300, 20, "Match host: https://match.orvane.invalid:443"},
+                {Kind::Button, 10, 180, 200, 20, "Disable match-making"}},
+               "match-making, no list");
+
+    Press(hud->Layout(), "Change match host");
+    ExpectPage(hud->Layout(),
+               {{Kind::Button, 10, 50, 200, 20, "Create match"},
+                {Kind::Label, 10, 74, 100, 20, ""},
+                {Kind::TextField, 110, 74, 100, 20, ""},
+                {Kind::Button, 10, 108, 200, 20, "Find matches"},
+                {Kind::Button, 10, 132, 200, 20, "Change match host"},
+                {Kind::Button, 10, 156, 100, 20, "Local"},
+                {Kind::Button, 10, 180, 100, 20, "Default"},
+                {Kind::Button, 10, 204, 100, 20, "Staging"},
+                {Kind::Label, 10, 228, 300, 20, ""},
+                {Kind::Button, 10, 252, 200, 20, "Disable match-making"}},
+               "host choice");
+    Press(hud->Layout(), "Staging");
+    EXPECT_FALSE(hud->showServerChoice);
+    EXPECT_EQ(manager->matchMaker.GetWrapper()->get_baseUri(), "https://staging-match.orvane.invalid:443");
+
+    // No request may leave for the hosts above: an empty address fails every request at once.
+    manager->matchMaker.GetWrapper()->set_baseUri("");
+    Match::MatchDesc first;
+    first.name = "arena one";
+    first.networkId = Types::NetworkID(11);
+    first.currentSize = 1;
+    first.maxSize = 4;
+    Match::MatchDesc second;
+    second.name = "arena two";
+    second.networkId = Types::NetworkID(12);
+    second.currentSize = 3;
+    second.maxSize = 8;
+    manager->matches.emplace(std::vector<Match::MatchDesc>{first, second});
+    ExpectPage(hud->Layout(),
+               {{Kind::Button, 10, 50, 200, 20, "Join arena one"},
+                {Kind::Button, 10, 74, 200, 20, "Join arena two"},
+                {Kind::Button, 10, 98, 200, 20, "Change match host"},
+                {Kind::Label, 10, 122, 300, 20, "Match host: "},
+                {Kind::Button, 10, 146, 200, 20, "Disable match-making"}},
+               "two matches");
+    Press(hud->Layout(), "Join arena two");
+    EXPECT_EQ(manager->matchName, "arena two");
+    EXPECT_EQ(manager->matchSize, 3u) << "the current size, not the maximum";
+
+    manager->matchInfo.emplace();
+    ExpectPage(hud->Layout(),
+               {{Kind::Button, 10, 50, 200, 20, "Change match host"},
+                {Kind::Label, 10, 74, 300, 20, ""},
+                {Kind::Button, 10, 98, 200, 20, "Disable match-making"}},
+               "a match held");
+
+    Press(hud->Layout(), "Disable match-making");
+    EXPECT_FALSE(manager->matchMaker);
+    EXPECT_FALSE(manager->matches.has_value());
+    EXPECT_EQ(hud->Layout().front().text, "Host (H)") << "idle again";
+}
+
+TEST_F(NetworkManagerHUDTest, WhileMatchMakingTheStartKeysDoNothing)
+{
+    auto* input = ObjectTransferTesting::Produce<InputManager>();
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    manager->StartMatchMaker();
+    input->SetKeyState(NetworkManagerHUD::kKeyHost, true);
+    hud->Update();
+    input->InputEndFrame();
+    EXPECT_FALSE(NetworkServer::get_active());
+    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
+}
+
 TEST_F(NetworkManagerHUDTest, TheMatchHostNamesTheMachineForLocalAddressesAndPicksTheScheme)
 {
     std::array<char, 256> name{};
     ASSERT_EQ(gethostname(name.data(), name.size() - 1), 0);
     const std::string machine(name.data());
     manager->SetMatchHost("localhost", 1337, false);
+    ASSERT_TRUE(manager->matchMaker);
+    const auto baseUri = [this] { return manager->matchMaker.GetWrapper()->get_baseUri(); };
     EXPECT_EQ(manager->matchHost, machine);
-    EXPECT_EQ(manager->get_matchBaseUri(), "http://" + machine + ":1337");
+    EXPECT_EQ(baseUri(), "http://" + machine + ":1337");
     manager->SetMatchHost("127.0.0.1", 443, true);
-    EXPECT_EQ(manager->get_matchBaseUri(), "https://" + machine + ":443");
+    EXPECT_EQ(baseUri(), "https://" + machine + ":443");
     manager->SetMatchHost("match.example.test", 8080, true);
-    EXPECT_EQ(manager->get_matchBaseUri(), "https://match.example.test:8080");
+    EXPECT_EQ(baseUri(), "https://match.example.test:8080");
     EXPECT_EQ(manager->matchPort, 8080);
 }
 } // namespace
