@@ -7,6 +7,10 @@
 #include "scripting-api/ADInterstitialAd.h"
 #include "scripting-api/Android/AndroidJavaException.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Animation/AnimationClip.h"
+#include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Animation/AnimationEvent.h"
+#include "scripting-api/Animation/LegacyAnimation.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
@@ -248,4 +252,9 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
+    OrvaneEngine::AnimationCurve::Register();
+    OrvaneEngine::AnimationEvent::Register();
+    OrvaneEngine::AnimationClip::Register();
+    OrvaneEngine::AnimationState::Register();
+    OrvaneEngine::Animation::Register();
 }
