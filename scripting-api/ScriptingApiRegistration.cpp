@@ -17,7 +17,9 @@
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
-#include "scripting-api/AudioRefs.h"
+#include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioListener.h"
+#include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Caching.h"
@@ -250,8 +252,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AndroidJavaObject::Register();
     OrvaneEngine::AudioClip::Register();
-    OrvaneEngine::AudioSourceRef::Register();
-    OrvaneEngine::AudioListenerRef::Register();
+    OrvaneEngine::AudioSource::Register();
+    OrvaneEngine::AudioListener::Register();
     OrvaneEngine::AnimationCurve::Register();
     OrvaneEngine::AnimationEvent::Register();
     OrvaneEngine::AnimationClip::Register();

@@ -1,0 +1,135 @@
+#include "scripting-api/Audio/AudioSource.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/RendererFaceSupport.h"
+
+#include <cmath>
+
+namespace OrvaneEngine
+{
+::AudioSource& AudioSource::Native() const
+{
+    return static_cast<::AudioSource&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+AudioClip* AudioSource::get_clip() const
+{
+    return AudioClip::From(Native().GetAudioClip());
+}
+
+void AudioSource::set_clip(AudioClip* value) const
+{
+    ::AudioSource& source = Native();
+    source.SetAudioClip(value != nullptr ? &value->Native() : nullptr);
+}
+
+float AudioSource::get_volume() const
+{
+    return Native().GetVolume();
+}
+
+void AudioSource::set_volume(float value) const
+{
+    ::AudioSource& source = Native();
+    if (!std::isfinite(value))
+    {
+        WarningString("AudioSource: a volume that is not finite was ignored");
+        return;
+    }
+    source.SetVolume(value);
+}
+
+bool AudioSource::get_loop() const
+{
+    return Native().GetLoop();
+}
+
+void AudioSource::set_loop(bool value) const
+{
+    Native().SetLoop(value);
+}
+
+int AudioSource::get_priority() const
+{
+    return Native().GetPriority();
+}
+
+void AudioSource::set_priority(int value) const
+{
+    Native().SetPriority(value);
+}
+
+bool AudioSource::get_isPlaying() const
+{
+    return Native().IsPlaying();
+}
+
+void AudioSource::PlayDelayed(float seconds) const
+{
+    // The engine source reads a negative start time as "this many seconds from now".
+    ::AudioSource& source = Native();
+    if (std::isnan(seconds) || std::isinf(seconds))
+        WarningString("AudioSource.PlayDelayed: a delay that is not finite plays at once");
+    const bool delayed = std::isfinite(seconds) && seconds > 0.0f;
+    source.Play(delayed ? -static_cast<double>(seconds) : 0.0);
+}
+
+void AudioSource::Stop() const
+{
+    Native().Stop(true);
+}
+
+float AudioSource::get_pitch() const
+{
+    return Native().GetPitch();
+}
+
+void AudioSource::set_pitch(float value) const
+{
+    ::AudioSource& source = Native();
+    if (std::isinf(value))
+    {
+        WarningString("Attempt to set pitch to infinite value from script ignored!");
+        return;
+    }
+    if (std::isnan(value))
+    {
+        WarningString("Attempt to set pitch to NaN value from script ignored!");
+        return;
+    }
+    source.SetPitch(value);
+}
+
+void AudioSource::Play(uint64_t delay) const
+{
+    ::AudioSource& source = Native();
+    if (delay != 0)
+        WarningString("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+    // The engine source reads a negative start time as "this many seconds from now".
+    source.Play(delay != 0 ? -static_cast<double>(delay) / 44100.0 : 0.0);
+}
+
+void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) const
+{
+    ::AudioSource& source = Native();
+    if (clip == nullptr || !ObjectRefBase::IsNativeObjectAlive(clip))
+        return;
+    if (!std::isfinite(volumeScale))
+    {
+        WarningString("AudioSource.PlayOneShot: a volume scale that is not finite was ignored");
+        return;
+    }
+    source.PlayOneShot(clip->Native(), volumeScale);
+}
+
+void AudioSource::Register()
+{
+    ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "AudioSource").Parent(EngineClass("Behaviour"));
+    builder.Sealed();
+    RegisterRendererFaceClass(builder);
+}
+} // namespace OrvaneEngine

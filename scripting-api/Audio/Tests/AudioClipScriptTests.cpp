@@ -1,0 +1,244 @@
+// Script-made clips: Create's argument checks, the sample runs GetData and SetData accept, and
+// the reader callback feeding the mix, before and after it is removed and while handlers change
+// on another thread.
+#include "Platform/Audio/AudioKit.h"
+#include "Platform/Audio/SoftwareKit.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioSource.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace AudioClipScriptTests
+{
+using OrvaneEngine::AudioClip;
+using ScriptingApiTesting::ScriptExceptionRaisedBy;
+
+void RegisterAudioModuleClasses()
+{
+    ClassRegistrationContext context;
+    RegisterModuleClasses_Audio(context);
+}
+
+// A sine of 1 kHz at 48 kHz, counted on across reads; touches only its own state.
+struct SineReader
+{
+    void Read(MonoArray* data)
+    {
+        reads.fetch_add(1, std::memory_order_relaxed);
+        lastLength.store(static_cast<int>(data->length), std::memory_order_relaxed);
+        float* samples = reinterpret_cast<float*>(data->data.get());
+        for (uintptr_t i = 0; i < data->length; ++i, ++next)
+            samples[i] = Value(next);
+    }
+    static float Value(uint64_t n)
+    {
+        return 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(n) / 48000.0));
+    }
+    std::atomic<int> reads{0};
+    std::atomic<int> lastLength{0};
+    uint64_t next = 0;
+};
+
+struct Silence
+{
+    void Read(MonoArray*) {}
+};
+
+class AudioClipScriptTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterAudioModuleClasses);
+        ScriptingApiTest::SetUp();
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
+        m_Manager = std::make_unique<AudioManager>(AudioSettings(),
+                                                   []
+                                                   {
+                                                       FMOD::System* system = nullptr;
+                                                       FMOD_System_Create(&system);
+                                                       audiokit::SetWorkerThreadEnabled(system, false);
+                                                       system->setOutput(FMOD_OUTPUTTYPE_MANUAL);
+                                                       return system;
+                                                   });
+        m_Manager->AwakeFromLoad();
+        InitializeAudioModule();
+    }
+    void TearDown() override
+    {
+        CleanupAudioModule();
+        m_Manager.reset();
+        ScriptingApiTest::TearDown();
+    }
+
+    FMOD::System* Kit() const { return m_Manager->GetFMODSystem(); }
+    std::vector<float> Mix(unsigned int frames) const
+    {
+        int channels = 0;
+        Kit()->getSoftwareFormat(nullptr, nullptr, &channels);
+        std::vector<float> out(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+        Kit()->mixManual(frames, out.data());
+        return out;
+    }
+    // The clip's own voice, as a source playing it gets.
+    static void Play(AudioClip& clip) { ASSERT_FALSE(clip.Native().AllocateChannel(false, 0).IsNull()); }
+
+    std::unique_ptr<AudioManager> m_Manager;
+};
+
+TEST_F(AudioClipScriptTest, CreateTestsItsArgumentsInOrderAndMakesNoClipWhenOneFails)
+{
+    const struct
+    {
+        std::function<void()> create;
+        const char* raised;
+    } cases[] = {
+        {[] { AudioClip::Create(std::nullopt, 0, 0, 0, false); }, "NullReferenceException"},
+        {[] { AudioClip::Create("a", 0, 1, 44100, false); }, "ArgumentException: Length"},
+        {[] { AudioClip::Create("a", 10, 0, 0, false); }, "ArgumentException: Number of channels"},
+        {[] { AudioClip::Create("a", 10, 1, -1, false); }, "ArgumentException: Frequency"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptExceptionRaisedBy(c.create).rfind(c.raised, 0), 0u) << c.raised;
+
+    const ScriptRef<AudioClip> clip = AudioClip::Create("tone", 4800, 2, 48000, false);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->get_samples(), 4800);
+    EXPECT_EQ(clip->get_channels(), 2);
+    EXPECT_EQ(clip->get_frequency(), 48000);
+    EXPECT_FLOAT_EQ(clip->get_length(), 0.1f);
+}
+
+TEST_F(AudioClipScriptTest, DataRunsOutsideTheClipAreRefusedAndInsideOnesReadBack)
+{
+    const ScriptRef<AudioClip> clip = AudioClip::Create("data", 100, 2, 48000, false);
+    std::vector<float> written(40);
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<float>(i) / 64.0f;
+    std::vector<float> read(40);
+    const struct
+    {
+        std::function<void()> call;
+        const char* raised;
+    } cases[] = {
+        {[&] { clip->SetData(written.data(), 40, -1); },
+         "ArgumentException: AudioClip.SetData failed; invalid offsetSamples"},
+        {[&] { clip->SetData(written.data(), 40, 100); },
+         "ArgumentException: AudioClip.SetData failed; invalid offsetSamples"},
+        {[&] { clip->SetData(written.data(), 40, 81); },
+         "ArgumentException: AudioClip.SetData failed; invalid offsetSamples"},
+        {[&] { clip->SetData(written.data(), 0, 0); }, "ArgumentException: AudioClip.SetData failed; invalid data"},
+        {[&] { clip->GetData(read.data(), 40, -1); },
+         "ArgumentException: AudioClip.GetData failed; invalid offsetSamples"},
+        {[&] { clip->GetData(read.data(), 40, 81); },
+         "ArgumentException: AudioClip.GetData failed; invalid offsetSamples"},
+        {[&] { clip->SetData(written.data(), 40, 80); }, ""},
+        {[&] { clip->GetData(read.data(), 40, 80); }, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptExceptionRaisedBy(c.call), c.raised);
+    EXPECT_EQ(read, written) << "20 frames at frame 80 end at the clip's last frame";
+}
+
+TEST_F(AudioClipScriptTest, TheReaderFeedsTheMixUntilItIsRemoved)
+{
+    SineReader sine;
+    const auto reader = AudioClip::PCMReaderCallback::Bind<&SineReader::Read>(&sine);
+    const ScriptRef<AudioClip> clip = AudioClip::Create("sine", 48000, 1, 48000, true, reader);
+    ASSERT_TRUE(clip);
+    const int readsAtCreation = sine.reads.load();
+    Play(*clip);
+    const std::vector<float> mixed = Mix(1024);
+    for (int period = 0; period < 20; ++period)
+    {
+        Mix(1024);
+        audiokit::RunWorkerOnce(Kit());
+    }
+    EXPECT_GT(sine.reads.load(), readsAtCreation) << "the stream refills through the reader";
+    EXPECT_EQ(sine.lastLength.load(), 4096) << "one refill block a request";
+    // Mono centred in a stereo mix: both sides carry the sine (at the pan law's level).
+    float peak = 0.0f;
+    for (float s : mixed)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.2f) << "the callback's samples reach the mix";
+
+    clip->remove_m_PCMReaderCallback(reader);
+    const int readsAfterRemoval = sine.reads.load();
+    for (int period = 0; period < 20; ++period)
+    {
+        Mix(1024);
+        audiokit::RunWorkerOnce(Kit());
+    }
+    EXPECT_EQ(sine.reads.load(), readsAfterRemoval) << "a removed reader is not called";
+}
+
+// The kit's mixing thread reads the handler list while the main thread changes it: a fixed
+// number of rounds on each side, however fast either runs.
+TEST_F(AudioClipScriptTest, HandlersChangeWhileTheMixerThreadReads)
+{
+    SineReader sine;
+    Silence silence;
+    const auto reader = AudioClip::PCMReaderCallback::Bind<&SineReader::Read>(&sine);
+    const auto quiet = AudioClip::PCMReaderCallback::Bind<&Silence::Read>(&silence);
+    const ScriptRef<AudioClip> clip = AudioClip::Create("sine", 48000, 1, 48000, true, reader);
+    Play(*clip);
+
+    const int readsBefore = sine.reads.load();
+    constexpr int kRounds = 400;
+    std::atomic<bool> changing{true};
+    std::atomic<int> mixes{0};
+    std::thread mixer(
+        [&]
+        {
+            int channels = 0;
+            Kit()->getSoftwareFormat(nullptr, nullptr, &channels);
+            std::vector<float> out(static_cast<size_t>(256 * channels));
+            // At least a fixed number of periods, and on until the main thread is done.
+            for (int i = 0; i < kRounds || changing.load(); ++i)
+            {
+                Kit()->mixManual(256, out.data());
+                audiokit::RunWorkerOnce(Kit());
+                mixes.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        clip->add_m_PCMReaderCallback(quiet);
+        clip->remove_m_PCMReaderCallback(quiet);
+        clip->add_m_PCMReaderCallback(quiet);
+        clip->remove_m_PCMReaderCallback(reader);
+        clip->add_m_PCMReaderCallback(reader);
+        clip->remove_m_PCMReaderCallback(quiet);
+    }
+    changing.store(false);
+    mixer.join();
+    EXPECT_GE(mixes.load(), kRounds);
+    EXPECT_GT(sine.reads.load(), readsBefore) << "the mixer thread read through the handlers";
+    const int readsAfter = sine.reads.load();
+    for (int period = 0; period < 20; ++period)
+    {
+        Mix(1024);
+        audiokit::RunWorkerOnce(Kit());
+    }
+    EXPECT_GT(sine.reads.load(), readsAfter) << "the reader is the one handler left";
+}
+} // namespace AudioClipScriptTests
