@@ -93,7 +93,16 @@ int AudioClip::get_frequency() const
 
 bool AudioClip::GetData(float* data, int length, int offsetSamples) const
 {
-    const ::AudioClip& clip = Native();
+    return GetNativeData(Native(), data, length, offsetSamples);
+}
+
+bool AudioClip::SetData(const float* data, int length, int offsetSamples) const
+{
+    return SetNativeData(Native(), data, length, offsetSamples);
+}
+
+bool AudioClip::GetNativeData(const ::AudioClip& clip, float* data, int length, int offsetSamples)
+{
     if (clip.GetChannelCount() <= 0)
     {
         ErrorString(
@@ -107,9 +116,8 @@ bool AudioClip::GetData(float* data, int length, int offsetSamples) const
     return clip.GetData(data, frames, static_cast<unsigned int>(offsetSamples));
 }
 
-bool AudioClip::SetData(const float* data, int length, int offsetSamples) const
+bool AudioClip::SetNativeData(::AudioClip& clip, const float* data, int length, int offsetSamples)
 {
-    ::AudioClip& clip = Native();
     if (clip.GetChannelCount() <= 0)
         return false;
     if (data == nullptr || length <= 0)
@@ -119,18 +127,23 @@ bool AudioClip::SetData(const float* data, int length, int offsetSamples) const
     return clip.SetData(data, frames, static_cast<unsigned int>(offsetSamples));
 }
 
+void AudioClip::CheckCreateArguments(bool hasName, int lengthSamples, int channels, int frequency)
+{
+    if (!hasName)
+        ObjectRefBase::RaiseNullReference();
+    if (lengthSamples <= 0)
+        throw System::ArgumentException("Length of created clip must be larger than 0");
+    if (channels <= 0 || channels > 32767)
+        throw System::ArgumentException("Number of channels in created clip must be between 1 and 32767");
+    if (frequency <= 0)
+        throw System::ArgumentException("Frequency in created clip must be greater than 0");
+}
+
 ScriptRef<AudioClip> AudioClip::Create(const std::optional<std::string>& name, int lengthSamples, int channels,
                                        int frequency, bool stream, PCMReaderCallback reader,
                                        PCMSetPositionCallback setPosition)
 {
-    if (!name)
-        ObjectRefBase::RaiseNullReference();
-    if (lengthSamples <= 0)
-        throw System::ArgumentException("Length of created clip must be larger than 0");
-    if (channels <= 0)
-        throw System::ArgumentException("Number of channels in created clip must be greater than 0");
-    if (frequency <= 0)
-        throw System::ArgumentException("Frequency in created clip must be greater than 0");
+    CheckCreateArguments(name.has_value(), lengthSamples, channels, frequency);
     auto* native =
         static_cast<::AudioClip*>(::Object::Produce(::AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
     native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);

@@ -37,12 +37,18 @@ public:
     // offset outside the clip, or a run past its end, raises "ArgumentException".
     bool GetData(float* data, int length, int offsetSamples) const;
     bool SetData(const float* data, int length, int offsetSamples) const;
+    // The same on a native clip: the binding's checks before the engine's copy.
+    static bool GetNativeData(const ::AudioClip& clip, float* data, int length, int offsetSamples);
+    static bool SetNativeData(::AudioClip& clip, const float* data, int length, int offsetSamples);
 
     // A null name raises the null-reference error before any argument is tested; then a length,
     // channel count or frequency that is not positive raises "ArgumentException".
     static ScriptRef<AudioClip> Create(const std::optional<std::string>& name, int lengthSamples, int channels,
                                        int frequency, bool stream, PCMReaderCallback reader = {},
                                        PCMSetPositionCallback setPosition = {});
+
+    // Create's argument tests, in its order (the kit holds at most 32767 channels a sound).
+    static void CheckCreateArguments(bool hasName, int lengthSamples, int channels, int frequency);
 
     void add_m_PCMReaderCallback(const PCMReaderCallback& callback);
     void remove_m_PCMReaderCallback(const PCMReaderCallback& callback);

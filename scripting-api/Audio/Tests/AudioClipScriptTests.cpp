@@ -193,7 +193,7 @@ TEST_F(AudioClipScriptTest, TheReaderFeedsTheMixUntilItIsRemoved)
 
 // The kit's mixing thread reads the handler list while the main thread changes it: a fixed
 // number of rounds on each side, however fast either runs.
-TEST_F(AudioClipScriptTest, HandlersChangeWhileTheMixerThreadReads)
+TEST_F(AudioClipScriptTest, HandlersChangeConcurrentlyWithTheRefillThreadsReads)
 {
     SineReader sine;
     Silence silence;
