@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -101,6 +102,23 @@ protected:
     }
     // The clip's own voice, as a source playing it gets.
     static void Play(AudioClip& clip) { ASSERT_FALSE(clip.Native().AllocateChannel(false, 0).IsNull()); }
+
+    // A source on a new object with a listener, its clip set.
+    OrvaneEngine::AudioSource MakeSource(AudioClip* clip)
+    {
+        Orvane::GameObject& go = CreateGameObject("voice", "Transform", "AudioSource", "AudioListener", nullptr);
+        OrvaneEngine::AudioSource source(
+            static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(go.QueryComponent<::AudioSource>())));
+        source.set_clip(clip);
+        return source;
+    }
+    static float Peak(const std::vector<float>& samples)
+    {
+        float peak = 0.0f;
+        for (float s : samples)
+            peak = std::max(peak, std::fabs(s));
+        return peak;
+    }
 
     std::unique_ptr<AudioManager> m_Manager;
 };
@@ -240,5 +258,39 @@ TEST_F(AudioClipScriptTest, HandlersChangeConcurrentlyWithTheRefillThreadsReads)
         audiokit::RunWorkerOnce(Kit());
     }
     EXPECT_GT(sine.reads.load(), readsAfter) << "the reader is the one handler left";
+}
+TEST_F(AudioClipScriptTest, SourceFacesRefuseWhatIsNotFiniteAndADelayInSamplesWarnsAndWaits)
+{
+    const ScriptRef<AudioClip> clip = AudioClip::Create("level", 96000, 1, 48000, false);
+    std::vector<float> level(96000, 0.5f);
+    ASSERT_TRUE(clip->SetData(level.data(), 96000, 0));
+    OrvaneEngine::AudioSource source = MakeSource(clip.Get());
+    {
+        CapturedLog log;
+        source.set_pitch(std::numeric_limits<float>::infinity());
+        source.set_pitch(std::numeric_limits<float>::quiet_NaN());
+        source.set_volume(std::numeric_limits<float>::quiet_NaN());
+        EXPECT_TRUE(log.Contains("Attempt to set pitch to infinite value from script ignored!"));
+        EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value from script ignored!"));
+        EXPECT_FLOAT_EQ(source.get_pitch(), 1.0f);
+        EXPECT_FLOAT_EQ(source.get_volume(), 1.0f);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { source.PlayOneShot(nullptr); }), "") << "silent";
+        EXPECT_FALSE(source.get_isPlaying());
+    }
+    {
+        CapturedLog log;
+        source.Play();
+        EXPECT_FALSE(log.Contains("deprecated"));
+        source.Stop();
+    }
+    CapturedLog log;
+    source.Play(uint64_t{44100});
+    EXPECT_TRUE(
+        log.Contains("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
+    m_Manager->Update();
+    EXPECT_LT(Peak(Mix(24000)), 0.01f) << "half a second in: still waiting";
+    Mix(21600);
+    m_Manager->Update();
+    EXPECT_GT(Peak(Mix(9600)), 0.1f) << "past one second: playing";
 }
 } // namespace AudioClipScriptTests
