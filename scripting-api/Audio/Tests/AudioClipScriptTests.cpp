@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Tests/AudioManagerFixture.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -72,15 +73,7 @@ protected:
         ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterAudioModuleClasses);
         ScriptingApiTest::SetUp();
         ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-        m_Manager = std::make_unique<AudioManager>(AudioSettings(),
-                                                   []
-                                                   {
-                                                       FMOD::System* system = nullptr;
-                                                       FMOD_System_Create(&system);
-                                                       audiokit::SetWorkerThreadEnabled(system, false);
-                                                       system->setOutput(FMOD_OUTPUTTYPE_MANUAL);
-                                                       return system;
-                                                   });
+        m_Manager = std::make_unique<AudioManager>(AudioSettings(), m_Device.Factory());
         m_Manager->AwakeFromLoad();
         InitializeAudioModule();
     }
@@ -120,6 +113,7 @@ protected:
         return peak;
     }
 
+    AudioTesting::ManualDevice m_Device;
     std::unique_ptr<AudioManager> m_Manager;
 };
 
