@@ -32,6 +32,18 @@ void AudioListener::set_volume(float value)
         WarningString("AudioListener: a volume that is not finite was ignored");
 }
 
+bool AudioListener::get_pause()
+{
+    const ::AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->GetListenerPause();
+}
+
+void AudioListener::set_pause(bool value)
+{
+    if (::AudioManager* manager = GetAudioManagerPtr())
+        manager->SetListenerPause(value);
+}
+
 void AudioListener::Register()
 {
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "AudioListener").Parent(EngineClass("Behaviour"));

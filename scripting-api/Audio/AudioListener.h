@@ -11,6 +11,9 @@ public:
     using ComponentRef::ComponentRef;
     static float get_volume();
     static void set_volume(float value);
+    // Pauses every source that does not ignore the listener's pause; false while audio is off.
+    static bool get_pause();
+    static void set_pause(bool value);
     static void Register();
 };
 } // namespace OrvaneEngine

@@ -7,10 +7,31 @@
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/RendererFaceSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace OrvaneEngine
 {
+namespace
+{
+::AnimationCurve ConstantCurve(float value)
+{
+    ::AnimationCurve curve;
+    curve.AddKey(::AnimationCurve::Keyframe(0.0f, value));
+    return curve;
+}
+
+// A script's NaN or infinity changes nothing, with a line naming the property.
+bool FiniteOrLogged(float value, const char* property)
+{
+    if (std::isfinite(value))
+        return true;
+    WarningString((std::string("AudioSource: a ") + property + " that is not finite was ignored").c_str());
+    return false;
+}
+} // namespace
+
 ::AudioSource& AudioSource::Native() const
 {
     return static_cast<::AudioSource&>(NativeObjectOrRaise(GetWrapper()));
@@ -35,12 +56,44 @@ float AudioSource::get_volume() const
 void AudioSource::set_volume(float value) const
 {
     ::AudioSource& source = Native();
-    if (!std::isfinite(value))
-    {
-        WarningString("AudioSource: a volume that is not finite was ignored");
-        return;
-    }
-    source.SetVolume(value);
+    if (FiniteOrLogged(value, "volume"))
+        source.SetVolume(value);
+}
+
+float AudioSource::get_spread() const
+{
+    return Native().GetSpread();
+}
+
+void AudioSource::set_spread(float value) const
+{
+    ::AudioSource& source = Native();
+    if (FiniteOrLogged(value, "spread"))
+        source.SetCustomSpreadCurve(ConstantCurve(std::clamp(value, 0.0f, 360.0f) / 360.0f));
+}
+
+float AudioSource::get_reverbZoneMix() const
+{
+    return Native().GetReverbZoneMix();
+}
+
+void AudioSource::set_reverbZoneMix(float value) const
+{
+    ::AudioSource& source = Native();
+    if (FiniteOrLogged(value, "reverb zone mix"))
+        source.SetCustomReverbZoneMixCurve(ConstantCurve(std::clamp(value, 0.0f, 1.1f)));
+}
+
+float AudioSource::get_spatialBlend() const
+{
+    return Native().GetSpatialBlendMix();
+}
+
+void AudioSource::set_spatialBlend(float value) const
+{
+    ::AudioSource& source = Native();
+    if (FiniteOrLogged(value, "spatial blend"))
+        source.SetSpatialBlendMix(value);
 }
 
 bool AudioSource::get_loop() const

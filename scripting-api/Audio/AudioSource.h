@@ -25,6 +25,14 @@ public:
     void set_volume(float value) const;
     float get_pitch() const;
     void set_pitch(float value) const;
+    // Degrees, clamped to 0..360; kept as a one-key curve of value / 360.
+    float get_spread() const;
+    void set_spread(float value) const;
+    // Clamped to 0..1.1; kept as a one-key curve.
+    float get_reverbZoneMix() const;
+    void set_reverbZoneMix(float value) const;
+    float get_spatialBlend() const;
+    void set_spatialBlend(float value) const;
     bool get_loop() const;
     void set_loop(bool value) const;
     // 0 is the most important voice, 256 the least.

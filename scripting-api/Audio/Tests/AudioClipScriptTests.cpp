@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -286,5 +287,33 @@ TEST_F(AudioClipScriptTest, SourceFacesRefuseWhatIsNotFiniteAndADelayInSamplesWa
     Mix(21600);
     m_Manager->Update();
     EXPECT_GT(Peak(Mix(9600)), 0.1f) << "past one second: playing";
+}
+TEST_F(AudioClipScriptTest, SpreadAndReverbZoneMixAreClampedAndThePauseReachesTheManager)
+{
+    OrvaneEngine::AudioSource source = MakeSource(nullptr);
+    const struct
+    {
+        float spread;
+        float read;
+    } spreads[] = {{400.0f, 360.0f}, {-5.0f, 0.0f}, {90.0f, 90.0f}};
+    for (const auto& c : spreads)
+    {
+        source.set_spread(c.spread);
+        EXPECT_NEAR(source.get_spread(), c.read, 1e-3f) << c.spread;
+    }
+    source.set_spread(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR(source.get_spread(), 90.0f, 1e-3f) << "NaN changes nothing";
+    source.set_reverbZoneMix(2.0f);
+    EXPECT_FLOAT_EQ(source.get_reverbZoneMix(), 1.1f);
+    source.set_reverbZoneMix(-1.0f);
+    EXPECT_FLOAT_EQ(source.get_reverbZoneMix(), 0.0f);
+    source.set_spatialBlend(1.0f);
+    EXPECT_FLOAT_EQ(source.get_spatialBlend(), 1.0f);
+
+    EXPECT_FALSE(OrvaneEngine::AudioListener::get_pause());
+    OrvaneEngine::AudioListener::set_pause(true);
+    EXPECT_TRUE(m_Manager->GetListenerPause());
+    OrvaneEngine::AudioListener::set_pause(false);
+    EXPECT_FALSE(OrvaneEngine::AudioListener::get_pause());
 }
 } // namespace AudioClipScriptTests
