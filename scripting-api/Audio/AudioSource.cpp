@@ -5,7 +5,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/Time.h"
+#include "scripting-api/TransformRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +180,24 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) const
         return;
     }
     source.PlayOneShot(clip->Native(), volumeScale);
+}
+
+void AudioSource::PlayClipAtPoint(AudioClip* clip, const Vector3& position, float volume)
+{
+    const GameObjectRef go = GameObjectRef::New("One shot audio");
+    TransformRef(go.get_transform()).set_position(position);
+    const AudioSource source(go.AddComponent("AudioSource").GetWrapper());
+    if (clip == nullptr)
+    {
+        ObjectRefBase::Destroy(go);
+        RaiseNullReference();
+    }
+    source.set_clip(clip);
+    source.set_spatialBlend(1.0f);
+    source.set_volume(volume);
+    source.Play();
+    const double scale = std::max(static_cast<double>(Time::get_timeScale()), 0.01);
+    ObjectRefBase::Destroy(go, static_cast<float>(clip->get_length() * scale));
 }
 
 void AudioSource::Register()

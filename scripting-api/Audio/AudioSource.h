@@ -3,6 +3,7 @@
 // one raises the null-reference exception, as every other component face does; volumes, pitches
 // and delays that are not finite are refused with a log line.
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/Vector3.h"
 
 #include <cstdint>
 
@@ -47,6 +48,10 @@ public:
     void Stop() const;
     // A null or destroyed clip plays nothing and raises nothing.
     void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f) const;
+    // Plays the clip from a new object at the position, fully 3D, and destroys the object once
+    // the clip has played (its length scaled by the time scale, which counts as 0.01 at least).
+    // A null clip raises the null-reference error; the object is left to be destroyed at once.
+    static void PlayClipAtPoint(AudioClip* clip, const Vector3& position, float volume = 1.0f);
 
     static void Register();
 };

@@ -11,13 +11,19 @@
 #include "Runtime/Audio/Tests/AudioManagerFixture.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/TransformRef.h"
 
 #include <gtest/gtest.h>
 
@@ -315,5 +321,29 @@ TEST_F(AudioClipScriptTest, SpreadAndReverbZoneMixAreClampedAndThePauseReachesTh
     EXPECT_TRUE(m_Manager->GetListenerPause());
     OrvaneEngine::AudioListener::set_pause(false);
     EXPECT_FALSE(OrvaneEngine::AudioListener::get_pause());
+}
+TEST_F(AudioClipScriptTest, PlayClipAtPointPlaysFromANewObjectThereInFull3D)
+{
+    // The clock and the delayed calls the object's destruction is scheduled on.
+    auto* time = ObjectTransferTesting::Produce<TimeManager>();
+    time->Reset();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, ObjectTransferTesting::Produce<DelayedCallManager>());
+    const ScriptRef<AudioClip> clip = AudioClip::Create("shot", 4800, 1, 48000, false);
+    OrvaneEngine::AudioSource::PlayClipAtPoint(clip.Get(), OrvaneEngine::Vector3(1, 2, 3), 0.5f);
+    const OrvaneEngine::GameObjectRef go = OrvaneEngine::GameObjectRef::Find("One shot audio");
+    ASSERT_TRUE(go);
+    const OrvaneEngine::Vector3 at = OrvaneEngine::TransformRef(go.get_transform()).get_position();
+    EXPECT_EQ((std::vector<float>{at.x, at.y, at.z}), (std::vector<float>{1, 2, 3}));
+    ::AudioSource* native = dynamic_cast<::AudioSource*>(
+        &OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(go.GetComponent("AudioSource").GetWrapper()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetAudioClip(), &clip->Native());
+    EXPECT_FLOAT_EQ(native->GetSpatialBlendMix(), 1.0f);
+    EXPECT_FLOAT_EQ(native->GetVolume(), 0.5f);
+    EXPECT_TRUE(native->IsPlaying());
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { OrvaneEngine::AudioSource::PlayClipAtPoint(nullptr, {}); })
+                  .rfind("NullReferenceException", 0),
+              0u);
 }
 } // namespace AudioClipScriptTests
