@@ -327,9 +327,13 @@ TEST_F(AudioClipScriptTest, PlayClipAtPointPlaysFromANewObjectThereInFull3D)
     // The clock and the delayed calls the object's destruction is scheduled on.
     auto* time = ObjectTransferTesting::Produce<TimeManager>();
     time->Reset();
+    time->ResetTime(true);
+    time->SetCaptureFramerate(10);
+    time->SetTimeScale(0.5f);
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, ObjectTransferTesting::Produce<DelayedCallManager>());
-    const ScriptRef<AudioClip> clip = AudioClip::Create("shot", 4800, 1, 48000, false);
+    auto* delayed = ObjectTransferTesting::Produce<DelayedCallManager>();
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, delayed);
+    const ScriptRef<AudioClip> clip = AudioClip::Create("shot", 48000, 1, 48000, false);
     OrvaneEngine::AudioSource::PlayClipAtPoint(clip.Get(), OrvaneEngine::Vector3(1, 2, 3), 0.5f);
     const OrvaneEngine::GameObjectRef go = OrvaneEngine::GameObjectRef::Find("One shot audio");
     ASSERT_TRUE(go);
@@ -342,6 +346,20 @@ TEST_F(AudioClipScriptTest, PlayClipAtPointPlaysFromANewObjectThereInFull3D)
     EXPECT_FLOAT_EQ(native->GetSpatialBlendMix(), 1.0f);
     EXPECT_FLOAT_EQ(native->GetVolume(), 0.5f);
     EXPECT_TRUE(native->IsPlaying());
+
+    // One second of clip at half speed: half a second of game time, 0.05 s a frame.
+    const auto frame = [&]
+    {
+        time->Update();
+        delayed->Update(DelayedCallManager::kDelayedCallFrameStart | DelayedCallManager::kDelayedCallFrame);
+    };
+    for (int i = 0; i < 8; ++i)
+        frame();
+    EXPECT_TRUE(go) << "0.4 s of game time: still playing";
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_FALSE(go) << "destroyed after 0.5 s of game time";
+
     EXPECT_EQ(ScriptExceptionRaisedBy([] { OrvaneEngine::AudioSource::PlayClipAtPoint(nullptr, {}); })
                   .rfind("NullReferenceException", 0),
               0u);
