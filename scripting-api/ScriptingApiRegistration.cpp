@@ -7,13 +7,19 @@
 #include "scripting-api/ADInterstitialAd.h"
 #include "scripting-api/Android/AndroidJavaException.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Animation/AnimationClip.h"
+#include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Animation/AnimationEvent.h"
+#include "scripting-api/Animation/LegacyAnimation.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
-#include "scripting-api/AudioRefs.h"
+#include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioListener.h"
+#include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Caching.h"
@@ -249,9 +255,14 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AndroidJavaObject::Register();
     OrvaneEngine::AudioClip::Register();
-    OrvaneEngine::AudioSourceRef::Register();
-    OrvaneEngine::AudioListenerRef::Register();
+    OrvaneEngine::AudioSource::Register();
+    OrvaneEngine::AudioListener::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();
     OrvaneEngine::NavMeshAgentRef::Register();
+    OrvaneEngine::AnimationCurve::Register();
+    OrvaneEngine::AnimationEvent::Register();
+    OrvaneEngine::AnimationClip::Register();
+    OrvaneEngine::AnimationState::Register();
+    OrvaneEngine::Animation::Register();
 }

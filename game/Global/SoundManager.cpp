@@ -115,8 +115,8 @@ void SoundManager::Awake()
     const OrvaneEngine::GameObjectRef go = OrvaneEngine::MonoBehaviourRef(this).get_gameObject();
     OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(go);
     for (VqAudioSource& effect : m_EffectSources)
-        effect.source = OrvaneEngine::AudioSourceRef(go.AddComponent("AudioSource").GetWrapper());
-    m_MusicSource.source = OrvaneEngine::AudioSourceRef(go.AddComponent("AudioSource").GetWrapper());
+        effect.source = OrvaneEngine::AudioSource(go.AddComponent("AudioSource").GetWrapper());
+    m_MusicSource.source = OrvaneEngine::AudioSource(go.AddComponent("AudioSource").GetWrapper());
     m_Pool = std::make_unique<SoundClipPools>();
     s_Instance = this;
 }
@@ -167,7 +167,7 @@ void SoundManager::SetAudioSource(VqAudioSource& source, const std::shared_ptr<S
 
 void SoundManager::PlayBGMusic(int id, float fadeOutSeconds, float fadeInSeconds, bool)
 {
-    if (OrvaneEngine::AudioListenerRef::get_volume() == 0.0f)
+    if (OrvaneEngine::AudioListener::get_volume() == 0.0f)
         return;
     if (id < 0)
     {
@@ -277,7 +277,7 @@ void SoundManager::StopBGM(float)
 
 void SoundManager::PlaySoundEffect(int id, float volume)
 {
-    if (OrvaneEngine::AudioListenerRef::get_volume() == 0.0f || !s_EnableSFX || m_Pool == nullptr)
+    if (OrvaneEngine::AudioListener::get_volume() == 0.0f || !s_EnableSFX || m_Pool == nullptr)
         return;
     m_Pool->GetSoundClip(
         id,

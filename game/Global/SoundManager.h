@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
-#include "scripting-api/AudioRefs.h"
+#include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioListener.h"
+#include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/Vector3.h"
 
 #include <array>
@@ -95,7 +97,7 @@ public:
     static constexpr int kDialogSound = 3;
     struct VqAudioSource
     {
-        OrvaneEngine::AudioSourceRef source;
+        OrvaneEngine::AudioSource source;
         int16_t id = -1;
     };
     enum MusicState : int

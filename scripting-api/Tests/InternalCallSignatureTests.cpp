@@ -2,6 +2,7 @@
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoException.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
@@ -232,6 +233,24 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Compass::get_timestamp", &IsInternalCallBoundAs<double()>},
     {"OrvaneEngine.Compass::get_enabled", &IsInternalCallBoundAs<bool()>},
     {"OrvaneEngine.Compass::set_enabled", &IsInternalCallBoundAs<void(bool)>},
+    // Script curves: the curve object first; keys cross by reference.
+    {"OrvaneEngine.AnimationCurve::Cleanup", &IsInternalCallBoundAs<void(OrvaneEngine::AnimationCurve*)>},
+    {"OrvaneEngine.AnimationCurve::Evaluate", &IsInternalCallBoundAs<float(OrvaneEngine::AnimationCurve*, float)>},
+    {"OrvaneEngine.AnimationCurve::AddKey", &IsInternalCallBoundAs<int(OrvaneEngine::AnimationCurve*, float, float)>},
+    {"OrvaneEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
+     &IsInternalCallBoundAs<int(OrvaneEngine::AnimationCurve*, const OrvaneEngine::Keyframe&)>},
+    {"OrvaneEngine.AnimationCurve::INTERNAL_CALL_MoveKey",
+     &IsInternalCallBoundAs<int(OrvaneEngine::AnimationCurve*, int, const OrvaneEngine::Keyframe&)>},
+    {"OrvaneEngine.AnimationCurve::RemoveKey", &IsInternalCallBoundAs<void(OrvaneEngine::AnimationCurve*, int)>},
+    {"OrvaneEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal",
+     &IsInternalCallBoundAs<void(OrvaneEngine::AnimationCurve*, int, OrvaneEngine::Keyframe&)>},
+    {"OrvaneEngine.AnimationCurve::get_length", &IsInternalCallBoundAs<int(OrvaneEngine::AnimationCurve*)>},
+    {"OrvaneEngine.AnimationCurve::SmoothTangents",
+     &IsInternalCallBoundAs<void(OrvaneEngine::AnimationCurve*, int, float)>},
+    {"OrvaneEngine.AnimationCurve::get_preWrapMode", &IsInternalCallBoundAs<int(OrvaneEngine::AnimationCurve*)>},
+    {"OrvaneEngine.AnimationCurve::set_preWrapMode", &IsInternalCallBoundAs<void(OrvaneEngine::AnimationCurve*, int)>},
+    {"OrvaneEngine.AnimationCurve::get_postWrapMode", &IsInternalCallBoundAs<int(OrvaneEngine::AnimationCurve*)>},
+    {"OrvaneEngine.AnimationCurve::set_postWrapMode", &IsInternalCallBoundAs<void(OrvaneEngine::AnimationCurve*, int)>},
     // Text assets.
     {"OrvaneEngine.TextAsset::get_text", &IsInternalCallBoundAs<MonoString*(Handle)>},
     {"OrvaneEngine.TextAsset::get_bytes", &IsInternalCallBoundAs<MonoArray*(Handle)>},

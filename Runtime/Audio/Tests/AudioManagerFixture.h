@@ -62,7 +62,7 @@ FMOD::Sound* MakeFloatSound(FMOD::System* system, int channels, unsigned int fra
     info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
     info.length = frames;
     FMOD::Sound* sound = nullptr;
-    const FMOD_MODE mode = FMOD_OPENUSER | FMOD_CREATESAMPLE | (loop ? FMOD_LOOP_NORMAL : 0);
+    const FMOD_MODE mode = FMOD_OPENUSER | FMOD_CREATESAMPLE | (loop ? FMOD_MODE(FMOD_LOOP_NORMAL) : FMOD_MODE(0));
     if (system->createSound(nullptr, mode, &info, &sound) != FMOD_OK)
         return nullptr;
     void *data = nullptr, *more = nullptr;

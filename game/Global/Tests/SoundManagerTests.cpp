@@ -16,7 +16,8 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"
 #include "game/Global/SoundManager.h"
-#include "scripting-api/AudioRefs.h"
+#include "scripting-api/Audio/AudioListener.h"
+#include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
@@ -307,11 +308,11 @@ TEST_F(SoundManagerTest, MusicSwitchesAndTheListenerVolume)
     sound.PlayBGMusic(-1, 0.0f, 0.0f);
     EXPECT_EQ(m_Loads, 0);
 
-    OrvaneEngine::AudioListenerRef::set_volume(0.0f);
+    OrvaneEngine::AudioListener::set_volume(0.0f);
     sound.PlayBGMusic(1, 0.0f, 0.0f);
     sound.PlaySoundEffect(1, 1.0f);
     EXPECT_EQ(m_Loads, 0) << "nothing reaches the pool while the listener is silent";
-    OrvaneEngine::AudioListenerRef::set_volume(1.0f);
+    OrvaneEngine::AudioListener::set_volume(1.0f);
 
     sound.PlayBGMusic(1, 0.0f, 0.0f);
     EXPECT_TRUE(sound.MusicSource().source.get_isPlaying());

@@ -1,0 +1,58 @@
+#pragma once
+// Motion and AnimationClip (script side): engine assets. A clip made by a script has no curves
+// until the script sets some (on a legacy clip); events cross as AnimationEvent objects.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class AnimationClip;
+class Motion;
+
+namespace OrvaneEngine
+{
+class AnimationCurve;
+class AnimationEvent;
+
+class Motion : public Object
+{
+public:
+    ::Motion& NativeMotion() const;
+    float get_averageDuration() const;
+    float get_apparentSpeed() const;
+    bool get_isLooping() const;
+    bool get_legacy() const;
+    bool get_isHumanMotion() const;
+};
+
+class AnimationClip : public Motion
+{
+public:
+    // The wrapper of a native clip (null for null).
+    static AnimationClip* From(::AnimationClip* native);
+    // A new native clip tied to a new script object.
+    static ScriptRef<AnimationClip> Create();
+    ::AnimationClip& Native() const;
+
+    float get_length() const;
+    float get_startTime() const;
+    float get_stopTime() const;
+    float get_frameRate() const;
+    void set_frameRate(float value) const;
+    int get_wrapMode() const;
+    void set_wrapMode(int value) const;
+    void set_legacy(bool value) const;
+    // `classID` stands for the script's type object; a null curve removes the curve.
+    void SetCurve(const std::string& relativePath, int classID, const std::string& propertyName,
+                  const AnimationCurve* curve) const;
+    void ClearCurves() const;
+    void EnsureQuaternionContinuity() const;
+    // A null event raises the null-reference error.
+    void AddEvent(const AnimationEvent* evt) const;
+    std::vector<ScriptRef<AnimationEvent>> get_events() const;
+    void set_events(const std::vector<ScriptRef<AnimationEvent>>& events) const;
+
+    static void Register();
+};
+} // namespace OrvaneEngine

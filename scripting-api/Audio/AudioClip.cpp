@@ -1,0 +1,211 @@
+#include "scripting-api/Audio/AudioClip.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/ObjectRef.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace OrvaneEngine
+{
+namespace
+{
+// Adding and removing run on the main thread only: each makes a new list and swaps it in, so
+// a reader on the audio kit's thread always sees one whole list.
+template<class Callback>
+void AddHandler(std::atomic<std::shared_ptr<const std::vector<Callback>>>& handlers, const Callback& callback)
+{
+    if (!callback)
+        return;
+    const std::shared_ptr<const std::vector<Callback>> current = handlers.load(std::memory_order_acquire);
+    auto next = current != nullptr ? std::make_shared<std::vector<Callback>>(*current)
+                                   : std::make_shared<std::vector<Callback>>();
+    next->push_back(callback);
+    handlers.store(std::move(next), std::memory_order_release);
+}
+
+// Removes the last handler equal to the callback; removing the last one leaves none.
+template<class Callback>
+void RemoveHandler(std::atomic<std::shared_ptr<const std::vector<Callback>>>& handlers, const Callback& callback)
+{
+    const std::shared_ptr<const std::vector<Callback>> current = handlers.load(std::memory_order_acquire);
+    if (current == nullptr)
+        return;
+    const auto found = std::find(current->rbegin(), current->rend(), callback);
+    if (found == current->rend())
+        return;
+    if (current->size() == 1)
+    {
+        handlers.store(nullptr, std::memory_order_release);
+        return;
+    }
+    auto next = std::make_shared<std::vector<Callback>>(*current);
+    next->erase(next->begin() + (std::distance(found, current->rend()) - 1));
+    handlers.store(std::move(next), std::memory_order_release);
+}
+
+// The frames a run of `length` samples covers, checked against the clip.
+void CheckRun(const ::AudioClip& clip, int length, int offsetSamples, const char* member)
+{
+    const int channels = clip.GetChannelCount();
+    const int64_t frames = channels > 0 ? length / channels : 0;
+    const int64_t samples = clip.GetSampleCount();
+    if (offsetSamples < 0 || offsetSamples >= samples || offsetSamples + frames > samples)
+        throw System::ArgumentException(std::string("AudioClip.") + member + " failed; invalid offsetSamples");
+}
+} // namespace
+
+::AudioClip& AudioClip::Native() const
+{
+    return static_cast<::AudioClip&>(ObjectRefBase::NativeObjectOrRaise(this));
+}
+
+AudioClip* AudioClip::From(::AudioClip* native)
+{
+    return native != nullptr ? static_cast<AudioClip*>(::Scripting::ScriptingWrapperFor(native)) : nullptr;
+}
+
+float AudioClip::get_length() const
+{
+    return Native().GetLengthSec();
+}
+
+int AudioClip::get_samples() const
+{
+    return static_cast<int>(Native().GetSampleCount());
+}
+
+int AudioClip::get_channels() const
+{
+    return Native().GetChannelCount();
+}
+
+int AudioClip::get_frequency() const
+{
+    return Native().GetFrequency();
+}
+
+bool AudioClip::GetData(float* data, int length, int offsetSamples) const
+{
+    return GetNativeData(Native(), data, length, offsetSamples);
+}
+
+bool AudioClip::SetData(const float* data, int length, int offsetSamples) const
+{
+    return SetNativeData(Native(), data, length, offsetSamples);
+}
+
+bool AudioClip::GetNativeData(const ::AudioClip& clip, float* data, int length, int offsetSamples)
+{
+    if (clip.GetChannelCount() <= 0)
+    {
+        ErrorString(
+            (std::string("AudioClip.GetData failed; AudioClip ") + clip.GetName() + " contains no data").c_str());
+        return false;
+    }
+    if (data == nullptr || length <= 0)
+        throw System::ArgumentException("AudioClip.GetData failed; invalid data");
+    CheckRun(clip, length, offsetSamples, "GetData");
+    const auto frames = static_cast<unsigned int>(length / clip.GetChannelCount());
+    return clip.GetData(data, frames, static_cast<unsigned int>(offsetSamples));
+}
+
+bool AudioClip::SetNativeData(::AudioClip& clip, const float* data, int length, int offsetSamples)
+{
+    if (clip.GetChannelCount() <= 0)
+        return false;
+    if (data == nullptr || length <= 0)
+        throw System::ArgumentException("AudioClip.SetData failed; invalid data");
+    CheckRun(clip, length, offsetSamples, "SetData");
+    const auto frames = static_cast<unsigned int>(length / clip.GetChannelCount());
+    return clip.SetData(data, frames, static_cast<unsigned int>(offsetSamples));
+}
+
+void AudioClip::CheckCreateArguments(bool hasName, int lengthSamples, int channels, int frequency)
+{
+    if (!hasName)
+        ObjectRefBase::RaiseNullReference();
+    if (lengthSamples <= 0)
+        throw System::ArgumentException("Length of created clip must be larger than 0");
+    if (channels <= 0 || channels > 32767)
+        throw System::ArgumentException("Number of channels in created clip must be between 1 and 32767");
+    if (frequency <= 0)
+        throw System::ArgumentException("Frequency in created clip must be greater than 0");
+}
+
+ScriptRef<AudioClip> AudioClip::Create(const std::optional<std::string>& name, int lengthSamples, int channels,
+                                       int frequency, bool stream, PCMReaderCallback reader,
+                                       PCMSetPositionCallback setPosition)
+{
+    CheckCreateArguments(name.has_value(), lengthSamples, channels, frequency);
+    auto* native =
+        static_cast<::AudioClip*>(::Object::Produce(::AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ScriptRef<AudioClip> clip(From(native));
+    if (!clip)
+        return clip;
+    // Before the sound exists, so its first read already reaches them.
+    clip->add_m_PCMReaderCallback(reader);
+    clip->add_m_PCMSetPositionCallback(setPosition);
+    native->CreateUserSound(name->c_str(), static_cast<unsigned int>(lengthSamples), static_cast<short>(channels),
+                            static_cast<unsigned int>(frequency), stream);
+    return clip;
+}
+
+void AudioClip::add_m_PCMReaderCallback(const PCMReaderCallback& callback)
+{
+    AddHandler(m_PCMReaderCallback, callback);
+}
+
+void AudioClip::remove_m_PCMReaderCallback(const PCMReaderCallback& callback)
+{
+    RemoveHandler(m_PCMReaderCallback, callback);
+}
+
+void AudioClip::add_m_PCMSetPositionCallback(const PCMSetPositionCallback& callback)
+{
+    AddHandler(m_PCMSetPositionCallback, callback);
+}
+
+void AudioClip::remove_m_PCMSetPositionCallback(const PCMSetPositionCallback& callback)
+{
+    RemoveHandler(m_PCMSetPositionCallback, callback);
+}
+
+void AudioClip::InvokePCMReaderCallback_Internal(MonoArray* data) const
+{
+    const std::shared_ptr<const std::vector<PCMReaderCallback>> handlers =
+        m_PCMReaderCallback.load(std::memory_order_acquire);
+    if (handlers == nullptr)
+        return;
+    for (const PCMReaderCallback& handler : *handlers)
+        handler(data);
+}
+
+void AudioClip::InvokePCMSetPositionCallback_Internal(int position) const
+{
+    const std::shared_ptr<const std::vector<PCMSetPositionCallback>> handlers =
+        m_PCMSetPositionCallback.load(std::memory_order_acquire);
+    if (handlers == nullptr)
+        return;
+    for (const PCMSetPositionCallback& handler : *handlers)
+        handler(position);
+}
+
+void AudioClip::Register()
+{
+    constexpr uint32_t kPrivate = METHOD_ATTRIBUTE_PRIVATE;
+    EngineClassBuilder("OrvaneEngine", "AudioClip")
+        .Parent(EngineClass("Object"))
+        .Sealed()
+        .CppType<AudioClip>()
+        .Method<&AudioClip::InvokePCMReaderCallback_Internal>("InvokePCMReaderCallback_Internal", kPrivate)
+        .Method<&AudioClip::InvokePCMSetPositionCallback_Internal>("InvokePCMSetPositionCallback_Internal", kPrivate);
+}
+} // namespace OrvaneEngine
