@@ -227,18 +227,20 @@ ScriptRef<Coroutine> NetworkMatch::Start(System::Collections::EnumeratorRoutine 
     return MonoBehaviourRef(this).StartCoroutine(routine);
 }
 
-void NetworkMatch::ParseBody(const std::string& body, const std::function<void(const JSONValue&)>& parse)
+bool NetworkMatch::ParseBody(const std::string& body, const std::function<void(const JSONValue&)>& parse)
 {
     JSONRead reader(body.c_str(), 0, kMemTempAlloc, false);
     if (reader.HasParseError() || !reader.GetRoot().IsObject())
-        return;
+        return false;
     try
     {
         parse(reader.GetRoot());
+        return true;
     }
     catch (const MonoException& error)
     {
         Debug::Log(error.GetMessage());
+        return false;
     }
 }
 

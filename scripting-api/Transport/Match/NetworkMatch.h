@@ -97,12 +97,16 @@ public:
     }
 
     // A reply body's response: none when the body is no JSON object (logged as an error); a
-    // Parse that raised leaves the response as far as it got, and the error is logged.
+    // Parse that raised leaves the response as far as it got, and the error is logged. Such a
+    // response is never a success, whatever its "success" key said: its caller would act on
+    // the fields the parse never reached.
     template<class T>
     static std::optional<T> ParseText(const std::string& body)
     {
         std::optional<T> response;
-        ParseBody(body, [&](const JSONValue& object) { response.emplace().Parse(object); });
+        const bool whole = ParseBody(body, [&](const JSONValue& object) { response.emplace().Parse(object); });
+        if (response && !whole)
+            response->success = false;
         if (!response)
             LogBodyError(body);
         else
@@ -112,7 +116,8 @@ public:
 
 private:
     // Runs parse on the body's JSON object; an error it raises is logged as a plain line.
-    static void ParseBody(const std::string& body, const std::function<void(const JSONValue&)>& parse);
+    // False when there was no object or parse raised.
+    static bool ParseBody(const std::string& body, const std::function<void(const JSONValue&)>& parse);
     static void LogLine(const std::string& line);
     static void LogBodyError(const std::string& body);
     static void LogDownloadError(const std::string& error, const std::string& body);

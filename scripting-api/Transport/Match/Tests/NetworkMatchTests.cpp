@@ -226,10 +226,11 @@ TEST_F(NetworkMatchTest, BadRepliesGiveTheCallbackADefaultResponse)
         EXPECT_TRUE(response.matches.empty()) << c.what;
         EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << log.Text();
     }
-    // A reply that lacks a key reaches the callback filled up to it.
+    // A reply that lacks a key reaches the callback filled up to it, and is no success: the
+    // caller would otherwise start a host on the placement the reply never gave.
     m_Service.Override("/match/create", 200, R"({"success":true,"extendedInfo":"","address":"127.0.0.1","port":5})");
     const Match::CreateMatchResponse partial = Create("x", 2);
-    EXPECT_TRUE(partial.success);
+    EXPECT_FALSE(partial.success);
     EXPECT_EQ(partial.port, 5);
 }
 
