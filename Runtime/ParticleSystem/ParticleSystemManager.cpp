@@ -102,7 +102,8 @@ void ParticleSystem::InitializeClass()
     Orvane::GameObject::RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnDidDeleteMesh, Mesh::kClassID);
     gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll = &ParticleSystem::BeginUpdateAll;
     gPlayerLoopCallbacks.ParticleSystemEndUpdateAll = &ParticleSystem::EndUpdateAll;
-    GlobalCallbacks::Get().cleanupAfterLoad.Register(&UpdateAllAfterLoad);
+    if (!GlobalCallbacks::Get().cleanupAfterLoad.IsRegistered(&UpdateAllAfterLoad))
+        GlobalCallbacks::Get().cleanupAfterLoad.Register(&UpdateAllAfterLoad);
     RegisterParticleSystemModuleBindings();
 }
 

@@ -92,7 +92,13 @@ TEST_F(ParticleSystemManagerTest, ClassHooksThePhasesAndTheRendererCulling)
     EXPECT_EQ(gPlayerLoopCallbacks.ParticleSystemEndUpdateAll, &ParticleSystem::EndUpdateAll);
     EXPECT_TRUE(GlobalCallbacks::Get().afterCullingOfRendererType[Renderer::kRendererParticleSystem].IsRegistered(
         &ParticleSystem::RendererCullingOutputReady));
-    EXPECT_EQ(GlobalCallbacks::Get().cleanupAfterLoad.GetNumRegistered(), 1u);
+    // Other modules of the program hook the after-load list too, so the particle hook is shown by
+    // what it does: a playing system advances by the frame's delta time when a load ends.
+    ParticleSystem& ps = NewSystem();
+    ps.Play();
+    m_Time->Update();
+    GlobalCallbacks::Get().cleanupAfterLoad.Invoke();
+    EXPECT_NEAR(ps.GetSecPosition(), 0.02f, 1e-4f);
 }
 
 TEST_F(ParticleSystemManagerTest, PlayListsTheSystemAndFramesAdvanceIt)
