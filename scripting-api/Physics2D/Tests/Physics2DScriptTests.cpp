@@ -4,6 +4,7 @@
 // ordering, the settings' clamps, refused arguments, the editor drag, the impulse rule, the hit
 // record's body and transform, the UI's seam answering through the face, and every ray against
 // a brute-force segment-circle test.
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,17 +18,20 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/PointEffector2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Physics2D/Collision2D.h"
 #include "scripting-api/Physics2D/Effectors2D.h"
 #include "scripting-api/Physics2D/Joints2D.h"
 #include "scripting-api/Physics2D/Physics2D.h"
@@ -609,5 +613,124 @@ TEST_F(Physics2DScriptTest, EffectorEnumerationsFromAnyInteger)
     EXPECT_TRUE(platform.get_designedForNonTrigger());
     platform.set_surfaceArc(90.0f);
     EXPECT_EQ(platform.get_surfaceArc(), ObjectModelTesting::Get<::PlatformEffector2D>(ledge.GetGameObject()).GetSurfaceArc());
+}
+
+// Paths by index with the two argument messages, a path read as a new array, and primitives: a
+// triangle around the origin that a ray then meets, and bad sides or scales that only log.
+TEST_F(Physics2DScriptTest, PolygonPathsAndPrimitives)
+{
+    ::PolygonCollider2D& native = Place<::PolygonCollider2D>("Poly", 0.0f, 0.0f);
+    const auto poly = OrvaneEngine::FaceOf<OrvaneEngine::PolygonCollider2DRef>(&native);
+    ASSERT_EQ(poly.get_pathCount(), 1);
+    const int firstPathPoints = poly.GetTotalPointCount();
+    EXPECT_EQ(static_cast<size_t>(firstPathPoints), poly.get_points().size());
+
+    const struct
+    {
+        int index;
+        const char* message;
+    } badPaths[] = {{1, "Path 1 does not exist."}, {-2, "Path -2 does not exist; negative path index is invalid."}};
+    for (const auto& c : badPaths)
+    {
+        try
+        {
+            poly.GetPath(c.index);
+            ADD_FAILURE() << c.index;
+        }
+        catch (const System::ArgumentException& e)
+        {
+            EXPECT_EQ(e.GetMessage(), c.message);
+        }
+    }
+    EXPECT_THROW(poly.SetPath(-1, {}), System::ArgumentException);
+
+    poly.set_pathCount(2);
+    const OrvaneEngine::PolygonCollider2DRef::Points square = {Vector2(4, 4), Vector2(4, 6), Vector2(6, 6),
+                                                               Vector2(6, 4)};
+    poly.SetPath(1, square);
+    EXPECT_EQ(poly.GetTotalPointCount(), firstPathPoints + 4);
+    OrvaneEngine::PolygonCollider2DRef::Points copy = poly.GetPath(1);
+    copy[0] = Vector2(100, 100);
+    EXPECT_EQ(poly.GetPath(1)[0].x, 4.0f);
+    EXPECT_NEAR(Physics2D::Raycast(Vector2(5, 0), Vector2(0, 1), 10.0f).get_point().y, 4.0f, 1e-4);
+
+    CapturedLog log;
+    poly.set_pathCount(-1);
+    poly.set_pathCount(OrvaneEngine::PolygonCollider2DRef::kMaxPathCount + 1);
+    EXPECT_EQ(poly.get_pathCount(), 2);
+    EXPECT_EQ(log.Entries(), 2u);
+
+    poly.CreatePrimitive(3);
+    ASSERT_EQ(poly.get_pathCount(), 1);
+    const OrvaneEngine::PolygonCollider2DRef::Points triangle = poly.get_points();
+    ASSERT_EQ(triangle.size(), 3u);
+    for (const Vector2& corner : triangle)
+        EXPECT_NEAR(std::hypot(corner.x, corner.y), 1.0f, 1e-5);
+    EXPECT_NEAR(triangle[0].y, 1.0f, 1e-6);
+    // The old square is gone; the triangle's lower edge lies at y = -0.5.
+    EXPECT_FALSE(Physics2D::Raycast(Vector2(5, 0), Vector2(0, 1), 10.0f));
+    EXPECT_NEAR(Physics2D::Raycast(Vector2(0, -5), Vector2(0, 1), 10.0f).get_point().y, -0.5f, 1e-4);
+
+    const size_t before = log.Entries();
+    const struct
+    {
+        int sides;
+        Vector2 scale;
+        Vector2 offset;
+    } badPrimitives[] = {
+        {2, Vector2(1, 1), Vector2(0, 0)},
+        {5, Vector2(0, 1), Vector2(0, 0)},
+        {5, Vector2(1, kNaN), Vector2(0, 0)},
+        {5, Vector2(1, 1), Vector2(kInf, 0)},
+        {2000000000, Vector2(1, 1), Vector2(0, 0)},
+    };
+    for (const auto& c : badPrimitives)
+        poly.CreatePrimitive(c.sides, c.scale, c.offset);
+    EXPECT_EQ(log.Entries(), before + 5);
+    EXPECT_TRUE(log.Contains("Cannot create a 2D polygon primitive collider with less than two sides."));
+    EXPECT_TRUE(log.Contains(
+        "Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero."));
+    EXPECT_EQ(poly.get_points().size(), 3u);
+}
+
+// A collision's transform and game object are the body's while there is one, else the
+// collider's; its contact points read a destroyed collider as null.
+TEST_F(Physics2DScriptTest, CollisionFallsBackToTheColliderTransform)
+{
+    ::BoxCollider2D& ground = Place<::BoxCollider2D>("Ground", 0.0f, 0.0f);
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 2.0f);
+    ::Rigidbody2D& body = AddBody(ball);
+
+    ::Collision2DSide side;
+    side.collider = &ground;
+    side.contactCollider = &ball;
+    side.contactOtherCollider = &ground;
+    side.contactCount = 2;
+    side.points[0] = Vector2f(-0.5f, 0.5f);
+    side.points[1] = Vector2f(0.5f, 0.5f);
+    side.normal = Vector2f(0.0f, 1.0f);
+    side.relativeVelocity = Vector2f(0.0f, -3.0f);
+    side.enabled = true;
+    const OrvaneEngine::Collision2D staticSide = OrvaneEngine::Collision2D::From(side);
+    EXPECT_FALSE(staticSide.get_rigidbody());
+    EXPECT_EQ(staticSide.get_transform().GetCachedPtr(), &TransformOf(ground));
+    EXPECT_EQ(staticSide.get_gameObject().GetCachedPtr(), ground.GetGameObjectPtr());
+    ASSERT_EQ(staticSide.get_contacts().size(), 2u);
+    EXPECT_EQ(staticSide.get_contacts()[1].get_point().x, 0.5f);
+    EXPECT_EQ(staticSide.get_contacts()[0].get_normal().y, 1.0f);
+    EXPECT_EQ(staticSide.get_relativeVelocity().y, -3.0f);
+    EXPECT_TRUE(staticSide.get_enabled());
+
+    side.rigidbody = &body;
+    side.collider = &ball;
+    side.contactCount = 7; // never past the manifold's two points
+    const OrvaneEngine::Collision2D bodySide = OrvaneEngine::Collision2D::From(side);
+    EXPECT_EQ(bodySide.get_transform().GetCachedPtr(), &TransformOf(body));
+    EXPECT_EQ(bodySide.get_contacts().size(), 2u);
+
+    DestroyObjectHighLevel(ground.GetGameObjectPtr());
+    EXPECT_FALSE(staticSide.get_contacts()[0].get_otherCollider());
+    EXPECT_FALSE(staticSide.get_transform());
+    EXPECT_TRUE(staticSide.get_contacts()[0].get_collider());
 }
 } // namespace Physics2DScriptTests
