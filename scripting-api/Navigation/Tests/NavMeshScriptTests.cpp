@@ -249,4 +249,58 @@ TEST_F(NavMeshScriptTest, AnAgentWalksRoundTheBoxToItsGoal)
     EXPECT_TRUE(agent.CalculatePath(Vector3(2.0f, 0.0f, 2.0f), path));
     EXPECT_FALSE(path.get_corners().empty());
 }
+
+// The agent's queries on the floor with the box: a ray towards the box stops at its face, the
+// closest edge is one unit off, the retired mask and cost names are the current ones, an area
+// past the table logs the agent's text, and moves that are not finite are refused.
+TEST_F(NavMeshScriptTest, AgentQueriesAndSettings)
+{
+    LoadFloorWithBox();
+    const OrvaneEngine::NavMeshAgentRef agent = OrvaneEngine::NavMeshAgentRef::From(&MakeAgent(Vector3f(2, 0, 9)));
+    ASSERT_TRUE(agent);
+
+    OrvaneEngine::NavMeshHit hit;
+    hit.set_distance(77.0f);
+    EXPECT_TRUE(agent.Raycast(Vector3(14.0f, 0.0f, 9.0f), hit));
+    EXPECT_NEAR(hit.get_position().x, 6.0f, 0.3f);
+    EXPECT_TRUE(hit.get_hit());
+    // The agent's edge is the static query's from where it stands.
+    OrvaneEngine::NavMeshHit fromMesh;
+    ASSERT_TRUE(NavMesh::FindClosestEdge(Vector3(2.0f, 0.0f, 9.0f), fromMesh, NavMesh::kAllAreas));
+    EXPECT_TRUE(agent.FindClosestEdge(hit));
+    EXPECT_NEAR(hit.get_distance(), fromMesh.get_distance(), 1e-3);
+    EXPECT_GT(hit.get_distance(), 0.0f);
+
+    agent.set_walkableMask(0x5);
+    EXPECT_EQ(agent.get_areaMask(), 0x5);
+    agent.set_areaMask(-1);
+    EXPECT_EQ(agent.get_walkableMask(), -1);
+    agent.SetLayerCost(3, 4.5f);
+    EXPECT_EQ(agent.GetAreaCost(3), 4.5f);
+    EXPECT_EQ(agent.GetLayerCost(3), 4.5f);
+
+    CapturedLog log;
+    agent.SetAreaCost(-1, 2.0f);
+    EXPECT_EQ(agent.GetAreaCost(99), 0.0f);
+    EXPECT_TRUE(log.Contains("Area index out of bounds"));
+    const size_t afterAreas = log.Entries();
+    const Vector3 before = agent.get_nextPosition();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    agent.Move(Vector3(nan, 0.0f, 0.0f));
+    agent.set_nextPosition(Vector3(0.0f, std::numeric_limits<float>::infinity(), 0.0f));
+    agent.set_velocity(Vector3(nan, nan, nan));
+    EXPECT_FALSE(agent.Raycast(Vector3(nan, 0.0f, 0.0f), hit));
+    EXPECT_FALSE(hit.get_hit());
+    EXPECT_FALSE(agent.SamplePathPosition(-1, nan, hit));
+    EXPECT_EQ(log.Entries(), afterAreas + 5);
+    EXPECT_EQ(agent.get_nextPosition().x, before.x);
+
+    agent.Move(Vector3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(agent.get_nextPosition().z, 10.0f, 0.05f);
+    agent.set_radius(0.75f);
+    EXPECT_EQ(agent.get_radius(), 0.75f);
+    agent.set_autoBraking(false);
+    EXPECT_FALSE(agent.get_autoBraking());
+    EXPECT_FALSE(agent.get_isOnOffMeshLink());
+}
 } // namespace NavMeshScriptTests
