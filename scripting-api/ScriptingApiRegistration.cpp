@@ -63,6 +63,7 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -254,4 +255,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();
     OrvaneEngine::NavMeshAgentRef::Register();
+    OrvaneEngine::OffMeshLinkRef::Register();
 }

@@ -4,6 +4,8 @@
 // floor, the triangulation comes in threes, the hit record's flag and refused arguments; and,
 // without a mesh, three empty triangulation arrays.
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Navigation/NavMesh.h"
 #include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Navigation/NavMeshObstacle.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
 
@@ -302,5 +306,53 @@ TEST_F(NavMeshScriptTest, AgentQueriesAndSettings)
     agent.set_autoBraking(false);
     EXPECT_FALSE(agent.get_autoBraking());
     EXPECT_FALSE(agent.get_isOnOffMeshLink());
+}
+
+// The obstacle's sizes and the link's area are checked before the components store them: a
+// value that is not finite, or an area past the table, changes nothing; the shape takes any
+// integer and the link's ends come back as the transforms given.
+TEST_F(NavMeshScriptTest, ObstacleAndLinkFacesCheckWhatTheyStore)
+{
+    Orvane::GameObject& rock = CreateGameObject("rock", "Transform", nullptr);
+    AddComponents(rock, "NavMeshObstacle", nullptr);
+    ::NavMeshObstacle& nativeObstacle = *rock.QueryComponent<::NavMeshObstacle>();
+    const auto obstacle = OrvaneEngine::FaceOf<OrvaneEngine::NavMeshObstacleRef>(&nativeObstacle);
+    obstacle.set_shape(static_cast<OrvaneEngine::NavMeshObstacleShape>(9));
+    EXPECT_EQ(obstacle.get_shape(), OrvaneEngine::NavMeshObstacleShape::Capsule);
+    obstacle.set_shape(static_cast<OrvaneEngine::NavMeshObstacleShape>(1));
+    EXPECT_EQ(obstacle.get_shape(), OrvaneEngine::NavMeshObstacleShape::Box);
+    obstacle.set_size(Vector3(2.0f, 4.0f, 6.0f));
+    EXPECT_EQ(obstacle.get_size().z, 6.0f);
+    EXPECT_EQ(obstacle.get_height(), 4.0f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    CapturedLog log;
+    obstacle.set_size(Vector3(nan, 1.0f, 1.0f));
+    obstacle.set_center(Vector3(0.0f, inf, 0.0f));
+    obstacle.set_radius(nan);
+    obstacle.set_height(-inf);
+    obstacle.set_velocity(Vector3(nan, 0.0f, 0.0f));
+    obstacle.set_carvingMoveThreshold(nan);
+    EXPECT_EQ(log.Entries(), 6u);
+    EXPECT_EQ(obstacle.get_size().x, 2.0f);
+    EXPECT_EQ(obstacle.get_center().y, 0.0f);
+    EXPECT_EQ(obstacle.get_height(), 4.0f);
+
+    Orvane::GameObject& ladder = CreateGameObject("ladder", "Transform", nullptr);
+    Orvane::GameObject& top = CreateGameObject("top", "Transform", nullptr);
+    AddComponents(ladder, "OffMeshLink", nullptr);
+    const auto link = OrvaneEngine::FaceOf<OrvaneEngine::OffMeshLinkRef>(ladder.QueryComponent<::OffMeshLink>());
+    link.set_navMeshLayer(3);
+    EXPECT_EQ(link.get_area(), 3);
+    link.set_area(32);
+    link.set_area(-1);
+    EXPECT_EQ(link.get_area(), 3);
+    EXPECT_TRUE(log.Contains("Area index out of bounds"));
+    link.set_endTransform(OrvaneEngine::ScriptTransformOf(&top.GetComponentTransform()));
+    EXPECT_EQ(OrvaneEngine::EngineTransformOf(link.get_endTransform()), &top.GetComponentTransform());
+    EXPECT_FALSE(link.get_startTransform());
+    link.set_costOverride(nan);
+    EXPECT_LT(link.get_costOverride(), 0.0f);
 }
 } // namespace NavMeshScriptTests
