@@ -106,6 +106,7 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/Wind/WindZone.h"
 #include "scripting-api/iOSDevice.h"
 
 namespace
@@ -256,4 +257,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::TerrainData::Register();
     OrvaneEngine::NavMeshAgentRef::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
+    OrvaneEngine::WindZoneRef::Register();
 }
