@@ -69,6 +69,7 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -111,6 +112,7 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/Wind/WindZone.h"
 #include "scripting-api/iOSDevice.h"
 
 namespace
@@ -265,4 +267,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimationClip::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
+    OrvaneEngine::OffMeshLinkRef::Register();
+    OrvaneEngine::WindZoneRef::Register();
 }

@@ -508,14 +508,29 @@ size_t Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, in
 
 namespace
 {
+// Box2D's impact solver asserts and aborts once a swept shape's numbers grow past what a float
+// resolves (a finite 1e30 box); nothing in the world lies beyond the reach of an unlimited cast,
+// so a shape, origin or finite sweep longer than that is answered with no hits.
+bool WithinCastReach(float value)
+{
+    return std::fabs(value) <= kInfiniteDistance;
+}
+
+bool WithinCastReach(const Vector2f& v)
+{
+    return WithinCastReach(v.x) && WithinCastReach(v.y);
+}
+
 // The common part of the two shape casts: direction, distance, end point and rescaling.
 template<class Query, class... ShapeArgs>
 size_t RunShapeCast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
                     float maxDepth, dynamic_array<RaycastHit2D>& results, ShapeArgs... shapeArgs)
 {
     results.clear();
-    const Vector2f unit = NormalizeOrZero(direction);
     const bool infinite = distance == std::numeric_limits<float>::infinity();
+    if (!WithinCastReach(origin) || !(infinite || WithinCastReach(distance)))
+        return 0;
+    const Vector2f unit = NormalizeOrZero(direction);
     const Vector2f end = origin + unit * (infinite ? kInfiniteDistance : distance);
     // Box2D's distance and impact solvers assert on what is not finite.
     if (!IsFiniteQueryVector(origin) || !IsFiniteQueryVector(end))
@@ -535,7 +550,7 @@ size_t Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, con
                                        int layerMask, float minDepth, float maxDepth,
                                        dynamic_array<RaycastHit2D>& results)
 {
-    if (!(radius > kMinCastSize) || !std::isfinite(radius))
+    if (!(radius > kMinCastSize) || !WithinCastReach(radius))
     {
         results.clear();
         return 0;
@@ -558,7 +573,7 @@ size_t Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size
                                     const Vector2f& direction, float distance, int layerMask, float minDepth,
                                     float maxDepth, dynamic_array<RaycastHit2D>& results)
 {
-    if (!(size.x > kMinCastSize) || !(size.y > kMinCastSize) || !IsFiniteQueryVector(size) || !std::isfinite(angle))
+    if (!(size.x > kMinCastSize) || !(size.y > kMinCastSize) || !WithinCastReach(size) || !std::isfinite(angle))
     {
         results.clear();
         return 0;

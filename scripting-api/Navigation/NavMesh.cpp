@@ -51,15 +51,6 @@ dtQueryFilter FilterFor(int areaMask)
     return filter;
 }
 
-void CopyHit(const ::NavMeshHit& from, NavMeshHit& to)
-{
-    to.m_Position = Vector3(from.position.x, from.position.y, from.position.z);
-    to.m_Normal = Vector3(from.normal.x, from.normal.y, from.normal.z);
-    to.m_Distance = from.distance;
-    to.m_Mask = from.mask;
-    to.m_Hit = from.hit;
-}
-
 template<class Query>
 bool RunQuery(NavMeshHit& hit, Query query)
 {
@@ -68,10 +59,19 @@ bool RunQuery(NavMeshHit& hit, Query query)
         return false;
     ::NavMeshHit found = {};
     const bool result = query(*manager, &found);
-    CopyHit(found, hit);
+    CopyNavMeshHit(found, hit);
     return result;
 }
 } // namespace
+
+void CopyNavMeshHit(const ::NavMeshHit& from, NavMeshHit& to)
+{
+    to.m_Position = Vector3(from.position.x, from.position.y, from.position.z);
+    to.m_Normal = Vector3(from.normal.x, from.normal.y, from.normal.z);
+    to.m_Distance = from.distance;
+    to.m_Mask = from.mask;
+    to.m_Hit = from.hit;
+}
 
 bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPosition, NavMeshHit& hit, int areaMask)
 {

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+struct NavMeshHit;
+
 namespace OrvaneEngine
 {
+// The engine query's hit in the script's layout.
+void CopyNavMeshHit(const ::NavMeshHit& from, NavMeshHit& to);
+
 struct NavMeshTriangulation
 {
     std::vector<Vector3> vertices;

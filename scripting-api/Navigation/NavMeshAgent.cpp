@@ -1,12 +1,15 @@
 #include "scripting-api/Navigation/NavMeshAgent.h"
 
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Navigation/NavMesh.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace OrvaneEngine
@@ -128,6 +131,156 @@ bool NavMeshAgentRef::CalculatePath(const Vector3& targetPosition, NavMeshPath& 
     path.ClearCorners();
     return AcceptAgentVector("CalculatePath", targetPosition) &&
            agent.CalculatePolygonPath(Vector3f(targetPosition.x, targetPosition.y, targetPosition.z), path.Native());
+}
+
+// One setting over the engine agent's getter and setter; the agent clamps what it stores.
+#define ORVANE_AGENT_SETTING(Type, name, Getter, Setter)                                                               \
+    Type NavMeshAgentRef::get_##name() const                                                                           \
+    {                                                                                                                  \
+        return static_cast<Type>(Native().Getter());                                                                   \
+    }                                                                                                                  \
+    void NavMeshAgentRef::set_##name(Type value) const                                                                 \
+    {                                                                                                                  \
+        Native().Setter(value);                                                                                        \
+    }
+
+ORVANE_AGENT_SETTING(float, baseOffset, GetBaseOffset, SetBaseOffset)
+ORVANE_AGENT_SETTING(float, angularSpeed, GetAngularSpeed, SetAngularSpeed)
+ORVANE_AGENT_SETTING(float, acceleration, GetAcceleration, SetAcceleration)
+ORVANE_AGENT_SETTING(float, radius, GetRadius, SetRadius)
+ORVANE_AGENT_SETTING(float, height, GetHeight, SetHeight)
+ORVANE_AGENT_SETTING(bool, autoTraverseOffMeshLink, GetAutoTraverseOffMeshLink, SetAutoTraverseOffMeshLink)
+ORVANE_AGENT_SETTING(bool, autoBraking, GetAutoBraking, SetAutoBraking)
+ORVANE_AGENT_SETTING(bool, autoRepath, GetAutoRepath, SetAutoRepath)
+ORVANE_AGENT_SETTING(bool, updatePosition, GetUpdatePosition, SetUpdatePosition)
+ORVANE_AGENT_SETTING(bool, updateRotation, GetUpdateRotation, SetUpdateRotation)
+ORVANE_AGENT_SETTING(int, obstacleAvoidanceType, GetObstacleAvoidanceType, SetObstacleAvoidanceType)
+ORVANE_AGENT_SETTING(int, avoidancePriority, GetAvoidancePriority, SetAvoidancePriority)
+#undef ORVANE_AGENT_SETTING
+
+// The mask crosses as the script's int and is held as its 32 bits.
+int NavMeshAgentRef::get_areaMask() const
+{
+    return static_cast<int>(Native().GetAreaMask());
+}
+
+void NavMeshAgentRef::set_areaMask(int value) const
+{
+    Native().SetAreaMask(static_cast<uint32_t>(value));
+}
+
+void NavMeshAgentRef::set_velocity(const Vector3& value) const
+{
+    ::NavMeshAgent& agent = Native();
+    if (AcceptAgentVector("velocity", value))
+        agent.SetVelocity(Vector3f(value.x, value.y, value.z));
+}
+
+Vector3 NavMeshAgentRef::get_nextPosition() const
+{
+    return ScriptAgentVector(Native().GetPosition());
+}
+
+void NavMeshAgentRef::set_nextPosition(const Vector3& value) const
+{
+    ::NavMeshAgent& agent = Native();
+    if (AcceptAgentVector("nextPosition", value))
+        agent.SetPosition(Vector3f(value.x, value.y, value.z));
+}
+
+Vector3 NavMeshAgentRef::get_steeringTarget() const
+{
+    return ScriptAgentVector(Native().GetSteeringTarget());
+}
+
+Vector3 NavMeshAgentRef::get_desiredVelocity() const
+{
+    return ScriptAgentVector(Native().GetDesiredVelocity());
+}
+
+Vector3 NavMeshAgentRef::get_pathEndPosition() const
+{
+    return ScriptAgentVector(Native().GetEndPositionOfCurrentPath());
+}
+
+bool NavMeshAgentRef::get_isOnOffMeshLink() const
+{
+    return Native().IsOnOffMeshLink();
+}
+
+bool NavMeshAgentRef::get_isPathStale() const
+{
+    return Native().IsPathStale();
+}
+
+int NavMeshAgentRef::get_pathStatus() const
+{
+    return Native().GetPathStatus();
+}
+
+void NavMeshAgentRef::Move(const Vector3& offset) const
+{
+    ::NavMeshAgent& agent = Native();
+    if (AcceptAgentVector("Move", offset))
+        agent.Move(Vector3f(offset.x, offset.y, offset.z));
+}
+
+void NavMeshAgentRef::CompleteOffMeshLink() const
+{
+    Native().CompleteOffMeshLink();
+}
+
+void NavMeshAgentRef::ActivateCurrentOffMeshLink(bool activated) const
+{
+    Native().ActivateCurrentOffMeshLink(activated);
+}
+
+bool NavMeshAgentRef::Raycast(const Vector3& targetPosition, NavMeshHit& hit) const
+{
+    ::NavMeshAgent& agent = Native();
+    hit = NavMeshHit();
+    if (!AcceptAgentVector("Raycast", targetPosition))
+        return false;
+    ::NavMeshHit found = {};
+    const bool result = agent.Raycast(Vector3f(targetPosition.x, targetPosition.y, targetPosition.z), found);
+    CopyNavMeshHit(found, hit);
+    return result;
+}
+
+bool NavMeshAgentRef::FindClosestEdge(NavMeshHit& hit) const
+{
+    ::NavMeshAgent& agent = Native();
+    hit = NavMeshHit();
+    ::NavMeshHit found = {};
+    const bool result = agent.DistanceToEdge(found);
+    CopyNavMeshHit(found, hit);
+    return result;
+}
+
+bool NavMeshAgentRef::SamplePathPosition(int areaMask, float maxDistance, NavMeshHit& hit) const
+{
+    ::NavMeshAgent& agent = Native();
+    hit = NavMeshHit();
+    if (std::isnan(maxDistance))
+    {
+        WarningString("NavMeshAgent.SamplePathPosition: a distance that is not a number was refused.");
+        return false;
+    }
+    ::NavMeshHit found = {};
+    const bool result = agent.SamplePathPosition(areaMask, maxDistance, found);
+    CopyNavMeshHit(found, hit);
+    return result;
+}
+
+// A negative index reaches the agent as one past every area, which it refuses with its text.
+void NavMeshAgentRef::SetAreaCost(int areaIndex, float areaCost) const
+{
+    Native().SetAreaCost(static_cast<unsigned>(areaIndex), areaCost);
+}
+
+float NavMeshAgentRef::GetAreaCost(int areaIndex) const
+{
+    return Native().GetAreaCost(static_cast<unsigned>(areaIndex));
 }
 
 void NavMeshAgentRef::Register()

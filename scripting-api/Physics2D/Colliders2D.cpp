@@ -1,8 +1,11 @@
 #include "scripting-api/Physics2D/Colliders2D.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
@@ -138,6 +141,124 @@ void CircleCollider2DRef::set_radius(float value) const
         return;
     }
     native.SetRadius(value);
+}
+
+::PolygonCollider2D& PolygonCollider2DRef::NativePolygon() const
+{
+    return static_cast<::PolygonCollider2D&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+namespace
+{
+PolygonCollider2DRef::Points ScriptPath(const Polygon2D::Path& path)
+{
+    PolygonCollider2DRef::Points out;
+    out.reserve(path.size());
+    for (const Vector2f& point : path)
+        out.push_back(Vector2(point.x, point.y));
+    return out;
+}
+
+Polygon2D::Path EnginePath(const PolygonCollider2DRef::Points& points)
+{
+    Polygon2D::Path path;
+    path.reserve(points.size());
+    for (const Vector2& point : points)
+        path.push_back(Vector2f(point.x, point.y));
+    return path;
+}
+
+[[noreturn]] void RaiseNegativePath(int index)
+{
+    throw System::ArgumentException(Format("Path %d does not exist; negative path index is invalid.", index));
+}
+} // namespace
+
+PolygonCollider2DRef::Points PolygonCollider2DRef::get_points() const
+{
+    const Polygon2D& poly = NativePolygon().GetPoly();
+    return poly.GetPathCount() == 0 ? Points() : ScriptPath(poly.GetPath(0));
+}
+
+void PolygonCollider2DRef::set_points(const Points& value) const
+{
+    ::PolygonCollider2D& native = NativePolygon();
+    const Polygon2D::Path path = EnginePath(value);
+    native.GetPoly().SetPoints(path.data(), path.size());
+    native.RefreshPoly();
+}
+
+int PolygonCollider2DRef::get_pathCount() const
+{
+    return static_cast<int>(NativePolygon().GetPoly().GetPathCount());
+}
+
+void PolygonCollider2DRef::set_pathCount(int value) const
+{
+    ::PolygonCollider2D& native = NativePolygon();
+    if (value < 0 || value > kMaxPathCount)
+    {
+        WarningString(Format("PolygonCollider2D.pathCount: %d paths were refused; the count lies in 0 to %d.", value,
+                             kMaxPathCount)
+                          .c_str());
+        return;
+    }
+    native.GetPoly().SetPathCount(static_cast<size_t>(value));
+    native.RefreshPoly();
+}
+
+int PolygonCollider2DRef::GetTotalPointCount() const
+{
+    const Polygon2D& poly = NativePolygon().GetPoly();
+    size_t total = 0;
+    for (size_t i = 0; i < poly.GetPathCount(); ++i)
+        total += poly.GetPath(i).size();
+    return static_cast<int>(total);
+}
+
+PolygonCollider2DRef::Points PolygonCollider2DRef::GetPath(int index) const
+{
+    const Polygon2D& poly = NativePolygon().GetPoly();
+    if (index < 0)
+        RaiseNegativePath(index);
+    if (static_cast<size_t>(index) >= poly.GetPathCount())
+        throw System::ArgumentException(Format("Path %d does not exist.", index));
+    return ScriptPath(poly.GetPath(static_cast<size_t>(index)));
+}
+
+void PolygonCollider2DRef::SetPath(int index, const Points& points) const
+{
+    ::PolygonCollider2D& native = NativePolygon();
+    if (index < 0)
+        RaiseNegativePath(index);
+    // The polygon logs an index past its paths and keeps them.
+    native.GetPoly().SetPath(static_cast<size_t>(index), EnginePath(points));
+    native.RefreshPoly();
+}
+
+void PolygonCollider2DRef::CreatePrimitive(int sides, const Vector2& scale, const Vector2& offset) const
+{
+    ::PolygonCollider2D& native = NativePolygon();
+    if (sides < 3)
+    {
+        ErrorString("Cannot create a 2D polygon primitive collider with less than two sides.");
+        return;
+    }
+    if (!(scale.x > 0.0f) || !(scale.y > 0.0f))
+    {
+        ErrorString("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.");
+        return;
+    }
+    if (sides > kMaxPrimitiveSides || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
+        !std::isfinite(offset.x) || !std::isfinite(offset.y))
+    {
+        WarningString(Format("PolygonCollider2D.CreatePrimitive: a primitive of %d sides with a scale or offset that "
+                             "is not finite, or more than %d sides, was refused.",
+                             sides, kMaxPrimitiveSides)
+                          .c_str());
+        return;
+    }
+    native.CreatePrimitive(sides, Vector2f(scale.x, scale.y), Vector2f(offset.x, offset.y), true);
 }
 
 void Collider2DRef::Register()

@@ -5,9 +5,12 @@
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Vector2.h"
 
+#include <vector>
+
 class Collider2D;
 class BoxCollider2D;
 class CircleCollider2D;
+class PolygonCollider2D;
 
 namespace OrvaneEngine
 {
@@ -56,5 +59,30 @@ public:
     ::CircleCollider2D& NativeCircle() const;
     float get_radius() const;
     void set_radius(float value) const;
+};
+
+// The polygon collider's outlines. Each path read is a new array; a point that is not finite
+// fails its path when the collider is built, as stored geometry does. Path indices raise the
+// argument exception; counts and primitives that would make unbounded work are refused.
+class PolygonCollider2DRef : public Collider2DRef
+{
+public:
+    using Collider2DRef::Collider2DRef;
+    using Points = std::vector<Vector2>;
+    // Past this many paths, or sides of a primitive, a request is refused with a log line.
+    static constexpr int kMaxPathCount = 100000;
+    static constexpr int kMaxPrimitiveSides = 10000;
+
+    ::PolygonCollider2D& NativePolygon() const;
+    // Path 0 (empty without paths); setting it leaves exactly one path.
+    Points get_points() const;
+    void set_points(const Points& value) const;
+    int get_pathCount() const;
+    void set_pathCount(int value) const;
+    int GetTotalPointCount() const;
+    Points GetPath(int index) const;
+    void SetPath(int index, const Points& points) const;
+    void CreatePrimitive(int sides, const Vector2& scale = Vector2(1.0f, 1.0f),
+                         const Vector2& offset = Vector2(0.0f, 0.0f)) const;
 };
 } // namespace OrvaneEngine

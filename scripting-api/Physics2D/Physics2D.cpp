@@ -9,6 +9,8 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Physics2D/Effectors2D.h"
+#include "scripting-api/Physics2D/Joints2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -723,6 +725,8 @@ void Physics2D::Register()
         .Static<&Physics2D::IgnoreLayerCollision>("IgnoreLayerCollision");
     Collider2DRef::Register();
     Rigidbody2DRef::Register();
+    Joint2DRef::Register();
+    Effector2DRef::Register();
 }
 
 void Physics2D::ResetForTests()

@@ -261,6 +261,35 @@ TEST_F(Physics2DTest, ShapeCasts)
                                    kInfinity, hits),
               0u);
 
+    // Past the world's reach Box2D's impact solver would abort the process: such casts find nothing,
+    // while the same casts just within reach still hit the wall.
+    struct ReachCase
+    {
+        const char* what;
+        Vector2f origin;
+        Vector2f size;
+        float distance;
+        size_t hits;
+    };
+    const ReachCase reach[] = {
+        {"huge box", Vector2f(0, 0), Vector2f(1e30f, 1e30f), 10.0f, 0},
+        {"box wider than reach", Vector2f(0, 0), Vector2f(100001.0f, 1.0f), 10.0f, 0},
+        {"origin beyond reach", Vector2f(-1e30f, 0), Vector2f(1, 1), kInfinity, 0},
+        {"finite sweep beyond reach", Vector2f(0, 0), Vector2f(1, 1), 1e30f, 0},
+        {"box at reach", Vector2f(0, 0), Vector2f(1, 1), 100000.0f, 1},
+    };
+    for (const ReachCase& c : reach)
+    {
+        EXPECT_EQ(Manager().BoxCastAll(c.origin, c.size, 0.0f, Vector2f(1, 0), c.distance, kAllLayers, -kInfinity,
+                                       kInfinity, hits),
+                  c.hits)
+            << c.what;
+        EXPECT_EQ(Manager().CircleCastAll(c.origin, std::max(c.size.x, c.size.y), Vector2f(1, 0), c.distance,
+                                          kAllLayers, -kInfinity, kInfinity, hits),
+                  c.hits)
+            << c.what;
+    }
+
     // A circle of radius 0.5 from the origin meets the wall's face at x = 4.5 after 4 units.
     ASSERT_EQ(
         Manager().CircleCastAll(Vector2f(0, 0), 0.5f, Vector2f(1, 0), 10.0f, kAllLayers, -kInfinity, kInfinity, hits),

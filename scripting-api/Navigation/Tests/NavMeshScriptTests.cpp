@@ -4,6 +4,8 @@
 // floor, the triangulation comes in threes, the hit record's flag and refused arguments; and,
 // without a mesh, three empty triangulation arrays.
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Navigation/NavMesh.h"
 #include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Navigation/NavMeshObstacle.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
 
@@ -248,5 +252,107 @@ TEST_F(NavMeshScriptTest, AnAgentWalksRoundTheBoxToItsGoal)
     NavMeshPath path;
     EXPECT_TRUE(agent.CalculatePath(Vector3(2.0f, 0.0f, 2.0f), path));
     EXPECT_FALSE(path.get_corners().empty());
+}
+
+// The agent's queries on the floor with the box: a ray towards the box stops at its face, the
+// closest edge is one unit off, the retired mask and cost names are the current ones, an area
+// past the table logs the agent's text, and moves that are not finite are refused.
+TEST_F(NavMeshScriptTest, AgentQueriesAndSettings)
+{
+    LoadFloorWithBox();
+    const OrvaneEngine::NavMeshAgentRef agent = OrvaneEngine::NavMeshAgentRef::From(&MakeAgent(Vector3f(2, 0, 9)));
+    ASSERT_TRUE(agent);
+
+    OrvaneEngine::NavMeshHit hit;
+    hit.set_distance(77.0f);
+    EXPECT_TRUE(agent.Raycast(Vector3(14.0f, 0.0f, 9.0f), hit));
+    EXPECT_NEAR(hit.get_position().x, 6.0f, 0.3f);
+    EXPECT_TRUE(hit.get_hit());
+    // The agent's edge is the static query's from where it stands.
+    OrvaneEngine::NavMeshHit fromMesh;
+    ASSERT_TRUE(NavMesh::FindClosestEdge(Vector3(2.0f, 0.0f, 9.0f), fromMesh, NavMesh::kAllAreas));
+    EXPECT_TRUE(agent.FindClosestEdge(hit));
+    EXPECT_NEAR(hit.get_distance(), fromMesh.get_distance(), 1e-3);
+    EXPECT_GT(hit.get_distance(), 0.0f);
+
+    agent.set_walkableMask(0x5);
+    EXPECT_EQ(agent.get_areaMask(), 0x5);
+    agent.set_areaMask(-1);
+    EXPECT_EQ(agent.get_walkableMask(), -1);
+    agent.SetLayerCost(3, 4.5f);
+    EXPECT_EQ(agent.GetAreaCost(3), 4.5f);
+    EXPECT_EQ(agent.GetLayerCost(3), 4.5f);
+
+    CapturedLog log;
+    agent.SetAreaCost(-1, 2.0f);
+    EXPECT_EQ(agent.GetAreaCost(99), 0.0f);
+    EXPECT_TRUE(log.Contains("Area index out of bounds"));
+    const size_t afterAreas = log.Entries();
+    const Vector3 before = agent.get_nextPosition();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    agent.Move(Vector3(nan, 0.0f, 0.0f));
+    agent.set_nextPosition(Vector3(0.0f, std::numeric_limits<float>::infinity(), 0.0f));
+    agent.set_velocity(Vector3(nan, nan, nan));
+    EXPECT_FALSE(agent.Raycast(Vector3(nan, 0.0f, 0.0f), hit));
+    EXPECT_FALSE(hit.get_hit());
+    EXPECT_FALSE(agent.SamplePathPosition(-1, nan, hit));
+    EXPECT_EQ(log.Entries(), afterAreas + 5);
+    EXPECT_EQ(agent.get_nextPosition().x, before.x);
+
+    agent.Move(Vector3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(agent.get_nextPosition().z, 10.0f, 0.05f);
+    agent.set_radius(0.75f);
+    EXPECT_EQ(agent.get_radius(), 0.75f);
+    agent.set_autoBraking(false);
+    EXPECT_FALSE(agent.get_autoBraking());
+    EXPECT_FALSE(agent.get_isOnOffMeshLink());
+}
+
+// The obstacle's sizes and the link's area are checked before the components store them: a
+// value that is not finite, or an area past the table, changes nothing; the shape takes any
+// integer and the link's ends come back as the transforms given.
+TEST_F(NavMeshScriptTest, ObstacleAndLinkFacesCheckWhatTheyStore)
+{
+    Orvane::GameObject& rock = CreateGameObject("rock", "Transform", nullptr);
+    AddComponents(rock, "NavMeshObstacle", nullptr);
+    ::NavMeshObstacle& nativeObstacle = *rock.QueryComponent<::NavMeshObstacle>();
+    const auto obstacle = OrvaneEngine::FaceOf<OrvaneEngine::NavMeshObstacleRef>(&nativeObstacle);
+    obstacle.set_shape(static_cast<OrvaneEngine::NavMeshObstacleShape>(9));
+    EXPECT_EQ(obstacle.get_shape(), OrvaneEngine::NavMeshObstacleShape::Capsule);
+    obstacle.set_shape(static_cast<OrvaneEngine::NavMeshObstacleShape>(1));
+    EXPECT_EQ(obstacle.get_shape(), OrvaneEngine::NavMeshObstacleShape::Box);
+    obstacle.set_size(Vector3(2.0f, 4.0f, 6.0f));
+    EXPECT_EQ(obstacle.get_size().z, 6.0f);
+    EXPECT_EQ(obstacle.get_height(), 4.0f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    CapturedLog log;
+    obstacle.set_size(Vector3(nan, 1.0f, 1.0f));
+    obstacle.set_center(Vector3(0.0f, inf, 0.0f));
+    obstacle.set_radius(nan);
+    obstacle.set_height(-inf);
+    obstacle.set_velocity(Vector3(nan, 0.0f, 0.0f));
+    obstacle.set_carvingMoveThreshold(nan);
+    EXPECT_EQ(log.Entries(), 6u);
+    EXPECT_EQ(obstacle.get_size().x, 2.0f);
+    EXPECT_EQ(obstacle.get_center().y, 0.0f);
+    EXPECT_EQ(obstacle.get_height(), 4.0f);
+
+    Orvane::GameObject& ladder = CreateGameObject("ladder", "Transform", nullptr);
+    Orvane::GameObject& top = CreateGameObject("top", "Transform", nullptr);
+    AddComponents(ladder, "OffMeshLink", nullptr);
+    const auto link = OrvaneEngine::FaceOf<OrvaneEngine::OffMeshLinkRef>(ladder.QueryComponent<::OffMeshLink>());
+    link.set_navMeshLayer(3);
+    EXPECT_EQ(link.get_area(), 3);
+    link.set_area(32);
+    link.set_area(-1);
+    EXPECT_EQ(link.get_area(), 3);
+    EXPECT_TRUE(log.Contains("Area index out of bounds"));
+    link.set_endTransform(OrvaneEngine::ScriptTransformOf(&top.GetComponentTransform()));
+    EXPECT_EQ(OrvaneEngine::EngineTransformOf(link.get_endTransform()), &top.GetComponentTransform());
+    EXPECT_FALSE(link.get_startTransform());
+    link.set_costOverride(nan);
+    EXPECT_LT(link.get_costOverride(), 0.0f);
 }
 } // namespace NavMeshScriptTests

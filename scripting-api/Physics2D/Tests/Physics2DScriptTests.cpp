@@ -4,6 +4,7 @@
 // ordering, the settings' clamps, refused arguments, the editor drag, the impulse rule, the hit
 // record's body and transform, the UI's seam answering through the face, and every ray against
 // a brute-force segment-circle test.
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -15,15 +16,28 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Collision2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Physics2D/Collision2D.h"
+#include "scripting-api/Physics2D/Effectors2D.h"
+#include "scripting-api/Physics2D/Joints2D.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PhysicsQueries.h"
+#include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/Time.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -415,5 +429,308 @@ TEST_F(Physics2DScriptTest, RaycastAllMatchesBruteForce)
         ++compared;
     }
     EXPECT_GT(compared, 50);
+}
+
+// A ball hanging from a hinge under gravity: the property reads are the queries over the fixed
+// step, a step too short to invert answers zero, and a motor or limit read from the joint is a
+// copy until it is assigned back.
+TEST_F(Physics2DScriptTest, HingeReactionsAndStructCopies)
+{
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, -2.0f);
+    ::Rigidbody2D& body = AddBody(ball);
+    AddComponents(ball.GetGameObject(), "HingeJoint2D", nullptr);
+    ::HingeJoint2D& native = ObjectModelTesting::Get<::HingeJoint2D>(ball.GetGameObject());
+    native.SetAnchor(Vector2f(0.0f, 2.0f));
+    ASSERT_NE(native.GetJoint(), nullptr);
+    Step(10);
+    const auto hinge = OrvaneEngine::FaceOf<OrvaneEngine::HingeJoint2DRef>(&native);
+
+    const float fixedStep = OrvaneEngine::Time::get_fixedDeltaTime();
+    EXPECT_FLOAT_EQ(fixedStep, 0.02f);
+    const Vector2 reaction = hinge.get_reactionForce();
+    const Vector2 queried = hinge.GetReactionForce(fixedStep);
+    EXPECT_FLOAT_EQ(reaction.x, queried.x);
+    EXPECT_FLOAT_EQ(reaction.y, queried.y);
+    // The pin holds the ball's weight: the force points up, about mass times gravity.
+    EXPECT_NEAR(std::fabs(reaction.y), body.GetMass() * 9.81f, 0.2f * body.GetMass() * 9.81f);
+    EXPECT_FLOAT_EQ(hinge.get_reactionTorque(), hinge.GetReactionTorque(fixedStep));
+    EXPECT_EQ(hinge.GetReactionTorque(0.0f), 0.0f);
+    EXPECT_EQ(hinge.GetReactionForce(0.0f).x, 0.0f);
+    EXPECT_EQ(hinge.GetReactionForce(kNaN).y, 0.0f);
+    hinge.set_useMotor(true);
+    Step(1);
+    EXPECT_EQ(hinge.GetMotorTorque(0.00005f), 0.0f);
+
+    OrvaneEngine::JointMotor2D motor = hinge.get_motor();
+    motor.set_motorSpeed(90.0f);
+    motor.set_maxMotorTorque(50.0f);
+    EXPECT_NE(native.GetMotor().m_MotorSpeed, 90.0f);
+    hinge.set_motor(motor);
+    EXPECT_EQ(native.GetMotor().m_MotorSpeed, 90.0f);
+    EXPECT_EQ(hinge.get_motor().get_maxMotorTorque(), 50.0f);
+
+    OrvaneEngine::JointAngleLimits2D limits = hinge.get_limits();
+    limits.set_min(-30.0f);
+    limits.set_max(45.0f);
+    EXPECT_NE(native.GetLimits().m_LowerAngle, -30.0f);
+    hinge.set_limits(limits);
+    EXPECT_EQ(hinge.get_limits().get_min(), -30.0f);
+    EXPECT_EQ(hinge.get_limits().get_max(), 45.0f);
+
+    CapturedLog log;
+    motor.set_motorSpeed(kNaN);
+    hinge.set_motor(motor);
+    EXPECT_EQ(native.GetMotor().m_MotorSpeed, 90.0f);
+    limits.set_max(kInf);
+    hinge.set_limits(limits);
+    EXPECT_EQ(native.GetLimits().m_UpperAngle, 45.0f);
+    EXPECT_GE(log.Entries(), 2u);
+}
+
+// The connected body goes by reference and comes back as the same body; the wheel's suspension
+// is a three-float copy; a destroyed joint raises instead of reading freed memory.
+TEST_F(Physics2DScriptTest, ConnectedBodyAndWheelSuspension)
+{
+    ::CircleCollider2D& wheelBall = Place<::CircleCollider2D>("Wheel", 0.0f, 0.0f);
+    AddBody(wheelBall);
+    ::BoxCollider2D& chassisBox = Place<::BoxCollider2D>("Chassis", 0.0f, 1.0f);
+    ::Rigidbody2D& chassis = AddBody(chassisBox);
+    AddComponents(wheelBall.GetGameObject(), "WheelJoint2D", nullptr);
+    ::WheelJoint2D& native = ObjectModelTesting::Get<::WheelJoint2D>(wheelBall.GetGameObject());
+    const auto wheel = OrvaneEngine::FaceOf<OrvaneEngine::WheelJoint2DRef>(&native);
+
+    EXPECT_FALSE(wheel.get_connectedBody());
+    wheel.set_connectedBody(Rigidbody2DRef::From(&chassis));
+    EXPECT_EQ(wheel.get_connectedBody().NativeOrNull(), &chassis);
+    wheel.set_connectedBody(Rigidbody2DRef());
+    EXPECT_FALSE(wheel.get_connectedBody());
+
+    OrvaneEngine::JointSuspension2D suspension = wheel.get_suspension();
+    EXPECT_FLOAT_EQ(suspension.get_angle(), native.GetSuspension().m_Angle);
+    suspension.set_frequency(4.0f);
+    suspension.set_dampingRatio(0.25f);
+    suspension.set_angle(45.0f);
+    EXPECT_NE(native.GetSuspension().m_Frequency, 4.0f);
+    wheel.set_suspension(suspension);
+    EXPECT_EQ(native.GetSuspension().m_Frequency, 4.0f);
+    EXPECT_EQ(native.GetSuspension().m_DampingRatio, 0.25f);
+    EXPECT_EQ(native.GetSuspension().m_Angle, 45.0f);
+    EXPECT_EQ(wheel.GetMotorTorque(0.00005f), 0.0f);
+
+    DestroyObjectHighLevel(&native);
+    EXPECT_ANY_THROW(wheel.get_suspension());
+}
+
+// An area effector set up through its face pushes a body inside its trigger along the angle it
+// was given; a constant force set through its face accelerates a body by force over mass.
+TEST_F(Physics2DScriptTest, EffectorAndConstantForceFacesDriveTheWorld)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    ::BoxCollider2D& zone = Place<::BoxCollider2D>("Zone", 0.0f, 0.0f);
+    zone.SetSize(Vector2f(10.0f, 10.0f));
+    zone.SetIsTrigger(true);
+    zone.SetUsedByEffector(true);
+    AddComponents(zone.GetGameObject(), "AreaEffector2D", nullptr);
+    const auto area = OrvaneEngine::FaceOf<OrvaneEngine::AreaEffector2DRef>(
+        &ObjectModelTesting::Get<::AreaEffector2D>(zone.GetGameObject()));
+    area.set_forceAngle(0.0f);
+    area.set_useGlobalAngle(true);
+    area.set_forceMagnitude(20.0f);
+    area.set_forceVariation(0.0f);
+    area.set_drag(0.0f);
+    area.set_forceTarget(OrvaneEngine::EffectorSelection2D::Rigidbody);
+    EXPECT_TRUE(area.get_designedForTrigger());
+    EXPECT_FALSE(area.get_designedForNonTrigger());
+    EXPECT_TRUE(area.get_requiresCollider());
+
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 0.0f);
+    ::Rigidbody2D& ballBody = AddBody(ball);
+    Step(10);
+    EXPECT_GT(ballBody.GetVelocity().x, 0.5f);
+    EXPECT_NEAR(ballBody.GetVelocity().y, 0.0f, 1e-4);
+
+    ::BoxCollider2D& crateBox = Place<::BoxCollider2D>("Crate", 50.0f, 0.0f);
+    ::Rigidbody2D& crate = AddBody(crateBox);
+    crate.SetMass(2.0f);
+    AddComponents(crateBox.GetGameObject(), "ConstantForce2D", nullptr);
+    ::ConstantForce2D& nativePush = ObjectModelTesting::Get<::ConstantForce2D>(crateBox.GetGameObject());
+    const auto push = OrvaneEngine::FaceOf<OrvaneEngine::ConstantForce2DRef>(&nativePush);
+    push.set_force(Vector2(0.0f, 4.0f));
+    EXPECT_EQ(push.get_force().y, 4.0f);
+    CapturedLog log;
+    push.set_force(Vector2(kNaN, 0.0f));
+    EXPECT_EQ(push.get_force().y, 4.0f);
+    EXPECT_GE(log.Entries(), 1u);
+    // The fixed behaviour list's turn, then the world's, as the player loop takes them.
+    for (int i = 0; i < 50; ++i)
+    {
+        nativePush.FixedUpdate();
+        Step(1);
+    }
+    // 4 / 2 units per second squared over one second of fixed steps.
+    EXPECT_NEAR(crate.GetVelocity().y, 2.0f, 0.05f);
+}
+
+// The enumerations cross as integers: out-of-range selections are the body and force modes
+// are held to the three there are; the platform answers as a solid-collider effector.
+TEST_F(Physics2DScriptTest, EffectorEnumerationsFromAnyInteger)
+{
+    ::CircleCollider2D& source = Place<::CircleCollider2D>("Source", 0.0f, 0.0f);
+    source.SetIsTrigger(true);
+    AddComponents(source.GetGameObject(), "PointEffector2D", nullptr);
+    const auto point = OrvaneEngine::FaceOf<OrvaneEngine::PointEffector2DRef>(
+        &ObjectModelTesting::Get<::PointEffector2D>(source.GetGameObject()));
+    struct ModeCase
+    {
+        int script;
+        OrvaneEngine::EffectorForceMode2D stored;
+    };
+    const ModeCase modes[] = {
+        {1, OrvaneEngine::EffectorForceMode2D::InverseLinear},
+        {7, OrvaneEngine::EffectorForceMode2D::InverseSquared},
+        {-3, OrvaneEngine::EffectorForceMode2D::Constant},
+        {256, OrvaneEngine::EffectorForceMode2D::InverseSquared},
+    };
+    for (const ModeCase& c : modes)
+    {
+        point.set_forceMode(static_cast<OrvaneEngine::EffectorForceMode2D>(c.script));
+        EXPECT_EQ(point.get_forceMode(), c.stored) << c.script;
+    }
+    point.set_forceSource(OrvaneEngine::EffectorSelection2D::Collider);
+    EXPECT_EQ(point.get_forceSource(), OrvaneEngine::EffectorSelection2D::Collider);
+    point.set_forceSource(static_cast<OrvaneEngine::EffectorSelection2D>(5));
+    EXPECT_EQ(point.get_forceSource(), OrvaneEngine::EffectorSelection2D::Rigidbody);
+    point.set_colliderMask(0x30);
+    point.set_useColliderMask(true);
+    EXPECT_EQ(point.get_colliderMask(), 0x30);
+    EXPECT_TRUE(point.get_useColliderMask());
+
+    ::BoxCollider2D& ledge = Place<::BoxCollider2D>("Ledge", 5.0f, 0.0f);
+    AddComponents(ledge.GetGameObject(), "PlatformEffector2D", nullptr);
+    const auto platform = OrvaneEngine::FaceOf<OrvaneEngine::PlatformEffector2DRef>(
+        &ObjectModelTesting::Get<::PlatformEffector2D>(ledge.GetGameObject()));
+    EXPECT_FALSE(platform.get_designedForTrigger());
+    EXPECT_TRUE(platform.get_designedForNonTrigger());
+    platform.set_surfaceArc(90.0f);
+    EXPECT_EQ(platform.get_surfaceArc(), ObjectModelTesting::Get<::PlatformEffector2D>(ledge.GetGameObject()).GetSurfaceArc());
+}
+
+// Paths by index with the two argument messages, a path read as a new array, and primitives: a
+// triangle around the origin that a ray then meets, and bad sides or scales that only log.
+TEST_F(Physics2DScriptTest, PolygonPathsAndPrimitives)
+{
+    ::PolygonCollider2D& native = Place<::PolygonCollider2D>("Poly", 0.0f, 0.0f);
+    const auto poly = OrvaneEngine::FaceOf<OrvaneEngine::PolygonCollider2DRef>(&native);
+    ASSERT_EQ(poly.get_pathCount(), 1);
+    const int firstPathPoints = poly.GetTotalPointCount();
+    EXPECT_EQ(static_cast<size_t>(firstPathPoints), poly.get_points().size());
+
+    const struct
+    {
+        int index;
+        const char* message;
+    } badPaths[] = {{1, "Path 1 does not exist."}, {-2, "Path -2 does not exist; negative path index is invalid."}};
+    for (const auto& c : badPaths)
+    {
+        try
+        {
+            poly.GetPath(c.index);
+            ADD_FAILURE() << c.index;
+        }
+        catch (const System::ArgumentException& e)
+        {
+            EXPECT_EQ(e.GetMessage(), c.message);
+        }
+    }
+    EXPECT_THROW(poly.SetPath(-1, {}), System::ArgumentException);
+
+    poly.set_pathCount(2);
+    const OrvaneEngine::PolygonCollider2DRef::Points square = {Vector2(4, 4), Vector2(4, 6), Vector2(6, 6),
+                                                               Vector2(6, 4)};
+    poly.SetPath(1, square);
+    EXPECT_EQ(poly.GetTotalPointCount(), firstPathPoints + 4);
+    OrvaneEngine::PolygonCollider2DRef::Points copy = poly.GetPath(1);
+    copy[0] = Vector2(100, 100);
+    EXPECT_EQ(poly.GetPath(1)[0].x, 4.0f);
+    EXPECT_NEAR(Physics2D::Raycast(Vector2(5, 0), Vector2(0, 1), 10.0f).get_point().y, 4.0f, 1e-4);
+
+    CapturedLog log;
+    poly.set_pathCount(-1);
+    poly.set_pathCount(OrvaneEngine::PolygonCollider2DRef::kMaxPathCount + 1);
+    EXPECT_EQ(poly.get_pathCount(), 2);
+    EXPECT_EQ(log.Entries(), 2u);
+
+    poly.CreatePrimitive(3);
+    ASSERT_EQ(poly.get_pathCount(), 1);
+    const OrvaneEngine::PolygonCollider2DRef::Points triangle = poly.get_points();
+    ASSERT_EQ(triangle.size(), 3u);
+    for (const Vector2& corner : triangle)
+        EXPECT_NEAR(std::hypot(corner.x, corner.y), 1.0f, 1e-5);
+    EXPECT_NEAR(triangle[0].y, 1.0f, 1e-6);
+    // The old square is gone; the triangle's lower edge lies at y = -0.5.
+    EXPECT_FALSE(Physics2D::Raycast(Vector2(5, 0), Vector2(0, 1), 10.0f));
+    EXPECT_NEAR(Physics2D::Raycast(Vector2(0, -5), Vector2(0, 1), 10.0f).get_point().y, -0.5f, 1e-4);
+
+    const size_t before = log.Entries();
+    const struct
+    {
+        int sides;
+        Vector2 scale;
+        Vector2 offset;
+    } badPrimitives[] = {
+        {2, Vector2(1, 1), Vector2(0, 0)},
+        {5, Vector2(0, 1), Vector2(0, 0)},
+        {5, Vector2(1, kNaN), Vector2(0, 0)},
+        {5, Vector2(1, 1), Vector2(kInf, 0)},
+        {2000000000, Vector2(1, 1), Vector2(0, 0)},
+    };
+    for (const auto& c : badPrimitives)
+        poly.CreatePrimitive(c.sides, c.scale, c.offset);
+    EXPECT_EQ(log.Entries(), before + 5);
+    EXPECT_TRUE(log.Contains("Cannot create a 2D polygon primitive collider with less than two sides."));
+    EXPECT_TRUE(log.Contains(
+        "Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero."));
+    EXPECT_EQ(poly.get_points().size(), 3u);
+}
+
+// A collision's transform and game object are the body's while there is one, else the
+// collider's; its contact points read a destroyed collider as null.
+TEST_F(Physics2DScriptTest, CollisionFallsBackToTheColliderTransform)
+{
+    ::BoxCollider2D& ground = Place<::BoxCollider2D>("Ground", 0.0f, 0.0f);
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 2.0f);
+    ::Rigidbody2D& body = AddBody(ball);
+
+    ::Collision2DSide side;
+    side.collider = &ground;
+    side.contactCollider = &ball;
+    side.contactOtherCollider = &ground;
+    side.contactCount = 2;
+    side.points[0] = Vector2f(-0.5f, 0.5f);
+    side.points[1] = Vector2f(0.5f, 0.5f);
+    side.normal = Vector2f(0.0f, 1.0f);
+    side.relativeVelocity = Vector2f(0.0f, -3.0f);
+    side.enabled = true;
+    const OrvaneEngine::Collision2D staticSide = OrvaneEngine::Collision2D::From(side);
+    EXPECT_FALSE(staticSide.get_rigidbody());
+    EXPECT_EQ(staticSide.get_transform().GetCachedPtr(), &TransformOf(ground));
+    EXPECT_EQ(staticSide.get_gameObject().GetCachedPtr(), ground.GetGameObjectPtr());
+    ASSERT_EQ(staticSide.get_contacts().size(), 2u);
+    EXPECT_EQ(staticSide.get_contacts()[1].get_point().x, 0.5f);
+    EXPECT_EQ(staticSide.get_contacts()[0].get_normal().y, 1.0f);
+    EXPECT_EQ(staticSide.get_relativeVelocity().y, -3.0f);
+    EXPECT_TRUE(staticSide.get_enabled());
+
+    side.rigidbody = &body;
+    side.collider = &ball;
+    side.contactCount = 7; // never past the manifold's two points
+    const OrvaneEngine::Collision2D bodySide = OrvaneEngine::Collision2D::From(side);
+    EXPECT_EQ(bodySide.get_transform().GetCachedPtr(), &TransformOf(body));
+    EXPECT_EQ(bodySide.get_contacts().size(), 2u);
+
+    DestroyObjectHighLevel(ground.GetGameObjectPtr());
+    EXPECT_FALSE(staticSide.get_contacts()[0].get_otherCollider());
+    EXPECT_FALSE(staticSide.get_transform());
+    EXPECT_TRUE(staticSide.get_contacts()[0].get_collider());
 }
 } // namespace Physics2DScriptTests
