@@ -1220,6 +1220,14 @@ SystemAddress Peer::GetInternalID(const SystemAddress&) const
 
 SystemAddress Peer::GetExternalID(const SystemAddress& target) const
 {
+    if (target.IsUnassigned())
+    {
+        // Any system's report will do: the first connected one that told us how it sees us.
+        for (const auto& entry : m_Connections)
+            if (entry.second->state == State::kConnected && !entry.second->seenAs.IsUnassigned())
+                return entry.second->seenAs;
+        return UNASSIGNED_SYSTEM_ADDRESS;
+    }
     const Connection* connection = Find(target);
     if (connection == nullptr || connection->state != State::kConnected)
         return UNASSIGNED_SYSTEM_ADDRESS;

@@ -136,6 +136,7 @@ public:
     // Milliseconds; -1 when not known.
     virtual int GetLastPing(const SystemAddress& systemAddress) const = 0;
     virtual SystemAddress GetInternalID(const SystemAddress& systemAddress = UNASSIGNED_SYSTEM_ADDRESS) const = 0;
+    // How target sees this peer; for the unassigned address, the first connected system that said.
     virtual SystemAddress GetExternalID(const SystemAddress& target) const = 0;
     virtual RakNetGUID GetGuidFromSystemAddress(const SystemAddress& systemAddress) const = 0;
     virtual RakNetGUID GetMyGUID() const = 0;

@@ -36,7 +36,7 @@ ConnectionTester::ConnectionTester(NetworkManager& manager, const PeerKit::Syste
     : m_Manager(manager), m_NatTypeDetection(std::make_unique<PeerKit::NatTypeDetectionClient>())
 {
     m_Address = address;
-    ResolveAddress(m_Address, NetworkManager::kDefaultConnTesterHost,
+    ResolveLegacyNetService(m_Address, kLegacyNetConnectionTester,
                    "Cannot resolve connection tester address, you must be connected to the internet before performing "
                    "this or set the address to something accessible to you.");
     m_Peer = PeerKit::GetRakPeerInterface();

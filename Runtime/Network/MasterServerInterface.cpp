@@ -79,6 +79,7 @@ MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCre
 {
     m_Peer = PeerKit::GetRakPeerInterface();
     m_LastQueryTime = Now();
+    m_MasterServerAddress = LegacyNetServiceUnresolved(kLegacyNetMasterServer);
 }
 
 MasterServerInterface::~MasterServerInterface()
@@ -250,7 +251,7 @@ int MasterServerInterface::UnregisterHost()
 
 bool MasterServerInterface::CheckServerConnection()
 {
-    ResolveAddress(m_MasterServerAddress, kDefaultMasterServerHost, kResolveError);
+    ResolveLegacyNetService(m_MasterServerAddress, kLegacyNetMasterServer, kResolveError);
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
         return false;
@@ -287,7 +288,7 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         return;
     }
     m_GameType = gameType;
-    ResolveAddress(m_MasterServerAddress, kDefaultMasterServerHost, kResolveError);
+    ResolveLegacyNetService(m_MasterServerAddress, kLegacyNetMasterServer, kResolveError);
     if (m_Peer->IsActive() && m_Peer->IsConnected(m_MasterServerAddress))
     {
         m_QueryPlugin->QueryTable(m_Protocol, m_GameType, std::string(), m_MasterServerAddress);
@@ -299,7 +300,7 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
 
 void MasterServerInterface::ClientConnect()
 {
-    ResolveAddress(m_MasterServerAddress, kDefaultMasterServerHost, kResolveError);
+    ResolveLegacyNetService(m_MasterServerAddress, kLegacyNetMasterServer, kResolveError);
     PeerKit::SocketDescriptor descriptor;
     if (!m_Peer->Startup(1, 30, &descriptor, 1))
         SendToAllNetworkViews(kMasterServerConnectionAttemptFailed, -2);
@@ -349,7 +350,7 @@ void MasterServerInterface::NetworkOnApplicationQuit()
 {
     m_Peer->Shutdown(100, 0);
     m_HostList.clear();
-    m_MasterServerAddress = PeerKit::SystemAddress(0u, 23466);
+    m_MasterServerAddress = LegacyNetServiceUnresolved(kLegacyNetMasterServer);
     m_GameType.clear();
     m_GameName.clear();
     m_Comment.clear();

@@ -49,7 +49,6 @@ public:
     static constexpr uint8_t kMasterServerRedirect = 201;
     static constexpr uint8_t kMasterServerText = 202;
     static constexpr uint32_t kMaxText = 4096;
-    static constexpr const char* kDefaultMasterServerHost = "127.0.0.1";
     // The row's columns as the master server lists them: four of its own first, the GUID last.
     enum HostListColumn
     {

@@ -79,7 +79,7 @@ void NetworkManager::SetUseNat(bool useNat)
 PeerKit::SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve)
 {
     if (resolve)
-        ResolveAddress(m_FacilitatorAddress, kDefaultFacilitatorHost,
+        ResolveLegacyNetService(m_FacilitatorAddress, kLegacyNetFacilitator,
                        "Cannot resolve facilitator address, make sure you are connected to the internet before "
                        "connecting to a server with NAT punchthrough enabled");
     return m_FacilitatorAddress;
@@ -87,7 +87,7 @@ PeerKit::SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve)
 
 void NetworkManager::ResolveProxy()
 {
-    ResolveAddress(m_ProxyAddress, kDefaultProxyHost,
+    ResolveLegacyNetService(m_ProxyAddress, kLegacyNetProxy,
                    "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a "
                    "server.");
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkEvents.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -132,6 +133,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &RPCNetworkDestroy);
     m_Peer->SetOccasionalPing(true);
     Disconnect(0, true);
+    ResetServiceAddresses();
 }
 
 NetworkManager::~NetworkManager()
@@ -667,12 +669,10 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
     SetUseNat(false);
-    m_FacilitatorAddress = PeerKit::SystemAddress(0u, 50005);
-    m_ConnTesterAddress = PeerKit::SystemAddress(0u, 10737);
     m_ConnTester.reset();
     m_MaxConnections = 0;
     m_LastTestResult = -1;
-    m_ProxyAddress = PeerKit::SystemAddress(0u, 10746);
+    ResetServiceAddresses();
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }
@@ -791,6 +791,23 @@ std::string NetworkManager::GetGUID() const
 PeerKit::SystemAddress NetworkManager::GetPlayerAddress() const
 {
     return m_Peer->GetInternalID(PeerKit::UNASSIGNED_SYSTEM_ADDRESS);
+}
+
+std::string NetworkManager::GetExternalIP() const
+{
+    return m_Peer->GetExternalID(PeerKit::UNASSIGNED_SYSTEM_ADDRESS).ToString(false);
+}
+
+int NetworkManager::GetExternalPort() const
+{
+    return m_Peer->GetExternalID(PeerKit::UNASSIGNED_SYSTEM_ADDRESS).port;
+}
+
+void NetworkManager::ResetServiceAddresses()
+{
+    m_FacilitatorAddress = LegacyNetServiceUnresolved(kLegacyNetFacilitator);
+    m_ConnTesterAddress = LegacyNetServiceUnresolved(kLegacyNetConnectionTester);
+    m_ProxyAddress = LegacyNetServiceUnresolved(kLegacyNetProxy);
 }
 
 int NetworkManager::GetLastPing(int player) const

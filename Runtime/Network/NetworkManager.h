@@ -67,11 +67,6 @@ public:
     };
     // Bounds on what a peer may make us do (a message beyond them is refused and logged).
     static constexpr uint32_t kMaxClientInitBatches = 4096;
-    // The default hosts of the services, used while their address is 0. The simulated services
-    // run on this machine.
-    static constexpr const char* kDefaultFacilitatorHost = "127.0.0.1";
-    static constexpr const char* kDefaultProxyHost = "127.0.0.1";
-    static constexpr const char* kDefaultConnTesterHost = "127.0.0.1";
 
     NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode);
     ~NetworkManager() override;
@@ -136,6 +131,10 @@ public:
     int GetPort() const;
     std::string GetGUID() const;
     PeerKit::SystemAddress GetPlayerAddress() const;
+    // This peer's address as the systems it is connected to see it (the unassigned address's
+    // text and port while none has told it).
+    std::string GetExternalIP() const;
+    int GetExternalPort() const;
     int GetLastPing(int player) const;
     int GetAveragePing(int player) const { return GetLastPing(player); }
     const PeerKit::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
@@ -204,6 +203,8 @@ private:
     bool StandardConnect(const PeerKit::SystemAddress& address, const std::string& password);
     bool StandardReliableSend(const PeerKit::SystemAddress& target);
     void ResolveProxy();
+    // The service addresses back to 0 with the configured default ports.
+    void ResetServiceAddresses();
     void MsgConnectionAccepted();
     void MsgPong();
     void MsgNatResult(uint8_t id);

@@ -20,6 +20,18 @@ namespace
 std::mutex s_ProbeMutex;
 std::string s_ProbeAddress = "198.51.100.1";
 
+constexpr int kLegacyNetServiceCount = 4;
+std::mutex s_ServiceMutex;
+// Facilitator, proxy, connection tester, master server.
+LegacyNetServiceDefault s_Services[kLegacyNetServiceCount] = {
+    {"127.0.0.1", 50005}, {"127.0.0.1", 10746}, {"127.0.0.1", 10737}, {"127.0.0.1", 23466}};
+
+int ServiceSlot(LegacyNetService service)
+{
+    const int slot = static_cast<int>(service);
+    return slot >= 0 && slot < kLegacyNetServiceCount ? slot : 0;
+}
+
 // Resolves a numeric host of the given family; the resolver's result or its error.
 int ResolveNumeric(const char* host, uint16_t port, int family, addrinfo** results)
 {
@@ -325,6 +337,32 @@ void ResolveAddress(PeerKit::SystemAddress& address, const char* defaultHost, co
     in_addr parsed{};
     inet_pton(AF_INET, ip, &parsed);
     address.binaryAddress = parsed.s_addr;
+}
+
+LegacyNetServiceDefault GetLegacyNetServiceDefault(LegacyNetService service)
+{
+    std::lock_guard<std::mutex> lock(s_ServiceMutex);
+    return s_Services[ServiceSlot(service)];
+}
+
+void SetLegacyNetServiceDefault(LegacyNetService service, const std::string& host, uint16_t port)
+{
+    const int slot = ServiceSlot(service);
+    std::lock_guard<std::mutex> lock(s_ServiceMutex);
+    s_Services[slot].host = host;
+    s_Services[slot].port = port;
+}
+
+PeerKit::SystemAddress LegacyNetServiceUnresolved(LegacyNetService service)
+{
+    return PeerKit::SystemAddress(0u, GetLegacyNetServiceDefault(service).port);
+}
+
+void ResolveLegacyNetService(PeerKit::SystemAddress& address, LegacyNetService service, const char* errorText)
+{
+    if (address.binaryAddress != 0)
+        return;
+    ResolveAddress(address, GetLegacyNetServiceDefault(service).host.c_str(), errorText);
 }
 
 uint16_t makeChecksum(const uint16_t* data, int length)

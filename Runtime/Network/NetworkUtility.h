@@ -36,5 +36,27 @@ int GetIPs(char addresses[10][16]);
 bool CheckForPublicAddress();
 // Resolves defaultHost into an address whose IPv4 part is 0; errorText is logged when it fails.
 void ResolveAddress(PeerKit::SystemAddress& address, const char* defaultHost, const char* errorText);
+
+// The legacy layer's service endpoints used while an address is still 0 (settings). The hosts
+// are read when the address is first resolved, the ports when the addresses are reset, so a
+// change applies from the next use; the built-in hosts are this machine's simulated services.
+enum LegacyNetService
+{
+    kLegacyNetFacilitator = 0,
+    kLegacyNetProxy = 1,
+    kLegacyNetConnectionTester = 2,
+    kLegacyNetMasterServer = 3,
+};
+struct LegacyNetServiceDefault
+{
+    std::string host;
+    uint16_t port = 0;
+};
+LegacyNetServiceDefault GetLegacyNetServiceDefault(LegacyNetService service);
+void SetLegacyNetServiceDefault(LegacyNetService service, const std::string& host, uint16_t port);
+// Address 0 with the service's default port: the state before its first use.
+PeerKit::SystemAddress LegacyNetServiceUnresolved(LegacyNetService service);
+// ResolveAddress with the service's default host.
+void ResolveLegacyNetService(PeerKit::SystemAddress& address, LegacyNetService service, const char* errorText);
 // The Internet checksum (RFC 1071) over length bytes.
 uint16_t makeChecksum(const uint16_t* data, int length);
