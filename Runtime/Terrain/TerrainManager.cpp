@@ -35,6 +35,12 @@ bool DrawsHeightmap(const Terrain& terrain)
     return (terrain.GetEditorRenderFlags() & Terrain::kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
 }
 
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
+           double(terrain.m_TreeDistance) > 0.001;
+}
+
 // A neighbour's renderer for the camera, when it draws its heightmap and already has an entry.
 TerrainRenderer* NeighborRenderer(Terrain* neighbor, Camera& camera)
 {
@@ -136,8 +142,7 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
             double(terrain->m_DetailObjectDistance) > 0.001)
             entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
                                    terrain->GetCollectDetailPatches());
-        if ((terrain->GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
-            double(terrain->m_TreeDistance) > 0.001)
+        if (DrawsTrees(*terrain))
         {
             dynamic_array<Light*> lights(kMemTempAlloc);
             DirectionalLightsOfLayer(layer, lights);
@@ -147,9 +152,20 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
     }
 }
 
-void TerrainManager::CollectTreeRenderers(const Camera&, dynamic_array<SceneNode>&, dynamic_array<AABB>&)
+void TerrainManager::CollectTreeRenderers(const Camera& constCamera, dynamic_array<SceneNode>& sceneNodes,
+                                          dynamic_array<AABB>& boundingBoxes)
 {
-    // The tree renderers append their scene nodes once they exist.
+    // Only the entries this camera's culling drew trees with this frame: their near lists are
+    // the frame's.
+    Camera& camera = const_cast<Camera&>(constCamera);
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        Terrain::Renderer* entry = terrain->GetRenderer(camera, false);
+        if (entry != nullptr && entry->trees != nullptr)
+            entry->trees->CollectTreeRenderers(sceneNodes, boundingBoxes);
+    }
 }
 
 // ---- The list ----
