@@ -6,7 +6,9 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -39,6 +42,18 @@ bool DrawsTrees(const Terrain& terrain)
 {
     return (terrain.GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
            double(terrain.m_TreeDistance) > 0.001;
+}
+
+// The terrain's own baked probes for its trees: (offset, count) in the scene's light probes,
+// (-1, 0) when it bakes none or the scene has no probes.
+std::pair<int, int> TreeProbeSet(const Terrain& terrain)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (!terrain.m_BakeLightProbesForTrees || terrain.GetTerrainData() == nullptr || probes == nullptr)
+        return std::make_pair(-1, 0);
+    const Hash128 hash = settings->GetEnlightenSceneMapping().GetInstanceHash(terrain.GetInstanceID());
+    return probes->GetNonTetrahedralizedProbeSetIndexOffsetAndSize(hash);
 }
 
 // A neighbour's renderer for the camera, when it draws its heightmap and already has an entry.
@@ -144,6 +159,8 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
                                    terrain->GetCollectDetailPatches());
         if (DrawsTrees(*terrain))
         {
+            const std::pair<int, int> probes = TreeProbeSet(*terrain);
+            entry->trees->UpdateProbeIndex(probes.first, probes.second);
             dynamic_array<Light*> lights(kMemTempAlloc);
             DirectionalLightsOfLayer(layer, lights);
             entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
