@@ -1,12 +1,8 @@
 #include "Runtime/Terrain/TreeInstanceRenderers.h"
 
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
@@ -70,29 +66,12 @@ PPtr<Orvane::Material> LegacyTreeInstanceRenderer::GetMaterial(int i) const
 
 void LegacyTreeInstanceRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 {
-    if (m_Mesh == nullptr)
-        return;
-    if (m_CustomProperties != nullptr)
-        GetGfxDevice().SetShaderPropertiesCopied(*m_CustomProperties);
-    DrawUtil::DrawMeshRaw(channels, *m_Mesh, subsetIndex);
+    RenderMesh(m_Mesh, subsetIndex, channels);
 }
 
 void LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, int a, int b, int tagID)
 {
-    if (m_Mesh == nullptr)
-        return;
-    if (m_Mesh->GetStateBits() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
-        m_Mesh->CreateMesh();
-    // The record holds the mesh's data as it is now; the node draws from it, not from the mesh.
-    const int index = FlattenToRenderQueue(queue, *this, a, b, tagID);
-    const int recordOffset = queue.ReserveAdditionalData(sizeof(MeshRenderingData));
-    MeshRenderingData* record = reinterpret_cast<MeshRenderingData*>(queue.additionalData.data() + recordOffset);
-    record->Init(*m_Mesh, nullptr, 0, nullptr);
-    RenderNodeQueue::Node& node = queue.nodes[index];
-    node.rendererDataOffset = recordOffset;
-    node.drawCallback = &DrawUtil::DrawMeshRawFromNodeQueue;
-    node.drawMultipleCallback = &RenderMultipleMeshes;
-    node.cleanupCallback = &DrawUtil::CleanupDrawMeshRawFromNodeQueue;
+    AddMeshAsRenderNode(m_Mesh, queue, a, b, tagID);
 }
 
 void LegacyTreeInstanceRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
