@@ -234,11 +234,12 @@ void IntermediateRenderer::UnshareProperties()
 
 namespace
 {
-void DrawMeshIntermediateNode(const RenderNodeQueue& queue, int nodeIndex, const ChannelAssigns& channels, int)
+// The subset drawn is the material slot's: a renderer of one slot ignores it.
+void DrawMeshIntermediateNode(const RenderNodeQueue& queue, int nodeIndex, const ChannelAssigns& channels, int subset)
 {
     BaseRenderer* renderer = queue.nodes[nodeIndex].renderer;
     if (renderer != nullptr)
-        renderer->Render(queue.GetSubset(nodeIndex, 0), channels);
+        renderer->Render(subset, channels);
 }
 
 // The node's mesh-rendering record holds the mesh's data as it was when the node was made.
@@ -273,33 +274,43 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
 }
 
-void MeshIntermediateRenderer::Render(int, const ChannelAssigns& channels)
+void IntermediateRenderer::RenderMesh(Mesh* mesh, int subMeshIndex, const ChannelAssigns& channels)
 {
-    if (m_Mesh == nullptr)
+    if (mesh == nullptr)
         return;
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetShaderPropertiesCopied(*m_CustomProperties);
-    DrawUtil::DrawMeshRaw(channels, *m_Mesh, m_SubMeshIndex);
+    DrawUtil::DrawMeshRaw(channels, *mesh, subMeshIndex);
 }
 
-void MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, int a, int b, int tagID)
+void IntermediateRenderer::AddMeshAsRenderNode(Mesh* mesh, RenderNodeQueue& queue, int a, int b, int tagID)
 {
-    if (m_Mesh == nullptr)
+    if (mesh == nullptr)
         return;
     // Geometry changed since the last upload goes up before the node takes the mesh's buffers.
-    if (m_Mesh->GetStateBits() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
-        m_Mesh->CreateMesh();
-    // The one material slot holds the material (or the default one) and subMeshIndex.
+    if (mesh->GetStateBits() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
+        mesh->CreateMesh();
     const int index = FlattenToRenderQueue(queue, *this, a, b, tagID);
     const int recordOffset = queue.ReserveAdditionalData(sizeof(MeshRenderingData));
     MeshRenderingData* record = reinterpret_cast<MeshRenderingData*>(queue.additionalData.data() + recordOffset);
     // Intermediate renderers are no objects: no instance ID to hand on.
-    record->Init(*m_Mesh, nullptr, 0, nullptr);
+    record->Init(*mesh, nullptr, 0, nullptr);
     RenderNodeQueue::Node& node = queue.nodes[index];
     node.rendererDataOffset = recordOffset;
     node.drawCallback = &DrawMeshIntermediateNode;
     node.drawMultipleCallback = &DrawMultipleMeshIntermediateNodes;
     node.cleanupCallback = &CleanupMeshIntermediateNode;
+}
+
+void MeshIntermediateRenderer::Render(int, const ChannelAssigns& channels)
+{
+    RenderMesh(m_Mesh, m_SubMeshIndex, channels);
+}
+
+void MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, int a, int b, int tagID)
+{
+    // The one material slot holds the material (or the default one) and subMeshIndex.
+    AddMeshAsRenderNode(m_Mesh, queue, a, b, tagID);
 }
 
 void MeshIntermediateRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)

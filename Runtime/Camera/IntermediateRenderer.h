@@ -98,6 +98,11 @@ public:
     void SetSortingKey(uint32_t key) { m_SortingKey = key; }
 
 protected:
+    // The sub-mesh with the renderer's custom properties (copied); nothing without a mesh.
+    void RenderMesh(Mesh* mesh, int subMeshIndex, const ChannelAssigns& channels);
+    // A node whose draw asks the renderer's Render for the node's subset; none without a mesh.
+    void AddMeshAsRenderNode(Mesh* mesh, RenderNodeQueue& queue, int a, int b, int tagID);
+
     IntermediateUserNode m_UserNode;
     PPtr<Orvane::Material> m_Material;
     ShaderPropertySheet* m_Properties = nullptr;

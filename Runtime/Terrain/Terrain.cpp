@@ -429,7 +429,12 @@ void Terrain::OnTerrainChanged(int flags)
     m_DirtyFlags |= flags;
 }
 
-void Terrain::OnTreeUpdated(int) {}
+void Terrain::OnTreeUpdated(int treeIndex)
+{
+    for (Renderer* entry : m_Renderers)
+        if (entry->trees != nullptr)
+            entry->trees->TreeUpdated(treeIndex);
+}
 
 void Terrain::ApplyDelayedHeightmapModification()
 {

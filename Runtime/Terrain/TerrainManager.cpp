@@ -6,7 +6,9 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -33,6 +36,24 @@ bool LayerVisible(const Terrain& terrain, uint32_t cullingMask)
 bool DrawsHeightmap(const Terrain& terrain)
 {
     return (terrain.GetEditorRenderFlags() & Terrain::kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
+           double(terrain.m_TreeDistance) > 0.001;
+}
+
+// The terrain's own baked probes for its trees: (offset, count) in the scene's light probes,
+// (-1, 0) when it bakes none or the scene has no probes.
+std::pair<int, int> TreeProbeSet(const Terrain& terrain)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (!terrain.m_BakeLightProbesForTrees || terrain.GetTerrainData() == nullptr || probes == nullptr)
+        return std::make_pair(-1, 0);
+    const Hash128 hash = settings->GetEnlightenSceneMapping().GetInstanceHash(terrain.GetInstanceID());
+    return probes->GetNonTetrahedralizedProbeSetIndexOffsetAndSize(hash);
 }
 
 // A neighbour's renderer for the camera, when it draws its heightmap and already has an entry.
@@ -136,9 +157,10 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
             double(terrain->m_DetailObjectDistance) > 0.001)
             entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
                                    terrain->GetCollectDetailPatches());
-        if ((terrain->GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
-            double(terrain->m_TreeDistance) > 0.001)
+        if (DrawsTrees(*terrain))
         {
+            const std::pair<int, int> probes = TreeProbeSet(*terrain);
+            entry->trees->UpdateProbeIndex(probes.first, probes.second);
             dynamic_array<Light*> lights(kMemTempAlloc);
             DirectionalLightsOfLayer(layer, lights);
             entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
@@ -147,9 +169,20 @@ void TerrainManager::CullAllTerrains(const Camera& constCamera, const SceneCulli
     }
 }
 
-void TerrainManager::CollectTreeRenderers(const Camera&, dynamic_array<SceneNode>&, dynamic_array<AABB>&)
+void TerrainManager::CollectTreeRenderers(const Camera& constCamera, dynamic_array<SceneNode>& sceneNodes,
+                                          dynamic_array<AABB>& boundingBoxes)
 {
-    // The tree renderers append their scene nodes once they exist.
+    // Only the entries this camera's culling drew trees with this frame: their near lists are
+    // the frame's.
+    Camera& camera = const_cast<Camera&>(constCamera);
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        Terrain::Renderer* entry = terrain->GetRenderer(camera, false);
+        if (entry != nullptr && entry->trees != nullptr)
+            entry->trees->CollectTreeRenderers(sceneNodes, boundingBoxes);
+    }
 }
 
 // ---- The list ----

@@ -89,16 +89,6 @@ int TreeBatchRegion(const MinMaxAABB& bounds, const Vector3f& camera)
     return x + z;
 }
 
-namespace TreeRendererLocal
-{
-namespace
-{
-Vector3f WorldPosition(const TreeWalkInput& input, const TreeInstance& tree)
-{
-    return input.terrainPosition + Scale(tree.position, input.terrainSize);
-}
-
-// The prototype's bounds scaled by the tree's width and height, placed at its world position.
 AABB TreeBounds(const TreeBinaryTreeBuilder::Prototypes& prototypes, const TreeInstance& tree, const Vector3f& at)
 {
     if (tree.index < 0 || size_t(tree.index) >= prototypes.size() || prototypes[size_t(tree.index)] == nullptr)
@@ -106,6 +96,15 @@ AABB TreeBounds(const TreeBinaryTreeBuilder::Prototypes& prototypes, const TreeI
     const AABB& box = prototypes[size_t(tree.index)]->bounds;
     const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
     return AABB(at + Scale(box.GetCenter(), scale), Scale(box.GetExtent(), scale));
+}
+
+namespace TreeRendererLocal
+{
+namespace
+{
+Vector3f WorldPosition(const TreeWalkInput& input, const TreeInstance& tree)
+{
+    return input.terrainPosition + Scale(tree.position, input.terrainSize);
 }
 
 // Farthest first along the region's direction: the direction from the camera's side across
@@ -150,7 +149,7 @@ void WalkTreeBinaryTree(TreeBinaryTree* node, TreeWalkInput& input, const TreeWa
                     continue;
                 if (tree.temporaryDistance < input.squaredMeshLimit)
                     output.meshTrees->push_back(i);
-                else if (IntersectAABBFrustumFull(TreeRendererLocal::TreeBounds(*input.prototypes, tree, at),
+                else if (IntersectAABBFrustumFull(TreeBounds(*input.prototypes, tree, at),
                                                   input.planes))
                     output.billboards->push_back(i);
             }

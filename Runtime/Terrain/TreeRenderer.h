@@ -4,6 +4,7 @@
 // billboards, which leaves cached billboard batches), the billboard meshes, the near trees' bend,
 // tint and fade, the light arrays the tree shaders read, and the `TreeRenderer` that ties them
 // together per terrain and camera.
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -19,6 +20,7 @@
 
 class Camera;
 class ImposterRenderTexture;
+class LegacyTreeInstanceRenderer;
 class Light;
 class Mesh;
 class Plane;
@@ -142,6 +144,10 @@ void CleanupTreeBillboardMeshes(dynamic_array<TreeBinaryTree*>& batches, Mesh*& 
 
 // ---- Near mesh trees ----
 
+// The prototype's bounds scaled by the tree's width and height, placed at `at`; an empty box at
+// `at` for a tree whose prototype is gone.
+AABB TreeBounds(const TreeBinaryTreeBuilder::Prototypes& prototypes, const TreeInstance& tree, const Vector3f& at);
+
 // What one near mesh tree's renderer is given each frame.
 struct NearTreeProperties
 {
@@ -197,6 +203,14 @@ public:
     // The binary tree rebuilt from the database; the scene renderers on the next frame.
     void ReloadTrees(int maxTreesPerLeaf);
     void ReloadTrees();
+    // One instance's scales changed: its renderer is re-placed and hidden at a zero scale. An
+    // index without a renderer (or stale) does nothing.
+    void TreeUpdated(int instance);
+    // The terrain's light probes for its trees, (-1, 0) when it has none: re-anchors the
+    // renderers that use probes when either value changed.
+    void UpdateProbeIndex(int probeSetOffset, int probeCount);
+    // The frame's near mesh trees for the camera's culling, after Render chose them.
+    void CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes) const;
 
     bool IsInert() const { return m_Database == nullptr; }
     TreeDatabase* GetDatabase() const { return m_Database; }
@@ -210,6 +224,9 @@ public:
     const dynamic_array<TreeBinaryTree*>& GetRenderedBatches() const { return m_RenderedBatches; }
     const dynamic_array<uint32_t>& GetBillboardIndices() const { return m_BillboardIndices; }
     int GetLastLayer() const { return m_LastLayer; }
+    const dynamic_array<SceneNode>& GetLegacySceneNodes() const { return m_LegacySceneNodes; }
+    const dynamic_array<AABB>& GetLegacyBounds() const { return m_LegacyBounds; }
+    const dynamic_array<int>& GetInstanceSceneNodeIndex() const { return m_InstanceSceneNodeIndex; }
 
 private:
     TreeBillboardSource BillboardSource() const;
@@ -218,6 +235,9 @@ private:
     Mesh* ExtraBillboardMesh(size_t index);
     // The near tree's scene renderer gets its frame's properties, shadows and layer.
     void ApplyNearTreeProperties(uint32_t instance, const NearTreeProperties& properties, int layer);
+    // The prototype's mesh when it is a usable mesh tree whose mesh resolves, else null.
+    Mesh* LegacyMesh(const TreeInstance& tree) const;
+    void CreateMeshTreeRendererForTree(int instance);
 
     TreeDatabase* m_Database = nullptr;
     Orvane::Material* m_BillboardMaterial = nullptr;
@@ -237,4 +257,9 @@ private:
     int m_LastColorSpace;
     bool m_NeedsReload = false;
     dynamic_array<int> m_InstanceSceneNodeIndex;
+    // One node and world box per legacy mesh tree's renderer, which the tree renderer owns.
+    dynamic_array<SceneNode> m_LegacySceneNodes = dynamic_array<SceneNode>(kMemTerrain);
+    dynamic_array<AABB> m_LegacyBounds = dynamic_array<AABB>(kMemTerrain);
+    int m_ProbeSetOffset = -1;
+    int m_ProbeSetCount = 0;
 };

@@ -1,6 +1,8 @@
-// The samples' terrain tree: the plain lit texture (_MainTex tinted by _Color under the main
-// directional light and the gradient ambient); its billboard shader paints the tree unlit into
-// the terrain's billboard atlas.
+// The samples' terrain tree: the plain lit texture (_MainTex tinted by _Color and the tree's own
+// tint under the main directional light and the gradient ambient). The terrain places each near
+// tree at its foot; its size and its sway in the wind are the per-tree scale and bend matrix the
+// terrain hands every frame. Its billboard shader paints the tree unlit into the terrain's
+// billboard atlas.
 Shader "Samples/Tree" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -29,6 +31,9 @@ uniform lowp vec4 orvane_AmbientGround;
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _MainTex_ST;
 uniform lowp vec4 _Color;
+uniform highp mat4 _TerrainEngineBendTree;
+uniform highp vec4 _TreeInstanceScale;
+uniform lowp vec4 _TreeInstanceColor;
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 in highp vec3 _glesNormal;
@@ -37,9 +42,10 @@ out highp vec3 xlv_NORMAL;
 out highp vec2 xlv_TEXCOORD0;
 void main()
 {
-    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    highp vec4 bent = _TerrainEngineBendTree * vec4(_glesVertex.xyz * _TreeInstanceScale.xyz, 1.0);
+    xlv_NORMAL = (_Object2World * (_TerrainEngineBendTree * vec4(_glesNormal, 0.0))).xyz;
     xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = glstate_matrix_mvp * bent;
 }
 #endif
 #ifdef FRAGMENT
@@ -48,7 +54,8 @@ in highp vec2 xlv_TEXCOORD0;
 out lowp vec4 fragColor;
 void main()
 {
-    lowp vec3 albedo = texture(_MainTex, xlv_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw).rgb * _Color.rgb;
+    lowp vec3 albedo = texture(_MainTex, xlv_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw).rgb * _Color.rgb *
+                       _TreeInstanceColor.rgb;
     highp vec3 n = normalize(xlv_NORMAL);
     lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);

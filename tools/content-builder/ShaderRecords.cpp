@@ -26,7 +26,9 @@ void AddUnique(std::vector<std::string>& names, const std::string& name)
         names.push_back(name);
 }
 
-// Fallback first, then the use-pass targets in text order.
+// Fallback first, then the use-pass targets in text order, then the named dependencies: the
+// loaded shader finds every one of them through this list alone, since a baked shader never asks
+// the name registry.
 bool ReadDependencyNames(const std::string& text, const std::string& fileName, ContentShader& shader,
                          std::string& error)
 {
@@ -54,6 +56,9 @@ bool ReadDependencyNames(const std::string& text, const std::string& fileName, C
             }
             AddUnique(shader.dependencyNames, usePass.substr(0, slash));
         }
+    for (const auto& dependency : parsed->dependencies)
+        if (!dependency.second.empty() && dependency.second != parsed->name)
+            AddUnique(shader.dependencyNames, dependency.second);
     return true;
 }
 

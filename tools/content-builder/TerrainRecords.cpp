@@ -112,7 +112,9 @@ bool BuildTreeMesh(Mesh& mesh)
     auto quad = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d, float v0, float v1)
     {
         const auto base = uint16_t(positions.size());
-        const Vector3f n = Normalize(Cross(b - a, c - a));
+        // Outward: seen from outside the corners run anticlockwise (the triangles take them the
+        // other way round, as front faces go).
+        const Vector3f n = Normalize(Cross(c - a, b - a));
         for (const Vector3f& p : {a, b, c, d})
         {
             positions.push_back(p);

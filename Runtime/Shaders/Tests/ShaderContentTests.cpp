@@ -1,5 +1,6 @@
 // Shader records as the content build writes them and the engine loads them: compiled text,
-// program blob and the baked dependencies through which fallbacks and use-passes resolve.
+// program blob and the baked dependencies through which fallbacks, use-passes and named
+// dependencies resolve.
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
@@ -93,6 +94,42 @@ TEST_F(ShaderContentTest, AFallbackAndAUsePassResolveThroughTheBakedDependencies
     EXPECT_FALSE(log.Contains("not found")) << log.Text();
     // The programs came from the stored blob: none is reported missing.
     EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << log.Text();
+}
+
+TEST_F(ShaderContentTest, ANamedDependencyResolvesThroughTheBakedDependenciesAfterALoad)
+{
+    folder.Write("Billboard.shader",
+                 "Shader \"T/Billboard\" { SubShader { Pass {\n" + SolidColorProgram(0, 1, 0, 1) + "} } }");
+    folder.Write("Tree.shader", "Shader \"T/Tree\" { SubShader { Pass {\n" + SolidColorProgram(1, 0, 0, 1) +
+                                    "} } Dependency \"BillboardShader\" = \"T/Billboard\" }");
+    std::string error;
+    // The dependency after the shader in the file: nothing of it is loaded when the tree parses.
+    ASSERT_TRUE(Build("{\"file\": \"" + PackPath() +
+                          "\", \"objects\": [{\"id\": 1, \"class\": \"Shader\", \"shader\": \"Tree.shader\"},"
+                          "{\"id\": 2, \"class\": \"Shader\", \"shader\": \"Billboard.shader\"}]}",
+                      error))
+        << error;
+
+    CapturedLog log;
+    Shader* tree = Load(1);
+    ASSERT_NE(tree, nullptr) << log.Text();
+    ASSERT_TRUE(tree->IsSupported()) << log.Text();
+    Shader* billboard = tree->GetDependency("BillboardShader");
+    ASSERT_NE(billboard, nullptr) << log.Text();
+    EXPECT_STREQ(billboard->GetName(), "T/Billboard");
+    EXPECT_EQ(tree->GetDependency("Other"), nullptr);
+    EXPECT_FALSE(log.Contains("not found")) << log.Text();
+}
+
+TEST_F(ShaderContentTest, ANamedDependencyNoShaderOfTheBuildHasFailsTheBuild)
+{
+    folder.Write("Tree.shader", "Shader \"T/Tree\" { SubShader { Pass {\n" + SolidColorProgram(1, 0, 0, 1) +
+                                    "} } Dependency \"BillboardShader\" = \"T/Gone\" }");
+    std::string error;
+    EXPECT_FALSE(Build("{\"file\": \"" + PackPath() +
+                           "\", \"objects\": [{\"id\": 1, \"class\": \"Shader\", \"shader\": \"Tree.shader\"}]}",
+                       error));
+    EXPECT_NE(error.find("depends on 'T/Gone'"), std::string::npos) << error;
 }
 
 TEST_F(ShaderContentTest, ADependencyNoShaderOfTheBuildHasFailsTheBuild)

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -211,7 +212,7 @@ TEST_F(TreeRendererFrameTest, AFrameDrawsEachBatchAndTheNearBillboardsWithTheBil
         EXPECT_GE(instances[i].temporaryDistance, 60.0f * 60.0f);
         EXPECT_LT(instances[i].temporaryDistance, 600.0f * 600.0f);
     }
-    // No tree has a scene renderer yet, so the near mesh trees are all filtered out.
+    // The prototype has no mesh: no tree has a scene renderer, so the near ones are all dropped.
     EXPECT_TRUE(r.GetMeshTreeIndices().empty());
     ASSERT_NE(r.GetNearBillboardMesh(), nullptr);
     EXPECT_EQ(r.GetNearBillboardMesh()->GetVertexCount(), 4 * r.GetBillboardIndices().size());
@@ -235,6 +236,86 @@ TEST_F(TreeRendererFrameTest, AFrameDrawsEachBatchAndTheNearBillboardsWithTheBil
         EXPECT_NE(leaf->sortedDirection, -1) << "the order is written on the frame the mesh is made";
     }
     EXPECT_TRUE(meshes.count(r.GetNearBillboardMesh()) == 1);
+}
+
+// A prototype with a mesh: every tree gets a renderer of its own, and the culling is handed those
+// of the frame's near trees, carrying their properties, layer and fade-dependent shadows.
+TEST_F(TreeRendererFrameTest, NearMeshTreesAreHandedToTheCullingAsRenderersWithTheirFrameProperties)
+{
+    AddPrototype();
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 4, 1), Vector3f(1, 0, -1)};
+    mesh.SetVertices(corners, 3);
+    mesh.RecalculateBounds();
+    data->GetTreeDatabase().GetPrototypes()[0]->mesh = &mesh;
+    PlantGrid(20.0f);
+    TreeRenderer& r = Make();
+    const dynamic_array<TreeInstance>& instances = data->GetTreeDatabase().GetInstances();
+    ASSERT_EQ(r.GetLegacySceneNodes().size(), instances.size());
+    for (size_t i = 0; i < instances.size(); ++i)
+        EXPECT_EQ(r.GetInstanceSceneNodeIndex()[i], int(i));
+
+    Camera& camera = MakeCamera(Vector3f(500, 2, 10));
+    Frame(camera);
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    r.CollectTreeRenderers(nodes, boxes);
+    ASSERT_FALSE(r.GetMeshTreeIndices().empty());
+    ASSERT_EQ(nodes.size(), r.GetMeshTreeIndices().size());
+    ASSERT_EQ(boxes.size(), nodes.size());
+    int shadowed = 0, fading = 0;
+    for (size_t k = 0; k < nodes.size(); ++k)
+    {
+        const uint32_t i = r.GetMeshTreeIndices()[k];
+        auto& tree = static_cast<LegacyTreeInstanceRenderer&>(*nodes[k].renderer);
+        EXPECT_EQ(tree.GetTreeIndex(), int(i));
+        EXPECT_EQ(tree.GetMesh(), &mesh);
+        EXPECT_EQ(nodes[k].layer, 3u);
+        EXPECT_EQ(tree.GetLayerMask(), 1u << 3);
+        EXPECT_LT(instances[i].temporaryDistance, 60.0f * 60.0f);
+        // At the tree's foot, the prototype's box 4 high.
+        EXPECT_FLOAT_EQ(boxes[k].GetCenter().x, instances[i].position.x * 1000.0f);
+        EXPECT_FLOAT_EQ(boxes[k].GetCenter().z, instances[i].position.z * 1000.0f);
+        EXPECT_FLOAT_EQ(boxes[k].GetCenter().y, 2.0f);
+        ASSERT_EQ(tree.GetCustomProperties(), tree.GetPropertySheet());
+        EXPECT_EQ(VectorOf(*tree.GetCustomProperties(), "_TreeInstanceScale").y, 1.0f);
+        const float d = std::sqrt(instances[i].temporaryDistance);
+        const bool castsAndReceives = tree.GetShadowCastingMode() != 0 && tree.GetReceiveShadows();
+        if (d < 49.0f)
+        {
+            EXPECT_TRUE(castsAndReceives) << d;
+            ++shadowed;
+        }
+        else if (d > 51.0f)
+        {
+            EXPECT_FALSE(castsAndReceives || tree.GetReceiveShadows()) << d;
+            ++fading;
+        }
+    }
+    EXPECT_GT(shadowed, 0);
+    EXPECT_GT(fading, 0);
+
+    // A tree scaled to nothing is hidden and re-boxed; stale indices do nothing.
+    const uint32_t first = r.GetMeshTreeIndices()[0];
+    data->GetTreeDatabase().GetInstances()[first].heightScale = 0.0f;
+    r.TreeUpdated(int(first));
+    r.TreeUpdated(-1);
+    r.TreeUpdated(int(instances.size()));
+    EXPECT_TRUE(r.GetLegacySceneNodes()[first].disable);
+    EXPECT_FLOAT_EQ(r.GetLegacyBounds()[first].GetExtent().y, 0.0f);
+    EXPECT_FALSE(r.GetLegacySceneNodes()[first + 1].disable);
+
+    // A reload makes every renderer again on the next frame.
+    r.ReloadTrees();
+    Frame(camera);
+    EXPECT_EQ(r.GetLegacySceneNodes().size(), instances.size());
+    EXPECT_TRUE(r.GetLegacySceneNodes()[first].disable);
+
+    // The mesh gone: its renderers draw nothing and refuse batching rather than name it.
+    DestroySingleObject(&mesh);
+    const auto& renderer = static_cast<const LegacyTreeInstanceRenderer&>(*r.GetLegacySceneNodes()[0].renderer);
+    EXPECT_EQ(renderer.GetMesh(), nullptr);
+    EXPECT_FALSE(renderer.AllowsBatching());
 }
 
 TEST_F(TreeRendererFrameTest, LeavesNotDrawnAgainLoseTheirMeshAndThoseDrawnAgainKeepIt)
