@@ -308,8 +308,8 @@ void FillClipMaps(const TakingPartClip& clip, const BindingMap& map, const SlotC
     entry.m_UsedCurveCount = std::min(used, clip.clipCurveCount);
 }
 
-void BuildLayout(const AnimationSetBindings& out, const std::vector<BindingAndIndex>& sorted, uint32_t slotCount,
-                 torvik::animation::AnimationSet& set, torvik::memory::Allocator& allocator)
+void BuildLayout(const OrvaneEngine::Animation::AnimationSetBindings& out, const std::vector<BindingAndIndex>& sorted,
+                 uint32_t slotCount, torvik::animation::AnimationSet& set, torvik::memory::Allocator& allocator)
 {
     torvik::ValueArrayConstant* layout = torvik::CreateValueArrayConstant(torvik::kFloatType, slotCount, allocator);
     torvik::ValueConstant* values = layout->m_ValueArray.Get();
@@ -324,8 +324,8 @@ void BuildLayout(const AnimationSetBindings& out, const std::vector<BindingAndIn
     set.m_ValuesConstant = layout;
 }
 
-void BuildParameterMap(const AnimationSetBindings& out, const torvik::ValueArrayConstant* controllerValues,
-                       torvik::animation::AnimationSet& set)
+void BuildParameterMap(const OrvaneEngine::Animation::AnimationSetBindings& out,
+                       const torvik::ValueArrayConstant* controllerValues, torvik::animation::AnimationSet& set)
 {
     if (controllerValues != nullptr)
     {
@@ -394,6 +394,10 @@ void BuildLayerMasks(const torvik::animation::ControllerConstant& controller, to
 }
 } // namespace
 
+namespace OrvaneEngine
+{
+namespace Animation
+{
 AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount, int layerCount,
                                                  const torvik::ValueArrayConstant* controllerValues,
                                                  torvik::memory::Allocator& allocator)
@@ -556,3 +560,5 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, torvik::memory:
     torvik::animation::DestroyAnimationSet(bindings->animationSet, allocator);
     allocator.Deallocate(bindings);
 }
+} // namespace Animation
+} // namespace OrvaneEngine

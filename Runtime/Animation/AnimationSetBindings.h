@@ -69,6 +69,10 @@ struct ControllerConstant;
 } // namespace animation
 } // namespace torvik
 
+namespace OrvaneEngine
+{
+namespace Animation
+{
 // One animated or constant transform channel: the transform's path and the channel (1 position,
 // 2 rotation, 3 scale, 4 Euler rotation).
 struct TransformBinding
@@ -115,3 +119,5 @@ AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::Contro
                                                  const PPtr<AnimationClip>* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator);
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, torvik::memory::Allocator& allocator);
+} // namespace Animation
+} // namespace OrvaneEngine

@@ -300,7 +300,8 @@ TEST_F(AnimationSetBindingsBuild, APositionConstantAndEqualInEveryClipGoesToTheC
         second.Add(FloatCurve(23, 77), {Constant(4.0f)}, CurvePart::kConstant).Build();
         AnimationClip* clips[] = {first.clip, second.clip};
         SetCountingAllocator allocator;
-        AnimationSetBindings* set = CreateAnimationSetBindings(clips, 2, allocator);
+        OrvaneEngine::Animation::AnimationSetBindings* set =
+            OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 2, allocator);
         ASSERT_EQ(set->transformBindingsSize, 2u) << c.name;
         if (c.constant)
         {
@@ -328,7 +329,7 @@ TEST_F(AnimationSetBindingsBuild, APositionConstantAndEqualInEveryClipGoesToTheC
         EXPECT_EQ(set->animationSet->m_Clips[1].m_UsedCurveCount,
                   second.clip->GetBindingConstant().genericBindings.size() == 2 ? 4u : 1u)
             << c.name;
-        DestroyAnimationSetBindings(set, allocator);
+        OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
         EXPECT_TRUE(allocator.live.empty()) << c.name << ": " << allocator.live.size() << " blocks never released";
     }
 }
@@ -356,7 +357,8 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
         .Build();
     AnimationClip* clips[] = {first.clip, nullptr, second.clip};
     SetCountingAllocator allocator;
-    AnimationSetBindings* set = CreateAnimationSetBindings(clips, 3, allocator);
+    OrvaneEngine::Animation::AnimationSetBindings* set =
+        OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 3, allocator);
     a::AnimationSet& s = *set->animationSet;
 
     // One slot each; the muscle takes none, and the two rotation forms share one.
@@ -431,7 +433,7 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
     // Every curve of the first clip but the constant scale... and the muscle, which comes last of
     // the dense ones: all are evaluated (the scale is constant in every clip).
     EXPECT_EQ(s.m_Clips[0].m_UsedCurveCount, 9u);
-    DestroyAnimationSetBindings(set, allocator);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
 
@@ -475,8 +477,9 @@ TEST_F(AnimationSetBindingsBuild, LayerMasksParametersAndGravityWeightFollowTheC
     controller.m_Values.Set(parameters);
 
     AnimationClip* clips[] = {clip.clip};
-    EXPECT_EQ(CreateAnimationSetBindings(nullptr, clips, 1, allocator), nullptr);
-    AnimationSetBindings* set = CreateAnimationSetBindings(&controller, clips, 1, allocator);
+    EXPECT_EQ(OrvaneEngine::Animation::CreateAnimationSetBindings(nullptr, clips, 1, allocator), nullptr);
+    OrvaneEngine::Animation::AnimationSetBindings* set =
+        OrvaneEngine::Animation::CreateAnimationSetBindings(&controller, clips, 1, allocator);
     const a::AnimationSet& s = *set->animationSet;
     ASSERT_EQ(set->genericBindingsSize, 3u);
     // Floats in slot order: class 23 before class 95, then by attribute.
@@ -515,7 +518,7 @@ TEST_F(AnimationSetBindingsBuild, LayerMasksParametersAndGravityWeightFollowTheC
         EXPECT_EQ(mask.m_QuaternionValues.Get()[0], e.r) << layer;
         EXPECT_EQ(mask.m_ScaleValues.Get()[0], e.scale) << layer;
     }
-    DestroyAnimationSetBindings(set, allocator);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
     torvik::DestroyValueArrayConstant(parameters, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
@@ -546,7 +549,8 @@ TEST_F(AnimationSetBindingsBuild, ClipsThatCannotBeIndexedTakeNoPart)
 
     AnimationClip* clips[] = {huge, legacy, plain.clip};
     SetCountingAllocator allocator;
-    AnimationSetBindings* set = CreateAnimationSetBindings(clips, 3, allocator);
+    OrvaneEngine::Animation::AnimationSetBindings* set =
+        OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 3, allocator);
     const a::AnimationSet& s = *set->animationSet;
     ASSERT_EQ(set->genericBindingsSize, 1u);
     EXPECT_EQ(set->genericBindings[0].attribute, 3u);
@@ -558,8 +562,8 @@ TEST_F(AnimationSetBindingsBuild, ClipsThatCannotBeIndexedTakeNoPart)
     }
     EXPECT_EQ(s.m_Clips[2].m_Bindings.m_FloatIndex[0], 1);
     EXPECT_EQ(s.m_Clips[2].m_UsedCurveCount, 2u);
-    DestroyAnimationSetBindings(set, allocator);
-    DestroyAnimationSetBindings(nullptr, allocator);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(nullptr, allocator);
     EXPECT_TRUE(allocator.live.empty());
     huge->SetMuscleClip(nullptr, 0);
 }
