@@ -2,9 +2,11 @@
 // counts per channel, and the map's hash and equality.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/torvik/Testing/MuscleClipBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/curvedata.h"
 #include "Runtime/torvik/generic/crc32.h"
@@ -430,8 +432,8 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
     }
     // Custom type 13 on the Euler curve: rotation order 3.
     EXPECT_EQ(s.m_Clips[0].m_Bindings.m_EulerRotationOrder[0], 3);
-    // Every curve of the first clip but the constant scale... and the muscle, which comes last of
-    // the dense ones: all are evaluated (the scale is constant in every clip).
+    // The first clip evaluates every curve up to its last dense one (the muscle, curve 8); the
+    // scale after it is constant in every clip and is left out.
     EXPECT_EQ(s.m_Clips[0].m_UsedCurveCount, 9u);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
     EXPECT_TRUE(allocator.live.empty());
