@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/torvik/Testing/CountingAllocator.h"
 #include "Runtime/torvik/Testing/MuscleClipBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <map>
 #include <new>
 #include <random>
 #include <tuple>
@@ -154,24 +153,7 @@ namespace a = torvik::animation;
 using torvik_testing::CurvePart;
 using Function = torvik_testing::MuscleClipBuilder::Function;
 
-class SetCountingAllocator final : public torvik::memory::Allocator
-{
-public:
-    void* Allocate(uint32_t size, uint32_t alignment) override
-    {
-        void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-        live[p] = size;
-        return p;
-    }
-    void Deallocate(void* p) override
-    {
-        if (p == nullptr)
-            return;
-        EXPECT_EQ(live.erase(p), 1u) << "released twice or never made";
-        std::free(p);
-    }
-    std::map<void*, uint32_t> live;
-};
+using SetCountingAllocator = torvik_testing::CountingAllocator;
 
 GenericBinding TransformCurve(uint32_t path, uint32_t channel, uint8_t customType = 0)
 {
@@ -332,7 +314,8 @@ TEST_F(AnimationSetBindingsBuild, APositionConstantAndEqualInEveryClipGoesToTheC
                   second.clip->GetBindingConstant().genericBindings.size() == 2 ? 4u : 1u)
             << c.name;
         OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
-        EXPECT_TRUE(allocator.live.empty()) << c.name << ": " << allocator.live.size() << " blocks never released";
+        EXPECT_EQ(allocator.LiveCount(), 0u) << c.name;
+        EXPECT_EQ(allocator.BadReleases(), 0) << c.name;
     }
 }
 
@@ -436,7 +419,8 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
     // scale after it is constant in every clip and is left out.
     EXPECT_EQ(s.m_Clips[0].m_UsedCurveCount, 9u);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
-    EXPECT_TRUE(allocator.live.empty());
+    EXPECT_EQ(allocator.LiveCount(), 0u);
+    EXPECT_EQ(allocator.BadReleases(), 0);
 }
 
 TEST_F(AnimationSetBindingsBuild, LayerMasksParametersAndGravityWeightFollowTheController)
@@ -522,7 +506,8 @@ TEST_F(AnimationSetBindingsBuild, LayerMasksParametersAndGravityWeightFollowTheC
     }
     OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
     torvik::DestroyValueArrayConstant(parameters, allocator);
-    EXPECT_TRUE(allocator.live.empty());
+    EXPECT_EQ(allocator.LiveCount(), 0u);
+    EXPECT_EQ(allocator.BadReleases(), 0);
 }
 
 TEST_F(AnimationSetBindingsBuild, ClipsThatCannotBeIndexedTakeNoPart)
@@ -566,7 +551,8 @@ TEST_F(AnimationSetBindingsBuild, ClipsThatCannotBeIndexedTakeNoPart)
     EXPECT_EQ(s.m_Clips[2].m_UsedCurveCount, 2u);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(nullptr, allocator);
-    EXPECT_TRUE(allocator.live.empty());
+    EXPECT_EQ(allocator.LiveCount(), 0u);
+    EXPECT_EQ(allocator.BadReleases(), 0);
     huge->SetMuscleClip(nullptr, 0);
 }
 } // namespace AnimationSetBindingsTests
