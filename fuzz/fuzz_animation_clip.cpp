@@ -1,15 +1,20 @@
 // Animation clips arrive in asset files and bundles: any bytes are read as a clip (streamed in
 // either byte order, or checked against the clip's own tree marked as stored by version 6, 5 or
 // 4), which runs the clip's own checks; a muscle clip that survives them is sampled once and
-// evaluated as a humanoid frame, then the clip is written back. Counts, sizes and offsets are
+// evaluated as a humanoid frame, and the clip (twice, so that every binding repeats) is bound as
+// a controller's clips, then the clip is written back. Counts, sizes and offsets are
 // outside input: nothing may be read or written outside an array, nor work grow past the bytes.
 // Input: one selector byte (bits 0-1 the read, bits 2-3 the stored version 6, 5, 4), then the data.
 #include "FuzzObjectReads.h"
 
+#include "FuzzRequire.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/generic/valuearray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +53,45 @@ void EvaluateLoadedMuscleClip(const torvik::animation::ClipMuscleConstant& const
     a::DestroyClipOutput(output, allocator);
     a::DestroyClipMemory(memory, allocator);
 }
+// Every slot a clip's maps fill must name curves inside the clip's output.
+void RequireMapInsideClip(const int16_t* map, uint32_t slots, uint32_t curvesPerSlot, uint32_t clipCurves)
+{
+    using FuzzRequire::Require;
+    for (uint32_t i = 0; map != nullptr && i < slots; ++i)
+        Require(map[i] == -1 || (map[i] >= 0 && uint32_t(map[i]) + curvesPerSlot <= clipCurves));
+}
+
+void BindAsControllerClips(AnimationClip& clip)
+{
+    using FuzzRequire::Require;
+    namespace a = torvik::animation;
+    torvik::memory::TorvikAllocator allocator(kMemAnimation);
+    AnimationClip* clips[3] = {&clip, nullptr, &clip};
+    OrvaneEngine::Animation::AnimationSetBindings* set =
+        OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 3, allocator);
+    const a::AnimationSet& s = *set->animationSet;
+    const torvik::ValueArrayConstant* layout = s.m_ValuesConstant;
+    uint32_t counts[11] = {};
+    for (uint32_t i = 0; i < layout->m_Count; ++i)
+        if (layout->m_ValueArray.Get()[i].m_Type < 11)
+            ++counts[layout->m_ValueArray.Get()[i].m_Type];
+    const a::ClipMuscleConstant* constant = clip.GetRuntimeAsset();
+    const uint32_t curves = constant != nullptr ? a::GetClipCurveCount(*constant) : 0u;
+    for (uint32_t c = 0; c < s.m_ClipCount; ++c)
+    {
+        const a::AnimationSetClip& entry = s.m_Clips[c];
+        Require(entry.m_UsedCurveCount <= curves);
+        const a::ClipBindings& b = entry.m_Bindings;
+        RequireMapInsideClip(b.m_FloatIndex, counts[torvik::kFloatType], 1, curves);
+        RequireMapInsideClip(b.m_IntIndex, counts[torvik::kInt32Type], 1, curves);
+        RequireMapInsideClip(b.m_PositionIndex, counts[torvik::kPositionType], 3, curves);
+        RequireMapInsideClip(b.m_QuaternionIndex, counts[torvik::kQuaternionType], 4, curves);
+        RequireMapInsideClip(b.m_EulerIndex, counts[torvik::kQuaternionType], 3, curves);
+        RequireMapInsideClip(b.m_ScaleIndex, counts[torvik::kScaleType], 3, curves);
+    }
+    Require(set->transformBindingsNonConstantSize <= set->transformBindingsSize);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     clip->IsHumanMotion();
     if (const torvik::animation::ClipMuscleConstant* constant = clip->GetRuntimeAsset())
         EvaluateLoadedMuscleClip(*constant);
+    BindAsControllerClips(*clip);
     FuzzObjectReads::WriteBack(*clip);
     delete_object_internal(clip);
     return 0;

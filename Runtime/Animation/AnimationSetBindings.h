@@ -51,3 +51,73 @@ struct BindingSort
 {
     bool operator()(const BindingAndIndex& a, const BindingAndIndex& b) const;
 };
+
+class AnimationClip;
+template<class T>
+class PPtr;
+namespace torvik
+{
+struct ValueArrayConstant;
+namespace memory
+{
+class Allocator;
+}
+namespace animation
+{
+struct AnimationSet;
+struct ControllerConstant;
+} // namespace animation
+} // namespace torvik
+
+namespace OrvaneEngine
+{
+namespace Animation
+{
+// One animated or constant transform channel: the transform's path and the channel (1 position,
+// 2 rotation, 3 scale, 4 Euler rotation).
+struct TransformBinding
+{
+    uint32_t path;
+    int32_t bindType;
+};
+
+// The union of a controller's clip bindings and the set its clips evaluate through; built once
+// per controller asset and shared by every animator playing it.
+struct AnimationSetBindings
+{
+    uint32_t genericBindingsSize;
+    GenericBinding* genericBindings; // float curves off transforms, muscles excepted, in slot order
+    uint32_t genericPPtrBindingsSize;
+    GenericBinding* genericPPtrBindings;       // object-reference curves, in slot order
+    uint32_t transformBindingsNonConstantSize; // the leading animated transform bindings
+    uint32_t transformBindingsSize;
+    TransformBinding* transformBindings;
+    uint32_t constantCurveValueCount;
+    float* constantCurveValues; // the constant transform bindings' values, 3 or 4 each, in order
+    torvik::animation::AnimationSet* animationSet;
+    // Every clip's reference table as instance IDs, end to end: the set's integer remaps point
+    // here, so that no reference record is read as a plain integer.
+    uint32_t integerRemapSize;
+    int32_t* integerRemap;
+};
+
+// A null clip, or one without a runtime asset, takes no part; nor does one with more than 32,767
+// curves, which the 16-bit curve maps cannot index (one warning names it).
+AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount, int layerCount,
+                                                 const torvik::ValueArrayConstant* controllerValues,
+                                                 torvik::memory::Allocator& allocator);
+// One layer, no controller parameters (a single clip's bindings).
+AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount,
+                                                 torvik::memory::Allocator& allocator);
+// The controller's layers and parameters, with a value mask per layer from its skeleton mask;
+// null for a null controller.
+AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::ControllerConstant* controller,
+                                                 AnimationClip* const* clips, uint32_t clipCount,
+                                                 torvik::memory::Allocator& allocator);
+// A clip reference that names no loaded clip becomes an empty entry.
+AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::ControllerConstant* controller,
+                                                 const PPtr<AnimationClip>* clips, uint32_t clipCount,
+                                                 torvik::memory::Allocator& allocator);
+void DestroyAnimationSetBindings(AnimationSetBindings* bindings, torvik::memory::Allocator& allocator);
+} // namespace Animation
+} // namespace OrvaneEngine

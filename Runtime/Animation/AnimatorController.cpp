@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -73,8 +74,9 @@ void AnimatorController::AwakeFromLoad(AwakeFromLoadMode)
         return;
     }
     RegisterAnimationClips();
-    // The animation set bindings come with the generic binding layer; until then they stay null.
-    m_AnimationSetBindings = nullptr;
+    // Shared by every animator playing the controller; the records live in the asset's allocator.
+    m_AnimationSetBindings = OrvaneEngine::Animation::CreateAnimationSetBindings(
+        m_Controller, m_AnimationClips.data(), uint32_t(m_AnimationClips.size()), m_Allocator);
     m_Awake = true;
 }
 
@@ -86,6 +88,7 @@ void AnimatorController::MainThreadCleanup()
 
 void AnimatorController::ClearAsset()
 {
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_Allocator);
     m_AnimationSetBindings = nullptr;
     m_Controller = nullptr;
     m_Awake = false;

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -181,12 +182,15 @@ void AnimatorOverrideController::BuildAsset()
         return;
     }
     RegisterAnimationClips();
-    // The animation set bindings come with the generic binding layer; until then they stay null.
-    m_AnimationSetBindings = nullptr;
+    // The controller's layers and parameters over this override's clips.
+    const AnimationClipVector& clips = GetAnimationClips();
+    m_AnimationSetBindings = OrvaneEngine::Animation::CreateAnimationSetBindings(controller->GetAsset(), clips.data(),
+                                                                                 uint32_t(clips.size()), m_Allocator);
 }
 
 void AnimatorOverrideController::ClearAsset()
 {
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_Allocator);
     m_AnimationSetBindings = nullptr;
     m_Allocator.Reset();
 }

@@ -2,19 +2,29 @@
 // written through the bound curves with their change test, against a raw loop storing the same
 // values into the same fields and comparing them; a copy of the value array is the floor. And a
 // binding on a warm cache (the class's fields already sorted) against std::lower_bound over the
-// same sorted array.
+// same sorted array. And the bindings of a controller's 50 clips of 2,000 bindings each against a
+// plain union of the same bindings in the same hash map, sorted by the same order.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/animation/clipmuscletransfer.h"
+#include "Runtime/torvik/animation/curvedata.h"
+#include "Runtime/torvik/memory/Allocator.h"
 
 #include <benchmark/benchmark.h>
+#include <sparsehash/dense_hash_map>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +176,98 @@ void BM_LowerBoundSortedArray(benchmark::State& state)
         }
     }
 }
+
+// 50 clips of 2,000 bindings each, drawn from 4,000 distinct ones (transform channels on 600
+// paths and floats on components), so that the clips overlap as a controller's clips do.
+struct SetBindingsClips
+{
+    std::vector<AnimationClip*> clips;
+
+    SetBindingsClips()
+    {
+        Scene();
+        std::vector<GenericBinding> pool;
+        for (uint32_t i = 0; i < 4000; ++i)
+        {
+            GenericBinding b;
+            b.path = 0x9E3779B9u * (i % 600 + 1);
+            if (i < 1800)
+            {
+                b.classID = 4;
+                b.attribute = 1 + i / 600;
+            }
+            else
+            {
+                b.classID = i % 3 == 0 ? 95 : 23 + int(i % 5);
+                b.attribute = 0x85EBCA6Bu * i;
+            }
+            pool.push_back(b);
+        }
+        std::mt19937 random(50);
+        for (int c = 0; c < 50; ++c)
+        {
+            auto* clip = static_cast<AnimationClip*>(
+                Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+            clip->SetLegacy(false);
+            std::vector<GenericBinding> chosen = pool;
+            std::shuffle(chosen.begin(), chosen.end(), random);
+            chosen.resize(2000);
+            uint32_t curves = 0;
+            for (const GenericBinding& b : chosen)
+            {
+                clip->GetBindingConstant().genericBindings.push_back(b);
+                curves += b.classID == 4 ? uint32_t(GetCurveCountForBindingType(b.attribute)) : 1u;
+            }
+            torvik::animation::ClipMuscleConstant* constant =
+                torvik::animation::CreateDefaultClipMuscleConstant(clip->GetClipAllocator());
+            void* memory =
+                clip->GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip));
+            auto* record = new (memory) torvik::animation::Clip();
+            record->m_DenseClip.m_CurveCount = curves;
+            constant->m_Clip.Set(record);
+            clip->SetMuscleClip(constant, 100);
+            clips.push_back(clip);
+        }
+    }
+};
+
+SetBindingsClips& Clips()
+{
+    static SetBindingsClips* clips = new SetBindingsClips();
+    return *clips;
+}
+
+void BM_CreateAnimationSetBindings(benchmark::State& state)
+{
+    SetBindingsClips& clips = Clips();
+    torvik::memory::TorvikAllocator allocator(kMemAnimation);
+    for (auto _ : state)
+    {
+        OrvaneEngine::Animation::AnimationSetBindings* set = OrvaneEngine::Animation::CreateAnimationSetBindings(
+            clips.clips.data(), uint32_t(clips.clips.size()), allocator);
+        benchmark::DoNotOptimize(set->transformBindingsSize);
+        OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
+    }
+}
+
+void BM_PlainUnionAndSort(benchmark::State& state)
+{
+    SetBindingsClips& clips = Clips();
+    for (auto _ : state)
+    {
+        google::dense_hash_map<GenericBinding, BoundIndex, GenericBindingHashFunctor, GenericBindingStrictEqual> map;
+        map.set_empty_key(GenericBindingEmptyKey());
+        for (AnimationClip* clip : clips.clips)
+            for (const GenericBinding& b : clip->GetBindingConstant().genericBindings)
+                map[b].constantState = 3;
+        std::vector<BindingAndIndex> sorted;
+        sorted.reserve(map.size());
+        for (auto& entry : map)
+            sorted.push_back({entry.first, &entry.second});
+        std::sort(sorted.begin(), sorted.end(), BindingSort());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
 } // namespace
 
 BENCHMARK(BM_SetGenericFloatValues);
@@ -173,3 +275,5 @@ BENCHMARK(BM_RawStoreLoop);
 BENCHMARK(BM_ValueArrayCopyFloor);
 BENCHMARK(BM_BindGenericWarm);
 BENCHMARK(BM_LowerBoundSortedArray);
+BENCHMARK(BM_CreateAnimationSetBindings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUnionAndSort)->Unit(benchmark::kMicrosecond);

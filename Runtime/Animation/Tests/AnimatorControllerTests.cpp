@@ -2,6 +2,7 @@
 // checked read, the checks at awake that refuse malformed data, clip links and the change
 // messages users hear, the clear step, and the one-clip controllers.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -9,6 +10,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,25 @@ TEST_F(AnimatorControllerTest, AwakeLinksEachClipOnceAndAClipChangeReachesEveryU
     EXPECT_EQ(s_Heard[second.GetInstanceID()], 3) << "clean-up tells the users once more";
     EXPECT_EQ(controller.GetObjectUsers().GetSize(), 0u);
     EXPECT_EQ(controller.GetClipDependencies().GetSize(), 0u);
+}
+
+TEST_F(AnimatorControllerTest, AwakeBuildsTheBindingsOfEveryListedClipAndClearingDropsThem)
+{
+    AnimatorController& controller = SampleAsset();
+    controller.EditAnimationClips().push_back(PPtr<AnimationClip>()); // does not resolve
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const OrvaneEngine::Animation::AnimationSetBindings* bindings = controller.GetAnimationSetBindings();
+    ASSERT_NE(bindings, nullptr);
+    const a::AnimationSet& set = *bindings->animationSet;
+    EXPECT_EQ(set.m_LayerCount, controller.GetAsset()->m_LayerCount);
+    ASSERT_EQ(set.m_ClipCount, 5u);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(set.m_Clips[i].m_Clip, static_cast<AnimationClip*>(controller.GetAnimationClips()[i])) << i;
+    EXPECT_EQ(set.m_Clips[4].m_Clip, nullptr);
+    for (uint32_t layer = 0; layer < set.m_LayerCount; ++layer)
+        EXPECT_NE(set.m_LayerMasks[layer], nullptr) << layer;
+    controller.MainThreadCleanup();
+    EXPECT_EQ(controller.GetAnimationSetBindings(), nullptr);
 }
 
 TEST_F(AnimatorControllerTest, MalformedDataIsRefusedAtAwakeWithALineNamingTheAsset)
