@@ -203,7 +203,7 @@ void Rigidbody::CleanupInternal(bool rebuildColliders)
     // leave takes the vehicle with it.
     if (m_Vehicle != nullptr)
     {
-        for (PxU32 slot = 0; slot < m_Vehicle->getNbWheels() && m_Vehicle != nullptr; ++slot)
+        for (PxU32 slot = 0; m_Vehicle != nullptr && slot < m_Vehicle->getNbWheels(); ++slot)
             if (auto* wheel = static_cast<Collider*>(m_Vehicle->mWheelsDynData.getUserData(slot)))
             {
                 wheel->Cleanup();
