@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/WheelCollider.h"
 
 #include "Platform/Physics3D/PxVehicle.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -47,6 +48,19 @@ PxWheelQueryResult DefaultWheelQueryResult()
 {
     return PxWheelQueryResult();
 }
+
+void WheelLayerChanged(void* receiver, int, MessageData&)
+{
+    static_cast<WheelCollider*>(receiver)->SetupWheelLayer();
+}
+void WheelForceRecreate(void* receiver, int, MessageData&)
+{
+    static_cast<WheelCollider*>(receiver)->CreateWithoutIgnoreAttach();
+}
+void WheelTransformChanged(void* receiver, int, MessageData& data)
+{
+    static_cast<WheelCollider*>(receiver)->TransformChanged(data.GetInt());
+}
 } // namespace WheelColliderDetail
 using namespace WheelColliderDetail;
 
@@ -61,6 +75,14 @@ WheelCollider::WheelCollider(MemLabelIdentifier label, ObjectCreationMode mode)
 WheelCollider::~WheelCollider()
 {
     WheelCollider::Cleanup();
+}
+
+void WheelCollider::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kLayerChanged, &WheelLayerChanged, 0);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kForceRecreateCollider, &WheelForceRecreate, 0);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &WheelTransformChanged,
+                                               MessageIdentifier::kInt);
 }
 
 void WheelCollider::MainThreadCleanup()
@@ -775,5 +797,6 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(WheelCollider)
 
 void RegisterClass_WheelCollider()
 {
-    RegisterInitializeClassCallback(WheelCollider::kClassID, &WheelCollider::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(WheelCollider::kClassID, &WheelCollider::RegisterClass,
+                                    &WheelCollider::InitializeClass, nullptr, nullptr);
 }

@@ -61,6 +61,7 @@ public:
 
     WheelCollider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~WheelCollider() override;
+    static void InitializeClass();
 
     void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

@@ -1,7 +1,9 @@
 // One vehicle update of 20 cars on four wheel colliders each (restamp, the batch of 80
 // suspension rays, the sub-stepped wheel update) beside Bullet's raycast vehicle updating the
 // same 20 chassis. The scenes' own steps between updates are not timed.
+#include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Vehicles.h"
 #include "Runtime/Dynamics/WheelCollider.h"
@@ -25,12 +27,13 @@ struct EngineCars
 {
     std::vector<Orvane::GameObject*> objects;
     std::vector<WheelCollider*> wheels;
+    physx::PxRigidStatic* ground = nullptr;
     EngineCars()
     {
-        Orvane::GameObject& ground = CreateGameObject("ground", "Transform", "BoxCollider", nullptr);
-        ground.GetComponentTransform().SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
-        ground.QueryComponent<BoxCollider>()->SetSize(Vector3f(400.0f, 1.0f, 400.0f));
-        objects.push_back(&ground);
+        // The ground is a bare kit box: the row is about the wheels, not the ground's collider.
+        ground = GetDynamicsSDK()->createRigidStatic(physx::PxTransform(physx::PxVec3(0.0f, -0.5f, 0.0f)));
+        ground->createShape(physx::PxBoxGeometry(400.0f, 0.5f, 400.0f), *GetDefaultPxMaterial());
+        GetDynamicsScene()->addActor(*ground);
         for (int c = 0; c < kCars; ++c)
         {
             Orvane::GameObject& car = CreateGameObject("car", "Transform", "Rigidbody", "BoxCollider", nullptr);
@@ -58,6 +61,7 @@ struct EngineCars
     {
         for (Orvane::GameObject* go : objects)
             DestroyObjectHighLevel(go, true);
+        ground->release();
     }
 };
 
@@ -80,6 +84,12 @@ void EngineUpdateVehicles(benchmark::State& state)
         scene->fetchResults(true);
         state.ResumeTiming();
     }
+    // Every wheel holds a slot and touches the ground: the row times real raycasts and contacts.
+    int grounded = 0;
+    for (WheelCollider* wheel : cars.wheels)
+        grounded += wheel->IsGrounded() ? 1 : 0;
+    state.counters["grounded"] = grounded;
+
     benchmark::DoNotOptimize(gVehicleWheelQueryResults.data());
 }
 

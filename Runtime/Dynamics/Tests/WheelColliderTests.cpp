@@ -269,6 +269,27 @@ TEST_F(WheelColliderTest, PreFilterRefusesOwnBodyDisabledWheelsTriggersAndDisabl
               PxQueryHitType::eNONE);
 }
 
+TEST_F(WheelColliderTest, ReparentingMovesTheSlotToTheNewBody)
+{
+    Rigidbody& first = MakeCar(Vector3f(0.0f, 2.0f, 0.0f), 0);
+    Rigidbody& second = MakeCar(Vector3f(5.0f, 2.0f, 0.0f), 0);
+    Orvane::GameObject& go = CreateGameObject("loose", "Transform", "WheelCollider", nullptr);
+    auto& wheel = *static_cast<WheelCollider*>(go.QueryComponentExactTypeImplementation(WheelCollider::kClassID));
+    EXPECT_EQ(wheel.GetWheelIndex(), -1);
+    EXPECT_EQ(wheel.GetRigidbody(), nullptr);
+    go.GetComponentTransform().SetParent(&first.GetGameObject().GetComponentTransform(), Transform::kLocalPositionStays);
+    EXPECT_EQ(wheel.GetRigidbody(), &first);
+    EXPECT_EQ(wheel.GetWheelIndex(), 0);
+    PxVehicleNoDrive* vehicle = first.GetVehicle();
+    go.GetComponentTransform().SetLocalPosition(Vector3f(0.5f, -0.2f, 0.0f)); // same body: the slot stays
+    EXPECT_EQ(first.GetVehicle(), vehicle);
+    go.GetComponentTransform().SetParent(&second.GetGameObject().GetComponentTransform(), Transform::kLocalPositionStays);
+    EXPECT_EQ(wheel.GetRigidbody(), &second);
+    EXPECT_EQ(first.GetVehicle(), nullptr);
+    ASSERT_NE(second.GetVehicle(), nullptr);
+    EXPECT_EQ(second.GetVehicle()->mWheelsDynData.getUserData(0), &wheel);
+}
+
 TEST_F(WheelColliderTest, NoVehicleMeansNoRaycasts)
 {
     AddGround();
