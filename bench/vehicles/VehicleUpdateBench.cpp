@@ -41,6 +41,9 @@ struct EngineCars
             car.QueryComponent<BoxCollider>()->SetSize(Vector3f(2.0f, 0.5f, 4.0f));
             car.QueryComponent<Rigidbody>()->SetMass(1000.0f);
             car.QueryComponent<Rigidbody>()->GetActor()->setSleepThreshold(0.0f);
+            // The scene is stepped directly here, without the manager's transform sync.
+            car.QueryComponent<Rigidbody>()->GetActor()->setGlobalPose(
+                physx::PxTransform(physx::PxVec3(static_cast<float>(c) * 5.0f, 0.7f, 0.0f)));
             objects.push_back(&car);
             for (const Vector3f& corner : kCorners)
             {
@@ -53,9 +56,8 @@ struct EngineCars
                 wheels.push_back(wheel);
             }
         }
-        for (size_t i = 0; i < wheels.size(); ++i)
-            if (i % 4 >= 2)
-                wheels[i]->SetMotorTorque(200.0f);
+        // The cars stand still, awake, on their springs: driven for the whole run they would
+        // leave the ground.
     }
     ~EngineCars()
     {
@@ -134,8 +136,6 @@ struct BulletCars
                 vehicle->addWheel(btVector3(corner.x, corner.y, corner.z), btVector3(0.0f, -1.0f, 0.0f),
                                   btVector3(-1.0f, 0.0f, 0.0f), 0.3f, 0.4f, tuning, w < 2);
             }
-            for (int w = 2; w < 4; ++w)
-                vehicle->applyEngineForce(500.0f, w);
             world.addAction(vehicle.get());
             chassis.push_back(std::move(body));
             vehicles.push_back(std::move(vehicle));
