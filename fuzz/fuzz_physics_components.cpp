@@ -15,12 +15,15 @@
 // shape; then set over an asset whose heights and tree places (NaN, infinite and huge among
 // them; the last byte / 4 is the tree count) come from the bytes, it has a shape, at most one
 // tree actor per grid cell, and survives a step, a height change and the asset's destruction flag.
+// A wheel collider read from the bytes goes on a body with three plain wheels over the ground and
+// is stepped 20 times: no non-finite value reaches the kit's wheel slot or the body.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
 // box, sphere, capsule, material, constant force, mesh collider, character controller; with bit
-// 6 set, bits 3-5 the joint: hinge, fixed, spring, character, configurable; bit 7 the terrain
-// collider instead), then the data.
+// 6 set, bits 3-5 the joint: hinge, fixed, spring, character, configurable, or 5 the wheel
+// collider; bit 7 the terrain collider instead), then the data.
 #include "FuzzObjectReads.h"
 #include "Platform/Physics3D/PxJoint.h"
+#include "Platform/Physics3D/PxVehicle.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -40,6 +43,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -336,6 +340,64 @@ void FuzzJoint(const dynamic_array<uint8_t>& bytes, uint8_t selector, const char
     DestroyObjectHighLevel(&go, true);
     DestroyObjectHighLevel(&other, true);
 }
+void CheckWheelSlot(const physx::PxVehicleNoDrive& vehicle, physx::PxU32 slot)
+{
+    const physx::PxVehicleWheelsSimData& sim = vehicle.mWheelsSimData;
+    const physx::PxVehicleWheelData& wheel = sim.getWheelData(slot);
+    const physx::PxVehicleSuspensionData& suspension = sim.getSuspensionData(slot);
+    Require(std::isfinite(wheel.mRadius) && wheel.mRadius > 0.0f && std::isfinite(wheel.mMOI));
+    Require(std::isfinite(wheel.mMass) && wheel.mMass > 0.0f && std::isfinite(wheel.mDampingRate));
+    Require(std::isfinite(suspension.mSpringStrength) && std::isfinite(suspension.mSpringDamperRate));
+    Require(std::isfinite(suspension.mMaxCompression) && std::isfinite(suspension.mMaxDroop));
+    Require(std::isfinite(suspension.mSprungMass) && suspension.mSprungMass > 0.0f);
+    const physx::PxVec3 offset = sim.getWheelCentreOffset(slot);
+    Require(std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z));
+    Require(std::isfinite(vehicle.mWheelsDynData.getWheelRotationSpeed(slot)));
+}
+
+void FuzzWheelCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    Orvane::GameObject& car = CreateGameObject("car", "Transform", "Rigidbody", "BoxCollider", nullptr);
+    car.GetComponentTransform().SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    Orvane::GameObject& ground = CreateGameObject("ground", "Transform", "BoxCollider", nullptr);
+    ground.GetComponentTransform().SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
+    ground.QueryComponent<BoxCollider>()->SetSize(Vector3f(100.0f, 1.0f, 100.0f));
+    const Vector3f corners[4] = {{-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f}, {0.8f, -0.2f, -1.3f}};
+    WheelCollider* fuzzed = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        Orvane::GameObject& go = CreateGameObject("wheel", "Transform", "WheelCollider", nullptr);
+        go.GetComponentTransform().SetParent(&car.GetComponentTransform(), Transform::kLocalPositionStays);
+        go.GetComponentTransform().SetLocalPosition(corners[i]);
+        if (i == 0)
+            fuzzed = &ReadComponent<WheelCollider>(go, bytes, selector);
+    }
+    Rigidbody& body = *car.QueryComponent<Rigidbody>();
+    Require(std::isfinite(fuzzed->GetRadius()) && std::isfinite(fuzzed->GetSuspensionDistance()));
+    Require(fuzzed->GetSuspensionSpring().targetPosition >= 0.0f && fuzzed->GetSuspensionSpring().targetPosition <= 1.0f);
+    fuzzed->SetMotorTorque(MotionPart(bytes, 0) * 100.0f);
+    fuzzed->SetSteerAngle(MotionPart(bytes, 1) * 30.0f);
+    for (int step = 0; step < 20; ++step)
+    {
+        StepAndCheck(body);
+        if (physx::PxVehicleNoDrive* vehicle = body.GetVehicle())
+            for (physx::PxU32 slot = 0; slot < vehicle->getNbWheels(); ++slot)
+                if (!vehicle->mWheelsSimData.getIsWheelDisabled(slot))
+                    CheckWheelSlot(*vehicle, slot);
+        if (physx::PxRigidDynamic* actor = body.GetActor())
+        {
+            const physx::PxVec3 v = actor->getLinearVelocity();
+            Require(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        }
+    }
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation = Quaternionf::identity;
+    fuzzed->GetWorldPose(&position, &rotation);
+    Require(Finite(position));
+    FuzzObjectReads::WriteBack(*fuzzed);
+    DestroyObjectHighLevel(&car, true);
+    DestroyObjectHighLevel(&ground, true);
+}
 } // namespace
 } // namespace FuzzPhysicsComponents
 
@@ -368,6 +430,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 4:
             F::FuzzJoint<ConfigurableJoint>(bytes, selector, "ConfigurableJoint");
+            break;
+        case 5:
+            F::FuzzWheelCollider(bytes, selector);
             break;
         default:
             F::FuzzJoint<HingeJoint>(bytes, selector, "HingeJoint");

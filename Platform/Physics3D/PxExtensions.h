@@ -124,18 +124,43 @@ struct PxBatchQueryDesc
     PxU32 maxRaycastResults = 0;
 };
 
+// One ray's outcome in a batch: its nearest blocking hit, when there is one.
+struct PxRaycastQueryResult
+{
+    PxRaycastHit block;
+    PxU32 nbTouches = 0;
+    bool hasBlock = false;
+    void* userData = nullptr;
+};
+
+// Raycasts queued and then run together against the scene's query shapes, each shape passed
+// through the pre-filter shader (query's filter data, shape's query filter data); without a
+// shader every shape blocks. Results go in queue order into the descriptor's result buffer
+// (PxRaycastQueryResult entries); rays past its size or maxRaycastResults are dropped.
 class PxBatchQuery
 {
 public:
     const PxBatchQueryDesc& getDesc() const { return m_Desc; }
     PxScene* getScene() const { return m_Scene; }
+    void raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, const PxFilterData& filterData,
+                 void* userData = nullptr);
+    // Runs the queued rays and empties the queue; returns how many results were written.
+    PxU32 execute();
     void release();
 
 private:
     friend class PxScene;
     PxBatchQuery(PxScene& scene, const PxBatchQueryDesc& desc) : m_Desc(desc), m_Scene(&scene) {}
+    struct Ray
+    {
+        PxVec3 origin, dir;
+        PxReal distance;
+        PxFilterData filter;
+        void* userData;
+    };
     PxBatchQueryDesc m_Desc;
     PxScene* m_Scene;
+    std::vector<Ray> m_Rays;
 };
 
 // The tyre friction table: one friction value per tyre type and surface type.

@@ -600,6 +600,69 @@ bool PxIsVehicleSDKInitialised()
     return s_VehicleSDK;
 }
 
+namespace kit
+{
+// Hands each candidate shape to the batch's pre-filter shader.
+class BatchPreFilter final : public PxQueryFilterCallback
+{
+public:
+    BatchPreFilter(PxBatchQueryPreFilterShader shader, const PxFilterData& query) : m_Shader(shader), m_Query(query) {}
+    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor*,
+                                   PxHitFlags& queryFlags) override
+    {
+        PxU8 flags = static_cast<PxU8>(queryFlags);
+        const PxU32 type = m_Shader(m_Query, shape->getQueryFilterData(), nullptr, 0, flags);
+        return type == PxQueryHitType::eBLOCK ? PxQueryHitType::eBLOCK : PxQueryHitType::eNONE;
+    }
+    PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit&) override { return PxQueryHitType::eBLOCK; }
+
+private:
+    PxBatchQueryPreFilterShader m_Shader;
+    PxFilterData m_Query;
+};
+} // namespace kit
+
+void PxBatchQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, const PxFilterData& filterData,
+                           void* userData)
+{
+    m_Rays.push_back({origin, unitDir, distance, filterData, userData});
+}
+
+PxU32 PxBatchQuery::execute()
+{
+    auto* results = static_cast<PxRaycastQueryResult*>(m_Desc.queryMemory.userRaycastResultBuffer);
+    PxU32 capacity = results == nullptr ? 0 : m_Desc.queryMemory.raycastResultBufferSize;
+    if (m_Desc.maxRaycastResults < capacity)
+        capacity = m_Desc.maxRaycastResults;
+    const PxU32 count = static_cast<PxU32>(m_Rays.size()) < capacity ? static_cast<PxU32>(m_Rays.size()) : capacity;
+    for (PxU32 i = 0; i < count; ++i)
+    {
+        const Ray& ray = m_Rays[i];
+        PxRaycastBuffer buffer;
+        PxQueryFilterData filter;
+        filter.data = ray.filter;
+        bool hit = false;
+        if (m_Desc.preFilterShader != nullptr)
+        {
+            filter.flags = static_cast<PxU16>(filter.flags | PxQueryFlag::ePREFILTER);
+            kit::BatchPreFilter callback(m_Desc.preFilterShader, ray.filter);
+            hit = m_Scene->raycast(ray.origin, ray.dir, ray.distance, buffer,
+                                   PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, filter,
+                                   &callback);
+        }
+        else
+            hit = m_Scene->raycast(ray.origin, ray.dir, ray.distance, buffer);
+        PxRaycastQueryResult& result = results[i];
+        result = PxRaycastQueryResult();
+        result.userData = ray.userData;
+        result.hasBlock = hit && buffer.hasBlock;
+        if (result.hasBlock)
+            result.block = buffer.block;
+    }
+    m_Rays.clear();
+    return count;
+}
+
 void PxBatchQuery::release()
 {
     kit::LogCall("PxBatchQuery::release");

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Vehicles.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -251,6 +252,7 @@ void Collider::Cleanup()
 {
     if (m_Shape == nullptr)
         return;
+    ResetWheelQueriesTouchingCollider(*this);
     PxRigidActor* actor = m_Shape->getActor();
     PxShape* shape = m_Shape;
     m_Shape = nullptr;

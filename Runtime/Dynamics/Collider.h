@@ -120,6 +120,8 @@ protected:
         RigidbodyMassDistributionChanged();
     }
     void SetShapeCenter(Vector3f& field, const Vector3f& center);
+    // For a derived class's stored form that places the enabled flag itself.
+    bool& EnabledField() { return m_Enabled; }
 
     physx::PxShape* m_Shape = nullptr;
 

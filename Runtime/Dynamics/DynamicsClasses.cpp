@@ -15,11 +15,11 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 
 void RegisterDynamicsClasses()
 {
-    // The module's order; the wheel and the cloth join it where they stand once they exist
-    // (after the spring joint and after the configurable joint).
+    // The module's order; the cloth joins it after the configurable joint once it exists.
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
@@ -35,5 +35,6 @@ void RegisterDynamicsClasses()
     RegisterClass_CharacterController();
     RegisterClass_CharacterJoint();
     RegisterClass_SpringJoint();
+    RegisterClass_WheelCollider();
     RegisterClass_ConfigurableJoint();
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
+#include "Runtime/Dynamics/Vehicles.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -37,29 +38,11 @@ PxScene* gPhysicsScene = nullptr;
 PxMaterial* s_HoleMaterial = nullptr;
 PxMaterial* s_WheelMaterial = nullptr;
 
-// What the vehicle step will use: made with the scene, empty until vehicles exist.
-constexpr int kMaxVehicles = 256;
-constexpr int kMaxWheels = 128;
-constexpr size_t kWheelRaycastBufferSize = 18456; // a 24-byte header, then results and hits for 128 wheels
-std::vector<void*> gVehicles;
-std::vector<void*> gVehicleWheelQueryResults;
-std::vector<void*> gDirtyVehicles;
-std::vector<uint32_t> gDirtyVehiclesBitset;
-void* gVehicleSceneQueryData = nullptr;
-int gNumVehicleWheels = 0;
-PxBatchQuery* gVehicleBatchedSceneQuery = nullptr;
-PxVehicleDrivableSurfaceToTireFrictionPairs* gVehicleFrictionPairs = nullptr;
-
 constexpr Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 constexpr float kDefaultBounceThreshold = 2.0f;
 constexpr int kDefaultSolverIterations = 6;
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr int kCouldNotLoadMode = 0x8011;
-
-PxU32 VehicleWheelRaycastPreFilter(PxFilterData, PxFilterData, const void*, PxU32, PxU8&)
-{
-    return 0;
-}
 
 // The player-loop forwarders reach the manager in the context, when there is one.
 PhysicsManager* ManagerInContext()
@@ -266,39 +249,12 @@ void PhysicsManager::CreateDynamicsScene(bool enableAdaptiveForce)
     }
     s_WheelMaterial->setFlag(PxMaterialFlag::eDISABLE_FRICTION, true);
 
-    gVehicles.reserve(kMaxVehicles);
-    gVehicleWheelQueryResults.reserve(kMaxVehicles);
-    gDirtyVehicles.reserve(kMaxVehicles);
-    gDirtyVehiclesBitset.resize(kMaxVehicles / 32, 0u);
-    gNumVehicleWheels = 0;
-    gVehicleSceneQueryData = ORVANE_MALLOC_ALIGNED(kMemPhysics, kWheelRaycastBufferSize, 16);
-    PxBatchQueryDesc query;
-    query.queryMemory.userRaycastResultBuffer = static_cast<uint8_t*>(gVehicleSceneQueryData) + 24;
-    query.queryMemory.raycastResultBufferSize = kMaxWheels;
-    query.preFilterShader = &VehicleWheelRaycastPreFilter;
-    query.maxRaycastResults = kMaxWheels;
-    gVehicleBatchedSceneQuery = gPhysicsScene->createBatchQuery(query);
-    gVehicleFrictionPairs = PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 1);
-    const PxMaterial* surfaceMaterials[1] = {nullptr};
-    const PxU32 surfaceTypes[1] = {0};
-    gVehicleFrictionPairs->setup(1, 1, surfaceMaterials, surfaceTypes);
+    CreateVehicleRegistry(*gPhysicsScene);
 }
 
 void PhysicsManager::CleanupDynamicsScene()
 {
-    ORVANE_FREE(kMemPhysics, gVehicleSceneQueryData);
-    gVehicleSceneQueryData = nullptr;
-    if (gVehicleBatchedSceneQuery != nullptr)
-        gVehicleBatchedSceneQuery->release();
-    gVehicleBatchedSceneQuery = nullptr;
-    if (gVehicleFrictionPairs != nullptr)
-        gVehicleFrictionPairs->release();
-    gVehicleFrictionPairs = nullptr;
-    gVehicles.clear();
-    gVehicleWheelQueryResults.clear();
-    gDirtyVehicles.clear();
-    gDirtyVehiclesBitset = {};
-    gNumVehicleWheels = 0;
+    ReleaseVehicleRegistry();
     if (gPhysicsScene != nullptr)
         gPhysicsScene->release();
     gPhysicsScene = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/PhysicsGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Vehicles.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -104,6 +105,7 @@ void PhysicsManager::FixedUpdate()
 
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    UpdateVehicles(dt);
     s_SceneCompletionTask.Prepare(*scene->getTaskManager());
     scene->simulate(dt, &s_SceneCompletionTask, nullptr, 0, true);
     s_SceneCompletionTask.removeReference();

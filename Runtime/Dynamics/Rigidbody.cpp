@@ -9,6 +9,8 @@
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
+#include "Runtime/Dynamics/Vehicles.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/Format.h"
@@ -81,6 +83,17 @@ Rigidbody::Rigidbody(MemLabelIdentifier label, ObjectCreationMode mode)
 Rigidbody::~Rigidbody()
 {
     CleanupInternal(false);
+}
+
+void Rigidbody::InvalidateAssociatedVehicle()
+{
+    if (m_Vehicle != nullptr && m_VehicleIndex >= 0)
+        InvalidateVehicle(static_cast<unsigned>(m_VehicleIndex));
+}
+
+void Rigidbody::SetVehicleData(std::unique_ptr<PxWheelQueryResult[]> data)
+{
+    m_VehicleData = std::move(data);
 }
 
 void Rigidbody::InitializeClass()
@@ -186,6 +199,25 @@ void Rigidbody::CleanupInternal(bool rebuildColliders)
             collider->Cleanup();
             colliders.push_back(collider);
         }
+    // Wheels have no shapes: they are found through the vehicle's slots, and the last one to
+    // leave takes the vehicle with it.
+    if (m_Vehicle != nullptr)
+    {
+        for (PxU32 slot = 0; m_Vehicle != nullptr && slot < m_Vehicle->getNbWheels(); ++slot)
+            if (auto* wheel = static_cast<Collider*>(m_Vehicle->mWheelsDynData.getUserData(slot)))
+            {
+                wheel->Cleanup();
+                colliders.push_back(wheel);
+            }
+        if (m_Vehicle != nullptr)
+        {
+            if (m_VehicleIndex >= 0)
+                RemoveVehicle(m_Vehicle, static_cast<unsigned>(m_VehicleIndex));
+            m_Vehicle->free();
+            m_Vehicle = nullptr;
+            m_VehicleIndex = -1;
+        }
+    }
     if (m_IsInScene && m_Actor->getScene() != nullptr)
         m_Actor->getScene()->removeActor(*m_Actor);
     m_Actor->release();
@@ -325,7 +357,16 @@ void Rigidbody::SetMass(float mass)
     if (m_ImplicitTensor)
         UpdateMassDistribution();
     else
+    {
         m_Actor->setMass(m_Mass);
+        RefreshVehicleMasses();
+    }
+}
+
+void Rigidbody::RefreshVehicleMasses()
+{
+    if (m_Vehicle != nullptr)
+        WheelCollider::UpdateVehicleSpringCMOffsetsAndMasses(*this, *m_Vehicle, m_Mass);
 }
 
 bool Rigidbody::StoreFinite(float& field, float value, const char* what)
@@ -519,6 +560,7 @@ void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
     PxTransform pose = m_Actor->getCMassLocalPose();
     pose.q = ToPx(rotation);
     m_Actor->setCMassLocalPose(pose);
+    RefreshVehicleMasses();
 }
 
 Vector3f Rigidbody::GetInertiaTensor() const
@@ -557,6 +599,12 @@ void Rigidbody::UpdateMassDistribution()
 {
     if (m_Actor == nullptr)
         return;
+    // Whichever way the distribution is settled below, the wheels' springs follow it.
+    struct VehicleRefresh
+    {
+        Rigidbody& body;
+        ~VehicleRefresh() { body.RefreshVehicleMasses(); }
+    } refresh{*this};
     if (m_IsKinematic)
     {
         m_Actor->setMass(m_Mass);

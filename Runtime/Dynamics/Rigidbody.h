@@ -16,6 +16,8 @@ namespace physx
 {
 class PxRigidDynamic;
 class PxActor;
+class PxVehicleNoDrive;
+struct PxWheelQueryResult;
 } // namespace physx
 struct RigidbodyInterpolationInfo;
 struct RootMotionData;
@@ -115,8 +117,17 @@ public:
     // Whether the inertia tensor and its rotation come from the shapes (no script set them).
     bool GetImplicitTensor() const { return m_ImplicitTensor; }
     bool GetImplicitCenterOfMass() const { return m_ImplicitCenterOfMass; }
-    // The body's vehicle is rebuilt when its shapes change (no vehicles yet: nothing to do).
-    void InvalidateAssociatedVehicle() {}
+    // The body's vehicle has its filter words restamped at the next step (its shapes changed).
+    void InvalidateAssociatedVehicle();
+    // The vehicle of the body's wheel colliders, its index in the vehicle registry (-1 without
+    // one) and the wheels' query results, one per slot; the wheel colliders and the vehicle
+    // registry keep them.
+    physx::PxVehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    void SetVehicle(physx::PxVehicleNoDrive* vehicle) { m_Vehicle = vehicle; }
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicleIndex(int index) { m_VehicleIndex = index; }
+    physx::PxWheelQueryResult* GetVehicleData() const { return m_VehicleData.get(); }
+    void SetVehicleData(std::unique_ptr<physx::PxWheelQueryResult[]> data);
     void WakeUp();
 
     // ---- Forces and motion (RigidbodyForces.cpp) ----
@@ -162,10 +173,14 @@ private:
     // and the two bits above it) set to zero.
     Vector3f ZeroFrozenAxes(const Vector3f& velocity, int freezeX) const;
     void DisableInterpolation();
+    // The wheels' centre offsets and sprung masses after a change of mass or its distribution.
+    void RefreshVehicleMasses();
 
     ListNode<Rigidbody> m_SortedNode;
     physx::PxRigidDynamic* m_Actor = nullptr;
-    [[maybe_unused]] int m_VehicleIndex = -1; // the body's slot in the vehicle registry, once wheels exist
+    physx::PxVehicleNoDrive* m_Vehicle = nullptr;
+    std::unique_ptr<physx::PxWheelQueryResult[]> m_VehicleData;
+    int m_VehicleIndex = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace PhysicsComponentSeedsTests
 {
@@ -331,6 +333,33 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
             Patch(patched, marker, value);
         Write(name, 12, 0, patched);
         Write(std::string(name) + "_safe_version_one", 12, 6, patched);
+    }
+
+    // The wheel collider, with its curves and sizes made bad one by one.
+    Orvane::GameObject& wheelObject = CreateGameObject("wheelSeed", "Transform", "WheelCollider", nullptr);
+    auto& wheel = ObjectModelTesting::Get<WheelCollider>(wheelObject);
+    wheel.Reset();
+    wheel.SetRadius(0.375f);
+    wheel.SetSuspensionDistance(0.625f);
+    wheel.SetMass(21.5f);
+    wheel.SetForwardFriction(WheelFrictionCurve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f});
+    const dynamic_array<uint8_t> wheelBytes = ObjectTransferTesting::WriteObject(wheel);
+    WriteAll("wheel", 13, wheel, wheelBytes);
+    for (const auto& [name, marker, value] :
+         {std::tuple<const char*, float, float>{"wheel_nan_radius", 0.375f, NAN},
+          {"wheel_infinite_distance", 0.625f, INFINITY},
+          {"wheel_distance_0", 0.625f, 0.0f},
+          {"wheel_distance_minus_1", 0.625f, -1.0f},
+          {"wheel_mass_0", 21.5f, 0.0f},
+          {"wheel_radius_negative", 0.375f, -0.375f},
+          {"wheel_extremum_value_0", 1.0f, 0.0f},
+          {"wheel_curves_nan", 0.4f, NAN},
+          {"wheel_stiffness_negative", 0.8f, -3.0f}})
+    {
+        dynamic_array<uint8_t> patched = wheelBytes;
+        Patch(patched, marker, value);
+        Write(name, 13, 0, patched);
+        Write(std::string(name) + "_safe", 13, 2, patched);
     }
 }
 } // namespace
