@@ -54,6 +54,16 @@ struct PlayerTable
     std::string guid;
 };
 
+// One buffered remote call: replayed, in the order added, to every player that joins later.
+struct RPCMsg
+{
+    std::string name;
+    NetworkViewID viewID;
+    uint32_t group = 0;
+    int sender = 0;
+    PeerKit::BitStream stream; // a copy of the call's argument bytes
+};
+
 class NetworkManager : public GlobalGameManager
 {
     ORVANE_DECLARE_OBJECT(NetworkManager, GlobalGameManager, 149, "NetworkManager")
@@ -126,6 +136,17 @@ public:
     int GetConnectionCount() const { return static_cast<int>(m_Players.size()); }
     void GetConnections(int* out) const;
     const std::vector<PlayerTable>& GetPlayerAddresses() const { return m_Players; }
+
+    // The call buffer. A call past either cap is refused (and logged): a server otherwise keeps
+    // whatever its clients buffer for as long as it runs.
+    static constexpr size_t kMaxBufferedRPCs = 10000;
+    static constexpr size_t kMaxBufferedRPCBytes = 8u * 1024u * 1024u;
+    bool AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                const PeerKit::BitStream& stream);
+    // Client: asks the server. Server (and disconnected): removes each call whose group bit is in
+    // the mask, whose view ID matches (the zero ID matches any) and whose sender matches (-1: any).
+    void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<RPCMsg>& GetRPCBuffer() const { return m_RPCBuffer; }
     PlayerTable* GetPlayerEntry(const PeerKit::SystemAddress& address);
     PlayerTable* GetPlayerEntry(int player);
     int GetIndexFromSystemAddress(const PeerKit::SystemAddress& address) const;
@@ -222,6 +243,7 @@ private:
     void SendEvent(const MessageIdentifier& message, int value);
     void SendEvent(const MessageIdentifier& message);
     void SendRPCBuffer(const PlayerTable& player);
+    void MsgRemoveRPCs();
     void FreeInitIndex(int initIndex);
 
     PeerKit::RakPeerInterface* m_Peer = nullptr;
@@ -244,6 +266,8 @@ private:
     List<NetworkView> m_NonSyncViews;
     List<NetworkView> m_AllViews;
     std::vector<PlayerTable> m_Players;
+    std::vector<RPCMsg> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
     NetworkViewIDAllocator m_Allocator;
     std::vector<bool> m_UsedInitIndices;
     uint32_t m_SendingGroups = 0;
