@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -651,22 +652,27 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
     }
     const NetworkViewID any;
     int removed = 0;
-    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    // One compacting pass: erasing call by call would move the rest of a full buffer each time.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
     {
-        const bool inGroup = it->group < 32 && (groupMask & (1u << it->group)) != 0;
-        const bool sameView = viewID == any || it->viewID == viewID;
-        const bool sameSender = player == -1 || it->sender == player;
+        RPCMsg& message = m_RPCBuffer[i];
+        const bool inGroup = message.group < 32 && (groupMask & (1u << message.group)) != 0;
+        const bool sameView = viewID == any || message.viewID == viewID;
+        const bool sameSender = player == -1 || message.sender == player;
         if (!(inGroup && sameView && sameSender))
         {
-            ++it;
+            if (kept != i)
+                m_RPCBuffer[kept] = std::move(message);
+            ++kept;
             continue;
         }
-        NetworkInfo(this, "RPC %s with %s, player ID %d and group %u, removed from RPC buffer.", it->name.c_str(),
-                    it->viewID.ToString().c_str(), it->sender, it->group);
-        m_RPCBufferBytes -= it->stream.GetNumberOfBytesUsed();
-        it = m_RPCBuffer.erase(it);
+        NetworkInfo(this, "RPC %s with %s, player ID %d and group %u, removed from RPC buffer.", message.name.c_str(),
+                    message.viewID.ToString().c_str(), message.sender, message.group);
+        m_RPCBufferBytes -= message.stream.GetNumberOfBytesUsed();
         ++removed;
     }
+    m_RPCBuffer.resize(kept);
     NetworkInfo(this, "%d RPC function were removed with RemoveRPC", removed);
 }
 

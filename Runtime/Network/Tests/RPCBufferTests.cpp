@@ -40,6 +40,17 @@ std::vector<std::string> BufferedNames(const NetworkManager& manager)
     return names;
 }
 
+// A packet from a stranger over the bytes (which must outlive it).
+PeerKit::Packet PacketOver(std::vector<uint8_t>& bytes)
+{
+    PeerKit::Packet packet;
+    packet.systemAddress = PeerKit::SystemAddress("127.0.0.1", 40009);
+    packet.data = bytes.data();
+    packet.length = static_cast<uint32_t>(bytes.size());
+    packet.bitSize = packet.length * 8;
+    return packet;
+}
+
 // Calls that arrived at a client's registered handler, as "name value".
 std::vector<std::string>& Arrived()
 {
@@ -145,11 +156,7 @@ TEST_F(RPCBufferTest, RemovalRequestsCutShortOrNotToAServerChangeNothing)
     {
         ASSERT_TRUE(server.AddRPC("Kept", 0, Allocated(5), 0, IntCall(1)));
         std::vector<uint8_t> bytes(full.GetData(), full.GetData() + length);
-        PeerKit::Packet packet;
-        packet.systemAddress = PeerKit::SystemAddress("127.0.0.1", 40009);
-        packet.data = bytes.data();
-        packet.length = length;
-        packet.bitSize = length * 8;
+        PeerKit::Packet packet = PacketOver(bytes);
         CapturedLog log;
         server.DispatchPacketForTests(packet);
         EXPECT_TRUE(log.Contains("Malformed remove RPCs request from 127.0.0.1:40009")) << length;
@@ -157,11 +164,7 @@ TEST_F(RPCBufferTest, RemovalRequestsCutShortOrNotToAServerChangeNothing)
         server.RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
     }
     std::vector<uint8_t> bytes(full.GetData(), full.GetData() + full.GetNumberOfBytesUsed());
-    PeerKit::Packet packet;
-    packet.systemAddress = PeerKit::SystemAddress("127.0.0.1", 40009);
-    packet.data = bytes.data();
-    packet.length = static_cast<uint32_t>(bytes.size());
-    packet.bitSize = packet.length * 8;
+    PeerKit::Packet packet = PacketOver(bytes);
     NetworkManager& disconnected = MakeManager("disconnected");
     ASSERT_TRUE(disconnected.AddRPC("Kept", 0, Allocated(5), 0, IntCall(1)));
     CapturedLog log;
