@@ -12,6 +12,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -696,6 +697,40 @@ void NetworkManager::MsgRemoveRPCs()
         return;
     }
     RemoveRPCs(player, viewID, groupMask);
+}
+
+void NetworkManager::BroadcastRPC(const char* name, const PeerKit::BitStream& stream, PeerKit::PacketPriority priority,
+                                  const PeerKit::SystemAddress& excluded, const PeerKit::Time* timestamp,
+                                  uint32_t group)
+{
+    for (const PlayerTable& player : m_Players)
+    {
+        if (player.address == excluded || player.disconnecting || !MaySendToPlayer(player.address, group))
+            continue;
+        if (player.relayed)
+        {
+            if (!m_Peer->RPC(name, &stream, priority, PeerKit::RELIABLE_ORDERED, 0, m_ProxyAddress, false, timestamp,
+                             kProxyToClient, player.address))
+                NetworkError(this, "Couldn't send RPC function '%s' through proxy\n", name);
+        }
+        else if (!m_Peer->RPC(name, &stream, priority, PeerKit::RELIABLE_ORDERED, 0, player.address, false,
+                              timestamp))
+            NetworkError(this, "Couldn't send RPC function '%s'\n", name);
+    }
+}
+
+void NetworkManager::PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group,
+                                       PeerKit::Time timestamp, const PeerKit::SystemAddress& sender,
+                                       const PeerKit::BitStream& stream)
+{
+    NetworkLog(this, "Relay RPC - name: %s - mode %d - sender %s", name, mode & 3, sender.ToString(true).c_str());
+    if (!IsServer())
+        return;
+    // Modes 1, 2, 5 and 6: the call reaches the others; 0 and 4 are for the server alone.
+    if (((mode - 1) & 2) == 0)
+        BroadcastRPC(name, stream, PeerKit::HIGH_PRIORITY, sender, &timestamp, group);
+    if ((mode & kRPCBufferedBit) != 0)
+        AddRPC(name, GetIndexFromSystemAddress(sender), viewID, group, stream);
 }
 
 void NetworkManager::SendRPCBuffer(const PlayerTable& player)

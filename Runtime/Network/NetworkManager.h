@@ -4,6 +4,7 @@
 // switches and the view-ID allocator, pumps the peer's packets once per frame into the handlers
 // and sends the state of synchronised views at the send rate. Everything runs on the main thread.
 #include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/RakPeerInterface.h"
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
@@ -147,6 +148,15 @@ public:
     // the mask, whose view ID matches (the zero ID matches any) and whose sender matches (-1: any).
     void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<RPCMsg>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // Sends a call to every player but the excluded address whose group is open and which is not
+    // leaving; a relayed player gets it through the proxy.
+    void BroadcastRPC(const char* name, const PeerKit::BitStream& stream, PeerKit::PacketPriority priority,
+                      const PeerKit::SystemAddress& excluded, const PeerKit::Time* timestamp, uint32_t group);
+    // A server passes a received call on to the other players (modes 1, 2, 5 and 6) and buffers
+    // it when the mode asks (bit 2).
+    void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group,
+                           PeerKit::Time timestamp, const PeerKit::SystemAddress& sender,
+                           const PeerKit::BitStream& stream);
     PlayerTable* GetPlayerEntry(const PeerKit::SystemAddress& address);
     PlayerTable* GetPlayerEntry(int player);
     int GetIndexFromSystemAddress(const PeerKit::SystemAddress& address) const;

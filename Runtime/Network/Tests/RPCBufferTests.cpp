@@ -176,6 +176,32 @@ TEST_F(RPCBufferTest, RemovalRequestsCutShortOrNotToAServerChangeNothing)
     EXPECT_TRUE(server.GetRPCBuffer().empty());
 }
 
+TEST_F(RPCBufferTest, ARelayedCallReachesTheOtherClientsByModeAndIsBufferedWhenAsked)
+{
+    NetworkManager& server = MakeManager("server");
+    NetworkManager& caller = MakeManager("caller");
+    NetworkManager& other = MakeManager("other");
+    ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+    Arrived().clear();
+    caller.GetPeer()->RegisterAsRemoteProcedureCall("Relayed", &RecordCall);
+    other.GetPeer()->RegisterAsRemoteProcedureCall("Relayed", &RecordCall);
+    ASSERT_EQ(caller.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    ASSERT_TRUE(StepUntilEvent("server OnPlayerConnected 1"));
+    ASSERT_EQ(other.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    ASSERT_TRUE(StepUntilEvent("server OnPlayerConnected 2"));
+    const PeerKit::SystemAddress from = server.GetPlayerAddresses()[0].address;
+
+    // Modes 0 and 4 go first: on the one ordered channel they would arrive before mode 1.
+    for (int mode : {0, 4, 1, 2, 5, 6})
+        server.PeformRPCRelayAll("Relayed", mode, Allocated(5), 0, server.GetTimestamp(), from, IntCall(mode));
+    ASSERT_TRUE(StepUntil([] { return Arrived().size() >= 4; }));
+    StepRounds(20); // the caller is excluded: nothing more may arrive
+    EXPECT_EQ(Arrived(), (std::vector<std::string>{"Relayed 1", "Relayed 2", "Relayed 5", "Relayed 6"}));
+    ASSERT_EQ(server.GetRPCBuffer().size(), 3u);
+    for (const RPCMsg& message : server.GetRPCBuffer())
+        EXPECT_EQ(message.sender, 1);
+}
+
 TEST_F(RPCBufferTest, DisconnectingEmptiesTheBuffer)
 {
     NetworkManager& server = MakeManager("server");
