@@ -13,11 +13,13 @@
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -390,7 +392,9 @@ void NetworkManager::ProcessPacket(uint8_t id)
         MsgClientInit();
         return;
     case kRemoveRPCsMessage:
-        return; // the buffered calls are kept with remote calls; nothing is buffered yet
+        m_Stream = PeerKit::BitStream(packet.data, packet.length);
+        MsgRemoveRPCs();
+        return;
     case kInitRequest:
         MsgNewConnection(PeerKit::UNASSIGNED_SYSTEM_ADDRESS);
         return;
@@ -611,9 +615,141 @@ void NetworkManager::SetMinimumAllocatableViewIDs(int count)
     m_Allocator.SetMinimumAvailable(m_MinimumAllocatableViewIDs);
 }
 
-void NetworkManager::SendRPCBuffer(const PlayerTable&)
+bool NetworkManager::AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                            const PeerKit::BitStream& stream)
 {
-    // The buffer of remote calls stays empty until remote calls are buffered.
+    const size_t bytes = stream.GetNumberOfBytesUsed();
+    if (m_RPCBuffer.size() >= kMaxBufferedRPCs || m_RPCBufferBytes + bytes > kMaxBufferedRPCBytes)
+    {
+        NetworkError(this, "RPC '%s' from player %d was not buffered: the buffer holds %zu calls of %zu bytes",
+                     name.c_str(), sender, m_RPCBuffer.size(), m_RPCBufferBytes);
+        return false;
+    }
+    RPCMsg message;
+    message.name = name;
+    message.viewID = viewID;
+    message.group = group;
+    message.sender = sender;
+    message.stream = stream;
+    message.stream.ResetReadPointer();
+    m_RPCBuffer.push_back(std::move(message));
+    m_RPCBufferBytes += bytes;
+    NetworkInfo(this, "Added RPC '%s' to buffer.", name.c_str());
+    return true;
+}
+
+void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_Stream.Reset();
+        m_Stream.Write(static_cast<uint8_t>(kRemoveRPCsMessage));
+        m_Stream.Write(static_cast<int32_t>(player));
+        viewID.Write(m_Stream);
+        m_Stream.Write(groupMask);
+        if (StandardReliableSend(m_ServerAddress))
+            NetworkInfo(this, "Sent remove RPCs player command to server");
+        else
+            NetworkError(this, "Failed to send remove RPCs command to network");
+        return;
+    }
+    const NetworkViewID any;
+    int removed = 0;
+    // One compacting pass: erasing call by call would move the rest of a full buffer each time.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
+    {
+        RPCMsg& message = m_RPCBuffer[i];
+        const bool inGroup = message.group < 32 && (groupMask & (1u << message.group)) != 0;
+        const bool sameView = viewID == any || message.viewID == viewID;
+        const bool sameSender = player == -1 || message.sender == player;
+        if (!(inGroup && sameView && sameSender))
+        {
+            if (kept != i)
+                m_RPCBuffer[kept] = std::move(message);
+            ++kept;
+            continue;
+        }
+        NetworkInfo(this, "RPC %s with %s, player ID %d and group %u, removed from RPC buffer.", message.name.c_str(),
+                    message.viewID.ToString().c_str(), message.sender, message.group);
+        m_RPCBufferBytes -= message.stream.GetNumberOfBytesUsed();
+        ++removed;
+    }
+    m_RPCBuffer.resize(kept);
+    NetworkInfo(this, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::MsgRemoveRPCs()
+{
+    // Only the server keeps a buffer; a request anywhere else, or one cut short, changes nothing.
+    const PeerKit::SystemAddress& from = m_Packet != nullptr ? m_Packet->systemAddress : m_ServerAddress;
+    if (!IsServer())
+    {
+        NetworkError(this, "Remove RPCs request from %s ignored: this peer is not the server",
+                     from.ToString(true).c_str());
+        return;
+    }
+    m_Stream.IgnoreBits(8);
+    int32_t player = -1;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_Stream.Read(player) || !viewID.Read(m_Stream) || !m_Stream.Read(groupMask))
+    {
+        NetworkError(this, "Malformed remove RPCs request from %s", from.ToString(true).c_str());
+        return;
+    }
+    RemoveRPCs(player, viewID, groupMask);
+}
+
+void NetworkManager::BroadcastRPC(const char* name, const PeerKit::BitStream& stream, PeerKit::PacketPriority priority,
+                                  const PeerKit::SystemAddress& excluded, const PeerKit::Time* timestamp,
+                                  uint32_t group)
+{
+    for (const PlayerTable& player : m_Players)
+    {
+        if (player.address == excluded || player.disconnecting || !MaySendToPlayer(player.address, group))
+            continue;
+        if (player.relayed)
+        {
+            if (!m_Peer->RPC(name, &stream, priority, PeerKit::RELIABLE_ORDERED, 0, m_ProxyAddress, false, timestamp,
+                             kProxyToClient, player.address))
+                NetworkError(this, "Couldn't send RPC function '%s' through proxy\n", name);
+        }
+        else if (!m_Peer->RPC(name, &stream, priority, PeerKit::RELIABLE_ORDERED, 0, player.address, false,
+                              timestamp))
+            NetworkError(this, "Couldn't send RPC function '%s'\n", name);
+    }
+}
+
+void NetworkManager::PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group,
+                                       PeerKit::Time timestamp, const PeerKit::SystemAddress& sender,
+                                       const PeerKit::BitStream& stream)
+{
+    NetworkLog(this, "Relay RPC - name: %s - mode %d - sender %s", name, mode & 3, sender.ToString(true).c_str());
+    if (!IsServer())
+        return;
+    // Modes 1, 2, 5 and 6: the call reaches the others; 0 and 4 are for the server alone.
+    if (((mode - 1) & 2) == 0)
+        BroadcastRPC(name, stream, PeerKit::HIGH_PRIORITY, sender, &timestamp, group);
+    if ((mode & kRPCBufferedBit) != 0)
+        AddRPC(name, GetIndexFromSystemAddress(sender), viewID, group, stream);
+}
+
+void NetworkManager::SendRPCBuffer(const PlayerTable& player)
+{
+    const PeerKit::Time timestamp = GetTimestamp();
+    for (const RPCMsg& message : m_RPCBuffer)
+    {
+        if (player.relayed)
+        {
+            if (!m_Peer->RPC(message.name.c_str(), &message.stream, PeerKit::HIGH_PRIORITY, PeerKit::RELIABLE_ORDERED,
+                             0, m_ProxyAddress, false, &timestamp, kProxyToClient, player.address))
+                NetworkError(this, "Couldn't send buffered RPCs to proxied client");
+        }
+        else if (!m_Peer->RPC(message.name.c_str(), &message.stream, PeerKit::HIGH_PRIORITY,
+                              PeerKit::RELIABLE_ORDERED, 0, player.address, false, &timestamp))
+            NetworkError(this, "Couldn't send buffered RPCs to client");
+    }
 }
 
 void NetworkManager::Disconnect(int timeoutMs, bool reset)
@@ -633,6 +769,8 @@ void NetworkManager::Disconnect(int timeoutMs, bool reset)
         m_Peer->SetIncomingPassword(nullptr, 0);
     }
     m_Players.clear();
+    m_RPCBuffer.clear();
+    m_RPCBufferBytes = 0;
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendingGroups = 0;

@@ -4,6 +4,7 @@
 // switches and the view-ID allocator, pumps the peer's packets once per frame into the handlers
 // and sends the state of synchronised views at the send rate. Everything runs on the main thread.
 #include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/RakPeerInterface.h"
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
@@ -52,6 +53,16 @@ struct PlayerTable
     bool disconnecting = false;
     bool relayed = false;
     std::string guid;
+};
+
+// One buffered remote call: replayed, in the order added, to every player that joins later.
+struct RPCMsg
+{
+    std::string name;
+    NetworkViewID viewID;
+    uint32_t group = 0;
+    int sender = 0;
+    PeerKit::BitStream stream; // a copy of the call's argument bytes
 };
 
 class NetworkManager : public GlobalGameManager
@@ -121,6 +132,26 @@ public:
     int GetConnectionCount() const { return static_cast<int>(m_Players.size()); }
     void GetConnections(int* out) const;
     const std::vector<PlayerTable>& GetPlayerAddresses() const { return m_Players; }
+
+    // The call buffer. A call past either cap is refused (and logged): a server otherwise keeps
+    // whatever its clients buffer for as long as it runs.
+    static constexpr size_t kMaxBufferedRPCs = 10000;
+    static constexpr size_t kMaxBufferedRPCBytes = 8u * 1024u * 1024u;
+    bool AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                const PeerKit::BitStream& stream);
+    // Client: asks the server. Server (and disconnected): removes each call whose group bit is in
+    // the mask, whose view ID matches (the zero ID matches any) and whose sender matches (-1: any).
+    void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<RPCMsg>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // Sends a call to every player but the excluded address whose group is open and which is not
+    // leaving; a relayed player gets it through the proxy.
+    void BroadcastRPC(const char* name, const PeerKit::BitStream& stream, PeerKit::PacketPriority priority,
+                      const PeerKit::SystemAddress& excluded, const PeerKit::Time* timestamp, uint32_t group);
+    // A server passes a received call on to the other players (modes 1, 2, 5 and 6) and buffers
+    // it when the mode asks (bit 2).
+    void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group,
+                           PeerKit::Time timestamp, const PeerKit::SystemAddress& sender,
+                           const PeerKit::BitStream& stream);
     PlayerTable* GetPlayerEntry(const PeerKit::SystemAddress& address);
     PlayerTable* GetPlayerEntry(int player);
     int GetIndexFromSystemAddress(const PeerKit::SystemAddress& address) const;
@@ -223,6 +254,7 @@ private:
     void SendEvent(const MessageIdentifier& message, int value);
     void SendEvent(const MessageIdentifier& message);
     void SendRPCBuffer(const PlayerTable& player);
+    void MsgRemoveRPCs();
     void FreeInitIndex(int initIndex);
 
     PeerKit::RakPeerInterface* m_Peer = nullptr;
@@ -245,6 +277,8 @@ private:
     List<NetworkView> m_NonSyncViews;
     List<NetworkView> m_AllViews;
     std::vector<PlayerTable> m_Players;
+    std::vector<RPCMsg> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
     NetworkViewIDAllocator m_Allocator;
     std::vector<bool> m_UsedInitIndices;
     uint32_t m_SendingGroups = 0;
