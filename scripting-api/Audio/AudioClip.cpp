@@ -19,7 +19,7 @@ namespace
 // Adding and removing run on the main thread only: each makes a new list and swaps it in, so
 // a reader on the audio kit's thread always sees one whole list.
 template<class Callback>
-void AddHandler(std::atomic<std::shared_ptr<const std::vector<Callback>>>& handlers, const Callback& callback)
+void AddHandler(AudioClip::Handlers<Callback>& handlers, const Callback& callback)
 {
     if (!callback)
         return;
@@ -32,7 +32,7 @@ void AddHandler(std::atomic<std::shared_ptr<const std::vector<Callback>>>& handl
 
 // Removes the last handler equal to the callback; removing the last one leaves none.
 template<class Callback>
-void RemoveHandler(std::atomic<std::shared_ptr<const std::vector<Callback>>>& handlers, const Callback& callback)
+void RemoveHandler(AudioClip::Handlers<Callback>& handlers, const Callback& callback)
 {
     const std::shared_ptr<const std::vector<Callback>> current = handlers.load(std::memory_order_acquire);
     if (current == nullptr)

@@ -9,6 +9,7 @@
 #include "scripting-api/Delegate.h"
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,9 +63,31 @@ public:
 
     static void Register();
 
-private:
+    // A handler list swapped whole: the main thread stores a new list, the audio kit's thread
+    // takes the current one. The pointer is guarded by a mutex held only for the copy, which
+    // the thread checker understands (the library's atomic shared pointer hides its lock in the
+    // pointer's bits).
     template<class Callback>
-    using Handlers = std::atomic<std::shared_ptr<const std::vector<Callback>>>;
+    class Handlers
+    {
+    public:
+        std::shared_ptr<const std::vector<Callback>> load(std::memory_order = std::memory_order_acquire) const
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            return m_List;
+        }
+        void store(std::shared_ptr<const std::vector<Callback>> list, std::memory_order = std::memory_order_release)
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_List.swap(list);
+        }
+
+    private:
+        mutable std::mutex m_Mutex;
+        std::shared_ptr<const std::vector<Callback>> m_List;
+    };
+
+private:
     Handlers<PCMReaderCallback> m_PCMReaderCallback;
     Handlers<PCMSetPositionCallback> m_PCMSetPositionCallback;
 };
