@@ -4,6 +4,7 @@
 // bindings take their value slots in (animated before constant, transforms first, by channel,
 // then by class and the key's other fields).
 #include "Runtime/Animation/IAnimation.h"
+#include "Runtime/torvik/generic/valuearray.h"
 
 #include <cstdint>
 
@@ -66,6 +67,21 @@ namespace animation
 {
 struct AnimationSet;
 struct ControllerConstant;
+struct AvatarConstant;
+struct SkeletonTQSMap;
+
+// What one animator binds of its controller's values, built from its avatar, its controller and
+// the controller's animation set; the avatar stages read the avatar constant through it.
+struct ControllerBindingConstant
+{
+    ValueArrayConstant* dynamicValuesConstant = nullptr;
+    ValueArray* dynamicValuesDefault = nullptr;
+    SkeletonTQSMap* skeletonTQSMap = nullptr;
+    uint8_t* layerRootMotionMask = nullptr;
+    const AvatarConstant* avatar = nullptr;
+    const ControllerConstant* controller = nullptr;
+    const AnimationSet* animationSet = nullptr;
+};
 } // namespace animation
 } // namespace torvik
 
