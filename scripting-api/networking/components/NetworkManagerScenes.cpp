@@ -468,12 +468,6 @@ void NetworkManager::CreatePlayer(NetworkConnection& conn, int16_t playerControl
         player = GameObjectRef(
             ObjectRefBase::Instantiate(playerPrefab, Vector3::get_zero(), Quaternion::get_identity()).GetWrapper());
     }
-    // A copy does not carry the identity's asset id over from its original yet; without it no
-    // client could make the player.
-    NetworkIdentity* made = NetworkIdentity::FindOn(player);
-    NetworkIdentity* original = NetworkIdentity::FindOn(playerPrefab);
-    if (made != nullptr && original != nullptr && !made->get_assetId().IsValid() && original->get_assetId().IsValid())
-        made->SetDynamicAssetId(original->get_assetId());
     // A clone the server refuses would be left without an owner.
     if (!NetworkServer::AddPlayerForConnection(SharedOf(conn), player, playerControllerId))
         ObjectRefBase::Destroy(player);

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/ManagedBase.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
@@ -482,14 +483,54 @@ void NetworkIdentity::ResetForTests()
     UpdateWriter().SeekZero();
 }
 
+namespace
+{
+// The two id values as stored values: a prefab's asset id and a scene object's id travel with
+// the object into scenes, bundles and copies made by Instantiate.
+void RegisterStoredIdTypes(MonoImage* image, MonoClass*& hashClass, MonoClass*& sceneIdClass)
+{
+    MonoClass* byte = mono_class_from_name(mono_get_corlib(), "System", "Byte");
+    MonoClass* uint32 = mono_class_from_name(mono_get_corlib(), "System", "UInt32");
+    hashClass = ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkHash128")
+                    .ValueType(static_cast<int>(sizeof(NetworkHash128)))
+                    .Sealed()
+                    .Serializable()
+                    .CppType<NetworkHash128>();
+    static const char* const kByteNames[16] = {"byte0", "byte1", "byte2",  "byte3",  "byte4",  "byte5",
+                                               "byte6", "byte7", "byte8",  "byte9",  "byte10", "byte11",
+                                               "byte12", "byte13", "byte14", "byte15"};
+    static_assert(sizeof(NetworkHash128) == 16, "the sixteen bytes are the whole value");
+    for (int index = 0; index < 16; ++index)
+        ManagedClassBuilder(hashClass).AddField({kByteNames[index], MONO_TYPE_U1, byte, index});
+    static_assert(sizeof(NetworkSceneId) == sizeof(uint32_t), "the id is its one value");
+    sceneIdClass = ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkSceneId")
+                       .ValueType(static_cast<int>(sizeof(NetworkSceneId)))
+                       .Sealed()
+                       .Serializable()
+                       .CppType<NetworkSceneId>();
+    ManagedClassBuilder(sceneIdClass).AddField({"m_Value", MONO_TYPE_U4, uint32, 0});
+}
+} // namespace
+
 MonoClass* NetworkIdentity::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkIdentity")
-        .Parent(MonoBehaviourBaseClass())
+    MonoClass* hashClass = nullptr;
+    MonoClass* sceneIdClass = nullptr;
+    RegisterStoredIdTypes(image, hashClass, sceneIdClass);
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkIdentity");
+    builder.Parent(MonoBehaviourBaseClass())
         .Sealed()
         .CppType<NetworkIdentity>()
         .Method<&NetworkIdentity::ZarnetStaticUpdate>("ZarnetStaticUpdate",
                                                       METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC)
         .Method<&NetworkIdentity::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE);
+    // What a prefab or a scene object says of itself is stored; the roles and links a session
+    // gives it are not.
+    UI::StoredFields fields(builder);
+    fields.Value("m_SceneId", sceneIdClass, ORVANE_SCRIPT_FIELD_OFFSET(NetworkIdentity, m_SceneId));
+    fields.Value("m_AssetId", hashClass, ORVANE_SCRIPT_FIELD_OFFSET(NetworkIdentity, m_AssetId));
+    fields.Bool("m_ServerOnly", ORVANE_SCRIPT_FIELD_OFFSET(NetworkIdentity, m_ServerOnly));
+    fields.Bool("m_LocalPlayerAuthority", ORVANE_SCRIPT_FIELD_OFFSET(NetworkIdentity, m_LocalPlayerAuthority));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

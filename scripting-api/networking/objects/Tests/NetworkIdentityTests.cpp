@@ -285,6 +285,31 @@ TEST_F(NetworkIdentityTest, DestroyingAServerObjectTakesItOutOfTheServer)
     EXPECT_TRUE(observer->get_visList().empty());
 }
 
+TEST_F(NetworkIdentityTest, ACopyKeepsWhatThePrefabSaysOfItselfButNotTheSessionsRoles)
+{
+    NetworkServer::SetActiveForTests(true);
+    Networked prefab = MakeNetworked("Prefab", {m_Classes.a});
+    prefab.identity->SetDynamicAssetId(NetworkHash128::Parse("0123456789abcdef00112233445566ff"));
+    prefab.identity->ForceSceneId(42);
+    prefab.identity->set_serverOnly(true);
+    prefab.identity->set_localPlayerAuthority(true);
+    prefab.identity->OnStartServer(false);
+    ASSERT_TRUE(prefab.identity->get_netId().get_Value() != 0);
+
+    const GameObjectRef copy(OrvaneEngine::ObjectRefBase::Instantiate(prefab.gameObject).GetWrapper());
+    NetworkIdentity* made = NetworkIdentity::FindOn(copy);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, prefab.identity);
+    EXPECT_EQ(made->get_assetId().ToString(), "0123456789abcdef00112233445566ff");
+    EXPECT_EQ(made->get_sceneId().get_Value(), 42u);
+    EXPECT_TRUE(made->get_serverOnly());
+    EXPECT_TRUE(made->get_localPlayerAuthority());
+    // The copy is a new object of no session yet: no net id, no server role.
+    EXPECT_EQ(made->get_netId().get_Value(), 0u);
+    EXPECT_FALSE(made->get_isServer());
+    EXPECT_FALSE(made->get_isClient());
+}
+
 // ---- the behaviour ----
 
 class NetworkBehaviourTest : public NetworkObjectsTest
