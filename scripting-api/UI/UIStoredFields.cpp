@@ -65,6 +65,12 @@ void StoredFields::Engine(const char* name, const char* className, int offset)
     Add(name, MONO_TYPE_CLASS, mono_class_from_name(EngineImage(), "OrvaneEngine", className), offset);
 }
 
+void StoredFields::EngineArray(const char* name, const char* className, int offset)
+{
+    m_Builder.AddField({name, MONO_TYPE_SZARRAY, mono_class_from_name(EngineImage(), "OrvaneEngine", className), offset,
+                        FIELD_ATTRIBUTE_PUBLIC, m_Attributes, nullptr, 1});
+}
+
 void StoredFields::Class(const char* name, MonoClass* klass, int offset)
 {
     Add(name, MONO_TYPE_CLASS, klass, offset);

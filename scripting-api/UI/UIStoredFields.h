@@ -19,6 +19,8 @@ public:
     void EngineValue(const char* name, const char* className, int offset);
     // A reference to an engine object or script component of the engine library ("Font").
     void Engine(const char* name, const char* className, int offset);
+    // An array of such references, held as a script array.
+    void EngineArray(const char* name, const char* className, int offset);
     // A reference or nested object of a class registered already.
     void Class(const char* name, MonoClass* klass, int offset);
     void Value(const char* name, MonoClass* klass, int offset);

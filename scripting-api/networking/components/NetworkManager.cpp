@@ -485,12 +485,14 @@ MonoClass* g_ManagerClass = nullptr;
 
 MonoClass* NetworkManager::Register(MonoImage* image)
 {
-    g_ManagerClass = ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkManager")
-                         .Parent(MonoBehaviourBaseClass())
-                         .CppType<NetworkManager>()
-                         .Method<&NetworkManager::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
-                         .Method<&NetworkManager::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
-                         .Method<&NetworkManager::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE);
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkManager");
+    builder.Parent(MonoBehaviourBaseClass())
+        .CppType<NetworkManager>()
+        .Method<&NetworkManager::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
+        .Method<&NetworkManager::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
+        .Method<&NetworkManager::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE);
+    RegisterStoredFields(builder);
+    g_ManagerClass = builder.Get();
     return g_ManagerClass;
 }
 

@@ -6,6 +6,8 @@
 // One manager is the singleton; class-wide state (the scene being loaded, the start positions,
 // the last address) outlives managers. Main thread only.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Transport/ConnectionConfig.h"
@@ -235,6 +237,11 @@ public:
     void OnClientErrorInternal(NetworkMessage& netMsg);
     void OnClientSceneInternal(NetworkMessage& netMsg);
 
+    // The settings a scene stores: the texts and the prefab list go through their stored forms
+    // when the manager is saved, copied or loaded.
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+
     // The managed class "OrvaneEngine.Networking.NetworkManager"; subclasses derive from it.
     static MonoClass* Register(MonoImage* image);
     static MonoClass* ManagedClass();
@@ -253,6 +260,15 @@ private:
     std::shared_ptr<NetworkConnection> SharedOf(NetworkConnection& conn) const;
     void ReleaseOwnedClients();
     static const NetworkSceneAccess& Scenes();
+    static void RegisterStoredFields(ManagedClassBuilder& builder);
+
+    // The stored forms of the text settings and the prefab list (the scripting runtime's
+    // serializer holds script strings and arrays, not the library's own types).
+    struct StoredTexts
+    {
+        ScriptRef<MonoString> serverBindAddress, networkAddress, offlineScene, onlineScene, matchHost, matchName;
+    } m_StoredTexts;
+    ScriptRef<MonoArray> m_StoredSpawnPrefabs;
 
     int m_LogLevel = 2;
     std::vector<GameObjectRef> m_SpawnPrefabs;

@@ -3,6 +3,7 @@
 // with a scene loader the test finishes, start positions and player creation for add-player
 // requests, hostile ones included.
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/ComponentRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include <memory>
 #include <string>
@@ -258,6 +260,67 @@ TEST_F(NetworkManagerTest, APlayerPrefabWithoutIdentityIsClearedWithAnError)
     RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) { m.playerPrefab = plain; });
     EXPECT_FALSE(manager.playerPrefab);
     EXPECT_TRUE(log.Contains("no NetworkIdentity"));
+}
+
+TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsItsStoredSettings)
+{
+    GameObjectRef player = PlayerPrefab();
+    GameObjectRef extra = PlayerPrefab();
+    RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) {
+        m.dontDestroyOnLoad = false;
+        m.networkPort = 9001;
+        m.networkAddress = "10.0.0.5";
+        m.serverBindAddress = "127.0.0.1";
+        m.onlineScene = "NetArena";
+        m.offlineScene = "NetOffline";
+        m.matchHost = "match.example";
+        m.matchName = "Arena";
+        m.playerPrefab = player;
+        m.get_spawnPrefabs().push_back(extra);
+        m.playerSpawnMethod = PlayerSpawnMethod::RoundRobin;
+        m.set_logLevel(LogFilter::Error);
+        m.maxDelay = 0.05f;
+        m.simulatedLatency = 40;
+    });
+    const GameObjectRef copy(
+        OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject()).GetWrapper());
+    auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, &manager);
+    EXPECT_EQ(made->networkPort, 9001);
+    EXPECT_EQ(made->networkAddress, "10.0.0.5");
+    EXPECT_EQ(made->serverBindAddress, "127.0.0.1");
+    EXPECT_EQ(made->onlineScene, "NetArena");
+    EXPECT_EQ(made->offlineScene, "NetOffline");
+    EXPECT_EQ(made->matchHost, "match.example");
+    EXPECT_EQ(made->matchName, "Arena");
+    EXPECT_TRUE(made->playerPrefab == player);
+    ASSERT_EQ(made->get_spawnPrefabs().size(), 1u);
+    EXPECT_TRUE(made->get_spawnPrefabs()[0] == extra);
+    EXPECT_EQ(made->playerSpawnMethod, PlayerSpawnMethod::RoundRobin);
+    EXPECT_EQ(made->get_logLevel(), LogFilter::Error);
+    EXPECT_FLOAT_EQ(made->maxDelay, 0.05f);
+    EXPECT_EQ(made->simulatedLatency, 40);
+    EXPECT_FALSE(made->dontDestroyOnLoad);
+}
+
+TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning)
+{
+    RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) {
+        m.dontDestroyOnLoad = false;
+        m.playerSpawnMethod = static_cast<PlayerSpawnMethod>(7);
+        m.set_logLevel(9);
+        m.maxDelay = std::numeric_limits<float>::quiet_NaN();
+    });
+    CapturedLog log;
+    const GameObjectRef copy(
+        OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject()).GetWrapper());
+    auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->playerSpawnMethod, PlayerSpawnMethod::Random);
+    EXPECT_EQ(made->get_logLevel(), LogFilter::Info);
+    EXPECT_FLOAT_EQ(made->maxDelay, NetworkManager::kDefaultMaxDelay);
+    EXPECT_FALSE(log.Text().empty());
 }
 
 TEST_F(NetworkManagerTest, ASecondManagerIsDestroyedOnlyWhenItKeepsAcrossLoads)

@@ -1,9 +1,12 @@
 #include "scripting-api/networking/objects/Testing/NetworkObjectsFixture.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Transport/ConnectionConfig.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
@@ -22,6 +25,14 @@ float ClockNow()
 void NetworkObjectsTest::SetUp()
 {
     BehaviourScriptTest::SetUp();
+    // As the player does before the library registers: the engine's declared classes (the
+    // serialization callbacks the stored settings use), then the core table over them.
+    RegisterManagedEngineAssemblyDescriptors(mono_orvane_register_image("OrvaneEngine.dll"));
+    {
+        CapturedLog missingCoreEntries;
+        ClearCoreScriptingClasses();
+        FillCoreScriptingClasses();
+    }
     ResetNetworkingForTests();
     RegisterNetworkingClasses();
     m_Identity = mono_orvane_class_for_cpp_type(typeid(NetworkIdentity));

@@ -1,0 +1,123 @@
+// The network manager's stored settings: what a scene or a prefab says of its manager, read when
+// the scene loads and written when the manager is copied.
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+#include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/UI/UIStoredFields.h"
+
+#include <cmath>
+
+namespace OrvaneEngine::Networking
+{
+namespace
+{
+constexpr int kSlotSize = int(sizeof(MonoObject*));
+
+MonoObject*& PrefabSlot(MonoArray* array, uintptr_t index)
+{
+    return *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, kSlotSize, index));
+}
+
+void Store(ScriptRef<MonoString>& stored, const std::string& text)
+{
+    stored = ScriptRef<MonoString>(mono_string_new_len(mono_domain_get(), text.data(), text.size()));
+}
+
+// An absent stored text keeps the constructor's value.
+void Load(const ScriptRef<MonoString>& stored, std::string& text)
+{
+    if (stored.Get() != nullptr)
+        text = stored->text;
+}
+
+MonoClass* GameObjectClass()
+{
+    return EngineClass("GameObject");
+}
+} // namespace
+
+void NetworkManager::OnBeforeSerialize()
+{
+    Store(m_StoredTexts.serverBindAddress, serverBindAddress);
+    Store(m_StoredTexts.networkAddress, networkAddress);
+    Store(m_StoredTexts.offlineScene, offlineScene);
+    Store(m_StoredTexts.onlineScene, onlineScene);
+    Store(m_StoredTexts.matchHost, matchHost);
+    Store(m_StoredTexts.matchName, matchName);
+    MonoClass* gameObject = GameObjectClass();
+    if (gameObject == nullptr)
+        return;
+    ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), gameObject, m_SpawnPrefabs.size()));
+    if (array.Get() == nullptr)
+        return;
+    for (size_t i = 0; i < m_SpawnPrefabs.size(); ++i)
+        mono_gc_wbarrier_set_arrayref(array.Get(), &PrefabSlot(array.Get(), i), m_SpawnPrefabs[i].GetWrapper());
+    m_StoredSpawnPrefabs = std::move(array);
+}
+
+void NetworkManager::OnAfterDeserialize()
+{
+    Load(m_StoredTexts.serverBindAddress, serverBindAddress);
+    Load(m_StoredTexts.networkAddress, networkAddress);
+    Load(m_StoredTexts.offlineScene, offlineScene);
+    Load(m_StoredTexts.onlineScene, onlineScene);
+    Load(m_StoredTexts.matchHost, matchHost);
+    Load(m_StoredTexts.matchName, matchName);
+    if (MonoArray* array = m_StoredSpawnPrefabs.Get())
+    {
+        m_SpawnPrefabs.clear();
+        m_SpawnPrefabs.reserve(size_t(array->length));
+        for (uintptr_t i = 0; i < array->length; ++i)
+            m_SpawnPrefabs.emplace_back(dynamic_cast<Object*>(PrefabSlot(array, i)));
+    }
+    // Values from outside: an unknown spawn method or level takes the default; the numeric
+    // ranges are clamped by OnValidate when the manager wakes.
+    bool repaired = UI::StoredRepair::InRange(playerSpawnMethod, PlayerSpawnMethod::Random,
+                                              PlayerSpawnMethod::RoundRobin, PlayerSpawnMethod::Random);
+    if (m_LogLevel < LogFilter::Dev || m_LogLevel > LogFilter::Fatal)
+    {
+        m_LogLevel = 2;
+        repaired = true;
+    }
+    if (!std::isfinite(maxDelay) || maxDelay < 0.0f)
+    {
+        maxDelay = kDefaultMaxDelay;
+        repaired = true;
+    }
+    UI::StoredRepair::Report(repaired, this);
+}
+
+void NetworkManager::RegisterStoredFields(ManagedClassBuilder& builder)
+{
+    // The prefab is stored in place: a game object reference is one counted script reference.
+    static_assert(sizeof(GameObjectRef) == sizeof(ScriptRef<Object>), "a reference is its one slot");
+    UI::StoredFields fields(builder);
+    fields.ReceiveLoads<NetworkManager>();
+    fields.Int("m_NetworkPort", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, networkPort));
+    fields.Bool("m_ServerBindToIP", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, serverBindToIP));
+    fields.String("m_ServerBindAddress", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredTexts.serverBindAddress));
+    fields.String("m_NetworkAddress", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredTexts.networkAddress));
+    fields.Bool("m_DontDestroyOnLoad", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, dontDestroyOnLoad));
+    fields.Bool("m_RunInBackground", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, runInBackground));
+    fields.Bool("m_ScriptCRCCheck", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, scriptCRCCheck));
+    fields.Float("m_MaxDelay", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, maxDelay));
+    fields.Int("m_LogLevel", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_LogLevel));
+    fields.Engine("m_PlayerPrefab", "GameObject", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, playerPrefab));
+    fields.Bool("m_AutoCreatePlayer", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, autoCreatePlayer));
+    fields.Int("m_PlayerSpawnMethod", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, playerSpawnMethod));
+    fields.String("m_OfflineScene", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredTexts.offlineScene));
+    fields.String("m_OnlineScene", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredTexts.onlineScene));
+    fields.EngineArray("m_SpawnPrefabs", "GameObject", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredSpawnPrefabs));
+    fields.Bool("m_CustomConfig", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, customConfig));
+    fields.Int("m_MaxConnections", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, maxConnections));
+    fields.Bool("m_UseWebSockets", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, useWebSockets));
+    fields.Bool("m_UseSimulator", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, useSimulator));
+    fields.Int("m_SimulatedLatency", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, simulatedLatency));
+    fields.Float("m_PacketLossPercentage", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, packetLossPercentage));
+    fields.String("m_MatchHost", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredTexts.matchHost));
+    fields.Int("m_MatchPort", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, matchPort));
+    fields.String("m_MatchName", ORVANE_SCRIPT_FIELD_OFFSET(NetworkManager, m_StoredTexts.matchName));
+}
+} // namespace OrvaneEngine::Networking
