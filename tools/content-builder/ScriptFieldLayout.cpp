@@ -163,6 +163,17 @@ bool AddField(TypeTree& tree, const TypeTreeIterator& parent, const std::string&
         AddNode(tree, parent, type.c_str(), name.c_str(), 4, kScriptFieldFlags);
         return true;
     }
+    // Unsigned script fields, as the engine lays them out: a byte is aligned after itself.
+    if (type == "byte")
+    {
+        AddNode(tree, parent, "UInt8", name.c_str(), 1, kScriptFieldFlags | kAlignBytesFlag);
+        return true;
+    }
+    if (type == "uint")
+    {
+        AddNode(tree, parent, "unsigned int", name.c_str(), 4, kScriptFieldFlags);
+        return true;
+    }
     if (type == "string")
     {
         TypeTreeIterator node = AddNode(tree, parent, "string", name.c_str(), -1, kScriptFieldFlags);

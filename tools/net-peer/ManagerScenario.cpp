@@ -2,8 +2,8 @@
 // it. The host's manager (online scene "NetArena", start positions handed out in turn) starts a
 // host; a client's manager starts a client of it. Both load the online scene before they become
 // ready; each player appears at its own start position. The scenes are the tool's own: "NetArena"
-// holds two start positions, at x = -2 and x = 2, made when its load is done, one frame after
-// it starts. Once a remote player exists the host changes to "NetArena" again, so every client
+// holds two start positions, at x = -2 and x = 2, and the scene object 1, made when its load is
+// done, one frame after it starts (the app's sample pack holds the same). Once a remote player exists the host changes to "NetArena" again, so every client
 // becomes not ready and loads it anew; when a client leaves, the host reports its destroyed
 // players. A flood client, once ready, asks for a player under every id from 0 to 40; the host
 // keeps at most 33 of them and reports how many it destroyed when the client goes.
@@ -81,6 +81,11 @@ struct ToolScenes
         Line("{\"event\":\"scene\",\"name\":\"" + name + "\"}");
         if (name != kOnlineScene)
             return;
+        // The arena's scene object, stored inactive as a built scene keeps it, until the
+        // server's spawn wakes it.
+        Testing::HeadlessNetworkWorld::Made beacon = world->MakeNetworked("Beacon", {});
+        beacon.identity->ForceSceneId(1);
+        beacon.gameObject.SetActive(false);
         for (float x : {-2.0f, 2.0f})
         {
             const std::string objectName = "Start" + std::to_string(made++);
