@@ -562,14 +562,20 @@ float4 AvatarQuatFromAngleVector(float4 a)
     return math::normalize(float4(t.x(), t.y(), t.z(), 1.0f));
 }
 
-bool AvatarFinite(float4 v)
+// A position or rotation a script set that the solve can use: finite lanes small enough to be
+// squared and summed in float (a goal at 1e30 would give infinite lengths and then NaN).
+bool AvatarUsable(float4 v)
 {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()) && std::isfinite(v.w());
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(v[i]) <= 1e15f))
+            return false;
+    return true;
 }
 
-bool AvatarFinite(const math::trsX& x)
+// And a rotation that has a direction to normalise.
+bool AvatarUsableGoal(const math::trsX& x)
 {
-    return AvatarFinite(x.t) && AvatarFinite(x.q) && AvatarFinite(x.s);
+    return AvatarUsable(x.t) && AvatarUsable(x.q) && float(math::dot(x.q, x.q)) > 1e-12f;
 }
 
 void AvatarClearIKWeights(human::HumanPose& pose)
@@ -742,16 +748,16 @@ void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput*, Avatar
     SkeletonPose* global = workspace->m_HumanGlobalPose;
 
     // What scripts set and cannot be used this pass is left out of it.
-    if (!AvatarFinite(pose.m_LookAtPosition))
+    if (!AvatarUsable(math::xyzOf(pose.m_LookAtPosition, float4::zero())))
         pose.m_LookAtWeight = float4::zero();
     bool active = false;
     for (int i = 0; i < 4; ++i)
         active = active || pose.m_LookAtWeight[i] > 0.0f;
     for (human::HumanGoal& g : pose.m_GoalArray)
     {
-        if (!AvatarFinite(g.m_X))
+        if (!AvatarUsableGoal(g.m_X))
             g.m_WeightT = g.m_WeightR = 0.0f;
-        if (!AvatarFinite(g.m_HintT))
+        if (!AvatarUsable(g.m_HintT))
             g.m_HintWeightT = 0.0f;
         active = active || g.m_WeightT > 0.0f || g.m_WeightR > 0.0f || g.m_HintWeightT > 0.0f;
     }
@@ -764,12 +770,14 @@ void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput*, Avatar
             pose.m_GoalArray[g].m_HintT = human::HumanGetHintPosition(human, global, human::Goal(g));
     if (active)
         human::FullBodySolve(human, &pose, local, global, workspace->m_HumanScratchPose);
-    // A foot goal that is not finite is not remembered: next frame's stabilisation starts from
+    // A foot goal that is not usable is not remembered: next frame's stabilisation starts from
     // the last usable one.
-    if (AvatarFinite(pose.m_GoalArray[0].m_X))
-        memory->m_LeftFootX = pose.m_GoalArray[0].m_X;
-    if (AvatarFinite(pose.m_GoalArray[1].m_X))
-        memory->m_RightFootX = pose.m_GoalArray[1].m_X;
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        const math::trsX& x = pose.m_GoalArray[g].m_X;
+        if (AvatarUsableGoal(x) && AvatarUsable(x.s))
+            (g == 0 ? memory->m_LeftFootX : memory->m_RightFootX) = x;
+    }
     AvatarClearIKWeights(pose);
 }
 

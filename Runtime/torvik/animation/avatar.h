@@ -178,8 +178,8 @@ void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput* input, A
                      AvatarMemory* memory, AvatarWorkspace* workspace);
 void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
                             AvatarMemory* memory, AvatarWorkspace* workspace, bool fromFullPose);
-// Goals and look-at come from scripts: a goal whose transform (or hint) is not finite, or a
-// look-at target that is not, takes no part in this pass.
+// Goals and look-at come from scripts: a goal whose position or rotation (or hint) is not finite
+// or beyond 1e15, or whose rotation is zero, and such a look-at target, take no part in this pass.
 void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
                       AvatarMemory* memory, AvatarWorkspace* workspace, bool computeHints);
 void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
