@@ -5,6 +5,7 @@
 #include "Runtime/torvik/human/retarget.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace torvik
 {

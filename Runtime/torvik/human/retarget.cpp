@@ -4,6 +4,7 @@
 #include "Runtime/torvik/human/humanpose.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace torvik
 {

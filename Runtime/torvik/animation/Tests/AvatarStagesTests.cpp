@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -205,9 +207,11 @@ TEST(AvatarStages, SetIKOnFeetEnablesHoldsAndSpacesTheFoot)
             const float4 turn = math::quatMul(math::quatConj(last[g].q), goal.m_X.q);
             EXPECT_NEAR(2.0f * std::atan2(std::fabs(turn.y()), std::fabs(turn.w())), c.expectedTurn, 2e-4f);
             if (c.stabilize)
+            {
                 EXPECT_TRUE(
                     SameBytes(g == 0 ? &s.memory->m_LeftFootX : &s.memory->m_RightFootX, &goal.m_X, sizeof(trsX)) ||
                     c.spacing != 0.0f);
+            }
             if (c.spacing != 0.0f)
             {
                 EXPECT_EQ(goal.m_X.t.y(), last[g].t.y());

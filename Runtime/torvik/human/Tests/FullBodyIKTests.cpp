@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -277,7 +279,9 @@ TEST(FullBodyIK, BodyAndHeadCorrectionsTakeTheirShares)
         const float4 turned = math::normalize(math::quatMul(s.Fresh()->m_X[n].q, math::quatConj(before.q)));
         EXPECT_LE(AngleDegrees(turned, expected), 0.01f);
         if (c.expectedWeight < 1.0f)
+        {
             EXPECT_GT(AngleDegrees(turned, full), 1.0f);
+        }
     }
 }
 
