@@ -801,6 +801,28 @@ math::trsX AffineToTrs(const math::affineX& a)
             float4(float(math::dot3(c0, x)), float(math::dot3(c1, y)), float(math::dot3(c2, z)), 1.0f)};
 }
 
+namespace
+{
+// The final human-skeleton pose g into the avatar's output pose o (trs or affine), node 0 holding
+// the avatar transform; toTrs reads one of o's transforms as a trs.
+template<class T, class ToTrs>
+void AvatarWriteOutputPose(const AvatarConstant& constant, SkeletonPose* g, skeleton::SkeletonPoseT<T>* o,
+                           const T& avatarX, int32_t r, ToTrs toTrs)
+{
+    const Skeleton* humanSkeleton = constant.m_Human->m_Skeleton.Get();
+    const Skeleton* avatarSkeleton = constant.m_AvatarSkeleton.Get();
+    skeleton::SkeletonPoseCopy(constant.m_AvatarSkeletonPose.Get(), o);
+    o->m_X[0] = avatarX;
+    skeleton::SkeletonPoseComputeGlobal(humanSkeleton, g, g, 1, 1);
+    skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, o, o, r, 0);
+    g->m_X[0] = toTrs(o->m_X[r]);
+    skeleton::SkeletonPoseComputeLocal(avatarSkeleton, o, o, r, 0);
+    skeleton::SkeletonPoseComputeLocal(humanSkeleton, g, g, 1, 1);
+    g->m_X[0] = toTrs(o->m_X[r]);
+    skeleton::SkeletonPoseCopy(g, o, constant.m_HumanSkeletonIndexCount, constant.m_HumanSkeletonIndexArray.Get());
+}
+} // namespace
+
 void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput*, AvatarOutput* output, AvatarMemory* memory,
                        AvatarWorkspace* workspace)
 {
@@ -814,36 +836,17 @@ void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput*, Avata
     human::TwistSolve(human, g, workspace->m_HumanScratchPose);
     const uint32_t count = constant->m_HumanSkeletonIndexCount;
     const int32_t* index = constant->m_HumanSkeletonIndexArray.Get();
-    if (avatarSkeleton == nullptr || count == 0 || index == nullptr || humanSkeleton->m_Count < 2)
+    if (avatarSkeleton == nullptr || constant->m_AvatarSkeletonPose.IsNull() || count == 0 || index == nullptr ||
+        humanSkeleton->m_Count < 2)
         return;
     const int32_t r = index[0];
 
     // The hips keep their world placement under the avatar's own nodes above the human skeleton,
     // which keep their reference transforms.
     if (SkeletonPose* o = output->m_SkeletonPoseOutput)
-    {
-        skeleton::SkeletonPoseCopy(constant->m_AvatarSkeletonPose.Get(), o);
-        o->m_X[0] = memory->m_AvatarX;
-        skeleton::SkeletonPoseComputeGlobal(humanSkeleton, g, g, 1, 1);
-        skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, o, o, r, 0);
-        g->m_X[0] = o->m_X[r];
-        skeleton::SkeletonPoseComputeLocal(avatarSkeleton, o, o, r, 0);
-        skeleton::SkeletonPoseComputeLocal(humanSkeleton, g, g, 1, 1);
-        g->m_X[0] = o->m_X[r];
-        skeleton::SkeletonPoseCopy(g, o, count, index);
-    }
+        AvatarWriteOutputPose(*constant, g, o, memory->m_AvatarX, r, [](const math::trsX& x) { return x; });
     else if (skeleton::SkeletonPoseAffine* a = output->m_AffinePoseOutput)
-    {
-        skeleton::SkeletonPoseCopy(constant->m_AvatarSkeletonPose.Get(), a);
-        a->m_X[0] = math::trsToAffine(memory->m_AvatarX);
-        skeleton::SkeletonPoseComputeGlobal(humanSkeleton, g, g, 1, 1);
-        skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, a, a, r, 0);
-        g->m_X[0] = AffineToTrs(a->m_X[r]);
-        skeleton::SkeletonPoseComputeLocal(avatarSkeleton, a, a, r, 0);
-        skeleton::SkeletonPoseComputeLocal(humanSkeleton, g, g, 1, 1);
-        g->m_X[0] = AffineToTrs(a->m_X[r]);
-        skeleton::SkeletonPoseCopy(g, a, count, index);
-    }
+        AvatarWriteOutputPose(*constant, g, a, math::trsToAffine(memory->m_AvatarX), r, AffineToTrs);
 }
 } // namespace animation
 } // namespace torvik

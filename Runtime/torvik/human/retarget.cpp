@@ -66,6 +66,21 @@ float GoalFootHeight(const Human* human, int32_t goal)
 {
     return GetAxes(human, goal == kLeftFootGoal ? kLeftFoot : kRightFoot).m_Length;
 }
+
+// After the lower bone's local rotation changed (its chain rotation in the scratch pose already
+// recomputed): the upper bone turns so the lower one regains lowerInChain relative to the chain's
+// parent, then points as upperBefore did, what differs staying as twist about its axis; the lower
+// bone's local rotation takes up the rest.
+void RestoreLowerInChain(const skeleton::Skeleton* s, SkeletonPose* localPose, SkeletonPose* chainScratchPose,
+                         int32_t upper, int32_t lower, float4 lowerInChain, float4 upperBefore)
+{
+    const float4 p = math::quatMul(lowerInChain, math::quatConj(chainScratchPose->m_X[lower].q));
+    localPose->m_X[upper].q = math::normalize(math::quatMul(p, localPose->m_X[upper].q));
+    skeleton::SkeletonAlign(s, upperBefore, localPose->m_X[upper].q, upper);
+    skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, lower, upper);
+    chainScratchPose->m_X[lower].q = lowerInChain;
+    skeleton::SkeletonPoseComputeLocalQ(s, chainScratchPose, localPose, lower, lower);
+}
 } // namespace
 
 void HumanAlignSkeletonPose(const Human* human, const SkeletonPose* referenceGlobalPose, HumanPose* scratchPose,
@@ -120,15 +135,8 @@ void HumanFixMidDoF(const Human* human, SkeletonPose* localPose, SkeletonPose* c
         if (error < 10.0f * toleranceDegrees && error > previous)
             break;
         localPose->m_X[nm].q = JointFromAxisFrame(axes, float4(t.tx, t.tx * t.sz, t.sz, 1.0f));
-        // The whole chain turns so the middle bone regains its orientation relative to the parent.
         skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, nm, nm);
-        const float4 p = math::quatMul(g0, math::quatConj(chainScratchPose->m_X[nm].q));
-        localPose->m_X[nu].q = math::normalize(math::quatMul(p, localPose->m_X[nu].q));
-        // The top bone points as before; what differs stays as twist about its axis.
-        skeleton::SkeletonAlign(s, u0, localPose->m_X[nu].q, nu);
-        skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, nm, nu);
-        chainScratchPose->m_X[nm].q = g0;
-        skeleton::SkeletonPoseComputeLocalQ(s, chainScratchPose, localPose, nm, nm);
+        RestoreLowerInChain(s, localPose, chainScratchPose, nu, nm, g0, u0);
         previous = error;
     }
 }
@@ -169,12 +177,7 @@ void HumanFixEndDoF(const Human* human, SkeletonPose* localPose, SkeletonPose* c
             localPose->m_X[ne].q = JointFromAxisFrame(axes, float4(0.0f, t.sy, t.sz, 1.0f));
             skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, ne, ne);
         }
-        const float4 p = math::quatMul(g0, math::quatConj(chainScratchPose->m_X[ne].q));
-        localPose->m_X[nm].q = math::normalize(math::quatMul(p, localPose->m_X[nm].q));
-        skeleton::SkeletonAlign(s, m0, localPose->m_X[nm].q, nm);
-        skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, ne, nm);
-        chainScratchPose->m_X[ne].q = g0;
-        skeleton::SkeletonPoseComputeLocalQ(s, chainScratchPose, localPose, ne, ne);
+        RestoreLowerInChain(s, localPose, chainScratchPose, nm, ne, g0, m0);
         previous = error;
     }
 }

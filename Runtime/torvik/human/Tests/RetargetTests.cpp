@@ -1,3 +1,4 @@
+#include "Runtime/Math/Simd/Testing/Float4Assertions.h"
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
@@ -17,20 +18,12 @@ namespace
 {
 using math::float4;
 using math::trsX;
+using math_testing::AngleDegrees;
 using torvik::skeleton::SkeletonPose;
 using torvik_testing::BuildHumanForRig;
 using torvik_testing::HumanoidRig;
 using torvik_testing::HumanoidRigOptions;
 namespace h = torvik::human;
-
-// The angle between two rotations in degrees, sign-blind (through the relative rotation's
-// vector part, which keeps small angles exact).
-float AngleDegrees(float4 a, float4 b)
-{
-    const float4 d = math::quatMul(math::quatConj(math::normalize(a)), math::normalize(b));
-    const double v = std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y() + double(d.z()) * d.z());
-    return float(2.0 * std::atan2(v, std::fabs(double(d.w()))) * 57.29577951308232);
-}
 
 // The twist HumanFixEndDoF measures on a bone, in degrees.
 float Twist(const torvik::human::Human* human, const SkeletonPose* local, int32_t bone)
