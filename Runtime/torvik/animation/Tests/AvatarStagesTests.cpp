@@ -152,6 +152,7 @@ TEST(AvatarStages, SetIKOnFeetEnablesHoldsAndSpacesTheFoot)
         float4 moveT;      // of this frame's goal against last frame's, in the foot's frame
         float turnRadians; // about the foot's y axis
         float expectedMoveT, expectedTurn;
+        float footScale = 1.0f; // of last frame's foot transform
     };
     const float dt = 1.0f / 30.0f;
     const float4 step(0.0f, 0.0f, 0.01f, 0.0f);
@@ -166,6 +167,10 @@ TEST(AvatarStages, SetIKOnFeetEnablesHoldsAndSpacesTheFoot)
         {"0.5 rad/s allowed: the foot turns 0.5 dt", true, dt, 0.0f, 0.5f, 0.0f, float4::zero(), 0.1f, 0.0f, 0.5f * dt},
         {"zero delta time: no movement at all", true, 0.0f, 5.0f, 5.0f, 0.0f, step, 0.1f, 0.0f, 0.0f},
         {"spacing moves the feet apart horizontally", false, dt, 0.0f, 0.0f, 0.05f, float4::zero(), 0.0f, 0.0f, 0.0f},
+        // Measured in the foot's scale and applied back through it: the move is the world's.
+        {"a foot of scale 2 keeps a slow move", true, dt, 0.2f, 0.0f, 0.0f, step, 0.0f, 0.01f, 0.0f, 2.0f},
+        {"a foot of scale 2 is held to 0.2 dt", true, dt, 0.2f, 0.0f, 0.0f, step * float1(3.0f), 0.0f, 0.4f * dt, 0.0f,
+         2.0f},
     };
     for (const Case& c : cases)
     {
@@ -184,7 +189,7 @@ TEST(AvatarStages, SetIKOnFeetEnablesHoldsAndSpacesTheFoot)
         {
             // Last frame's feet turned a little, so frames and the world differ.
             last[g] = {s.Goal(g).m_X.t, math::normalize(float4(0.0f, 0.3f, 0.0f, 1.0f)),
-                       float4(1.0f, 1.0f, 1.0f, 1.0f)};
+                       float4(c.footScale, c.footScale, c.footScale, 1.0f)};
             const float half = c.turnRadians * 0.5f;
             s.Goal(g).m_X.t = last[g].t + math::quatMulVec(last[g].q, c.moveT);
             s.Goal(g).m_X.q = math::quatMul(last[g].q, float4(0.0f, std::sin(half), 0.0f, std::cos(half)));
