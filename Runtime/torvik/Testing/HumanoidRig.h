@@ -6,6 +6,7 @@
 #include "Runtime/torvik/generic/crc32.h"
 #include "Runtime/torvik/human/humanbuild.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,21 @@ struct HumanoidRigOptions
     bool jaw = true;
     bool fingers = true;
     bool rollBones = false; // a roll bone between each upper and lower arm
+    // Proportions: arms stretched beyond the upper-arm joint, legs shortened below the hips (the
+    // body lowered with them, so the feet stay on the ground), then the whole rig scaled.
+    float armLength = 1.0f;
+    float legLength = 1.0f;
+    float size = 1.0f;
 };
+
+// A second character for retargeting between different bodies: long arms, short legs, twice the size.
+inline HumanoidRigOptions SecondProportions(HumanoidRigOptions options = HumanoidRigOptions())
+{
+    options.armLength = 1.3f;
+    options.legLength = 0.8f;
+    options.size = 2.0f;
+    return options;
+}
 
 class HumanoidRig
 {
@@ -58,21 +73,27 @@ public:
             const std::string name = left ? "Left" : "Right";
             const int32_t o = left ? 0 : 1;
             int32_t parent = hips;
+            m_Part = kLeg;
             parent = Add(name + "UpperLeg", parent, sx * 0.1f, 0.95f, 0, h::kLeftUpperLeg + o);
             parent = Add(name + "LowerLeg", parent, sx * 0.1f, 0.52f, 0.01f, h::kLeftLowerLeg + o);
             parent = Add(name + "Foot", parent, sx * 0.1f, 0.08f, 0, h::kLeftFoot + o);
             if (options.toes)
                 Add(name + "Toes", parent, sx * 0.1f, 0.02f, 0.12f, h::kLeftToes + o);
+            m_Part = kBody;
             parent = armParent;
             if (options.shoulders)
                 parent = Add(name + "Shoulder", parent, sx * 0.05f, 1.45f, 0, h::kLeftShoulder + o);
             parent = Add(name + "UpperArm", parent, sx * 0.18f, 1.45f, 0, h::kLeftUpperArm + o);
+            m_Part = kArm;
             if (options.rollBones)
                 parent = Add(name + "ArmRoll", parent, sx * 0.31f, 1.45f, 0, -1);
             parent = Add(name + "LowerArm", parent, sx * 0.45f, 1.45f, 0, h::kLeftLowerArm + o);
             const int32_t handNodeIndex = Add(name + "Hand", parent, sx * 0.7f, 1.45f, 0, h::kLeftHand + o);
             if (!options.fingers)
+            {
+                m_Part = kBody;
                 continue;
+            }
             for (int32_t f = 0; f < torvik::hand::kLastFinger; ++f)
             {
                 // The thumb leaves forward and down, the long fingers side by side along the arm.
@@ -89,6 +110,7 @@ public:
                         z += 0.015f;
                 }
             }
+            m_Part = kBody;
         }
 
         const int32_t count = int32_t(m_Parents.size());
@@ -128,14 +150,28 @@ private:
         m_Parents.push_back(parent);
         m_Names.push_back(name);
         m_Paths.push_back(parent < 0 ? name : m_Paths[size_t(parent)] + "/" + name);
-        m_Positions.push_back(math::float4(x, y, z, 0.0f));
+        const HumanoidRigOptions& o = m_Options;
+        if (m_Part == kArm && o.armLength != 1.0f)
+            x = (x < 0.0f ? -1.0f : 1.0f) * (0.18f + (std::fabs(x) - 0.18f) * o.armLength);
+        if (m_Part == kLeg)
+            y *= o.legLength;
+        else if (parent >= 0)
+            y -= 0.95f * (1.0f - o.legLength);
+        m_Positions.push_back(math::float4(x * o.size, y * o.size, z * o.size, 0.0f));
         m_HasAxes.push_back(humanBone >= 0);
         if (humanBone >= 0)
             humanNode[humanBone] = index;
         return index;
     }
 
+    enum Part
+    {
+        kBody,
+        kArm,
+        kLeg
+    };
     HumanoidRigOptions m_Options;
+    Part m_Part = kBody;
     std::vector<int32_t> m_Parents;
     std::vector<std::string> m_Names, m_Paths;
     std::vector<math::float4> m_Positions;

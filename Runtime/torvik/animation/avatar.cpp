@@ -1,12 +1,19 @@
 #include "Runtime/torvik/animation/avatar.h"
 
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Math/Simd/approx.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/human/fullbodyik.h"
 #include "Runtime/torvik/human/humanbuild.h"
+#include "Runtime/torvik/human/retarget.h"
+#include "Runtime/torvik/human/twistsolve.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -497,6 +504,349 @@ void ValueFromSkeletonPose(const Skeleton& chain, const SkeletonPose& pose, cons
                            const int32_t* indexArray, ValueArray& values, int32_t index, int32_t stop)
 {
     ForChain(chain, index, stop, [&](int32_t i) { WriteValues(pose.m_X[i], map[indexArray[i]], values); });
+}
+// ---- evaluation stages ----
+namespace
+{
+bool AvatarStagesRun(const AvatarConstant* constant)
+{
+    return constant != nullptr && AvatarIsHuman(*constant);
+}
+
+math::trsX AvatarCompose(const math::trsX& a, const math::trsX& b)
+{
+    return {a.t + math::quatMulVec(a.q, a.s * b.t), math::normalize(math::quatMul(a.q, b.q)), a.s * b.s};
+}
+
+float4 AvatarPoint(const math::trsX& x, float4 p)
+{
+    return x.t + math::quatMulVec(x.q, x.s * p);
+}
+
+float4 AvatarInversePoint(const math::trsX& x, float4 p)
+{
+    return math::quatMulVec(math::quatConj(x.q), p - x.t) / x.s;
+}
+
+float4 AvatarLerp(float4 a, float4 b, float w)
+{
+    return a + (b - a) * float1(w);
+}
+
+float AvatarLength4(float4 v)
+{
+    return std::sqrt(float(math::dot(v, v)));
+}
+
+// 2·atan of each vector lane over w (w taken as 1e-6 when exactly 0).
+float4 AvatarAngleVector(float4 q)
+{
+    const float w = q.w() == 0.0f ? 0.000001f : q.w();
+    return float4(2.0f * std::atan(q.x() / w), 2.0f * std::atan(q.y() / w), 2.0f * std::atan(q.z() / w), 0.0f);
+}
+
+// Each lane wrapped into [-pi, pi) with its sign, halved and clamped below a quarter turn, then
+// the tangents through the runtime's polynomial sine and cosine.
+float4 AvatarQuatFromAngleVector(float4 a)
+{
+    const float kPi = 3.14159274f, kTwoPi = 6.28318548f;
+    float h[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const float v = a[i];
+        const float wrapped = std::copysign(std::fmod(std::fabs(v) + kPi, kTwoPi) - kPi, v);
+        h[i] = std::min(1.5707954f, std::max(-1.5707954f, wrapped * 0.5f));
+    }
+    float4 sine, cosine;
+    math::sincosa(float4(h[0], h[1], h[2], 0.0f), sine, cosine);
+    const float4 t = sine / cosine;
+    return math::normalize(float4(t.x(), t.y(), t.z(), 1.0f));
+}
+
+// A position or rotation a script set that the solve can use: finite lanes small enough to be
+// squared and summed in float (a goal at 1e30 would give infinite lengths and then NaN).
+bool AvatarUsable(float4 v)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(v[i]) <= 1e15f))
+            return false;
+    return true;
+}
+
+// And a rotation that has a direction to normalise.
+bool AvatarUsableGoal(const math::trsX& x)
+{
+    return AvatarUsable(x.t) && AvatarUsable(x.q) && float(math::dot(x.q, x.q)) > 1e-12f;
+}
+
+void AvatarClearIKWeights(human::HumanPose& pose)
+{
+    for (human::HumanGoal& g : pose.m_GoalArray)
+        g.m_WeightT = g.m_WeightR = g.m_HintWeightT = 0.0f;
+    pose.m_LookAtWeight = float4::zero();
+}
+} // namespace
+
+void EvaluateAvatarDX(const ControllerBindingConstant* binding, const AvatarInput* input, AvatarMemory* memory,
+                      AvatarWorkspace* workspace, AvatarOutput* output)
+{
+    const AvatarConstant* constant = binding == nullptr ? nullptr : binding->avatar;
+    if (!AvatarStagesRun(constant))
+        return;
+    MotionOutput& mo = *output->m_MotionOutput;
+    const human::HumanPose& pose = *output->m_HumanPose;
+    math::trsX d = MotionOutputGetDeltaTransform(&mo);
+
+    // Where each foot goal of this frame lands, seen from the same foot at the previous time.
+    const float4 left = AvatarInversePoint(mo.m_PrevLeftFootX, AvatarPoint(d, pose.m_GoalArray[0].m_X.t));
+    const float4 right = AvatarInversePoint(mo.m_PrevRightFootX, AvatarPoint(d, pose.m_GoalArray[1].m_X.t));
+    float vl = 0.0f, vr = 0.0f;
+    if (mo.m_DeltaTime != 0.0f)
+    {
+        vl = AvatarLength4(left) / mo.m_DeltaTime;
+        vr = AvatarLength4(right) / mo.m_DeltaTime;
+    }
+
+    // The body moves so the pivot of last frame stays planted (horizontally).
+    if (!memory->m_FirstEval)
+    {
+        const float4 previous = AvatarLerp(mo.m_PrevLeftFootX.t, mo.m_PrevRightFootX.t, memory->m_PivotWeight);
+        const float4 off = memory->m_Pivot - previous;
+        const float k = input->m_FeetPivotActive * mo.m_FeetPivotWeight;
+        const float4 v(k * off.x(), 0.0f, k * off.z(), off.w());
+        d.t = d.t + math::quatMulVec(d.q, d.s * v);
+        MotionOutputSetDeltaPosition(&mo, d.t);
+    }
+
+    // The faster the left foot moves, the closer the pivot lies to the right foot.
+    const float sum = vl + vr;
+    float w = 0.5f;
+    if (sum > 0.0f)
+    {
+        const float r = std::min(1.0f, std::max(0.0f, vl / sum));
+        w = 0.5f + (r - 0.5f) * mo.m_FeetPivotWeight;
+    }
+    memory->m_PivotWeight = w;
+    memory->m_Pivot = AvatarLerp(pose.m_GoalArray[0].m_X.t, pose.m_GoalArray[1].m_X.t, w);
+    const math::trsX scaled = {d.t * float1(constant->m_Human->m_Scale), d.q, d.s};
+    workspace->m_NextAvatarX = AvatarCompose(memory->m_AvatarX, scaled);
+}
+
+void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput*, AvatarOutput* output, AvatarMemory* memory,
+                     AvatarWorkspace*)
+{
+    if (output->m_MotionOutput == nullptr)
+        return;
+    math::trsX d = MotionOutputGetDeltaTransform(output->m_MotionOutput);
+    if (AvatarStagesRun(constant))
+        d.t = d.t * float1(constant->m_Human->m_Scale);
+    memory->m_AvatarX = AvatarCompose(memory->m_AvatarX, d);
+}
+
+void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                 AvatarWorkspace& workspace, AvatarOutput& output)
+{
+    const math::trsX& m = memory.m_AvatarX;
+    const math::trsX& next = workspace.m_NextAvatarX;
+    const float dt = input.m_DeltaTime;
+    const human::Human& human = *constant.m_Human;
+    const MotionOutput& mo = *output.m_MotionOutput;
+    // No speed is formed from a zero (or negative) delta time: then no foot may move.
+    float bodySpeed = 0.0f, turnSpeed = 0.0f;
+    if (dt > 0.0f)
+    {
+        const float4 inverse = math::quatConj(m.q);
+        bodySpeed = float(math::length3(math::quatMulVec(inverse, next.t - m.t))) / dt;
+        turnSpeed = float(math::length3(AvatarAngleVector(math::normalize(math::quatMul(inverse, next.q))))) / dt;
+    }
+    human::HumanGoal& g = output.m_HumanPose->m_GoalArray[left ? 0 : 1];
+    g.m_WeightT = 1.0f;
+    g.m_WeightR = 1.0f;
+
+    if (input.m_StabilizeFeet && !memory.m_FirstEval)
+    {
+        math::trsX& f = left ? memory.m_LeftFootX : memory.m_RightFootX;
+        // Measured in the foot's own frame and scale, applied back through them, so both ends
+        // agree for any avatar scale.
+        float4 dT = math::quatMulVec(math::quatConj(f.q), g.m_X.t - f.t) / f.s;
+        float4 dQ = math::normalize(math::quatMul(math::quatConj(f.q), g.m_X.q));
+        if (!(dt > 0.0f))
+        {
+            dT = float4::zero();
+            dQ = math::quatIdentity();
+        }
+        else
+        {
+            const float lengthT = float(math::length3(dT));
+            if (lengthT > 0.0f)
+            {
+                const float fs = lengthT / dt;
+                float allowed = bodySpeed + (left ? mo.m_LeftFootSpeedT : mo.m_RightFootSpeedT);
+                if (!(allowed > 0.1f))
+                    allowed = 0.0f;
+                if (allowed > 1.0f)
+                    allowed = 2.0f * allowed;
+                dT = dT * float1(std::min(allowed, fs) / fs);
+            }
+            float4 a = AvatarAngleVector(dQ);
+            const float lengthQ = float(math::length3(a));
+            if (lengthQ > 0.0f)
+            {
+                const float as = lengthQ / dt;
+                float allowed = turnSpeed + (left ? mo.m_LeftFootSpeedQ : mo.m_RightFootSpeedQ);
+                if (!(allowed > 0.174533f))
+                    allowed = 0.0f;
+                if (allowed > 1.74533f)
+                    allowed = 2.0f * allowed;
+                a = a * float1(std::min(allowed, as) / as);
+                dQ = AvatarQuatFromAngleVector(a);
+            }
+        }
+        f.t = f.t + math::quatMulVec(f.q, f.s * dT);
+        f.q = math::normalize(math::quatMul(f.q, dQ));
+        g.m_X = f;
+    }
+
+    // Feet spacing, horizontally along each foot's own side axis.
+    const float k = (left ? -1.0f : 1.0f) * human.m_Scale * human.m_FeetSpacing;
+    const float4 v = math::quatMulVec(g.m_X.q, float4(k, 0.0f, 0.0f, 0.0f));
+    g.m_X.t = float4(g.m_X.t.x() + m.s.x() * v.x(), g.m_X.t.y(), g.m_X.t.z() + m.s.z() * v.z(), g.m_X.t.w());
+}
+
+void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
+                            AvatarMemory* memory, AvatarWorkspace* workspace, bool fromFullPose)
+{
+    if (!AvatarStagesRun(constant))
+        return;
+    const math::trsX x = memory->m_AvatarX;
+    human::HumanPose muscles;
+    const human::HumanPose* musclePose = nullptr;
+    if (fromFullPose)
+        human::HumanPoseCopy(*output->m_BaseHumanPose, *output->m_HumanPose, false);
+    else
+    {
+        human::HumanPoseCopy(muscles, *output->m_HumanPose, false);
+        musclePose = &muscles;
+    }
+    human::RetargetTo(constant->m_Human.Get(), output->m_BaseHumanPose, musclePose, x, output->m_HumanPose,
+                      workspace->m_HumanLocalPose, workspace->m_HumanGlobalPose);
+    AvatarClearIKWeights(*output->m_HumanPose);
+    if (input->m_IKOnFeet)
+    {
+        SetIKOnFeet(true, *constant, *input, *memory, *workspace, *output);
+        SetIKOnFeet(false, *constant, *input, *memory, *workspace, *output);
+    }
+}
+
+void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput*, AvatarOutput* output, AvatarMemory* memory,
+                      AvatarWorkspace* workspace, bool computeHints)
+{
+    if (!AvatarStagesRun(constant))
+        return;
+    const human::Human* human = constant->m_Human.Get();
+    human::HumanPose& pose = *output->m_HumanPose;
+    SkeletonPose* local = workspace->m_HumanLocalPose;
+    SkeletonPose* global = workspace->m_HumanGlobalPose;
+
+    // What scripts set and cannot be used this pass is left out of it.
+    if (!AvatarUsable(math::xyzOf(pose.m_LookAtPosition, float4::zero())))
+        pose.m_LookAtWeight = float4::zero();
+    bool active = false;
+    for (int i = 0; i < 4; ++i)
+        active = active || pose.m_LookAtWeight[i] > 0.0f;
+    for (human::HumanGoal& g : pose.m_GoalArray)
+    {
+        if (!AvatarUsableGoal(g.m_X))
+            g.m_WeightT = g.m_WeightR = 0.0f;
+        if (!AvatarUsable(g.m_HintT))
+            g.m_HintWeightT = 0.0f;
+        active = active || g.m_WeightT > 0.0f || g.m_WeightR > 0.0f || g.m_HintWeightT > 0.0f;
+    }
+
+    local->m_X[0] = pose.m_RootX;
+    if (active || computeHints)
+        skeleton::SkeletonPoseComputeGlobal(human->m_Skeleton.Get(), local, global);
+    if (computeHints)
+        for (int32_t g = 0; g < human::kLastGoal; ++g)
+            pose.m_GoalArray[g].m_HintT = human::HumanGetHintPosition(human, global, human::Goal(g));
+    if (active)
+        human::FullBodySolve(human, &pose, local, global, workspace->m_HumanScratchPose);
+    // A foot goal that is not usable is not remembered: next frame's stabilisation starts from
+    // the last usable one.
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        const math::trsX& x = pose.m_GoalArray[g].m_X;
+        if (AvatarUsableGoal(x) && AvatarUsable(x.s))
+            (g == 0 ? memory->m_LeftFootX : memory->m_RightFootX) = x;
+    }
+    AvatarClearIKWeights(pose);
+}
+
+math::trsX AffineToTrs(const math::affineX& a)
+{
+    const float4 c0 = math::xyzOf(a.m[0], float4::zero()), c1 = math::xyzOf(a.m[1], float4::zero());
+    const float4 c2 = math::xyzOf(a.m[2], float4::zero());
+    const float l0 = float(math::length3(c0));
+    const float4 c1p = c1 - c0 * math::dot3(c0, c1);
+    const float l1 = float(math::length3(c1p));
+    float4 x(1.0f, 0.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f, 0.0f);
+    if (l0 > 0.000001f && l1 > 0.000001f)
+    {
+        x = c0 / float1(l0);
+        y = c1p / float1(l1);
+    }
+    const float4 z = math::xyzOf(math::cross(x, y), float4::zero());
+    const float4 q = math::normalize(math::matrixToQuat(x, y, z));
+    return {float4(a.t.x(), a.t.y(), a.t.z(), 0.0f), q,
+            float4(float(math::dot3(c0, x)), float(math::dot3(c1, y)), float(math::dot3(c2, z)), 1.0f)};
+}
+
+namespace
+{
+// The final human-skeleton pose g into the avatar's output pose o (trs or affine), node 0 holding
+// the avatar transform; toTrs reads one of o's transforms as a trs.
+template<class T, class ToTrs>
+void AvatarWriteOutputPose(const AvatarConstant& constant, SkeletonPose* g, skeleton::SkeletonPoseT<T>* o,
+                           const T& avatarX, int32_t r, ToTrs toTrs)
+{
+    const Skeleton* humanSkeleton = constant.m_Human->m_Skeleton.Get();
+    const Skeleton* avatarSkeleton = constant.m_AvatarSkeleton.Get();
+    skeleton::SkeletonPoseCopy(constant.m_AvatarSkeletonPose.Get(), o);
+    o->m_X[0] = avatarX;
+    skeleton::SkeletonPoseComputeGlobal(humanSkeleton, g, g, 1, 1);
+    skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, o, o, r, 0);
+    g->m_X[0] = toTrs(o->m_X[r]);
+    skeleton::SkeletonPoseComputeLocal(avatarSkeleton, o, o, r, 0);
+    skeleton::SkeletonPoseComputeLocal(humanSkeleton, g, g, 1, 1);
+    g->m_X[0] = toTrs(o->m_X[r]);
+    skeleton::SkeletonPoseCopy(g, o, constant.m_HumanSkeletonIndexCount, constant.m_HumanSkeletonIndexArray.Get());
+}
+} // namespace
+
+void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput*, AvatarOutput* output, AvatarMemory* memory,
+                       AvatarWorkspace* workspace)
+{
+    if (!AvatarStagesRun(constant))
+        return;
+    const human::Human* human = constant->m_Human.Get();
+    const Skeleton* humanSkeleton = human->m_Skeleton.Get();
+    const Skeleton* avatarSkeleton = constant->m_AvatarSkeleton.Get();
+    SkeletonPose* g = workspace->m_HumanGlobalPose;
+    skeleton::SkeletonPoseCopy(workspace->m_HumanLocalPose, g);
+    human::TwistSolve(human, g, workspace->m_HumanScratchPose);
+    const uint32_t count = constant->m_HumanSkeletonIndexCount;
+    const int32_t* index = constant->m_HumanSkeletonIndexArray.Get();
+    if (avatarSkeleton == nullptr || constant->m_AvatarSkeletonPose.IsNull() || count == 0 || index == nullptr ||
+        humanSkeleton->m_Count < 2)
+        return;
+    const int32_t r = index[0];
+
+    // The hips keep their world placement under the avatar's own nodes above the human skeleton,
+    // which keep their reference transforms.
+    if (SkeletonPose* o = output->m_SkeletonPoseOutput)
+        AvatarWriteOutputPose(*constant, g, o, memory->m_AvatarX, r, [](const math::trsX& x) { return x; });
+    else if (skeleton::SkeletonPoseAffine* a = output->m_AffinePoseOutput)
+        AvatarWriteOutputPose(*constant, g, a, math::trsToAffine(memory->m_AvatarX), r, AffineToTrs);
 }
 } // namespace animation
 } // namespace torvik

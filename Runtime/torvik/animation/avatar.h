@@ -18,6 +18,7 @@ struct Human;
 
 namespace animation
 {
+struct ControllerBindingConstant;
 struct ClipBindings;
 struct ClipMuscleConstant;
 struct ClipOutput;
@@ -164,5 +165,31 @@ void ValueFromSkeletonPose(const skeleton::Skeleton& skeleton, const skeleton::S
 void ValueFromSkeletonPose(const skeleton::Skeleton& chain, const skeleton::SkeletonPose& pose,
                            const SkeletonTQSMap* map, const int32_t* indexArray, ValueArray& values, int32_t index,
                            int32_t stop);
+
+// ---- evaluation stages ----
+// One frame of an avatar, in this order: DX (feet pivot and the look-ahead transform), the
+// animator's root-motion handling, X (root motion integrated), Retarget (the human pose on the
+// character, feet goals placed), the scripts' IK callbacks, IK, End (twist and the output pose).
+// Each stage touches only the records of one avatar, so avatars run on any thread; every stage
+// but X returns at once for a generic avatar. Nothing is allocated and nothing reported.
+void EvaluateAvatarDX(const ControllerBindingConstant* binding, const AvatarInput* input, AvatarMemory* memory,
+                      AvatarWorkspace* workspace, AvatarOutput* output);
+void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
+                     AvatarMemory* memory, AvatarWorkspace* workspace);
+void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
+                            AvatarMemory* memory, AvatarWorkspace* workspace, bool fromFullPose);
+// Goals and look-at come from scripts: a goal whose position or rotation (or hint) is not finite
+// or beyond 1e15, or whose rotation is zero, and such a look-at target, take no part in this pass.
+void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
+                      AvatarMemory* memory, AvatarWorkspace* workspace, bool computeHints);
+void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
+                       AvatarMemory* memory, AvatarWorkspace* workspace);
+// One foot goal enabled, held near last frame's goal as the body's and the clip's speeds allow,
+// and spaced sideways.
+void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                 AvatarWorkspace& workspace, AvatarOutput& output);
+
+// An affine transform's translation, rotation and column scales (orthonormalised x then y).
+math::trsX AffineToTrs(const math::affineX& x);
 } // namespace animation
 } // namespace torvik
