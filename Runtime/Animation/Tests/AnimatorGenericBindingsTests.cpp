@@ -9,10 +9,9 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/BindingScene.h"
+#include "Runtime/Animation/Testing/BindingScriptTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -161,14 +160,12 @@ struct HandAvatar
     std::vector<uint32_t> names;
 };
 
-class AnimatorBindingsTest : public BehaviourScriptTesting::BehaviourScriptTest
+class AnimatorBindingsTest : public BindingScriptTesting::BindingScriptTest
 {
 protected:
     void SetUp() override
     {
-        SetIAnimation(&m_Interface);
-        BehaviourScriptTest::SetUp();
-        SetGfxDevice(&m_Device);
+        BindingScriptTest::SetUp();
         m_Probe = ManagedClassBuilder(m_TestImage, "Tests", "BindingProbe")
                       .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
                       .CppType<BindingProbe>()
@@ -192,10 +189,7 @@ protected:
     }
     void TearDown() override
     {
-        BehaviourScriptTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetIAnimation(nullptr);
-        GetGenericAnimationBindingCache().ClearForTests();
+        BindingScriptTest::TearDown();
         EXPECT_EQ(m_Allocator.LiveCount(), 0u);
         EXPECT_EQ(m_Allocator.BadReleases(), 0);
     }
@@ -216,8 +210,6 @@ protected:
     BindingProbe& ProbeOf(MonoBehaviour* behaviour) { return Script<BindingProbe>(*behaviour); }
     Transform& TransformOf(Orvane::GameObject* go) { return go->GetComponentTransform(); }
 
-    AnimationBindingInterface m_Interface;
-    RecordingGfxDevice m_Device;
     torvik_testing::CountingAllocator m_Allocator;
     MonoClass* m_Probe = nullptr;
     MonoScript* m_Script = nullptr;
