@@ -272,6 +272,43 @@ void GenericBindingsDestroyed(void* userData, void* sender, int eventCode)
                           if (curve.targetObject == sender)
                               curve = BoundCurve();
                       });
+    for (uint32_t r = 0; r < constant.floatFieldRunCount; ++r)
+        if (constant.floatFieldRuns[r].target == sender)
+            constant.floatFieldRuns[r].count = 0;
+}
+
+// Maximal runs of adjacent float-field curves on one object.
+void BuildFloatFieldRuns(AnimatorGenericBindingConstant& constant, torvik::memory::Allocator& allocator)
+{
+    std::vector<FloatFieldRun> runs;
+    const BoundCurve* curves = constant.genericBindings;
+    for (uint32_t i = 0; i < constant.genericBindingsSize;)
+    {
+        const BoundCurve& curve = curves[i];
+        if (curve.bindType != kGenericBindFloat || curve.targetPtr == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        FloatFieldRun run = {i, 0, curve.targetObject,
+                             curve.targetObject != nullptr && curve.targetObject->IsDerivedFrom(kClassRectTransform)};
+        while (i < constant.genericBindingsSize && curves[i].bindType == kGenericBindFloat &&
+               curves[i].targetPtr != nullptr && curves[i].targetObject == run.target)
+        {
+            ++run.count;
+            ++i;
+        }
+        runs.push_back(run);
+    }
+    if (runs.empty())
+        return;
+    constant.floatFieldRunCount = uint32_t(runs.size());
+    constant.floatFieldRuns = AllocateRecords<FloatFieldRun>(uint32_t(runs.size()), allocator);
+    std::copy(runs.begin(), runs.end(), constant.floatFieldRuns);
+    constant.floatFieldTargets = AllocateRecords<float*>(constant.genericBindingsSize, allocator);
+    for (const FloatFieldRun& run : runs)
+        for (uint32_t i = run.first; i < run.first + run.count; ++i)
+            constant.floatFieldTargets[i] = static_cast<float*>(curves[i].targetPtr);
 }
 
 void RegisterGenericBindingsGuard(AnimatorGenericBindingConstant& constant)
@@ -478,30 +515,44 @@ const torvik::ValueArrayConstant* SetLayout(const AnimationSetBindings& set)
     return set.animationSet != nullptr ? set.animationSet->m_ValuesConstant : nullptr;
 }
 
-// Writes the slots of one kind of property curve; an object is told once its run of changed
-// curves ends (the curves of one component are adjacent in slot order).
-template<class Value, class Write>
-void SetPropertyValues(const BoundCurve* curves, uint32_t count, const Value* values, uint32_t valueCount,
-                       const Write& write)
+// Which object a writer pass last changed: it is told when the pass moves on to another changed
+// object, and at the end (the curves of one component are adjacent in slot order).
+class ChangedObjects
 {
-    ::Object* changed = nullptr;
-    const uint32_t n = std::min(count, valueCount);
-    for (uint32_t i = 0; i < n; ++i)
+public:
+    ChangedObjects() = default;
+    ChangedObjects(const ChangedObjects&) = delete;
+    ~ChangedObjects()
     {
-        const BoundCurve& curve = curves[i];
-        if (curve.bindType == kGenericUnbound || !write(curve, values[i]))
-            continue;
-        if (curve.targetObject == changed)
-            continue;
-        if (changed != nullptr)
-            BoundCurveValueAwakeGeneric(*changed);
-        changed = curve.targetObject;
-        // A layout's fields are not among its transform's channels: its position must be redone.
-        if (changed != nullptr && changed->IsDerivedFrom(kClassRectTransform))
-            static_cast<Transform*>(changed)->OrPendingChangeMask(kPositionChanged);
+        if (m_Changed != nullptr)
+            BoundCurveValueAwakeGeneric(*m_Changed);
     }
-    if (changed != nullptr)
-        BoundCurveValueAwakeGeneric(*changed);
+    void Changed(::Object* target) { Changed(target, target != nullptr && target->IsDerivedFrom(kClassRectTransform)); }
+    void Changed(::Object* target, bool rectTransform)
+    {
+        if (target == m_Changed)
+            return;
+        if (m_Changed != nullptr)
+            BoundCurveValueAwakeGeneric(*m_Changed);
+        m_Changed = target;
+        // A layout's fields are not among its transform's channels: its position must be redone.
+        if (rectTransform)
+            static_cast<Transform*>(target)->OrPendingChangeMask(kPositionChanged);
+    }
+
+private:
+    ::Object* m_Changed = nullptr;
+};
+
+// By bits, as the bound-curve setter judges a change.
+inline bool StoreFloatField(float* field, float value)
+{
+    uint32_t previous = 0;
+    uint32_t next = 0;
+    std::memcpy(&previous, field, sizeof(float));
+    std::memcpy(&next, &value, sizeof(float));
+    *field = value;
+    return previous != next;
 }
 } // namespace
 
@@ -742,6 +793,7 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
         CreateControllerBindingConstant(controller, set.animationSet, SetLayout(set), BoundValueCount(set, boundCount),
                                         avatar, allocator);
     BindControllerTQSMap(set, boundCount, nodes, *constant->controllerBindingConstant, SkeletonNodeCount(avatar));
+    BuildFloatFieldRuns(*constant, allocator);
     RegisterGenericBindingsGuard(*constant);
     InitializeDefaultValues(*constant, avatar, true);
     constant->skipConstantCurves = allowConstantOptimization && boundCount == set.transformBindingsNonConstantSize;
@@ -814,6 +866,7 @@ CreateAnimatorGenericBindingsOpt(const AnimationSetBindings& set, Transform& roo
         CreateControllerBindingConstant(controller, set.animationSet, SetLayout(set), BoundValueCount(set, boundCount),
                                         avatar, allocator);
     BindControllerTQSMap(set, boundCount, nodes, *constant->controllerBindingConstant, nodeCount);
+    BuildFloatFieldRuns(*constant, allocator);
     RegisterGenericBindingsGuard(*constant);
     InitializeDefaultValues(*constant, avatar, false);
     constant->skipConstantCurves = allowConstantOptimization && boundCount == set.transformBindingsNonConstantSize;
@@ -860,6 +913,8 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindingConstant* constant, to
     allocator.Deallocate(constant->genericBindings);
     allocator.Deallocate(constant->genericPPtrBindings);
     allocator.Deallocate(constant->flattenedTransformHasScale);
+    allocator.Deallocate(constant->floatFieldRuns);
+    allocator.Deallocate(constant->floatFieldTargets);
     allocator.Deallocate(constant);
 }
 
@@ -927,16 +982,41 @@ void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant&
 
 void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& constant, const torvik::ValueArray& values)
 {
-    SetPropertyValues(constant.genericBindings, constant.genericBindingsSize, values.m_FloatValues.Get(),
-                      values.m_FloatCount,
-                      [](const BoundCurve& curve, float value) { return SetBoundCurveFloatValueInline(curve, value); });
+    ChangedObjects changed;
+    const float* v = values.m_FloatValues.Get();
+    const uint32_t n = std::min(constant.genericBindingsSize, values.m_FloatCount);
+    uint32_t run = 0;
+    for (uint32_t i = 0; i < n;)
+    {
+        if (run < constant.floatFieldRunCount && constant.floatFieldRuns[run].first == i)
+        {
+            const FloatFieldRun& r = constant.floatFieldRuns[run++];
+            const uint32_t end = std::min(r.first + r.count, n);
+            bool any = false;
+            for (; i < end; ++i)
+                any |= StoreFloatField(constant.floatFieldTargets[i], v[i]);
+            if (any)
+                changed.Changed(r.target, r.rectTransform);
+            continue;
+        }
+        const BoundCurve& curve = constant.genericBindings[i];
+        if (curve.bindType != kGenericUnbound && SetBoundCurveFloatValueInline(curve, v[i]))
+            changed.Changed(curve.targetObject);
+        ++i;
+    }
 }
 
 void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& constant, const torvik::ValueArray& values)
 {
-    SetPropertyValues(constant.genericPPtrBindings, constant.genericPPtrBindingsSize, values.m_IntValues.Get(),
-                      values.m_IntCount,
-                      [](const BoundCurve& curve, int32_t value) { return SetBoundCurveIntValue(curve, value); });
+    ChangedObjects changed;
+    const int32_t* v = values.m_IntValues.Get();
+    const uint32_t n = std::min(constant.genericPPtrBindingsSize, values.m_IntCount);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const BoundCurve& curve = constant.genericPPtrBindings[i];
+        if (curve.bindType != kGenericUnbound && SetBoundCurveIntValue(curve, v[i]))
+            changed.Changed(curve.targetObject);
+    }
 }
 
 void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericBindingConstant&,

@@ -57,6 +57,15 @@ struct AvatarBindingConstant
     torvik::skeleton::SkeletonPose* defaultSkeletonPose; // null when flattened
 };
 
+// Adjacent float curves bound straight to float fields of one object: the writer's fast path.
+struct FloatFieldRun
+{
+    uint32_t first;
+    uint32_t count; // 0 once the object is destroyed (its curves are cleared)
+    ::Object* target;
+    bool rectTransform; // the target derives from RectTransform
+};
+
 struct AnimatorGenericBindingConstant
 {
     uint32_t transformBindingsSize;
@@ -73,6 +82,11 @@ struct AnimatorGenericBindingConstant
     int32_t rootPositionIndex; // slots of the root's own channels, -1 when none
     int32_t rootRotationIndex;
     int32_t rootScaleIndex;
+    // The runs of genericBindings the writer stores without the per-curve kind test, and the
+    // field each of their curves writes (indexed like genericBindings).
+    uint32_t floatFieldRunCount;
+    FloatFieldRun* floatFieldRuns;
+    float** floatFieldTargets;
 };
 
 // ---- construction ----
