@@ -40,6 +40,7 @@ struct BindingProbe : OrvaneEngine::MonoBehaviour
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+    bool flag = false;
     ScriptRef<MonoObject> target; // a transform
     int applied = 0;
     void OnDidApplyAnimationProperties() { ++applied; }
@@ -177,6 +178,8 @@ protected:
                                                  : ORVANE_SCRIPT_FIELD_OFFSET(BindingProbe, z);
             ManagedClassBuilder(m_Probe).AddField({field, MONO_TYPE_R4, ManagedBinding::ClassOf<float>(), offset});
         }
+        ManagedClassBuilder(m_Probe).AddField({"flag", MONO_TYPE_BOOLEAN, ManagedBinding::ClassOf<bool>(),
+                                               ORVANE_SCRIPT_FIELD_OFFSET(BindingProbe, flag)});
         ManagedClassBuilder(m_Probe).AddField({"target", MONO_TYPE_CLASS, ClassNamed("OrvaneEngine", "Transform"),
                                                ORVANE_SCRIPT_FIELD_OFFSET(BindingProbe, target)});
         Orvane::GameObject& root = CreateGameObjectWithHideFlags("root", true, 0, "Transform", nullptr);
@@ -392,8 +395,11 @@ TEST_F(AnimatorBindingsTest, ADestroyedComponentsCurveIsClearedAndSkipped)
 
 TEST_F(AnimatorBindingsTest, EachChangedComponentIsAwakenedOncePerPassAndOnlyOnChange)
 {
+    // A's bool curve goes through the general write between its float runs: A is still one
+    // object to tell.
     HandSet hand(m_Allocator);
     hand.Float(Field("a", "x"));
+    hand.Float(Field("a", "flag"));
     hand.Float(Field("a", "y"));
     hand.Float(Field("a", "z"));
     hand.Float(Field("b", "x"));
@@ -405,22 +411,22 @@ TEST_F(AnimatorBindingsTest, EachChangedComponentIsAwakenedOncePerPassAndOnlyOnC
     BindingProbe& probeB = ProbeOf(m_ProbeB);
     const struct
     {
-        float a[3];
-        float b;
+        float v[5]; // a.x, a.flag, a.y, a.z, b.x
         int appliedA, appliedB;
     } passes[] = {
-        {{1, 2, 3}, 4, 1, 1}, {{1, 2, 3}, 4, 1, 1}, // the same values: nobody is told
-        {{1, 9, 3}, 4, 2, 1}, {{1, 9, 3}, 5, 2, 2}, {{0, 0, 0}, 0, 3, 3},
+        {{1, 1, 2, 3, 4}, 1, 1}, {{1, 1, 2, 3, 4}, 1, 1}, // the same values: nobody is told
+        {{1, 0, 2, 3, 4}, 2, 1},                          // the bool alone
+        {{1, 0, 9, 3, 4}, 3, 1}, {{1, 0, 9, 3, 5}, 3, 2}, {{0, 1, 0, 0, 0}, 4, 3},
     };
     for (const auto& pass : passes)
     {
-        for (int i = 0; i < 3; ++i)
-            values->m_FloatValues.Get()[i] = pass.a[i];
-        values->m_FloatValues.Get()[3] = pass.b;
+        for (int i = 0; i < 5; ++i)
+            values->m_FloatValues.Get()[i] = pass.v[i];
         a::SetGenericFloatPropertyValues(*bound, *values);
-        EXPECT_EQ(probeA.y, pass.a[1]);
-        EXPECT_EQ(probeA.applied, pass.appliedA) << pass.a[1] << " " << pass.b;
-        EXPECT_EQ(probeB.applied, pass.appliedB) << pass.a[1] << " " << pass.b;
+        EXPECT_EQ(probeA.y, pass.v[2]);
+        EXPECT_EQ(probeA.flag, pass.v[1] != 0.0f);
+        EXPECT_EQ(probeA.applied, pass.appliedA) << pass.v[1] << " " << pass.v[2] << " " << pass.v[4];
+        EXPECT_EQ(probeB.applied, pass.appliedB) << pass.v[1] << " " << pass.v[2] << " " << pass.v[4];
     }
     // References through the integer slots, told the same way.
     values->m_IntValues.Get()[0] = m_Root->GetInstanceID();
