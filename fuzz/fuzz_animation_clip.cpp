@@ -10,7 +10,11 @@
 #include "FuzzRequire.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
@@ -18,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -61,6 +66,59 @@ void RequireMapInsideClip(const int16_t* map, uint32_t slots, uint32_t curvesPer
         Require(map[i] == -1 || (map[i] >= 0 && uint32_t(map[i]) + curvesPerSlot <= clipCurves));
 }
 
+// A root with two children ("a", and "b" below it): the clip's root and first-level paths find
+// targets, so the set's bindings reach the animator's binding, default and write passes.
+Transform& FuzzHierarchy()
+{
+    static Transform* root = []
+    {
+        Transform& r = CreateGameObject("root", "Transform", nullptr).GetComponentTransform();
+        Transform& a = CreateGameObject("a", "Transform", nullptr).GetComponentTransform();
+        a.SetParent(&r, Transform::kLocalPositionStays);
+        CreateGameObject("b", "Transform", nullptr).GetComponentTransform().SetParent(&a, Transform::kLocalPositionStays);
+        return &r;
+    }();
+    return *root;
+}
+
+void BindToHierarchy(const OrvaneEngine::Animation::AnimationSetBindings& set, torvik::memory::Allocator& allocator)
+{
+    using FuzzRequire::Require;
+    namespace g = OrvaneEngine::Animation;
+    Transform& root = FuzzHierarchy();
+    for (const bool optimise : {false, true})
+    {
+        g::AnimatorGenericBindingConstant* bound =
+            g::CreateAnimatorGenericBindings(set, root, nullptr, nullptr, optimise, allocator, root.GetGameObject());
+        const torvik::ValueArrayConstant* layout = bound->controllerBindingConstant->dynamicValuesConstant;
+        Require(layout->m_Count <= set.animationSet->m_ValuesConstant->m_Count);
+        Require(bound->transformBindingsSize <= set.transformBindingsSize);
+        Require(bound->transformBindingsSize >= set.transformBindingsNonConstantSize);
+        // The evaluated values as a sampler may leave them: NaN and infinities included.
+        torvik::ValueArray* values = torvik::CreateValueArray(layout, allocator);
+        const float pattern[4] = {std::numeric_limits<float>::quiet_NaN(), 2.5f,
+                                  std::numeric_limits<float>::infinity(), -0.0f};
+        for (uint32_t i = 0; i < values->m_FloatCount; ++i)
+            values->m_FloatValues.Get()[i] = pattern[i % 4];
+        for (uint32_t i = 0; i < values->m_PositionCount; ++i)
+            values->m_PositionValues.Get()[i] = math::float4(pattern[i % 4], 1.0f, 0.0f, 0.0f);
+        for (uint32_t i = 0; i < values->m_QuaternionCount; ++i)
+            values->m_QuaternionValues.Get()[i] = math::float4(0.0f, pattern[i % 4], 0.0f, 0.0f);
+        for (uint32_t i = 0; i < values->m_ScaleCount; ++i)
+            values->m_ScaleValues.Get()[i] = math::float4(pattern[(i + 1) % 4], 1.0f, 1.0f, 1.0f);
+        g::SetGenericTransformPropertyValues(*bound, *values, nullptr);
+        g::SetGenericRootTransformPropertyValues(*bound, *values, root, false);
+        g::SetGenericFloatPropertyValues(*bound, *values);
+        g::SetGenericPPtrPropertyValues(*bound, *values);
+        g::SetTransformPropertyApplyMainThread(root, *bound, nullptr);
+        torvik::DestroyValueArray(values, allocator);
+        g::DestroyAnimatorGenericBindings(bound, allocator);
+    }
+    // Back to the rest pose, so that one input's writes do not steer the next one's constants.
+    for (Transform* t = &root; t != nullptr; t = t->GetChildrenCount() > 0 ? &t->GetChild(0) : nullptr)
+        t->SetLocalTRS(Vector3f(0, 0, 0), Quaternionf::identity, Vector3f(1, 1, 1));
+}
+
 void BindAsControllerClips(AnimationClip& clip)
 {
     using FuzzRequire::Require;
@@ -90,6 +148,7 @@ void BindAsControllerClips(AnimationClip& clip)
         RequireMapInsideClip(b.m_ScaleIndex, counts[torvik::kScaleType], 3, curves);
     }
     Require(set->transformBindingsNonConstantSize <= set->transformBindingsSize);
+    BindToHierarchy(*set, allocator);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
 }
 } // namespace

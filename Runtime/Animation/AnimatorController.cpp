@@ -76,8 +76,17 @@ void AnimatorController::AwakeFromLoad(AwakeFromLoadMode)
     RegisterAnimationClips();
     // Shared by every animator playing the controller; the records live in the asset's allocator.
     m_AnimationSetBindings = OrvaneEngine::Animation::CreateAnimationSetBindings(
-        m_Controller, m_AnimationClips.data(), uint32_t(m_AnimationClips.size()), m_Allocator);
+        m_Controller, m_AnimationClips.data(), uint32_t(m_AnimationClips.size()), m_BindingsAllocator);
     m_Awake = true;
+}
+
+void AnimatorController::RebuildAnimationSetBindings()
+{
+    if (!m_Awake)
+        return;
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_BindingsAllocator);
+    m_AnimationSetBindings = OrvaneEngine::Animation::CreateAnimationSetBindings(
+        m_Controller, m_AnimationClips.data(), uint32_t(m_AnimationClips.size()), m_BindingsAllocator);
 }
 
 void AnimatorController::MainThreadCleanup()
@@ -88,7 +97,7 @@ void AnimatorController::MainThreadCleanup()
 
 void AnimatorController::ClearAsset()
 {
-    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_Allocator);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_BindingsAllocator);
     m_AnimationSetBindings = nullptr;
     m_Controller = nullptr;
     m_Awake = false;
@@ -114,7 +123,9 @@ namespace
 {
 void ForwardClipChange(void* receiver, int, MessageData&)
 {
-    static_cast<AnimatorController*>(receiver)->NotifyObjectUsers(kDidModifyAnimatorController);
+    auto& controller = *static_cast<AnimatorController*>(receiver);
+    controller.RebuildAnimationSetBindings();
+    controller.NotifyObjectUsers(kDidModifyAnimatorController);
 }
 } // namespace
 

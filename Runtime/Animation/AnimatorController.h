@@ -80,6 +80,9 @@ public:
     void CheckConsistency() override {}
     void MainThreadCleanup() override;
     void ClearAsset();
+    // A listed clip changed or went away: the shared bindings are built again from the clips as
+    // they are now (before the users hear of it, so that they rebind to the new ones).
+    void RebuildAnimationSetBindings();
 
     // The behaviours of a state: the range's indices that name an entry of the behaviour list.
     std::vector<MonoBehaviour*> GetBehavioursOf(const StateKey& key) const;
@@ -114,8 +117,11 @@ private:
     torvik::memory::ChainedAllocator m_Allocator;
     torvik::animation::ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
-    // Built at awake by the generic binding layer once it exists; null until then.
+    // Built at awake; null until then and for a refused asset. Kept out of the chained
+    // allocator, which frees nothing before the asset is cleared, so that rebuilding them each
+    // time a clip changes does not grow the asset.
     OrvaneEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
+    torvik::memory::TorvikAllocator m_BindingsAllocator{kMemAnimation};
     // Set by a successful awake (the bindings' stand-in): a second awake changes nothing.
     bool m_Awake = false;
     TOSVector m_TOS;

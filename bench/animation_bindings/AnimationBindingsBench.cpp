@@ -1,20 +1,24 @@
 // 5,000 float curves bound on 500 transforms (ten float fields each, found through the type tree)
-// written through the bound curves with their change test, against a raw loop storing the same
-// values into the same fields and comparing them; a copy of the value array is the floor. And a
+// written by an animator's property writer (the change test, and one awake per changed
+// component), against a raw loop storing the same values into the same fields and comparing
+// them; a copy of the value array is the floor. And a
 // binding on a warm cache (the class's fields already sorted) against std::lower_bound over the
 // same sorted array. And the bindings of a controller's 50 clips of 2,000 bindings each against a
 // plain union of the same bindings in the same hash map, sorted by the same order.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
+#include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +44,7 @@ struct BindingsScene
     std::vector<BoundCurve> curves;
     std::vector<float*> fields;
     std::vector<GenericBinding> rootBindings;
+    std::vector<GenericBinding> bindings; // one per curve
 
     BindingsScene()
     {
@@ -59,6 +64,7 @@ struct BindingsScene
                 BoundCurve bound;
                 if (cache.BindGeneric(binding, *root, bound) == kBindResultFloat)
                 {
+                    bindings.push_back(binding);
                     curves.push_back(bound);
                     fields.push_back(static_cast<float*>(bound.targetPtr));
                 }
@@ -87,20 +93,43 @@ std::vector<float> FrameValues(size_t count, int frame)
     return values;
 }
 
-void BM_SetGenericFloatValues(benchmark::State& state)
+// The scene's curves as an animator binds them: a set of float bindings in slot order.
+struct AnimatorBindings
 {
-    BindingsScene& scene = Scene();
-    const std::vector<float> values[2] = {FrameValues(scene.curves.size(), 0), FrameValues(scene.curves.size(), 1)};
+    torvik::memory::TorvikAllocator allocator{kMemAnimation};
+    OrvaneEngine::Animation::AnimationSetBindings set = {};
+    OrvaneEngine::Animation::AnimatorGenericBindingConstant* constant = nullptr;
+    torvik::ValueArray* values[2] = {nullptr, nullptr};
+
+    AnimatorBindings()
+    {
+        BindingsScene& scene = Scene();
+        set.genericBindingsSize = uint32_t(scene.bindings.size());
+        set.genericBindings = scene.bindings.data();
+        set.animationSet = torvik::animation::CreateAnimationSet(0, 1, 0, allocator);
+        set.animationSet->m_ValuesConstant =
+            torvik::CreateValueArrayConstant(torvik::kFloatType, set.genericBindingsSize, allocator);
+        constant = OrvaneEngine::Animation::CreateAnimatorGenericBindings(set, *scene.root, nullptr, nullptr, false,
+                                                                          allocator, scene.root->GetGameObject());
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            values[frame] = torvik::CreateValueArray(set.animationSet->m_ValuesConstant, allocator);
+            const std::vector<float> v = FrameValues(scene.curves.size(), frame);
+            std::copy(v.begin(), v.end(), values[frame]->m_FloatValues.Get());
+        }
+    }
+};
+
+void BM_SetGenericFloatPropertyValues(benchmark::State& state)
+{
+    static AnimatorBindings* bindings = new AnimatorBindings();
     int frame = 0;
     for (auto _ : state)
     {
-        const std::vector<float>& v = values[frame++ & 1];
-        int changed = 0;
-        for (size_t i = 0; i < scene.curves.size(); ++i)
-            changed += SetBoundCurveFloatValueInline(scene.curves[i], v[i]) ? 1 : 0;
-        benchmark::DoNotOptimize(changed);
+        OrvaneEngine::Animation::SetGenericFloatPropertyValues(*bindings->constant, *bindings->values[frame++ & 1]);
+        benchmark::ClobberMemory();
     }
-    state.counters["curves"] = double(scene.curves.size());
+    state.counters["curves"] = double(bindings->constant->genericBindingsSize);
 }
 
 void BM_RawStoreLoop(benchmark::State& state)
@@ -270,7 +299,7 @@ void BM_PlainUnionAndSort(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SetGenericFloatValues);
+BENCHMARK(BM_SetGenericFloatPropertyValues);
 BENCHMARK(BM_RawStoreLoop);
 BENCHMARK(BM_ValueArrayCopyFloor);
 BENCHMARK(BM_BindGenericWarm);

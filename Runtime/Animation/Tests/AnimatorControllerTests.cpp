@@ -11,7 +11,9 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
+#include "Runtime/torvik/animation/curvedata.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,9 @@ namespace a = torvik::animation;
 using Bytes = std::vector<uint8_t>;
 
 std::map<int, int> s_Heard;
+// The controller whose float binding count a user notes when it hears of a change.
+AnimatorController* s_Watched = nullptr;
+std::vector<uint32_t> s_SeenFloatBindings;
 
 // A user of controllers (as animators and playables are): counts the change messages it hears.
 class ControllerUserRecorder : public NamedObject
@@ -43,6 +49,8 @@ public:
     static void Heard(void* receiver, int, MessageData&)
     {
         ++s_Heard[static_cast<ControllerUserRecorder*>(receiver)->GetInstanceID()];
+        if (s_Watched != nullptr && s_Watched->GetAnimationSetBindings() != nullptr)
+            s_SeenFloatBindings.push_back(s_Watched->GetAnimationSetBindings()->genericBindingsSize);
     }
     UserList users;
 };
@@ -61,6 +69,8 @@ protected:
     void SetUp() override
     {
         s_Heard.clear();
+        s_Watched = nullptr;
+        s_SeenFloatBindings.clear();
         ObjectModelTesting::StartObjectModel(&RegisterControllerTestClasses);
     }
     AnimationClip& MakeClip(const char* name)
@@ -178,6 +188,58 @@ TEST_F(AnimatorControllerTest, AwakeBuildsTheBindingsOfEveryListedClipAndClearin
     EXPECT_EQ(set.m_Clips[4].m_Clip, nullptr);
     for (uint32_t layer = 0; layer < set.m_LayerCount; ++layer)
         EXPECT_NE(set.m_LayerMasks[layer], nullptr) << layer;
+    controller.MainThreadCleanup();
+    EXPECT_EQ(controller.GetAnimationSetBindings(), nullptr);
+}
+
+// A runtime asset of one float curve per attribute, on a renderer below the root.
+void GiveRuntimeAsset(AnimationClip& clip, std::vector<uint32_t> attributes)
+{
+    for (uint32_t attribute : attributes)
+    {
+        GenericBinding binding;
+        binding.path = 0x51u;
+        binding.attribute = attribute;
+        binding.classID = 23;
+        clip.GetBindingConstant().genericBindings.push_back(binding);
+    }
+    a::ClipMuscleConstant* constant = a::CreateDefaultClipMuscleConstant(clip.GetClipAllocator());
+    auto* curves = new (clip.GetClipAllocator().Allocate(sizeof(a::Clip), alignof(a::Clip))) a::Clip();
+    curves->m_DenseClip.m_CurveCount = uint32_t(attributes.size());
+    constant->m_Clip.Set(curves);
+    clip.SetMuscleClip(constant, 100);
+}
+
+TEST_F(AnimatorControllerTest, AListedClipsNewRuntimeAssetRebuildsTheBindingsBeforeTheUsersHear)
+{
+    AnimatorController& controller = SampleAsset();
+    ControllerUserRecorder& user = MakeUser();
+    user.users.AddUser(controller.GetObjectUsers());
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(controller.GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(controller.GetAnimationSetBindings()->genericBindingsSize, 0u);
+    s_Watched = &controller;
+
+    AnimationClip& walk = *static_cast<AnimationClip*>(controller.GetAnimationClips()[1]);
+    AnimationClip& run = *static_cast<AnimationClip*>(controller.GetAnimationClips()[2]);
+    GiveRuntimeAsset(walk, {7, 8});
+    walk.AwakeFromLoad(kDefaultAwakeFromLoad); // a loaded clip announces its new contents
+    GiveRuntimeAsset(run, {8, 9});
+    run.ClipWasModified(false);
+    walk.ClipWasModified(true); // its runtime asset dropped
+    const std::vector<uint32_t> expected = {2, 3, 2};
+    EXPECT_EQ(s_SeenFloatBindings, expected);
+    EXPECT_EQ(s_Heard[user.GetInstanceID()], 3);
+    const a::AnimationSet& set = *controller.GetAnimationSetBindings()->animationSet;
+    ASSERT_EQ(set.m_ClipCount, 4u);
+    EXPECT_EQ(set.m_Clips[2].m_Clip, &run);
+    EXPECT_EQ(set.m_Clips[2].m_UsedCurveCount, 2u);
+
+    // A controller that never woke (or was refused) has nothing to rebuild.
+    AnimatorController& asleep = SampleAsset();
+    asleep.RebuildAnimationSetBindings();
+    EXPECT_EQ(asleep.GetAnimationSetBindings(), nullptr);
+    s_Watched = nullptr;
     controller.MainThreadCleanup();
     EXPECT_EQ(controller.GetAnimationSetBindings(), nullptr);
 }

@@ -6,13 +6,12 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/BindingScene.h"
+#include "Runtime/Animation/Testing/BindingScriptTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
@@ -44,15 +43,12 @@ uint32_t Crc(const char* text)
     return uint32_t(::crc32(0L, reinterpret_cast<const Bytef*>(text), uInt(std::strlen(text))));
 }
 
-class GenericBindingCacheTest : public BehaviourScriptTesting::BehaviourScriptTest
+class GenericBindingCacheTest : public BindingScriptTesting::BindingScriptTest
 {
 protected:
     void SetUp() override
     {
-        // Engine classes register their handlers while the classes initialise.
-        SetIAnimation(&m_Interface);
-        BehaviourScriptTest::SetUp();
-        SetGfxDevice(&m_Device);
+        BindingScriptTest::SetUp();
         m_Probe = ManagedClassBuilder(m_TestImage, "Tests", "CacheProbe")
                       .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
                       .CppType<CacheProbe>();
@@ -68,14 +64,6 @@ protected:
         m_Second = &Attach(BindingSceneTesting::Child("other", *scene.root), m_Probe);
         m_Script = &ScriptFor(m_Probe);
     }
-    void TearDown() override
-    {
-        BehaviourScriptTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetIAnimation(nullptr);
-        GetGenericAnimationBindingCache().ClearForTests();
-    }
-
     GenericBinding Make(const char* path, int classID, const char* attribute, bool pptr = false,
                         MonoScript* script = nullptr)
     {
@@ -91,8 +79,6 @@ protected:
     static GenericAnimationBindingCache& Cache() { return GetGenericAnimationBindingCache(); }
     CacheProbe& First() { return Script<CacheProbe>(*m_First); }
 
-    AnimationBindingInterface m_Interface;
-    RecordingGfxDevice m_Device;
     BindingSceneTesting::Scene m_Scene;
     MonoClass* m_Probe = nullptr;
     MonoScript* m_Script = nullptr;
