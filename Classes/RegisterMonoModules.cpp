@@ -32,6 +32,7 @@
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/SampleSteadyClock.h"
 #include "scripting-api/SampleTriggerTint.h"
+#include "scripting-api/SampleVehicleDriver.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 #include "scripting-api/networking/samples/SampleNetPlayer.h"
@@ -68,6 +69,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCharacterWalker(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleVehicleDriver(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));

@@ -71,6 +71,7 @@
 #include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/ProceduralMaterial.h"
@@ -259,6 +260,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSource::Register();
     OrvaneEngine::AudioListener::Register();
+    OrvaneEngine::WheelColliderRef::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();
     OrvaneEngine::NavMeshAgentRef::Register();

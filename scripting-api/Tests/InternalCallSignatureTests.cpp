@@ -16,6 +16,7 @@
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OnDemandResources.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Ray.h"
@@ -894,6 +895,37 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Time::set_fixedDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_maximumDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_timeScale", &IsInternalCallBoundAs<void(float)>},
+    // The wheel collider: floats by their accessors, vectors and structs into a local.
+    {"OrvaneEngine.WheelCollider::INTERNAL_get_center", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_set_center", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
+    {"OrvaneEngine.WheelCollider::get_radius", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_radius", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_suspensionDistance", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_suspensionDistance", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_forceAppPointDistance", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_forceAppPointDistance", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_mass", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_mass", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_wheelDampingRate", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_wheelDampingRate", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_motorTorque", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_motorTorque", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_brakeTorque", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_brakeTorque", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::get_steerAngle", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::set_steerAngle", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_get_suspensionSpring", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::JointSpring&)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_set_suspensionSpring", &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::JointSpring&)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_get_forwardFriction", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::WheelFrictionCurve&)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_set_forwardFriction", &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::WheelFrictionCurve&)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_get_sidewaysFriction", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::WheelFrictionCurve&)>},
+    {"OrvaneEngine.WheelCollider::INTERNAL_set_sidewaysFriction", &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::WheelFrictionCurve&)>},
+    {"OrvaneEngine.WheelCollider::get_isGrounded", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.WheelCollider::get_rpm", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::get_sprungMass", &IsInternalCallBoundAs<float(Handle)>},
+    {"OrvaneEngine.WheelCollider::GetGroundHit", &IsInternalCallBoundAs<bool(Handle, OrvaneEngine::WheelHit&)>},
+    {"OrvaneEngine.WheelCollider::GetWorldPose", &IsInternalCallBoundAs<void(Handle, Vector3&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.WheelCollider::ConfigureVehicleSubsteps", &IsInternalCallBoundAs<void(Handle, float, int, int)>},
     // Physics2D.
     {"OrvaneEngine.Physics2D::get_velocityIterations", &IsInternalCallBoundAs<int()>},
     {"OrvaneEngine.Physics2D::set_velocityIterations", &IsInternalCallBoundAs<void(int)>},
