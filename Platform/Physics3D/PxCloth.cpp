@@ -570,6 +570,14 @@ void PxCloth::addCollisionCapsule(PxU32 first, PxU32 second)
     m_Capsules.push_back(second);
 }
 
+void PxCloth::removeCollisionCapsule(PxU32 index)
+{
+    kit::LogCall("PxCloth::removeCollisionCapsule %u", index);
+    if (size_t(index) * 2 + 1 >= m_Capsules.size())
+        return;
+    m_Capsules.erase(m_Capsules.begin() + std::ptrdiff_t(index) * 2, m_Capsules.begin() + std::ptrdiff_t(index) * 2 + 2);
+}
+
 namespace
 {
 template<class Constraint>

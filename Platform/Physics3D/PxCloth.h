@@ -201,6 +201,7 @@ public:
     const std::vector<PxClothCollisionSphere>& getCollisionSpheres() const { return m_Spheres; }
     // A tapered capsule between two spheres by index.
     void addCollisionCapsule(PxU32 first, PxU32 second);
+    void removeCollisionCapsule(PxU32 index);
     PxU32 getNbCollisionCapsules() const { return static_cast<PxU32>(m_Capsules.size() / 2); }
     const std::vector<PxU32>& getCollisionCapsules() const { return m_Capsules; }
 
