@@ -19,6 +19,9 @@ struct ActorMirror;
 struct JointMirror;
 struct PxQueryFilterData;
 class PxQueryFilterCallback;
+class PxCloth;
+class PxClothFabric;
+struct PxClothParticle;
 
 struct PxFilterData
 {
@@ -993,6 +996,9 @@ public:
     PxConvexMesh* createConvexMesh(PxInputStream& stream);
     // Null, with the reason reported, for an invalid descriptor.
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
+    // A cloth of the fabric's particles (PxCloth.h); null, with the reason reported, when a
+    // particle or the pose is not finite.
+    PxCloth* createCloth(const PxTransform& pose, PxClothFabric& fabric, const PxClothParticle* particles, PxU8 flags);
     void release();
 
 private:

@@ -1,6 +1,7 @@
 #include "Platform/Physics3D/KitCore.h"
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/KitMirror.h"
+#include "Platform/Physics3D/PxCloth.h"
 #include "Platform/Physics3D/PxExtensions.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -143,6 +144,7 @@ void SceneMirror::Step()
     std::lock_guard writing(queryLock);
     kit::SyncJoints(*this);
     world.stepSimulation(stepLength, 0, stepLength);
+    StepCloths(scene.m_Actors, stepLength);
     // A body whose pose or velocity is not finite is put back where it started the step and
     // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
     // body out of the simulation when its bounds overflow; it is put back in.)

@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
@@ -19,7 +20,7 @@
 
 void RegisterDynamicsClasses()
 {
-    // The module's order; the cloth joins it after the configurable joint once it exists.
+    // The module's order.
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
@@ -37,4 +38,5 @@ void RegisterDynamicsClasses()
     RegisterClass_SpringJoint();
     RegisterClass_WheelCollider();
     RegisterClass_ConfigurableJoint();
+    RegisterClass_Cloth();
 }

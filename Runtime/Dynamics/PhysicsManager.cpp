@@ -1,9 +1,11 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+#include "Platform/Physics3D/PxCloth.h"
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
@@ -35,6 +37,7 @@ PxFoundation* gFoundation = nullptr;
 PxPhysics* gPhysicsSDK = nullptr;
 PxCooking* gCooking = nullptr;
 PxScene* gPhysicsScene = nullptr;
+PxScene* gClothingScene = nullptr;
 PxMaterial* s_HoleMaterial = nullptr;
 PxMaterial* s_WheelMaterial = nullptr;
 
@@ -252,9 +255,25 @@ void PhysicsManager::CreateDynamicsScene(bool enableAdaptiveForce)
     CreateVehicleRegistry(*gPhysicsScene);
 }
 
+void PhysicsManager::CleanupClothingScene()
+{
+    if (gClothingScene == nullptr)
+        return;
+    gClothingScene->fetchResults(false);
+    // The cloths let go of their kit cloths before the scene frees them.
+    std::vector<PxActor*> cloths(gClothingScene->getNbActors(PxActorTypeSelectionFlag::eCLOTH));
+    gClothingScene->getActors(PxActorTypeSelectionFlag::eCLOTH, cloths.data(), PxU32(cloths.size()));
+    for (PxActor* actor : cloths)
+        if (auto* cloth = static_cast<Orvane::Cloth*>(actor->userData))
+            cloth->Cleanup();
+    gClothingScene->release();
+    gClothingScene = nullptr;
+}
+
 void PhysicsManager::CleanupDynamicsScene()
 {
     ReleaseVehicleRegistry();
+    CleanupClothingScene();
     if (gPhysicsScene != nullptr)
         gPhysicsScene->release();
     gPhysicsScene = nullptr;
@@ -354,6 +373,8 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (gravity.x == m_Gravity.x && gravity.y == m_Gravity.y && gravity.z == m_Gravity.z)
         return;
     m_Gravity = gravity;
+    if (gClothingScene != nullptr)
+        gClothingScene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
     if (gPhysicsScene == nullptr)
         return;
     gPhysicsScene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
@@ -431,6 +452,35 @@ PxPhysics* GetDynamicsSDK()
 PxScene* GetDynamicsScene()
 {
     return gPhysicsScene;
+}
+
+PxScene* GetClothingSceneIfExists()
+{
+    return gClothingScene;
+}
+
+PxScene* PhysicsManager::GetClothingScene()
+{
+    if (gPhysicsSDK == nullptr)
+        return nullptr;
+    if (gClothingScene == nullptr)
+    {
+        const PxTolerancesScale& scale = gPhysicsSDK->getTolerancesScale();
+        PxSceneDesc desc(scale);
+        desc.gravity = PxVec3(0.0f, 0.0f, 0.0f);
+        desc.filterShader = &PxDefaultSimulationFilterShader;
+        desc.meshContactMargin = 0.01f * scale.length;
+        desc.contactCorrelationDistance = 0.025f * scale.length;
+        desc.bounceThresholdVelocity = 0.2f * scale.speed;
+        desc.frictionOffsetThreshold = 0.04f * scale.length;
+        desc.flags = 0;
+        desc.cpuDispatcher = &gCpuDispatcher;
+        gClothingScene = gPhysicsSDK->createScene(desc);
+        if (gClothingScene == nullptr)
+            return nullptr;
+    }
+    gClothingScene->setGravity(PxVec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
+    return gClothingScene;
 }
 
 PxCooking* GetCooking()

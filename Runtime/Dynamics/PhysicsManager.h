@@ -66,6 +66,8 @@ public:
     static void CleanupClass();
     static void CreateDynamicsScene(bool enableAdaptiveForce);
     static void CleanupDynamicsScene();
+    // Its cloths let go of their kit cloths first.
+    static void CleanupClothingScene();
     // After the world was destroyed: rebuilds the scene when no rigid actor is left in it.
     void RecreateScene();
     void SetupDefaultMaterial();
@@ -114,8 +116,13 @@ public:
     void FixedUpdate();
     void Update();
     void ResetInterpolatedTransformPosition();
+    // The renderers with cloth skin for it; then the clothing scene steps by the frame's time
+    // and every cloth reads its result back (the scene goes once it has no cloth left).
     void UpdateCloths();
     void FinishUpdatingCloths();
+    void SimulateClothingScene(physx::PxScene& scene);
+    // Made on first request, with the manager's gravity; null without a kit.
+    physx::PxScene* GetClothingScene();
     void AddBody(int depth, ListNode<Rigidbody>& node);
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
@@ -213,6 +220,8 @@ PhysicsManager* GetPhysicsManagerPtr();
 // Null while the kit could not be started.
 physx::PxPhysics* GetDynamicsSDK();
 physx::PxScene* GetDynamicsScene();
+// Null until a cloth asked for it.
+physx::PxScene* GetClothingSceneIfExists();
 physx::PxCooking* GetCooking();
 // SDK material 0, the material of every shape without a physic material.
 physx::PxMaterial* GetDefaultPxMaterial();

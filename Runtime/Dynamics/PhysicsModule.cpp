@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -92,7 +93,16 @@ void PhysicsModule::BakeNxMeshStreamFromOrvaneMesh(Mesh& mesh, bool convex, bool
     BakePxMeshStreamFromOrvaneMesh(&mesh, convex, byteSwappedTarget, out);
 }
 
-void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component&, void*, void*, void*, size_t, bool) {}
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component& component, void* vertices, void* normals,
+                                                      void* tangents, size_t stride, bool readBack)
+{
+    auto* cloth = dynamic_cast<Orvane::Cloth*>(&component);
+    if (cloth == nullptr)
+        return;
+    cloth->SetUpSkinnedBuffers(vertices, normals, tangents, stride);
+    if (readBack)
+        cloth->ReadBackSkinnedBuffers();
+}
 
 void PhysicsModule::ReleaseHeightField(void* heightField)
 {
@@ -139,9 +149,10 @@ void PhysicsModule::DeleteMemoryStream(PhysicsModuleStream* stream)
     delete reinterpret_cast<MemoryStream*>(stream);
 }
 
-AABB PhysicsModule::GetClothWorldBounds(const Orvane::Component&)
+AABB PhysicsModule::GetClothWorldBounds(const Orvane::Component& component)
 {
-    return AABB();
+    const auto* cloth = dynamic_cast<const Orvane::Cloth*>(&component);
+    return cloth != nullptr ? cloth->GetWorldBounds() : AABB();
 }
 
 Vector3f PhysicsModule::GetGravity()

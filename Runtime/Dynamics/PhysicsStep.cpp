@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ExtractDataFromMesh.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
@@ -29,6 +30,7 @@ namespace PhysicsStepDetail
 namespace
 {
 CompletionTask s_SceneCompletionTask;
+CompletionTask s_ClothCompletionTask;
 
 // Receivers of the velocity-changed message set this supported-message bit.
 constexpr int kSupportsVelocityChanged = 0x20;
@@ -205,6 +207,34 @@ void PhysicsManager::UpdateCloths()
     m_SkinnedCloths.clear();
     for (SkinnedMeshRenderer* renderer : skinned)
         m_SkinnedCloths.push_back(renderer->GetInstanceID());
+    PxScene* scene = GetClothingSceneIfExists();
+    if (scene == nullptr)
+        return;
+    if (scene->getNbActors(PxActorTypeSelectionFlag::eCLOTH) != 0)
+        SimulateClothingScene(*scene);
+    else
+        CleanupClothingScene();
+}
+
+void PhysicsManager::SimulateClothingScene(PxScene& scene)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (IsWorldPlaying() && dt > 0.0f)
+    {
+        s_ClothCompletionTask.Prepare(*scene.getTaskManager());
+        scene.simulate(dt, &s_ClothCompletionTask, nullptr, 0, true);
+        s_ClothCompletionTask.removeReference();
+        while (!s_ClothCompletionTask.IsDone())
+            if (!ExecuteOneJobQueueJob())
+                std::this_thread::yield();
+    }
+    scene.fetchResults(true);
+    std::vector<PxActor*> cloths(scene.getNbActors(PxActorTypeSelectionFlag::eCLOTH));
+    scene.getActors(PxActorTypeSelectionFlag::eCLOTH, cloths.data(), PxU32(cloths.size()));
+    for (PxActor* actor : cloths)
+        if (auto* cloth = static_cast<Orvane::Cloth*>(actor->userData))
+            cloth->ReadBackSkinnedBuffers();
 }
 
 void PhysicsManager::FinishUpdatingCloths()

@@ -1,0 +1,259 @@
+// The cloth's frame with its skinned mesh renderer: the late update sets the accelerations and
+// runs the fade; the renderer's skinned pose becomes the motion and separation constraints;
+// after the clothing scene's step the simulated positions and normals go back into the
+// renderer's stream, blended with the skinned pose while fading.
+#include "Platform/Physics3D/PxCloth.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace physx;
+
+ClothRandom gClothRand;
+
+uint32_t ClothRandom::Draw()
+{
+    const uint32_t t = x ^ (x << 11);
+    x = y;
+    y = z;
+    z = w;
+    w = w ^ (w >> 19) ^ t ^ (t >> 8);
+    return w;
+}
+
+void ResetClothRandom()
+{
+    gClothRand = ClothRandom();
+}
+
+namespace ClothFrameDetail
+{
+namespace
+{
+constexpr float kNoLimit = ClothConstrainCoefficients::kUnlimited;
+
+PxVec3 ReadVector(const uint8_t* at)
+{
+    PxVec3 v;
+    std::memcpy(&v, at, sizeof(v));
+    return v;
+}
+void WriteVector(uint8_t* at, const Vector3f& v)
+{
+    std::memcpy(at, &v, sizeof(v));
+}
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
+} // namespace ClothFrameDetail
+using namespace ClothFrameDetail;
+
+namespace Orvane
+{
+void Cloth::LateUpdate()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (m_Cloth != nullptr)
+    {
+        Vector3f a = m_ExternalAcceleration;
+        const float u1 = gClothRand.DrawFloat(), u2 = gClothRand.DrawFloat(), u3 = gClothRand.DrawFloat();
+        a.x += m_RandomAcceleration.x * (1.0f - 2.0f * u1);
+        a.y += m_RandomAcceleration.y * (1.0f - 2.0f * u2);
+        a.z += m_RandomAcceleration.z * (1.0f - 2.0f * u3);
+        if (Transform* root = GetRootBone())
+        {
+            const Vector3f p = root->GetPosition();
+            if (m_HasFixedParticles && time != nullptr)
+            {
+                const Vector3f v = (m_LastRootPosition - p) * time->GetInvDeltaTime();
+                a += v * Magnitude(v) * m_WorldVelocityScale;
+            }
+            m_LastRootPosition = p;
+        }
+        // A huge root jump in one frame must not hand the kit an infinite drag.
+        if (IsFinite(a))
+            m_Cloth->setExternalAcceleration(PxVec3(a.x, a.y, a.z));
+    }
+    if (m_Fade != m_TargetFade)
+    {
+        if (m_FadeTime == 0.0f)
+            m_Fade = m_TargetFade;
+        else if (m_Fade > m_TargetFade)
+            m_Fade = std::max(m_Fade - dt / m_FadeTime, m_TargetFade);
+        else
+            m_Fade = std::min(m_Fade + dt / m_FadeTime, m_TargetFade);
+        if (!std::isfinite(m_Fade))
+            m_Fade = m_TargetFade;
+    }
+    if (m_Cloth != nullptr && m_WakeAtNextLateUpdate && !m_PutToSleepBySuspension)
+        m_Cloth->wakeUp();
+    m_WakeAtNextLateUpdate = false;
+}
+
+void Cloth::SetUpSkinnedBuffers(void* positions, void* normals, void*, size_t stride)
+{
+    if (positions == nullptr || stride < (normals != nullptr ? 24u : 12u))
+    {
+        ErrorStringObject("Cloth: the skinned buffers are missing or their stride is too small", GetInstanceID());
+        m_SkinnedPositions = m_SkinnedNormals = nullptr;
+        m_SkinnedStride = 0;
+        return;
+    }
+    SkinnedMeshRenderer* renderer = GetRenderer();
+    Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+    // A mesh that changed, or whose vertex count no longer fits the remap, builds the cloth
+    // anew rather than reading past the stream.
+    if (mesh == nullptr || mesh->GetInstanceID() != m_CachedMesh.GetInstanceID() ||
+        m_MeshVertexCount != mesh->GetVertexCount())
+        Create();
+    Transform* root = GetRootBone();
+    if (m_Cloth == nullptr || root == nullptr || mesh == nullptr || m_MeshVertexCount != mesh->GetVertexCount())
+        return;
+    const uint8_t* skinned = static_cast<const uint8_t*>(positions);
+    const uint8_t* skinnedNormals = static_cast<const uint8_t*>(normals);
+    const Vector3f rootPosition = root->GetPosition();
+    const Quaternionf rootRotation = root->GetRotation();
+    const PxTransform pose(PxVec3(rootPosition.x, rootPosition.y, rootPosition.z),
+                           PxQuat(rootRotation.x, rootRotation.y, rootRotation.z, rootRotation.w));
+    m_Cloth->setTargetPose(pose);
+
+    // Skinned positions that are not finite are never handed on: such a vertex keeps its
+    // particle's last place.
+    if (m_ResetParticles || !IsWorldPlaying())
+    {
+        m_ResetParticles = false;
+        if (PxClothParticleData* data = m_Cloth->lockParticleData(PxDataAccessFlag::eREADABLE))
+        {
+            std::vector<PxClothParticle> copy(data->particles, data->particles + m_ParticleCount);
+            data->unlock();
+            for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+            {
+                const PxVec3 p = ReadVector(skinned + size_t(i) * stride);
+                if (Finite(p))
+                    copy[m_Remap[i]].pos = p;
+            }
+            m_Cloth->setParticles(copy.data(), copy.data());
+        }
+        m_Cloth->setGlobalPose(pose);
+        m_Cloth->clearInterpolation();
+    }
+
+    const Vector3f lossy = root->GetWorldScaleLossy();
+    const float s = (lossy.x + lossy.y + lossy.z) / 3.0f;
+    std::vector<PxClothParticleMotionConstraint> constraints(m_ParticleCount);
+    {
+        PxClothParticleData* data = m_Cloth->lockParticleData(PxDataAccessFlag::eREADABLE);
+        for (uint32_t k = 0; data != nullptr && k < m_ParticleCount; ++k)
+            constraints[k] = {data->particles[k].pos, kNoLimit};
+        if (data != nullptr)
+            data->unlock();
+    }
+    bool anyFinite = false;
+    for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+    {
+        const uint16_t k = m_Remap[i];
+        const PxVec3 p = ReadVector(skinned + size_t(i) * stride);
+        if (!Finite(p))
+            continue;
+        float radius = m_Coefficients[k].maxDistance;
+        if (radius < kNoLimit)
+        {
+            radius *= s;
+            anyFinite = true;
+        }
+        constraints[k] = {p, std::isfinite(radius) ? radius : kNoLimit};
+    }
+    if (anyFinite)
+        m_Cloth->setMotionConstraints(constraints.data());
+    else if (m_Fade == 1.0f)
+    {
+        if (m_Cloth->getNbMotionConstraints() != 0)
+            m_Cloth->setMotionConstraints(nullptr);
+    }
+    else
+        m_Cloth->setMotionConstraints(constraints.data());
+
+    bool anySeparation = false;
+    if (skinnedNormals != nullptr && m_MeshVertexCount != 0)
+    {
+        const float e = Magnitude(mesh->GetLocalAABB().GetExtent());
+        for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+        {
+            const uint16_t k = m_Remap[i];
+            const PxVec3 p = ReadVector(skinned + size_t(i) * stride);
+            const PxVec3 n = ReadVector(skinnedNormals + size_t(i) * stride);
+            const float r = std::min(2.0f * m_Coefficients[k].maxDistance, e);
+            const float d = m_Coefficients[k].collisionSphereDistance + r;
+            const PxVec3 centre(p.x - n.x * d, p.y - n.y * d, p.z - n.z * d);
+            if (!Finite(centre) || !std::isfinite(r))
+            {
+                constraints[k] = {p, 0.0f};
+                continue;
+            }
+            constraints[k] = {centre, d < kNoLimit ? r * s : r};
+            anySeparation |= d < kNoLimit;
+        }
+    }
+    if (anySeparation)
+        m_Cloth->setSeparationConstraints(constraints.data());
+    else if (m_Cloth->getNbSeparationConstraints() != 0)
+        m_Cloth->setSeparationConstraints(nullptr);
+
+    m_SkinnedPositions = static_cast<uint8_t*>(positions);
+    m_SkinnedNormals = static_cast<uint8_t*>(normals);
+    m_SkinnedStride = stride;
+
+    UpdateColliders();
+    if (!m_Spheres.empty())
+        SetKitSpheres();
+}
+
+void Cloth::ReadBackSkinnedBuffers()
+{
+    if (m_SkinnedPositions == nullptr || m_Cloth == nullptr || !GetEnabled())
+        return;
+    PxClothParticleData* data = m_Cloth->lockParticleData(PxDataAccessFlag::eREADABLE);
+    if (data == nullptr)
+        return;
+    std::vector<PxClothParticleMotionConstraint> motion;
+    if (m_Fade != 1.0f && m_Cloth->getNbMotionConstraints() == m_ParticleCount)
+    {
+        motion.resize(m_ParticleCount);
+        m_Cloth->getMotionConstraints(motion.data());
+    }
+    const float fade = m_Fade;
+    for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+    {
+        const uint16_t k = m_Remap[i];
+        const PxVec3& p = data->particles[k].pos;
+        Vector3f q(p.x, p.y, p.z);
+        if (!motion.empty())
+        {
+            const PxVec3& c = motion[k].pos;
+            q = Vector3f(c.x, c.y, c.z) * (1.0f - fade) + q * fade;
+        }
+        m_Vertices[k] = q;
+        WriteVector(m_SkinnedPositions + size_t(i) * m_SkinnedStride, q);
+    }
+    if (m_SkinnedNormals != nullptr)
+    {
+        UpdateNormals();
+        for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+            WriteVector(m_SkinnedNormals + size_t(i) * m_SkinnedStride, m_Normals[m_Remap[i]]);
+    }
+    data->unlock();
+    CopyBoundsFromCloth();
+}
+} // namespace Orvane

@@ -1,0 +1,594 @@
+// The cloth component over the kit: creation from its renderer's mesh, the settings and their
+// messages, colliders in the root bone's space, normals, enabling and fading, and the frame
+// exchange with the renderer's skinned stream.
+#include "Platform/Physics3D/PxCloth.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Testing/ClothGrid.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ClothTests
+{
+using Orvane::Cloth;
+
+// One interleaved stream as the renderer hands it: position then normal, 32 bytes a vertex.
+struct SkinnedStream
+{
+    static constexpr size_t kStride = 32;
+    std::vector<uint8_t> bytes;
+    explicit SkinnedStream(const Mesh& mesh) : bytes(mesh.GetVertexCount() * kStride)
+    {
+        std::vector<Vector3f> positions(mesh.GetVertexCount());
+        mesh.ExtractVertexArray(positions.data());
+        for (uint32_t i = 0; i < mesh.GetVertexCount(); ++i)
+        {
+            SetPosition(i, positions[i]);
+            const Vector3f n(0.0f, 0.0f, 1.0f);
+            std::memcpy(bytes.data() + i * kStride + 12, &n, 12);
+        }
+    }
+    void SetPosition(uint32_t i, const Vector3f& p) { std::memcpy(bytes.data() + i * kStride, &p, 12); }
+    Vector3f Position(uint32_t i) const
+    {
+        Vector3f p;
+        std::memcpy(&p, bytes.data() + i * kStride, 12);
+        return p;
+    }
+    Vector3f Normal(uint32_t i) const
+    {
+        Vector3f n;
+        std::memcpy(&n, bytes.data() + i * kStride + 12, 12);
+        return n;
+    }
+    void* Positions() { return bytes.data(); }
+    void* Normals() { return bytes.data() + 12; }
+};
+
+class ClothTest : public PhysicsTesting::PhysicsTest
+{
+public:
+    using PhysicsTest::callLog;
+
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        ResetClothRandom();
+    }
+
+public:
+    // A skinned n × n grid (spacing 0.1) and a cloth on it; the top row fixed unless told.
+    Cloth& MakeCloth(int n = 4, bool fixTop = true, Mesh* mesh = nullptr)
+    {
+        Orvane::GameObject& go =
+            CreateGameObjectWithHideFlags("flag", true, 0, "Transform", "SkinnedMeshRenderer", nullptr);
+        renderer = go.QueryComponent<SkinnedMeshRenderer>();
+        renderer->SetMesh(mesh != nullptr ? mesh : &ClothGridTesting::MakeClothGrid(n, 0.1f));
+        auto& cloth = *static_cast<Cloth*>(AddComponent(go, "Cloth"));
+        if (fixTop)
+        {
+            std::vector<ClothConstrainCoefficients> c = cloth.GetCoefficients();
+            for (int column = 0; column < n; ++column)
+                c[size_t(column)].maxDistance = 0.0f;
+            EXPECT_TRUE(cloth.SetCoefficientsChecked(c));
+            cloth.Create();
+        }
+        return cloth;
+    }
+    Transform& Root() { return renderer->GetTransform(); }
+    static std::vector<physx::PxClothParticle> Particles(Cloth& cloth)
+    {
+        physx::PxClothParticleData* data = cloth.GetKitCloth()->lockParticleData();
+        std::vector<physx::PxClothParticle> out(data->particles,
+                                                data->particles + cloth.GetKitCloth()->getNbParticles());
+        data->unlock();
+        return out;
+    }
+    // One frame as the player loop runs the cloth: late update, skinning hand-over, the
+    // clothing scene's step and the read-back.
+    void ClothFrame(Cloth& cloth, SkinnedStream& stream, bool normals = true)
+    {
+        Advance(1.0 / 60.0);
+        time->Update();
+        cloth.LateUpdate();
+        cloth.SetUpSkinnedBuffers(stream.Positions(), normals ? stream.Normals() : nullptr, nullptr,
+                                  SkinnedStream::kStride);
+        manager->SimulateClothingScene(*GetClothingSceneIfExists());
+    }
+
+    void Advance(double seconds)
+    {
+        now += seconds;
+        clock.Set(now);
+    }
+
+    SkinnedMeshRenderer* renderer = nullptr;
+    double now = 100.0;
+};
+
+// ---- Creation ----
+
+TEST_F(ClothTest, CreationHandsTheKitScaledParticlesTheirWeightsTheTrianglesAndTheSettingsInOrder)
+{
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("flag", true, 0, "Transform", "SkinnedMeshRenderer", nullptr);
+    renderer = go.QueryComponent<SkinnedMeshRenderer>();
+    renderer->SetMesh(&ClothGridTesting::MakeClothGrid(3, 0.1f));
+    Root().SetLocalScale(Vector3f(2.0f, 3.0f, 1.0f));
+    Root().SetRotation(EulerToQuaternion(Vector3f(0.0f, 0.0f, 1.5707964f)));
+    manager->SetGravity(Vector3f(0.0f, -10.0f, 0.0f));
+    callLog->Clear();
+    auto& cloth = *static_cast<Cloth*>(AddComponent(go, "Cloth"));
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(&cloth, renderer->GetCloth());
+    EXPECT_EQ(&cloth, cloth.GetKitCloth()->userData);
+    EXPECT_EQ(GetClothingSceneIfExists(), cloth.GetKitCloth()->getScene());
+    const std::vector<physx::PxClothParticle> particles = Particles(cloth);
+    ASSERT_EQ(9u, particles.size());
+    // Welded vertex (0.2, -0.2, 0) at the root's scale (2, 3, 1); every coefficient free.
+    bool found = false;
+    for (const physx::PxClothParticle& p : particles)
+    {
+        EXPECT_EQ(1.0f, p.invWeight);
+        found |= std::fabs(p.pos.x - 0.4f) < 1e-6f && std::fabs(p.pos.y + 0.6f) < 1e-6f;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(24u, cloth.GetTriangles().size()) << "8 triangles";
+    EXPECT_EQ(9u, cloth.GetRemap().size());
+    EXPECT_EQ(0u, cloth.GetKitCloth()->getFabric()->getNbTethers()) << "no fixed particle";
+
+    // The configuration in its order after the fabric and the cloth were made.
+    const std::vector<std::string> order = {
+        "PxClothFabricCreate particles 9 triangles 8",
+        "PxPhysics::createCloth particles 9 flags 0",
+        "PxCloth::addCollisionCapsule",
+        "PxCloth::setStretchConfig 3 0",
+        "PxCloth::setStretchConfig 1 1",
+        "PxCloth::setStretchConfig 2 1",
+        "PxCloth::setTetherConfig 0 1",
+        "PxCloth::setActorFlag 2 0",
+        "PxCloth::setDampingCoefficient 0 0 0",
+        "PxCloth::setInertiaScale 1",
+        "PxCloth::setFrictionCoefficient 0.5",
+        "PxCloth::setCollisionMassScale 0",
+        "PxCloth::setClothFlag 2 1",
+        "PxCloth::setVirtualParticles 8 1",
+        "PxCloth::setSolverFrequency 120",
+        "PxCloth::setSleepLinearVelocity 0.1",
+    };
+    int at = 0;
+    for (const std::string& line : order)
+    {
+        if (line == "PxCloth::addCollisionCapsule")
+        {
+            EXPECT_EQ(0, callLog->Count(line)) << "no colliders";
+            continue;
+        }
+        const int found = callLog->Find(line, at);
+        EXPECT_GE(found, at) << line;
+        at = std::max(at, found);
+    }
+    // The world's gravity in the root's frame: rotated by −90° about z, (0, −10, 0) becomes
+    // (−10, 0, 0); the fabric split its edges by that direction.
+    EXPECT_EQ(physx::PxClothFabricPhaseType::eVERTICAL, cloth.GetKitCloth()->getFabric()->getPhaseType(0));
+    const physx::PxClothFabric::Phase& vertical = cloth.GetKitCloth()->getFabric()->getPhase(0);
+    for (size_t c = 0; c < vertical.restLengths.size(); ++c)
+    {
+        const physx::PxVec3 a = particles[vertical.indices[2 * c]].pos, b = particles[vertical.indices[2 * c + 1]].pos;
+        EXPECT_GT(std::fabs(a.x - b.x), 0.0f) << "an edge along local x is along the gravity";
+    }
+}
+
+TEST_F(ClothTest, TheComponentsEdgeCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ClothTest&)> run;
+    };
+    const Case cases[] = {
+        {"all coefficients 0: the fixed-particles message and no cloth",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             std::vector<ClothConstrainCoefficients> c(cloth.GetCoefficients().size(), {0.0f, 0.0f});
+             cloth.SetCoefficientsChecked(c);
+             CapturedLog log;
+             cloth.Create();
+             EXPECT_TRUE(log.Contains("All cloth particles are fixed so the Cloth component is not initialized"));
+             EXPECT_EQ(nullptr, cloth.GetKitCloth());
+             // One free coefficient is enough.
+             c[4].maxDistance = 0.5f;
+             cloth.SetCoefficientsChecked(c);
+             cloth.Create();
+             ASSERT_NE(nullptr, cloth.GetKitCloth());
+             EXPECT_EQ(1u, cloth.GetKitCloth()->getFabric()->getNbTethers()) << "the free one to a fixed one";
+         }},
+        {"another mesh empties the coefficients",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, true);
+             EXPECT_EQ(0.0f, cloth.GetCoefficients()[0].maxDistance);
+             t.renderer->SetMesh(&ClothGridTesting::MakeClothGrid(3, 0.2f));
+             cloth.Create();
+             ASSERT_EQ(9u, cloth.GetCoefficients().size());
+             EXPECT_EQ(ClothConstrainCoefficients(), cloth.GetCoefficients()[0]);
+         }},
+        {"stretching stiffness 0",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             CapturedLog log;
+             cloth.SetStretchingStiffness(0.0f);
+             EXPECT_TRUE(log.Contains("value must be greater than 0"));
+             EXPECT_EQ(0.0f, cloth.GetStretchingStiffness());
+             cloth.SetStretchingStiffness(2.0f);
+             EXPECT_TRUE(log.Contains("value must be smaller than or equal to 1"));
+             EXPECT_EQ(1.0f,
+                       cloth.GetKitCloth()->getStretchConfig(physx::PxClothFabricPhaseType::eHORIZONTAL).stiffness);
+         }},
+        {"solver frequency 0 becomes 1",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             CapturedLog log;
+             cloth.SetSolverFrequency(0);
+             EXPECT_TRUE(log.Contains("value must be greater than or equal to 1"));
+             EXPECT_EQ(1u, cloth.GetSolverFrequency());
+             EXPECT_EQ(1.0f, cloth.GetKitCloth()->getSolverFrequency());
+         }},
+        {"ranges of the other settings",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             CapturedLog log;
+             cloth.SetDamping(-1.0f);
+             cloth.SetFriction(3.0f);
+             cloth.SetCollisionMassScale(-2.0f);
+             cloth.SetSleepThreshold(-1.0f);
+             cloth.SetBendingStiffness(1.5f);
+             EXPECT_EQ(0.0f, cloth.GetDamping());
+             EXPECT_EQ(1.0f, cloth.GetFriction());
+             EXPECT_EQ(0.0f, cloth.GetCollisionMassScale());
+             EXPECT_EQ(0.0f, cloth.GetSleepThreshold());
+             EXPECT_EQ(1.0f, cloth.GetBendingStiffness());
+             EXPECT_EQ(3u, log.Count("value must be greater than or equal to 0"));
+             EXPECT_EQ(2u, log.Count("value must be smaller than or equal to 1"));
+         }},
+        {"NaN and infinite script values are refused naming the cloth",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             CapturedLog log;
+             cloth.SetDamping(std::nanf(""));
+             cloth.SetExternalAcceleration(Vector3f(INFINITY, 0.0f, 0.0f));
+             cloth.SetWorldVelocityScale(std::nanf(""));
+             std::vector<ClothConstrainCoefficients> c = cloth.GetCoefficients();
+             c[2].maxDistance = std::nanf("");
+             cloth.SetCoefficientsChecked(c);
+             EXPECT_EQ(4u, log.Count("Cloth \"flag\": "));
+             EXPECT_EQ(0.0f, cloth.GetDamping());
+             EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), cloth.GetExternalAcceleration());
+             EXPECT_EQ(0.5f, cloth.GetWorldVelocityScale());
+             EXPECT_EQ(ClothConstrainCoefficients(), cloth.GetCoefficients()[2]);
+         }},
+        {"the coefficient setter wants the exact length",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             CapturedLog log;
+             EXPECT_FALSE(cloth.SetCoefficientsChecked(std::vector<ClothConstrainCoefficients>(8, {0.0f, 0.0f})));
+             EXPECT_TRUE(log.Contains("Number of coefficients must match number of vertices!"));
+             EXPECT_EQ(ClothConstrainCoefficients(), cloth.GetCoefficients()[0]);
+             EXPECT_FALSE(cloth.SetSphereColliders(nullptr));
+             EXPECT_FALSE(cloth.SetCapsuleColliders(nullptr));
+             EXPECT_TRUE(log.Contains("sphereColliders array is null"));
+             EXPECT_TRUE(log.Contains("capsuleColliders array is null"));
+             cloth.SetSelfCollision(true);
+             EXPECT_FALSE(cloth.GetSelfCollision());
+         }},
+        {"disable then enable restarts the fade and resets the particles",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, true);
+             SkinnedStream stream(*t.renderer->GetMesh());
+             t.ClothFrame(cloth, stream);
+             EXPECT_FALSE(cloth.GetResetParticles());
+             cloth.SetEnabled(false);
+             EXPECT_EQ(nullptr, cloth.GetKitCloth());
+             EXPECT_EQ(nullptr, t.renderer->GetCloth());
+             EXPECT_EQ(1, cloth.GetSuspendCount());
+             cloth.SetEnabled(true);
+             ASSERT_NE(nullptr, cloth.GetKitCloth());
+             EXPECT_EQ(0.0f, cloth.GetFade());
+             EXPECT_EQ(1.0f, cloth.GetTargetFade());
+             EXPECT_FLOAT_EQ(0.1f, cloth.GetFadeTime());
+             EXPECT_TRUE(cloth.GetResetParticles());
+             EXPECT_EQ(0, cloth.GetSuspendCount());
+         }},
+        {"a sphere pair naming one sphere twice adds it once and no capsule",
+         [](ClothTest& t)
+         {
+             Cloth& cloth = t.MakeCloth(3, false);
+             Orvane::GameObject& ball = CreateGameObject("ball", "Transform", "SphereCollider", nullptr);
+             PPtr<SphereCollider> sphere(ball.QueryComponent<SphereCollider>());
+             const std::vector<Cloth::SpherePair> pairs = {{sphere, sphere}};
+             t.callLog->Clear();
+             cloth.SetSphereColliders(&pairs);
+             EXPECT_EQ(1u, cloth.GetKitCloth()->getNbCollisionSpheres());
+             EXPECT_EQ(0, t.callLog->Count("PxCloth::addCollisionCapsule"));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.run(*this);
+    }
+}
+
+TEST_F(ClothTest, SpheresAndCapsulesAreInTheRootBonesSpace)
+{
+    Cloth& cloth = MakeCloth(3, false);
+    Root().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    Root().SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f)));
+    Root().SetLocalScale(Vector3f(5.0f, 5.0f, 5.0f)); // the root's scale does not reach the spheres
+    Orvane::GameObject& a = CreateGameObject("a", "Transform", "SphereCollider", nullptr);
+    Orvane::GameObject& b = CreateGameObject("b", "Transform", "SphereCollider", nullptr);
+    Orvane::GameObject& c = CreateGameObject("c", "Transform", "CapsuleCollider", nullptr);
+    a.GetComponentTransform().SetPosition(Vector3f(1.0f, 2.0f, 5.0f));
+    a.GetComponentTransform().SetLocalScale(Vector3f(1.0f, 3.0f, 2.0f));
+    b.GetComponentTransform().SetPosition(Vector3f(2.0f, 2.0f, 3.0f));
+    auto* capsule = c.QueryComponent<CapsuleCollider>();
+    capsule->SetRadius(0.25f);
+    capsule->SetHeight(2.5f);
+    capsule->SetDirection(0); // along x: cylinder 2.5 − 2 · 0.25 long, from −1 to +1
+    c.GetComponentTransform().SetPosition(Vector3f(1.0f, 4.0f, 3.0f));
+    const std::vector<Cloth::SpherePair> pairs = {{PPtr<SphereCollider>(a.QueryComponent<SphereCollider>()),
+                                                   PPtr<SphereCollider>(b.QueryComponent<SphereCollider>())}};
+    const std::vector<PPtr<CapsuleCollider>> capsules = {PPtr<CapsuleCollider>(capsule)};
+    cloth.SetSphereColliders(&pairs);
+    cloth.SetCapsuleColliders(&capsules);
+    const std::vector<Vector4f>& spheres = cloth.GetCollisionSpheres();
+    ASSERT_EQ(4u, spheres.size());
+    // The root turned +90° about y maps world (0, 0, 2) away from it to local (−2, 0, 0) and
+    // world (1, 0, 0) to local (0, 0, 1).
+    auto expectSphere = [](const Vector4f& s, const Vector3f& centre, float radius)
+    {
+        EXPECT_NEAR(centre.x, s.x, 1e-5f);
+        EXPECT_NEAR(centre.y, s.y, 1e-5f);
+        EXPECT_NEAR(centre.z, s.z, 1e-5f);
+        EXPECT_NEAR(radius, s.w, 1e-5f);
+    };
+    expectSphere(spheres[0], Vector3f(-2.0f, 0.0f, 0.0f), 1.5f); // radius 0.5 by the largest scale 3
+    expectSphere(spheres[1], Vector3f(0.0f, 0.0f, 1.0f), 0.5f);
+    expectSphere(spheres[2], Vector3f(0.0f, 2.0f, 1.0f), 0.25f);
+    expectSphere(spheres[3], Vector3f(0.0f, 2.0f, -1.0f), 0.25f);
+    const std::vector<physx::PxU32>& kit = cloth.GetKitCloth()->getCollisionCapsules();
+    EXPECT_EQ((std::vector<physx::PxU32>{0, 1, 2, 3}), kit)
+        << "the pair's capsule, then the capsule collider's, each once after two set-ups";
+}
+
+TEST_F(ClothTest, NormalsAreTheNormalisedSumOfTheTriangleNormals)
+{
+    Cloth& cloth = MakeCloth(4, false);
+    SkinnedStream stream(*renderer->GetMesh());
+    // Bend the sheet so the normals differ per vertex.
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        Vector3f p = stream.Position(i);
+        p.z = 0.3f * p.x * p.x - 0.2f * p.y;
+        stream.SetPosition(i, p);
+    }
+    // The first hand-over puts the particles on the skinned pose; the read-back writes them
+    // and their normals.
+    cloth.SetUpSkinnedBuffers(stream.Positions(), stream.Normals(), nullptr, SkinnedStream::kStride);
+    cloth.ReadBackSkinnedBuffers();
+    // Brute force: for every vertex, the sum over the mesh's triangles that use it.
+    std::vector<uint32_t> indices;
+    renderer->GetMesh()->GetTriangles(indices);
+    for (uint32_t v = 0; v < 16; ++v)
+    {
+        Vector3f sum(0.0f, 0.0f, 0.0f);
+        for (size_t t = 0; t < indices.size(); t += 3)
+            if (indices[t] == v || indices[t + 1] == v || indices[t + 2] == v)
+                sum += Cross(stream.Position(indices[t + 1]) - stream.Position(indices[t]),
+                             stream.Position(indices[t + 2]) - stream.Position(indices[t]));
+        const Vector3f expected = sum / Magnitude(sum);
+        const Vector3f n = stream.Normal(v);
+        EXPECT_NEAR(expected.x, n.x, 1e-5f) << v;
+        EXPECT_NEAR(expected.y, n.y, 1e-5f) << v;
+        EXPECT_NEAR(expected.z, n.z, 1e-5f) << v;
+    }
+}
+
+// ---- The frame exchange ----
+
+TEST_F(ClothTest, TheRandomGeneratorsGoldensAndItsThreeDrawsAFrame)
+{
+    ResetClothRandom();
+    EXPECT_EQ(1u, gClothRand.x);
+    EXPECT_EQ(1812433254u, gClothRand.y);
+    EXPECT_EQ(1900727103u, gClothRand.z);
+    EXPECT_EQ(3690981084u, gClothRand.w);
+    // By hand: t = 1 ^ (1 << 11) = 2049; w = w ^ (w >> 19) ^ t ^ (t >> 8).
+    const uint32_t w0 = 3690981084u;
+    const uint32_t first = w0 ^ (w0 >> 19) ^ 2049u ^ (2049u >> 8);
+    EXPECT_EQ(first, gClothRand.Draw());
+    const uint32_t t1 = 1812433254u ^ (1812433254u << 11);
+    EXPECT_EQ(first ^ (first >> 19) ^ t1 ^ (t1 >> 8), gClothRand.Draw());
+
+    // A cloth with no random acceleration still takes three draws each late update.
+    Cloth& cloth = MakeCloth(3, true);
+    ResetClothRandom();
+    cloth.LateUpdate();
+    ClothRandom expected;
+    for (int i = 0; i < 3; ++i)
+        expected.Draw();
+    EXPECT_EQ(expected.w, gClothRand.w);
+    EXPECT_EQ(expected.x, gClothRand.x);
+}
+
+TEST_F(ClothTest, TheFadeStepsByTheFramesTimeAndAZeroFadeTimeJumps)
+{
+    Cloth& cloth = MakeCloth(3, true);
+    Advance(0.025);
+    time->Update();
+    const float dt = time->GetDeltaTime();
+    ASSERT_GT(dt, 0.0f);
+    cloth.LateUpdate();
+    EXPECT_NEAR(dt / 0.1f, cloth.GetFade(), 1e-6f);
+    cloth.SetEnabledFading(false, 0.0f);
+    cloth.LateUpdate();
+    EXPECT_EQ(0.0f, cloth.GetFade());
+    // A finished fade-out keeps the cloth and its component.
+    EXPECT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_TRUE(cloth.GetEnabled());
+    cloth.SetEnabledFading(true, 1.0f);
+    cloth.LateUpdate();
+    EXPECT_NEAR(dt, cloth.GetFade(), 1e-6f);
+}
+
+TEST_F(ClothTest, FadeBlendsTheSkinnedAndTheSimulatedPose)
+{
+    Cloth& cloth = MakeCloth(4, false);
+    SkinnedStream stream(*renderer->GetMesh());
+    cloth.SetEnabledFading(true, 0.0f);
+    cloth.LateUpdate();
+    ASSERT_EQ(1.0f, cloth.GetFade());
+    // All unlimited at fade 1: no motion constraints.
+    ClothFrame(cloth, stream);
+    EXPECT_EQ(0u, cloth.GetKitCloth()->getNbMotionConstraints());
+    for (int i = 0; i < 10; ++i)
+        ClothFrame(cloth, stream);
+    // At fade 0.5 the written positions are halfway between skinned and simulated.
+    SkinnedStream skinned(*renderer->GetMesh());
+    cloth.SetEnabledFading(false, 0.0f);
+    cloth.LateUpdate();
+    cloth.SetEnabledFading(true, 2.0f * float(time->GetDeltaTime()) / 1.0f);
+    Advance(1.0 / 60.0);
+    time->Update();
+    cloth.SetEnabledFading(true, 2.0f * time->GetDeltaTime());
+    cloth.LateUpdate();
+    ASSERT_NEAR(0.5f, cloth.GetFade(), 1e-6f);
+    cloth.SetUpSkinnedBuffers(skinned.Positions(), skinned.Normals(), nullptr, SkinnedStream::kStride);
+    ASSERT_EQ(16u, cloth.GetKitCloth()->getNbMotionConstraints());
+    const std::vector<physx::PxClothParticle> simulated = Particles(cloth);
+    SkinnedStream original(*renderer->GetMesh());
+    cloth.ReadBackSkinnedBuffers();
+    float moved = 0.0f;
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        const physx::PxVec3 p = simulated[cloth.GetRemap()[i]].pos;
+        const Vector3f s = original.Position(i);
+        const Vector3f half = (s + Vector3f(p.x, p.y, p.z)) * 0.5f;
+        const Vector3f written = skinned.Position(i);
+        EXPECT_NEAR(half.x, written.x, 1e-5f) << i;
+        EXPECT_NEAR(half.y, written.y, 1e-5f) << i;
+        EXPECT_NEAR(half.z, written.z, 1e-5f) << i;
+        moved = std::max(moved, Magnitude(written - s));
+    }
+    EXPECT_GT(moved, 0.01f) << "the free sheet fell, so the blend is not the skinned pose";
+}
+
+TEST_F(ClothTest, WithoutNormalsThereAreNoSeparationConstraintsAndNoNormalsWritten)
+{
+    Cloth& cloth = MakeCloth(3, true);
+    std::vector<ClothConstrainCoefficients> c = cloth.GetCoefficients();
+    for (size_t i = 3; i < c.size(); ++i)
+        c[i] = {0.5f, 0.05f};
+    cloth.SetCoefficientsChecked(c);
+    SkinnedStream stream(*renderer->GetMesh());
+    ClothFrame(cloth, stream);
+    EXPECT_EQ(9u, cloth.GetKitCloth()->getNbSeparationConstraints());
+    EXPECT_EQ(9u, cloth.GetKitCloth()->getNbMotionConstraints());
+    // Mark the normals: a read-back without normals leaves them.
+    for (uint32_t i = 0; i < 9; ++i)
+        std::memset(stream.bytes.data() + i * SkinnedStream::kStride + 12, 0x7A, 12);
+    const std::vector<uint8_t> before = stream.bytes;
+    ClothFrame(cloth, stream, false);
+    EXPECT_EQ(0u, cloth.GetKitCloth()->getNbSeparationConstraints());
+    for (uint32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(0, std::memcmp(before.data() + i * SkinnedStream::kStride + 12,
+                                 stream.bytes.data() + i * SkinnedStream::kStride + 12, 12));
+}
+
+TEST_F(ClothTest, DestroyedSpheresLeaveTheLastSpheresAndADisabledClothWritesNothing)
+{
+    Cloth& cloth = MakeCloth(3, true);
+    Orvane::GameObject& ball = CreateGameObject("ball", "Transform", "SphereCollider", nullptr);
+    ball.GetComponentTransform().SetPosition(Vector3f(0.1f, -0.5f, 0.0f));
+    const std::vector<Cloth::SpherePair> pairs = {{PPtr<SphereCollider>(ball.QueryComponent<SphereCollider>()), {}}};
+    cloth.SetSphereColliders(&pairs);
+    SkinnedStream stream(*renderer->GetMesh());
+    ClothFrame(cloth, stream);
+    ASSERT_EQ(1u, cloth.GetKitCloth()->getNbCollisionSpheres());
+    DestroyObjectHighLevel(&ball, true);
+    ClothFrame(cloth, stream);
+    EXPECT_EQ(0u, cloth.GetCollisionSpheres().size());
+    ASSERT_EQ(1u, cloth.GetKitCloth()->getNbCollisionSpheres());
+    EXPECT_NEAR(-0.5f, cloth.GetKitCloth()->getCollisionSpheres()[0].pos.y, 1e-6f);
+
+    // Disabled: nothing is written back.
+    const std::vector<uint8_t> before = stream.bytes;
+    cloth.SetEnabled(false);
+    cloth.ReadBackSkinnedBuffers();
+    EXPECT_EQ(before, stream.bytes);
+}
+
+TEST_F(ClothTest, SkinnedBuffersAreCheckedAndAChangedMeshRebuildsTheCloth)
+{
+    Cloth& cloth = MakeCloth(3, true);
+    SkinnedStream stream(*renderer->GetMesh());
+    CapturedLog log;
+    cloth.SetUpSkinnedBuffers(nullptr, nullptr, nullptr, SkinnedStream::kStride);
+    cloth.SetUpSkinnedBuffers(stream.Positions(), stream.Normals(), nullptr, 20);
+    cloth.SetUpSkinnedBuffers(stream.Positions(), nullptr, nullptr, 8);
+    EXPECT_EQ(3u, log.Count("Cloth: the skinned buffers are missing or their stride is too small"));
+    cloth.ReadBackSkinnedBuffers(); // nothing kept: nothing written
+    // A larger mesh on the renderer: the cloth is made again for it before the stream is read.
+    Mesh& larger = ClothGridTesting::MakeClothGrid(5, 0.1f);
+    renderer->SetMesh(&larger);
+    SkinnedStream big(larger);
+    cloth.SetUpSkinnedBuffers(big.Positions(), big.Normals(), nullptr, SkinnedStream::kStride);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(25u, cloth.GetKitCloth()->getNbParticles());
+}
+
+TEST_F(ClothTest, AFlagPinnedAlongItsTopDrapesOverASphere)
+{
+    Cloth& cloth = MakeCloth(10, true);
+    Orvane::GameObject& ball = CreateGameObject("ball", "Transform", "SphereCollider", nullptr);
+    ball.QueryComponent<SphereCollider>()->SetRadius(0.3f);
+    // In front of the sheet's lower middle, reaching 5 cm through it: the sheet goes round it.
+    ball.GetComponentTransform().SetPosition(Vector3f(0.45f, -0.7f, 0.25f));
+    const std::vector<Cloth::SpherePair> pairs = {{PPtr<SphereCollider>(ball.QueryComponent<SphereCollider>()), {}}};
+    cloth.SetSphereColliders(&pairs);
+    std::vector<ClothConstrainCoefficients> c = cloth.GetCoefficients();
+    SkinnedStream stream(*renderer->GetMesh());
+    for (int frame = 0; frame < 200; ++frame)
+        ClothFrame(cloth, stream);
+    float deepest = 0.0f;
+    for (const physx::PxClothParticle& p : Particles(cloth))
+    {
+        const float d = std::sqrt((p.pos.x - 0.45f) * (p.pos.x - 0.45f) + (p.pos.y + 0.7f) * (p.pos.y + 0.7f) +
+                                  (p.pos.z - 0.25f) * (p.pos.z - 0.25f));
+        deepest = std::max(deepest, 0.3f - d);
+    }
+    EXPECT_LT(deepest, 0.001f);
+    // The top row stayed on its skinned place; the lower middle was pushed aside by the ball.
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), stream.Position(0));
+    EXPECT_LT(stream.Position(74).z, -0.04f);
+    EXPECT_LT(stream.Position(95).y, -0.5f) << "and still hangs down";
+    EXPECT_FALSE(cloth.GetWorldBounds().GetExtent() == Vector3f(0.0f, 0.0f, 0.0f));
+}
+} // namespace ClothTests
