@@ -174,7 +174,16 @@ TEST_F(GISceneContentTest, ABuiltLevelOpensWithItsRenderersMappedToTheirSystemsA
     ASSERT_EQ(mapping.GetNumSystems(), 2);
     ASSERT_EQ(mapping.GetNumAtlases(), 1);
     EXPECT_EQ(mapping.GetSystemAtlases()[0].atlasSize, 32);
+    // The settings the level did not give are the class's defaults, not zeros.
+    const GISettings defaults;
     EXPECT_TRUE(settings->GetGISettings().m_EnableRealtimeLightmaps);
+    EXPECT_EQ(settings->GetGISettings().m_AlbedoBoost, defaults.m_AlbedoBoost);
+    EXPECT_EQ(settings->GetGISettings().m_BounceScale, defaults.m_BounceScale);
+    EXPECT_EQ(settings->GetGISettings().m_IndirectOutputScale, defaults.m_IndirectOutputScale);
+    EXPECT_EQ(settings->GetGISettings().m_TemporalCoherenceThreshold, defaults.m_TemporalCoherenceThreshold);
+    EXPECT_TRUE(settings->GetGISettings().m_EnableBakedLightmaps);
+    EXPECT_EQ(settings->GetLightmapsMode(), kCombinedDirectionalLightmapsMode);
+    EXPECT_EQ(settings->GetRuntimeCPUUsage(), LightmapSettings::kDefaultRuntimeCPUUsage);
 
     // Each renderer by its object's name: its system's hashes, atlas and rectangle.
     const struct
