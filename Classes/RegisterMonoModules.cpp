@@ -27,6 +27,7 @@
 #include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
+#include "scripting-api/SampleRealtimeGI.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
@@ -68,6 +69,8 @@ void RegisterMonoModules()
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleGISurface(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleRealtimeGI(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCharacterWalker(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleVehicleDriver(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));

@@ -114,7 +114,7 @@ void LightmapSettings::Reset()
 {
     Super::Reset();
     m_LightmapsMode = kCombinedDirectionalLightmapsMode;
-    m_RuntimeCPUUsage = 25;
+    m_RuntimeCPUUsage = kDefaultRuntimeCPUUsage;
     m_GISettings.Reset();
 }
 

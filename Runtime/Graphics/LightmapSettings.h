@@ -106,6 +106,7 @@ public:
     int GetLightmapsMode() const { return m_LightmapsMode; }
     // The caller keeps the mode within 0..2.
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
+    static constexpr int kDefaultRuntimeCPUUsage = 25;
     int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
     // Percent of the processors realtime GI solves on (clamped to 0..100 where it is used).
     void SetRuntimeCPUUsage(int percent) { m_RuntimeCPUUsage = percent; }
@@ -139,7 +140,7 @@ private:
     int m_LightmapsMode = kCombinedDirectionalLightmapsMode;
     GISettings m_GISettings;
     EnlightenSceneMapping m_EnlightenSceneMapping;
-    int m_RuntimeCPUUsage = 25;
+    int m_RuntimeCPUUsage = kDefaultRuntimeCPUUsage;
 };
 
 // The current scene's settings; null when the scene has none.

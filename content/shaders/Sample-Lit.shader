@@ -8,8 +8,10 @@
 // writes the normal and then adds the light buffer to the ambient; deferred shading writes a
 // white albedo, the normal and the ambient as emission, and the light shaders do the rest.
 // The caster pass writes depth, pushed away from the light by the light's bias so lit faces do
-// not shadow themselves. The meta pass draws the surface by its lightmap UVs for realtime GI:
-// a white albedo (kept under the maximum output) and no emission.
+// not shadow themselves. A realtime-GI surface (DYNAMICLIGHTMAP_ON) takes its indirect light
+// from the realtime lightmap at its realtime UVs instead of the gradient ambient. The meta pass
+// draws the surface by its lightmap UVs for realtime GI: a white albedo (kept under the maximum
+// output) and no emission.
 Shader "Samples/Lit" {
 SubShader {
     Tags { "Queue"="Geometry" }
@@ -181,12 +183,56 @@ void main()
 #endif
 "
             }
+            SubProgram "gles3 " {
+                Keywords { "DYNAMICLIGHTMAP_ON" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform lowp sampler2D orvane_DynamicLightmap;
+uniform highp vec4 orvane_DynamicLightmap_HDR;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec3 xlv_NORMAL;
+out highp vec2 xlv_DYNAMICUV;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_DYNAMICUV = _glesMultiTexCoord2.xy * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec2 xlv_DYNAMICUV;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    // The realtime lightmap holds all the indirect light, the environment's included, in place
+    // of the gradient ambient: RGBM over the settings' range and exponent.
+    lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
+    highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
+    fragColor = vec4(_LightColor0.rgb * ndotl + indirect, 1.0);
+}
+#endif
+"
+            }
         }
         Program "fp" {
             SubProgram "gles " { "#version 100" }
             SubProgram "gles3 " { "#version 300 es" }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "#version 300 es" }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "#version 300 es" }
         }
     }
     Pass {

@@ -1,4 +1,5 @@
 #include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/GIRecords.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -1061,6 +1062,49 @@ bool ListSources(const std::string& folder, std::vector<std::string>& sources)
     return true;
 }
 
+// The level's source with gi-precompute's mapping applied, when the source is that level's;
+// others are left as they are.
+bool ApplyGIMappingToSource(const ContentFolderOptions& options, const std::string& source, std::string& text,
+                            std::string& error)
+{
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError() || !document.IsObject() || !document.HasMember("file") ||
+        !document["file"].IsString() || options.giLevel != document["file"].GetString())
+        return true;
+    std::string mappingText;
+    const std::string mappingPath = options.giFolder + "/mapping.json";
+    if (!ReadContentText(mappingPath, mappingText))
+    {
+        error = "cannot read " + mappingPath;
+        return false;
+    }
+    if (!ApplyGIMapping(text, mappingText, error))
+    {
+        error = source + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// Data/GI/<level>/ as a copy of the precompute's GI folder.
+bool CopyGIFolder(const ContentFolderOptions& options, const std::string& data, std::string& error)
+{
+    std::error_code failure;
+    const std::filesystem::path to = std::filesystem::path(data) / "GI" / options.giLevel;
+    std::filesystem::remove_all(to, failure);
+    std::filesystem::create_directories(to, failure);
+    if (!failure)
+        std::filesystem::copy(std::filesystem::path(options.giFolder) / "GI", to,
+                              std::filesystem::copy_options::recursive, failure);
+    if (failure)
+    {
+        error = "cannot copy " + options.giFolder + "/GI to " + to.string() + ": " + failure.message();
+        return false;
+    }
+    return true;
+}
+
 // The stored file's name in the data folder: its last path component ("library/orvane default
 // resources" is written as "orvane default resources" and found through the path remap).
 bool OutputNameOf(const std::string& source, const ContentFile& file, bool builtin, std::string& outName,
@@ -1107,6 +1151,8 @@ bool BuildContentFolder(const std::string& contentFolder, const std::string& out
     mkdir(outFolder.c_str(), 0755);
     mkdir(data.c_str(), 0755);
     mkdir(managed.c_str(), 0755);
+    if (!options.giFolder.empty() && !CopyGIFolder(options, data, error))
+        return false;
 
     // Every shader of the build first: a shader's dependencies may lie in any file.
     std::vector<std::pair<std::string, std::string>> texts;
@@ -1118,6 +1164,8 @@ bool BuildContentFolder(const std::string& contentFolder, const std::string& out
     for (auto& [source, text] : texts)
     {
         if (!ReadContentSource(source, text, error))
+            return false;
+        if (!options.giFolder.empty() && !ApplyGIMappingToSource(options, source, text, error))
             return false;
         if (!shaders.Collect(text, options.shaderFolder, error))
             return false;

@@ -67,6 +67,11 @@ struct ContentFolderOptions
     std::string builtinFolder;
     // Where shader records find their shader files.
     std::string shaderFolder;
+    // gi-precompute's output for the level giLevel: its scene mapping ("mapping.json") goes into
+    // that level's source (GIRecords.h), and its GI folder ("GI") is copied to Data/GI/<giLevel>,
+    // where the runtime looks for the level's GI files. Empty: no realtime GI.
+    std::string giFolder;
+    std::string giLevel = "level0";
 };
 bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder,
                         const ContentFolderOptions& options, std::string& error);

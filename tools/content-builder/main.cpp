@@ -1,7 +1,8 @@
-// content-builder --content DIR --out DIR [--builtin DIR] [--shaders DIR]
+// content-builder --content DIR --out DIR [--builtin DIR] [--shaders DIR] [--gi DIR]
 //   Writes the default content from its JSON sources (one per stored file) under OUT/Data,
 //   with the script assembly markers under OUT/Data/Managed; the built-in sources first, and
-//   shader records compiled from the shader folder.
+//   shader records compiled from the shader folder. --gi names gi-precompute's output for
+//   level0: its mapping goes into the level and its GI folder beside it.
 // content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...
 //   Writes an asset bundle archive of the sources, one stored file each, in the given order.
 // content-builder --release FILE --package-out DIR --server-out DIR
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
             folderOptions.builtinFolder = argv[++i];
         else if (std::strcmp(argv[i], "--shaders") == 0 && i + 1 < argc)
             folderOptions.shaderFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--gi") == 0 && i + 1 < argc)
+            folderOptions.giFolder = argv[++i];
         else if (std::strcmp(argv[i], "--release") == 0 && i + 1 < argc)
             releaseFile = argv[++i];
         else if (std::strcmp(argv[i], "--package-out") == 0 && i + 1 < argc)
@@ -105,9 +108,10 @@ int main(int argc, char** argv)
     if (releaseMode ? (packageOut.empty() || serverOut.empty())
                     : (out.empty() || (bundleMode ? sources.empty() : content.empty())))
     {
-        std::fprintf(stderr, "usage: content-builder --content DIR --out DIR [--builtin DIR] [--shaders DIR]\n"
-                             "       content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...\n"
-                             "       content-builder --release FILE --package-out DIR --server-out DIR\n");
+        std::fprintf(stderr,
+                     "usage: content-builder --content DIR --out DIR [--builtin DIR] [--shaders DIR] [--gi DIR]\n"
+                     "       content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...\n"
+                     "       content-builder --release FILE --package-out DIR --server-out DIR\n");
         return 2;
     }
     // The built-in resources hold the default font beside the core classes; the global

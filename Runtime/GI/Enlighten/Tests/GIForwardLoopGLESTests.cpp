@@ -8,9 +8,15 @@
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -40,6 +46,41 @@ Pass { Tags { "LightMode" = "ForwardBase" } ZTest LEqual ZWrite On Cull Off
                "color = vec4(t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y), 1.0);") +
            " }\n    Program \"fp\" {" + fp + "} }\n} }\n";
 }
+
+// A lit quad with realtime lightmap UVs running 0 to 1 across and up it.
+class RealtimeUVQuadRenderer : public QuadRenderer
+{
+public:
+    explicit RealtimeUVQuadRenderer(GfxDevice& device) : QuadRenderer(device), m_Device(device)
+    {
+        // Position, normal (towards the camera), realtime UV; in strip order.
+        const float corners[32] = {-1, -1, 0, 0, 0, -1, 0, 0, -1, 1, 0, 0, 0, -1, 0, 1,
+                                   1,  -1, 0, 0, 0, -1, 1, 0, 1,  1, 0, 0, 0, -1, 1, 1};
+        m_Vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(m_Vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+    }
+    ~RealtimeUVQuadRenderer() override { m_Device.DeleteBuffer(m_Vertices); }
+
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        ++draws;
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelTexCoord2] = ChannelInfo{0, 24, kChannelFormatFloat, 2};
+        VertexStreamSource stream;
+        stream.buffer = m_Vertices;
+        stream.stride = 32;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.vertexCount = 4;
+        m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+    }
+
+private:
+    GfxDevice& m_Device;
+    GfxBuffer* m_Vertices = nullptr;
+};
 
 class GIForwardLoopTest : public ScenePassTest
 {
@@ -121,6 +162,65 @@ TEST_F(GIForwardLoopTest, AQuadWithRealtimeLightmapZeroShowsTheKitsAtlasLitByThe
     EXPECT_NEAR(blue[0], 0, 2);
     EXPECT_NEAR(blue[1], 64, 2);
     EXPECT_NEAR(blue[2], 255, 2);
+}
+// The samples' lit surface on a realtime lightmap of two RGBM texels, left warm and right cool:
+// with no light, its colour is the texel its realtime UVs land on, decoded as the settings say.
+TEST_F(GIForwardLoopTest, TheSampleLitSurfaceShowsTheRealtimeLightmapAtItsRealtimeUVs)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    auto* lightmap =
+        static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    lightmap->Reset();
+    lightmap->InitTexture(2, 1, kTexFormatRGBA32, 0, 1, -1, 0);
+    lightmap->SetFilterMode(0);
+    ImageReference image;
+    ASSERT_TRUE(lightmap->GetWriteImageReference(&image, 0, 0));
+    const uint8_t texels[8] = {204, 102, 0, 128, 0, 51, 153, 128};
+    std::memcpy(image.GetRowPtr(0), texels, sizeof(texels));
+    lightmap->Apply(false, false);
+    const RealtimeLightmapIDData atlas = {lightmap->GetTextureID(), TextureID(), TextureID()};
+    scene.settings->SetDynamicGILightmapTextures(&atlas, 1);
+    const Vector4f decode = scene.settings->GetRealtimeLightmapDecodeValues();
+    const auto Decoded = [&decode](const uint8_t* texel)
+    {
+        Pixel out = {0, 0, 0, 255};
+        const float m = decode.x * std::pow(static_cast<float>(texel[3]) / 255.0f, decode.y);
+        for (int k = 0; k < 3; ++k)
+            out[static_cast<size_t>(k)] =
+                static_cast<uint8_t>(std::lround(255.0f * std::min(1.0f, static_cast<float>(texel[k]) / 255.0f * m)));
+        return out;
+    };
+    const Pixel warm = Decoded(texels), cool = Decoded(texels + 4);
+    ASSERT_GT(warm[0], warm[2] + 40) << "the texels must differ for the test to mean anything";
+
+    Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"));
+    AddNode<RealtimeUVQuadRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.0f);
+    renderers.back()->SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
+    renderers.back()->SetLightmapSTNoDirty(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), kDynamicLightmap);
+    std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    KeepPNG(pixels, "gi-sample-lit-realtime.png");
+    // The quad spans the middle half of the screen: its left and right quarters.
+    const int left = kSize / 2 - kSize / 8, right = kSize / 2 + kSize / 8, middle = kSize / 2;
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(At(pixels, left, middle)[static_cast<size_t>(k)], warm[static_cast<size_t>(k)], 2) << k;
+        EXPECT_NEAR(At(pixels, right, middle)[static_cast<size_t>(k)], cool[static_cast<size_t>(k)], 2) << k;
+    }
+
+    // The renderer's realtime scale and offset place its UVs: the right half of the lightmap only.
+    renderers.back()->SetLightmapSTNoDirty(Vector4f(0.5f, 1.0f, 0.5f, 0.0f), kDynamicLightmap);
+    pixels = Draw();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(At(pixels, left + 2, middle)[static_cast<size_t>(k)], cool[static_cast<size_t>(k)], 2) << k;
+
+    // Without a realtime lightmap the same surface is the gradient ambient: no lightmap colour.
+    renderers.back()->SetLightmapIndexIntNoDirty(0xFFFF, kDynamicLightmap);
+    pixels = Draw();
+    EXPECT_NE(At(pixels, left, middle), warm);
+    scene.settings->SetDynamicGILightmapTextures(nullptr, 0);
+    DestroySingleObject(lightmap);
 }
 } // namespace GIForwardLoopGLESTests
 } // namespace scenepasstests

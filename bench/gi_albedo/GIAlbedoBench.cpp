@@ -1,0 +1,169 @@
+// A realtime-GI system's albedo render at 64 x 64 texels on Mesa's software rasteriser: one quad
+// drawn with its material's meta pass into a temporary target (state saved and restored, the
+// meta globals set) and read back through the device into an image, against the read-back alone:
+// a raw glReadPixels of a 64 x 64 target the baseline clears by hand on the same context.
+#include "Runtime/GI/Enlighten/AlbedoRendering.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "bench/common/BenchQuad.h"
+#include "bench/common/BenchShaders.h"
+#include "bench/common/GlesBenchDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kSize = 64;
+
+// The quad's corners placed by their realtime UVs (corners mapped to 0..1, then the scale and
+// offset); a constant albedo.
+const char* const kMetaShader = R"(Shader "Bench/Meta" { SubShader {
+Pass { Tags { "LightMode" = "Meta" } Cull Off ZTest Always ZWrite Off
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvane_DynamicLightmapST;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() {
+    vec2 uv = (_glesVertex.xy * 0.5 + 0.5) * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * vec4(uv, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out highp vec4 color;
+void main() { color = vec4(0.8, 0.4, 0.2, 1.0); }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+} }
+)";
+
+struct Scene : GlesBenchDevice
+{
+    Shader* shader = nullptr;
+    Orvane::Material* material = nullptr;
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    std::unique_ptr<BenchQuad> quad;
+    std::vector<AlbedoRendererObject> objects;
+    bool ok = false;
+
+    Scene()
+    {
+        StartBenchShaderRuntime();
+        if (!OpenGlesDevice(kSize, kSize))
+            return;
+        RenderTextureMap::Initialize();
+        RenderBufferManager::InitRenderBufferManager();
+        shader = CompileBenchShader("meta.shader", kMetaShader);
+        if (shader == nullptr)
+            return;
+        material = Orvane::Material::CreateMaterial(*shader, 0);
+        const float corners[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+        const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
+        vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+        indices = device->CreateIndexBuffer();
+        device->UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(order), order, 0);
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        quad = std::make_unique<BenchQuad>();
+        quad->material = material;
+        quad->indices = indices;
+        quad->stream.buffer = vertices;
+        quad->stream.stride = 12;
+        quad->range.topology = kPrimitiveTriangles;
+        quad->range.indexCount = 6;
+        quad->range.vertexCount = 4;
+        quad->declaration = device->GetVertexDeclaration(layout);
+        AlbedoRendererObject object;
+        object.renderer = quad.get();
+        objects.push_back(object);
+        // The first render makes the temporary target and links the program.
+        Image image(1, 1, kTexFormatRGBA32);
+        ok = RenderObjects(kAlbedoRenderTexture, kSize, kSize, objects, kGIRenderAlbedo, image) &&
+             image.GetWidth() == kSize && image.GetRowPtr(kSize / 2)[4 * (kSize / 2)] == 204;
+    }
+    ~Scene()
+    {
+        quad.reset();
+        if (GetRenderBufferManagerPtr() != nullptr)
+        {
+            GetRenderBufferManager().Cleanup();
+            RenderBufferManager::CleanupRenderBufferManager();
+        }
+        if (device)
+        {
+            device->DeleteBuffer(vertices);
+            device->DeleteBuffer(indices);
+        }
+        if (material)
+            DestroySingleObject(material);
+        if (shader)
+            DestroySingleObject(shader);
+        RenderTextureMap::Cleanup();
+    }
+};
+
+void BM_AlbedoRender64(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
+        return;
+    }
+    Image image(kSize, kSize, kTexFormatARGB32);
+    for (auto _ : bench)
+    {
+        RenderObjects(kAlbedoRenderTexture, kSize, kSize, scene.objects, kGIRenderAlbedo, image);
+        benchmark::DoNotOptimize(image.GetImageData());
+    }
+}
+BENCHMARK(BM_AlbedoRender64)->Unit(benchmark::kMicrosecond);
+
+// The read-back alone: a 64 x 64 RGBA8 target of its own, cleared and read with raw calls.
+void BM_RawGLReadPixels64(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
+        return;
+    }
+    ApiGLES& gl = scene.device->GetApi();
+    GLuint texture = 0, framebuffer = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4);
+    for (auto _ : bench)
+    {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glViewport(0, 0, kSize, kSize);
+        gl.glClearColor(0.8f, 0.4f, 0.2f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, scene.gl->GetDefaultFramebuffer());
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteTextures(1, &texture);
+    // The device's view of GL is stale now.
+    scene.device->InvalidateState();
+}
+BENCHMARK(BM_RawGLReadPixels64)->Unit(benchmark::kMicrosecond);
+} // namespace

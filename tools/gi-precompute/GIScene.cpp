@@ -1,0 +1,313 @@
+#include "tools/gi-precompute/GIScene.h"
+
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/SpookyV2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gitool
+{
+namespace
+{
+struct Vec
+{
+    float x = 0, y = 0, z = 0;
+};
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(Vec a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+float Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec Normalised(Vec a)
+{
+    const float l = std::sqrt(Dot(a, a));
+    return l > 0.0f ? a * (1.0f / l) : Vec{0, 1, 0};
+}
+
+// A rectangle: centre, normal, two half-axes.
+struct Rect
+{
+    Vec centre, normal, u, v;
+    int owner = -1; // the cluster it belongs to (its own rays skip it)
+};
+
+struct Atlas
+{
+    std::string name;
+    int size = 0;
+};
+
+struct Object
+{
+    std::string name;
+    int atlas = 0;
+    int x = 0, y = 0, w = 4, h = 4;
+    std::vector<Rect> faces; // one cluster each
+};
+
+Rect MakeRect(Vec centre, Vec normal, float hu, float hv)
+{
+    Rect r;
+    r.centre = centre;
+    r.normal = Normalised(normal);
+    const Vec helper = std::fabs(r.normal.y) < 0.9f ? Vec{0, 1, 0} : Vec{1, 0, 0};
+    const Vec t = Normalised(Cross(helper, r.normal));
+    r.u = t * hu;
+    r.v = Normalised(Cross(r.normal, t)) * hv;
+    return r;
+}
+
+bool Hits(const Rect& r, Vec origin, Vec direction)
+{
+    const float denominator = Dot(direction, r.normal);
+    if (std::fabs(denominator) < 1e-6f)
+        return false;
+    const float t = Dot(r.centre - origin, r.normal) / denominator;
+    if (t <= 1e-4f)
+        return false;
+    const Vec p = origin + direction * t - r.centre;
+    const float a = Dot(p, r.u) / Dot(r.u, r.u);
+    const float b = Dot(p, r.v) / Dot(r.v, r.v);
+    return std::fabs(a) <= 1.0f && std::fabs(b) <= 1.0f;
+}
+
+// The share of 64 hemisphere rays from the point that reach the sky, as a byte.
+uint8_t SkyVisibility(Vec point, Vec normal, const std::vector<Rect>& all, int self)
+{
+    const Rect frame = MakeRect(point, normal, 1.0f, 1.0f);
+    const int kRays = 64;
+    int open = 0;
+    for (int i = 0; i < kRays; ++i)
+    {
+        // Fibonacci directions over the hemisphere, cosine-spread.
+        const float r = std::sqrt((static_cast<float>(i) + 0.5f) / kRays);
+        const float phi = 2.3999632f * static_cast<float>(i);
+        const Vec d = Normalised(frame.u * (r * std::cos(phi)) + frame.v * (r * std::sin(phi)) +
+                                 frame.normal * std::sqrt(std::max(0.0f, 1.0f - r * r)));
+        bool blocked = false;
+        for (const Rect& other : all)
+            if (other.owner != self && Hits(other, point + normal * 1e-3f, d))
+            {
+                blocked = true;
+                break;
+            }
+        open += blocked ? 0 : 1;
+    }
+    return static_cast<uint8_t>(open * 255 / kRays);
+}
+
+Hash128 NameHash(const std::string& name, uint64_t seed)
+{
+    uint64_t a = seed, b = seed * 31u + 7u;
+    SpookyHash::Hash128(name.data(), name.size(), &a, &b);
+    return Hash128(a, b);
+}
+
+bool ReadVec(std::istringstream& in, Vec& v)
+{
+    return static_cast<bool>(in >> v.x >> v.y >> v.z);
+}
+
+bool Expect(std::istringstream& in, const char* word)
+{
+    std::string token;
+    return (in >> token) && token == word;
+}
+
+} // namespace
+
+bool PrecomputeScene(const std::string& sceneText, const std::string& scenePath, const std::string& out,
+                     const SceneOptions& options, SceneResult& result, std::string& error)
+{
+    const auto Fail = [&error](const std::string& text)
+    {
+        error = text;
+        return false;
+    };
+    std::istringstream file(sceneText);
+    std::vector<Atlas> atlases;
+    std::vector<Object> objects;
+    gitool::ProbeSetSpec probes;
+    std::string probesName;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(file, line))
+    {
+        ++lineNumber;
+        const size_t hash = line.find('#');
+        std::istringstream in(line.substr(0, hash));
+        std::string kind;
+        if (!(in >> kind))
+            continue;
+        const std::string where = scenePath + ":" + std::to_string(lineNumber) + ": ";
+        if (kind == "atlas")
+        {
+            Atlas atlas;
+            if (!(in >> atlas.name >> atlas.size) || atlas.name.find_first_of("\"\\") != std::string::npos ||
+                atlas.size < 1 || atlas.size > 4096)
+                return Fail(where + "atlas NAME SIZE (1 to 4096)");
+            atlases.push_back(atlas);
+            continue;
+        }
+        if (kind == "probes")
+        {
+            if (!(in >> probesName) || probesName.find_first_of("\"\\") != std::string::npos)
+                return Fail(where + "probes NAME X Y Z ...");
+            Vec p;
+            while (ReadVec(in, p))
+                probes.positions.push_back(Vector4f(p.x, p.y, p.z, 1.0f));
+            continue;
+        }
+        if (kind != "quad" && kind != "box")
+            return Fail(where + "unknown line " + kind);
+        Object object;
+        std::string atlasName;
+        Vec centre, normal, half;
+        bool ok = (in >> object.name) && Expect(in, "atlas") && (in >> atlasName) && Expect(in, "at") &&
+                  (in >> object.x >> object.y) && Expect(in, "size") && (in >> object.w >> object.h) &&
+                  Expect(in, "center") && ReadVec(in, centre);
+        if (ok && kind == "quad")
+            ok = Expect(in, "normal") && ReadVec(in, normal) && Expect(in, "half") && (in >> half.x >> half.y);
+        if (ok && kind == "box")
+            ok = Expect(in, "half") && ReadVec(in, half);
+        // Names are written into the mapping's JSON as they stand.
+        if (ok && object.name.find_first_of("\"\\") != std::string::npos)
+            return Fail(where + "a name may not hold quotes or backslashes");
+        if (!ok || object.w < 1 || object.h < 1 || object.w > 1024 || object.h > 1024)
+            return Fail(where + "malformed " + kind);
+        for (const Object& other : objects)
+            if (other.name == object.name)
+                return Fail(where + "a second object named " + object.name);
+        object.atlas = -1;
+        for (size_t a = 0; a < atlases.size(); ++a)
+            if (atlases[a].name == atlasName)
+                object.atlas = static_cast<int>(a);
+        if (object.atlas < 0)
+            return Fail(where + "no atlas " + atlasName);
+        if (kind == "quad")
+        {
+            // Four bands along the quad's first axis, one cluster each.
+            const Rect whole = MakeRect(centre, normal, half.x, half.y);
+            for (int band = 0; band < 4; ++band)
+            {
+                const float at = (static_cast<float>(band) + 0.5f) / 4.0f * 2.0f - 1.0f;
+                Rect r = whole;
+                r.centre = whole.centre + whole.u * at;
+                r.u = whole.u * 0.25f;
+                object.faces.push_back(r);
+            }
+        }
+        else
+        {
+            const Vec axes[3] = {{half.x, 0, 0}, {0, half.y, 0}, {0, 0, half.z}};
+            const float extent[3] = {half.x, half.y, half.z};
+            for (int axis = 0; axis < 3; ++axis)
+                for (float sign : {1.0f, -1.0f})
+                {
+                    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+                    object.faces.push_back(
+                        MakeRect(centre + axes[axis] * sign, Normalised(axes[axis] * sign), extent[a], extent[b]));
+                }
+        }
+        objects.push_back(object);
+    }
+
+    std::vector<Rect> all;
+    for (size_t o = 0; o < objects.size(); ++o)
+        for (size_t f = 0; f < objects[o].faces.size(); ++f)
+        {
+            Rect r = objects[o].faces[f];
+            r.owner = static_cast<int>(o * 16 + f);
+            all.push_back(r);
+        }
+    std::vector<SystemSpec> specs;
+    for (size_t o = 0; o < objects.size(); ++o)
+    {
+        const Object& object = objects[o];
+        SystemSpec spec;
+        spec.inputSystemHash = NameHash(object.name, 1);
+        spec.radiosityHash = NameHash(object.name, 2);
+        spec.width = object.w;
+        spec.height = object.h;
+        spec.clusters = static_cast<int>(object.faces.size());
+        // Every cluster carries the renderer's instance hash as its material, so an emission set
+        // on the renderer reaches its own clusters.
+        spec.clusterMaterials.assign(object.faces.size(), NameHash(object.name, 5));
+        for (size_t f = 0; f < object.faces.size(); ++f)
+        {
+            const Rect& face = object.faces[f];
+            spec.clusterNormals.insert(spec.clusterNormals.end(), {face.normal.x, face.normal.y, face.normal.z});
+            spec.clusterPositions.insert(spec.clusterPositions.end(), {face.centre.x, face.centre.y, face.centre.z});
+            spec.visibility.push_back(SkyVisibility(face.centre, face.normal, all, static_cast<int>(o * 16 + f)));
+        }
+        if (!WriteSystemFiles(out, spec, options.corruption))
+            return Fail("cannot write the files of " + object.name + " under " + out);
+        specs.push_back(spec);
+        std::string line = object.name + ": " + std::to_string(spec.clusters) + " clusters, sky visibility";
+        for (uint8_t v : spec.visibility)
+            line += " " + std::to_string(v);
+        result.report.push_back(line);
+    }
+    if (!probes.positions.empty())
+    {
+        probes.hash = NameHash(probesName, 3);
+        if (!WriteProbeSetFiles(out, probes))
+            return Fail("cannot write the probe set under " + out);
+    }
+
+    // The scene mapping: systems in file order, each atlas's first system, the probe set.
+    std::ostringstream text;
+    text << "{\n  \"systems\": [\n";
+    std::vector<int> firstSystem(atlases.size(), -1);
+    for (size_t o = 0; o < objects.size(); ++o)
+    {
+        const Object& object = objects[o];
+        const int x = options.corruptAtlas && o == 0 ? atlases[static_cast<size_t>(object.atlas)].size : object.x;
+        if (firstSystem[static_cast<size_t>(object.atlas)] < 0)
+            firstSystem[static_cast<size_t>(object.atlas)] = static_cast<int>(o);
+        text << "    {\"renderer\": \"" << object.name << "\", \"atlasIndex\": " << object.atlas
+             << ", \"atlasOffsetX\": " << x << ", \"atlasOffsetY\": " << object.y << ", \"width\": " << object.w
+             << ", \"height\": " << object.h << ", \"inputSystemHash\": \"" << Hash128ToString(specs[o].inputSystemHash)
+             << "\", \"radiositySystemHash\": \"" << Hash128ToString(specs[o].radiosityHash)
+             << "\", \"instanceHash\": \"" << Hash128ToString(specs[o].clusterMaterials.front()) << "\"}"
+             << (o + 1 < objects.size() ? "," : "") << "\n";
+    }
+    text << "  ],\n  \"atlases\": [\n";
+    for (size_t a = 0; a < atlases.size(); ++a)
+        text << "    {\"name\": \"" << atlases[a].name << "\", \"atlasSize\": " << atlases[a].size
+             << ", \"atlasHash\": \"" << Hash128ToString(NameHash(atlases[a].name, 4))
+             << "\", \"firstSystemId\": " << firstSystem[a] << "}" << (a + 1 < atlases.size() ? "," : "") << "\n";
+    text << "  ],\n  \"probesets\": [";
+    if (!probes.positions.empty())
+        text << "\"" << Hash128ToString(probes.hash) << "\"";
+    text << "],\n  \"probePositions\": [";
+    for (size_t p = 0; p < probes.positions.size(); ++p)
+        text << (p > 0 ? ", " : "") << "[" << probes.positions[p].x << ", " << probes.positions[p].y << ", "
+             << probes.positions[p].z << "]";
+    text << "]\n}\n";
+    result.mapping = text.str();
+    result.systems = specs;
+    result.probes = probes;
+    return true;
+}
+} // namespace gitool
