@@ -60,6 +60,8 @@
 #include "scripting-api/Mesh.h"
 #include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/OnDemandResources.h"
@@ -68,8 +70,6 @@
 #include "scripting-api/OrvaneConnectSettings.h"
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
-#include "scripting-api/Navigation/NavMeshAgent.h"
-#include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -97,6 +97,7 @@
 #include "scripting-api/SpriteRendererRef.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
+#include "scripting-api/Terrain/Terrain.h"
 #include "scripting-api/Terrain/TerrainData.h"
 #include "scripting-api/TextAssetRef.h"
 #include "scripting-api/Texture.h"
@@ -112,6 +113,8 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/Wind/BillboardAsset.h"
+#include "scripting-api/Wind/BillboardRenderer.h"
 #include "scripting-api/Wind/WindZone.h"
 #include "scripting-api/iOSDevice.h"
 
@@ -261,6 +264,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioListener::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();
+    OrvaneEngine::TerrainRef::Register();
     OrvaneEngine::NavMeshAgentRef::Register();
     OrvaneEngine::AnimationCurve::Register();
     OrvaneEngine::AnimationEvent::Register();
@@ -269,4 +273,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Animation::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
     OrvaneEngine::WindZoneRef::Register();
+    OrvaneEngine::BillboardAsset::Register();
+    OrvaneEngine::BillboardRendererRef::Register();
 }
