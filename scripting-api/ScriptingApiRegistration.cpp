@@ -62,6 +62,7 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/Navigation/NavMeshObstacle.h"
+#include "scripting-api/Navigation/OffMeshLink.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/OnDemandResources.h"
@@ -271,6 +272,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimationClip::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
+    OrvaneEngine::NavMeshObstacleRef::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
     OrvaneEngine::WindZoneRef::Register();
     OrvaneEngine::BillboardAsset::Register();
