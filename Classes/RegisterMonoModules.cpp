@@ -32,6 +32,7 @@
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/SampleSteadyClock.h"
+#include "scripting-api/SampleTerrainScript.h"
 #include "scripting-api/SampleTriggerTint.h"
 #include "scripting-api/SampleVehicleDriver.h"
 #include "scripting-api/ScriptingApiRegistration.h"
@@ -58,6 +59,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleNavMeshCrowd(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavAgents(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavCarving(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleTerrainScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSteadyClock(mono_orvane_register_image("Samples.dll"));

@@ -60,6 +60,9 @@
 #include "scripting-api/Mesh.h"
 #include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/Navigation/NavMeshAgent.h"
+#include "scripting-api/Navigation/NavMeshObstacle.h"
+#include "scripting-api/Navigation/OffMeshLink.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/OnDemandResources.h"
@@ -68,8 +71,6 @@
 #include "scripting-api/OrvaneConnectSettings.h"
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
-#include "scripting-api/Navigation/NavMeshAgent.h"
-#include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Physics2D/Physics2D.h"
@@ -98,6 +99,7 @@
 #include "scripting-api/SpriteRendererRef.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
+#include "scripting-api/Terrain/Terrain.h"
 #include "scripting-api/Terrain/TerrainData.h"
 #include "scripting-api/TextAssetRef.h"
 #include "scripting-api/Texture.h"
@@ -113,6 +115,8 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/Wind/BillboardAsset.h"
+#include "scripting-api/Wind/BillboardRenderer.h"
 #include "scripting-api/Wind/WindZone.h"
 #include "scripting-api/iOSDevice.h"
 
@@ -263,12 +267,16 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::WheelColliderRef::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();
+    OrvaneEngine::TerrainRef::Register();
     OrvaneEngine::NavMeshAgentRef::Register();
     OrvaneEngine::AnimationCurve::Register();
     OrvaneEngine::AnimationEvent::Register();
     OrvaneEngine::AnimationClip::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
+    OrvaneEngine::NavMeshObstacleRef::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
     OrvaneEngine::WindZoneRef::Register();
+    OrvaneEngine::BillboardAsset::Register();
+    OrvaneEngine::BillboardRendererRef::Register();
 }

@@ -81,6 +81,7 @@ public:
     int GetBaseMapResolution() const { return m_BaseMapResolution; }
     int GetColorSpace() const { return m_ColorSpace; }
     bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    void SetBaseMapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     bool GetMaterialRequiresMetallic() const { return m_MaterialRequiresMetallic; }
     bool GetMaterialRequiresSmoothness() const { return m_MaterialRequiresSmoothness; }
     const dynamic_array<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }

@@ -77,7 +77,9 @@ public:
     int GetMaterialType() const { return m_MaterialType; }
     void SetMaterialType(int type);
     void SetLegacySpecular(ColorRGBA32 color);
+    ColorRGBA32 GetLegacySpecular() const { return m_LegacySpecular; }
     void SetLegacyShininess(float shininess);
+    float GetLegacyShininess() const { return m_LegacyShininess; }
     // Clamped to 0..1; a change reloads every detail renderer.
     void SetDetailObjectDensity(float density);
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
@@ -88,6 +90,11 @@ public:
     void SetLightmapIndices(uint32_t packed);
     uint32_t GetLightmapIndices() const { return uint32_t(m_LightmapIndex) | (uint32_t(m_LightmapIndexDynamic) << 16); }
     void SetLightmapST(const Vector4f& scaleOffset, int type);
+    // As set, type 0 the baked and 1 the realtime lightmap's.
+    const Vector4f& GetLightmapST(int type) const
+    {
+        return type == 1 ? m_LightmapTilingOffsetDynamic : m_LightmapTilingOffset;
+    }
     Vector4f GetLightmapSTConsideringDynamicUVRect(int type) const;
 
     // The camera's entry, made when create is set and the asset resolves; none for a camera that

@@ -25,9 +25,9 @@ bool IsFiniteNavVector(const Vector3& v)
 
 bool RefuseNavQuery(const char* call, const char* argument)
 {
-    WarningString((std::string("NavMesh.") + call + ": the " + argument +
-                   " is not a finite number; the query was refused.")
-                      .c_str());
+    WarningString(
+        (std::string("NavMesh.") + call + ": the " + argument + " is not a finite number; the query was refused.")
+            .c_str());
     return false;
 }
 
@@ -80,9 +80,11 @@ bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPositi
         return RefuseNavQuery("Raycast", "source position");
     if (!IsFiniteNavVector(targetPosition))
         return RefuseNavQuery("Raycast", "target position");
-    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out) {
-        return m.Raycast(out, EngineNavVector(sourcePosition), EngineNavVector(targetPosition), FilterFor(areaMask));
-    });
+    return RunQuery(hit,
+                    [&](NavMeshManager& m, ::NavMeshHit* out) {
+                        return m.Raycast(out, EngineNavVector(sourcePosition), EngineNavVector(targetPosition),
+                                         FilterFor(areaMask));
+                    });
 }
 
 bool NavMesh::FindClosestEdge(const Vector3& sourcePosition, NavMeshHit& hit, int areaMask)
@@ -90,9 +92,8 @@ bool NavMesh::FindClosestEdge(const Vector3& sourcePosition, NavMeshHit& hit, in
     hit = NavMeshHit();
     if (!IsFiniteNavVector(sourcePosition))
         return RefuseNavQuery("FindClosestEdge", "source position");
-    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out) {
-        return m.DistanceToEdge(out, EngineNavVector(sourcePosition), FilterFor(areaMask));
-    });
+    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out)
+                    { return m.DistanceToEdge(out, EngineNavVector(sourcePosition), FilterFor(areaMask)); });
 }
 
 bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask)
@@ -102,9 +103,10 @@ bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, flo
         return RefuseNavQuery("SamplePosition", "source position");
     if (!std::isfinite(maxDistance))
         return RefuseNavQuery("SamplePosition", "distance");
-    return RunQuery(hit, [&](NavMeshManager& m, ::NavMeshHit* out) {
-        return m.SamplePosition(out, EngineNavVector(sourcePosition), FilterFor(areaMask), maxDistance);
-    });
+    return RunQuery(hit,
+                    [&](NavMeshManager& m, ::NavMeshHit* out) {
+                        return m.SamplePosition(out, EngineNavVector(sourcePosition), FilterFor(areaMask), maxDistance);
+                    });
 }
 
 bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
@@ -136,6 +138,15 @@ NavMeshTriangulation NavMesh::CalculateTriangulation()
     out.indices.assign(triangulation.indices.begin(), triangulation.indices.end());
     out.areas.assign(triangulation.areas.begin(), triangulation.areas.end());
     return out;
+}
+
+void NavMesh::Triangulate(std::vector<Vector3>* vertices, std::vector<int>* indices)
+{
+    NavMeshTriangulation triangulation = CalculateTriangulation();
+    if (vertices != nullptr)
+        *vertices = std::move(triangulation.vertices);
+    if (indices != nullptr)
+        *indices = std::move(triangulation.indices);
 }
 
 void NavMesh::SetAreaCost(int areaIndex, float cost)

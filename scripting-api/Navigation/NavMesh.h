@@ -40,6 +40,9 @@ public:
     static bool CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
                               NavMeshPath& path);
     static NavMeshTriangulation CalculateTriangulation();
+    // The retired form: each list given (not null) is replaced by the mesh's vertices or its
+    // triangles' indices.
+    static void Triangulate(std::vector<Vector3>* vertices, std::vector<int>* indices);
 
     // The costs held in the navigation area table; an index past it logs and changes nothing.
     static void SetAreaCost(int areaIndex, float cost);

@@ -208,6 +208,36 @@ bool NavMeshAgentRef::get_isOnOffMeshLink() const
     return Native().IsOnOffMeshLink();
 }
 
+namespace
+{
+OffMeshLinkData ScriptLinkDataOf(const ::OffMeshLinkData& from)
+{
+    OffMeshLinkData to;
+    to.m_Valid = from.valid;
+    to.m_Activated = from.activated;
+    to.m_InstanceID = from.instanceID;
+    to.m_LinkType = from.linkType;
+    to.m_StartPos = Vector3(from.startPos.x, from.startPos.y, from.startPos.z);
+    to.m_EndPos = Vector3(from.endPos.x, from.endPos.y, from.endPos.z);
+    return to;
+}
+} // namespace
+
+OffMeshLinkData NavMeshAgentRef::get_currentOffMeshLinkData() const
+{
+    // The engine zero-fills the record when there is no link.
+    ::OffMeshLinkData data;
+    Native().GetCurrentOffMeshLinkData(data);
+    return ScriptLinkDataOf(data);
+}
+
+OffMeshLinkData NavMeshAgentRef::get_nextOffMeshLinkData() const
+{
+    ::OffMeshLinkData data;
+    Native().GetNextOffMeshLinkData(data);
+    return ScriptLinkDataOf(data);
+}
+
 bool NavMeshAgentRef::get_isPathStale() const
 {
     return Native().IsPathStale();

@@ -5,6 +5,7 @@
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Navigation/NavMeshHit.h"
 #include "scripting-api/Navigation/NavMeshPath.h"
+#include "scripting-api/Navigation/OffMeshLink.h"
 #include "scripting-api/Vector3.h"
 
 #include <memory>
@@ -86,6 +87,9 @@ public:
     void Move(const Vector3& offset) const;
     void CompleteOffMeshLink() const;
     void ActivateCurrentOffMeshLink(bool activated) const;
+    // Zero-filled (not valid) when the agent is on no link or sees none ahead.
+    OffMeshLinkData get_currentOffMeshLinkData() const;
+    OffMeshLinkData get_nextOffMeshLinkData() const;
 
     // ---- Queries from the agent; the hit is zero-filled first ----
     bool Raycast(const Vector3& targetPosition, NavMeshHit& hit) const;

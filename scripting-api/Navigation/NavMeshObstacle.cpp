@@ -1,7 +1,6 @@
 #include "scripting-api/Navigation/NavMeshObstacle.h"
 
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
-#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -157,107 +156,16 @@ void NavMeshObstacleRef::set_size(const Vector3& value) const
         native.SetSize(Vector3f(value.x, value.y, value.z));
 }
 
-// ---- OffMeshLink ----
-::OffMeshLink& OffMeshLinkRef::Native() const
+void NavMeshObstacleRef::FitExtents() const
 {
-    return static_cast<::OffMeshLink&>(NativeObjectOrRaise(GetWrapper()));
+    Native().FitExtents();
 }
 
-bool OffMeshLinkRef::get_activated() const
+void NavMeshObstacleRef::Register()
 {
-    return Native().GetActivated();
-}
-
-void OffMeshLinkRef::set_activated(bool value) const
-{
-    Native().SetActivated(value);
-}
-
-bool OffMeshLinkRef::get_biDirectional() const
-{
-    return Native().GetBiDirectional();
-}
-
-void OffMeshLinkRef::set_biDirectional(bool value) const
-{
-    Native().SetBiDirectional(value);
-}
-
-bool OffMeshLinkRef::get_autoUpdatePositions() const
-{
-    return Native().GetAutoUpdatePositions();
-}
-
-void OffMeshLinkRef::set_autoUpdatePositions(bool value) const
-{
-    Native().SetAutoUpdatePositions(value);
-}
-
-bool OffMeshLinkRef::get_occupied() const
-{
-    return Native().GetOccupied();
-}
-
-float OffMeshLinkRef::get_costOverride() const
-{
-    return Native().GetCostOverride();
-}
-
-void OffMeshLinkRef::set_costOverride(float value) const
-{
-    Native().SetCostOverride(value);
-}
-
-int OffMeshLinkRef::get_area() const
-{
-    return static_cast<int>(Native().GetArea());
-}
-
-// The link stores any index and the connection carries it into the area table, so one past the
-// table is refused here.
-void OffMeshLinkRef::set_area(int value) const
-{
-    ::OffMeshLink& native = Native();
-    if (value < 0 || value >= static_cast<int>(NavMeshAreas::kAreaCount))
-    {
-        ErrorString("Area index out of bounds");
-        return;
-    }
-    native.SetArea(static_cast<unsigned>(value));
-}
-
-TransformRef OffMeshLinkRef::get_startTransform() const
-{
-    return ScriptTransformOf(Native().GetStartTransform());
-}
-
-void OffMeshLinkRef::set_startTransform(const TransformRef& value) const
-{
-    Native().SetStartTransform(EngineTransformOf(value));
-}
-
-TransformRef OffMeshLinkRef::get_endTransform() const
-{
-    return ScriptTransformOf(Native().GetEndTransform());
-}
-
-void OffMeshLinkRef::set_endTransform(const TransformRef& value) const
-{
-    Native().SetEndTransform(EngineTransformOf(value));
-}
-
-void OffMeshLinkRef::UpdatePositions() const
-{
-    Native().UpdatePositions();
-}
-
-void OffMeshLinkRef::Register()
-{
-    for (const char* name : {"NavMeshObstacle", "OffMeshLink"})
-    {
-        ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", name).Parent(EngineClass("Behaviour"));
-        builder.Sealed();
-        RegisterRendererFaceClass(builder);
-    }
+    ManagedClassBuilder builder =
+        EngineClassBuilder("OrvaneEngine", "NavMeshObstacle").Parent(EngineClass("Behaviour"));
+    builder.Sealed();
+    RegisterRendererFaceClass(builder);
 }
 } // namespace OrvaneEngine

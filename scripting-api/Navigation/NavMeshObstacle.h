@@ -1,14 +1,11 @@
 #pragma once
-// NavMeshObstacle and OffMeshLink: the script faces of the navigation obstacle and the off-mesh
-// link. Obstacle sizes, centres, velocities and carving thresholds that are not finite are
-// refused with a log line; the shape crosses as an integer, 1 being the box and any other value
-// the capsule.
+// NavMeshObstacle: the script face of the navigation obstacle. Sizes, centres, velocities and carving thresholds that
+// are not finite are refused with a log line; the shape crosses as an integer, 1 being the box and any other value the
+// capsule.
 #include "scripting-api/BehaviourRef.h"
-#include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector3.h"
 
 class NavMeshObstacle;
-class OffMeshLink;
 
 namespace OrvaneEngine
 {
@@ -44,34 +41,8 @@ public:
     void set_center(const Vector3& value) const;
     Vector3 get_size() const;
     void set_size(const Vector3& value) const;
-};
-
-class OffMeshLinkRef : public BehaviourRef
-{
-public:
-    using BehaviourRef::BehaviourRef;
-    ::OffMeshLink& Native() const;
-
-    bool get_activated() const;
-    void set_activated(bool value) const;
-    bool get_biDirectional() const;
-    void set_biDirectional(bool value) const;
-    bool get_autoUpdatePositions() const;
-    void set_autoUpdatePositions(bool value) const;
-    bool get_occupied() const;
-    float get_costOverride() const;
-    void set_costOverride(float value) const;
-    // An area index past the table is the link's to refuse.
-    int get_area() const;
-    void set_area(int value) const;
-    // The retired name of area.
-    int get_navMeshLayer() const { return get_area(); }
-    void set_navMeshLayer(int value) const { set_area(value); }
-    TransformRef get_startTransform() const;
-    void set_startTransform(const TransformRef& value) const;
-    TransformRef get_endTransform() const;
-    void set_endTransform(const TransformRef& value) const;
-    void UpdatePositions() const;
+    // Sizes the obstacle to its game object's mesh.
+    void FitExtents() const;
 
     static void Register();
 };

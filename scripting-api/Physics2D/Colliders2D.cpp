@@ -1,10 +1,15 @@
 #include "scripting-api/Physics2D/Colliders2D.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
@@ -249,8 +254,8 @@ void PolygonCollider2DRef::CreatePrimitive(int sides, const Vector2& scale, cons
         ErrorString("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.");
         return;
     }
-    if (sides > kMaxPrimitiveSides || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
-        !std::isfinite(offset.x) || !std::isfinite(offset.y))
+    if (sides > kMaxPrimitiveSides || !std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(offset.x) ||
+        !std::isfinite(offset.y))
     {
         WarningString(Format("PolygonCollider2D.CreatePrimitive: a primitive of %d sides with a scale or offset that "
                              "is not finite, or more than %d sides, was refused.",
@@ -259,6 +264,127 @@ void PolygonCollider2DRef::CreatePrimitive(int sides, const Vector2& scale, cons
         return;
     }
     native.CreatePrimitive(sides, Vector2f(scale.x, scale.y), Vector2f(offset.x, offset.y), true);
+}
+
+// ---- The material ----
+ScriptRef<PhysicsMaterial2D> PhysicsMaterial2D::Create(const char* name)
+{
+    auto* native = static_cast<::PhysicsMaterial2D*>(
+        ::Object::Produce(::PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    native->Reset();
+    if (name != nullptr)
+        native->SetName(name);
+    ScriptRef<PhysicsMaterial2D> wrapper = Scripting::New<PhysicsMaterial2D>();
+    Scripting::ConnectScriptingWrapperToObject(wrapper.Get(), native);
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return wrapper;
+}
+
+PhysicsMaterial2D* PhysicsMaterial2D::From(::PhysicsMaterial2D* native)
+{
+    return native != nullptr ? static_cast<PhysicsMaterial2D*>(::Scripting::ScriptingWrapperFor(native)) : nullptr;
+}
+
+::PhysicsMaterial2D& PhysicsMaterial2D::Native() const
+{
+    return static_cast<::PhysicsMaterial2D&>(ObjectRefBase::NativeObjectOrRaise(this));
+}
+
+float PhysicsMaterial2D::get_bounciness() const
+{
+    return Native().GetBounciness();
+}
+
+void PhysicsMaterial2D::set_bounciness(float value) const
+{
+    Native().SetBounciness(value);
+}
+
+float PhysicsMaterial2D::get_friction() const
+{
+    return Native().GetFriction();
+}
+
+void PhysicsMaterial2D::set_friction(float value) const
+{
+    Native().SetFriction(value);
+}
+
+// ---- Collider bounds and material ----
+int Collider2DRef::get_shapeCount() const
+{
+    return static_cast<int>(Native().GetShapeCount());
+}
+
+Bounds Collider2DRef::get_bounds() const
+{
+    return ScriptBoundsOf(Native().GetBounds());
+}
+
+ColliderErrorState2D Collider2DRef::get_errorState() const
+{
+    return static_cast<ColliderErrorState2D>(Native().GetErrorState());
+}
+
+ObjectRef<PhysicsMaterial2D> Collider2DRef::get_sharedMaterial() const
+{
+    ::PhysicsMaterial2D* material = Native().GetMaterial();
+    return ObjectRef<PhysicsMaterial2D>(PhysicsMaterial2D::From(material));
+}
+
+void Collider2DRef::set_sharedMaterial(const ObjectRef<PhysicsMaterial2D>& value) const
+{
+    ::Collider2D& native = Native();
+    native.SetMaterial(PPtr<::PhysicsMaterial2D>(
+        value ? static_cast<::PhysicsMaterial2D*>(static_cast<::Object*>(value.GetCachedPtr())) : nullptr));
+}
+
+// ---- Edge ----
+::EdgeCollider2D& EdgeCollider2DRef::NativeEdge() const
+{
+    return static_cast<::EdgeCollider2D&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+void EdgeCollider2DRef::Reset() const
+{
+    ::EdgeCollider2D& native = NativeEdge();
+    native.Reset();
+    // The reset only stores the default line; setting it builds the shape from it.
+    const std::vector<Vector2f> points = native.GetPoints();
+    native.SetPoints(points.data(), points.size());
+}
+
+int EdgeCollider2DRef::get_edgeCount() const
+{
+    return static_cast<int>(NativeEdge().GetEdgeCount());
+}
+
+int EdgeCollider2DRef::get_pointCount() const
+{
+    return static_cast<int>(NativeEdge().GetPoints().size());
+}
+
+EdgeCollider2DRef::Points EdgeCollider2DRef::get_points() const
+{
+    Points out;
+    for (const Vector2f& p : NativeEdge().GetPoints())
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+void EdgeCollider2DRef::set_points(const Points& value) const
+{
+    ::EdgeCollider2D& native = NativeEdge();
+    std::vector<Vector2f> points;
+    points.reserve(value.size());
+    bool finite = true;
+    for (const Vector2& p : value)
+    {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        points.emplace_back(p.x, p.y);
+    }
+    if (!finite || !native.SetPoints(points.data(), points.size()))
+        ErrorString("Invalid points assigned to 2D edge collider.");
 }
 
 void Collider2DRef::Register()
@@ -271,5 +397,9 @@ void Collider2DRef::Register()
         builder.Sealed();
         RegisterRendererFaceClass(builder);
     }
+    EngineClassBuilder("OrvaneEngine", "PhysicsMaterial2D")
+        .Parent(EngineClass("Object"))
+        .Sealed()
+        .CppType<PhysicsMaterial2D>();
 }
 } // namespace OrvaneEngine

@@ -1,8 +1,13 @@
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Physics2D/Colliders2D.h"
 #include "scripting-api/RendererFaceSupport.h"
+
+#include <cstdint>
+#include <vector>
 
 // The engine body refuses forces, velocities and poses that are not finite with a log line of
 // its own; the face passes them on.
@@ -139,6 +144,149 @@ void Rigidbody2DRef::AddForce(const Vector2& force, ForceMode2D mode) const
 void Rigidbody2DRef::AddTorque(float torque, ForceMode2D mode) const
 {
     Native().AddTorque(torque, EngineMode(mode));
+}
+
+void Rigidbody2DRef::AddRelativeForce(const Vector2& relativeForce, ForceMode2D mode) const
+{
+    Native().AddRelativeForce(EngineBodyVector(relativeForce), EngineMode(mode));
+}
+
+void Rigidbody2DRef::AddForceAtPosition(const Vector2& force, const Vector2& position, ForceMode2D mode) const
+{
+    Native().AddForceAtPosition(EngineBodyVector(force), EngineBodyVector(position), EngineMode(mode));
+}
+
+void Rigidbody2DRef::MoveRotation(float angle) const
+{
+    Native().MoveRotation(angle);
+}
+
+void Rigidbody2DRef::Sleep() const
+{
+    Native().SetSleeping(true);
+}
+
+void Rigidbody2DRef::WakeUp() const
+{
+    Native().SetSleeping(false);
+}
+
+bool Rigidbody2DRef::IsTouching(const Collider2DRef& collider) const
+{
+    ::Rigidbody2D& native = Native();
+    ::Collider2D* other = collider.NativeOrNull();
+    if (other == nullptr)
+        return false;
+    std::vector<::Collider2D*> attached;
+    native.GetAttachedColliders(attached);
+    for (::Collider2D* own : attached)
+        if (own->IsTouching(other))
+            return true;
+    return false;
+}
+
+bool Rigidbody2DRef::IsTouchingLayers(int layerMask) const
+{
+    std::vector<::Collider2D*> attached;
+    Native().GetAttachedColliders(attached);
+    for (::Collider2D* own : attached)
+        if (own->IsTouchingLayers(layerMask))
+            return true;
+    return false;
+}
+
+#define ORVANE_BODY_CONVERSION(Name)                                                                                   \
+    Vector2 Rigidbody2DRef::Name(const Vector2& value) const                                                           \
+    {                                                                                                                  \
+        return ScriptBodyVector(Native().Name(EngineBodyVector(value)));                                               \
+    }
+ORVANE_BODY_CONVERSION(GetPoint)
+ORVANE_BODY_CONVERSION(GetRelativePoint)
+ORVANE_BODY_CONVERSION(GetVector)
+ORVANE_BODY_CONVERSION(GetRelativeVector)
+ORVANE_BODY_CONVERSION(GetPointVelocity)
+ORVANE_BODY_CONVERSION(GetRelativePointVelocity)
+#undef ORVANE_BODY_CONVERSION
+
+Vector2 Rigidbody2DRef::get_centerOfMass() const
+{
+    return ScriptBodyVector(Native().GetCenterOfMass());
+}
+
+void Rigidbody2DRef::set_centerOfMass(const Vector2& value) const
+{
+    Native().SetCenterOfMass(EngineBodyVector(value));
+}
+
+Vector2 Rigidbody2DRef::get_worldCenterOfMass() const
+{
+    return ScriptBodyVector(Native().GetWorldCenterOfMass());
+}
+
+#define ORVANE_BODY_SETTING(Type, name, Getter, Setter)                                                                \
+    Type Rigidbody2DRef::get_##name() const                                                                            \
+    {                                                                                                                  \
+        return Native().Getter();                                                                                      \
+    }                                                                                                                  \
+    void Rigidbody2DRef::set_##name(Type value) const                                                                  \
+    {                                                                                                                  \
+        Native().Setter(value);                                                                                        \
+    }
+ORVANE_BODY_SETTING(float, inertia, GetInertia, SetInertia)
+ORVANE_BODY_SETTING(float, drag, GetDrag, SetDrag)
+ORVANE_BODY_SETTING(float, angularDrag, GetAngularDrag, SetAngularDrag)
+ORVANE_BODY_SETTING(bool, useAutoMass, GetUseAutoMass, SetUseAutoMass)
+ORVANE_BODY_SETTING(bool, simulated, GetSimulated, SetSimulated)
+#undef ORVANE_BODY_SETTING
+
+RigidbodyConstraints2D Rigidbody2DRef::get_constraints() const
+{
+    return static_cast<RigidbodyConstraints2D>(Native().GetConstraints());
+}
+
+void Rigidbody2DRef::set_constraints(RigidbodyConstraints2D value) const
+{
+    Native().SetConstraints(static_cast<int>(value));
+}
+
+namespace
+{
+// A script mode inside 0..2 as the engine's byte, anything else as 3, which the engine body
+// replaces with its own default.
+uint8_t BodyModeByte(int value)
+{
+    return value >= 0 && value <= 2 ? static_cast<uint8_t>(value) : uint8_t(3);
+}
+} // namespace
+
+RigidbodyInterpolation2D Rigidbody2DRef::get_interpolation() const
+{
+    return static_cast<RigidbodyInterpolation2D>(Native().GetInterpolation());
+}
+
+void Rigidbody2DRef::set_interpolation(RigidbodyInterpolation2D value) const
+{
+    Native().SetInterpolation(static_cast<::RigidbodyInterpolation2D>(BodyModeByte(static_cast<int>(value))));
+}
+
+RigidbodySleepMode2D Rigidbody2DRef::get_sleepMode() const
+{
+    return static_cast<RigidbodySleepMode2D>(Native().GetSleepMode());
+}
+
+void Rigidbody2DRef::set_sleepMode(RigidbodySleepMode2D value) const
+{
+    Native().SetSleepMode(static_cast<::RigidbodySleepMode2D>(BodyModeByte(static_cast<int>(value))));
+}
+
+CollisionDetectionMode2D Rigidbody2DRef::get_collisionDetectionMode() const
+{
+    return static_cast<CollisionDetectionMode2D>(Native().GetCollisionDetectionMode());
+}
+
+void Rigidbody2DRef::set_collisionDetectionMode(CollisionDetectionMode2D value) const
+{
+    Native().SetCollisionDetectionMode(static_cast<int>(value));
 }
 
 void Rigidbody2DRef::Register()

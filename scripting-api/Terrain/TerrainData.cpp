@@ -1,12 +1,18 @@
 #include "scripting-api/Terrain/TerrainData.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Texture2D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace OrvaneEngine
 {
@@ -74,22 +80,23 @@ Array2D<float> TerrainBindings::GetHeights(const ::TerrainData& native, int xBas
     return out;
 }
 
-void TerrainBindings::SetHeights(::TerrainData& native, int xBase, int yBase, const Array2D<float>& heights, bool delayLod)
+void TerrainBindings::SetHeights(::TerrainData& native, int xBase, int yBase, const Array2D<float>& heights,
+                                 bool delayLod)
 {
     Heightmap& map = native.GetHeightmap();
     const int64_t endX = int64_t(xBase) + heights.columns;
     const int64_t endY = int64_t(yBase) + heights.rows;
     if (!ShapeMatches(heights, int64_t(heights.rows) * heights.columns))
-        Scripting::RaiseArgumentException("TerrainData.SetHeights: the heights array does not hold its rows and columns.");
+        Scripting::RaiseArgumentException(
+            "TerrainData.SetHeights: the heights array does not hold its rows and columns.");
     if (!RectangleFits(xBase, heights.columns, map.GetWidth()) ||
         !RectangleFits(yBase, heights.rows, map.GetHeightResolution()))
         Scripting::RaiseArgumentException("X or Y base out of bounds. Setting up to %lldx%lld while map size is %dx%d",
-                               static_cast<long long>(endX), static_cast<long long>(endY), map.GetWidth(),
-                               map.GetHeightResolution());
+                                          static_cast<long long>(endX), static_cast<long long>(endY), map.GetWidth(),
+                                          map.GetHeightResolution());
     if (heights.values.empty() || !AllFinite(heights.values, "SetHeights"))
         return;
-    map.SetHeights(xBase, yBase, heights.columns, heights.rows, heights.values.data(), heights.values.size(),
-                   delayLod);
+    map.SetHeights(xBase, yBase, heights.columns, heights.rows, heights.values.data(), heights.values.size(), delayLod);
     if (!delayLod)
         native.GetTreeDatabase().RecalculateTreePositions();
 }
@@ -167,7 +174,8 @@ Array2D<int> TerrainBindings::GetDetailLayer(const ::TerrainData& native, int xB
     return out;
 }
 
-void TerrainBindings::SetDetailLayer(::TerrainData& native, int xBase, int yBase, int layer, const Array2D<int>& details)
+void TerrainBindings::SetDetailLayer(::TerrainData& native, int xBase, int yBase, int layer,
+                                     const Array2D<int>& details)
 {
     const int size = DetailWidth(native);
     if (!ShapeMatches(details, int64_t(details.rows) * details.columns) ||
@@ -178,7 +186,7 @@ void TerrainBindings::SetDetailLayer(::TerrainData& native, int xBase, int yBase
     if (details.values.empty())
         return;
     native.GetDetailDatabase().SetLayer(xBase, yBase, details.columns, details.rows, layer, details.values.data(),
-                                          details.values.size());
+                                        details.values.size());
 }
 
 int TerrainData::get_treeInstanceCount() const
@@ -203,13 +211,9 @@ void CheckTreeIndex(int index, int count)
     if (index < 0 || index >= count)
         Scripting::RaiseOutOfRangeException("index");
 }
-} // namespace
 
-TreeInstance TerrainBindings::GetTreeInstance(const ::TerrainData& native, int index)
+TreeInstance ScriptTreeOf(const ::TreeInstance& tree)
 {
-    const dynamic_array<::TreeInstance>& trees = native.GetTreeDatabase().GetInstances();
-    CheckTreeIndex(index, static_cast<int>(trees.size()));
-    const ::TreeInstance& tree = trees[static_cast<size_t>(index)];
     TreeInstance out;
     out.m_Position = Vector3(tree.position.x, tree.position.y, tree.position.z);
     out.m_WidthScale = tree.widthScale;
@@ -219,6 +223,38 @@ TreeInstance TerrainBindings::GetTreeInstance(const ::TerrainData& native, int i
     out.m_LightmapColor = PackColor(tree.lightmapColor);
     out.m_PrototypeIndex = tree.index;
     return out;
+}
+
+bool TreeIsFinite(const TreeInstance& tree, const char* call)
+{
+    if (std::isfinite(tree.m_Position.x) && std::isfinite(tree.m_Position.y) && std::isfinite(tree.m_Position.z) &&
+        std::isfinite(tree.m_WidthScale) && std::isfinite(tree.m_HeightScale) && std::isfinite(tree.m_Rotation))
+        return true;
+    WarningString(
+        (std::string("TerrainData.") + call + ": a tree whose position, scale or rotation is not finite was refused.")
+            .c_str());
+    return false;
+}
+
+::TreeInstance NativeTreeOf(const TreeInstance& tree)
+{
+    ::TreeInstance out;
+    out.position = Vector3f(tree.m_Position.x, tree.m_Position.y, tree.m_Position.z);
+    out.widthScale = tree.m_WidthScale;
+    out.heightScale = tree.m_HeightScale;
+    out.rotation = tree.m_Rotation;
+    out.color = UnpackColor(tree.m_Color);
+    out.lightmapColor = UnpackColor(tree.m_LightmapColor);
+    out.index = tree.m_PrototypeIndex;
+    return out;
+}
+} // namespace
+
+TreeInstance TerrainBindings::GetTreeInstance(const ::TerrainData& native, int index)
+{
+    const dynamic_array<::TreeInstance>& trees = native.GetTreeDatabase().GetInstances();
+    CheckTreeIndex(index, static_cast<int>(trees.size()));
+    return ScriptTreeOf(trees[static_cast<size_t>(index)]);
 }
 
 void TerrainBindings::SetTreeInstance(::TerrainData& native, int index, const TreeInstance& instance)
@@ -307,8 +343,456 @@ void TerrainData::SetTreeInstance(int index, const TreeInstance& instance) const
     TerrainBindings::SetTreeInstance(Native(), index, instance);
 }
 
+// ---- Construction ----
+ScriptRef<TerrainData> TerrainData::Create()
+{
+    auto* native = static_cast<::TerrainData*>(
+        ::Object::Produce(::TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    native->Reset();
+    native->GetHeightmap().SetResolution(0);
+    ScriptRef<TerrainData> wrapper = Scripting::New<TerrainData>();
+    Scripting::ConnectScriptingWrapperToObject(wrapper.Get(), native);
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return wrapper;
+}
+
+namespace
+{
+// The engine object a script reference names, or null for a null or dead one.
+template<class Native>
+Native* TerrainNativeOf(const ObjectRefBase& ref)
+{
+    return ref ? dynamic_cast<Native*>(static_cast<::Object*>(ref.GetCachedPtr())) : nullptr;
+}
+
+template<class Wrapper>
+ObjectRef<Wrapper> TerrainWrapperOf(::Object* native)
+{
+    return native != nullptr ? ObjectRef<Wrapper>(static_cast<Wrapper*>(::Scripting::ScriptingWrapperFor(native)))
+                             : ObjectRef<Wrapper>();
+}
+
+bool FiniteTerrainValue(float value, const char* call)
+{
+    if (std::isfinite(value))
+        return true;
+    WarningString((std::string("TerrainData.") + call + ": a value that is not finite was refused.").c_str());
+    return false;
+}
+
+Vector3 TerrainScriptVector(const Vector3f& v)
+{
+    return Vector3(v.x, v.y, v.z);
+}
+
+Color TerrainScriptColor(const ColorRGBAf& c)
+{
+    return Color(c.r, c.g, c.b, c.a);
+}
+
+// Prototype arrays: a null element is refused whole, as a script array of prototypes with a
+// hole would give the engine a prototype of nothing.
+template<class Prototype>
+void CheckNoNullElement(const PrototypeArray<Prototype>& value, const char* call)
+{
+    for (const ScriptRef<Prototype>& element : value)
+        if (!element)
+            Scripting::RaiseNullException("TerrainData.%s: the array holds a null prototype.", call);
+}
+} // namespace
+
+// ---- Heightmap ----
+int TerrainData::get_heightmapResolution() const
+{
+    return Native().GetHeightmap().GetWidth();
+}
+
+void TerrainData::set_heightmapResolution(int value) const
+{
+    Native().GetHeightmap().SetResolution(value);
+}
+
+Vector3 TerrainData::get_heightmapScale() const
+{
+    return TerrainScriptVector(Native().GetHeightmap().GetScale());
+}
+
+Vector3 TerrainData::get_size() const
+{
+    return TerrainScriptVector(Native().GetHeightmap().GetSize());
+}
+
+void TerrainData::set_size(const Vector3& value) const
+{
+    ::TerrainData& native = Native();
+    if (FiniteTerrainValue(value.x, "size") && FiniteTerrainValue(value.y, "size") &&
+        FiniteTerrainValue(value.z, "size"))
+        native.GetHeightmap().SetSize(Vector3f(value.x, value.y, value.z));
+}
+
+float TerrainData::get_thickness() const
+{
+    return Native().GetHeightmap().GetThickness();
+}
+
+void TerrainData::set_thickness(float value) const
+{
+    ::TerrainData& native = Native();
+    if (FiniteTerrainValue(value, "thickness"))
+        native.GetHeightmap().SetThickness(value);
+}
+
+float TerrainData::GetHeight(int x, int y) const
+{
+    return Native().GetHeightmap().GetHeight(x, y);
+}
+
+float TerrainData::GetInterpolatedHeight(float x, float y) const
+{
+    const ::TerrainData& native = Native();
+    if (!FiniteTerrainValue(x, "GetInterpolatedHeight") || !FiniteTerrainValue(y, "GetInterpolatedHeight"))
+        return 0.0f;
+    return native.GetHeightmap().GetInterpolatedHeight(x, y);
+}
+
+Vector3 TerrainData::GetInterpolatedNormal(float x, float y) const
+{
+    const ::TerrainData& native = Native();
+    if (!FiniteTerrainValue(x, "GetInterpolatedNormal") || !FiniteTerrainValue(y, "GetInterpolatedNormal"))
+        return Vector3();
+    return TerrainScriptVector(native.GetHeightmap().GetInterpolatedNormal(x, y));
+}
+
+float TerrainData::GetSteepness(float x, float y) const
+{
+    const ::TerrainData& native = Native();
+    if (!FiniteTerrainValue(x, "GetSteepness") || !FiniteTerrainValue(y, "GetSteepness"))
+        return 0.0f;
+    return native.GetHeightmap().GetSteepness(x, y);
+}
+
+int TerrainData::GetAdjustedSize(int size)
+{
+    return Heightmap::GetAdjustedSize(size);
+}
+
+// ---- Details ----
+int TerrainData::get_detailResolution() const
+{
+    return get_detailWidth();
+}
+
+int TerrainData::get_detailResolutionPerPatch() const
+{
+    return Native().GetDetailDatabase().GetResolutionPerPatch();
+}
+
+void TerrainData::SetDetailResolution(int detailResolution, int resolutionPerPatch) const
+{
+    Native().GetDetailDatabase().SetDetailResolution(detailResolution, resolutionPerPatch);
+}
+
+PrototypeArray<DetailPrototype> TerrainData::get_detailPrototypes() const
+{
+    PrototypeArray<DetailPrototype> out;
+    for (const ::DetailPrototype& p : Native().GetDetailDatabase().GetDetailPrototypes())
+    {
+        ScriptRef<DetailPrototype> s = Scripting::New<DetailPrototype>();
+        s->prototype = GameObjectRef(TerrainWrapperOf<Object>(p.prototype).GetWrapper());
+        s->prototypeTexture = TerrainWrapperOf<Texture2D>(p.prototypeTexture);
+        s->healthyColor = TerrainScriptColor(p.healthyColor);
+        s->dryColor = TerrainScriptColor(p.dryColor);
+        s->minWidth = p.minWidth;
+        s->maxWidth = p.maxWidth;
+        s->minHeight = p.minHeight;
+        s->maxHeight = p.maxHeight;
+        s->noiseSpread = p.noiseSpread;
+        s->bendFactor = p.bendFactor;
+        s->renderMode = p.renderMode;
+        s->usePrototypeMesh = p.usePrototypeMesh;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void TerrainData::set_detailPrototypes(const PrototypeArray<DetailPrototype>& value) const
+{
+    ::TerrainData& native = Native();
+    CheckNoNullElement(value, "detailPrototypes");
+    dynamic_array<::DetailPrototype> prototypes(kMemTempAlloc);
+    for (const ScriptRef<DetailPrototype>& s : value)
+    {
+        ::DetailPrototype p;
+        p.prototype = TerrainNativeOf<Orvane::GameObject>(s->prototype);
+        p.prototypeTexture = TerrainNativeOf<::Texture2D>(s->prototypeTexture);
+        p.healthyColor = ColorRGBAf(s->healthyColor.r, s->healthyColor.g, s->healthyColor.b, s->healthyColor.a);
+        p.dryColor = ColorRGBAf(s->dryColor.r, s->dryColor.g, s->dryColor.b, s->dryColor.a);
+        p.minWidth = s->minWidth;
+        p.maxWidth = s->maxWidth;
+        p.minHeight = s->minHeight;
+        p.maxHeight = s->maxHeight;
+        p.noiseSpread = s->noiseSpread;
+        p.bendFactor = s->bendFactor;
+        p.renderMode = s->renderMode;
+        p.usePrototypeMesh = s->usePrototypeMesh;
+        prototypes.push_back(std::move(p));
+    }
+    native.GetDetailDatabase().SetDetailPrototypes(prototypes);
+}
+
+void TerrainData::RefreshPrototypes() const
+{
+    ::TerrainData& native = Native();
+    native.GetDetailDatabase().RefreshPrototypes();
+    native.GetTreeDatabase().RefreshPrototypes();
+}
+
+void TerrainData::RemoveDetailPrototype(int index) const
+{
+    Native().GetDetailDatabase().RemoveDetailPrototype(index);
+}
+
+std::vector<int> TerrainData::GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight) const
+{
+    const DetailDatabase& details = Native().GetDetailDatabase();
+    // The output holds every prototype index, the most the database can name.
+    std::vector<int> out(details.GetDetailPrototypes().size());
+    const int count = details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight, out.data());
+    out.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int>(out.size()))));
+    return out;
+}
+
+void TerrainData::ResetDirtyDetails() const
+{
+    Native().GetDetailDatabase().ResetDirtyDetails();
+}
+
+#define ORVANE_GRASS_SETTING(name, field)                                                                              \
+    float TerrainData::get_##name() const                                                                              \
+    {                                                                                                                  \
+        return Native().GetDetailDatabase().field;                                                                     \
+    }                                                                                                                  \
+    void TerrainData::set_##name(float value) const                                                                    \
+    {                                                                                                                  \
+        ::TerrainData& native = Native();                                                                              \
+        if (FiniteTerrainValue(value, #name))                                                                          \
+            native.GetDetailDatabase().field = value;                                                                  \
+    }
+ORVANE_GRASS_SETTING(wavingGrassStrength, m_WavingGrassStrength)
+ORVANE_GRASS_SETTING(wavingGrassAmount, m_WavingGrassAmount)
+ORVANE_GRASS_SETTING(wavingGrassSpeed, m_WavingGrassSpeed)
+#undef ORVANE_GRASS_SETTING
+
+Color TerrainData::get_wavingGrassTint() const
+{
+    return TerrainScriptColor(Native().GetDetailDatabase().m_WavingGrassTint);
+}
+
+void TerrainData::set_wavingGrassTint(const Color& value) const
+{
+    Native().GetDetailDatabase().m_WavingGrassTint = ColorRGBAf(value.r, value.g, value.b, value.a);
+}
+
+// ---- Trees ----
+PrototypeArray<TreePrototype> TerrainData::get_treePrototypes() const
+{
+    PrototypeArray<TreePrototype> out;
+    for (const ::TreePrototype& p : Native().GetTreeDatabase().GetTreePrototypes())
+    {
+        ScriptRef<TreePrototype> s = Scripting::New<TreePrototype>();
+        s->prefab = GameObjectRef(TerrainWrapperOf<Object>(p.prefab).GetWrapper());
+        s->bendFactor = p.bendFactor;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void TerrainData::set_treePrototypes(const PrototypeArray<TreePrototype>& value) const
+{
+    ::TerrainData& native = Native();
+    CheckNoNullElement(value, "treePrototypes");
+    dynamic_array<::TreePrototype> prototypes(kMemTempAlloc);
+    for (const ScriptRef<TreePrototype>& s : value)
+    {
+        ::TreePrototype p;
+        p.prefab = TerrainNativeOf<Orvane::GameObject>(s->prefab);
+        p.bendFactor = s->bendFactor;
+        prototypes.push_back(p);
+    }
+    native.GetTreeDatabase().SetTreePrototypes(prototypes);
+}
+
+void TerrainData::RemoveTreePrototype(int index) const
+{
+    Native().GetTreeDatabase().RemoveTreePrototype(index);
+}
+
+void TerrainData::RecalculateTreePositions() const
+{
+    Native().GetTreeDatabase().RecalculateTreePositions();
+}
+
+std::vector<TreeInstance> TerrainData::get_treeInstances() const
+{
+    std::vector<TreeInstance> out;
+    for (const ::TreeInstance& tree : Native().GetTreeDatabase().GetInstances())
+        out.push_back(ScriptTreeOf(tree));
+    return out;
+}
+
+void TerrainData::set_treeInstances(const std::vector<TreeInstance>* value) const
+{
+    ::TerrainData& native = Native();
+    if (value == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    for (const TreeInstance& tree : *value)
+        if (!TreeIsFinite(tree, "treeInstances"))
+            return;
+    TreeDatabase& database = native.GetTreeDatabase();
+    dynamic_array<::TreeInstance>& instances = database.GetInstances();
+    instances.clear();
+    for (const TreeInstance& tree : *value)
+        instances.push_back(NativeTreeOf(tree));
+    database.UpdateTreeInstances();
+}
+
+void TerrainData::AddTree(const TreeInstance& instance) const
+{
+    ::TerrainData& native = Native();
+    if (TreeIsFinite(instance, "AddTree"))
+        native.GetTreeDatabase().AddTree(NativeTreeOf(instance));
+}
+
+void TerrainData::RemoveTrees(const Vector2& position, float radius, int prototypeIndex) const
+{
+    ::TerrainData& native = Native();
+    if (FiniteTerrainValue(position.x, "RemoveTrees") && FiniteTerrainValue(position.y, "RemoveTrees") &&
+        FiniteTerrainValue(radius, "RemoveTrees"))
+        native.GetTreeDatabase().RemoveTrees(Vector2f(position.x, position.y), radius, prototypeIndex);
+}
+
+bool TerrainData::NeedUpgradeScaledTreePrototypes() const
+{
+    return Native().GetTreeDatabase().NeedUpgradeScaledPrototypes();
+}
+
+void TerrainData::UpgradeScaledTreePrototype() const
+{
+    Native().GetTreeDatabase().SetIgnorePrefabScale(false);
+}
+
+// ---- Alphamaps ----
+int TerrainData::get_alphamapResolution() const
+{
+    return Native().GetSplatDatabase().GetAlphamapResolution();
+}
+
+void TerrainData::set_alphamapResolution(int value) const
+{
+    Native().GetSplatDatabase().SetAlphamapResolution(value);
+}
+
+int TerrainData::get_baseMapResolution() const
+{
+    return Native().GetSplatDatabase().GetBaseMapResolution();
+}
+
+void TerrainData::set_baseMapResolution(int value) const
+{
+    Native().GetSplatDatabase().SetBaseMapResolution(value);
+}
+
+PrototypeArray<SplatPrototype> TerrainData::get_splatPrototypes() const
+{
+    PrototypeArray<SplatPrototype> out;
+    for (const ::SplatPrototype& p : Native().GetSplatDatabase().GetSplatPrototypes())
+    {
+        ScriptRef<SplatPrototype> s = Scripting::New<SplatPrototype>();
+        s->texture = TerrainWrapperOf<Texture2D>(p.texture);
+        s->normalMap = TerrainWrapperOf<Texture2D>(p.normalMap);
+        s->tileSize = Vector2(p.tileSize.x, p.tileSize.y);
+        s->tileOffset = Vector2(p.tileOffset.x, p.tileOffset.y);
+        s->specularMetallic =
+            Vector4(p.specularMetallic.x, p.specularMetallic.y, p.specularMetallic.z, p.specularMetallic.w);
+        s->smoothness = p.smoothness;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void TerrainData::set_splatPrototypes(const PrototypeArray<SplatPrototype>& value) const
+{
+    ::TerrainData& native = Native();
+    CheckNoNullElement(value, "splatPrototypes");
+    dynamic_array<::SplatPrototype> prototypes(kMemTempAlloc);
+    for (const ScriptRef<SplatPrototype>& s : value)
+    {
+        ::SplatPrototype p;
+        p.texture = TerrainNativeOf<::Texture2D>(s->texture);
+        p.normalMap = TerrainNativeOf<::Texture2D>(s->normalMap);
+        p.tileSize = Vector2f(s->tileSize.x, s->tileSize.y);
+        p.tileOffset = Vector2f(s->tileOffset.x, s->tileOffset.y);
+        p.specularMetallic =
+            Vector4f(s->specularMetallic.x, s->specularMetallic.y, s->specularMetallic.z, s->specularMetallic.w);
+        p.smoothness = s->smoothness;
+        prototypes.push_back(p);
+    }
+    native.GetSplatDatabase().SetSplatPrototypes(prototypes);
+}
+
+int TerrainData::get_alphamapTextureCount() const
+{
+    return Native().GetSplatDatabase().GetAlphamapCount();
+}
+
+ObjectRef<Texture2D> TerrainData::GetAlphamapTexture(int index) const
+{
+    const SplatDatabase& splats = Native().GetSplatDatabase();
+    if (index < 0 || index >= splats.GetAlphamapCount())
+        return ObjectRef<Texture2D>();
+    return TerrainWrapperOf<Texture2D>(splats.GetAlphaTexture(index));
+}
+
+std::vector<ObjectRef<Texture2D>> TerrainData::get_alphamapTextures() const
+{
+    std::vector<ObjectRef<Texture2D>> out;
+    const int count = get_alphamapTextureCount();
+    for (int i = 0; i < count; ++i)
+        out.push_back(GetAlphamapTexture(i));
+    return out;
+}
+
+void TerrainData::RecalculateBasemapIfDirty() const
+{
+    Native().GetSplatDatabase().RecalculateBasemapIfDirty();
+}
+
+void TerrainData::SetBasemapDirty(bool dirty) const
+{
+    Native().GetSplatDatabase().SetBaseMapDirty(dirty);
+}
+
+// ---- Users ----
+bool TerrainData::HasUser(const GameObjectRef& user) const
+{
+    return Native().HasUser(TerrainNativeOf<Orvane::GameObject>(user));
+}
+
+void TerrainData::AddUser(const GameObjectRef& user) const
+{
+    Native().AddUser(TerrainNativeOf<Orvane::GameObject>(user));
+}
+
+void TerrainData::RemoveUser(const GameObjectRef& user) const
+{
+    Native().RemoveUser(TerrainNativeOf<Orvane::GameObject>(user));
+}
+
 void TerrainData::Register()
 {
     EngineClassBuilder("OrvaneEngine", "TerrainData").Parent(EngineClass("Object")).Sealed().CppType<TerrainData>();
+    EngineClassBuilder("OrvaneEngine", "TreePrototype").Sealed().CppType<TreePrototype>();
+    EngineClassBuilder("OrvaneEngine", "DetailPrototype").Sealed().CppType<DetailPrototype>();
+    EngineClassBuilder("OrvaneEngine", "SplatPrototype").Sealed().CppType<SplatPrototype>();
 }
 } // namespace OrvaneEngine

@@ -22,6 +22,7 @@
 #include "scripting-api/Navigation/NavMesh.h"
 #include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/Navigation/NavMeshObstacle.h"
+#include "scripting-api/Navigation/OffMeshLink.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
@@ -152,8 +153,8 @@ TEST_F(NavMeshScriptTest, PathsBendRoundTheBoxAndCornersNeverGoStale)
 {
     LoadFloorWithBox();
     NavMeshPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(2.0f, 0.0f, 9.0f), Vector3(14.0f, 0.0f, 9.0f), NavMesh::kAllAreas,
-                                       path));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(2.0f, 0.0f, 9.0f), Vector3(14.0f, 0.0f, 9.0f), NavMesh::kAllAreas, path));
     EXPECT_EQ(path.get_status(), OrvaneEngine::NavMeshPathStatus::PathComplete);
     const std::vector<Vector3> corners = path.get_corners();
     ASSERT_GT(corners.size(), 2u);
@@ -178,8 +179,8 @@ TEST_F(NavMeshScriptTest, PathsBendRoundTheBoxAndCornersNeverGoStale)
     EXPECT_TRUE(log.Contains("NavMesh.CalculatePath: the target position is not a finite number"));
 
     // A straight path on open floor: its two ends.
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(1.0f, 0.0f, 1.0f), Vector3(15.0f, 0.0f, 1.0f), NavMesh::kAllAreas,
-                                       path));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(1.0f, 0.0f, 1.0f), Vector3(15.0f, 0.0f, 1.0f), NavMesh::kAllAreas, path));
     EXPECT_EQ(path.get_corners().size(), 2u);
 }
 
@@ -354,5 +355,87 @@ TEST_F(NavMeshScriptTest, ObstacleAndLinkFacesCheckWhatTheyStore)
     EXPECT_FALSE(link.get_startTransform());
     link.set_costOverride(nan);
     EXPECT_LT(link.get_costOverride(), 0.0f);
+}
+// A link across the box, shorter than the way round: the agent sees it ahead with its component
+// and both ends, then stands on it and reports it as its current link.
+TEST_F(NavMeshScriptTest, AnAgentSeesTheLinkAheadThenTheOneItIsOn)
+{
+    LoadFloorWithBox();
+    Orvane::GameObject& from = CreateGameObject("from", "Transform", nullptr);
+    Orvane::GameObject& to = CreateGameObject("to", "Transform", nullptr);
+    from.GetComponentTransform().SetPosition(Vector3f(4, 0, 9));
+    to.GetComponentTransform().SetPosition(Vector3f(12, 0, 9));
+    Orvane::GameObject& bridge = CreateGameObject("bridge", "Transform", nullptr);
+    AddComponents(bridge, "OffMeshLink", nullptr);
+    const auto link = OrvaneEngine::FaceOf<OrvaneEngine::OffMeshLinkRef>(bridge.QueryComponent<::OffMeshLink>());
+    link.set_startTransform(OrvaneEngine::ScriptTransformOf(&from.GetComponentTransform()));
+    link.set_endTransform(OrvaneEngine::ScriptTransformOf(&to.GetComponentTransform()));
+    link.UpdatePositions();
+
+    const OrvaneEngine::NavMeshAgentRef agent = OrvaneEngine::NavMeshAgentRef::From(&MakeAgent(Vector3f(2, 0, 9)));
+    EXPECT_FALSE(agent.get_nextOffMeshLinkData().get_valid());
+    EXPECT_FALSE(agent.get_currentOffMeshLinkData().get_valid());
+    ASSERT_TRUE(agent.SetDestination(Vector3(14.0f, 0.0f, 9.0f)));
+    for (int frame = 0; frame < 3; ++frame)
+        gPlayerLoopCallbacks.AIUpdate();
+
+    const OrvaneEngine::OffMeshLinkData next = agent.get_nextOffMeshLinkData();
+    ASSERT_TRUE(next.get_valid());
+    EXPECT_TRUE(next.get_activated());
+    EXPECT_EQ(next.get_linkType(), OrvaneEngine::OffMeshLinkType::LinkTypeManual);
+    EXPECT_EQ(next.get_offMeshLink(), link);
+    EXPECT_NEAR(next.get_startPos().x, 4.0f, 0.3f);
+    EXPECT_NEAR(next.get_endPos().x, 12.0f, 0.3f);
+    EXPECT_FALSE(agent.get_currentOffMeshLinkData().get_valid());
+
+    bool onLink = false;
+    for (int frame = 0; frame < 50 * 10 && !onLink; ++frame)
+    {
+        gPlayerLoopCallbacks.AIUpdate();
+        onLink = agent.get_isOnOffMeshLink();
+    }
+    ASSERT_TRUE(onLink);
+    const OrvaneEngine::OffMeshLinkData current = agent.get_currentOffMeshLinkData();
+    EXPECT_TRUE(current.get_valid());
+    EXPECT_EQ(current.get_offMeshLink(), link);
+    EXPECT_NEAR(current.get_endPos().x, 12.0f, 0.3f);
+
+    // A link component destroyed since reads as none.
+    OrvaneEngine::OffMeshLinkData stale = current;
+    DestroyObjectHighLevel(&bridge);
+    EXPECT_FALSE(stale.get_offMeshLink());
+}
+
+TEST_F(NavMeshScriptTest, TheRetiredTriangulationFillsTheListsItIsGiven)
+{
+    std::vector<Vector3> vertices{Vector3(1, 2, 3)};
+    std::vector<int> indices{7};
+    OrvaneEngine::NavMesh::Triangulate(&vertices, &indices);
+    EXPECT_TRUE(vertices.empty());
+    EXPECT_TRUE(indices.empty());
+
+    LoadFloorWithBox();
+    const OrvaneEngine::NavMeshTriangulation full = OrvaneEngine::NavMesh::CalculateTriangulation();
+    OrvaneEngine::NavMesh::Triangulate(&vertices, nullptr);
+    EXPECT_EQ(vertices.size(), full.vertices.size());
+    EXPECT_TRUE(indices.empty());
+    OrvaneEngine::NavMesh::Triangulate(nullptr, &indices);
+    EXPECT_EQ(indices, full.indices);
+    EXPECT_FALSE(indices.empty());
+}
+
+TEST_F(NavMeshScriptTest, AnObstacleWithoutAMeshFitsTheDefaultBox)
+{
+    Orvane::GameObject& rock = CreateGameObject("rock", "Transform", nullptr);
+    AddComponents(rock, "NavMeshObstacle", nullptr);
+    const auto obstacle =
+        OrvaneEngine::FaceOf<OrvaneEngine::NavMeshObstacleRef>(rock.QueryComponent<::NavMeshObstacle>());
+    obstacle.set_shape(OrvaneEngine::NavMeshObstacleShape::Box);
+    obstacle.set_size(Vector3(2.0f, 4.0f, 6.0f));
+    obstacle.set_center(Vector3(1.0f, 1.0f, 1.0f));
+    obstacle.FitExtents();
+    EXPECT_EQ(obstacle.get_size().x, 1.0f);
+    EXPECT_EQ(obstacle.get_size().z, 1.0f);
+    EXPECT_EQ(obstacle.get_center().y, 0.0f);
 }
 } // namespace NavMeshScriptTests

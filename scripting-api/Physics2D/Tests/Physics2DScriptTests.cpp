@@ -15,14 +15,16 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
-#include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/AreaEffector2D.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
@@ -37,8 +39,8 @@
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PhysicsQueries.h"
 #include "scripting-api/RendererFaceSupport.h"
-#include "scripting-api/Time.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +77,8 @@ protected:
         ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterPhysics2DModuleClasses);
         ScriptingApiTest::SetUp();
         ModuleManager::Get().m_InitializeModule.Invoke();
-        m_Time = static_cast<TimeManager*>(
-            Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Time->Reset();
         m_Time->SetFixedDeltaTime(0.02f);
         m_Time->ResetTime(true);
@@ -207,7 +209,8 @@ TEST_F(Physics2DScriptTest, HitsWithoutColliderSortLast)
     ASSERT_EQ(hits.size(), 2u);
     hits.insert(hits.begin(), RaycastHit2D());
     std::swap(hits[1], hits[2]);
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.CompareTo(b) < 0; });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.CompareTo(b) < 0; });
     EXPECT_NEAR(hits[0].get_fraction(), 0.15f, 1e-5);
     EXPECT_NEAR(hits[1].get_fraction(), 0.55f, 1e-5);
     EXPECT_FALSE(hits[2]);
@@ -292,10 +295,10 @@ TEST_F(Physics2DScriptTest, EditorDragHoldsBodiesKinematicUntilReleased)
     EXPECT_FALSE(parent.GetIsKinematic());
 
     const std::vector<OrvaneEngine::GameObjectRef> objs = {
-        OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(
-            Scripting::ScriptingWrapperFor(&parent.GetGameObject()))),
-        OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(
-            Scripting::ScriptingWrapperFor(&kinematic.GetGameObject()))),
+        OrvaneEngine::GameObjectRef(
+            static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&parent.GetGameObject()))),
+        OrvaneEngine::GameObjectRef(
+            static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&kinematic.GetGameObject()))),
         OrvaneEngine::GameObjectRef()};
     Physics2D::SetEditorDragMovement(true, &objs);
     EXPECT_TRUE(parent.GetIsKinematic());
@@ -336,8 +339,7 @@ TEST_F(Physics2DScriptTest, HitNamesTheBodyAndItsTransform)
     ::BoxCollider2D& carrierBox = Place<::BoxCollider2D>("Carrier", 0.0f, 5.0f);
     ::Rigidbody2D& carrier = AddBody(carrierBox);
     carrier.SetGravityScale(0.0f);
-    ::CircleCollider2D& passenger =
-        Place<::CircleCollider2D>("Passenger", 3.0f, 0.0f, 0, &TransformOf(carrierBox));
+    ::CircleCollider2D& passenger = Place<::CircleCollider2D>("Passenger", 3.0f, 0.0f, 0, &TransformOf(carrierBox));
     Place<::CircleCollider2D>("Static", 6.0f, 0.0f);
 
     const Physics2D::Hits hits = Physics2D::RaycastAll(Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), 10.0f);
@@ -347,8 +349,7 @@ TEST_F(Physics2DScriptTest, HitNamesTheBodyAndItsTransform)
     EXPECT_EQ(onBody.get_rigidbody().NativeOrNull(), &carrier);
     EXPECT_EQ(onBody.get_transform().GetCachedPtr(), &TransformOf(carrierBox));
     EXPECT_FALSE(onStatic.get_rigidbody());
-    EXPECT_EQ(onStatic.get_transform().GetCachedPtr(),
-              &TransformOf(*onStatic.get_collider().NativeOrNull()));
+    EXPECT_EQ(onStatic.get_transform().GetCachedPtr(), &TransformOf(*onStatic.get_collider().NativeOrNull()));
     EXPECT_FALSE(RaycastHit2D().get_transform());
     EXPECT_FALSE(RaycastHit2D().get_rigidbody());
 }
@@ -420,9 +421,9 @@ TEST_F(Physics2DScriptTest, RaycastAllMatchesBruteForce)
         ASSERT_EQ(hits.size(), expected.size()) << "ray " << ray;
         for (const auto& entry : expected)
         {
-            const auto found = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit2D& hit) {
-                return hit.get_collider().NativeOrNull() == entry.first;
-            });
+            const auto found =
+                std::find_if(hits.begin(), hits.end(),
+                             [&](const RaycastHit2D& hit) { return hit.get_collider().NativeOrNull() == entry.first; });
             ASSERT_NE(found, hits.end()) << "ray " << ray;
             EXPECT_NEAR(found->get_fraction(), entry.second, 1e-5) << "ray " << ray;
         }
@@ -612,7 +613,8 @@ TEST_F(Physics2DScriptTest, EffectorEnumerationsFromAnyInteger)
     EXPECT_FALSE(platform.get_designedForTrigger());
     EXPECT_TRUE(platform.get_designedForNonTrigger());
     platform.set_surfaceArc(90.0f);
-    EXPECT_EQ(platform.get_surfaceArc(), ObjectModelTesting::Get<::PlatformEffector2D>(ledge.GetGameObject()).GetSurfaceArc());
+    EXPECT_EQ(platform.get_surfaceArc(),
+              ObjectModelTesting::Get<::PlatformEffector2D>(ledge.GetGameObject()).GetSurfaceArc());
 }
 
 // Paths by index with the two argument messages, a path read as a new array, and primitives: a
@@ -678,18 +680,16 @@ TEST_F(Physics2DScriptTest, PolygonPathsAndPrimitives)
         Vector2 scale;
         Vector2 offset;
     } badPrimitives[] = {
-        {2, Vector2(1, 1), Vector2(0, 0)},
-        {5, Vector2(0, 1), Vector2(0, 0)},
-        {5, Vector2(1, kNaN), Vector2(0, 0)},
-        {5, Vector2(1, 1), Vector2(kInf, 0)},
+        {2, Vector2(1, 1), Vector2(0, 0)},          {5, Vector2(0, 1), Vector2(0, 0)},
+        {5, Vector2(1, kNaN), Vector2(0, 0)},       {5, Vector2(1, 1), Vector2(kInf, 0)},
         {2000000000, Vector2(1, 1), Vector2(0, 0)},
     };
     for (const auto& c : badPrimitives)
         poly.CreatePrimitive(c.sides, c.scale, c.offset);
     EXPECT_EQ(log.Entries(), before + 5);
     EXPECT_TRUE(log.Contains("Cannot create a 2D polygon primitive collider with less than two sides."));
-    EXPECT_TRUE(log.Contains(
-        "Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero."));
+    EXPECT_TRUE(
+        log.Contains("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero."));
     EXPECT_EQ(poly.get_points().size(), 3u);
 }
 
@@ -732,5 +732,150 @@ TEST_F(Physics2DScriptTest, CollisionFallsBackToTheColliderTransform)
     EXPECT_FALSE(staticSide.get_contacts()[0].get_otherCollider());
     EXPECT_FALSE(staticSide.get_transform());
     EXPECT_TRUE(staticSide.get_contacts()[0].get_collider());
+}
+// A body turned a quarter turn and moved to (3, 1): the conversions between its space and the
+// world, forces in its own frame and off its centre, and its velocity at a point while it spins.
+TEST_F(Physics2DScriptTest, BodyFramesForcesAndPointVelocities)
+{
+    ::BoxCollider2D& box = Place<::BoxCollider2D>("Crate", 3.0f, 1.0f);
+    ::Rigidbody2D& native = AddBody(box);
+    native.SetGravityScale(0.0f);
+    const Rigidbody2DRef body = Rigidbody2DRef::From(&native);
+    body.set_rotation(90.0f);
+    body.set_mass(2.0f);
+
+    // Local +x is world +y once turned a quarter.
+    const Vector2 world = body.GetRelativePoint(Vector2(1.0f, 0.0f));
+    EXPECT_NEAR(world.x, 3.0f, 1e-5);
+    EXPECT_NEAR(world.y, 2.0f, 1e-5);
+    const Vector2 back = body.GetPoint(world);
+    EXPECT_NEAR(back.x, 1.0f, 1e-5);
+    EXPECT_NEAR(back.y, 0.0f, 1e-5);
+    EXPECT_NEAR(body.GetRelativeVector(Vector2(0.0f, 1.0f)).x, -1.0f, 1e-5);
+    EXPECT_NEAR(body.GetVector(Vector2(0.0f, 1.0f)).x, 1.0f, 1e-5);
+
+    body.AddRelativeForce(Vector2(4.0f, 0.0f), OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_NEAR(body.get_velocity().x, 0.0f, 1e-5);
+    EXPECT_NEAR(body.get_velocity().y, 2.0f, 1e-5);
+    EXPECT_EQ(body.get_angularVelocity(), 0.0f);
+
+    // An impulse beside the centre of mass spins the body as well as moving it.
+    body.set_velocity(Vector2(0.0f, 0.0f));
+    body.AddForceAtPosition(Vector2(0.0f, 1.0f), Vector2(4.0f, 1.0f), OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_NEAR(body.get_velocity().y, 0.5f, 1e-5);
+    EXPECT_GT(body.get_angularVelocity(), 0.0f);
+    // The world centre of mass is the body's position; a point off it moves faster, at
+    // v + w x r.
+    EXPECT_NEAR(body.get_worldCenterOfMass().x, 3.0f, 1e-5);
+    const float w = body.get_angularVelocity() * 3.14159265f / 180.0f;
+    EXPECT_NEAR(body.GetPointVelocity(Vector2(3.0f, 2.0f)).x, -w, 1e-4);
+    EXPECT_NEAR(body.GetRelativePointVelocity(Vector2(0.0f, 0.0f)).y, 0.5f, 1e-5);
+
+    CapturedLog log;
+    body.AddForceAtPosition(Vector2(kNaN, 0.0f), Vector2(0.0f, 0.0f));
+    EXPECT_GE(log.Entries(), 1u);
+    EXPECT_NEAR(body.get_velocity().y, 0.5f, 1e-5);
+}
+
+// Modes from any script integer, the constraint bits, sleep, the rotation move and the body's
+// contact tests through its colliders.
+TEST_F(Physics2DScriptTest, BodySettingsTakeAnyIntegerAndContactsGoThroughItsColliders)
+{
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 0.0f, 3);
+    ::Rigidbody2D& native = AddBody(ball);
+    native.SetGravityScale(0.0f);
+    const Rigidbody2DRef body = Rigidbody2DRef::From(&native);
+
+    using OrvaneEngine::RigidbodyInterpolation2D;
+    using OrvaneEngine::RigidbodySleepMode2D;
+    body.set_interpolation(RigidbodyInterpolation2D::Extrapolate);
+    EXPECT_EQ(body.get_interpolation(), RigidbodyInterpolation2D::Extrapolate);
+    body.set_sleepMode(RigidbodySleepMode2D::NeverSleep);
+    EXPECT_EQ(body.get_sleepMode(), RigidbodySleepMode2D::NeverSleep);
+    // 256 would narrow to 0 in the engine's byte; any value outside the list is the fallback.
+    for (int bad : {3, 7, 256, -1})
+    {
+        body.set_interpolation(static_cast<RigidbodyInterpolation2D>(bad));
+        EXPECT_EQ(body.get_interpolation(), RigidbodyInterpolation2D::None) << bad;
+        body.set_sleepMode(static_cast<RigidbodySleepMode2D>(bad));
+        EXPECT_EQ(body.get_sleepMode(), RigidbodySleepMode2D::StartAwake) << bad;
+    }
+    body.set_collisionDetectionMode(static_cast<OrvaneEngine::CollisionDetectionMode2D>(9));
+    EXPECT_EQ(body.get_collisionDetectionMode(), OrvaneEngine::CollisionDetectionMode2D::None);
+    body.set_constraints(static_cast<OrvaneEngine::RigidbodyConstraints2D>(0xFF));
+    EXPECT_EQ(body.get_constraints(), OrvaneEngine::RigidbodyConstraints2D::FreezeAll);
+    EXPECT_TRUE(body.get_fixedAngle());
+    body.set_constraints(OrvaneEngine::RigidbodyConstraints2D::None);
+    body.set_drag(-3.0f);
+    EXPECT_EQ(body.get_drag(), 0.0f);
+
+    body.Sleep();
+    EXPECT_TRUE(body.IsSleeping());
+    EXPECT_FALSE(body.IsAwake());
+    body.WakeUp();
+    EXPECT_TRUE(body.IsAwake());
+
+    // The angle is reached within one fixed step.
+    body.MoveRotation(45.0f);
+    Step(1);
+    EXPECT_NEAR(body.get_rotation(), 45.0f, 1e-3);
+
+    ::BoxCollider2D& floor = Place<::BoxCollider2D>("Floor", 0.0f, 0.4f);
+    Step(2);
+    EXPECT_TRUE(body.IsTouching(Collider2DRef::From(&floor)));
+    EXPECT_FALSE(body.IsTouching(Collider2DRef()));
+    EXPECT_TRUE(body.IsTouchingLayers());
+    EXPECT_FALSE(body.IsTouchingLayers(1 << 3));
+}
+
+TEST_F(Physics2DScriptTest, ColliderBoundsMaterialAndEdgePoints)
+{
+    ::BoxCollider2D& box = Place<::BoxCollider2D>("Box", 3.0f, 1.0f);
+    const auto boxRef = OrvaneEngine::FaceOf<OrvaneEngine::BoxCollider2DRef>(&box);
+    boxRef.set_size(Vector2(2.0f, 4.0f));
+    EXPECT_EQ(boxRef.get_shapeCount(), 1);
+    EXPECT_EQ(boxRef.get_errorState(), OrvaneEngine::ColliderErrorState2D::None);
+    const OrvaneEngine::Bounds bounds = boxRef.get_bounds();
+    EXPECT_NEAR(bounds.get_center().x, 3.0f, 1e-2);
+    EXPECT_NEAR(bounds.get_extents().y, 2.0f, 2e-2);
+
+    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> ice = OrvaneEngine::PhysicsMaterial2D::Create("Ice");
+    EXPECT_EQ(ice->Native().GetName(), std::string("Ice"));
+    ice->set_friction(kNaN);
+    ice->set_bounciness(0.5f);
+    EXPECT_EQ(ice->get_friction(), 0.0f);
+    EXPECT_FALSE(boxRef.get_sharedMaterial());
+    boxRef.set_sharedMaterial(OrvaneEngine::ObjectRef<OrvaneEngine::PhysicsMaterial2D>(ice.Get()));
+    EXPECT_EQ(boxRef.get_sharedMaterial().GetWrapper(), ice.Get());
+    float friction = 1.0f, bounciness = 0.0f;
+    box.GetColliderMaterialState(friction, bounciness);
+    EXPECT_EQ(friction, 0.0f);
+    EXPECT_EQ(bounciness, 0.5f);
+    boxRef.set_sharedMaterial({});
+    EXPECT_FALSE(boxRef.get_sharedMaterial());
+
+    // An edge from (0, 5) over (10, 5) up to (10, 8): a ray up at x = 6 meets it at y = 5.
+    ::EdgeCollider2D& edge = Place<::EdgeCollider2D>("Edge", 0.0f, 0.0f);
+    const auto line = OrvaneEngine::FaceOf<OrvaneEngine::EdgeCollider2DRef>(&edge);
+    EXPECT_EQ(line.get_pointCount(), 2);
+    line.set_points({Vector2(0.0f, 5.0f), Vector2(10.0f, 5.0f), Vector2(10.0f, 8.0f)});
+    EXPECT_EQ(line.get_edgeCount(), 2);
+    EXPECT_EQ(line.get_points()[2].y, 8.0f);
+    const RaycastHit2D up = Physics2D::Raycast(Vector2(6.0f, 3.0f), Vector2(0.0f, 1.0f));
+    ASSERT_TRUE(up);
+    EXPECT_NEAR(up.get_point().y, 5.0f, 1e-3);
+
+    CapturedLog log;
+    line.set_points({Vector2(1.0f, 1.0f)});
+    line.set_points({Vector2(1.0f, 1.0f), Vector2(kNaN, 2.0f)});
+    EXPECT_EQ(log.Entries(), 2u);
+    EXPECT_TRUE(log.Contains("Invalid points assigned to 2D edge collider."));
+    EXPECT_EQ(line.get_pointCount(), 3);
+
+    line.Reset();
+    EXPECT_EQ(line.get_pointCount(), 2);
+    EXPECT_FALSE(Physics2D::Raycast(Vector2(6.0f, 3.0f), Vector2(0.0f, 1.0f)));
+    EXPECT_EQ(line.get_edgeCount(), 1);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::ObjectRef<>(ice.Get()));
 }
 } // namespace Physics2DScriptTests
