@@ -13,6 +13,7 @@
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/NetworkViewRPC.h"
 #include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -133,6 +134,9 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &RPCNetworkDestroy);
+    // Script methods seen before this manager existed.
+    for (const std::string& name : GetRegisteredScriptRPCNames())
+        RegisterRPC(name.c_str(), &NetworkViewRPCCallScript);
     m_Peer->SetOccasionalPing(true);
     Disconnect(0, true);
     ResetServiceAddresses();

@@ -152,6 +152,16 @@ public:
     void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group,
                            PeerKit::Time timestamp, const PeerKit::SystemAddress& sender,
                            const PeerKit::BitStream& stream);
+    // Sends a call from this peer: a server to every player (buffering it when the mode asks),
+    // a client to the server (through the proxy when it uses one).
+    void PerformRPC(const std::string& name, int mode, const PeerKit::BitStream& stream, const NetworkViewID& viewID,
+                    uint32_t group);
+    void PerformRPCSpecificTarget(const char* name, const PlayerTable& target, const PeerKit::BitStream& stream,
+                                  uint32_t group);
+    // The server's onward step of a targeted call a client asked it to pass on.
+    void PerformRPCRelaySpecific(const char* name, const PeerKit::BitStream& stream, int player);
+    // The peer's handler for a remote procedure of that name.
+    void RegisterRPC(const char* name, PeerKit::RPCFunction function);
     PlayerTable* GetPlayerEntry(const PeerKit::SystemAddress& address);
     PlayerTable* GetPlayerEntry(int player);
     int GetIndexFromSystemAddress(const PeerKit::SystemAddress& address) const;
