@@ -219,8 +219,9 @@ MonoBehaviour* ScriptAt(Orvane::GameObject& gameObject, int index)
     return static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(index));
 }
 
-// Invokes one script's method with the arguments read from the stream.
-bool UnpackAndInvokeOnScript(MonoBehaviour& script, ScriptingMethodMono method, PeerKit::BitStream& stream,
+} // namespace
+
+bool InvokeRPCMethodOnScript(MonoBehaviour& script, ScriptingMethodMono method, PeerKit::BitStream& stream,
                              const NetworkMessageInfo& info, const Object* context)
 {
     const RPCMethodDeclaration declaration = DescribeRPCMethod(method);
@@ -263,6 +264,9 @@ bool UnpackAndInvokeOnScript(MonoBehaviour& script, ScriptingMethodMono method, 
         script.HandleCoroutineReturnValue(method, returned);
     return true;
 }
+
+namespace
+{
 
 std::mutex& NamesMutex()
 {
@@ -416,7 +420,7 @@ bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, 
             return false;
         found = true;
         stream.SetReadOffset(start);
-        if (!UnpackAndInvokeOnScript(*script, method, stream, info, context))
+        if (!InvokeRPCMethodOnScript(*script, method, stream, info, context))
             return false;
     }
     if (!found)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class MonoBehaviour;
 class Object;
 namespace Orvane
 {
@@ -40,6 +41,11 @@ bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit
 bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, PeerKit::BitStream& stream,
                               const PeerKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
                               const Object* context);
+
+// Runs one script's method with the arguments read from the stream (the message information
+// parameter filled from info); false (logged) when they do not match or the method raised.
+bool InvokeRPCMethodOnScript(MonoBehaviour& script, ScriptingMethodMono method, PeerKit::BitStream& stream,
+                             const NetworkMessageInfo& info, const Object* context);
 
 // The peer's handler of every arriving script call.
 void NetworkViewRPCCallScript(PeerKit::RPCParameters* parameters);

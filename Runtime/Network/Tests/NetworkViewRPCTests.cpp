@@ -34,6 +34,9 @@ struct RPCProbe : OrvaneEngine::MonoBehaviour
 struct RPCProbeB : OrvaneEngine::MonoBehaviour
 {
 };
+struct InstantiateProbe : OrvaneEngine::MonoBehaviour
+{
+};
 
 namespace
 {
@@ -180,6 +183,10 @@ protected:
         add(m_Probe, "Hello", {integer});
         add(m_Probe, "NotRemote", {integer}, false);
         add(m_ProbeB, "Hello", {integer});
+        m_InstantiateProbe = ManagedClassBuilder(m_TestImage, "Tests", "InstantiateProbe")
+                                 .Parent(monoBehaviour)
+                                 .CppType<InstantiateProbe>();
+        add(m_InstantiateProbe, "OnNetworkInstantiate", {core.networkMessageInfo}, false);
     }
 
     void TearDown() override
@@ -251,6 +258,7 @@ protected:
 
     MonoClass* m_Probe = nullptr;
     MonoClass* m_ProbeB = nullptr;
+    MonoClass* m_InstantiateProbe = nullptr;
     std::vector<NetworkManager*> m_Managers;
 };
 
@@ -440,5 +448,25 @@ TEST_F(NetworkViewRPCTest, SendingWithoutAConnectionOrWithTheGroupClosedSendsNot
     EXPECT_EQ(Calls(), std::vector<std::string>{"alone:RPCProbe.Hello(8)"});
     ASSERT_EQ(manager.GetRPCBuffer().size(), 1u);
     EXPECT_EQ(manager.GetRPCBuffer()[0].sender, 0);
+}
+// A clone's scripts hear of their network instantiation with the call's message information.
+TEST_F(NetworkViewRPCTest, AnInstantiatedCloneTellsItsScriptsWithTheMessageInformation)
+{
+    NetworkManager& manager = MakeManager();
+    Orvane::GameObject& prefab = MakeViewed("Prefab", 0, {m_InstantiateProbe, m_Probe}, &manager);
+    const OrvaneGUID guid(5, 6, 7, 8);
+    manager.SetAssetToPrefab(guid, &prefab);
+    InstantiateRecord record;
+    record.prefab = guid;
+    NetworkViewID id;
+    id.SetAllocatedID(60);
+    record.viewIDs = {id};
+    PeerKit::BitStream stream;
+    WriteInstantiateRecord(stream, record);
+    Calls().clear();
+    Object* clone = manager.NetworkInstantiateImpl(stream, PeerKit::SystemAddress("127.0.0.1", 2), 4000);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(Calls(), std::vector<std::string>{
+                           "Prefab(Clone):InstantiateProbe.OnNetworkInstantiate(info(stamped, sender -1, view 0))"});
 }
 } // namespace NetworkViewRPCTests
