@@ -60,6 +60,7 @@
 #include "scripting-api/Mesh.h"
 #include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/NetworkViewRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/OnDemandResources.h"
@@ -142,6 +143,9 @@ void MapScriptValueTypes()
     MapScriptValueType<OrvaneEngine::Matrix4x4, Layout::Matrix4x4>(image, "Matrix4x4");
     MapScriptValueType<OrvaneEngine::Bounds, Layout::Bounds>(image, "Bounds");
     MapScriptValueType<OrvaneEngine::LayerMask, Layout::LayerMask>(image, "LayerMask");
+    MapScriptValueType<OrvaneEngine::NetworkPlayer, Layout::NetworkPlayer>(image, "NetworkPlayer");
+    MapScriptValueType<OrvaneEngine::NetworkViewID, Layout::NetworkViewID>(image, "NetworkViewID");
+    MapScriptValueType<OrvaneEngine::NetworkMessageInfo, Layout::NetworkMessageInfo>(image, "NetworkMessageInfo");
 }
 } // namespace
 
@@ -268,5 +272,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
+    OrvaneEngine::NetworkViewRef::Register();
     OrvaneEngine::WindZoneRef::Register();
 }
