@@ -2,10 +2,13 @@
 // (0-7), the next bytes one kind each; the rest is the arriving call: its header, and then either
 // the arguments, read against the declaration, or (for a targeted call a client asks the server to
 // pass on) the copy the server sends onward, whose header is read again. Nothing may crash, read
-// past the call or allocate beyond what it holds, and a malformed call is refused.
+// past the call or allocate beyond what it holds, and a malformed call is refused. A first byte
+// of 0xF0 to 0xF2 makes the rest the body of one of the layer's own procedures instead: an
+// instantiation record, a network destroy's view ID or a view-ID batch number.
 #include "FuzzRequire.h"
 
 #include "Platform/Transport/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -25,6 +28,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)s_Quiet;
     if (size == 0)
         return 0;
+    if (data[0] >= 0xF0 && data[0] <= 0xF2)
+    {
+        PeerKit::BitStream body;
+        body.WriteBytes(data + 1, size - 1);
+        const uint32_t bodyBits = body.GetNumberOfBitsUsed();
+        if (data[0] == 0xF0)
+        {
+            InstantiateRecord record;
+            const bool ok = ReadInstantiateRecord(body, record);
+            Require(record.viewIDs.size() <= NetworkManager::kMaxInstantiateViewIDs);
+            Require(record.viewIDs.size() * 16 <= bodyBits);
+            (void)ok;
+        }
+        else if (data[0] == 0xF1)
+        {
+            NetworkViewID id;
+            if (!id.Read(body))
+                Require(id == NetworkViewID());
+        }
+        else
+        {
+            uint32_t batch = 0;
+            (void)body.Read(batch);
+        }
+        Require(body.GetReadOffset() <= bodyBits);
+        return 0;
+    }
     const size_t count = data[0] % 8;
     if (size < 1 + count)
         return 0;

@@ -63,6 +63,7 @@
 #include "scripting-api/Navigation/NavMeshAgent.h"
 #include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/Navigation/OffMeshLink.h"
+#include "scripting-api/NetworkViewRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/OnDemandResources.h"
@@ -147,6 +148,9 @@ void MapScriptValueTypes()
     MapScriptValueType<OrvaneEngine::Matrix4x4, Layout::Matrix4x4>(image, "Matrix4x4");
     MapScriptValueType<OrvaneEngine::Bounds, Layout::Bounds>(image, "Bounds");
     MapScriptValueType<OrvaneEngine::LayerMask, Layout::LayerMask>(image, "LayerMask");
+    MapScriptValueType<OrvaneEngine::NetworkPlayer, Layout::NetworkPlayer>(image, "NetworkPlayer");
+    MapScriptValueType<OrvaneEngine::NetworkViewID, Layout::NetworkViewID>(image, "NetworkViewID");
+    MapScriptValueType<OrvaneEngine::NetworkMessageInfo, Layout::NetworkMessageInfo>(image, "NetworkMessageInfo");
 }
 } // namespace
 
@@ -276,6 +280,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Animation::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
+    OrvaneEngine::NetworkViewRef::Register();
     OrvaneEngine::WindZoneRef::Register();
     OrvaneEngine::BillboardAsset::Register();
     OrvaneEngine::BillboardRendererRef::Register();

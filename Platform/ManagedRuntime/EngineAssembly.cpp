@@ -274,6 +274,8 @@ void RegisterManagedEngineAssembly()
         .Parent(attribute)
         .Sealed()
         .CppType<SerializePrivateVariables>();
+    // Marks the script methods that peers may call remotely.
+    ManagedClassBuilder(image, "OrvaneEngine", "RPC").Parent(attribute).Sealed();
     ManagedClassBuilder requireComponent(image, "OrvaneEngine", "RequireComponent");
     requireComponent.Parent(attribute).Sealed().CppType<RequireComponent>();
     using Type = System::Type;
@@ -301,6 +303,9 @@ void RegisterManagedEngineAssembly()
     RegisterEngineValueType<Layout::Matrix4x4>(image, "Matrix4x4");
     RegisterEngineValueType<Layout::Bounds>(image, "Bounds");
     RegisterEngineValueType<Layout::LayerMask>(image, "LayerMask");
+    RegisterEngineValueType<Layout::NetworkPlayer>(image, "NetworkPlayer");
+    RegisterEngineValueType<Layout::NetworkViewID>(image, "NetworkViewID");
+    RegisterEngineValueType<Layout::NetworkMessageInfo>(image, "NetworkMessageInfo");
 
     // ---- Stack traces ----
     // The least the engine needs; the script API gives the class its whole body.

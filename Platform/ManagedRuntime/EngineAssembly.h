@@ -180,6 +180,21 @@ struct LayerMask
 {
     int32_t m_Mask;
 };
+// The legacy network layer's records, as remote calls hand them to scripts.
+struct NetworkPlayer
+{
+    int32_t index;
+};
+struct NetworkViewID
+{
+    uint32_t levelPrefix, id, type;
+};
+struct NetworkMessageInfo
+{
+    double timestamp;
+    NetworkPlayer sender;
+    NetworkViewID viewID;
+};
 } // namespace Layout
 
 // The script form of one contact, seen from the side that receives the collision: the two

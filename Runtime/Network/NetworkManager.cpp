@@ -13,6 +13,7 @@
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/NetworkViewRPC.h"
 #include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -117,22 +118,16 @@ void NetworkManager::SetEventListener(EventListener listener)
     s_EventListener.store(listener);
 }
 
-namespace
-{
-// The remote procedures of instantiation and view-ID batches; their bodies land with them.
-void RPCNetworkInstantiate(PeerKit::RPCParameters*) {}
-void RPCReceiveViewIDBatch(PeerKit::RPCParameters*) {}
-void RPCRequestViewIDBatch(PeerKit::RPCParameters*) {}
-void RPCNetworkDestroy(PeerKit::RPCParameters*) {}
-} // namespace
-
 NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     m_Peer = PeerKit::GetRakPeerInterface();
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &RPCNetworkInstantiate);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &RPCNetworkDestroy);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &::RPCNetworkInstantiate);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &::RPCReceiveViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &::RPCRequestViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &::RPCNetworkDestroy);
+    // Script methods seen before this manager existed.
+    for (const std::string& name : GetRegisteredScriptRPCNames())
+        RegisterRPC(name.c_str(), &NetworkViewRPCCallScript);
     m_Peer->SetOccasionalPing(true);
     Disconnect(0, true);
     ResetServiceAddresses();
@@ -153,6 +148,14 @@ void NetworkManager::Reset()
     Super::Reset();
     m_Sendrate = 15.0f;
     m_DebugLevel = 0;
+    m_AssetToPrefab.clear();
+    m_PrefabToAsset.clear();
+}
+
+void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RebuildPrefabToAsset();
 }
 
 void NetworkManager::MainThreadCleanup()
@@ -175,6 +178,7 @@ void NetworkManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
 }
 
 // ---- Events ----

@@ -7,10 +7,15 @@
 #include "Platform/Transport/RakPeerInterface.h"
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Utilities/OrvaneGUID.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +26,11 @@ class NatPunchthroughClient;
 class RakPeerInterface;
 struct Packet;
 } // namespace PeerKit
+
+namespace Orvane
+{
+class GameObject;
+}
 
 class ConnectionTester;
 class MasterServerInterface;
@@ -65,6 +75,21 @@ struct RPCMsg
     PeerKit::BitStream stream; // a copy of the call's argument bytes
 };
 
+// What a network instantiation carries: the prefab by asset GUID, where to put the clone and
+// the view IDs its views take in hierarchy order.
+struct InstantiateRecord
+{
+    uint32_t group = 0;
+    OrvaneGUID prefab;
+    uint8_t componentIndex = 255; // 255: the prefab game object itself
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    std::vector<NetworkViewID> viewIDs;
+};
+// False for a record cut short or announcing more view IDs than the bound or its bits allow.
+bool ReadInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord& record);
+void WriteInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord record);
+
 class NetworkManager : public GlobalGameManager
 {
     ORVANE_DECLARE_OBJECT(NetworkManager, GlobalGameManager, 149, "NetworkManager")
@@ -78,11 +103,15 @@ public:
     };
     // Bounds on what a peer may make us do (a message beyond them is refused and logged).
     static constexpr uint32_t kMaxClientInitBatches = 4096;
+    // View IDs one instantiation may carry, and batches one player may hold.
+    static constexpr uint32_t kMaxInstantiateViewIDs = 1024;
+    static constexpr uint32_t kMaxBatchesPerPlayer = 1024;
 
     NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode);
     ~NetworkManager() override;
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;
     void NetworkUpdate() override;
     void NetworkOnApplicationQuit() override;
@@ -152,6 +181,16 @@ public:
     void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group,
                            PeerKit::Time timestamp, const PeerKit::SystemAddress& sender,
                            const PeerKit::BitStream& stream);
+    // Sends a call from this peer: a server to every player (buffering it when the mode asks),
+    // a client to the server (through the proxy when it uses one).
+    void PerformRPC(const std::string& name, int mode, const PeerKit::BitStream& stream, const NetworkViewID& viewID,
+                    uint32_t group);
+    void PerformRPCSpecificTarget(const char* name, const PlayerTable& target, const PeerKit::BitStream& stream,
+                                  uint32_t group);
+    // The server's onward step of a targeted call a client asked it to pass on.
+    void PerformRPCRelaySpecific(const char* name, const PeerKit::BitStream& stream, int player);
+    // The peer's handler for a remote procedure of that name.
+    void RegisterRPC(const char* name, PeerKit::RPCFunction function);
     PlayerTable* GetPlayerEntry(const PeerKit::SystemAddress& address);
     PlayerTable* GetPlayerEntry(int player);
     int GetIndexFromSystemAddress(const PeerKit::SystemAddress& address) const;
@@ -194,6 +233,25 @@ public:
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_Allocator; }
     void SetMinimumAllocatableViewIDs(int count);
     int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+
+    // ---- Instantiation and destruction ----
+    // The prefabs network instantiation may create, by asset GUID (null removes the entry).
+    void SetAssetToPrefab(const OrvaneGUID& guid, Orvane::GameObject* prefab);
+    const std::map<OrvaneGUID, PPtr<Orvane::GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    // Clones the prefab (a game object or one of its components) here and on every peer; null
+    // (logged) when disconnected or the prefab is not in the map.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
+    Object* NetworkInstantiateImpl(PeerKit::BitStream& stream, const PeerKit::SystemAddress& sender,
+                                   PeerKit::Time timestamp);
+    void DestroyDelayed(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int player);
+    NetworkViewID AllocateViewID();
+    // The registered procedures' bodies, over the call's arguments.
+    void RPCNetworkInstantiate(PeerKit::BitStream& stream, const PeerKit::SystemAddress& sender,
+                               PeerKit::Time timestamp);
+    void RPCNetworkDestroy(PeerKit::BitStream& stream, const PeerKit::SystemAddress& sender);
+    void RPCRequestViewIDBatch(const PeerKit::SystemAddress& sender);
+    void RPCReceiveViewIDBatch(PeerKit::BitStream& stream, const PeerKit::SystemAddress& sender);
 
     // ---- Plain state ----
     void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
@@ -256,6 +314,7 @@ private:
     void SendRPCBuffer(const PlayerTable& player);
     void MsgRemoveRPCs();
     void FreeInitIndex(int initIndex);
+    void RebuildPrefabToAsset();
 
     PeerKit::RakPeerInterface* m_Peer = nullptr;
     PeerKit::Packet* m_Packet = nullptr;
@@ -278,6 +337,8 @@ private:
     List<NetworkView> m_AllViews;
     std::vector<PlayerTable> m_Players;
     std::vector<RPCMsg> m_RPCBuffer;
+    std::map<OrvaneGUID, PPtr<Orvane::GameObject>> m_AssetToPrefab;
+    std::map<int, OrvaneGUID> m_PrefabToAsset; // by the prefab's instance ID; not stored
     size_t m_RPCBufferBytes = 0;
     NetworkViewIDAllocator m_Allocator;
     std::vector<bool> m_UsedInitIndices;
@@ -301,6 +362,12 @@ private:
     // Connections and relayed clients whose init request was answered (a repeat is dropped).
     std::vector<PeerKit::SystemAddress> m_InitRequestsSeen;
 };
+
+// The layer's own remote procedures, registered with every manager's peer.
+void RPCNetworkInstantiate(PeerKit::RPCParameters* parameters);
+void RPCReceiveViewIDBatch(PeerKit::RPCParameters* parameters);
+void RPCRequestViewIDBatch(PeerKit::RPCParameters* parameters);
+void RPCNetworkDestroy(PeerKit::RPCParameters* parameters);
 
 NetworkManager& GetNetworkManager();
 NetworkManager* GetNetworkManagerPtr();

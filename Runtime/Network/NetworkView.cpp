@@ -15,7 +15,8 @@ ORVANE_IMPLEMENT_OBJECT(NetworkView, false)
 
 void RegisterClass_NetworkView()
 {
-    RegisterInitializeClassCallback(NetworkView::kClassID, &NetworkView::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(NetworkView::kClassID, &NetworkView::RegisterClass, &NetworkView::InitializeClass,
+                                    nullptr, nullptr);
 }
 
 NetworkView::NetworkView(MemLabelIdentifier label, ObjectCreationMode mode)

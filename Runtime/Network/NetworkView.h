@@ -7,9 +7,11 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class BitstreamPacker;
@@ -73,6 +75,14 @@ public:
     bool HasReceivedInitialState() const { return m_HasReceivedInitialState; }
     const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }
     const std::vector<uint8_t>& GetLastReceivedState() const { return m_LastReceivedState; }
+
+    // ---- Remote calls ----
+    // Hands the script layer the registration of remote-call method names.
+    static void InitializeClass();
+    // Sends a call to the receivers the mode selects; mode 2 runs it here first.
+    void RPCCall(const std::string& name, int mode, ScriptingArrayPtr args);
+    // Sends a call to one player; a client's call to another client goes through the server.
+    void RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr args);
 
     ListNode<NetworkView>& GetManagerNode() { return m_Node; }
     ListNode<NetworkView>& GetAllViewsNode() { return m_AllNode; }

@@ -86,3 +86,8 @@ int NetworkViewIDAllocator::FindOwner(const NetworkViewID& id) const
         return m_ClientPlayer;
     return m_ServerPlayer;
 }
+
+int NetworkViewIDAllocator::CountBatches(int player) const
+{
+    return static_cast<int>(std::count(m_BatchOwners.begin(), m_BatchOwners.end(), static_cast<uint32_t>(player)));
+}

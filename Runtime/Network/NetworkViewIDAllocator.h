@@ -32,6 +32,8 @@ public:
     void AddPendingBatches(int count) { m_PendingRequests += count; }
     int GetPendingBatches() const { return m_PendingRequests; }
     int GetAvailableCount() const;
+    // Batches the server has dealt to the player.
+    int CountBatches(int player) const;
 
 private:
     struct AvailableBatch

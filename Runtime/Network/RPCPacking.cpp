@@ -220,10 +220,11 @@ bool PackRPCArguments(PeerKit::BitStream& stream, const RPCMethodDeclaration& me
                          static_cast<int>(i));
             return false;
         }
+        const char* argName = arg.typeName.empty() ? RPCKindName(arg.kind) : arg.typeName.c_str();
         if (!IsSendableKind(arg.kind) || !IsSendableKind(declared))
         {
             NetworkError(context, "Sending RPC failed because '%s' parameter %d (%s) is not supported.",
-                         method.name.c_str(), static_cast<int>(i), RPCKindName(arg.kind));
+                         method.name.c_str(), static_cast<int>(i), argName);
             return false;
         }
         if (arg.kind != declared)
@@ -231,7 +232,7 @@ bool PackRPCArguments(PeerKit::BitStream& stream, const RPCMethodDeclaration& me
             NetworkError(context,
                          "Sending RPC failed because '%s' parameter %d didn't match the RPC declaration. Expected "
                          "'%s' but got '%s'",
-                         method.name.c_str(), static_cast<int>(i), RPCKindName(declared), RPCKindName(arg.kind));
+                         method.name.c_str(), static_cast<int>(i), RPCKindName(declared), argName);
             return false;
         }
         const int elementSize = RPCArrayElementSize(arg.kind);
@@ -239,7 +240,7 @@ bool PackRPCArguments(PeerKit::BitStream& stream, const RPCMethodDeclaration& me
         {
             // An array whose memory and count disagree would send bytes the receiver reads as others.
             NetworkError(context, "Sending RPC failed because '%s' parameter %d (%s) is not supported.",
-                         method.name.c_str(), static_cast<int>(i), RPCKindName(arg.kind));
+                         method.name.c_str(), static_cast<int>(i), argName);
             return false;
         }
         if (arg.kind == RPCKind::String && arg.stringValue.size() > kRPCMaxStringCharacters - 1)

@@ -70,6 +70,7 @@ struct RPCArgument
     uint32_t arrayCount = 0;
     std::vector<uint8_t> arrayBytes;
     NetworkMessageInfo info;
+    std::string typeName; // the caller's type, for the messages; empty: the kind's name
 };
 
 // A method as the packer sees it: its name, its class's name (for the messages) and its kinds.

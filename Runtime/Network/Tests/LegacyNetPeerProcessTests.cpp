@@ -64,6 +64,58 @@ TEST(LegacyNetTwoProcesses, ClientJoinsAsPlayerOneAndItsExitIsSeen)
     kill(server.pid, SIGTERM);
     EXPECT_TRUE(ExitedWithZero(server.Wait())) << server.all;
 }
+// The server instantiates a cube across the network as its first player joins and moves it; the
+// client's clone arrives where it was made and follows the state to x = 3. A client that joins
+// later gets the cube from the call buffer, already at 3.
+TEST(LegacyNetTwoProcesses, AnInstantiatedObjectAndItsStateReachClientsInOtherProcesses)
+{
+    const std::string listening = "legacy_net_peer: listening on 127.0.0.1:";
+    ChildProcess server;
+    ASSERT_TRUE(server.Start({ORVANE_LEGACY_NET_PEER_PATH, "--server", "0", "--cube"}));
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return Testing::PortAfter(server.LineStarting(listening), listening) != 0; },
+                                     [&] { ASSERT_TRUE(server.Read(100)) << server.all; }));
+    const std::string address = "127.0.0.1:" + std::to_string(Testing::PortAfter(server.LineStarting(listening), listening));
+
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_LEGACY_NET_PEER_PATH, "--connect", address, "--cube"}));
+    const std::string instantiated = "legacy_net_peer: instantiated ";
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return !server.LineStarting(instantiated).empty(); },
+                                     [&]
+                                     {
+                                         ASSERT_TRUE(server.Read(10)) << server.all;
+                                         ASSERT_TRUE(client.Read(10)) << client.all;
+                                     }))
+        << server.all;
+    const std::string view = server.LineStarting(instantiated).substr(instantiated.size());
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return client.HasLine("legacy_net_peer: cube " + view + " reached 3"); },
+                                     [&]
+                                     {
+                                         ASSERT_TRUE(server.Read(10)) << server.all;
+                                         ASSERT_TRUE(client.Read(10)) << client.all;
+                                     }))
+        << "server:\n"
+        << server.all << "client:\n"
+        << client.all;
+    EXPECT_TRUE(client.HasLine("legacy_net_peer: cube " + view + " at 2.00")) << client.all;
+
+    ChildProcess late;
+    ASSERT_TRUE(late.Start({ORVANE_LEGACY_NET_PEER_PATH, "--connect", address, "--cube"}));
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return late.HasLine("legacy_net_peer: cube " + view + " reached 3"); },
+                                     [&]
+                                     {
+                                         ASSERT_TRUE(server.Read(10)) << server.all;
+                                         ASSERT_TRUE(late.Read(10)) << late.all;
+                                     }))
+        << "server:\n"
+        << server.all << "late:\n"
+        << late.all;
+    for (ChildProcess* child : {&late, &client, &server})
+    {
+        kill(child->pid, SIGTERM);
+        EXPECT_TRUE(ExitedWithZero(child->Wait())) << child->all;
+    }
+}
+
 #if defined(ORVANE_LEGACY_NET_SIM_PATH)
 // A simulated service started as a process; its address once it listens.
 std::string StartService(ChildProcess& service, const std::vector<std::string>& arguments)

@@ -143,6 +143,56 @@ TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferInOrderAndAClientsRemovalEmptiesIt
     EXPECT_TRUE(client.GetRPCBuffer().empty());
 }
 
+// The buffer goes out when the server takes the new player, before scripts hear of it: a
+// script that empties the buffer on "OnPlayerConnected" does not keep it from that player.
+// The client has had its ClientInit (its player ID) when the calls arrive.
+TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferAfterItsClientInitAndBeforeOnPlayerConnected)
+{
+    NetworkManager& server = MakeManager("server");
+    NetworkManager& client = MakeManager("client");
+    ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+    Arrived().clear();
+    static NetworkManager* s_Client = nullptr;
+    static std::vector<int> s_PlayerIDAtArrival;
+    s_Client = &client;
+    s_PlayerIDAtArrival.clear();
+    client.GetPeer()->RegisterAsRemoteProcedureCall(
+        "First", [](PeerKit::RPCParameters* parameters)
+        {
+            s_PlayerIDAtArrival.push_back(s_Client->GetPlayerID());
+            RecordCall(parameters);
+        });
+    ASSERT_TRUE(server.AddRPC("First", 0, Allocated(5), 0, IntCall(11)));
+    LegacyNetTesting::g_OnEvent = [&server](NetworkManager&, const std::string& line)
+    {
+        if (line == "server OnPlayerConnected 1")
+            server.RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    };
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetPort(), 0, ""), 0);
+    ASSERT_TRUE(StepUntilEvent("server OnPlayerConnected 1"));
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    ASSERT_TRUE(StepUntil([] { return !Arrived().empty(); }));
+    EXPECT_EQ(Arrived(), std::vector<std::string>{"First 11"});
+    EXPECT_EQ(s_PlayerIDAtArrival, std::vector<int>{1});
+    s_Client = nullptr;
+}
+
+// Only a server passes a targeted call on, and only to a player it has.
+TEST_F(RPCBufferTest, ARelayOfATargetedCallNeedsAServerAndAConnectedTarget)
+{
+    NetworkManager& disconnected = MakeManager("disconnected");
+    {
+        CapturedLog log;
+        disconnected.PerformRPCRelaySpecific("Call", IntCall(1), 1);
+        EXPECT_TRUE(log.Contains("Relay of RPC call 'Call' ignored: this peer is not the server")) << log.Text();
+    }
+    NetworkManager& server = MakeManager("server");
+    ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+    CapturedLog log;
+    server.PerformRPCRelaySpecific("Call", IntCall(1), 3);
+    EXPECT_TRUE(log.Contains("Couldn't relay RPC call 'Call' because the player 3 is not connected")) << log.Text();
+}
+
 TEST_F(RPCBufferTest, RemovalRequestsCutShortOrNotToAServerChangeNothing)
 {
     PeerKit::BitStream full;

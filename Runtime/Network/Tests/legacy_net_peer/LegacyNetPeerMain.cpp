@@ -11,13 +11,23 @@
 // PLAYERS/LIMIT ADDRESS:PORT" and joins the first. Every engine event is printed as "event NAME
 // [VALUE]" and every log entry of the layer as its text (the informational level is on). On the
 // stop signal the peer disconnects with notice; it ends with status 0.
+// --cube (server or client) lists a prefab, a cube with a network view observing its transform,
+// in the manager's prefab map. A server instantiates it across the network at (2, 0, 0) when its
+// first player connects, printing "legacy_net_peer: instantiated view ID", and then moves it along
+// x to 3 by 0.01 a step. A client prints "legacy_net_peer: cube view ID at X" for a clone that
+// arrives and "legacy_net_peer: cube view ID reached 3" once the state brought it to x = 3.
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -26,6 +36,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -102,6 +113,7 @@ struct Arguments
     int facilitatorPort = 0;
     std::string proxyHost;
     int proxyPort = 0;
+    bool cube = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& a, const char*& error)
@@ -109,6 +121,11 @@ bool Parse(int argc, char** argv, Arguments& a, const char*& error)
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
+        if (name == "--cube")
+        {
+            a.cube = true;
+            continue;
+        }
         const int values = name == "--register" ? 2 : 1;
         if (i + values >= argc)
         {
@@ -230,12 +247,71 @@ int main(int argc, char** argv)
     }
     if (a.mode == "list")
         master->QueryHostList(a.gameType);
+    Orvane::GameObject* prefab = nullptr;
+    if (a.cube)
+    {
+        // An asset, as a loaded prefab is: never active itself, so only its clones take part.
+        prefab = &CreateGameObjectWithHideFlags("Cube", false, 0, "Transform", "NetworkView", nullptr);
+        prefab->QueryComponent<NetworkView>()->Reset();
+        prefab->SetIsPersistent(true);
+        for (int i = 0; i < prefab->GetComponentCount(); ++i)
+            prefab->GetComponentAtIndex(i).SetIsPersistent(true);
+        prefab->SetSelfActive(true);
+        manager->SetAssetToPrefab(OrvaneGUID(1, 2, 3, 4), prefab);
+    }
+    Transform* moving = nullptr;
+    std::vector<std::pair<NetworkViewID, int>> seen; // a client's clones and what it printed of each
     bool registered = false;
     bool joined = false;
     while (s_Stop == 0)
     {
         manager->NetworkUpdate();
         master->NetworkUpdate();
+        if (prefab != nullptr && a.mode == "server" && moving == nullptr && manager->GetConnectionCount() > 0)
+        {
+            Object* clone = manager->Instantiate(*prefab, Vector3f(2, 0, 0), Quaternionf(0, 0, 0, 1), 0);
+            auto* object = dynamic_object_cast<Orvane::GameObject>(clone);
+            if (object != nullptr)
+            {
+                moving = object->QueryComponentTransform();
+                std::printf("legacy_net_peer: instantiated %s\n",
+                            object->QueryComponent<NetworkView>()->GetViewID().ToString().c_str());
+                std::fflush(stdout);
+            }
+        }
+        if (moving != nullptr)
+        {
+            const Vector3f at = moving->GetPosition();
+            if (at.x < 3.0f)
+                moving->SetPosition(Vector3f(std::min(3.0f, at.x + 0.01f), 0, 0));
+        }
+        if (prefab != nullptr && a.mode != "server")
+        {
+            dynamic_array<Object*> views;
+            Object::FindObjectsOfType(NetworkView::kClassID, views, true);
+            for (Object* object : views)
+            {
+                auto* view = static_cast<NetworkView*>(object);
+                if (view->GetViewID() == NetworkViewID() || view->GetGameObjectPtr() == prefab)
+                    continue;
+                auto entry = std::find_if(seen.begin(), seen.end(),
+                                          [&](const auto& e) { return e.first == view->GetViewID(); });
+                if (entry == seen.end())
+                    entry = seen.insert(seen.end(), {view->GetViewID(), 0});
+                const float x = view->GetGameObject().QueryComponentTransform()->GetPosition().x;
+                if (entry->second == 0)
+                {
+                    std::printf("legacy_net_peer: cube %s at %.2f\n", view->GetViewID().ToString().c_str(), x);
+                    entry->second = 1;
+                }
+                if (entry->second == 1 && x == 3.0f)
+                {
+                    std::printf("legacy_net_peer: cube %s reached 3\n", view->GetViewID().ToString().c_str());
+                    entry->second = 2;
+                }
+                std::fflush(stdout);
+            }
+        }
         if (!registered && master->GetRowIdentifier() != -1)
         {
             registered = true;
