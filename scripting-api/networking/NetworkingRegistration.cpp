@@ -4,6 +4,7 @@
 #include "scripting-api/Transport/Match/NetworkMatch.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkDiscovery.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkManagerHUD.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
@@ -29,6 +30,7 @@ void RegisterNetworkingClasses()
     Match::NetworkMatch::Register();
     NetworkManager::Register(image);
     NetworkManagerHUD::Register(image);
+    NetworkDiscovery::Register(image);
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);
