@@ -5,6 +5,8 @@
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkDiscovery.h"
+#include "scripting-api/networking/components/NetworkLobbyManager.h"
+#include "scripting-api/networking/components/NetworkLobbyPlayer.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkManagerHUD.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
@@ -31,6 +33,8 @@ void RegisterNetworkingClasses()
     NetworkManager::Register(image);
     NetworkManagerHUD::Register(image);
     NetworkDiscovery::Register(image);
+    NetworkLobbyManager::Register(image);
+    NetworkLobbyPlayer::Register(image);
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);
