@@ -271,6 +271,9 @@ void NetworkDiscovery::Update()
                                          error);
         if (kind != 4)
             continue;
+        // Nothing of an earlier, longer broadcast may reach the callback's text, even from a
+        // transport that reports more than it wrote.
+        std::fill(buffer.begin(), buffer.end(), uint8_t{0});
         transport.GetBroadcastConnectionMessage(hostId, buffer.data(), kBufferSize, receivedSize, error);
         if (error == kErrorMessageTooLong)
         {
@@ -280,7 +283,6 @@ void NetworkDiscovery::Update()
             continue;
         }
         const int size = std::clamp(receivedSize, 0, kBufferSize);
-        // Nothing of an earlier, longer broadcast may reach the callback's text.
         std::fill(buffer.begin() + size, buffer.end(), uint8_t{0});
         std::string address;
         int port = 0;

@@ -46,6 +46,10 @@ void NetworkLobbyPlayer::OnStartClient()
                                lobby->lobbySlots.size()));
         return;
     }
+    // A player sits in one slot: a new slot from the server frees the one it had.
+    for (ObjectRef<NetworkLobbyPlayer>& entry : lobby->lobbySlots)
+        if (entry.GetWrapper() == this)
+            entry = ObjectRef<NetworkLobbyPlayer>();
     lobby->lobbySlots[slot] = ObjectRef<NetworkLobbyPlayer>(this);
     readyToBegin = false;
     OnClientEnterLobby();

@@ -518,6 +518,11 @@ TEST_F(NetworkLobbyTest, TheLobbyPlayersStateTravelsAsPackedOneSlotAndFlag)
     player.OnStartClient();
     EXPECT_EQ(lobby.lobbySlots[2].GetWrapper(), &player);
     EXPECT_FALSE(player.readyToBegin);
+    // Moved by the server: it leaves its old slot.
+    player.slot = 1;
+    player.OnStartClient();
+    EXPECT_EQ(lobby.lobbySlots[1].GetWrapper(), &player);
+    EXPECT_FALSE(lobby.lobbySlots[2]);
     Networked stray = MakeNetworked("Stray", {m_LobbyPlayerClass});
     stray.Get<NetworkLobbyPlayer>(0).slot = 9;
     CapturedLog log;
