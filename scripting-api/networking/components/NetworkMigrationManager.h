@@ -124,6 +124,8 @@ public:
     virtual bool FindNewHost(NetworkSystem::PeerInfoMessage& newHost, bool& youAreNewHost);
 
     static MonoClass* Register(MonoImage* image);
+    // Tests and benchmarks: a peer list as if the server had sent it.
+    void SetPeersForTests(std::vector<NetworkSystem::PeerInfoMessage> peers) { m_Peers = std::move(peers); }
 
 private:
     bool FromServer(const NetworkMessage& netMsg, const char* what) const;

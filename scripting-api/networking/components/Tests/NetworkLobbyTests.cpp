@@ -563,7 +563,9 @@ TEST_F(NetworkLobbyTest, ThePanelShowsTheLocalPlayersControlsAtItsSlot)
             EXPECT_EQ(page[i].rect.get_x(), 300.0f);
             EXPECT_EQ(page[i].rect.get_y(), 200.0f + 25.0f * static_cast<float>(i));
             if (!c.texts.empty())
+            {
                 EXPECT_EQ(page[i].text, c.texts[i]);
+            }
         }
     }
     scenes.loaded = "Arena";
@@ -595,8 +597,12 @@ TEST_F(NetworkLobbyTest, ALocalPlayerReportsOnlyScenesOutsideTheLobby)
     lobby.client->get_connection()->FlushChannels();
     ASSERT_EQ(CountSent(MsgType::LobbySceneLoaded), 1u);
     for (const SentFrame& frame : SentFrames())
+    {
         if (frame.msgType == MsgType::LobbySceneLoaded)
+        {
             EXPECT_EQ(frame.body, (std::vector<uint8_t>{0x01}));
+        }
+    }
     player.SendReadyToBeginMessage();
     lobby.client->get_connection()->FlushChannels();
     EXPECT_EQ(CountSent(MsgType::LobbyReadyToBegin), 1u);
