@@ -4,6 +4,9 @@
 #include "scripting-api/Transport/Match/NetworkMatch.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkDiscovery.h"
+#include "scripting-api/networking/components/NetworkLobbyManager.h"
+#include "scripting-api/networking/components/NetworkLobbyPlayer.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkManagerHUD.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
@@ -29,6 +32,9 @@ void RegisterNetworkingClasses()
     Match::NetworkMatch::Register();
     NetworkManager::Register(image);
     NetworkManagerHUD::Register(image);
+    NetworkDiscovery::Register(image);
+    NetworkLobbyManager::Register(image);
+    NetworkLobbyPlayer::Register(image);
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);

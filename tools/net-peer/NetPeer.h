@@ -32,6 +32,7 @@ struct Arguments
     float maxDelay = 0.01f;
     unsigned minUpdateTimeout = 0; // 0: the configuration's default
     bool spin = false;             // frames back to back, for the benchmark
+    int broadcastKey = 7241;       // the discovery scenario's key
 };
 
 // One line on standard output, flushed at once: the tests read it while the peer runs.
@@ -65,4 +66,7 @@ int RunWorldClient(const Arguments& a, const OrvaneEngine::Networking::Connectio
 int RunManagerHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // A flood client asks for a player under every id from 1 to 40 once it is ready.
 int RunManagerClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world, bool flood);
+// The discovery scenario: a server announcing itself, a client finding and joining it.
+int RunDiscoveryHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunDiscoveryClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 } // namespace NetPeer

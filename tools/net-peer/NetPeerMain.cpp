@@ -12,7 +12,8 @@
 // without a pause (both for the benchmark). The command scenario is one networked object on
 // both sides; the spawn scenario (SpawnScenario.cpp) a game server with its players and spawns;
 // the world scenario (WorldScenario.cpp, --role host for its server) a host with its own client
-// and remote clients through the client scene.
+// and remote clients through the client scene; the discovery scenario (DiscoveryScenario.cpp,
+// --key for the broadcast key) a server announcing itself and a client joining what it heard.
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
@@ -146,8 +147,15 @@ bool Parse(int argc, char** argv, Arguments& a)
         }
         else if (name == "--scenario" &&
                  (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world" ||
-                  value == "manager" || value == "manager-flood"))
+                  value == "manager" || value == "manager-flood" || value == "discovery"))
             a.scenario = value;
+        else if (name == "--key")
+        {
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || number < 0 || number > 0x7FFFFFFF)
+                return false;
+            a.broadcastKey = static_cast<int>(number);
+        }
         else if (name == "--clients" || name == "--command-value")
         {
             const long number = std::strtol(value.c_str(), &end, 10);
@@ -177,6 +185,9 @@ bool Parse(int argc, char** argv, Arguments& a)
         else
             return false;
     }
+    // The discovery scenario runs a server or a client, and the client learns its port.
+    if (a.scenario == "discovery")
+        return !a.host && (a.server ? a.port != 0 : true);
     // The manager scenarios run a host or a client.
     if (a.scenario == "manager" || a.scenario == "manager-flood")
         return !a.server || a.host;
@@ -485,7 +496,8 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood] [--clients N] [--command-value N] [--frames "
+                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|discovery] [--key N] [--clients N] "
+                             "[--command-value N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
         return 2;
@@ -497,7 +509,7 @@ int main(int argc, char** argv)
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
     if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world" || a.scenario == "manager" ||
-        a.scenario == "manager-flood")
+        a.scenario == "manager-flood" || a.scenario == "discovery")
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -509,7 +521,9 @@ int main(int argc, char** argv)
     const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
 
     int status = 0;
-    if (a.scenario == "manager" || a.scenario == "manager-flood")
+    if (a.scenario == "discovery")
+        status = a.server ? RunDiscoveryHost(a, *world) : RunDiscoveryClient(a, *world);
+    else if (a.scenario == "manager" || a.scenario == "manager-flood")
         status = a.host ? RunManagerHost(a, *world) : RunManagerClient(a, *world, a.scenario == "manager-flood");
     else if (a.scenario == "world")
         status = a.host ? RunWorldHost(a, config, *world) : RunWorldClient(a, config, *world);

@@ -143,7 +143,7 @@ public:
     // ---- lifecycle messages ----
     void Awake();
     // Clamps the settings; the player runs it from Awake, before the singleton rule.
-    void OnValidate();
+    virtual void OnValidate();
     void OnDestroy();
     void InitializeSingleton();
 
@@ -194,6 +194,8 @@ public:
     void FinishLoadScene();
     // The per-frame entry: finishes a scene load once it is done.
     static void UpdateScene();
+    // The name of the scene at index 0 of the loaded scenes.
+    static std::string LoadedSceneName() { return Scenes().loadedSceneName(); }
     void RegisterServerMessages();
     void RegisterClientMessages(NetworkClient& target);
 
@@ -250,6 +252,11 @@ public:
 
 protected:
     GameObjectRef OwnGameObject() const;
+    // A networked clone of the prefab at the next start position (the origin without one), and
+    // at the origin; either carries the prefab's asset id.
+    GameObjectRef InstantiateAtStart(const GameObjectRef& prefab);
+    static GameObjectRef InstantiateNetworked(const GameObjectRef& prefab);
+    static void CarryAssetId(const GameObjectRef& prefab, const GameObjectRef& made);
 
 private:
     bool ServerStart(const MatchInfo* info, const ConnectionConfig* config, int maxConnectionsArg);

@@ -3,7 +3,6 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ComponentRef.h"
-#include "scripting-api/GUI.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Input.h"
 #include "scripting-api/Transport/Match/NetworkMatch.h"
@@ -69,12 +68,7 @@ std::vector<NetworkManagerHUD::Control> NetworkManagerHUD::Layout()
     using Kind = Control::Kind;
     NetworkManager* const m = manager;
     const auto add = [&page](Kind kind, float x, float y, float w, float h, std::string text) -> Control& {
-        Control control;
-        control.kind = kind;
-        control.rect = Rect(x, y, w, h);
-        control.text = std::move(text);
-        page.push_back(std::move(control));
-        return page.back();
+        return AddControl(page, kind, x, y, w, h, std::move(text));
     };
     const bool restricted = NetworkPlatform() == kPlatformWithoutServer;
     const int x = offsetX + 10;
@@ -226,29 +220,7 @@ std::vector<NetworkManagerHUD::Control> NetworkManagerHUD::Layout()
 void NetworkManagerHUD::OnGUI()
 {
     // The page is laid out before anything acts, so a press changes the next frame's page only.
-    for (const Control& control : Layout())
-    {
-        switch (control.kind)
-        {
-        case Control::Kind::Button:
-            if (GUI::Button(control.rect, control.text) && control.pressed)
-                control.pressed();
-            break;
-        case Control::Kind::Label:
-            GUI::Label(control.rect, control.text);
-            break;
-        case Control::Kind::TextField:
-        {
-            const std::string edited = GUI::TextField(control.rect, control.text);
-            if (control.edited)
-                control.edited(edited);
-            break;
-        }
-        case Control::Kind::Box:
-            GUI::Box(control.rect, control.text);
-            break;
-        }
-    }
+    DrawControls(Layout());
 }
 
 MonoClass* NetworkManagerHUD::Register(MonoImage* image)

@@ -5,10 +5,8 @@
 // the manager or the client scene. Each frame's page is laid out as a list of controls first,
 // then drawn, so the page for a state can be read without drawing.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
-#include "scripting-api/Rect.h"
+#include "scripting-api/networking/components/NetworkGUIControls.h"
 
-#include <functional>
-#include <string>
 #include <vector>
 
 namespace OrvaneEngine::Networking
@@ -28,22 +26,7 @@ public:
     static constexpr int kLocalMatchPort = 1337;
     static const char* const kStagingMatchHost;
 
-    struct Control
-    {
-        enum class Kind
-        {
-            Button,
-            Label,
-            TextField,
-            Box,
-        };
-        Kind kind = Kind::Label;
-        Rect rect;
-        std::string text;
-        // A button's action, or a text field's store of the edited text.
-        std::function<void()> pressed;
-        std::function<void(const std::string&)> edited;
-    };
+    using Control = NetworkGUIControl;
 
     NetworkManager* manager = nullptr;
     bool showGUI = true;

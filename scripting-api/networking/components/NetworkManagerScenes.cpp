@@ -428,6 +428,42 @@ void NetworkManager::OnClientSceneChanged(NetworkConnection& conn)
 
 // ---- players -------------------------------------------------------------------------------
 
+GameObjectRef NetworkManager::InstantiateAtStart(const GameObjectRef& prefab)
+{
+    const ObjectRef<> start = GetStartPosition();
+    GameObjectRef made;
+    if (start)
+    {
+        const TransformRef transform(start);
+        made = GameObjectRef(
+            ObjectRefBase::Instantiate(prefab, transform.get_position(), transform.get_rotation()).GetWrapper());
+    }
+    else
+    {
+        made = InstantiateNetworked(prefab);
+    }
+    CarryAssetId(prefab, made);
+    return made;
+}
+
+GameObjectRef NetworkManager::InstantiateNetworked(const GameObjectRef& prefab)
+{
+    GameObjectRef made(
+        ObjectRefBase::Instantiate(prefab, Vector3::get_zero(), Quaternion::get_identity()).GetWrapper());
+    CarryAssetId(prefab, made);
+    return made;
+}
+
+void NetworkManager::CarryAssetId(const GameObjectRef& prefab, const GameObjectRef& made)
+{
+    // A copy does not carry the identity's asset id over from its original yet; without it no
+    // client could make the object.
+    NetworkIdentity* copy = NetworkIdentity::FindOn(made);
+    NetworkIdentity* original = NetworkIdentity::FindOn(prefab);
+    if (copy != nullptr && original != nullptr && !copy->get_assetId().IsValid() && original->get_assetId().IsValid())
+        copy->SetDynamicAssetId(original->get_assetId());
+}
+
 void NetworkManager::CreatePlayer(NetworkConnection& conn, int16_t playerControllerId)
 {
     if (!playerPrefab)
@@ -455,19 +491,7 @@ void NetworkManager::CreatePlayer(NetworkConnection& conn, int16_t playerControl
                                    playerControllerId));
         return;
     }
-    const ObjectRef<> start = GetStartPosition();
-    GameObjectRef player;
-    if (start)
-    {
-        const TransformRef transform(start);
-        player = GameObjectRef(
-            ObjectRefBase::Instantiate(playerPrefab, transform.get_position(), transform.get_rotation()).GetWrapper());
-    }
-    else
-    {
-        player = GameObjectRef(
-            ObjectRefBase::Instantiate(playerPrefab, Vector3::get_zero(), Quaternion::get_identity()).GetWrapper());
-    }
+    const GameObjectRef player = InstantiateAtStart(playerPrefab);
     // A clone the server refuses would be left without an owner.
     if (!NetworkServer::AddPlayerForConnection(SharedOf(conn), player, playerControllerId))
         ObjectRefBase::Destroy(player);

@@ -28,6 +28,11 @@ void TransportCalls::Init()
     NetworkTransport::Init();
 }
 
+bool TransportCalls::IsStarted()
+{
+    return NetworkTransport::get_IsStarted();
+}
+
 void TransportCalls::Shutdown()
 {
     NetworkTransport::Shutdown();
@@ -119,5 +124,33 @@ void TransportCalls::GetConnectionInfo(int hostId, int connectionId, std::string
 int TransportCalls::GetCurrentRtt(int hostId, int connectionId, uint8_t& error)
 {
     return NetworkTransport::GetCurrentRtt(hostId, connectionId, error);
+}
+
+bool TransportCalls::StartBroadcastDiscovery(int hostId, int broadcastPort, int key, int version, int subversion,
+                                             const uint8_t* buffer, int size, int timeout, uint8_t& error)
+{
+    return NetworkTransport::StartBroadcastDiscovery(hostId, broadcastPort, key, version, subversion, buffer, size,
+                                                     timeout, error);
+}
+
+void TransportCalls::StopBroadcastDiscovery()
+{
+    NetworkTransport::StopBroadcastDiscovery();
+}
+
+void TransportCalls::SetBroadcastCredentials(int hostId, int key, int version, int subversion, uint8_t& error)
+{
+    NetworkTransport::SetBroadcastCredentials(hostId, key, version, subversion, error);
+}
+
+void TransportCalls::GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error)
+{
+    NetworkTransport::GetBroadcastConnectionInfo(hostId, address, port, error);
+}
+
+void TransportCalls::GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, int bufferSize, int& receivedSize,
+                                                   uint8_t& error)
+{
+    NetworkTransport::GetBroadcastConnectionMessage(hostId, buffer, bufferSize, receivedSize, error);
 }
 } // namespace OrvaneEngine::Networking

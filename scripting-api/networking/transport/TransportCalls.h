@@ -23,6 +23,7 @@ public:
     virtual ~TransportCalls() = default;
 
     virtual void Init();
+    virtual bool IsStarted();
     virtual void Shutdown();
     virtual int AddHost(const HostTopology& topology, int port, const char* ip);
     virtual int AddHostWithSimulator(const HostTopology& topology, int minTimeout, int maxTimeout, int port);
@@ -49,6 +50,17 @@ public:
                                 int& receivedSize, uint8_t& error);
     virtual void GetConnectionInfo(int hostId, int connectionId, std::string& address, int& port, uint8_t& error);
     virtual int GetCurrentRtt(int hostId, int connectionId, uint8_t& error);
+
+    // Local-network announcements: one broadcasting host per process; a listening host takes only
+    // broadcasts of its credentials, each reported as event kind 4 and read back by the two getters.
+    virtual bool StartBroadcastDiscovery(int hostId, int broadcastPort, int key, int version, int subversion,
+                                         const uint8_t* buffer, int size, int timeout, uint8_t& error);
+    virtual void StopBroadcastDiscovery();
+    virtual void SetBroadcastCredentials(int hostId, int key, int version, int subversion, uint8_t& error);
+    virtual void GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error);
+    // A broadcast longer than the buffer copies nothing: the size received is its length, error 7.
+    virtual void GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, int bufferSize, int& receivedSize,
+                                               uint8_t& error);
 };
 
 // The calls in use: the default forwarding ones unless a test has put others in place.

@@ -4,8 +4,10 @@
 // its player and its ownership, and refusing a command for an object the client does not own;
 // a host with two clients sharing spawns, a list change, a state change and the destruction
 // (three processes); two network managers, a host and a client, through the online scene and a
-// scene change; and a client whose server is killed under it. Every
-// wait reads what the peers print and is bounded only by the hang guard.
+// scene change; a client whose server is killed under it; and, in a private network, a client
+// that finds a server by its broadcast and joins it while another key's server stays unheard.
+// Every wait reads what the peers print and is bounded only by the hang guard.
+#include "Runtime/Network/Testing/NetNamespace.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
 
@@ -297,5 +299,51 @@ TEST(NetPeerTwoProcesses, AKilledServerEndsTheClientsConnectionWithoutAnErrorMes
     EXPECT_EQ(client.LineStarting("{\"event\":\"error\""), "") << client.all;
     const int status = client.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Broadcasts stay inside a private network: loopback for the game's traffic, and a pair of linked
+// interfaces (10.99.0.1 and .2) whose broadcast address returns every announcement.
+TEST(NetPeerDiscovery, AClientHearsAServerJoinsItThroughTheButtonAndNeverHearsAnotherKey)
+{
+    const auto body = []() -> std::string {
+        const auto discovery = [](ChildProcess& peer, std::vector<std::string> more) {
+            std::vector<std::string> arguments = {ORVANE_NET_PEER_PATH, "--scenario", "discovery", "--frames",
+                                                  "200000"};
+            arguments.insert(arguments.end(), more.begin(), more.end());
+            return peer.Start(arguments);
+        };
+        const std::string broadcasting = "{\"event\":\"broadcasting\",\"port\":47777}";
+        ChildProcess host;
+        ChildProcess other;
+        if (!discovery(host, {"--role", "server", "--port", "7777"}) || !WaitForLine(host, broadcasting))
+            return "host: " + host.all;
+        if (!discovery(other, {"--role", "server", "--port", "7788", "--key", "1234"}) ||
+            !WaitForLine(other, broadcasting))
+            return "other host: " + other.all;
+        ChildProcess client;
+        if (!discovery(client, {"--role", "client"}) ||
+            !WaitForLine(client, "{\"event\":\"listened\",\"broadcasts\":10}"))
+            return "client: " + client.all;
+        const std::string order = FirstOutOfOrder(
+            client, {"{\"event\":\"heard\",\"from\":\"10.99.0.1\",\"data\":\"orvane-net:127.0.0.1:7777\"}",
+                     "{\"event\":\"join\",\"address\":\"127.0.0.1\",\"port\":7777}", "{\"event\":\"ready\"}"});
+        if (!order.empty())
+            return "client misses " + order + ": " + client.all;
+        if (client.all.find("7788") != std::string::npos)
+            return "the other key's server was heard: " + client.all;
+        if (!WaitForLine(host, "{\"event\":\"joined\",\"conn\":1}"))
+            return "host saw no join: " + host.all;
+        const int status = client.Wait();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "client ended with " + std::to_string(status);
+        return "";
+    };
+    const NetNamespace::Outcome outcome =
+        NetNamespace::Run({"link add d0 type veth peer name d1", "addr add 10.99.0.1/24 dev d0",
+                           "addr add 10.99.0.2/24 dev d1", "link set d0 up", "link set d1 up"},
+                          body);
+    if (outcome.skipped)
+        GTEST_SKIP() << outcome.reason;
+    EXPECT_EQ(outcome.failure, "");
 }
 } // namespace TwoProcessTests

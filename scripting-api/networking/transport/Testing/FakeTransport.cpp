@@ -217,13 +217,17 @@ int FakeTransport::ReceiveFromHost(int hostId, int& connectionId, int& channelId
     const size_t copied = std::min(event.bytes.size(), static_cast<size_t>(std::max(bufferSize, 0)));
     std::copy_n(event.bytes.begin(), copied, buffer);
     receivedSize = event.overrideSize ? event.receivedSize : static_cast<int>(copied);
-    return event.kind;
+    const int kind = event.kind;
+    if (kind == 4)
+        m_CurrentBroadcast[hostId] = std::move(event);
+    return kind;
 }
 
 void FakeTransport::GetConnectionInfo(int hostId, int connectionId, std::string& address, int& port, uint8_t& error)
 {
     Record("GetConnectionInfo " + std::to_string(hostId) + " " + std::to_string(connectionId));
-    address = peerAddress;
+    const auto own = connectionAddresses.find({hostId, connectionId});
+    address = own != connectionAddresses.end() ? own->second : peerAddress;
     port = peerPort;
     error = 0;
 }
@@ -233,6 +237,84 @@ int FakeTransport::GetCurrentRtt(int hostId, int connectionId, uint8_t& error)
     Record("GetCurrentRtt " + std::to_string(hostId) + " " + std::to_string(connectionId));
     error = 0;
     return rtt;
+}
+
+bool FakeTransport::StartBroadcastDiscovery(int hostId, int broadcastPort, int key, int version, int subversion,
+                                            const uint8_t* buffer, int size, int timeout, uint8_t& error)
+{
+    Record("StartBroadcastDiscovery " + std::to_string(hostId) + " " + std::to_string(broadcastPort) + " " +
+           std::to_string(key) + " " + std::to_string(version) + " " + std::to_string(subversion) + " " +
+           std::to_string(size) + " " + std::to_string(timeout));
+    error = broadcastError;
+    if (error != 0)
+        return false;
+    broadcastPayload.assign(buffer, buffer + std::max(size, 0));
+    broadcasting = true;
+    return true;
+}
+
+void FakeTransport::StopBroadcastDiscovery()
+{
+    Record("StopBroadcastDiscovery");
+    broadcasting = false;
+}
+
+void FakeTransport::SetBroadcastCredentials(int hostId, int key, int version, int subversion, uint8_t& error)
+{
+    Record("SetBroadcastCredentials " + std::to_string(hostId) + " " + std::to_string(key) + " " +
+           std::to_string(version) + " " + std::to_string(subversion));
+    error = 0;
+}
+
+void FakeTransport::GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error)
+{
+    const auto current = m_CurrentBroadcast.find(hostId);
+    if (current == m_CurrentBroadcast.end())
+    {
+        error = 6;
+        return;
+    }
+    address = current->second.senderAddress;
+    port = current->second.senderPort;
+    error = 0;
+}
+
+void FakeTransport::GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, int bufferSize, int& receivedSize,
+                                                  uint8_t& error)
+{
+    receivedSize = 0;
+    const auto current = m_CurrentBroadcast.find(hostId);
+    if (current == m_CurrentBroadcast.end())
+    {
+        error = 6;
+        return;
+    }
+    const Event& event = current->second;
+    const int length = event.overrideSize ? event.receivedSize : static_cast<int>(event.bytes.size());
+    receivedSize = length;
+    if (length > bufferSize)
+    {
+        error = 7;
+        return;
+    }
+    error = event.messageError;
+    const size_t copied = std::min(event.bytes.size(), static_cast<size_t>(std::max(bufferSize, 0)));
+    std::copy_n(event.bytes.begin(), copied, buffer);
+}
+
+void FakeTransport::PushBroadcast(int hostId, const std::string& sender, std::vector<uint8_t> bytes, int reportedSize)
+{
+    Event event;
+    event.kind = 4;
+    event.senderAddress = sender;
+    event.senderPort = 47777;
+    event.bytes = std::move(bytes);
+    if (reportedSize >= -1)
+    {
+        event.overrideSize = true;
+        event.receivedSize = reportedSize;
+    }
+    Push(hostId, std::move(event));
 }
 
 void FakeTransport::Push(int hostId, Event event)

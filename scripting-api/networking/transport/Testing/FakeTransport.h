@@ -27,6 +27,10 @@ public:
         // A received size other than the bytes' count (a lying transport), when set.
         bool overrideSize = false;
         int receivedSize = 0;
+        // A broadcast's (kind 4) sender, and the error its message read reports.
+        std::string senderAddress;
+        int senderPort = 0;
+        uint8_t messageError = 0;
     };
     struct Sent
     {
@@ -50,6 +54,7 @@ public:
 
     // ---- the seam ----
     void Init() override;
+    bool IsStarted() override { return initCount > 0; }
     void Shutdown() override;
     int AddHost(const HostTopology& topology, int port, const char* ip) override;
     int AddHostWithSimulator(const HostTopology& topology, int minTimeout, int maxTimeout, int port) override;
@@ -72,9 +77,19 @@ public:
                         int& receivedSize, uint8_t& error) override;
     void GetConnectionInfo(int hostId, int connectionId, std::string& address, int& port, uint8_t& error) override;
     int GetCurrentRtt(int hostId, int connectionId, uint8_t& error) override;
+    bool StartBroadcastDiscovery(int hostId, int broadcastPort, int key, int version, int subversion,
+                                 const uint8_t* buffer, int size, int timeout, uint8_t& error) override;
+    void StopBroadcastDiscovery() override;
+    void SetBroadcastCredentials(int hostId, int key, int version, int subversion, uint8_t& error) override;
+    void GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error) override;
+    void GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, int bufferSize, int& receivedSize,
+                                       uint8_t& error) override;
 
     // ---- what a test sets ----
     void Push(int hostId, Event event);
+    // A broadcast from the sender; a reportedSize of -1 or more is the size its read reports
+    // (with error 7 when above the buffer, as the transport does for a long one).
+    void PushBroadcast(int hostId, const std::string& sender, std::vector<uint8_t> bytes, int reportedSize = -2);
     void PushKind(int hostId, int kind, int connectionId, uint8_t error = 0, int channelId = 0,
                   std::vector<uint8_t> bytes = {});
     // What one connection sends arrives at the other as data, both ways.
@@ -94,6 +109,13 @@ public:
     int relayEvent = 3;
     std::string peerAddress = "127.0.0.1";
     int peerPort = 50000;
+    // Per-connection addresses (host, connection) for GetConnectionInfo; peerAddress otherwise.
+    std::map<std::pair<int, int>, std::string> connectionAddresses;
+    // Broadcast start answers this code (refused when not 0).
+    uint8_t broadcastError = 0;
+    // What StartBroadcastDiscovery was last given, and whether it runs.
+    std::vector<uint8_t> broadcastPayload;
+    bool broadcasting = false;
 
     // ---- what a test reads ----
     std::vector<std::string> calls;
@@ -114,6 +136,8 @@ private:
     bool m_HoldingReordered = false;
     int m_HeldHost = 0;
     Event m_HeldEvent;
+    // The broadcast the last kind-4 receive of each host reported.
+    std::map<int, Event> m_CurrentBroadcast;
 };
 
 // Installs a fake in the seam for its lifetime.
