@@ -5,8 +5,8 @@
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/human/twistsolve.h"
+#include "bench/common/EigenQuaternionRate.h"
 
-#include <Eigen/Geometry>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -188,19 +188,9 @@ void BM_TwistSolve(benchmark::State& state)
 }
 BENCHMARK(BM_TwistSolve);
 
-// Eigen's quaternion product rate: 100 dependent products per iteration.
 void BM_EigenQuaternionProduct100(benchmark::State& state)
 {
-    Eigen::Quaternionf q(0.9f, 0.1f, 0.2f, 0.3f), r(0.8f, -0.2f, 0.1f, 0.4f);
-    q.normalize();
-    r.normalize();
-    for (auto _ : state)
-    {
-        Eigen::Quaternionf a = q;
-        for (int i = 0; i < 100; ++i)
-            a = a * r;
-        benchmark::DoNotOptimize(a);
-    }
+    RunEigenQuaternionProduct100(state);
 }
 BENCHMARK(BM_EigenQuaternionProduct100);
 } // namespace

@@ -6,8 +6,8 @@
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/human/retarget.h"
+#include "bench/common/EigenQuaternionRate.h"
 
-#include <Eigen/Geometry>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -84,19 +84,9 @@ void BM_RetargetFrom(benchmark::State& state)
 }
 BENCHMARK(BM_RetargetFrom)->Unit(benchmark::kMicrosecond);
 
-// Eigen's quaternion product rate: 100 dependent products per iteration.
 void BM_EigenQuaternionProduct100(benchmark::State& state)
 {
-    Eigen::Quaternionf q(0.9f, 0.1f, 0.2f, 0.3f), r(0.8f, -0.2f, 0.1f, 0.4f);
-    q.normalize();
-    r.normalize();
-    for (auto _ : state)
-    {
-        Eigen::Quaternionf x = q;
-        for (int i = 0; i < 100; ++i)
-            x = x * r;
-        benchmark::DoNotOptimize(x);
-    }
+    RunEigenQuaternionProduct100(state);
 }
 BENCHMARK(BM_EigenQuaternionProduct100);
 } // namespace

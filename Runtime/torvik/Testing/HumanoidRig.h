@@ -73,25 +73,25 @@ public:
             const std::string name = left ? "Left" : "Right";
             const int32_t o = left ? 0 : 1;
             int32_t parent = hips;
-            m_Part = kLeg;
+            m_Region = kLeg;
             parent = Add(name + "UpperLeg", parent, sx * 0.1f, 0.95f, 0, h::kLeftUpperLeg + o);
             parent = Add(name + "LowerLeg", parent, sx * 0.1f, 0.52f, 0.01f, h::kLeftLowerLeg + o);
             parent = Add(name + "Foot", parent, sx * 0.1f, 0.08f, 0, h::kLeftFoot + o);
             if (options.toes)
                 Add(name + "Toes", parent, sx * 0.1f, 0.02f, 0.12f, h::kLeftToes + o);
-            m_Part = kBody;
+            m_Region = kBody;
             parent = armParent;
             if (options.shoulders)
                 parent = Add(name + "Shoulder", parent, sx * 0.05f, 1.45f, 0, h::kLeftShoulder + o);
             parent = Add(name + "UpperArm", parent, sx * 0.18f, 1.45f, 0, h::kLeftUpperArm + o);
-            m_Part = kArm;
+            m_Region = kArm;
             if (options.rollBones)
                 parent = Add(name + "ArmRoll", parent, sx * 0.31f, 1.45f, 0, -1);
             parent = Add(name + "LowerArm", parent, sx * 0.45f, 1.45f, 0, h::kLeftLowerArm + o);
             const int32_t handNodeIndex = Add(name + "Hand", parent, sx * 0.7f, 1.45f, 0, h::kLeftHand + o);
             if (!options.fingers)
             {
-                m_Part = kBody;
+                m_Region = kBody;
                 continue;
             }
             for (int32_t f = 0; f < torvik::hand::kLastFinger; ++f)
@@ -110,7 +110,7 @@ public:
                         z += 0.015f;
                 }
             }
-            m_Part = kBody;
+            m_Region = kBody;
         }
 
         const int32_t count = int32_t(m_Parents.size());
@@ -151,9 +151,9 @@ private:
         m_Names.push_back(name);
         m_Paths.push_back(parent < 0 ? name : m_Paths[size_t(parent)] + "/" + name);
         const HumanoidRigOptions& o = m_Options;
-        if (m_Part == kArm && o.armLength != 1.0f)
+        if (m_Region == kArm && o.armLength != 1.0f)
             x = (x < 0.0f ? -1.0f : 1.0f) * (0.18f + (std::fabs(x) - 0.18f) * o.armLength);
-        if (m_Part == kLeg)
+        if (m_Region == kLeg)
             y *= o.legLength;
         else if (parent >= 0)
             y -= 0.95f * (1.0f - o.legLength);
@@ -164,14 +164,14 @@ private:
         return index;
     }
 
-    enum Part
+    enum Region
     {
         kBody,
         kArm,
         kLeg
     };
     HumanoidRigOptions m_Options;
-    Part m_Part = kBody;
+    Region m_Region = kBody;
     std::vector<int32_t> m_Parents;
     std::vector<std::string> m_Names, m_Paths;
     std::vector<math::float4> m_Positions;

@@ -579,6 +579,18 @@ bool AvatarUsableGoal(const math::trsX& x)
     return AvatarUsable(x.t) && AvatarUsable(x.q) && float(math::dot(x.q, x.q)) > 1e-12f;
 }
 
+// The share of a foot's change (a distance or an angle) it may make in dt: the allowed speed,
+// none at or below the floor and doubled above doubleAbove, over the change's own speed, at most 1.
+float AvatarFootAllowance(float change, float dt, float allowed, float floor, float doubleAbove)
+{
+    const float speed = change / dt;
+    if (!(allowed > floor))
+        allowed = 0.0f;
+    if (allowed > doubleAbove)
+        allowed = 2.0f * allowed;
+    return std::min(allowed, speed) / speed;
+}
+
 void AvatarClearIKWeights(human::HumanPose& pose)
 {
     for (human::HumanGoal& g : pose.m_GoalArray)
@@ -679,28 +691,16 @@ void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& i
         {
             const float lengthT = float(math::length3(dT));
             if (lengthT > 0.0f)
-            {
-                const float fs = lengthT / dt;
-                float allowed = bodySpeed + (left ? mo.m_LeftFootSpeedT : mo.m_RightFootSpeedT);
-                if (!(allowed > 0.1f))
-                    allowed = 0.0f;
-                if (allowed > 1.0f)
-                    allowed = 2.0f * allowed;
-                dT = dT * float1(std::min(allowed, fs) / fs);
-            }
-            float4 a = AvatarAngleVector(dQ);
+                dT =
+                    dT * float1(AvatarFootAllowance(
+                             lengthT, dt, bodySpeed + (left ? mo.m_LeftFootSpeedT : mo.m_RightFootSpeedT), 0.1f, 1.0f));
+            const float4 a = AvatarAngleVector(dQ);
             const float lengthQ = float(math::length3(a));
             if (lengthQ > 0.0f)
-            {
-                const float as = lengthQ / dt;
-                float allowed = turnSpeed + (left ? mo.m_LeftFootSpeedQ : mo.m_RightFootSpeedQ);
-                if (!(allowed > 0.174533f))
-                    allowed = 0.0f;
-                if (allowed > 1.74533f)
-                    allowed = 2.0f * allowed;
-                a = a * float1(std::min(allowed, as) / as);
-                dQ = AvatarQuatFromAngleVector(a);
-            }
+                dQ = AvatarQuatFromAngleVector(
+                    a * float1(AvatarFootAllowance(lengthQ, dt,
+                                                   turnSpeed + (left ? mo.m_LeftFootSpeedQ : mo.m_RightFootSpeedQ),
+                                                   0.174533f, 1.74533f)));
         }
         f.t = f.t + math::quatMulVec(f.q, f.s * dT);
         f.q = math::normalize(math::quatMul(f.q, dQ));

@@ -67,6 +67,18 @@ float GoalFootHeight(const Human* human, int32_t goal)
     return GetAxes(human, goal == kLeftFootGoal ? kLeftFoot : kRightFoot).m_Length;
 }
 
+// The chain's rotations from upper down to lower relative to upper's parent, in the scratch pose;
+// returns the lower bone's.
+float4 ChainFromParent(const Human* human, const SkeletonPose* localPose, SkeletonPose* chainScratchPose, int32_t upper,
+                       int32_t lower)
+{
+    const int32_t parent = ParentNode(human, upper);
+    if (parent >= 0)
+        chainScratchPose->m_X[parent].q = math::quatIdentity();
+    skeleton::SkeletonPoseComputeGlobalQ(human->m_Skeleton.Get(), localPose, chainScratchPose, lower, upper);
+    return chainScratchPose->m_X[lower].q;
+}
+
 // After the lower bone's local rotation changed (its chain rotation in the scratch pose already
 // recomputed): the upper bone turns so the lower one regains lowerInChain relative to the chain's
 // parent, then points as upperBefore did, what differs staying as twist about its axis; the lower
@@ -119,11 +131,7 @@ void HumanFixMidDoF(const Human* human, SkeletonPose* localPose, SkeletonPose* c
     const skeleton::Skeleton* s = human->m_Skeleton.Get();
     const int32_t nu = BoneNode(human, topBone), nm = BoneNode(human, middleBone);
     const math::Axes axes = GetAxes(human, middleBone);
-    const int32_t parent = ParentNode(human, nu);
-    if (parent >= 0)
-        chainScratchPose->m_X[parent].q = math::quatIdentity();
-    skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, nm, nu);
-    const float4 g0 = chainScratchPose->m_X[nm].q;
+    const float4 g0 = ChainFromParent(human, localPose, chainScratchPose, nu, nm);
     const float4 u0 = localPose->m_X[nu].q;
     float previous = 360.0f;
     for (int32_t k = 0; k < iterationLimit; ++k)
@@ -148,11 +156,7 @@ void HumanFixEndDoF(const Human* human, SkeletonPose* localPose, SkeletonPose* c
     const int32_t nm = BoneNode(human, middleBone), ne = BoneNode(human, endBone);
     const math::Axes middleAxes = GetAxes(human, middleBone);
     const math::Axes axes = GetAxes(human, endBone);
-    const int32_t parent = ParentNode(human, nm);
-    if (parent >= 0)
-        chainScratchPose->m_X[parent].q = math::quatIdentity();
-    skeleton::SkeletonPoseComputeGlobalQ(s, localPose, chainScratchPose, ne, nm);
-    const float4 g0 = chainScratchPose->m_X[ne].q;
+    const float4 g0 = ChainFromParent(human, localPose, chainScratchPose, nm, ne);
     const float4 m0 = localPose->m_X[nm].q;
     // Both bones at zero muscle angles: every axes type maps those to the identity in axis space.
     const float4 zm = math::normalize(math::quatMul(middleAxes.m_PreQ, math::quatConj(middleAxes.m_PostQ)));

@@ -280,6 +280,41 @@ TEST(FullBodyIK, BodyAndHeadCorrectionsTakeTheirShares)
     }
 }
 
+// Without a neck the head takes its three turns alone; at head weight 0.5 each is a correction of
+// weight 0.25, taken from the head's current frame and eyes centre.
+TEST(FullBodyIK, HeadWeightHalfTurnsTheHeadThreeTimesAQuarter)
+{
+    HumanoidRigOptions options;
+    options.neck = false;
+    Solver s(options);
+    const float4 target = s.TargetOffLook(60.0f);
+    s.pose.m_LookAtPosition = target;
+    s.pose.m_LookAtWeight = float4(0.0f, 0.0f, 0.5f, 0.0f);
+    const int32_t head = s.Node(h::kHead);
+    const float4 postQ = h::GetAxes(s.human, h::kHead).m_PostQ;
+    const float4 eyes =
+        (s.human->m_SkeletonPose->m_X[s.Node(h::kLeftEye)].t + s.human->m_SkeletonPose->m_X[s.Node(h::kRightEye)].t) *
+        float1(0.5f);
+    const auto turns = [&](float weight)
+    {
+        trsX x = s.global->m_X[head];
+        for (int i = 0; i < 3; ++i)
+        {
+            const float4 frame = math::normalize(math::quatMul(x.q, postQ));
+            const float4 centre = x.t + math::quatMulVec(x.q, x.s * eyes);
+            const float4 c =
+                h::GetLookAtDeltaQ(x.t, centre, frame, float4(0.0f, 1.0f, 0.0f, 0.0f), target, float1(weight));
+            x.q = math::normalize(math::quatMul(c, x.q));
+        }
+        return x.q;
+    };
+    const float4 quarter = turns(0.25f), half = turns(0.5f);
+    s.Solve();
+    const float4 solved = s.Fresh()->m_X[head].q;
+    EXPECT_LE(AngleDegrees(solved, quarter), 0.01f);
+    EXPECT_GT(AngleDegrees(solved, half), 1.0f);
+}
+
 TEST(FullBodyIK, OneEyeOnlyTurnsThatEye)
 {
     Solver s;
