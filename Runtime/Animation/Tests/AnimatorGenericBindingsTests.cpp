@@ -532,6 +532,28 @@ TEST_F(AnimatorBindingsTest, AFlattenedTransformCarriesScaleBelowAScaledNodeUnle
         EXPECT_EQ(bound->genericBindings[0].targetObject, onC);
         a::DestroyAnimatorGenericBindings(bound, m_Allocator);
     }
+    // Flattened, the scene's values are the avatar's skeleton pose: a constant scale equal to the
+    // pose's is dropped, and the defaults come from the pose through the skeleton map.
+    const int32_t prop = torvik::skeleton::SkeletonFindNode(avatar.skeleton, torvik::crc32("prop"));
+    const int32_t c = torvik::skeleton::SkeletonFindNode(avatar.skeleton, torvik::crc32("prop/c"));
+    avatar.pose->m_X[c].t = math::float4(0, 4, 0, 0);
+    for (const float poseScale : {2.0f, 3.0f})
+    {
+        avatar.pose->m_X[prop].s = math::float4(poseScale, 2, 2, 1);
+        HandSet hand(m_Allocator);
+        hand.Channel("prop/c", 1);
+        hand.Constant("prop", 3, {2, 2, 2});
+        a::AnimatorGenericBindingConstant* bound = a::CreateAnimatorGenericBindingsOpt(
+            hand.Build(), *m_Root, avatar.avatar, nullptr, flattened, true, m_Allocator, m_Root->GetGameObject());
+        const torvik::animation::ControllerBindingConstant& binding = *bound->controllerBindingConstant;
+        const bool dropped = poseScale == 2.0f;
+        EXPECT_EQ(bound->skipConstantCurves, dropped) << poseScale;
+        EXPECT_EQ(binding.dynamicValuesConstant->m_Count, dropped ? 1u : 2u);
+        EXPECT_EQ(binding.dynamicValuesDefault->m_PositionValues.Get()[0].y(), 4.0f);
+        if (!dropped)
+            EXPECT_EQ(binding.dynamicValuesDefault->m_ScaleValues.Get()[0].x(), 3.0f);
+        a::DestroyAnimatorGenericBindings(bound, m_Allocator);
+    }
     a::DestroyAvatarBindingConstant(flattened, m_Allocator);
 }
 
