@@ -637,4 +637,33 @@ TEST_F(AnimatorBindingsTest, DefaultsComeFromTheSceneAndTheControllersParameters
     a::DestroyAvatarBindingConstant(nullptr, m_Allocator);
     a::DestroyControllerBindingConstant(nullptr, m_Allocator);
 }
+TEST_F(AnimatorBindingsTest, ALayoutTransformIsWrittenOnlyOnARealChangeAndItsFieldsRedoItsPosition)
+{
+    Orvane::GameObject& panel = CreateGameObjectWithHideFlags("panel", true, 0, "RectTransform", nullptr);
+    Transform& rect = panel.GetComponentTransform();
+    rect.SetParent(m_Root, Transform::kLocalPositionStays);
+    HandSet hand(m_Allocator);
+    GenericBinding size;
+    GetGenericAnimationBindingCache().CreateGenericBinding("panel", 224, nullptr, "m_SizeDelta.x", false, size);
+    hand.Float(size);
+    hand.Channel("panel", 1);
+    a::AnimatorGenericBindingConstant* bound = Bind(hand.Build(), false);
+    EXPECT_TRUE(bound->hasRectTransform);
+    ASSERT_EQ(bound->genericBindings[0].targetObject, &rect);
+    m_Root->SendTransformChangedToModifiedTransforms();
+    torvik::ValueArray* values =
+        torvik::CreateValueArray(bound->controllerBindingConstant->dynamicValuesConstant, m_Allocator);
+    values->m_PositionValues.Get()[0] = math::float4(0, 0, 0.000001f, 0); // below the compare's epsilon
+    a::SetGenericTransformPropertyValues(*bound, *values, nullptr);
+    EXPECT_EQ(rect.GetPendingChangeMask(), 0);
+    values->m_PositionValues.Get()[0] = math::float4(0, 1, 0, 0);
+    a::SetGenericTransformPropertyValues(*bound, *values, nullptr);
+    EXPECT_EQ(rect.GetPendingChangeMask(), 1);
+    m_Root->SendTransformChangedToModifiedTransforms();
+    values->m_FloatValues.Get()[0] = 40.0f;
+    a::SetGenericFloatPropertyValues(*bound, *values);
+    EXPECT_EQ(rect.GetPendingChangeMask(), 1);
+    torvik::DestroyValueArray(values, m_Allocator);
+    a::DestroyAnimatorGenericBindings(bound, m_Allocator);
+}
 } // namespace AnimatorGenericBindingsTests
