@@ -551,7 +551,9 @@ TEST_F(AnimatorBindingsTest, AFlattenedTransformCarriesScaleBelowAScaledNodeUnle
         EXPECT_EQ(binding.dynamicValuesConstant->m_Count, dropped ? 1u : 2u);
         EXPECT_EQ(binding.dynamicValuesDefault->m_PositionValues.Get()[0].y(), 4.0f);
         if (!dropped)
+        {
             EXPECT_EQ(binding.dynamicValuesDefault->m_ScaleValues.Get()[0].x(), 3.0f);
+        }
         a::DestroyAnimatorGenericBindings(bound, m_Allocator);
     }
     a::DestroyAvatarBindingConstant(flattened, m_Allocator);
