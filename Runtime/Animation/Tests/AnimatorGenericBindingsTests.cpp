@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Testing/BindingScene.h"
 #include "Runtime/Animation/Testing/BindingScriptTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -639,6 +641,27 @@ TEST_F(AnimatorBindingsTest, DefaultsComeFromTheSceneAndTheControllersParameters
     a::DestroyAvatarBindingConstant(nullptr, m_Allocator);
     a::DestroyControllerBindingConstant(nullptr, m_Allocator);
 }
+TEST_F(AnimatorBindingsTest, AFlattenedSkinTakesItsRootBonesNodeAndTransformsOfNoNodeAreLeftOut)
+{
+    HandAvatar avatar({"", "hips", "hips/x"}, {-1, 0, 1});
+    BindingSceneTesting::Child("x", *m_Root);
+    Orvane::GameObject& skin = BindingSceneTesting::Child("skin", *m_Root, "SkinnedMeshRenderer");
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh.SetRootBoneNameHash(torvik::crc32("hips"));
+    skin.QueryComponent<SkinnedMeshRenderer>()->SetMesh(&mesh);
+    a::AvatarBindingConstant* flattened = a::CreateAvatarBindingConstantOpt(*m_Root, avatar.avatar, m_Allocator);
+    // "a" and "b" stand for no node and carry no skin: they are left out.
+    ASSERT_EQ(flattened->flattenedSkeletonTransformsCount, 2u);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[0].skeletonIndex, 2);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[0].updateIndex, 2);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].transform, &skin.GetComponentTransform());
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].skeletonIndex, -1);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].updateIndex, 1);
+    DestroyObjectHighLevel(&skin);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].transform, nullptr);
+    a::DestroyAvatarBindingConstant(flattened, m_Allocator);
+}
+
 TEST_F(AnimatorBindingsTest, ALayoutTransformIsWrittenOnlyOnARealChangeAndItsFieldsRedoItsPosition)
 {
     Orvane::GameObject& panel = CreateGameObjectWithHideFlags("panel", true, 0, "RectTransform", nullptr);
