@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -88,8 +89,11 @@ bool BindingSort::operator()(const BindingAndIndex& left, const BindingAndIndex&
 
 namespace
 {
+// Each distinct binding's record is named by its index in one vector: indices survive the map's
+// rehashing, so every clip binding keeps its record's index from the union pass to the maps.
 using BindingMap =
-    google::dense_hash_map<GenericBinding, BoundIndex, GenericBindingHashFunctor, GenericBindingStrictEqual>;
+    google::dense_hash_map<GenericBinding, uint32_t, GenericBindingHashFunctor, GenericBindingStrictEqual>;
+constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
 
 // The 16-bit curve maps index curves up to this.
 constexpr uint32_t kMaxSetClipCurveCount = 32767;
@@ -246,7 +250,8 @@ void AssignSlot(const GenericBinding& binding, BoundIndex& bound, SlotCounts& co
     bound.index = next != nullptr ? int32_t((*next)++) : -1;
 }
 
-void FillClipMaps(const TakingPartClip& clip, const BindingMap& map, const SlotCounts& counts,
+void FillClipMaps(const TakingPartClip& clip, const std::vector<uint32_t>& clipRecords,
+                  const std::vector<BoundIndex>& records, const SlotCounts& counts,
                   torvik::animation::AnimationSetClip& entry, torvik::memory::Allocator& allocator)
 {
     torvik::animation::ClipBindings& maps = entry.m_Bindings;
@@ -260,13 +265,15 @@ void FillClipMaps(const TakingPartClip& clip, const BindingMap& map, const SlotC
 
     uint32_t curve = 0;
     uint32_t used = 0;
-    for (const GenericBinding& binding : clip.bindings->genericBindings)
+    const auto& bindings = clip.bindings->genericBindings;
+    for (size_t b = 0; b < bindings.size(); ++b)
     {
+        const GenericBinding& binding = bindings[b];
         const uint32_t first = curve;
         curve += BindingCurveCount(binding);
-        if (IsEmptyKeyBinding(binding))
+        if (clipRecords[b] == kNoRecord)
             continue;
-        const BoundIndex& bound = map.find(UnionKey(binding))->second;
+        const BoundIndex& bound = records[clipRecords[b]];
         if (bound.constantState == 3)
             used = curve;
         // A binding whose curves run past the clip's evaluates nothing: reading it would leave
@@ -445,23 +452,35 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, ui
     // 2. The union, with each transform channel's constant state across the clips.
     BindingMap map;
     map.set_empty_key(GenericBindingEmptyKey());
-    for (const TakingPartClip& clip : taking)
+    std::vector<BoundIndex> records;
+    std::vector<std::vector<uint32_t>> clipRecords(taking.size());
+    for (size_t c = 0; c < taking.size(); ++c)
     {
+        const TakingPartClip& clip = taking[c];
         const a::Clip* curves = clip.asset->m_Clip.IsNull() ? nullptr : clip.asset->m_Clip.Get();
+        clipRecords[c].reserve(clip.bindings->genericBindings.size());
         uint32_t curve = 0;
         for (const GenericBinding& binding : clip.bindings->genericBindings)
         {
+            uint32_t record = kNoRecord;
             if (!IsEmptyKeyBinding(binding))
-                TrackConstantState(binding, curve, curves, map[UnionKey(binding)]);
+            {
+                const auto inserted = map.insert(std::make_pair(UnionKey(binding), uint32_t(records.size())));
+                if (inserted.second)
+                    records.emplace_back();
+                record = inserted.first->second;
+                TrackConstantState(binding, curve, curves, records[record]);
+            }
+            clipRecords[c].push_back(record);
             curve += BindingCurveCount(binding);
         }
     }
 
-    // 3. The order of the slots.
+    // 3. The order of the slots (the records no longer move).
     std::vector<BindingAndIndex> sorted;
     sorted.reserve(map.size());
-    for (auto& entry : map)
-        sorted.push_back({entry.first, &entry.second});
+    for (const auto& entry : map)
+        sorted.push_back({entry.first, &records[entry.second]});
     std::sort(sorted.begin(), sorted.end(), BindingSort());
 
     // 4. Slots.
@@ -507,8 +526,8 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, ui
     }
 
     // 6. Each clip's maps from slots to its curves.
-    for (const TakingPartClip& clip : taking)
-        FillClipMaps(clip, map, counts, set->m_Clips[clip.setIndex], allocator);
+    for (size_t c = 0; c < taking.size(); ++c)
+        FillClipMaps(taking[c], clipRecords[c], records, counts, set->m_Clips[taking[c].setIndex], allocator);
 
     // 7, 8. The value layout, the controller-parameter map and the gravity weight.
     const uint32_t slotCount = counts.floats + counts.integers + counts.positions + counts.rotations + counts.scales;

@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Testing/BindingScene.h"
 #include "Runtime/Animation/Testing/BindingScriptTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -532,6 +534,30 @@ TEST_F(AnimatorBindingsTest, AFlattenedTransformCarriesScaleBelowAScaledNodeUnle
         EXPECT_EQ(bound->genericBindings[0].targetObject, onC);
         a::DestroyAnimatorGenericBindings(bound, m_Allocator);
     }
+    // Flattened, the scene's values are the avatar's skeleton pose: a constant scale equal to the
+    // pose's is dropped, and the defaults come from the pose through the skeleton map.
+    const int32_t prop = torvik::skeleton::SkeletonFindNode(avatar.skeleton, torvik::crc32("prop"));
+    const int32_t c = torvik::skeleton::SkeletonFindNode(avatar.skeleton, torvik::crc32("prop/c"));
+    avatar.pose->m_X[c].t = math::float4(0, 4, 0, 0);
+    for (const float poseScale : {2.0f, 3.0f})
+    {
+        avatar.pose->m_X[prop].s = math::float4(poseScale, 2, 2, 1);
+        HandSet hand(m_Allocator);
+        hand.Channel("prop/c", 1);
+        hand.Constant("prop", 3, {2, 2, 2});
+        a::AnimatorGenericBindingConstant* bound = a::CreateAnimatorGenericBindingsOpt(
+            hand.Build(), *m_Root, avatar.avatar, nullptr, flattened, true, m_Allocator, m_Root->GetGameObject());
+        const torvik::animation::ControllerBindingConstant& binding = *bound->controllerBindingConstant;
+        const bool dropped = poseScale == 2.0f;
+        EXPECT_EQ(bound->skipConstantCurves, dropped) << poseScale;
+        EXPECT_EQ(binding.dynamicValuesConstant->m_Count, dropped ? 1u : 2u);
+        EXPECT_EQ(binding.dynamicValuesDefault->m_PositionValues.Get()[0].y(), 4.0f);
+        if (!dropped)
+        {
+            EXPECT_EQ(binding.dynamicValuesDefault->m_ScaleValues.Get()[0].x(), 3.0f);
+        }
+        a::DestroyAnimatorGenericBindings(bound, m_Allocator);
+    }
     a::DestroyAvatarBindingConstant(flattened, m_Allocator);
 }
 
@@ -614,5 +640,55 @@ TEST_F(AnimatorBindingsTest, DefaultsComeFromTheSceneAndTheControllersParameters
     a::DestroyAnimatorGenericBindings(nullptr, m_Allocator);
     a::DestroyAvatarBindingConstant(nullptr, m_Allocator);
     a::DestroyControllerBindingConstant(nullptr, m_Allocator);
+}
+TEST_F(AnimatorBindingsTest, AFlattenedSkinTakesItsRootBonesNodeAndTransformsOfNoNodeAreLeftOut)
+{
+    HandAvatar avatar({"", "hips", "hips/x"}, {-1, 0, 1});
+    BindingSceneTesting::Child("x", *m_Root);
+    Orvane::GameObject& skin = BindingSceneTesting::Child("skin", *m_Root, "SkinnedMeshRenderer");
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh.SetRootBoneNameHash(torvik::crc32("hips"));
+    skin.QueryComponent<SkinnedMeshRenderer>()->SetMesh(&mesh);
+    a::AvatarBindingConstant* flattened = a::CreateAvatarBindingConstantOpt(*m_Root, avatar.avatar, m_Allocator);
+    // "a" and "b" stand for no node and carry no skin: they are left out.
+    ASSERT_EQ(flattened->flattenedSkeletonTransformsCount, 2u);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[0].skeletonIndex, 2);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[0].updateIndex, 2);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].transform, &skin.GetComponentTransform());
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].skeletonIndex, -1);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].updateIndex, 1);
+    DestroyObjectHighLevel(&skin);
+    EXPECT_EQ(flattened->flattenedSkeletonTransforms[1].transform, nullptr);
+    a::DestroyAvatarBindingConstant(flattened, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, ALayoutTransformIsWrittenOnlyOnARealChangeAndItsFieldsRedoItsPosition)
+{
+    Orvane::GameObject& panel = CreateGameObjectWithHideFlags("panel", true, 0, "RectTransform", nullptr);
+    Transform& rect = panel.GetComponentTransform();
+    rect.SetParent(m_Root, Transform::kLocalPositionStays);
+    HandSet hand(m_Allocator);
+    GenericBinding size;
+    GetGenericAnimationBindingCache().CreateGenericBinding("panel", 224, nullptr, "m_SizeDelta.x", false, size);
+    hand.Float(size);
+    hand.Channel("panel", 1);
+    a::AnimatorGenericBindingConstant* bound = Bind(hand.Build(), false);
+    EXPECT_TRUE(bound->hasRectTransform);
+    ASSERT_EQ(bound->genericBindings[0].targetObject, &rect);
+    m_Root->SendTransformChangedToModifiedTransforms();
+    torvik::ValueArray* values =
+        torvik::CreateValueArray(bound->controllerBindingConstant->dynamicValuesConstant, m_Allocator);
+    values->m_PositionValues.Get()[0] = math::float4(0, 0, 0.000001f, 0); // below the compare's epsilon
+    a::SetGenericTransformPropertyValues(*bound, *values, nullptr);
+    EXPECT_EQ(rect.GetPendingChangeMask(), 0);
+    values->m_PositionValues.Get()[0] = math::float4(0, 1, 0, 0);
+    a::SetGenericTransformPropertyValues(*bound, *values, nullptr);
+    EXPECT_EQ(rect.GetPendingChangeMask(), 1);
+    m_Root->SendTransformChangedToModifiedTransforms();
+    values->m_FloatValues.Get()[0] = 40.0f;
+    a::SetGenericFloatPropertyValues(*bound, *values);
+    EXPECT_EQ(rect.GetPendingChangeMask(), 1);
+    torvik::DestroyValueArray(values, m_Allocator);
+    a::DestroyAnimatorGenericBindings(bound, m_Allocator);
 }
 } // namespace AnimatorGenericBindingsTests
