@@ -247,7 +247,9 @@ TEST_F(NetworkIdentityTest, DispatchByHashReachesTheFirstBehaviourOfTheClass)
         }
         EXPECT_EQ(TestCalls().lines, c.calls) << c.what;
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << log.Text();
+        }
     }
 }
 
