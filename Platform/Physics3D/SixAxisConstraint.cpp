@@ -164,6 +164,7 @@ void SixAxisConstraint::AddDrive(bool linear, const btVector3& direction, float 
 
 void SixAxisConstraint::Measure()
 {
+    using sixaxis::Acts;
     using sixaxis::Decompose;
     using sixaxis::SwingTwist;
     m_RowCount = 0;
@@ -175,6 +176,51 @@ void SixAxisConstraint::Measure()
     const btMatrix3x3& basis = frameA.getBasis();
     const btVector3 axes[3] = {basis.getColumn(0), basis.getColumn(1), basis.getColumn(2)};
     const btVector3 offset = basis.transpose() * (frameB.getOrigin() - frameA.getOrigin());
+    PxD6Motion::Enum motion[PxD6Axis::eCOUNT];
+    for (PxU32 axis = 0; axis < PxD6Axis::eCOUNT; ++axis)
+        motion[axis] = m_Joint.getMotion(static_cast<PxD6Axis::Enum>(axis));
+    const PxTransform pose = m_Joint.getDrivePosition();
+    PxVec3 linearVelocity, angularVelocity;
+    m_Joint.getDriveVelocity(linearVelocity, angularVelocity);
+    const btVector3 targetOffset = ToBullet(pose.p), targetVelocity = ToBullet(linearVelocity);
+
+    // Linear axes: the locked held, the limited within the one extent together, the others
+    // driven.
+    btVector3 limited(0, 0, 0);
+    int firstLimited = -1;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (motion[k] == PxD6Motion::eLOCKED)
+            AddLinear(axes[k], RowKind::eHOLD, -offset[k]);
+        else if (motion[k] == PxD6Motion::eLIMITED)
+        {
+            limited += offset[k] * axes[k];
+            if (firstLimited < 0)
+                firstLimited = k;
+        }
+    }
+    if (firstLimited >= 0)
+    {
+        const PxJointLinearLimit& extent = m_Joint.getLinearLimit();
+        const float length = limited.length();
+        const btVector3 direction = length > 1e-6f ? limited / length : axes[firstLimited];
+        AddLimit(true, direction, length - extent.value, extent);
+    }
+    for (int k = 0; k < 3; ++k)
+        if (motion[k] != PxD6Motion::eLOCKED)
+            AddDrive(true, axes[k], targetOffset[k] - offset[k], targetVelocity[k],
+                     m_Joint.getDrive(static_cast<PxD6Drive::Enum>(k)));
+
+    // The angular axes, measured only when something acts on them.
+    const PxD6Motion::Enum twistMotion = motion[PxD6Axis::eTWIST];
+    const PxD6Motion::Enum swingY = motion[PxD6Axis::eSWING1];
+    const PxD6Motion::Enum swingZ = motion[PxD6Axis::eSWING2];
+    const PxD6JointDrive slerp = m_Joint.getDrive(PxD6Drive::eSLERP);
+    const PxD6JointDrive twistDrive = m_Joint.getDrive(PxD6Drive::eTWIST);
+    const PxD6JointDrive swingDrive = m_Joint.getDrive(PxD6Drive::eSWING);
+    if (twistMotion == PxD6Motion::eFREE && swingY == PxD6Motion::eFREE && swingZ == PxD6Motion::eFREE &&
+        !Acts(slerp) && !Acts(twistDrive) && !Acts(swingDrive))
+        return;
     const btQuaternion relative = frameA.getRotation().inverse() * frameB.getRotation();
     const SwingTwist now = Decompose(relative);
     // The twist's rate is ω · (x0 + x1) / (1 + x0 · x1) for the relative turning speed ω and
@@ -191,33 +237,8 @@ void SixAxisConstraint::Measure()
         return length > 1e-6f ? v / length : axis;
     };
     const btVector3 swingAxisY = across(axes[1]), swingAxisZ = across(axes[2]);
-    const auto motion = [&](PxD6Axis::Enum axis) { return m_Joint.getMotion(axis); };
-
-    // Linear axes: the locked held, the limited within the one extent together.
-    btVector3 limited(0, 0, 0);
-    int firstLimited = -1;
-    for (int k = 0; k < 3; ++k)
-    {
-        const PxD6Motion::Enum m = motion(static_cast<PxD6Axis::Enum>(k));
-        if (m == PxD6Motion::eLOCKED)
-            AddLinear(axes[k], RowKind::eHOLD, -offset[k]);
-        else if (m == PxD6Motion::eLIMITED)
-        {
-            limited += offset[k] * axes[k];
-            if (firstLimited < 0)
-                firstLimited = k;
-        }
-    }
-    if (firstLimited >= 0)
-    {
-        const PxJointLinearLimit& extent = m_Joint.getLinearLimit();
-        const float length = limited.length();
-        const btVector3 direction = length > 1e-6f ? limited / length : axes[firstLimited];
-        AddLimit(true, direction, length - extent.value, extent);
-    }
 
     // The twist: held, or at the nearer end of its pair.
-    const PxD6Motion::Enum twistMotion = motion(PxD6Axis::eTWIST);
     if (twistMotion == PxD6Motion::eLOCKED)
         AddAngular(twistAxis, RowKind::eHOLD, -now.twist);
     else if (twistMotion == PxD6Motion::eLIMITED)
@@ -230,8 +251,6 @@ void SixAxisConstraint::Measure()
     }
 
     // The swings: held, within the elliptical cone, or one within its symmetric pair.
-    const PxD6Motion::Enum swingY = motion(PxD6Axis::eSWING1);
-    const PxD6Motion::Enum swingZ = motion(PxD6Axis::eSWING2);
     if (swingY == PxD6Motion::eLOCKED)
         AddAngular(swingAxisY, RowKind::eHOLD, -now.swingY);
     if (swingZ == PxD6Motion::eLOCKED)
@@ -261,19 +280,10 @@ void SixAxisConstraint::Measure()
     else if (swingZ == PxD6Motion::eLIMITED)
         AddLimit(false, (now.swingZ >= 0.0f ? 1.0f : -1.0f) * swingAxisZ, std::fabs(now.swingZ) - cone.zAngle, cone);
 
-    // Drives towards the drive pose and velocity.
-    const PxTransform pose = m_Joint.getDrivePosition();
-    PxVec3 linearVelocity, angularVelocity;
-    m_Joint.getDriveVelocity(linearVelocity, angularVelocity);
-    const btVector3 targetVelocity = ToBullet(linearVelocity), targetSpin = ToBullet(angularVelocity);
-    const btVector3 targetOffset = ToBullet(pose.p);
-    for (int k = 0; k < 3; ++k)
-        if (motion(static_cast<PxD6Axis::Enum>(k)) != PxD6Motion::eLOCKED)
-            AddDrive(true, axes[k], targetOffset[k] - offset[k], targetVelocity[k],
-                     m_Joint.getDrive(static_cast<PxD6Drive::Enum>(k)));
+    // Angular drives towards the drive pose and velocity.
+    const btVector3 targetSpin = ToBullet(angularVelocity);
     const btQuaternion target(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
-    const PxD6JointDrive slerp = m_Joint.getDrive(PxD6Drive::eSLERP);
-    if (sixaxis::Acts(slerp))
+    if (Acts(slerp))
     {
         // The shortest turn from the relative rotation to the target, in frame 0's axes.
         btQuaternion turn = target * relative.inverse();
@@ -291,12 +301,11 @@ void SixAxisConstraint::Measure()
         const SwingTwist goal = Decompose(target);
         if (twistMotion != PxD6Motion::eLOCKED)
             AddDrive(false, twistAxis, sixaxis::WrapAngle(goal.twist - now.twist), targetSpin.x(),
-                     m_Joint.getDrive(PxD6Drive::eTWIST));
-        const PxD6JointDrive swing = m_Joint.getDrive(PxD6Drive::eSWING);
+                     twistDrive);
         if (swingY != PxD6Motion::eLOCKED)
-            AddDrive(false, swingAxisY, goal.swingY - now.swingY, targetSpin.y(), swing);
+            AddDrive(false, swingAxisY, goal.swingY - now.swingY, targetSpin.y(), swingDrive);
         if (swingZ != PxD6Motion::eLOCKED)
-            AddDrive(false, swingAxisZ, goal.swingZ - now.swingZ, targetSpin.z(), swing);
+            AddDrive(false, swingAxisZ, goal.swingZ - now.swingZ, targetSpin.z(), swingDrive);
     }
 }
 
