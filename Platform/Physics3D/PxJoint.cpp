@@ -3,9 +3,9 @@
 #include "Platform/Physics3D/KitCore.h"
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/KitMirror.h"
+#include "Platform/Physics3D/SixAxisConstraint.h"
 
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 
 #include <algorithm>
@@ -249,7 +249,8 @@ struct JointMirror
             return made;
         }
         case PxJointType::eD6:
-            return MakeD6(static_cast<const PxD6Joint&>(joint), a, b, frameA, frameB);
+            return std::make_unique<SixAxisConstraint>(static_cast<const PxD6Joint&>(joint), a, b, frameA, frameB,
+                                                       step);
         case PxJointType::eNONE:
             break;
         }
@@ -291,63 +292,6 @@ struct JointMirror
             (flags & PxDistanceJointFlag::eMAX_DISTANCE_ENABLED) != 0 ? distance.m_MaxDistance : -1.0f;
         made.SetRange(minimum, maximum, distance.m_Tolerance, (flags & PxDistanceJointFlag::eSPRING_ENABLED) != 0,
                       distance.m_Stiffness, distance.m_Damping);
-    }
-
-    static std::unique_ptr<btTypedConstraint> MakeD6(const PxD6Joint& d6, btRigidBody& a, btRigidBody& b,
-                                                     const btTransform& frameA, const btTransform& frameB)
-    {
-        auto made = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
-        // Linear axes share the one extent; the twist its pair; the swings their cone's halves
-        // (the Euler middle axis at most a quarter turn).
-        for (int axis = 0; axis < 6; ++axis)
-        {
-            float low = 0.0f, high = 0.0f;
-            switch (d6.m_Motion[axis])
-            {
-            case PxD6Motion::eLOCKED:
-                break;
-            case PxD6Motion::eFREE:
-                low = 1.0f;
-                high = -1.0f;
-                break;
-            case PxD6Motion::eLIMITED:
-                if (axis < 3)
-                    low = -(high = std::min(d6.m_LinearLimit.value, 1e16f));
-                else if (axis == PxD6Axis::eTWIST)
-                {
-                    low = d6.m_TwistLimit.lower;
-                    high = d6.m_TwistLimit.upper;
-                }
-                else
-                {
-                    const float half = axis == PxD6Axis::eSWING1 ? d6.m_SwingLimit.yAngle : d6.m_SwingLimit.zAngle;
-                    low = -(high = axis == PxD6Axis::eSWING1 ? std::min(half, 1.55f) : half);
-                }
-                break;
-            }
-            made->setLimit(axis, low, high);
-        }
-        // Drives as springs towards the drive pose.
-        const btTransform target = ToBullet(d6.m_DrivePosition);
-        btVector3 euler;
-        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(target.getBasis(), euler);
-        const auto drive = [&](int index, const PxD6JointDrive& settings, float equilibrium)
-        {
-            if (settings.stiffness <= 0.0f && settings.damping <= 0.0f)
-                return;
-            made->enableSpring(index, true);
-            made->setStiffness(index, std::min(settings.stiffness, 1e30f));
-            made->setDamping(index, std::min(settings.damping, 1e30f));
-            made->setEquilibriumPoint(index, equilibrium);
-        };
-        for (int axis = 0; axis < 3; ++axis)
-            drive(axis, d6.m_Drive[axis], target.getOrigin()[axis]);
-        const PxD6JointDrive& slerp = d6.m_Drive[PxD6Drive::eSLERP];
-        const bool useSlerp = slerp.stiffness > 0.0f || slerp.damping > 0.0f;
-        drive(3, useSlerp ? slerp : d6.m_Drive[PxD6Drive::eTWIST], euler.x());
-        drive(4, useSlerp ? slerp : d6.m_Drive[PxD6Drive::eSWING], euler.y());
-        drive(5, useSlerp ? slerp : d6.m_Drive[PxD6Drive::eSWING], euler.z());
-        return made;
     }
 
     // After a step: the force and torque the joint applied on actor 0 (the torque about the
@@ -840,6 +784,7 @@ void PxD6Joint::setDriveVelocity(const PxVec3& linear, const PxVec3& angular)
         return;
     m_DriveLinearVelocity = linear;
     m_DriveAngularVelocity = angular;
+    ParametersChanged(); // which wakes the bodies: the constraint reads the velocities each step
 }
 
 // ---- Creation ----

@@ -342,7 +342,9 @@ struct PxD6JointDrive
 };
 
 // Each of the six axes of frame 1 against frame 0 locked, limited or free: the linear axes share
-// one extent, the twist (about x) a limit pair, the two swings a cone; six drives.
+// one extent, the twist (about x) a limit pair, the two swings an elliptical cone; six drives
+// towards the drive pose and velocity (frame 1's against frame 0, in frame 0's axes). The kit
+// simulates it with a constraint of its own (SixAxisConstraint.h).
 class PxD6Joint final : public PxJoint
 {
 public:

@@ -22,6 +22,18 @@ using namespace physx;
 namespace WheelColliderDetail
 {
 constexpr float kMinSize = 0.00001f;
+// Sizes past this (stored or scaled) are taken as this, so that the wheel's moment, its ray and
+// its forces stay finite.
+constexpr float kMaxSize = 100000.0f;
+constexpr float kMaxMoment = 1e30f;
+
+// The wheel's moment of inertia as a solid disc, at most kMaxMoment (a huge stored mass would
+// make it infinite).
+float WheelMoment(float mass, float radius)
+{
+    return std::min(0.5f * mass * radius * radius, kMaxMoment);
+}
+
 constexpr float kMinDampingRate = 0.001f;
 constexpr float kPi = 3.1415927f;
 constexpr int kWarningMode = 512;
@@ -158,7 +170,7 @@ void WheelCollider::AwakeFromLoad(AwakeFromLoadMode mode)
         PxVehicleWheelData wheel = sim.getWheelData(slot);
         wheel.mRadius = GetGlobalRadius();
         wheel.mMass = m_Mass;
-        wheel.mMOI = 0.5f * m_Mass * wheel.mRadius * wheel.mRadius;
+        wheel.mMOI = WheelMoment(m_Mass, wheel.mRadius);
         wheel.mDampingRate = m_WheelDampingRate;
         sim.setWheelData(slot, wheel);
         PxVehicleSuspensionData suspension = sim.getSuspensionData(slot);
@@ -184,18 +196,19 @@ void WheelCollider::Deactivate(Orvane::DeactivateOperation operation)
 float WheelCollider::GetGlobalRadius() const
 {
     const float scale = std::fabs(GetGameObject().GetComponentTransform().GetWorldScaleLossy().y);
-    return std::max(std::fabs(m_Radius * scale), kMinSize);
+    return std::clamp(std::fabs(m_Radius * scale), kMinSize, kMaxSize);
 }
 
 float WheelCollider::GetGlobalSuspensionDistance() const
 {
     const float scale = std::fabs(GetGameObject().GetComponentTransform().GetWorldScaleLossy().y);
-    return std::max(std::fabs(m_SuspensionDistance * scale), kMinSize);
+    return std::clamp(std::fabs(m_SuspensionDistance * scale), kMinSize, kMaxSize);
 }
 
 float WheelCollider::GetGlobalForceAppPointDistance() const
 {
-    return m_ForceAppPointDistance * std::fabs(GetGameObject().GetComponentTransform().GetWorldScaleLossy().y);
+    return std::clamp(m_ForceAppPointDistance * std::fabs(GetGameObject().GetComponentTransform().GetWorldScaleLossy().y),
+                      -kMaxSize, kMaxSize);
 }
 
 // ---- Slots ----
@@ -307,7 +320,7 @@ void WheelCollider::AddWheelToExistingVehicle(Rigidbody& body, PxVehicleNoDrive&
     wheel.mRadius = GetGlobalRadius();
     wheel.mWidth = 0.1f;
     wheel.mMass = std::max(m_Mass, kMinSize);
-    wheel.mMOI = 0.5f * wheel.mMass * wheel.mRadius * wheel.mRadius;
+    wheel.mMOI = WheelMoment(wheel.mMass, wheel.mRadius);
     wheel.mDampingRate = 0.25f;
     wheel.mMaxBrakeTorque = 1500.0f;
     sim.setWheelData(slot, wheel);
@@ -480,7 +493,7 @@ void WheelCollider::TransformChanged(int changeMask)
         const auto slot = static_cast<PxU32>(m_WheelIndex);
         PxVehicleWheelData wheel = vehicle->mWheelsSimData.getWheelData(slot);
         wheel.mRadius = GetGlobalRadius();
-        wheel.mMOI = 0.5f * wheel.mMass * wheel.mRadius * wheel.mRadius;
+        wheel.mMOI = WheelMoment(wheel.mMass, wheel.mRadius);
         vehicle->mWheelsSimData.setWheelData(slot, wheel);
         WriteSuspensionTravel(*vehicle);
     }
@@ -524,7 +537,7 @@ void WheelCollider::SetRadius(float radius)
         const auto slot = static_cast<PxU32>(m_WheelIndex);
         PxVehicleWheelData wheel = vehicle->mWheelsSimData.getWheelData(slot);
         wheel.mRadius = GetGlobalRadius();
-        wheel.mMOI = 0.5f * wheel.mMass * wheel.mRadius * wheel.mRadius;
+        wheel.mMOI = WheelMoment(wheel.mMass, wheel.mRadius);
         vehicle->mWheelsSimData.setWheelData(slot, wheel);
         WakeVehicle();
     }
@@ -595,7 +608,7 @@ void WheelCollider::SetMass(float mass)
         PxVehicleWheelData wheel = vehicle->mWheelsSimData.getWheelData(slot);
         wheel.mMass = m_Mass;
         const float radius = GetGlobalRadius();
-        wheel.mMOI = 0.5f * m_Mass * radius * radius;
+        wheel.mMOI = WheelMoment(m_Mass, radius);
         vehicle->mWheelsSimData.setWheelData(slot, wheel);
         WakeVehicle();
     }

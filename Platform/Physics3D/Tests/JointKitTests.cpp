@@ -222,4 +222,198 @@ TEST_F(JointKitTest, SixAxisTwistDriveSettlesAtItsTarget)
     EXPECT_NEAR(std::fabs(d6->getTwist()), 40.0f * kDegree, 1.0f * kDegree);
     d6->release();
 }
+
+// A unit box held at the world origin by a six-axis joint from the world (frame 1 on the box, so
+// the joint's relative rotation and offset are the box's own), with no gravity.
+class SixAxisKitTest : public JointKitTest
+{
+protected:
+    void SetUp() override
+    {
+        JointKitTest::SetUp();
+        scene->setGravity(PxVec3());
+        box = DropBox(PxVec3());
+        d6 = PxD6JointCreate(*physics, nullptr, PxTransform(), box, PxTransform());
+    }
+    void TearDown() override
+    {
+        d6->release();
+        JointKitTest::TearDown();
+    }
+    void Motions(PxD6Motion::Enum linear, PxD6Motion::Enum twist, PxD6Motion::Enum swing)
+    {
+        for (PxD6Axis::Enum axis : {PxD6Axis::eX, PxD6Axis::eY, PxD6Axis::eZ})
+            d6->setMotion(axis, linear);
+        d6->setMotion(PxD6Axis::eTWIST, twist);
+        d6->setMotion(PxD6Axis::eSWING1, swing);
+        d6->setMotion(PxD6Axis::eSWING2, swing);
+    }
+    void Push(const PxVec3& force, const PxVec3& torque, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            box->addForce(force);
+            box->addTorque(torque);
+            Step(1);
+        }
+    }
+    static PxQuat Turn(const PxVec3& axis, float degrees)
+    {
+        const float half = 0.5f * degrees * kDegree, s = std::sin(half) / Length(axis);
+        return PxQuat(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+    }
+    // The angle in degrees of the turn between two rotations.
+    static float AngleBetween(const PxQuat& a, const PxQuat& b)
+    {
+        const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+        return 2.0f * std::acos(std::min(dot, 1.0f)) / kDegree;
+    }
+
+    PxRigidDynamic* box = nullptr;
+    PxD6Joint* d6 = nullptr;
+};
+
+// A cone of 30° about y and 60° about z: a box turned about either axis stops at that axis's own
+// limit, and turned between them stops on the ellipse, well inside the corner a pair of angle
+// ranges would allow (there the ellipse's sum reads 2).
+TEST_F(SixAxisKitTest, TheSwingConeIsAnEllipseAndEachAxisStopsAtItsOwnLimit)
+{
+    struct Case
+    {
+        const char* what;
+        PxVec3 torque;
+        float swingY, swingZ; // degrees, where only one axis is pushed
+    };
+    const Case cases[] = {
+        {"about +y", PxVec3(0.0f, 1.0f, 0.0f), 30.0f, 0.0f},
+        {"about -y", PxVec3(0.0f, -1.0f, 0.0f), -30.0f, 0.0f},
+        {"about +z", PxVec3(0.0f, 0.0f, 1.0f), 0.0f, 60.0f},
+        {"about -z", PxVec3(0.0f, 0.0f, -1.0f), 0.0f, -60.0f},
+        {"between y and z", PxVec3(0.0f, 0.7f, 0.7f), 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        box->setGlobalPose(PxTransform());
+        box->setAngularVelocity(PxVec3());
+        box->setAngularDamping(0.8f);
+        Motions(PxD6Motion::eLOCKED, PxD6Motion::eLOCKED, PxD6Motion::eLIMITED);
+        d6->setSwingLimit(PxJointLimitCone(30.0f * kDegree, 60.0f * kDegree, 0.05f));
+        // Pushed between the axes it slides along the cone's edge to where the push is normal
+        // to it; some damping lets it settle there. The twist stays locked all the way.
+        float worstTwist = 0.0f;
+        for (int i = 0; i < 400; ++i)
+        {
+            Push(PxVec3(), c.torque, 1);
+            worstTwist = std::max(worstTwist, std::fabs(d6->getTwist()));
+        }
+        EXPECT_LT(worstTwist, 0.5f * kDegree);
+        const float y = d6->getSwingYAngle(), z = d6->getSwingZAngle();
+        const float ellipse = std::pow(std::tan(y / 4.0f) / std::tan(30.0f * kDegree / 4.0f), 2.0f) +
+                              std::pow(std::tan(z / 4.0f) / std::tan(60.0f * kDegree / 4.0f), 2.0f);
+        EXPECT_NEAR(ellipse, 1.0f, 0.03f);
+        if (c.swingY != 0.0f || c.swingZ != 0.0f)
+        {
+            EXPECT_NEAR(y / kDegree, c.swingY, 1.0f);
+            EXPECT_NEAR(z / kDegree, c.swingZ, 1.0f);
+        }
+        else
+        {
+            EXPECT_GT(y, 5.0f * kDegree);
+            EXPECT_GT(z, 5.0f * kDegree);
+        }
+        EXPECT_LT(Length(box->getGlobalPose().p), 0.005f);
+    }
+}
+
+// The limited linear axes share one extent: a box pushed along x, or between x and y, stops at
+// the extent's distance (a circle, not a square), z stays locked; a soft extent rests where its
+// spring carries the push.
+TEST_F(SixAxisKitTest, TheLinearExtentIsOneDistanceAndASoftExtentGivesLikeASpring)
+{
+    struct Case
+    {
+        const char* what;
+        PxVec3 force;
+        float stiffness;
+        float distance;
+    };
+    const float s = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"along x", PxVec3(5.0f, 0.0f, 0.0f), 0.0f, 0.5f},
+        {"along -y", PxVec3(0.0f, -5.0f, 0.0f), 0.0f, 0.5f},
+        {"between x and y", PxVec3(5.0f * s, 5.0f * s, 0.0f), 0.0f, 0.5f},
+        {"soft, along x", PxVec3(10.0f, 0.0f, 0.0f), 100.0f, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        box->setGlobalPose(PxTransform());
+        box->setLinearVelocity(PxVec3());
+        Motions(PxD6Motion::eLOCKED, PxD6Motion::eLOCKED, PxD6Motion::eLOCKED);
+        d6->setMotion(PxD6Axis::eX, PxD6Motion::eLIMITED);
+        d6->setMotion(PxD6Axis::eY, PxD6Motion::eLIMITED);
+        PxJointLinearLimit extent(0.5f, 0.01f);
+        extent.stiffness = c.stiffness;
+        extent.damping = c.stiffness > 0.0f ? 20.0f : 0.0f;
+        d6->setLinearLimit(extent);
+        Push(c.force, PxVec3(), 200);
+        const PxVec3 at = box->getGlobalPose().p;
+        EXPECT_NEAR(std::sqrt(at.x * at.x + at.y * at.y), c.distance, 0.01f);
+        EXPECT_NEAR(at.z, 0.0f, 1e-3f);
+        // Pushed straight, it stays on its line.
+        if (c.force.y == 0.0f)
+        {
+            EXPECT_NEAR(at.y, 0.0f, 1e-3f);
+        }
+        EXPECT_LT(AngleBetween(box->getGlobalPose().q, PxQuat()), 0.5f);
+    }
+}
+
+// The slerp drive turns the box along the shortest arc to its target: the turn so far is about
+// the target's own axis at every step, and it settles on the target.
+TEST_F(SixAxisKitTest, TheSlerpDriveTurnsAlongTheShortestArcToItsTarget)
+{
+    Motions(PxD6Motion::eLOCKED, PxD6Motion::eFREE, PxD6Motion::eFREE);
+    const PxVec3 axis(1.0f, 1.0f, 0.5f);
+    const PxQuat target = Turn(axis, 100.0f);
+    d6->setDrivePosition(PxTransform(PxVec3(), target));
+    d6->setDrive(PxD6Drive::eSLERP, PxD6JointDrive(40.0f, 4.0f, 1e30f));
+    // Twist and swing drives would act only without the slerp drive.
+    d6->setDrive(PxD6Drive::eTWIST, PxD6JointDrive(1000.0f, 0.0f, 1e30f));
+    float worstAxis = 0.0f;
+    for (int i = 0; i < 400; ++i)
+    {
+        Step(1);
+        const PxQuat q = box->getGlobalPose().q;
+        const PxVec3 v(q.x, q.y, q.z);
+        if (Length(v) > 0.05f)
+        {
+            const float cosine = std::fabs(v.x * axis.x + v.y * axis.y + v.z * axis.z) / (Length(v) * Length(axis));
+            worstAxis = std::max(worstAxis, std::acos(std::min(cosine, 1.0f)) / kDegree);
+        }
+    }
+    EXPECT_LT(worstAxis, 1.0f);
+    EXPECT_LT(AngleBetween(box->getGlobalPose().q, target), 0.5f);
+}
+
+// Drive velocities: a damping-only drive brings the box to its target speed, linear along x and
+// turning about x, each in the frame of actor 0.
+TEST_F(SixAxisKitTest, DriveVelocitiesAreReachedByDampingDrives)
+{
+    Motions(PxD6Motion::eLOCKED, PxD6Motion::eFREE, PxD6Motion::eLOCKED);
+    d6->setMotion(PxD6Axis::eX, PxD6Motion::eFREE);
+    d6->setDrive(PxD6Drive::eX, PxD6JointDrive(0.0f, 50.0f, 1e30f));
+    d6->setDrive(PxD6Drive::eTWIST, PxD6JointDrive(0.0f, 5.0f, 1e30f));
+    d6->setDriveVelocity(PxVec3(1.5f, 0.0f, 0.0f), PxVec3(2.0f, 0.0f, 0.0f));
+    Step(100);
+    EXPECT_NEAR(box->getLinearVelocity().x, 1.5f, 0.02f);
+    EXPECT_NEAR(box->getAngularVelocity().x, 2.0f, 0.03f);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.0f, 1e-3f);
+    // A force limit caps the drive: 1 N on a 1 kg box gains 1 m/s a second, not the target at once.
+    d6->setDrive(PxD6Drive::eX, PxD6JointDrive(0.0f, 50.0f, 1.0f));
+    d6->setDriveVelocity(PxVec3(-1.5f, 0.0f, 0.0f), PxVec3(2.0f, 0.0f, 0.0f));
+    Step(25);
+    EXPECT_NEAR(box->getLinearVelocity().x, 1.0f, 0.03f);
+}
 } // namespace JointKitTests

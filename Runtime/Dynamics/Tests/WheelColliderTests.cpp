@@ -173,6 +173,27 @@ TEST_F(WheelColliderTest, SettersClampAndRefuse)
     EXPECT_FLOAT_EQ(bottom.mMaxDroop, 0.0f);
 }
 
+// Huge finite sizes and masses, as stored data may hold them, reach the slot bounded: the
+// wheel's moment (half mass times radius squared) and its ray stay finite, and so does the car.
+TEST_F(WheelColliderTest, HugeSizesAndMassesReachTheSlotBounded)
+{
+    AddGround();
+    Rigidbody& car = MakeCar(Vector3f(0.0f, 0.8f, 0.0f), 4);
+    WheelCollider& wheel = *wheels[0];
+    wheel.SetRadius(1e37f);
+    wheel.SetSuspensionDistance(-3e38f);
+    wheel.SetMass(3e38f);
+    wheel.SetForceAppPointDistance(1e38f);
+    const PxVehicleWheelsSimData& sim = car.GetVehicle()->mWheelsSimData;
+    EXPECT_EQ(sim.getWheelData(0).mRadius, 100000.0f);
+    EXPECT_TRUE(std::isfinite(sim.getWheelData(0).mMOI));
+    EXPECT_EQ(wheel.GetGlobalSuspensionDistance(), 100000.0f);
+    EXPECT_EQ(wheel.GetGlobalForceAppPointDistance(), 100000.0f);
+    Run(0.2f);
+    EXPECT_TRUE(IsFinite(car.GetVelocity()));
+    EXPECT_TRUE(std::isfinite(car.GetVehicle()->mWheelsDynData.getWheelRotationSpeed(0)));
+}
+
 TEST_F(WheelColliderTest, GroundHitWithoutContactLeavesTheRecord)
 {
     MakeCar(Vector3f(0.0f, 10.0f, 0.0f), 1);
