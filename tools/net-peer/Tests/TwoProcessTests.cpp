@@ -5,7 +5,9 @@
 // a host with two clients sharing spawns, a list change, a state change and the destruction
 // (three processes); two network managers, a host and a client, through the online scene and a
 // scene change; a client whose server is killed under it; and, in a private network, a client
-// that finds a server by its broadcast and joins it while another key's server stays unheard.
+// that finds a server by its broadcast and joins it while another key's server stays unheard;
+// and a host killed under two clients, the first of which becomes the host while the second
+// reconnects to it and gets its player back.
 // Every wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Network/Testing/NetNamespace.h"
 #include "Runtime/Testing/ChildProcess.h"
@@ -345,5 +347,39 @@ TEST(NetPeerDiscovery, AClientHearsAServerJoinsItThroughTheButtonAndNeverHearsAn
     if (outcome.skipped)
         GTEST_SKIP() << outcome.reason;
     EXPECT_EQ(outcome.failure, "");
+}
+
+TEST(NetPeerThreeProcesses, AKilledHostsGameGoesOnAtTheLowestClientWhichHandsTheOtherItsPlayerBack)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const auto migration = [port](ChildProcess& peer, const char* role) {
+        return peer.Start({ORVANE_NET_PEER_PATH, "--role", role, "--address", "127.0.0.1", "--port",
+                           std::to_string(port), "--scenario", "migration", "--frames", "400000"});
+    };
+    const std::string listen = "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}";
+    ChildProcess host;
+    ASSERT_TRUE(migration(host, "host") && WaitForLine(host, listen)) << host.all;
+    ChildProcess b;
+    ASSERT_TRUE(migration(b, "client") && WaitForLine(b, "{\"event\":\"peers\",\"count\":2,\"you\":1}")) << b.all;
+    ChildProcess c;
+    ASSERT_TRUE(migration(c, "client")) << c.all;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return !c.LineStarting("{\"event\":\"listed\",").empty(); },
+                                     [&] { c.Read(50); }))
+        << c.all;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return !b.LineStarting("{\"event\":\"listed\",").empty(); },
+                                     [&] { b.Read(50); }))
+        << b.all;
+    const std::string listed = c.LineStarting("{\"event\":\"listed\",");
+    const std::string netId = listed.substr(listed.rfind(':') + 1, listed.size() - listed.rfind(':') - 2);
+
+    kill(host.pid, SIGKILL);
+    host.Wait();
+    ASSERT_TRUE(WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}")) << b.all;
+    ASSERT_TRUE(WaitForLine(b, listen)) << b.all;
+    ASSERT_TRUE(WaitForLine(c, "{\"event\":\"newHost\",\"self\":false}")) << c.all;
+    ASSERT_TRUE(WaitForLine(c, "{\"event\":\"reclaimed\",\"netId\":" + netId + "}")) << c.all << b.all;
+    EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":2}")) << b.all;
+    EXPECT_EQ(b.all.find("claim refused"), std::string::npos) << b.all;
 }
 } // namespace TwoProcessTests
