@@ -622,19 +622,26 @@ void NetworkMigrationManager::LeaveGame()
     Reset(-1);
 }
 
+bool NetworkMigrationManager::LayoutHeader(std::vector<NetworkGUIControl>& page, const char* title, int& y) const
+{
+    using Kind = NetworkGUIControl::Kind;
+    const float x = static_cast<float>(offsetX);
+    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40,
+               title + std::to_string(m_OldServerConnectionId) + ")");
+    y += 25;
+    if (NetworkPlatform() != kPlatformWithoutMigration)
+        return true;
+    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40, "Host Migration not supported here");
+    return false;
+}
+
 void NetworkMigrationManager::LayoutHost(std::vector<NetworkGUIControl>& page)
 {
     using Kind = NetworkGUIControl::Kind;
     const float x = static_cast<float>(offsetX);
     int y = offsetY;
-    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40,
-               "Host Was Shutdown ID(" + std::to_string(m_OldServerConnectionId) + ")");
-    y += 25;
-    if (NetworkPlatform() == kPlatformWithoutMigration)
-    {
-        AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40, "Host Migration not supported here");
+    if (!LayoutHeader(page, "Host Was Shutdown ID(", y))
         return;
-    }
     if (!waitingReconnectToNewHost)
     {
         AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Pick New Host").pressed = [this] {
@@ -672,14 +679,8 @@ void NetworkMigrationManager::LayoutClient(std::vector<NetworkGUIControl>& page)
     using Kind = NetworkGUIControl::Kind;
     const float x = static_cast<float>(offsetX);
     int y = offsetY;
-    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40,
-               "Lost Connection To Host ID(" + std::to_string(m_OldServerConnectionId) + ")");
-    y += 25;
-    if (NetworkPlatform() == kPlatformWithoutMigration)
-    {
-        AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40, "Host Migration not supported here");
+    if (!LayoutHeader(page, "Lost Connection To Host ID(", y))
         return;
-    }
     if (!waitingToBecomeNewHost && !waitingReconnectToNewHost)
     {
         AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Pick New Host").pressed = [this] {

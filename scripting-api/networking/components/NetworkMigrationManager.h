@@ -134,6 +134,8 @@ private:
     bool CanReconnect(const char* what, const NetworkConnection& newConnection, const GameObjectRef& oldObject,
                       int oldConnectionId) const;
     void LeaveGame();
+    // The panel's title line, then false with a notice on the platform without migration.
+    bool LayoutHeader(std::vector<NetworkGUIControl>& page, const char* title, int& y) const;
     void LayoutHost(std::vector<NetworkGUIControl>& page);
     void LayoutClient(std::vector<NetworkGUIControl>& page);
 
