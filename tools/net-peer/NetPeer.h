@@ -69,4 +69,10 @@ int RunManagerClient(const Arguments& a, OrvaneEngine::Networking::Testing::Head
 // The discovery scenario: a server announcing itself, a client finding and joining it.
 int RunDiscoveryHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunDiscoveryClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+// The migration scenario: a host, and clients that carry the game over when it goes.
+int RunMigrationHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunMigrationClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+// The lobby scenario: a lobby host and clients that gather, start the game and return.
+int RunLobbyHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunLobbyClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 } // namespace NetPeer

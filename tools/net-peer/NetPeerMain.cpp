@@ -13,7 +13,9 @@
 // both sides; the spawn scenario (SpawnScenario.cpp) a game server with its players and spawns;
 // the world scenario (WorldScenario.cpp, --role host for its server) a host with its own client
 // and remote clients through the client scene; the discovery scenario (DiscoveryScenario.cpp,
-// --key for the broadcast key) a server announcing itself and a client joining what it heard.
+// --key for the broadcast key) a server announcing itself and a client joining what it heard;
+// the migration scenario (MigrationScenario.cpp) a host and clients that carry the game over;
+// the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together.
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
@@ -147,7 +149,8 @@ bool Parse(int argc, char** argv, Arguments& a)
         }
         else if (name == "--scenario" &&
                  (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world" ||
-                  value == "manager" || value == "manager-flood" || value == "discovery"))
+                  value == "manager" || value == "manager-flood" || value == "discovery" ||
+                  value == "migration" || value == "lobby"))
             a.scenario = value;
         else if (name == "--key")
         {
@@ -189,7 +192,8 @@ bool Parse(int argc, char** argv, Arguments& a)
     if (a.scenario == "discovery")
         return !a.host && (a.server ? a.port != 0 : true);
     // The manager scenarios run a host or a client.
-    if (a.scenario == "manager" || a.scenario == "manager-flood")
+    if (a.scenario == "manager" || a.scenario == "manager-flood" || a.scenario == "migration" ||
+        a.scenario == "lobby")
         return !a.server || a.host;
     // A host runs the world scenario only, and the world scenario has no plain server.
     if (a.host != (a.scenario == "world" && a.server))
@@ -496,7 +500,7 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|discovery] [--key N] [--clients N] "
+                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|discovery|migration|lobby] [--key N] [--clients N] "
                              "[--command-value N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
@@ -509,7 +513,8 @@ int main(int argc, char** argv)
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
     if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world" || a.scenario == "manager" ||
-        a.scenario == "manager-flood" || a.scenario == "discovery")
+        a.scenario == "manager-flood" || a.scenario == "discovery" || a.scenario == "migration" ||
+        a.scenario == "lobby")
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -523,6 +528,10 @@ int main(int argc, char** argv)
     int status = 0;
     if (a.scenario == "discovery")
         status = a.server ? RunDiscoveryHost(a, *world) : RunDiscoveryClient(a, *world);
+    else if (a.scenario == "lobby")
+        status = a.host ? RunLobbyHost(a, *world) : RunLobbyClient(a, *world);
+    else if (a.scenario == "migration")
+        status = a.host ? RunMigrationHost(a, *world) : RunMigrationClient(a, *world);
     else if (a.scenario == "manager" || a.scenario == "manager-flood")
         status = a.host ? RunManagerHost(a, *world) : RunManagerClient(a, *world, a.scenario == "manager-flood");
     else if (a.scenario == "world")

@@ -138,6 +138,7 @@ void NetworkManager::OnDestroy()
 {
     if (LogFilter::get_logDev())
         Debug::Log("NetworkManager destroyed");
+    m_RetiredClients.clear();
 }
 
 void NetworkManager::InitializeSingleton()
@@ -277,6 +278,7 @@ NetworkClient* NetworkManager::StartClient(const MatchInfo* info, const Connecti
         NetworkTransport::Init(*m_GlobalConfig);
 
     // An earlier client of this manager stays with the client list until it is shut down.
+    m_RetiredClients.clear();
     m_OwnedClients.push_back(std::make_unique<NetworkClient>());
     client = m_OwnedClients.back().get();
 
@@ -450,12 +452,16 @@ void NetworkManager::StopClient()
 void NetworkManager::ReleaseOwnedClients()
 {
     // Clients this manager made and that are shut down are no longer in the client list.
+    // They are freed only at the next start: a stop can come from a handler that the client's
+    // own update runs, which goes on reading the client once the handler returns.
     std::vector<std::unique_ptr<NetworkClient>> kept;
     for (std::unique_ptr<NetworkClient>& owned : m_OwnedClients)
     {
         const std::vector<NetworkClient*>& all = NetworkClient::get_allClients();
         if (std::find(all.begin(), all.end(), owned.get()) != all.end())
             kept.push_back(std::move(owned));
+        else
+            m_RetiredClients.push_back(std::move(owned));
     }
     m_OwnedClients = std::move(kept);
 }
@@ -468,6 +474,7 @@ void NetworkManager::Shutdown()
     s_StartPositionIndex = 0;
     s_ClientReadyConnection.reset();
     s_Singleton->StopHost();
+    s_Singleton->m_RetiredClients.clear();
     s_Singleton = nullptr;
 }
 

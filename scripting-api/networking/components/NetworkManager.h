@@ -286,6 +286,8 @@ private:
     // The clients this manager made itself (a host's local client belongs to the client scene);
     // each is freed once it has left the client list.
     std::vector<std::unique_ptr<NetworkClient>> m_OwnedClients;
+    // Shut-down clients, freed at the next client start or with the manager.
+    std::vector<std::unique_ptr<NetworkClient>> m_RetiredClients;
 
     static NetworkManager* s_Singleton;
     static std::string s_NetworkSceneName;

@@ -16,6 +16,7 @@
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/LocalConnections.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/PlayerController.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
@@ -393,6 +394,15 @@ bool NetworkMigrationManager::BecomeNewHost(int port)
     NetworkServer::RegisterHandler(MsgType::ReconnectPlayer,
                                    NetworkMessageDelegate::Bind<&NetworkMigrationManager::OnServerReconnectPlayerMessage>(
                                        this, "OnServerReconnectPlayerMessage"));
+    // Claims are checked against the old host's last list: the new one is about to replace it.
+    // They start during BecomeHost: this process's own client claims its player back at once.
+    m_ClaimAddresses.clear();
+    m_ClaimantOfOldId.clear();
+    m_OldIdOfClaimant.clear();
+    m_OwnOldId = m_OldServerConnectionId;
+    if (m_Peers)
+        for (const NetworkSystem::PeerInfoMessage& peer : *m_Peers)
+            m_ClaimAddresses[peer.connectionId] = peer.connectionId == 0 ? m_OldHostAddress : peer.address;
     static const std::vector<NetworkSystem::PeerInfoMessage> kNoPeers;
     NetworkClient* newClient = NetworkServer::BecomeHost(m_Client, port, m_MatchInfo ? &*m_MatchInfo : nullptr,
                                                          m_OldServerConnectionId, m_Peers ? *m_Peers : kNoPeers);
@@ -402,13 +412,6 @@ bool NetworkMigrationManager::BecomeNewHost(int port)
             Debug::LogError("NetworkMigrationManager NetworkServer.BecomeHost failed");
         return false;
     }
-    // Claims are checked against the old host's last list: the new one is about to replace it.
-    m_ClaimAddresses.clear();
-    m_ClaimantOfOldId.clear();
-    m_OldIdOfClaimant.clear();
-    if (m_Peers)
-        for (const NetworkSystem::PeerInfoMessage& peer : *m_Peers)
-            m_ClaimAddresses[peer.connectionId] = peer.connectionId == 0 ? m_OldHostAddress : peer.address;
     if (NetworkManager* manager = NetworkManager::get_singleton())
     {
         manager->RegisterServerMessages();
@@ -443,6 +446,9 @@ bool NetworkMigrationManager::ClaimAllowed(const NetworkConnection& claimant, in
     const auto boundClaimant = m_OldIdOfClaimant.find(claimant.connectionId);
     if (boundClaimant != m_OldIdOfClaimant.end() && boundClaimant->second != oldConnectionId)
         return refuse("the claimant claimed another old connection");
+    // This process's own client, through its local connection, takes back only its own objects.
+    if (dynamic_cast<const ZLocalConnectionToClient*>(&claimant) != nullptr)
+        return oldConnectionId == m_OwnOldId ? true : refuse("the local client claims another's objects");
     // A relay hides the peers' own addresses.
     if (m_MatchInfo && m_MatchInfo->usingRelay)
         return true;
@@ -503,24 +509,32 @@ void NetworkMigrationManager::OnServerReconnectPlayerMessage(NetworkMessage& net
     }
 }
 
-bool NetworkMigrationManager::ReconnectObjectForConnection(NetworkConnection& newConnection,
-                                                           const GameObjectRef& oldObject, int oldConnectionId)
+bool NetworkMigrationManager::CanReconnect(const char* what, const NetworkConnection& newConnection,
+                                           const GameObjectRef& oldObject, int oldConnectionId) const
 {
     if (!NetworkServer::get_active())
     {
         if (LogFilter::get_logError())
-            Debug::LogError("ReconnectObjectForConnection must have active server");
+            Debug::LogError(Format("%s must have active server", what));
         return false;
     }
     if (LogFilter::get_logDebug())
-        Debug::Log(Format("ReconnectObjectForConnection: oldConnId=%d obj=%s conn:%d", oldConnectionId,
-                          oldObject.get_name().c_str(), newConnection.connectionId));
+        Debug::Log(Format("%s: oldConnId=%d obj=%s conn:%d", what, oldConnectionId, oldObject.get_name().c_str(),
+                          newConnection.connectionId));
     if (m_PendingPlayers.count(oldConnectionId) == 0)
     {
         if (LogFilter::get_logError())
-            Debug::LogError(Format("ReconnectObjectForConnection oldConnId=%d not found.", oldConnectionId));
+            Debug::LogError(Format("%s oldConnId=%d not found.", what, oldConnectionId));
         return false;
     }
+    return true;
+}
+
+bool NetworkMigrationManager::ReconnectObjectForConnection(NetworkConnection& newConnection,
+                                                           const GameObjectRef& oldObject, int oldConnectionId)
+{
+    if (!CanReconnect("ReconnectObjectForConnection", newConnection, oldObject, oldConnectionId))
+        return false;
     oldObject.SetActive(true);
     if (NetworkIdentity* identity = NetworkIdentity::FindOn(oldObject))
         identity->SetNetworkInstanceId(NetworkInstanceId(0));
@@ -538,21 +552,8 @@ bool NetworkMigrationManager::ReconnectPlayerForConnection(NetworkConnection& ne
                                                            const GameObjectRef& oldPlayer, int oldConnectionId,
                                                            int16_t playerControllerId)
 {
-    if (!NetworkServer::get_active())
-    {
-        if (LogFilter::get_logError())
-            Debug::LogError("ReconnectPlayerForConnection must have active server");
+    if (!CanReconnect("ReconnectPlayerForConnection", newConnection, oldPlayer, oldConnectionId))
         return false;
-    }
-    if (LogFilter::get_logDebug())
-        Debug::Log(Format("ReconnectPlayerForConnection: oldConnId=%d player=%s conn:%d", oldConnectionId,
-                          oldPlayer.get_name().c_str(), newConnection.connectionId));
-    if (m_PendingPlayers.count(oldConnectionId) == 0)
-    {
-        if (LogFilter::get_logError())
-            Debug::LogError(Format("ReconnectPlayerForConnection oldConnId=%d not found.", oldConnectionId));
-        return false;
-    }
     oldPlayer.SetActive(true);
     NetworkServer::Spawn(oldPlayer);
     if (!NetworkServer::AddPlayerForConnection(newConnection.shared_from_this(), oldPlayer, playerControllerId))
@@ -607,19 +608,40 @@ void NetworkMigrationManager::OnAuthorityUpdated(const GameObjectRef& go, int co
 
 // ---- controls -------------------------------------------------------------------------------
 
+void NetworkMigrationManager::LeaveGame()
+{
+    if (NetworkManager* manager = NetworkManager::get_singleton())
+    {
+        manager->SetupMigrationManager(nullptr);
+        manager->StopHost();
+    }
+    else
+    {
+        Debug::LogWarning("MigrationManager LeaveGame - No NetworkManager.");
+    }
+    Reset(-1);
+}
+
+bool NetworkMigrationManager::LayoutHeader(std::vector<NetworkGUIControl>& page, const char* title, int& y) const
+{
+    using Kind = NetworkGUIControl::Kind;
+    const float x = static_cast<float>(offsetX);
+    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40,
+               title + std::to_string(m_OldServerConnectionId) + ")");
+    y += 25;
+    if (NetworkPlatform() != kPlatformWithoutMigration)
+        return true;
+    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40, "Host Migration not supported here");
+    return false;
+}
+
 void NetworkMigrationManager::LayoutHost(std::vector<NetworkGUIControl>& page)
 {
     using Kind = NetworkGUIControl::Kind;
     const float x = static_cast<float>(offsetX);
     int y = offsetY;
-    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40,
-               "Host Was Shutdown ID(" + std::to_string(m_OldServerConnectionId) + ")");
-    y += 25;
-    if (NetworkPlatform() == kPlatformWithoutMigration)
-    {
-        AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40, "Host Migration not supported here");
+    if (!LayoutHeader(page, "Host Was Shutdown ID(", y))
         return;
-    }
     if (!waitingReconnectToNewHost)
     {
         AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Pick New Host").pressed = [this] {
@@ -649,18 +671,7 @@ void NetworkMigrationManager::LayoutHost(std::vector<NetworkGUIControl>& page)
         };
     }
     y += 25;
-    AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Leave Game").pressed = [this] {
-        if (NetworkManager* manager = NetworkManager::get_singleton())
-        {
-            manager->SetupMigrationManager(nullptr);
-            manager->StopHost();
-        }
-        else
-        {
-            Debug::LogWarning("MigrationManager Old Host LeaveGame - No NetworkManager.");
-        }
-        Reset(-1);
-    };
+    AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Leave Game").pressed = [this] { LeaveGame(); };
 }
 
 void NetworkMigrationManager::LayoutClient(std::vector<NetworkGUIControl>& page)
@@ -668,14 +679,8 @@ void NetworkMigrationManager::LayoutClient(std::vector<NetworkGUIControl>& page)
     using Kind = NetworkGUIControl::Kind;
     const float x = static_cast<float>(offsetX);
     int y = offsetY;
-    AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40,
-               "Lost Connection To Host ID(" + std::to_string(m_OldServerConnectionId) + ")");
-    y += 25;
-    if (NetworkPlatform() == kPlatformWithoutMigration)
-    {
-        AddControl(page, Kind::Label, x, static_cast<float>(y), 200, 40, "Host Migration not supported here");
+    if (!LayoutHeader(page, "Lost Connection To Host ID(", y))
         return;
-    }
     if (!waitingToBecomeNewHost && !waitingReconnectToNewHost)
     {
         AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Pick New Host").pressed = [this] {
@@ -719,18 +724,7 @@ void NetworkMigrationManager::LayoutClient(std::vector<NetworkGUIControl>& page)
         };
         y += 25;
     }
-    AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Leave Game").pressed = [this] {
-        if (NetworkManager* manager = NetworkManager::get_singleton())
-        {
-            manager->SetupMigrationManager(nullptr);
-            manager->StopHost();
-        }
-        else
-        {
-            Debug::LogWarning("MigrationManager LeaveGame - No NetworkManager.");
-        }
-        Reset(-1);
-    };
+    AddControl(page, Kind::Button, x, static_cast<float>(y), 200, 20, "Leave Game").pressed = [this] { LeaveGame(); };
 }
 
 std::vector<NetworkGUIControl> NetworkMigrationManager::Layout()

@@ -131,6 +131,11 @@ private:
     bool FromServer(const NetworkMessage& netMsg, const char* what) const;
     // Whether a claim may take the old owner's object; logs the refusal.
     bool ClaimAllowed(const NetworkConnection& claimant, int oldConnectionId, NetworkInstanceId netId) const;
+    bool CanReconnect(const char* what, const NetworkConnection& newConnection, const GameObjectRef& oldObject,
+                      int oldConnectionId) const;
+    void LeaveGame();
+    // The panel's title line, then false with a notice on the platform without migration.
+    bool LayoutHeader(std::vector<NetworkGUIControl>& page, const char* title, int& y) const;
     void LayoutHost(std::vector<NetworkGUIControl>& page);
     void LayoutClient(std::vector<NetworkGUIControl>& page);
 
@@ -145,6 +150,8 @@ private:
     std::string m_OldHostAddress;
     // The old list's address of each old connection id, kept when this process became the host.
     std::map<int, std::string> m_ClaimAddresses;
+    // This process's connection id on the old host, claimed back by its own local client.
+    int m_OwnOldId = -1;
     // Accepted claims, both ways: old connection id to claimant, claimant to old connection id.
     std::map<int, int> m_ClaimantOfOldId;
     std::map<int, int> m_OldIdOfClaimant;

@@ -5,7 +5,10 @@
 // a host with two clients sharing spawns, a list change, a state change and the destruction
 // (three processes); two network managers, a host and a client, through the online scene and a
 // scene change; a client whose server is killed under it; and, in a private network, a client
-// that finds a server by its broadcast and joins it while another key's server stays unheard.
+// that finds a server by its broadcast and joins it while another key's server stays unheard;
+// and a host killed under two clients, the first of which becomes the host while the second
+// reconnects to it and gets its player back; and a lobby whose two slots fill, drops a third
+// client, starts the game when both players are ready and returns to the lobby on request.
 // Every wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Network/Testing/NetNamespace.h"
 #include "Runtime/Testing/ChildProcess.h"
@@ -345,5 +348,87 @@ TEST(NetPeerDiscovery, AClientHearsAServerJoinsItThroughTheButtonAndNeverHearsAn
     if (outcome.skipped)
         GTEST_SKIP() << outcome.reason;
     EXPECT_EQ(outcome.failure, "");
+}
+
+TEST(NetPeerThreeProcesses, AKilledHostsGameGoesOnAtTheLowestClientWhichHandsTheOtherItsPlayerBack)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const auto migration = [port](ChildProcess& peer, const char* role) {
+        return peer.Start({ORVANE_NET_PEER_PATH, "--role", role, "--address", "127.0.0.1", "--port",
+                           std::to_string(port), "--scenario", "migration", "--frames", "400000"});
+    };
+    const std::string listen = "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}";
+    ChildProcess host;
+    ASSERT_TRUE(migration(host, "host") && WaitForLine(host, listen)) << host.all;
+    ChildProcess b;
+    ASSERT_TRUE(migration(b, "client") && WaitForLine(b, "{\"event\":\"peers\",\"count\":2,\"you\":1}")) << b.all;
+    ChildProcess c;
+    ASSERT_TRUE(migration(c, "client")) << c.all;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return !c.LineStarting("{\"event\":\"listed\",").empty(); },
+                                     [&] { c.Read(50); }))
+        << c.all;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return !b.LineStarting("{\"event\":\"listed\",").empty(); },
+                                     [&] { b.Read(50); }))
+        << b.all;
+    const std::string listed = c.LineStarting("{\"event\":\"listed\",");
+    const std::string netId = listed.substr(listed.rfind(':') + 1, listed.size() - listed.rfind(':') - 2);
+
+    kill(host.pid, SIGKILL);
+    host.Wait();
+    ASSERT_TRUE(WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}")) << b.all;
+    ASSERT_TRUE(WaitForLine(b, listen)) << b.all;
+    ASSERT_TRUE(WaitForLine(c, "{\"event\":\"newHost\",\"self\":false}")) << c.all;
+    ASSERT_TRUE(WaitForLine(c, "{\"event\":\"reclaimed\",\"netId\":" + netId + "}")) << c.all << b.all;
+    EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":2}")) << b.all;
+    EXPECT_EQ(b.all.find("claim refused"), std::string::npos) << b.all;
+}
+
+TEST(NetPeerThreeProcesses, ALobbyFillsDropsAThirdStartsWhenBothAreReadyAndReturns)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const auto lobby = [port](ChildProcess& peer, const char* role) {
+        return peer.Start({ORVANE_NET_PEER_PATH, "--role", role, "--address", "127.0.0.1", "--port",
+                           std::to_string(port), "--scenario", "lobby", "--frames", "400000"});
+    };
+    const auto ready = [](int slot, bool state) {
+        return "{\"event\":\"lobbyPlayer\",\"slot\":" + std::to_string(slot) + ",\"ready\":" +
+               (state ? "true" : "false") + "}";
+    };
+    ChildProcess host;
+    ASSERT_TRUE(lobby(host, "host") && WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}"))
+        << host.all;
+    ChildProcess a;
+    ASSERT_TRUE(lobby(a, "client") && WaitForLine(a, ready(0, false)) && WaitForLine(a, ready(1, false))) << a.all;
+    ChildProcess b;
+    ASSERT_TRUE(lobby(b, "client") && WaitForLine(b, "{\"event\":\"dropped\",\"player\":false}")) << b.all;
+
+    // A's ready starts nothing; the host's, once it sees A ready, starts both.
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"gamePlayer\",\"slot\":0}")) << host.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"gamePlayer\",\"slot\":1}")) << host.all;
+    EXPECT_EQ(FirstOutOfOrder(host, {ready(0, false), ready(1, false), ready(1, true), "{\"event\":\"saidReady\"}",
+                                     "{\"event\":\"scene\",\"name\":\"Arena\"}"}),
+              "")
+        << host.all;
+    ASSERT_TRUE(WaitForLine(a, "{\"event\":\"scene\",\"name\":\"Arena\"}")) << a.all;
+    EXPECT_EQ(FirstOutOfOrder(a, {"{\"event\":\"saidReady\"}", ready(1, true), "{\"event\":\"scene\",\"name\":\"Arena\"}"}),
+              "")
+        << a.all;
+
+    // A's return request brings both lobby players back, not ready, on both.
+    ASSERT_TRUE(WaitForLine(a, "{\"event\":\"askedReturn\"}")) << a.all;
+    for (ChildProcess* peer : {&host, &a})
+    {
+        ASSERT_TRUE(HangGuard::StepUntil(
+            [&] {
+                const size_t back = peer->all.find("{\"event\":\"scene\",\"name\":\"Lobby\"}");
+                return back != std::string::npos && peer->all.find(ready(0, false), back) != std::string::npos &&
+                       peer->all.find(ready(1, false), back) != std::string::npos;
+            },
+            [&] { peer->Read(50); }))
+            << peer->all;
+    }
+    EXPECT_EQ(b.LineStarting("{\"event\":\"lobbyPlayer\""), "") << b.all;
 }
 } // namespace TwoProcessTests

@@ -251,6 +251,9 @@ TEST_F(ClientSceneTest, TheInitialBurstStartsEachObjectOnceAfterTheFinalBracket)
     EXPECT_EQ(CountCalls("A.OnStartClient"), 0u);
     const GameObjectRef made = first->get_gameObject();
     EXPECT_TRUE(made.get_activeSelf());
+    // The copy carries the asset id it was made under: a client that becomes the host spawns it
+    // to the others with it.
+    EXPECT_EQ(first->get_assetId(), Asset(1));
     EXPECT_EQ(OrvaneEngine::TransformRef(made.get_transform()).get_position(), OrvaneEngine::Vector3(1.0f, 2.0f, 3.0f));
 
     SpawnFinished(1);

@@ -273,6 +273,22 @@ TEST_F(NetworkLobbyTest, AFullLobbyDropsNewConnectionsAndRefusesNewPlayersWith45
     EXPECT_EQ((*m_Fake)->CountCalls("Disconnect 1 2"), 1u);
 }
 
+TEST_F(NetworkLobbyTest, ADisconnectFreesTheConnectionsSlotOnce)
+{
+    RecordingLobby& lobby = Server(2, 0, 2);
+    lobby.OnServerAddPlayer(*m_Connections[0], 0);
+    lobby.OnServerAddPlayer(*m_Connections[1], 0);
+    const GameObjectRef first = ComponentRef(LobbyPlayerOf(*m_Connections[0], 0)).get_gameObject();
+    CapturedLog log;
+    lobby.OnServerDisconnect(*m_Connections[0]);
+    Frame();
+    EXPECT_FALSE(lobby.lobbySlots[0]);
+    EXPECT_TRUE(lobby.lobbySlots[1]);
+    EXPECT_FALSE(first) << "the lobby player is destroyed";
+    EXPECT_EQ(lobby.FindSlot(), 0);
+    EXPECT_FALSE(log.Contains("rror")) << log.Text();
+}
+
 TEST_F(NetworkLobbyTest, FindSlotTakesTheFirstFreeSlotAndRemovingAPlayerResetsEveryReadyState)
 {
     RecordingLobby& lobby = Server(3, 0, 3);

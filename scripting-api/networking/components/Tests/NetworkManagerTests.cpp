@@ -584,5 +584,22 @@ TEST_F(NetworkManagerTest, AStartPositionIsListedFromItsWakingUntilItIsDestroyed
     ObjectRefBase::DestroyImmediate(spawn);
     EXPECT_TRUE(NetworkManager::get_startPositions().empty());
 }
+// The disconnect comes inside the client's own update: the manager stops the client there, and
+// the update reads the client on once the handler returns, so the client outlives the stop.
+TEST_F(NetworkManagerTest, AServerDroppingTheClientStopsItFromInsideItsOwnUpdate)
+{
+    RecordingManager& manager = MakeManager("Manager", [](RecordingManager& m) { m.networkAddress = "127.0.0.1"; });
+    ASSERT_NE(manager.StartClient(), nullptr);
+    NetworkClient::UpdateClients();
+    ASSERT_TRUE(HasConnectState(manager));
+    const int host = manager.client->get_hostId();
+    (*m_Fake)->PushKind(host, 2, manager.client->get_transportConnectionId());
+    (*m_Fake)->PushKind(host, 3, 0);
+    NetworkClient::UpdateClients();
+    EXPECT_EQ(manager.client, nullptr);
+    EXPECT_FALSE(manager.networkActive);
+    // The next start frees the stopped client and makes a new one.
+    ASSERT_NE(manager.StartClient(), nullptr);
+}
 } // namespace
 } // namespace NetworkManagerTests

@@ -425,5 +425,46 @@ TEST_F(NetworkMigrationTest, TheNewHostHandsEachObjectBackOnceAndOnlyToItsOwners
     EXPECT_EQ(player.gameObject, objects[10]);
     EXPECT_FALSE(thief->GetPlayerController(0, player));
 }
+// Through the match service's relay every peer shows the relay's address: the claim of the
+// owner's player passes from any address, but the binding still holds.
+TEST_F(NetworkMigrationTest, ARelayedGameSkipsTheAddressTestButKeepsTheBinding)
+{
+    RecordingMigration& migration = Connected();
+    const GameObjectRef owned = Object(12);
+    const GameObjectRef other = Object(14);
+    Deliver(Server(),
+            ListBody({Peer(0, "localhost", true), Peer(1, "10.0.0.1", false),
+                      Peer(2, "10.0.0.2", false, {{12, 0}}), Peer(3, "10.0.0.3", false, {{14, 0}})},
+                     1),
+            &NetworkMigrationManager::OnPeerInfo, migration);
+    OrvaneEngine::Networking::MatchInfo relay;
+    relay.address = "127.0.0.1";
+    relay.port = 9000;
+    relay.networkId = static_cast<OrvaneEngine::Networking::Types::NetworkID>(5);
+    relay.nodeId = static_cast<OrvaneEngine::Networking::Types::NodeID>(2);
+    relay.usingRelay = true;
+    migration.Initialize(manager->client, &relay);
+    ASSERT_TRUE(migration.LostHostOnClient(*Server()));
+    ASSERT_TRUE(migration.BecomeNewHost(7777));
+    const int host = NetworkServer::get_serverHostId();
+    (*m_Fake)->connectionAddresses[{host, 5}] = "10.9.9.9";
+    std::shared_ptr<NetworkConnection> claimant = MakeConnection(5, true);
+    NetworkServer::AddConnectionForTests(claimant);
+    const auto claim = [&](uint32_t netId, int oldId) {
+        NetworkSystem::ReconnectMessage msg;
+        msg.oldConnectionId = oldId;
+        msg.netId = NetworkInstanceId(netId);
+        msg.playerControllerId = 0;
+        NetworkWriter writer;
+        msg.Serialize(writer);
+        Deliver(claimant, writer, &NetworkMigrationManager::OnServerReconnectPlayerMessage, migration);
+    };
+    claim(12, 2);
+    EXPECT_TRUE(owned.get_activeSelf());
+    CapturedLog log;
+    claim(14, 3);
+    EXPECT_FALSE(other.get_activeSelf());
+    EXPECT_TRUE(log.Contains("the claimant claimed another old connection")) << log.Text();
+}
 } // namespace
 } // namespace NetworkMigrationTests

@@ -1,0 +1,219 @@
+// The migration scenario: a game that survives its host. The host's network manager, with a
+// migration manager beside it, hosts the game on its port; each client's joins it with a player
+// and learns the peer list. When the host is gone, every client hides the listed objects and
+// applies the new-host rule to the same list: the chosen client becomes the host on the same port
+// and reports it listens; each other client waits until that port is taken on 127.0.0.1 (the new
+// host listening), reconnects to the new host and claims its old player, and reports the player
+// once it is its own again.
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/components/NetworkMigrationManager.h"
+#include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/GameServerPeer.h"
+#include "tools/net-peer/NetPeer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace NetPeer
+{
+namespace
+{
+using namespace OrvaneEngine::Networking;
+
+struct Peer
+{
+    NetworkManager* manager = nullptr;
+    NetworkMigrationManager* migration = nullptr;
+};
+
+Peer MakePeer(Testing::HeadlessNetworkWorld& world, const Arguments& a)
+{
+    NetworkSceneAccess scenes;
+    scenes.loadedSceneName = [] { return std::string(); };
+    scenes.load = [](const std::string&) -> std::unique_ptr<NetworkSceneLoad> { return nullptr; };
+    NetworkManager::SetSceneAccessForTests(scenes);
+    Peer peer;
+    peer.manager = static_cast<NetworkManager*>(world.MakeWithScript("Manager", NetworkManager::ManagedClass()));
+    peer.manager->networkAddress = a.address;
+    peer.manager->networkPort = a.port;
+    peer.manager->maxDelay = a.maxDelay;
+    Made prefab = MakeFromPrefab(world, "Player");
+    prefab.identity->set_localPlayerAuthority(true);
+    prefab.gameObject.SetActive(false);
+    peer.manager->playerPrefab = prefab.gameObject;
+    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kPrefabAssetId));
+    peer.migration = static_cast<NetworkMigrationManager*>(
+        world.MakeWithScript("Migration", mono_orvane_class_for_cpp_type(typeid(NetworkMigrationManager))));
+    peer.manager->SetupMigrationManager(peer.migration);
+    return peer;
+}
+
+// Whether a UDP socket holds the port on 127.0.0.1: a bind to it is refused.
+bool PortTaken(int port)
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0;
+    close(probe);
+    return taken;
+}
+
+// This process's own player, when the client scene holds it active.
+NetworkIdentity* OwnPlayer()
+{
+    for (const auto& [id, reference] : ClientScene::get_objects())
+    {
+        NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
+        if (identity != nullptr && identity->get_isLocalPlayer() && identity->get_gameObject().get_activeSelf())
+            return identity;
+    }
+    return nullptr;
+}
+
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+{
+    Peer peer = MakePeer(world, a);
+    if (peer.manager->StartHost() == nullptr)
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        return 1;
+    }
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
+         "}");
+    size_t players = 0;
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        world.Frame();
+        Frame();
+        ZarnetSlot();
+        const int now = peer.manager->get_numPlayers();
+        if (static_cast<size_t>(now) != players)
+        {
+            players = static_cast<size_t>(now);
+            Line("{\"event\":\"players\",\"count\":" + std::to_string(now) + "}");
+        }
+        Pause();
+    }
+    NetworkManager::Shutdown();
+    NetworkClient::ShutdownAll();
+    return 0;
+}
+
+int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+{
+    Peer peer = MakePeer(world, a);
+    if (peer.manager->StartClient() == nullptr)
+        return 1;
+    NetworkMigrationManager& migration = *peer.migration;
+    int listedYou = -1;
+    size_t listedPeers = 0;
+    uint32_t ownNetId = 0;
+    bool chosen = false;
+    bool waiting = false;
+    bool reconnected = false;
+    bool reported = false;
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        world.Frame();
+        Frame();
+        ZarnetSlot();
+        const auto& peers = migration.get_peers();
+        if (!migration.get_disconnectedFromHost() && !chosen && !waiting && peers &&
+            (migration.get_oldServerConnectionId() != listedYou || peers->size() != listedPeers))
+        {
+            listedYou = migration.get_oldServerConnectionId();
+            listedPeers = peers->size();
+            Line("{\"event\":\"peers\",\"count\":" + std::to_string(listedPeers) +
+                 ",\"you\":" + std::to_string(listedYou) + "}");
+        }
+        // The player this client had on the old host, from the latest list.
+        if (!migration.get_disconnectedFromHost() && !chosen && !waiting && peers)
+            for (const NetworkSystem::PeerInfoMessage& each : *peers)
+                if (each.isYou && each.playerIds && !each.playerIds->empty() &&
+                    ownNetId != each.playerIds->front().netId.get_Value())
+                {
+                    ownNetId = each.playerIds->front().netId.get_Value();
+                    Line("{\"event\":\"listed\",\"netId\":" + std::to_string(ownNetId) + "}");
+                }
+        if (migration.get_disconnectedFromHost() && !chosen && !waiting)
+        {
+            NetworkSystem::PeerInfoMessage newHost;
+            bool self = false;
+            if (!migration.FindNewHost(newHost, self))
+            {
+                Line("{\"event\":\"error\",\"what\":\"noNewHost\"}");
+                return 1;
+            }
+            migration.newHostAddress = newHost.address;
+            Line(std::string("{\"event\":\"newHost\",\"self\":") + (self ? "true" : "false") + "}");
+            if (self)
+            {
+                chosen = true;
+                if (!migration.BecomeNewHost(peer.manager->networkPort))
+                {
+                    Line("{\"event\":\"error\",\"what\":\"becomeHost\"}");
+                    return 1;
+                }
+                Line("{\"event\":\"listen\",\"port\":" +
+                     std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), peer.manager->networkPort)) + "}");
+            }
+            else
+            {
+                waiting = true;
+            }
+        }
+        // The new host listens once it holds the game's port.
+        if (waiting && !reconnected && PortTaken(peer.manager->networkPort) && peer.manager->client != nullptr)
+        {
+            reconnected = true;
+            migration.Reset(migration.get_oldServerConnectionId());
+            peer.manager->networkAddress = migration.newHostAddress;
+            peer.manager->client->ReconnectToNewHost(migration.newHostAddress, peer.manager->networkPort);
+            Line("{\"event\":\"reconnect\",\"address\":\"" + migration.newHostAddress + "\"}");
+        }
+        if (reconnected && !reported)
+        {
+            NetworkIdentity* own = OwnPlayer();
+            if (own != nullptr && own->get_netId().get_Value() == ownNetId)
+            {
+                reported = true;
+                Line("{\"event\":\"reclaimed\",\"netId\":" + std::to_string(ownNetId) + "}");
+            }
+        }
+        if (chosen)
+        {
+            const int now = peer.manager->get_numPlayers();
+            if (static_cast<size_t>(now) != listedPeers)
+            {
+                listedPeers = static_cast<size_t>(now);
+                Line("{\"event\":\"players\",\"count\":" + std::to_string(now) + "}");
+            }
+        }
+        Pause();
+    }
+    NetworkManager::Shutdown();
+    NetworkClient::ShutdownAll();
+    return 0;
+}
+} // namespace NetPeer
