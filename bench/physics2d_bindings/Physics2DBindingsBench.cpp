@@ -345,14 +345,11 @@ int main(int argc, char** argv)
     // keeps its hits in the temporary allocator.
     RuntimeInitialize();
     RegisterModule_AI();
-    StartPhysics2DWorld().AwakeFromLoad(kDefaultAwakeFromLoad);
-    RegisterScriptingApiClasses();
-    mono_thread_attach(mono_domain_get());
-    HeadlessUI::InstallScriptingManager();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPhysics2DBenchmarks(argc, argv, nullptr,
+                                  []
+                                  {
+                                      RegisterScriptingApiClasses();
+                                      mono_thread_attach(mono_domain_get());
+                                      HeadlessUI::InstallScriptingManager();
+                                  });
 }
