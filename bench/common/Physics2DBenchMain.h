@@ -5,9 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-inline int RunPhysics2DBenchmarks(int argc, char** argv, void (*extraClasses)() = nullptr)
+// before runs once the world is up, before the first row (the script classes, say).
+inline int RunPhysics2DBenchmarks(int argc, char** argv, void (*extraClasses)() = nullptr, void (*before)() = nullptr)
 {
     StartPhysics2DWorld(extraClasses).AwakeFromLoad(kDefaultAwakeFromLoad);
+    if (before != nullptr)
+        before();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

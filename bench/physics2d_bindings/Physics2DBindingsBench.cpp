@@ -33,7 +33,7 @@
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/Terrain/TerrainData.h"
 #include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
-#include "tools/navmesh-tiles/TileBuilder.h"
+#include "tools/navmesh-tiles/AssetBuilder.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -144,6 +144,23 @@ void RaycastNonAllocThroughFace(benchmark::State& state)
             const b2Vec2 o = RayStart(i);
             hits += size_t(OrvaneEngine::Physics2D::RaycastNonAlloc(
                 OrvaneEngine::Vector2(o.x, o.y), OrvaneEngine::Vector2(1.0f, 0.0f), &results, 100.0f, -1));
+        }
+    benchmark::DoNotOptimize(hits);
+}
+
+void RaycastNonAllocEngineQuery(benchmark::State& state)
+{
+    MakeCircleGrid();
+    Physics2DManager& manager = *GetPhysicsManager2DPtr();
+    std::vector<::RaycastHit2D> results(kNonAllocCapacity);
+    size_t hits = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRays; ++i)
+        {
+            const b2Vec2 o = RayStart(i);
+            hits += manager.Raycast(Vector2f(o.x, o.y), Vector2f(1.0f, 0.0f), 100.0f, -1,
+                                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                                    false, results.data(), results.size());
         }
     benchmark::DoNotOptimize(hits);
 }
@@ -260,29 +277,13 @@ void LoadFloor()
         static_cast<NavMeshAreas*>(Object::Produce(NavMeshAreas::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     areas->Reset();
     SetManagerPtrInContext(ManagerContext::kNavMeshAreas, areas);
-    NavMeshParams params;
-    params.tileSize = 16.0f;
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.4f;
-    params.cellSize = 0.25f;
+    navmeshtiles::AssetDescription floor;
+    floor.tilesX = floor.tilesZ = 4;
+    floor.tile.holes = {{3, 3}, {4, 4}};
     auto* data =
         static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     data->SetName("floor");
-    data->SetNavMeshParams(params);
-    for (int tz = 0; tz < 4; ++tz)
-        for (int tx = 0; tx < 4; ++tx)
-        {
-            navmeshtiles::TileDescription tile;
-            tile.tileX = tx;
-            tile.tileY = tz;
-            tile.gridX = tile.gridZ = 8;
-            tile.holes.push_back({3, 3});
-            tile.holes.push_back({4, 4});
-            NavMeshTileData blob;
-            blob.m_MeshData = navmeshtiles::BuildTileBlob(tile);
-            data->GetNavMeshTiles().push_back(std::move(blob));
-        }
+    navmeshtiles::FillNavMeshData(floor, *data);
     GetNavMeshManager().LoadData(data);
 }
 
@@ -330,6 +331,7 @@ BENCHMARK(RaycastThroughFace)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RaycastEngineQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RaycastRawBox2D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RaycastNonAllocThroughFace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RaycastNonAllocEngineQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RaycastNonAllocRawBox2D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetGetHeightsThroughFace)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetDelayLodGetHeightsThroughFace)->Unit(benchmark::kMicrosecond);
@@ -343,14 +345,11 @@ int main(int argc, char** argv)
     // keeps its hits in the temporary allocator.
     RuntimeInitialize();
     RegisterModule_AI();
-    StartPhysics2DWorld().AwakeFromLoad(kDefaultAwakeFromLoad);
-    RegisterScriptingApiClasses();
-    mono_thread_attach(mono_domain_get());
-    HeadlessUI::InstallScriptingManager();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPhysics2DBenchmarks(argc, argv, nullptr,
+                                  []
+                                  {
+                                      RegisterScriptingApiClasses();
+                                      mono_thread_attach(mono_domain_get());
+                                      HeadlessUI::InstallScriptingManager();
+                                  });
 }

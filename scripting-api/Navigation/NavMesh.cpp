@@ -5,6 +5,7 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/FaceInternalCalls.h"
 
 #include <cmath>
 #include <string>
@@ -194,5 +195,20 @@ void NavMesh::set_pathfindingIterationsPerFrame(int value)
 {
     if (NavMeshManager* manager = GetNavMeshManagerPtr())
         manager->SetPathfindingIterationsPerFrame(value);
+}
+void NavMesh::Register()
+{
+    FaceCalls("OrvaneEngine.NavMesh")
+        .Static<&NavMesh::Raycast>("INTERNAL_CALL_Raycast")
+        .Static<&NavMesh::FindClosestEdge>("INTERNAL_CALL_FindClosestEdge")
+        .Static<&NavMesh::SamplePosition>("INTERNAL_CALL_SamplePosition")
+        .Static<&NavMesh::SetAreaCost>("SetAreaCost")
+        .Static<&NavMesh::GetAreaCost>("GetAreaCost")
+        .Static<&NavMesh::CalculateTriangulation>("TriangulateInternal")
+        .Static<&NavMesh::Triangulate>("Triangulate")
+        .Static<&NavMesh::get_avoidancePredictionTime>("GetAvoidancePredictionTime")
+        .Static<&NavMesh::set_avoidancePredictionTime>("SetAvoidancePredictionTime")
+        .Static<&NavMesh::get_pathfindingIterationsPerFrame>("GetPathfindingIterationsPerFrame")
+        .Static<&NavMesh::set_pathfindingIterationsPerFrame>("SetPathfindingIterationsPerFrame");
 }
 } // namespace OrvaneEngine

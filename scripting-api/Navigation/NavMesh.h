@@ -56,5 +56,7 @@ public:
     static void set_avoidancePredictionTime(float value);
     static int get_pathfindingIterationsPerFrame();
     static void set_pathfindingIterationsPerFrame(int value);
+
+    static void Register();
 };
 } // namespace OrvaneEngine

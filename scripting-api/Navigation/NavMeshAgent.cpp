@@ -5,6 +5,7 @@
 #include "Runtime/AI/Internal/NavMeshPath.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Navigation/NavMesh.h"
 #include "scripting-api/RendererFaceSupport.h"
 
@@ -318,5 +319,70 @@ void NavMeshAgentRef::Register()
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "NavMeshAgent").Parent(EngineClass("Behaviour"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    NavMesh::Register();
+    FaceCalls("OrvaneEngine.NavMeshAgent")
+        .Bind<&NavMeshAgentRef::get_destination>("INTERNAL_get_destination")
+        .Bind<&NavMeshAgentRef::set_destination>("set_destination")
+        .Bind<&NavMeshAgentRef::SetDestination>("INTERNAL_CALL_SetDestination")
+        .Bind<&NavMeshAgentRef::Warp>("INTERNAL_CALL_Warp")
+        .Bind<&NavMeshAgentRef::get_stoppingDistance>("get_stoppingDistance")
+        .Bind<&NavMeshAgentRef::set_stoppingDistance>("set_stoppingDistance")
+        .Bind<&NavMeshAgentRef::get_speed>("get_speed")
+        .Bind<&NavMeshAgentRef::set_speed>("set_speed")
+        .Bind<&NavMeshAgentRef::get_remainingDistance>("get_remainingDistance")
+        .Bind<&NavMeshAgentRef::get_hasPath>("get_hasPath")
+        .Bind<&NavMeshAgentRef::get_pathPending>("get_pathPending")
+        .Bind<&NavMeshAgentRef::get_velocity>("INTERNAL_get_velocity")
+        .Bind<static_cast<void (NavMeshAgentRef::*)() const>(&NavMeshAgentRef::Stop)>("StopInternal")
+        .Bind<&NavMeshAgentRef::Resume>("Resume")
+        .Bind<&NavMeshAgentRef::ResetPath>("ResetPath")
+        .Bind<&NavMeshAgentRef::SetPath>("SetPath")
+        .Bind<&NavMeshAgentRef::get_baseOffset>("get_baseOffset")
+        .Bind<&NavMeshAgentRef::set_baseOffset>("set_baseOffset")
+        .Bind<&NavMeshAgentRef::get_angularSpeed>("get_angularSpeed")
+        .Bind<&NavMeshAgentRef::set_angularSpeed>("set_angularSpeed")
+        .Bind<&NavMeshAgentRef::get_acceleration>("get_acceleration")
+        .Bind<&NavMeshAgentRef::set_acceleration>("set_acceleration")
+        .Bind<&NavMeshAgentRef::get_radius>("get_radius")
+        .Bind<&NavMeshAgentRef::set_radius>("set_radius")
+        .Bind<&NavMeshAgentRef::get_height>("get_height")
+        .Bind<&NavMeshAgentRef::set_height>("set_height")
+        .Bind<&NavMeshAgentRef::get_autoTraverseOffMeshLink>("get_autoTraverseOffMeshLink")
+        .Bind<&NavMeshAgentRef::set_autoTraverseOffMeshLink>("set_autoTraverseOffMeshLink")
+        .Bind<&NavMeshAgentRef::get_autoBraking>("get_autoBraking")
+        .Bind<&NavMeshAgentRef::set_autoBraking>("set_autoBraking")
+        .Bind<&NavMeshAgentRef::get_autoRepath>("get_autoRepath")
+        .Bind<&NavMeshAgentRef::set_autoRepath>("set_autoRepath")
+        .Bind<&NavMeshAgentRef::get_updatePosition>("get_updatePosition")
+        .Bind<&NavMeshAgentRef::set_updatePosition>("set_updatePosition")
+        .Bind<&NavMeshAgentRef::get_updateRotation>("get_updateRotation")
+        .Bind<&NavMeshAgentRef::set_updateRotation>("set_updateRotation")
+        .Bind<&NavMeshAgentRef::get_areaMask>("get_areaMask")
+        .Bind<&NavMeshAgentRef::set_areaMask>("set_areaMask")
+        .Bind<&NavMeshAgentRef::get_obstacleAvoidanceType>("get_obstacleAvoidanceType")
+        .Bind<&NavMeshAgentRef::set_obstacleAvoidanceType>("set_obstacleAvoidanceType")
+        .Bind<&NavMeshAgentRef::get_avoidancePriority>("get_avoidancePriority")
+        .Bind<&NavMeshAgentRef::set_avoidancePriority>("set_avoidancePriority")
+        .Bind<&NavMeshAgentRef::set_velocity>("INTERNAL_set_velocity")
+        .Bind<&NavMeshAgentRef::get_nextPosition>("INTERNAL_get_nextPosition")
+        .Bind<&NavMeshAgentRef::set_nextPosition>("INTERNAL_set_nextPosition")
+        .Bind<&NavMeshAgentRef::get_steeringTarget>("INTERNAL_get_steeringTarget")
+        .Bind<&NavMeshAgentRef::get_desiredVelocity>("INTERNAL_get_desiredVelocity")
+        .Bind<&NavMeshAgentRef::get_pathEndPosition>("INTERNAL_get_pathEndPosition")
+        .Bind<&NavMeshAgentRef::get_isOnOffMeshLink>("get_isOnOffMeshLink")
+        .Bind<&NavMeshAgentRef::get_isPathStale>("get_isPathStale")
+        .Bind<&NavMeshAgentRef::get_pathStatus>("get_pathStatus")
+        .Bind<&NavMeshAgentRef::Move>("INTERNAL_CALL_Move")
+        .Bind<&NavMeshAgentRef::CompleteOffMeshLink>("CompleteOffMeshLink")
+        .Bind<&NavMeshAgentRef::ActivateCurrentOffMeshLink>("ActivateCurrentOffMeshLink")
+        .Bind<&NavMeshAgentRef::get_currentOffMeshLinkData>("GetCurrentOffMeshLinkDataInternal")
+        .Bind<&NavMeshAgentRef::get_nextOffMeshLinkData>("GetNextOffMeshLinkDataInternal")
+        .Bind<&NavMeshAgentRef::Raycast>("INTERNAL_CALL_Raycast")
+        .Bind<&NavMeshAgentRef::FindClosestEdge>("FindClosestEdge")
+        .Bind<&NavMeshAgentRef::SamplePathPosition>("SamplePathPosition")
+        .Bind<&NavMeshAgentRef::SetAreaCost>("SetAreaCost")
+        .Bind<&NavMeshAgentRef::GetAreaCost>("GetAreaCost")
+        .Bind<&NavMeshAgentRef::SetLayerCost>("SetLayerCost")
+        .Bind<&NavMeshAgentRef::GetLayerCost>("GetLayerCost");
 }
 } // namespace OrvaneEngine

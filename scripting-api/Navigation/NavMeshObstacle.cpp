@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 #include <cmath>
@@ -167,5 +168,27 @@ void NavMeshObstacleRef::Register()
         EngineClassBuilder("OrvaneEngine", "NavMeshObstacle").Parent(EngineClass("Behaviour"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.NavMeshObstacle")
+        .Bind<&NavMeshObstacleRef::get_height>("get_height")
+        .Bind<&NavMeshObstacleRef::set_height>("set_height")
+        .Bind<&NavMeshObstacleRef::get_radius>("get_radius")
+        .Bind<&NavMeshObstacleRef::set_radius>("set_radius")
+        .Bind<&NavMeshObstacleRef::get_carvingMoveThreshold>("get_carvingMoveThreshold")
+        .Bind<&NavMeshObstacleRef::set_carvingMoveThreshold>("set_carvingMoveThreshold")
+        .Bind<&NavMeshObstacleRef::get_carvingTimeToStationary>("get_carvingTimeToStationary")
+        .Bind<&NavMeshObstacleRef::set_carvingTimeToStationary>("set_carvingTimeToStationary")
+        .Bind<&NavMeshObstacleRef::get_carving>("get_carving")
+        .Bind<&NavMeshObstacleRef::set_carving>("set_carving")
+        .Bind<&NavMeshObstacleRef::get_carveOnlyStationary>("get_carveOnlyStationary")
+        .Bind<&NavMeshObstacleRef::set_carveOnlyStationary>("set_carveOnlyStationary")
+        .Bind<&NavMeshObstacleRef::get_shape>("get_shape")
+        .Bind<&NavMeshObstacleRef::set_shape>("set_shape")
+        .Bind<&NavMeshObstacleRef::get_velocity>("INTERNAL_get_velocity")
+        .Bind<&NavMeshObstacleRef::set_velocity>("INTERNAL_set_velocity")
+        .Bind<&NavMeshObstacleRef::get_center>("INTERNAL_get_center")
+        .Bind<&NavMeshObstacleRef::set_center>("INTERNAL_set_center")
+        .Bind<&NavMeshObstacleRef::get_size>("INTERNAL_get_size")
+        .Bind<&NavMeshObstacleRef::set_size>("INTERNAL_set_size")
+        .Bind<&NavMeshObstacleRef::FitExtents>("FitExtents");
 }
 } // namespace OrvaneEngine

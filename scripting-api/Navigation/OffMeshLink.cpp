@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace OrvaneEngine
@@ -115,5 +116,26 @@ void OffMeshLinkRef::Register()
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "OffMeshLink").Parent(EngineClass("Behaviour"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.OffMeshLink")
+        .Bind<&OffMeshLinkRef::get_activated>("get_activated")
+        .Bind<&OffMeshLinkRef::set_activated>("set_activated")
+        .Bind<&OffMeshLinkRef::get_biDirectional>("get_biDirectional")
+        .Bind<&OffMeshLinkRef::set_biDirectional>("set_biDirectional")
+        .Bind<&OffMeshLinkRef::get_autoUpdatePositions>("get_autoUpdatePositions")
+        .Bind<&OffMeshLinkRef::set_autoUpdatePositions>("set_autoUpdatePositions")
+        .Bind<&OffMeshLinkRef::get_occupied>("get_occupied")
+        .Bind<&OffMeshLinkRef::get_costOverride>("get_costOverride")
+        .Bind<&OffMeshLinkRef::set_costOverride>("set_costOverride")
+        .Bind<&OffMeshLinkRef::get_area>("get_area")
+        .Bind<&OffMeshLinkRef::set_area>("set_area")
+        .Bind<&OffMeshLinkRef::get_navMeshLayer>("get_navMeshLayer")
+        .Bind<&OffMeshLinkRef::set_navMeshLayer>("set_navMeshLayer")
+        .Bind<&OffMeshLinkRef::get_startTransform>("get_startTransform")
+        .Bind<&OffMeshLinkRef::set_startTransform>("set_startTransform")
+        .Bind<&OffMeshLinkRef::get_endTransform>("get_endTransform")
+        .Bind<&OffMeshLinkRef::set_endTransform>("set_endTransform")
+        .Bind<&OffMeshLinkRef::UpdatePositions>("UpdatePositions");
+    FaceCalls("OrvaneEngine.OffMeshLinkData")
+        .Static<&OffMeshLinkData::GetOffMeshLinkInternal>("GetOffMeshLinkInternal");
 }
 } // namespace OrvaneEngine

@@ -10,9 +10,11 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 #include "scripting-api/RendererFaceSupport.h"
 
@@ -401,5 +403,14 @@ void Collider2DRef::Register()
         .Parent(EngineClass("Object"))
         .Sealed()
         .CppType<PhysicsMaterial2D>();
+    FaceCalls("OrvaneEngine.PolygonCollider2D")
+        .Bind<&PolygonCollider2DRef::get_points>("get_points")
+        .Bind<&PolygonCollider2DRef::set_points>("set_points")
+        .Bind<&PolygonCollider2DRef::get_pathCount>("get_pathCount")
+        .Bind<&PolygonCollider2DRef::set_pathCount>("set_pathCount")
+        .Bind<&PolygonCollider2DRef::GetTotalPointCount>("GetTotalPointCount")
+        .Bind<&PolygonCollider2DRef::GetPath>("GetPath")
+        .Bind<&PolygonCollider2DRef::SetPath>("SetPath")
+        .Bind<&PolygonCollider2DRef::CreatePrimitive>("INTERNAL_CALL_CreatePrimitive");
 }
 } // namespace OrvaneEngine

@@ -6,6 +6,7 @@
 #include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/SurfaceEffector2D.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Physics2D/FaceProperties2D.h"
 
 namespace OrvaneEngine
@@ -92,10 +93,8 @@ ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, density, G
 ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, linearDrag, GetLinearDrag, SetLinearDrag)
 ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, angularDrag, GetAngularDrag, SetAngularDrag)
 ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, flowAngle, GetFlowAngle, SetFlowAngle)
-ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, flowMagnitude, GetFlowMagnitude,
-                    SetFlowMagnitude)
-ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, flowVariation, GetFlowVariation,
-                    SetFlowVariation)
+ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, flowMagnitude, GetFlowMagnitude, SetFlowMagnitude)
+ORVANE_FACE2D_VALUE(BuoyancyEffector2DRef, BuoyancyEffector2D, float, flowVariation, GetFlowVariation, SetFlowVariation)
 
 // ---- PointEffector2D ----
 ORVANE_FACE2D_VALUE(PointEffector2DRef, PointEffector2D, float, forceMagnitude, GetForceMagnitude, SetForceMagnitude)
@@ -140,8 +139,7 @@ ORVANE_FACE2D_VALUE(PlatformEffector2DRef, PlatformEffector2D, bool, useOneWayGr
                     SetUseOneWayGrouping)
 ORVANE_FACE2D_VALUE(PlatformEffector2DRef, PlatformEffector2D, bool, useSideFriction, GetUseSideFriction,
                     SetUseSideFriction)
-ORVANE_FACE2D_VALUE(PlatformEffector2DRef, PlatformEffector2D, bool, useSideBounce, GetUseSideBounce,
-                    SetUseSideBounce)
+ORVANE_FACE2D_VALUE(PlatformEffector2DRef, PlatformEffector2D, bool, useSideBounce, GetUseSideBounce, SetUseSideBounce)
 ORVANE_FACE2D_VALUE(PlatformEffector2DRef, PlatformEffector2D, float, surfaceArc, GetSurfaceArc, SetSurfaceArc)
 ORVANE_FACE2D_VALUE(PlatformEffector2DRef, PlatformEffector2D, float, sideArc, GetSideArc, SetSideArc)
 
@@ -167,5 +165,93 @@ void Effector2DRef::Register()
         {"PlatformEffector2D", "Effector2D", true},
         {"SurfaceEffector2D", "Effector2D", true},
     });
+    FaceCalls("OrvaneEngine.ConstantForce2D")
+        .Bind<&ConstantForce2DRef::get_force>("INTERNAL_get_force")
+        .Bind<&ConstantForce2DRef::set_force>("INTERNAL_set_force")
+        .Bind<&ConstantForce2DRef::get_relativeForce>("INTERNAL_get_relativeForce")
+        .Bind<&ConstantForce2DRef::set_relativeForce>("INTERNAL_set_relativeForce")
+        .Bind<&ConstantForce2DRef::get_torque>("get_torque")
+        .Bind<&ConstantForce2DRef::set_torque>("set_torque");
+    FaceCalls("OrvaneEngine.Effector2D")
+        .Bind<&Effector2DRef::get_useColliderMask>("get_useColliderMask")
+        .Bind<&Effector2DRef::set_useColliderMask>("set_useColliderMask")
+        .Bind<&Effector2DRef::get_colliderMask>("get_colliderMask")
+        .Bind<&Effector2DRef::set_colliderMask>("set_colliderMask")
+        .Bind<&Effector2DRef::get_requiresCollider>("get_requiresCollider")
+        .Bind<&Effector2DRef::get_designedForTrigger>("get_designedForTrigger")
+        .Bind<&Effector2DRef::get_designedForNonTrigger>("get_designedForNonTrigger");
+    FaceCalls("OrvaneEngine.AreaEffector2D")
+        .Bind<&AreaEffector2DRef::get_forceAngle>("get_forceAngle")
+        .Bind<&AreaEffector2DRef::set_forceAngle>("set_forceAngle")
+        .Bind<&AreaEffector2DRef::get_useGlobalAngle>("get_useGlobalAngle")
+        .Bind<&AreaEffector2DRef::set_useGlobalAngle>("set_useGlobalAngle")
+        .Bind<&AreaEffector2DRef::get_forceMagnitude>("get_forceMagnitude")
+        .Bind<&AreaEffector2DRef::set_forceMagnitude>("set_forceMagnitude")
+        .Bind<&AreaEffector2DRef::get_forceVariation>("get_forceVariation")
+        .Bind<&AreaEffector2DRef::set_forceVariation>("set_forceVariation")
+        .Bind<&AreaEffector2DRef::get_drag>("get_drag")
+        .Bind<&AreaEffector2DRef::set_drag>("set_drag")
+        .Bind<&AreaEffector2DRef::get_angularDrag>("get_angularDrag")
+        .Bind<&AreaEffector2DRef::set_angularDrag>("set_angularDrag")
+        .Bind<&AreaEffector2DRef::get_forceTarget>("get_forceTarget")
+        .Bind<&AreaEffector2DRef::set_forceTarget>("set_forceTarget");
+    FaceCalls("OrvaneEngine.BuoyancyEffector2D")
+        .Bind<&BuoyancyEffector2DRef::get_surfaceLevel>("get_surfaceLevel")
+        .Bind<&BuoyancyEffector2DRef::set_surfaceLevel>("set_surfaceLevel")
+        .Bind<&BuoyancyEffector2DRef::get_density>("get_density")
+        .Bind<&BuoyancyEffector2DRef::set_density>("set_density")
+        .Bind<&BuoyancyEffector2DRef::get_linearDrag>("get_linearDrag")
+        .Bind<&BuoyancyEffector2DRef::set_linearDrag>("set_linearDrag")
+        .Bind<&BuoyancyEffector2DRef::get_angularDrag>("get_angularDrag")
+        .Bind<&BuoyancyEffector2DRef::set_angularDrag>("set_angularDrag")
+        .Bind<&BuoyancyEffector2DRef::get_flowAngle>("get_flowAngle")
+        .Bind<&BuoyancyEffector2DRef::set_flowAngle>("set_flowAngle")
+        .Bind<&BuoyancyEffector2DRef::get_flowMagnitude>("get_flowMagnitude")
+        .Bind<&BuoyancyEffector2DRef::set_flowMagnitude>("set_flowMagnitude")
+        .Bind<&BuoyancyEffector2DRef::get_flowVariation>("get_flowVariation")
+        .Bind<&BuoyancyEffector2DRef::set_flowVariation>("set_flowVariation");
+    FaceCalls("OrvaneEngine.PointEffector2D")
+        .Bind<&PointEffector2DRef::get_forceMagnitude>("get_forceMagnitude")
+        .Bind<&PointEffector2DRef::set_forceMagnitude>("set_forceMagnitude")
+        .Bind<&PointEffector2DRef::get_forceVariation>("get_forceVariation")
+        .Bind<&PointEffector2DRef::set_forceVariation>("set_forceVariation")
+        .Bind<&PointEffector2DRef::get_distanceScale>("get_distanceScale")
+        .Bind<&PointEffector2DRef::set_distanceScale>("set_distanceScale")
+        .Bind<&PointEffector2DRef::get_drag>("get_drag")
+        .Bind<&PointEffector2DRef::set_drag>("set_drag")
+        .Bind<&PointEffector2DRef::get_angularDrag>("get_angularDrag")
+        .Bind<&PointEffector2DRef::set_angularDrag>("set_angularDrag")
+        .Bind<&PointEffector2DRef::get_forceSource>("get_forceSource")
+        .Bind<&PointEffector2DRef::set_forceSource>("set_forceSource")
+        .Bind<&PointEffector2DRef::get_forceTarget>("get_forceTarget")
+        .Bind<&PointEffector2DRef::set_forceTarget>("set_forceTarget")
+        .Bind<&PointEffector2DRef::get_forceMode>("get_forceMode")
+        .Bind<&PointEffector2DRef::set_forceMode>("set_forceMode");
+    FaceCalls("OrvaneEngine.PlatformEffector2D")
+        .Bind<&PlatformEffector2DRef::get_useOneWay>("get_useOneWay")
+        .Bind<&PlatformEffector2DRef::set_useOneWay>("set_useOneWay")
+        .Bind<&PlatformEffector2DRef::get_useOneWayGrouping>("get_useOneWayGrouping")
+        .Bind<&PlatformEffector2DRef::set_useOneWayGrouping>("set_useOneWayGrouping")
+        .Bind<&PlatformEffector2DRef::get_useSideFriction>("get_useSideFriction")
+        .Bind<&PlatformEffector2DRef::set_useSideFriction>("set_useSideFriction")
+        .Bind<&PlatformEffector2DRef::get_useSideBounce>("get_useSideBounce")
+        .Bind<&PlatformEffector2DRef::set_useSideBounce>("set_useSideBounce")
+        .Bind<&PlatformEffector2DRef::get_surfaceArc>("get_surfaceArc")
+        .Bind<&PlatformEffector2DRef::set_surfaceArc>("set_surfaceArc")
+        .Bind<&PlatformEffector2DRef::get_sideArc>("get_sideArc")
+        .Bind<&PlatformEffector2DRef::set_sideArc>("set_sideArc");
+    FaceCalls("OrvaneEngine.SurfaceEffector2D")
+        .Bind<&SurfaceEffector2DRef::get_speed>("get_speed")
+        .Bind<&SurfaceEffector2DRef::set_speed>("set_speed")
+        .Bind<&SurfaceEffector2DRef::get_speedVariation>("get_speedVariation")
+        .Bind<&SurfaceEffector2DRef::set_speedVariation>("set_speedVariation")
+        .Bind<&SurfaceEffector2DRef::get_forceScale>("get_forceScale")
+        .Bind<&SurfaceEffector2DRef::set_forceScale>("set_forceScale")
+        .Bind<&SurfaceEffector2DRef::get_useContactForce>("get_useContactForce")
+        .Bind<&SurfaceEffector2DRef::set_useContactForce>("set_useContactForce")
+        .Bind<&SurfaceEffector2DRef::get_useFriction>("get_useFriction")
+        .Bind<&SurfaceEffector2DRef::set_useFriction>("set_useFriction")
+        .Bind<&SurfaceEffector2DRef::get_useBounce>("get_useBounce")
+        .Bind<&SurfaceEffector2DRef::set_useBounce>("set_useBounce");
 }
 } // namespace OrvaneEngine

@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/TargetJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Physics2D/FaceProperties2D.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 #include "scripting-api/Time.h"
@@ -102,19 +103,18 @@ float Joint2DRef::GetReactionTorque(float timeStep) const
 ORVANE_FACE2D_VECTOR(AnchoredJoint2DRef, AnchoredJoint2D, anchor, GetAnchor, SetAnchor)
 ORVANE_FACE2D_VECTOR(AnchoredJoint2DRef, AnchoredJoint2D, connectedAnchor, GetConnectedAnchor, SetConnectedAnchor)
 ORVANE_FACE2D_VALUE(AnchoredJoint2DRef, AnchoredJoint2D, bool, autoConfigureConnectedAnchor,
-                     GetAutoConfigureConnectedAnchor, SetAutoConfigureConnectedAnchor)
+                    GetAutoConfigureConnectedAnchor, SetAutoConfigureConnectedAnchor)
 
 // ---- SpringJoint2D, DistanceJoint2D, FrictionJoint2D ----
 ORVANE_FACE2D_VALUE(SpringJoint2DRef, SpringJoint2D, float, distance, GetDistance, SetDistance)
 ORVANE_FACE2D_VALUE(SpringJoint2DRef, SpringJoint2D, float, dampingRatio, GetDampingRatio, SetDampingRatio)
 ORVANE_FACE2D_VALUE(SpringJoint2DRef, SpringJoint2D, float, frequency, GetFrequency, SetFrequency)
 ORVANE_FACE2D_VALUE(SpringJoint2DRef, SpringJoint2D, bool, autoConfigureDistance, GetAutoConfigureDistance,
-                     SetAutoConfigureDistance)
+                    SetAutoConfigureDistance)
 ORVANE_FACE2D_VALUE(DistanceJoint2DRef, DistanceJoint2D, float, distance, GetDistance, SetDistance)
 ORVANE_FACE2D_VALUE(DistanceJoint2DRef, DistanceJoint2D, bool, autoConfigureDistance, GetAutoConfigureDistance,
-                     SetAutoConfigureDistance)
-ORVANE_FACE2D_VALUE(DistanceJoint2DRef, DistanceJoint2D, bool, maxDistanceOnly, GetMaxDistanceOnly,
-                     SetMaxDistanceOnly)
+                    SetAutoConfigureDistance)
+ORVANE_FACE2D_VALUE(DistanceJoint2DRef, DistanceJoint2D, bool, maxDistanceOnly, GetMaxDistanceOnly, SetMaxDistanceOnly)
 ORVANE_FACE2D_VALUE(FrictionJoint2DRef, FrictionJoint2D, float, maxForce, GetMaxForce, SetMaxForce)
 ORVANE_FACE2D_VALUE(FrictionJoint2DRef, FrictionJoint2D, float, maxTorque, GetMaxTorque, SetMaxTorque)
 
@@ -183,7 +183,7 @@ float HingeJoint2DRef::GetMotorTorque(float timeStep) const
 // ---- SliderJoint2D ----
 ORVANE_FACE2D_VALUE(SliderJoint2DRef, SliderJoint2D, float, angle, GetAngle, SetAngle)
 ORVANE_FACE2D_VALUE(SliderJoint2DRef, SliderJoint2D, bool, autoConfigureAngle, GetAutoConfigureAngle,
-                     SetAutoConfigureAngle)
+                    SetAutoConfigureAngle)
 ORVANE_FACE2D_VALUE(SliderJoint2DRef, SliderJoint2D, bool, useMotor, GetUseMotor, SetUseMotor)
 ORVANE_FACE2D_VALUE(SliderJoint2DRef, SliderJoint2D, bool, useLimits, GetUseLimits, SetUseLimits)
 
@@ -310,11 +310,10 @@ float WheelJoint2DRef::GetMotorTorque(float timeStep) const
 // ---- RelativeJoint2D ----
 ORVANE_FACE2D_VALUE(RelativeJoint2DRef, RelativeJoint2D, float, maxForce, GetMaxForce, SetMaxForce)
 ORVANE_FACE2D_VALUE(RelativeJoint2DRef, RelativeJoint2D, float, maxTorque, GetMaxTorque, SetMaxTorque)
-ORVANE_FACE2D_VALUE(RelativeJoint2DRef, RelativeJoint2D, float, correctionScale, GetCorrectionScale,
-                     SetCorrectionScale)
+ORVANE_FACE2D_VALUE(RelativeJoint2DRef, RelativeJoint2D, float, correctionScale, GetCorrectionScale, SetCorrectionScale)
 ORVANE_FACE2D_VALUE(RelativeJoint2DRef, RelativeJoint2D, float, angularOffset, GetAngularOffset, SetAngularOffset)
 ORVANE_FACE2D_VALUE(RelativeJoint2DRef, RelativeJoint2D, bool, autoConfigureOffset, GetAutoConfigureOffset,
-                     SetAutoConfigureOffset)
+                    SetAutoConfigureOffset)
 ORVANE_FACE2D_VECTOR(RelativeJoint2DRef, RelativeJoint2D, linearOffset, GetLinearOffset, SetLinearOffset)
 
 Vector2 RelativeJoint2DRef::get_target() const
@@ -329,7 +328,7 @@ ORVANE_FACE2D_VALUE(TargetJoint2DRef, TargetJoint2D, float, frequency, GetFreque
 ORVANE_FACE2D_VECTOR(TargetJoint2DRef, TargetJoint2D, anchor, GetAnchor, SetAnchor)
 ORVANE_FACE2D_VECTOR(TargetJoint2DRef, TargetJoint2D, target, GetTarget, SetTarget)
 ORVANE_FACE2D_VALUE(TargetJoint2DRef, TargetJoint2D, bool, autoConfigureTarget, GetAutoConfigureTarget,
-                     SetAutoConfigureTarget)
+                    SetAutoConfigureTarget)
 
 void Joint2DRef::Register()
 {
@@ -346,5 +345,119 @@ void Joint2DRef::Register()
         {"RelativeJoint2D", "Joint2D", true},
         {"TargetJoint2D", "Joint2D", true},
     });
+    FaceCalls("OrvaneEngine.Joint2D")
+        .Bind<&Joint2DRef::get_connectedBody>("get_connectedBody")
+        .Bind<&Joint2DRef::set_connectedBody>("set_connectedBody")
+        .Bind<&Joint2DRef::get_enableCollision>("get_enableCollision")
+        .Bind<&Joint2DRef::set_enableCollision>("set_enableCollision")
+        .Bind<&Joint2DRef::get_breakForce>("get_breakForce")
+        .Bind<&Joint2DRef::set_breakForce>("set_breakForce")
+        .Bind<&Joint2DRef::get_breakTorque>("get_breakTorque")
+        .Bind<&Joint2DRef::set_breakTorque>("set_breakTorque")
+        .Bind<&Joint2DRef::GetReactionForce>("Joint2D_CUSTOM_INTERNAL_GetReactionForce")
+        .Bind<&Joint2DRef::GetReactionTorque>("INTERNAL_CALL_GetReactionTorque");
+    FaceCalls("OrvaneEngine.AnchoredJoint2D")
+        .Bind<&AnchoredJoint2DRef::get_anchor>("INTERNAL_get_anchor")
+        .Bind<&AnchoredJoint2DRef::set_anchor>("INTERNAL_set_anchor")
+        .Bind<&AnchoredJoint2DRef::get_connectedAnchor>("INTERNAL_get_connectedAnchor")
+        .Bind<&AnchoredJoint2DRef::set_connectedAnchor>("INTERNAL_set_connectedAnchor")
+        .Bind<&AnchoredJoint2DRef::get_autoConfigureConnectedAnchor>("get_autoConfigureConnectedAnchor")
+        .Bind<&AnchoredJoint2DRef::set_autoConfigureConnectedAnchor>("set_autoConfigureConnectedAnchor");
+    FaceCalls("OrvaneEngine.SpringJoint2D")
+        .Bind<&SpringJoint2DRef::get_distance>("get_distance")
+        .Bind<&SpringJoint2DRef::set_distance>("set_distance")
+        .Bind<&SpringJoint2DRef::get_dampingRatio>("get_dampingRatio")
+        .Bind<&SpringJoint2DRef::set_dampingRatio>("set_dampingRatio")
+        .Bind<&SpringJoint2DRef::get_frequency>("get_frequency")
+        .Bind<&SpringJoint2DRef::set_frequency>("set_frequency")
+        .Bind<&SpringJoint2DRef::get_autoConfigureDistance>("get_autoConfigureDistance")
+        .Bind<&SpringJoint2DRef::set_autoConfigureDistance>("set_autoConfigureDistance");
+    FaceCalls("OrvaneEngine.DistanceJoint2D")
+        .Bind<&DistanceJoint2DRef::get_distance>("get_distance")
+        .Bind<&DistanceJoint2DRef::set_distance>("set_distance")
+        .Bind<&DistanceJoint2DRef::get_autoConfigureDistance>("get_autoConfigureDistance")
+        .Bind<&DistanceJoint2DRef::set_autoConfigureDistance>("set_autoConfigureDistance")
+        .Bind<&DistanceJoint2DRef::get_maxDistanceOnly>("get_maxDistanceOnly")
+        .Bind<&DistanceJoint2DRef::set_maxDistanceOnly>("set_maxDistanceOnly");
+    FaceCalls("OrvaneEngine.FrictionJoint2D")
+        .Bind<&FrictionJoint2DRef::get_maxForce>("get_maxForce")
+        .Bind<&FrictionJoint2DRef::set_maxForce>("set_maxForce")
+        .Bind<&FrictionJoint2DRef::get_maxTorque>("get_maxTorque")
+        .Bind<&FrictionJoint2DRef::set_maxTorque>("set_maxTorque");
+    FaceCalls("OrvaneEngine.HingeJoint2D")
+        .Bind<&HingeJoint2DRef::get_useMotor>("get_useMotor")
+        .Bind<&HingeJoint2DRef::set_useMotor>("set_useMotor")
+        .Bind<&HingeJoint2DRef::get_useLimits>("get_useLimits")
+        .Bind<&HingeJoint2DRef::set_useLimits>("set_useLimits")
+        .Bind<&HingeJoint2DRef::get_motor>("INTERNAL_get_motor")
+        .Bind<&HingeJoint2DRef::set_motor>("INTERNAL_set_motor")
+        .Bind<&HingeJoint2DRef::get_limits>("INTERNAL_get_limits")
+        .Bind<&HingeJoint2DRef::set_limits>("INTERNAL_set_limits")
+        .Bind<&HingeJoint2DRef::get_limitState>("get_limitState")
+        .Bind<&HingeJoint2DRef::get_referenceAngle>("get_referenceAngle")
+        .Bind<&HingeJoint2DRef::get_jointAngle>("get_jointAngle")
+        .Bind<&HingeJoint2DRef::get_jointSpeed>("get_jointSpeed")
+        .Bind<&HingeJoint2DRef::GetMotorTorque>("INTERNAL_CALL_GetMotorTorque");
+    FaceCalls("OrvaneEngine.SliderJoint2D")
+        .Bind<&SliderJoint2DRef::get_angle>("get_angle")
+        .Bind<&SliderJoint2DRef::set_angle>("set_angle")
+        .Bind<&SliderJoint2DRef::get_autoConfigureAngle>("get_autoConfigureAngle")
+        .Bind<&SliderJoint2DRef::set_autoConfigureAngle>("set_autoConfigureAngle")
+        .Bind<&SliderJoint2DRef::get_useMotor>("get_useMotor")
+        .Bind<&SliderJoint2DRef::set_useMotor>("set_useMotor")
+        .Bind<&SliderJoint2DRef::get_useLimits>("get_useLimits")
+        .Bind<&SliderJoint2DRef::set_useLimits>("set_useLimits")
+        .Bind<&SliderJoint2DRef::get_motor>("INTERNAL_get_motor")
+        .Bind<&SliderJoint2DRef::set_motor>("INTERNAL_set_motor")
+        .Bind<&SliderJoint2DRef::get_limits>("INTERNAL_get_limits")
+        .Bind<&SliderJoint2DRef::set_limits>("INTERNAL_set_limits")
+        .Bind<&SliderJoint2DRef::get_limitState>("get_limitState")
+        .Bind<&SliderJoint2DRef::get_referenceAngle>("get_referenceAngle")
+        .Bind<&SliderJoint2DRef::get_jointTranslation>("get_jointTranslation")
+        .Bind<&SliderJoint2DRef::get_jointSpeed>("get_jointSpeed")
+        .Bind<&SliderJoint2DRef::GetMotorForce>("INTERNAL_CALL_GetMotorForce");
+    FaceCalls("OrvaneEngine.FixedJoint2D")
+        .Bind<&FixedJoint2DRef::get_dampingRatio>("get_dampingRatio")
+        .Bind<&FixedJoint2DRef::set_dampingRatio>("set_dampingRatio")
+        .Bind<&FixedJoint2DRef::get_frequency>("get_frequency")
+        .Bind<&FixedJoint2DRef::set_frequency>("set_frequency")
+        .Bind<&FixedJoint2DRef::get_referenceAngle>("get_referenceAngle");
+    FaceCalls("OrvaneEngine.WheelJoint2D")
+        .Bind<&WheelJoint2DRef::get_suspension>("INTERNAL_get_suspension")
+        .Bind<&WheelJoint2DRef::set_suspension>("INTERNAL_set_suspension")
+        .Bind<&WheelJoint2DRef::get_useMotor>("get_useMotor")
+        .Bind<&WheelJoint2DRef::set_useMotor>("set_useMotor")
+        .Bind<&WheelJoint2DRef::get_motor>("INTERNAL_get_motor")
+        .Bind<&WheelJoint2DRef::set_motor>("INTERNAL_set_motor")
+        .Bind<&WheelJoint2DRef::get_jointTranslation>("get_jointTranslation")
+        .Bind<&WheelJoint2DRef::get_jointSpeed>("get_jointSpeed")
+        .Bind<&WheelJoint2DRef::GetMotorTorque>("INTERNAL_CALL_GetMotorTorque");
+    FaceCalls("OrvaneEngine.RelativeJoint2D")
+        .Bind<&RelativeJoint2DRef::get_maxForce>("get_maxForce")
+        .Bind<&RelativeJoint2DRef::set_maxForce>("set_maxForce")
+        .Bind<&RelativeJoint2DRef::get_maxTorque>("get_maxTorque")
+        .Bind<&RelativeJoint2DRef::set_maxTorque>("set_maxTorque")
+        .Bind<&RelativeJoint2DRef::get_correctionScale>("get_correctionScale")
+        .Bind<&RelativeJoint2DRef::set_correctionScale>("set_correctionScale")
+        .Bind<&RelativeJoint2DRef::get_angularOffset>("get_angularOffset")
+        .Bind<&RelativeJoint2DRef::set_angularOffset>("set_angularOffset")
+        .Bind<&RelativeJoint2DRef::get_autoConfigureOffset>("get_autoConfigureOffset")
+        .Bind<&RelativeJoint2DRef::set_autoConfigureOffset>("set_autoConfigureOffset")
+        .Bind<&RelativeJoint2DRef::get_linearOffset>("INTERNAL_get_linearOffset")
+        .Bind<&RelativeJoint2DRef::set_linearOffset>("INTERNAL_set_linearOffset")
+        .Bind<&RelativeJoint2DRef::get_target>("INTERNAL_get_target");
+    FaceCalls("OrvaneEngine.TargetJoint2D")
+        .Bind<&TargetJoint2DRef::get_maxForce>("get_maxForce")
+        .Bind<&TargetJoint2DRef::set_maxForce>("set_maxForce")
+        .Bind<&TargetJoint2DRef::get_dampingRatio>("get_dampingRatio")
+        .Bind<&TargetJoint2DRef::set_dampingRatio>("set_dampingRatio")
+        .Bind<&TargetJoint2DRef::get_frequency>("get_frequency")
+        .Bind<&TargetJoint2DRef::set_frequency>("set_frequency")
+        .Bind<&TargetJoint2DRef::get_anchor>("INTERNAL_get_anchor")
+        .Bind<&TargetJoint2DRef::set_anchor>("INTERNAL_set_anchor")
+        .Bind<&TargetJoint2DRef::get_target>("INTERNAL_get_target")
+        .Bind<&TargetJoint2DRef::set_target>("INTERNAL_set_target")
+        .Bind<&TargetJoint2DRef::get_autoConfigureTarget>("get_autoConfigureTarget")
+        .Bind<&TargetJoint2DRef::set_autoConfigureTarget>("set_autoConfigureTarget");
 }
 } // namespace OrvaneEngine

@@ -28,9 +28,9 @@ Vector2f EngineVector2(const Vector2& v)
 // ---- Argument checks, made before the engine is asked ----
 bool Refuse(const char* call, const char* argument)
 {
-    WarningString((std::string("Physics2D.") + call + ": the " + argument +
-                   " is not a finite number; the query was refused.")
-                      .c_str());
+    WarningString(
+        (std::string("Physics2D.") + call + ": the " + argument + " is not a finite number; the query was refused.")
+            .c_str());
     return false;
 }
 
@@ -118,7 +118,10 @@ int NonAllocHits(Physics2D::Hits* results, FixedForm query)
     Physics2DManager* manager = GetPhysicsManager2DPtr();
     if (capacity == 0 || manager == nullptr)
         return 0;
-    std::vector<::RaycastHit2D> found(capacity);
+    // The engine's hits, from the per-thread temporary allocator: a query is made many times a
+    // frame, and its list lives only until the script's records are filled.
+    dynamic_array<::RaycastHit2D> found(kMemTempAlloc);
+    found.resize_uninitialized(capacity);
     const size_t count = std::min(query(*manager, found.data(), capacity), capacity);
     for (size_t i = 0; i < count; ++i)
         (*results)[i] = RaycastHit2D::From(found[i]);
@@ -207,8 +210,14 @@ void CollectBodies(Transform& transform, std::vector<::Rigidbody2D*>& bodies, in
 } // namespace
 
 #define ORVANE_PHYSICS2D_TUNING(Name, Which)                                                                           \
-    float Physics2D::get_##Name() { return GetTuning(Physics2DSettings::Which); }                                     \
-    void Physics2D::set_##Name(float value) { SetTuning("set_" #Name, Physics2DSettings::Which, value); }
+    float Physics2D::get_##Name()                                                                                      \
+    {                                                                                                                  \
+        return GetTuning(Physics2DSettings::Which);                                                                    \
+    }                                                                                                                  \
+    void Physics2D::set_##Name(float value)                                                                            \
+    {                                                                                                                  \
+        SetTuning("set_" #Name, Physics2DSettings::Which, value);                                                      \
+    }
 
 ORVANE_PHYSICS2D_TUNING(velocityThreshold, kVelocityThreshold)
 ORVANE_PHYSICS2D_TUNING(maxLinearCorrection, kMaxLinearCorrection)
@@ -397,9 +406,9 @@ RaycastHit2D Physics2D::Linecast(const Vector2& start, const Vector2& end, int l
     if (!CheckVector("Linecast", "start", start) || !CheckVector("Linecast", "end", end) ||
         !CheckDepths("Linecast", minDepth, maxDepth))
         return RaycastHit2D();
-    return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.Linecast(EngineVector2(start), EngineVector2(end), layerMask, minDepth, maxDepth, false, r, c);
-    });
+    return SingleHit(
+        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+        { return m.Linecast(EngineVector2(start), EngineVector2(end), layerMask, minDepth, maxDepth, false, r, c); });
 }
 
 Physics2D::Hits Physics2D::LinecastAll(const Vector2& start, const Vector2& end, int layerMask, float minDepth,
@@ -408,20 +417,20 @@ Physics2D::Hits Physics2D::LinecastAll(const Vector2& start, const Vector2& end,
     if (!CheckVector("LinecastAll", "start", start) || !CheckVector("LinecastAll", "end", end) ||
         !CheckDepths("LinecastAll", minDepth, maxDepth))
         return Hits();
-    return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
-        return m.LinecastAll(EngineVector2(start), EngineVector2(end), layerMask, minDepth, maxDepth, false, r);
-    });
+    return AllHits(
+        [&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r)
+        { return m.LinecastAll(EngineVector2(start), EngineVector2(end), layerMask, minDepth, maxDepth, false, r); });
 }
 
-int Physics2D::LinecastNonAlloc(const Vector2& start, const Vector2& end, Hits* results, int layerMask,
-                                float minDepth, float maxDepth)
+int Physics2D::LinecastNonAlloc(const Vector2& start, const Vector2& end, Hits* results, int layerMask, float minDepth,
+                                float maxDepth)
 {
     if (!CheckVector("LinecastNonAlloc", "start", start) || !CheckVector("LinecastNonAlloc", "end", end) ||
         !CheckDepths("LinecastNonAlloc", minDepth, maxDepth))
         return 0;
-    return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.Linecast(EngineVector2(start), EngineVector2(end), layerMask, minDepth, maxDepth, false, r, c);
-    });
+    return NonAllocHits(
+        results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+        { return m.Linecast(EngineVector2(start), EngineVector2(end), layerMask, minDepth, maxDepth, false, r, c); });
 }
 
 // ---- Ray casts ----
@@ -430,10 +439,12 @@ RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction,
 {
     if (!CheckCast("Raycast", origin, direction, distance, minDepth, maxDepth))
         return RaycastHit2D();
-    return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.Raycast(EngineVector2(origin), EngineVector2(direction), distance, layerMask, minDepth, maxDepth,
-                         false, r, c);
-    });
+    return SingleHit(
+        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+        {
+            return m.Raycast(EngineVector2(origin), EngineVector2(direction), distance, layerMask, minDepth, maxDepth,
+                             false, r, c);
+        });
 }
 
 Physics2D::Hits Physics2D::RaycastAll(const Vector2& origin, const Vector2& direction, float distance, int layerMask,
@@ -441,10 +452,12 @@ Physics2D::Hits Physics2D::RaycastAll(const Vector2& origin, const Vector2& dire
 {
     if (!CheckCast("RaycastAll", origin, direction, distance, minDepth, maxDepth))
         return Hits();
-    return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
-        return m.RaycastAll(EngineVector2(origin), EngineVector2(direction), distance, layerMask, minDepth, maxDepth,
-                            false, r);
-    });
+    return AllHits(
+        [&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r)
+        {
+            return m.RaycastAll(EngineVector2(origin), EngineVector2(direction), distance, layerMask, minDepth,
+                                maxDepth, false, r);
+        });
 }
 
 int Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& direction, Hits* results, float distance,
@@ -452,10 +465,12 @@ int Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& direction, 
 {
     if (!CheckCast("RaycastNonAlloc", origin, direction, distance, minDepth, maxDepth))
         return 0;
-    return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.Raycast(EngineVector2(origin), EngineVector2(direction), distance, layerMask, minDepth, maxDepth,
-                         false, r, c);
-    });
+    return NonAllocHits(results,
+                        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+                        {
+                            return m.Raycast(EngineVector2(origin), EngineVector2(direction), distance, layerMask,
+                                             minDepth, maxDepth, false, r, c);
+                        });
 }
 
 // ---- Circle casts ----
@@ -466,23 +481,27 @@ RaycastHit2D Physics2D::CircleCast(const Vector2& origin, float radius, const Ve
         !CheckCast("CircleCast", origin, direction, distance, minDepth, maxDepth) ||
         !CheckShapeCastReach("CircleCast", origin, Vector2(radius, radius), distance))
         return RaycastHit2D();
-    return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.CircleCast(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
-                            maxDepth, r, c);
-    });
+    return SingleHit(
+        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+        {
+            return m.CircleCast(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
+                                maxDepth, r, c);
+        });
 }
 
-Physics2D::Hits Physics2D::CircleCastAll(const Vector2& origin, float radius, const Vector2& direction,
-                                         float distance, int layerMask, float minDepth, float maxDepth)
+Physics2D::Hits Physics2D::CircleCastAll(const Vector2& origin, float radius, const Vector2& direction, float distance,
+                                         int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckScalar("CircleCastAll", "radius", radius) ||
         !CheckCast("CircleCastAll", origin, direction, distance, minDepth, maxDepth) ||
         !CheckShapeCastReach("CircleCastAll", origin, Vector2(radius, radius), distance))
         return Hits();
-    return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
-        return m.CircleCastAll(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
-                               maxDepth, r);
-    });
+    return AllHits(
+        [&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r)
+        {
+            return m.CircleCastAll(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask,
+                                   minDepth, maxDepth, r);
+        });
 }
 
 int Physics2D::CircleCastNonAlloc(const Vector2& origin, float radius, const Vector2& direction, Hits* results,
@@ -492,10 +511,12 @@ int Physics2D::CircleCastNonAlloc(const Vector2& origin, float radius, const Vec
         !CheckCast("CircleCastNonAlloc", origin, direction, distance, minDepth, maxDepth) ||
         !CheckShapeCastReach("CircleCastNonAlloc", origin, Vector2(radius, radius), distance))
         return 0;
-    return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.CircleCast(EngineVector2(origin), radius, EngineVector2(direction), distance, layerMask, minDepth,
-                            maxDepth, r, c);
-    });
+    return NonAllocHits(results,
+                        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+                        {
+                            return m.CircleCast(EngineVector2(origin), radius, EngineVector2(direction), distance,
+                                                layerMask, minDepth, maxDepth, r, c);
+                        });
 }
 
 // ---- Box casts ----
@@ -510,28 +531,30 @@ bool CheckBox(const char* call, const Vector2& size, float angle)
 RaycastHit2D Physics2D::BoxCast(const Vector2& origin, const Vector2& size, float angle, const Vector2& direction,
                                 float distance, int layerMask, float minDepth, float maxDepth)
 {
-    if (!CheckBox("BoxCast", size, angle) ||
-        !CheckCast("BoxCast", origin, direction, distance, minDepth, maxDepth) ||
+    if (!CheckBox("BoxCast", size, angle) || !CheckCast("BoxCast", origin, direction, distance, minDepth, maxDepth) ||
         !CheckShapeCastReach("BoxCast", origin, size, distance))
         return RaycastHit2D();
-    return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.BoxCast(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
-                         layerMask, minDepth, maxDepth, r, c);
-    });
+    return SingleHit(
+        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+        {
+            return m.BoxCast(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
+                             layerMask, minDepth, maxDepth, r, c);
+        });
 }
 
-Physics2D::Hits Physics2D::BoxCastAll(const Vector2& origin, const Vector2& size, float angle,
-                                      const Vector2& direction, float distance, int layerMask, float minDepth,
-                                      float maxDepth)
+Physics2D::Hits Physics2D::BoxCastAll(const Vector2& origin, const Vector2& size, float angle, const Vector2& direction,
+                                      float distance, int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckBox("BoxCastAll", size, angle) ||
         !CheckCast("BoxCastAll", origin, direction, distance, minDepth, maxDepth) ||
         !CheckShapeCastReach("BoxCastAll", origin, size, distance))
         return Hits();
-    return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
-        return m.BoxCastAll(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
-                            layerMask, minDepth, maxDepth, r);
-    });
+    return AllHits(
+        [&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r)
+        {
+            return m.BoxCastAll(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
+                                layerMask, minDepth, maxDepth, r);
+        });
 }
 
 int Physics2D::BoxCastNonAlloc(const Vector2& origin, const Vector2& size, float angle, const Vector2& direction,
@@ -541,10 +564,12 @@ int Physics2D::BoxCastNonAlloc(const Vector2& origin, const Vector2& size, float
         !CheckCast("BoxCastNonAlloc", origin, direction, distance, minDepth, maxDepth) ||
         !CheckShapeCastReach("BoxCastNonAlloc", origin, size, distance))
         return 0;
-    return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.BoxCast(EngineVector2(origin), EngineVector2(size), angle, EngineVector2(direction), distance,
-                         layerMask, minDepth, maxDepth, r, c);
-    });
+    return NonAllocHits(results,
+                        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+                        {
+                            return m.BoxCast(EngineVector2(origin), EngineVector2(size), angle,
+                                             EngineVector2(direction), distance, layerMask, minDepth, maxDepth, r, c);
+                        });
 }
 
 // ---- The 2D world along a 3D ray ----
@@ -569,30 +594,36 @@ RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int l
 {
     if (!CheckRay3D("GetRayIntersection", ray, distance))
         return RaycastHit2D();
-    return SingleHit([&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.GetRayIntersection(EngineVector3(ray.get_origin()), EngineVector3(ray.get_direction()), distance,
-                                    layerMask, r, c);
-    });
+    return SingleHit(
+        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+        {
+            return m.GetRayIntersection(EngineVector3(ray.get_origin()), EngineVector3(ray.get_direction()), distance,
+                                        layerMask, r, c);
+        });
 }
 
 Physics2D::Hits Physics2D::GetRayIntersectionAll(const Ray& ray, float distance, int layerMask)
 {
     if (!CheckRay3D("GetRayIntersectionAll", ray, distance))
         return Hits();
-    return AllHits([&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r) {
-        return m.GetRayIntersectionAll(EngineVector3(ray.get_origin()), EngineVector3(ray.get_direction()),
-                                       distance, layerMask, r);
-    });
+    return AllHits(
+        [&](Physics2DManager& m, dynamic_array<::RaycastHit2D>& r)
+        {
+            return m.GetRayIntersectionAll(EngineVector3(ray.get_origin()), EngineVector3(ray.get_direction()),
+                                           distance, layerMask, r);
+        });
 }
 
 int Physics2D::GetRayIntersectionNonAlloc(const Ray& ray, Hits* results, float distance, int layerMask)
 {
     if (!CheckRay3D("GetRayIntersectionNonAlloc", ray, distance))
         return 0;
-    return NonAllocHits(results, [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c) {
-        return m.GetRayIntersection(EngineVector3(ray.get_origin()), EngineVector3(ray.get_direction()), distance,
-                                    layerMask, r, c);
-    });
+    return NonAllocHits(results,
+                        [&](Physics2DManager& m, ::RaycastHit2D* r, size_t c)
+                        {
+                            return m.GetRayIntersection(EngineVector3(ray.get_origin()),
+                                                        EngineVector3(ray.get_direction()), distance, layerMask, r, c);
+                        });
 }
 
 // ---- Overlaps ----
@@ -618,17 +649,16 @@ Collider2DRef Physics2D::OverlapPoint(const Vector2& point, int layerMask, float
 {
     if (!CheckPoint("OverlapPoint", point, minDepth, maxDepth))
         return Collider2DRef();
-    return SingleOverlap(
-        [&](Physics2DManager& m) { return m.OverlapPoint(EngineVector2(point), layerMask, minDepth, maxDepth); });
+    return SingleOverlap([&](Physics2DManager& m)
+                         { return m.OverlapPoint(EngineVector2(point), layerMask, minDepth, maxDepth); });
 }
 
 Physics2D::Colliders Physics2D::OverlapPointAll(const Vector2& point, int layerMask, float minDepth, float maxDepth)
 {
     if (!CheckPoint("OverlapPointAll", point, minDepth, maxDepth))
         return Colliders();
-    return AllOverlaps([&](Physics2DManager& m, dynamic_array<::Collider2D*>& r) {
-        return m.OverlapPointAll(EngineVector2(point), layerMask, minDepth, maxDepth, r);
-    });
+    return AllOverlaps([&](Physics2DManager& m, dynamic_array<::Collider2D*>& r)
+                       { return m.OverlapPointAll(EngineVector2(point), layerMask, minDepth, maxDepth, r); });
 }
 
 int Physics2D::OverlapPointNonAlloc(const Vector2& point, Colliders* results, int layerMask, float minDepth,
@@ -636,9 +666,8 @@ int Physics2D::OverlapPointNonAlloc(const Vector2& point, Colliders* results, in
 {
     if (!CheckPoint("OverlapPointNonAlloc", point, minDepth, maxDepth))
         return 0;
-    return NonAllocOverlaps(results, [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r) {
-        return m.OverlapPointAll(EngineVector2(point), layerMask, minDepth, maxDepth, r);
-    });
+    return NonAllocOverlaps(results, [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r)
+                            { return m.OverlapPointAll(EngineVector2(point), layerMask, minDepth, maxDepth, r); });
 }
 
 Collider2DRef Physics2D::OverlapCircle(const Vector2& point, float radius, int layerMask, float minDepth,
@@ -646,9 +675,8 @@ Collider2DRef Physics2D::OverlapCircle(const Vector2& point, float radius, int l
 {
     if (!CheckCircle("OverlapCircle", point, radius, minDepth, maxDepth))
         return Collider2DRef();
-    return SingleOverlap([&](Physics2DManager& m) {
-        return m.OverlapCircle(EngineVector2(point), radius, layerMask, minDepth, maxDepth);
-    });
+    return SingleOverlap([&](Physics2DManager& m)
+                         { return m.OverlapCircle(EngineVector2(point), radius, layerMask, minDepth, maxDepth); });
 }
 
 Physics2D::Colliders Physics2D::OverlapCircleAll(const Vector2& point, float radius, int layerMask, float minDepth,
@@ -656,9 +684,8 @@ Physics2D::Colliders Physics2D::OverlapCircleAll(const Vector2& point, float rad
 {
     if (!CheckCircle("OverlapCircleAll", point, radius, minDepth, maxDepth))
         return Colliders();
-    return AllOverlaps([&](Physics2DManager& m, dynamic_array<::Collider2D*>& r) {
-        return m.OverlapCircleAll(EngineVector2(point), radius, layerMask, minDepth, maxDepth, r);
-    });
+    return AllOverlaps([&](Physics2DManager& m, dynamic_array<::Collider2D*>& r)
+                       { return m.OverlapCircleAll(EngineVector2(point), radius, layerMask, minDepth, maxDepth, r); });
 }
 
 int Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, Colliders* results, int layerMask,
@@ -666,9 +693,9 @@ int Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, Collide
 {
     if (!CheckCircle("OverlapCircleNonAlloc", point, radius, minDepth, maxDepth))
         return 0;
-    return NonAllocOverlaps(results, [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r) {
-        return m.OverlapCircleAll(EngineVector2(point), radius, layerMask, minDepth, maxDepth, r);
-    });
+    return NonAllocOverlaps(
+        results, [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r)
+        { return m.OverlapCircleAll(EngineVector2(point), radius, layerMask, minDepth, maxDepth, r); });
 }
 
 Collider2DRef Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB, int layerMask, float minDepth,
@@ -676,9 +703,9 @@ Collider2DRef Physics2D::OverlapArea(const Vector2& pointA, const Vector2& point
 {
     if (!CheckArea("OverlapArea", pointA, pointB, minDepth, maxDepth))
         return Collider2DRef();
-    return SingleOverlap([&](Physics2DManager& m) {
-        return m.OverlapArea(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth);
-    });
+    return SingleOverlap(
+        [&](Physics2DManager& m)
+        { return m.OverlapArea(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth); });
 }
 
 Physics2D::Colliders Physics2D::OverlapAreaAll(const Vector2& pointA, const Vector2& pointB, int layerMask,
@@ -686,9 +713,9 @@ Physics2D::Colliders Physics2D::OverlapAreaAll(const Vector2& pointA, const Vect
 {
     if (!CheckArea("OverlapAreaAll", pointA, pointB, minDepth, maxDepth))
         return Colliders();
-    return AllOverlaps([&](Physics2DManager& m, dynamic_array<::Collider2D*>& r) {
-        return m.OverlapAreaAll(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth, r);
-    });
+    return AllOverlaps(
+        [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r)
+        { return m.OverlapAreaAll(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth, r); });
 }
 
 int Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB, Colliders* results, int layerMask,
@@ -696,9 +723,9 @@ int Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB,
 {
     if (!CheckArea("OverlapAreaNonAlloc", pointA, pointB, minDepth, maxDepth))
         return 0;
-    return NonAllocOverlaps(results, [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r) {
-        return m.OverlapAreaAll(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth, r);
-    });
+    return NonAllocOverlaps(
+        results, [&](Physics2DManager& m, dynamic_array<::Collider2D*>& r)
+        { return m.OverlapAreaAll(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth, r); });
 }
 
 void Physics2D::Register()

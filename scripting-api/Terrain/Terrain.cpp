@@ -10,6 +10,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Terrain/TerrainCollider.h"
@@ -340,5 +341,65 @@ void TerrainRef::Register()
     RegisterRendererFaceClass(builder);
     TerrainColliderRef::Register();
     TreeRef::Register();
+    FaceCalls("OrvaneEngine.Terrain")
+        .Bind<&TerrainRef::get_terrainData>("get_terrainData")
+        .Bind<&TerrainRef::set_terrainData>("set_terrainData")
+        .Bind<&TerrainRef::get_treeDistance>("get_treeDistance")
+        .Bind<&TerrainRef::set_treeDistance>("set_treeDistance")
+        .Bind<&TerrainRef::get_treeBillboardDistance>("get_treeBillboardDistance")
+        .Bind<&TerrainRef::set_treeBillboardDistance>("set_treeBillboardDistance")
+        .Bind<&TerrainRef::get_treeCrossFadeLength>("get_treeCrossFadeLength")
+        .Bind<&TerrainRef::set_treeCrossFadeLength>("set_treeCrossFadeLength")
+        .Bind<&TerrainRef::get_treeMaximumFullLODCount>("get_treeMaximumFullLODCount")
+        .Bind<&TerrainRef::set_treeMaximumFullLODCount>("set_treeMaximumFullLODCount")
+        .Bind<&TerrainRef::get_detailObjectDistance>("get_detailObjectDistance")
+        .Bind<&TerrainRef::set_detailObjectDistance>("set_detailObjectDistance")
+        .Bind<&TerrainRef::get_detailObjectDensity>("get_detailObjectDensity")
+        .Bind<&TerrainRef::set_detailObjectDensity>("set_detailObjectDensity")
+        .Bind<&TerrainRef::get_collectDetailPatches>("get_collectDetailPatches")
+        .Bind<&TerrainRef::set_collectDetailPatches>("set_collectDetailPatches")
+        .Bind<&TerrainRef::get_heightmapPixelError>("get_heightmapPixelError")
+        .Bind<&TerrainRef::set_heightmapPixelError>("set_heightmapPixelError")
+        .Bind<&TerrainRef::get_heightmapMaximumLOD>("get_heightmapMaximumLOD")
+        .Bind<&TerrainRef::set_heightmapMaximumLOD>("set_heightmapMaximumLOD")
+        .Bind<&TerrainRef::get_basemapDistance>("get_basemapDistance")
+        .Bind<&TerrainRef::set_basemapDistance>("set_basemapDistance")
+        .Bind<&TerrainRef::get_lightmapIndex>("get_lightmapIndex")
+        .Bind<&TerrainRef::set_lightmapIndex>("set_lightmapIndex")
+        .Bind<&TerrainRef::get_realtimeLightmapIndex>("get_realtimeLightmapIndex")
+        .Bind<&TerrainRef::set_realtimeLightmapIndex>("set_realtimeLightmapIndex")
+        .Bind<&TerrainRef::get_lightmapScaleOffset>("INTERNAL_get_lightmapScaleOffset")
+        .Bind<&TerrainRef::set_lightmapScaleOffset>("INTERNAL_set_lightmapScaleOffset")
+        .Bind<&TerrainRef::get_realtimeLightmapScaleOffset>("INTERNAL_get_realtimeLightmapScaleOffset")
+        .Bind<&TerrainRef::set_realtimeLightmapScaleOffset>("INTERNAL_set_realtimeLightmapScaleOffset")
+        .Bind<&TerrainRef::get_castShadows>("get_castShadows")
+        .Bind<&TerrainRef::set_castShadows>("set_castShadows")
+        .Bind<&TerrainRef::get_reflectionProbeUsage>("get_reflectionProbeUsage")
+        .Bind<&TerrainRef::set_reflectionProbeUsage>("set_reflectionProbeUsage")
+        .Bind<&TerrainRef::get_materialType>("get_materialType")
+        .Bind<&TerrainRef::set_materialType>("set_materialType")
+        .Bind<&TerrainRef::get_materialTemplate>("get_materialTemplate")
+        .Bind<&TerrainRef::set_materialTemplate>("set_materialTemplate")
+        .Bind<&TerrainRef::get_legacySpecular>("INTERNAL_get_legacySpecular")
+        .Bind<&TerrainRef::set_legacySpecular>("INTERNAL_set_legacySpecular")
+        .Bind<&TerrainRef::get_legacyShininess>("get_legacyShininess")
+        .Bind<&TerrainRef::set_legacyShininess>("set_legacyShininess")
+        .Bind<&TerrainRef::get_drawHeightmap>("get_drawHeightmap")
+        .Bind<&TerrainRef::set_drawHeightmap>("set_drawHeightmap")
+        .Bind<&TerrainRef::get_drawTreesAndFoliage>("get_drawTreesAndFoliage")
+        .Bind<&TerrainRef::set_drawTreesAndFoliage>("set_drawTreesAndFoliage")
+        .Bind<&TerrainRef::get_editorRenderFlags>("get_editorRenderFlags")
+        .Bind<&TerrainRef::set_editorRenderFlags>("set_editorRenderFlags")
+        .Bind<&TerrainRef::SampleHeight>("INTERNAL_CALL_SampleHeight")
+        .Bind<&TerrainRef::GetPosition>("INTERNAL_CALL_GetPosition")
+        .Bind<&TerrainRef::AddTreeInstance>("INTERNAL_CALL_AddTreeInstance")
+        .Bind<&TerrainRef::RemoveTrees>("INTERNAL_CALL_RemoveTrees")
+        .Bind<&TerrainRef::Flush>("Flush")
+        .Bind<&TerrainRef::ApplyDelayedHeightmapModification>("ApplyDelayedHeightmapModification")
+        .Bind<&TerrainRef::GetClosestReflectionProbes>("GetClosestReflectionProbesInternal")
+        .Bind<&TerrainRef::SetNeighbors>("SetNeighbors")
+        .Static<&TerrainRef::get_activeTerrain>("get_activeTerrain")
+        .Static<&TerrainRef::get_activeTerrains>("get_activeTerrains")
+        .Static<&TerrainRef::CreateTerrainGameObject>("CreateTerrainGameObject");
 }
 } // namespace OrvaneEngine

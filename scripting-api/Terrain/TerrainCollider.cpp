@@ -3,6 +3,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/TerrainPhysics/TerrainCollider.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace OrvaneEngine
@@ -29,5 +30,8 @@ void TerrainColliderRef::Register()
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "TerrainCollider").Parent(EngineClass("Collider"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.TerrainCollider")
+        .Bind<&TerrainColliderRef::get_terrainData>("get_terrainData")
+        .Bind<&TerrainColliderRef::set_terrainData>("set_terrainData");
 }
 } // namespace OrvaneEngine

@@ -2,6 +2,7 @@
 
 #include "Runtime/Terrain/Tree.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace OrvaneEngine
@@ -32,5 +33,9 @@ void TreeRef::Register()
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "Tree").Parent(EngineClass("Component"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.Tree")
+        .Bind<&TreeRef::get_data>("get_data")
+        .Bind<&TreeRef::set_data>("set_data")
+        .Bind<&TreeRef::get_hasSpeedTreeWind>("get_hasSpeedTreeWind");
 }
 } // namespace OrvaneEngine

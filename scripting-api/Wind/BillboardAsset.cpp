@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/MaterialPropertyBlock.h"
 
@@ -138,5 +139,20 @@ void BillboardAsset::Register()
         .Parent(EngineClass("Object"))
         .Sealed()
         .CppType<BillboardAsset>();
+    FaceCalls("OrvaneEngine.BillboardAsset")
+        .Bind<&BillboardAsset::get_width>("get_width")
+        .Bind<&BillboardAsset::set_width>("set_width")
+        .Bind<&BillboardAsset::get_height>("get_height")
+        .Bind<&BillboardAsset::set_height>("set_height")
+        .Bind<&BillboardAsset::get_bottom>("get_bottom")
+        .Bind<&BillboardAsset::set_bottom>("set_bottom")
+        .Bind<&BillboardAsset::get_imageCount>("get_imageCount")
+        .Bind<&BillboardAsset::get_vertexCount>("get_vertexCount")
+        .Bind<&BillboardAsset::get_indexCount>("get_indexCount")
+        .Bind<&BillboardAsset::get_material>("get_material")
+        .Bind<&BillboardAsset::set_material>("set_material")
+        .Bind<&BillboardAsset::MakeRenderMesh>("MakeRenderMesh")
+        .Bind<&BillboardAsset::MakePreviewMesh>("MakePreviewMesh")
+        .Bind<&BillboardAsset::MakeMaterialProperties>("MakeMaterialProperties");
 }
 } // namespace OrvaneEngine

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace OrvaneEngine
@@ -31,5 +32,8 @@ void BillboardRendererRef::Register()
         EngineClassBuilder("OrvaneEngine", "BillboardRenderer").Parent(EngineClass("Renderer"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.BillboardRenderer")
+        .Bind<&BillboardRendererRef::get_billboard>("get_billboard")
+        .Bind<&BillboardRendererRef::set_billboard>("set_billboard");
 }
 } // namespace OrvaneEngine

@@ -3,6 +3,7 @@
 #include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 #include <cmath>
@@ -57,5 +58,18 @@ void WindZoneRef::Register()
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "WindZone").Parent(EngineClass("Component"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.WindZone")
+        .Bind<&WindZoneRef::get_mode>("get_mode")
+        .Bind<&WindZoneRef::set_mode>("set_mode")
+        .Bind<&WindZoneRef::get_radius>("get_radius")
+        .Bind<&WindZoneRef::set_radius>("set_radius")
+        .Bind<&WindZoneRef::get_windMain>("get_windMain")
+        .Bind<&WindZoneRef::set_windMain>("set_windMain")
+        .Bind<&WindZoneRef::get_windTurbulence>("get_windTurbulence")
+        .Bind<&WindZoneRef::set_windTurbulence>("set_windTurbulence")
+        .Bind<&WindZoneRef::get_windPulseMagnitude>("get_windPulseMagnitude")
+        .Bind<&WindZoneRef::set_windPulseMagnitude>("set_windPulseMagnitude")
+        .Bind<&WindZoneRef::get_windPulseFrequency>("get_windPulseFrequency")
+        .Bind<&WindZoneRef::set_windPulseFrequency>("set_windPulseFrequency");
 }
 } // namespace OrvaneEngine

@@ -3,6 +3,7 @@
 // round trips, arrays that cross whole, the legacy specular colour kept in bytes, the older
 // distance name, and the active terrain list.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -261,6 +262,33 @@ TEST_F(TerrainComponentScriptTest, TheTerrainKeepsSpecularInBytesAndBothDistance
     OrvaneEngine::ObjectRefBase::DestroyImmediate(other);
     OrvaneEngine::ObjectRefBase::DestroyImmediate(go);
     EXPECT_FALSE(TerrainRef::get_activeTerrain());
+    DestroySingleObject(&data->Native());
+}
+
+// What a script calls on the asset: the registered natives take its script object, which is the
+// face itself; a null one raises before anything is read.
+TEST_F(TerrainComponentScriptTest, TheAssetsRegisteredCallsRunOnItsScriptObject)
+{
+    using Handle = OrvaneEngine::Object*;
+    auto* width = LookupInternalCall<int(Handle)>("OrvaneEngine.TerrainData::get_heightmapWidth");
+    auto* setHeights = LookupInternalCall<void(Handle, int, int, const OrvaneEngine::Array2D<float>&)>(
+        "OrvaneEngine.TerrainData::Internal_SetHeights");
+    auto* sample = LookupInternalCall<float(Handle, const OrvaneEngine::Vector3&)>(
+        "OrvaneEngine.Terrain::INTERNAL_CALL_SampleHeight");
+    ASSERT_TRUE(width != nullptr && setHeights != nullptr && sample != nullptr);
+    ScriptRef<ScriptTerrainData> data = NewAsset(33);
+    EXPECT_EQ(width(data.Get()), 33);
+    OrvaneEngine::Array2D<float> one;
+    one.rows = one.columns = 33;
+    one.values.assign(33 * 33, 1.0f);
+    data->set_size(OrvaneEngine::Vector3(32.0f, 4.0f, 32.0f));
+    setHeights(data.Get(), 0, 0, one);
+    EXPECT_NEAR(data->GetHeight(16, 16) / 4.0f, 1.0f, 1e-3);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { width(nullptr); }).rfind("NullReferenceException", 0), 0u);
+
+    const OrvaneEngine::GameObjectRef go = TerrainRef::CreateTerrainGameObject(ObjectRef<ScriptTerrainData>(data.Get()));
+    EXPECT_NEAR(sample(TerrainOn(go).GetWrapper(), OrvaneEngine::Vector3(8.0f, 0.0f, 8.0f)), 4.0f, 1e-2);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(go);
     DestroySingleObject(&data->Native());
 }
 

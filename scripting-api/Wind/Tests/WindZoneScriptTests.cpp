@@ -4,6 +4,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/WindZone.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -47,5 +48,30 @@ TEST_F(WindZoneScriptTest, WindSetFromScriptIsWhatTreesRead)
     EXPECT_EQ(zone.get_mode(), OrvaneEngine::WindZoneMode::Directional);
     zone.set_windPulseFrequency(0.25f);
     EXPECT_EQ(native.GetWindPulseFrequency(), 0.25f);
+}
+// What a script calls: the registered natives take the zone's script object first and reach
+// the same checked setters; on a destroyed zone they raise before any effect.
+TEST_F(WindZoneScriptTest, TheRegisteredCallsReachTheZoneThroughItsScriptObject)
+{
+    using Handle = OrvaneEngine::Object*;
+    auto* set = LookupInternalCall<void(Handle, float)>("OrvaneEngine.WindZone::set_windMain");
+    auto* get = LookupInternalCall<float(Handle)>("OrvaneEngine.WindZone::get_windMain");
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(get, nullptr);
+    Orvane::GameObject& go = CreateGameObject("wind", "Transform", nullptr);
+    AddComponents(go, "WindZone", nullptr);
+    ::WindZone& native = *go.QueryComponent<::WindZone>();
+    const auto zone = OrvaneEngine::FaceOf<OrvaneEngine::WindZoneRef>(&native);
+    set(zone.GetWrapper(), 1.75f);
+    EXPECT_EQ(native.GetWindMain(), 1.75f);
+    EXPECT_EQ(get(zone.GetWrapper()), 1.75f);
+    CapturedLog log;
+    set(zone.GetWrapper(), std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(log.Entries(), 1u);
+    EXPECT_EQ(native.GetWindMain(), 1.75f);
+
+    const ScriptRef<OrvaneEngine::Object> kept(zone.GetWrapper());
+    DestroyObjectHighLevel(&go);
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { set(kept.Get(), 2.0f); }), "");
 }
 } // namespace WindZoneScriptTests
