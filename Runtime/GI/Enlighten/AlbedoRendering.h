@@ -8,6 +8,7 @@
 
 class BaseRenderer;
 class Image;
+class Terrain;
 struct ChartMask;
 struct ColorRGBA32;
 
@@ -19,6 +20,9 @@ struct AlbedoRendererObject
     Vector4f scaleOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     // Resolved from the instance ID by the caller; null is skipped.
     BaseRenderer* renderer = nullptr;
+    // A terrain instead of a renderer: drawn through the terrain manager's meta draw with its
+    // splat base material, the scale-offset placing its chunk.
+    Terrain* terrain = nullptr;
 };
 
 enum eRenderTextureType

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -48,6 +49,39 @@ void EnlightenRuntimeManager::FlushBeforeRewritingAlbedo(const Geo::GeoGuid& gui
     m_AlbedoInFlight.clear();
 }
 
+namespace
+{
+// A terrain chunk system draws its terrain (named by the chunk table's main system), with the
+// terrain's UVs mapped so the chunk's rectangle fills the system: the inverse of the chunk's
+// scale and offset inside the terrain.
+void AddTerrainChunk(const EnlightenSceneMapping& mapping, int systemId, std::vector<AlbedoRendererObject>& objects)
+{
+    for (const EnlightenTerrainChunksInformation& chunks : mapping.GetTerrainChunks())
+    {
+        if (systemId < chunks.firstSystemId ||
+            systemId >= chunks.firstSystemId + chunks.numChunksInX * chunks.numChunksInY)
+            continue;
+        const EnlightenRendererInformation* main = mapping.GetRenderersBegin(chunks.firstSystemId);
+        if (main == nullptr || mapping.GetRenderersSize(chunks.firstSystemId) < 1)
+            return;
+        const int terrainID = main->renderer.GetInstanceID();
+        auto* terrain = dynamic_object_cast<Terrain>(Object::IDToPointer(terrainID));
+        Vector4f st;
+        if (terrain == nullptr ||
+            !mapping.GetTerrainChunkUVST(st, terrainID,
+                                         mapping.GetSystems()[static_cast<size_t>(systemId)].inputSystemHash) ||
+            st.x <= 0.0f || st.y <= 0.0f)
+            return;
+        AlbedoRendererObject object;
+        object.instanceID = terrainID;
+        object.terrain = terrain;
+        object.scaleOffset = Vector4f(1.0f / st.x, 1.0f / st.y, -st.z / st.x, -st.w / st.y);
+        objects.push_back(object);
+        return;
+    }
+}
+} // namespace
+
 bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realtime, bool vertexControl)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -67,8 +101,8 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
     Enlighten::EmissiveBuffer* emissiveBuffer = data->GetEmissiveBuffer();
     Enlighten::DynamicMaterialWorkspace* materials = data->GetDynamicMaterialWorkspace();
     int width = 0, height = 0;
-    if (albedoTexture == nullptr || emissiveTexture == nullptr || albedoBuffer == nullptr || emissiveBuffer == nullptr ||
-        materials == nullptr || !data->GetAlbedoSize(width, height))
+    if (albedoTexture == nullptr || emissiveTexture == nullptr || albedoBuffer == nullptr ||
+        emissiveBuffer == nullptr || materials == nullptr || !data->GetAlbedoSize(width, height))
         return false;
 
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
@@ -87,6 +121,7 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
         object.scaleOffset = EnlightenSceneMapping::GetDynamicLightmapSTInSystem(renderer, info);
         objects.push_back(object);
     }
+    AddTerrainChunk(mapping, systemId, objects);
 
     const int placement = vertexControl ? kGIRenderVertexControl : 0;
     const int emission = realtime ? kGIRenderEmissiveRealtime : kGIRenderEmissiveBaked;
@@ -110,7 +145,8 @@ bool EnlightenRuntimeManager::FastUpdateEmissive(int instanceID, const ColorRGBA
         return false;
     if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b))
     {
-        ErrorString(Format("GI: the emission colour of renderer %d is not finite; it is not sent.", instanceID).c_str());
+        ErrorString(
+            Format("GI: the emission colour of renderer %d is not finite; it is not sent.", instanceID).c_str());
         return false;
     }
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
