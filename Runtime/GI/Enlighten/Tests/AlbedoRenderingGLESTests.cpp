@@ -289,6 +289,8 @@ TEST_F(TerrainMetaTest, AChunkSystemDrawsItsChunkOfTheTerrainThroughTheTerrainMa
     SetITerrainManager(nullptr);
     ASSERT_TRUE(RenderObjects(kAlbedoRenderTexture, 8, 8, {object}, kGIRenderAlbedo, image));
     EXPECT_EQ(Texel(4, 4)[3], 0);
+    // Through the destruction protocol: the terrain deletes its proxy mesh.
+    DestroyObjectHighLevel(&go);
 }
 
 TEST(AlbedoRenderingWithoutDevice, RenderingAlbedoWithoutADeviceIsAnError)
