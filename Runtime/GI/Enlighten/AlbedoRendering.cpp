@@ -7,6 +7,7 @@
 #include "Runtime/GI/GITextureOperations.h"
 #include "Runtime/GI/GIUtils.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -214,6 +216,35 @@ bool RenderInto(eRenderTextureType type, int width, int height, const std::vecto
     return true;
 }
 } // namespace
+
+bool GetTerrainChunkAlbedoObject(const EnlightenSceneMapping& mapping, int systemId, AlbedoRendererObject& out)
+{
+    if (systemId < 0 || systemId >= mapping.GetNumSystems())
+        return false;
+    for (const EnlightenTerrainChunksInformation& chunks : mapping.GetTerrainChunks())
+    {
+        if (systemId < chunks.firstSystemId ||
+            systemId >= chunks.firstSystemId + chunks.numChunksInX * chunks.numChunksInY)
+            continue;
+        const EnlightenRendererInformation* main = mapping.GetRenderersBegin(chunks.firstSystemId);
+        if (main == nullptr || mapping.GetRenderersSize(chunks.firstSystemId) < 1)
+            return false;
+        const int terrainID = main->renderer.GetInstanceID();
+        auto* terrain = dynamic_object_cast<Terrain>(Object::IDToPointer(terrainID));
+        Vector4f st;
+        if (terrain == nullptr ||
+            !mapping.GetTerrainChunkUVST(st, terrainID,
+                                         mapping.GetSystems()[static_cast<size_t>(systemId)].inputSystemHash) ||
+            !(st.x > 0.0f) || !(st.y > 0.0f))
+            return false;
+        out = AlbedoRendererObject();
+        out.instanceID = terrainID;
+        out.terrain = terrain;
+        out.scaleOffset = Vector4f(1.0f / st.x, 1.0f / st.y, -st.z / st.x, -st.w / st.y);
+        return true;
+    }
+    return false;
+}
 
 bool RenderObjects(eRenderTextureType type, int width, int height, const std::vector<AlbedoRendererObject>& objects,
                    int renderType, Image& image)

@@ -10,7 +10,6 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -48,39 +47,6 @@ void EnlightenRuntimeManager::FlushBeforeRewritingAlbedo(const Geo::GeoGuid& gui
     // Every SetAlbedoData queued so far has run.
     m_AlbedoInFlight.clear();
 }
-
-namespace
-{
-// A terrain chunk system draws its terrain (named by the chunk table's main system), with the
-// terrain's UVs mapped so the chunk's rectangle fills the system: the inverse of the chunk's
-// scale and offset inside the terrain.
-void AddTerrainChunk(const EnlightenSceneMapping& mapping, int systemId, std::vector<AlbedoRendererObject>& objects)
-{
-    for (const EnlightenTerrainChunksInformation& chunks : mapping.GetTerrainChunks())
-    {
-        if (systemId < chunks.firstSystemId ||
-            systemId >= chunks.firstSystemId + chunks.numChunksInX * chunks.numChunksInY)
-            continue;
-        const EnlightenRendererInformation* main = mapping.GetRenderersBegin(chunks.firstSystemId);
-        if (main == nullptr || mapping.GetRenderersSize(chunks.firstSystemId) < 1)
-            return;
-        const int terrainID = main->renderer.GetInstanceID();
-        auto* terrain = dynamic_object_cast<Terrain>(Object::IDToPointer(terrainID));
-        Vector4f st;
-        if (terrain == nullptr ||
-            !mapping.GetTerrainChunkUVST(st, terrainID,
-                                         mapping.GetSystems()[static_cast<size_t>(systemId)].inputSystemHash) ||
-            st.x <= 0.0f || st.y <= 0.0f)
-            return;
-        AlbedoRendererObject object;
-        object.instanceID = terrainID;
-        object.terrain = terrain;
-        object.scaleOffset = Vector4f(1.0f / st.x, 1.0f / st.y, -st.z / st.x, -st.w / st.y);
-        objects.push_back(object);
-        return;
-    }
-}
-} // namespace
 
 bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realtime, bool vertexControl)
 {
@@ -121,7 +87,9 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
         object.scaleOffset = EnlightenSceneMapping::GetDynamicLightmapSTInSystem(renderer, info);
         objects.push_back(object);
     }
-    AddTerrainChunk(mapping, systemId, objects);
+    AlbedoRendererObject chunk;
+    if (GetTerrainChunkAlbedoObject(mapping, systemId, chunk))
+        objects.push_back(chunk);
 
     const int placement = vertexControl ? kGIRenderVertexControl : 0;
     const int emission = realtime ? kGIRenderEmissiveRealtime : kGIRenderEmissiveBaked;

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/GI/Enlighten/AlbedoRendering.h"
 #include "Runtime/GI/GIHashing.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
@@ -291,6 +292,64 @@ TEST_F(TerrainMetaTest, AChunkSystemDrawsItsChunkOfTheTerrainThroughTheTerrainMa
     EXPECT_EQ(Texel(4, 4)[3], 0);
     // Through the destruction protocol: the terrain deletes its proxy mesh.
     DestroyObjectHighLevel(&go);
+}
+
+// The terrain a chunk system draws: a table of 2 x 1 chunks in systems 1 and 2 (system 0 is some
+// other object's), whose main system names the terrain.
+TEST_F(TerrainMetaTest, EachChunkSystemOfATerrainDrawsTheTerrainPlacedToFillItWithItsChunk)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::GameObject& go = CreateGameObject("terrain", "Transform", "Terrain", nullptr);
+    Terrain* terrain = go.QueryComponent<Terrain>();
+    ASSERT_NE(terrain, nullptr);
+    EnlightenSceneMapping mapping;
+    for (uint64_t id = 0; id < 4; ++id)
+    {
+        EnlightenSystemInformation system;
+        system.inputSystemHash = Hash128(id + 1, 7);
+        mapping.Systems().push_back(system);
+    }
+    EnlightenRendererInformation entry;
+    entry.renderer = PPtr<Object>(terrain);
+    entry.systemId = 1;
+    mapping.Renderers().push_back(entry);
+    mapping.Systems()[1].rendererIndex = 0;
+    mapping.Systems()[1].rendererSize = 1;
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 1;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    mapping.TerrainChunks().push_back(chunks);
+    mapping.BuildRemapTables();
+
+    const struct
+    {
+        int system;
+        bool found;
+        Vector4f scaleOffset;
+    } cases[] = {{1, true, Vector4f(2.0f, 1.0f, 0.0f, 0.0f)},
+                 {2, true, Vector4f(2.0f, 1.0f, -1.0f, 0.0f)},
+                 {0, false, Vector4f()},
+                 {3, false, Vector4f()},
+                 {-1, false, Vector4f()},
+                 {4, false, Vector4f()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "system " << c.system);
+        AlbedoRendererObject object;
+        ASSERT_EQ(GetTerrainChunkAlbedoObject(mapping, c.system, object), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(object.terrain, terrain);
+        EXPECT_EQ(object.renderer, nullptr);
+        EXPECT_EQ(object.instanceID, terrain->GetInstanceID());
+        EXPECT_EQ(object.scaleOffset, c.scaleOffset);
+    }
+    // A terrain that is gone draws nothing.
+    DestroyObjectHighLevel(&go);
+    AlbedoRendererObject object;
+    EXPECT_FALSE(GetTerrainChunkAlbedoObject(mapping, 2, object));
 }
 
 TEST(AlbedoRenderingWithoutDevice, RenderingAlbedoWithoutADeviceIsAnError)
