@@ -4,17 +4,21 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GI/GIHashing.h"
 #include "Runtime/GI/OverlayManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Terrain/Terrain.h"
 
 #include <map>
 
@@ -61,6 +65,27 @@ void DoRenderMeshRendererUVOverlay(GfxDevice& device, int lightmapType, Renderer
     device.SetWireframe(true);
     for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
         renderer.Render(renderer.GetSubsetIndex(slot), *s_LastChannels);
+    device.SetWireframe(false);
+}
+
+// The terrain's UVs over its system's texture, through its GI proxy mesh (whose baked and
+// realtime UVs are the terrain's coordinates). The GLES device has no wireframe: it fills.
+void DoRenderTerrainUVOverlay(GfxDevice& device, int lightmapType, Terrain& terrain)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    Mesh* proxy = terrains != nullptr ? terrains->GetEnlightenProxyMesh(&terrain) : nullptr;
+    if (proxy == nullptr)
+        return;
+    Vector4f st = terrain.GetLightmapSTConsideringDynamicUVRect(lightmapType);
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (lightmapType == 1 && settings != nullptr)
+        if (const EnlightenRendererInformation* info =
+                settings->GetEnlightenSceneMapping().GetRendererInformation(terrain.GetInstanceID()))
+            st = info->dynamicLightmapSTInSystem;
+    if (!ApplyUVsAsPositionsShader(OverlayUVColour(), st, lightmapType))
+        return;
+    device.SetWireframe(true);
+    DrawUtil::DrawMeshRaw(*s_LastChannels, *proxy, 0);
     device.SetWireframe(false);
 }
 } // namespace
@@ -154,8 +179,8 @@ void DoRenderUVOverlay(Texture2D* texture, int lightmapType, Object* object, int
     RestoreVPAndMatrices restore(&device);
     const int screenWidth = GetScreenManagerPtr() != nullptr ? GetScreenManager().GetWidth() : 0;
     const int screenHeight = GetScreenManagerPtr() != nullptr ? GetScreenManager().GetHeight() : 0;
-    const OverlayManager::Layout layout =
-        OverlayManager::ComputeLayout(screenWidth, screenHeight, texture->GetDataWidth(), texture->GetDataHeight(), scale);
+    const OverlayManager::Layout layout = OverlayManager::ComputeLayout(
+        screenWidth, screenHeight, texture->GetDataWidth(), texture->GetDataHeight(), scale);
     if (layout.width < 1 || layout.height < 1)
         return;
     Matrix4x4f projection;
@@ -179,7 +204,8 @@ void DoRenderUVOverlay(Texture2D* texture, int lightmapType, Object* object, int
         return;
     if (Renderer* renderer = GetRendererFromInstanceId(object->GetInstanceID()))
         DoRenderMeshRendererUVOverlay(device, lightmapType, *renderer);
-    // A terrain's UV wireframe needs its realtime UVs on the proxy mesh: not drawn yet.
+    else if (auto* terrain = dynamic_object_cast<Terrain>(object))
+        DoRenderTerrainUVOverlay(device, lightmapType, *terrain);
 }
 
 void RenderBoundingBox(GfxDevice& device, const AABB& box)

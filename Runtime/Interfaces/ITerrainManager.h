@@ -12,6 +12,7 @@ class AwakeFromLoadQueue;
 class Heightmap;
 class Camera;
 class LODGroupManager;
+struct ChannelAssigns;
 class Mesh;
 class Object;
 class Terrain;
@@ -66,6 +67,10 @@ public:
     // The mesh that stands for the terrain in realtime GI (its debug views draw it); none
     // without a terrain module.
     virtual Mesh* GetEnlightenProxyMesh(Terrain*) { return nullptr; }
+    // The terrain's meta draw for realtime GI's albedo and emission: its proxy mesh with the pass
+    // the caller set (its realtime UVs are the terrain's 0..1 coordinates); false, drawing
+    // nothing, without a terrain module or a proxy mesh.
+    virtual bool DrawEnlightenMeta(Terrain*, const ChannelAssigns&) { return false; }
     // A game object named "Terrain" showing the asset (with a collider when the terrain physics
     // module is installed); null without the module.
     virtual Orvane::GameObject* CreateTerrainGameObject(Object*) { return nullptr; }

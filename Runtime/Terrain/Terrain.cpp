@@ -11,10 +11,10 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailRenderer.h"
-#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -509,8 +509,14 @@ Mesh* Terrain::GetEnlightenProxyMesh()
     const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
     const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
     m_ProxyMesh->SetVertices(positions, 4);
+    // The terrain's 0..1 coordinates are its baked and realtime lightmap UVs too: the meta pass
+    // lays the terrain out by them.
     m_ProxyMesh->SetUv(0, uvs, 4);
+    m_ProxyMesh->SetUv(1, uvs, 4);
+    m_ProxyMesh->SetUv(2, uvs, 4);
     m_ProxyMesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-    m_ProxyMesh->SetChannelsDirty((1u << 0) | (1u << 3), true);
+    m_ProxyMesh->SetChannelsDirty((1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) |
+                                      (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTexCoord2),
+                                  true);
     return m_ProxyMesh;
 }

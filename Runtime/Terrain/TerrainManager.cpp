@@ -5,8 +5,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
-#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Transform.h"
@@ -238,6 +239,15 @@ Orvane::Material* TerrainManager::TryGetSplatBaseMaterial(Terrain* terrain)
 Mesh* TerrainManager::GetEnlightenProxyMesh(Terrain* terrain)
 {
     return terrain != nullptr ? terrain->GetEnlightenProxyMesh() : nullptr;
+}
+
+bool TerrainManager::DrawEnlightenMeta(Terrain* terrain, const ChannelAssigns& channels)
+{
+    Mesh* proxy = terrain != nullptr ? terrain->GetEnlightenProxyMesh() : nullptr;
+    if (proxy == nullptr)
+        return false;
+    DrawUtil::DrawMeshRaw(channels, *proxy, 0);
+    return true;
 }
 
 // ---- Lightmaps ----

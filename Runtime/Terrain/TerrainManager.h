@@ -30,6 +30,7 @@ public:
     void ReloadTerrainsToGfxDevice() override;
     Orvane::Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
     Mesh* GetEnlightenProxyMesh(Terrain* terrain) override;
+    bool DrawEnlightenMeta(Terrain* terrain, const ChannelAssigns& channels) override;
     Orvane::GameObject* CreateTerrainGameObject(Object* terrainData) override;
     void ReconnectTerrainData() override;
     physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap& heightmap) override;

@@ -7,17 +7,21 @@
 #include "Runtime/GI/GITextureOperations.h"
 #include "Runtime/GI/GIUtils.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -92,6 +96,45 @@ bool EmitsAsAsked(Orvane::Material& material, int renderType)
            ((renderType & kGIRenderEmissiveBaked) != 0 && gi::HasBakedEmissive(material));
 }
 
+// The material whose meta pass draws: the material's own, else the default diffuse material's;
+// null, with the console line, when neither has one.
+Orvane::Material* MetaMaterial(Orvane::Material& material, int& passIndex)
+{
+    const Prismel::Pass* pass = nullptr;
+    GetMetaShaderPass(material, pass, passIndex);
+    if (pass != nullptr)
+        return &material;
+    Orvane::Material* fallback = Orvane::Material::GetDefaultDiffuseMaterial();
+    if (fallback != nullptr)
+        GetMetaShaderPass(*fallback, pass, passIndex);
+    if (pass != nullptr)
+        return fallback;
+    printf_console("GI: material does not have Meta pass, and could not find default material. "
+                   "Object will not be affecting GI.\n");
+    return nullptr;
+}
+
+// A terrain through the terrain manager: its splat base material's meta pass over its proxy
+// mesh, whose realtime UVs the scale-offset places in the system.
+void RenderTerrain(GfxDevice& device, int renderType, const AlbedoRendererObject& object, eRenderTextureType type,
+                   ShaderPassContext& context)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    Orvane::Material* material = terrains != nullptr ? terrains->TryGetSplatBaseMaterial(object.terrain) : nullptr;
+    if (material == nullptr)
+        return;
+    if (type == kEmissiveRenderTexture && !EmitsAsAsked(*material, renderType))
+        return;
+    int passIndex = -1;
+    material = MetaMaterial(*material, passIndex);
+    if (material == nullptr)
+        return;
+    SetBuiltinVector(device, "orvane_DynamicLightmapST", object.scaleOffset);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    if (const ChannelAssigns* channels = material->SetPassSlow(passIndex, context))
+        terrains->DrawEnlightenMeta(object.terrain, *channels);
+}
+
 void RenderAllTheObjects(GfxDevice& device, int renderType, const std::vector<AlbedoRendererObject>& objects,
                          eRenderTextureType type)
 {
@@ -99,6 +142,11 @@ void RenderAllTheObjects(GfxDevice& device, int renderType, const std::vector<Al
     ShaderPassContext& context = GetDefaultPassContext();
     for (const AlbedoRendererObject& object : objects)
     {
+        if (object.terrain != nullptr)
+        {
+            RenderTerrain(device, renderType, object, type, context);
+            continue;
+        }
         BaseRenderer* renderer = object.renderer;
         if (renderer == nullptr)
             continue;
@@ -110,21 +158,10 @@ void RenderAllTheObjects(GfxDevice& device, int renderType, const std::vector<Al
                 continue;
             if (type == kEmissiveRenderTexture && !EmitsAsAsked(*material, renderType))
                 continue;
-            const Prismel::Pass* pass = nullptr;
             int passIndex = -1;
-            GetMetaShaderPass(*material, pass, passIndex);
-            if (pass == nullptr)
-            {
-                material = Orvane::Material::GetDefaultDiffuseMaterial();
-                if (material != nullptr)
-                    GetMetaShaderPass(*material, pass, passIndex);
-            }
-            if (pass == nullptr)
-            {
-                printf_console("GI: material does not have Meta pass, and could not find default material. "
-                               "Object will not be affecting GI.\n");
+            material = MetaMaterial(*material, passIndex);
+            if (material == nullptr)
                 continue;
-            }
             device.SetWorldMatrix(Matrix4x4f::identity);
             const ChannelAssigns* channels = material->SetPassSlow(passIndex, context);
             if (channels != nullptr)
@@ -157,8 +194,8 @@ void Postprocess(const Image& image, ColorRGBA32* output, int outputWidth, int o
         return;
     // The loaded mask, seen as the post-processing reads one; one of another size is not used.
     gi::ChartMask view;
-    const bool masked = chartMask != nullptr && chartMask->data != nullptr && chartMask->width == width &&
-                        chartMask->height == height;
+    const bool masked =
+        chartMask != nullptr && chartMask->data != nullptr && chartMask->width == width && chartMask->height == height;
     if (masked)
     {
         view.values = chartMask->data;
@@ -179,6 +216,35 @@ bool RenderInto(eRenderTextureType type, int width, int height, const std::vecto
     return true;
 }
 } // namespace
+
+bool GetTerrainChunkAlbedoObject(const EnlightenSceneMapping& mapping, int systemId, AlbedoRendererObject& out)
+{
+    if (systemId < 0 || systemId >= mapping.GetNumSystems())
+        return false;
+    for (const EnlightenTerrainChunksInformation& chunks : mapping.GetTerrainChunks())
+    {
+        if (systemId < chunks.firstSystemId ||
+            systemId >= chunks.firstSystemId + chunks.numChunksInX * chunks.numChunksInY)
+            continue;
+        const EnlightenRendererInformation* main = mapping.GetRenderersBegin(chunks.firstSystemId);
+        if (main == nullptr || mapping.GetRenderersSize(chunks.firstSystemId) < 1)
+            return false;
+        const int terrainID = main->renderer.GetInstanceID();
+        auto* terrain = dynamic_object_cast<Terrain>(Object::IDToPointer(terrainID));
+        Vector4f st;
+        if (terrain == nullptr ||
+            !mapping.GetTerrainChunkUVST(st, terrainID,
+                                         mapping.GetSystems()[static_cast<size_t>(systemId)].inputSystemHash) ||
+            !(st.x > 0.0f) || !(st.y > 0.0f))
+            return false;
+        out = AlbedoRendererObject();
+        out.instanceID = terrainID;
+        out.terrain = terrain;
+        out.scaleOffset = Vector4f(1.0f / st.x, 1.0f / st.y, -st.z / st.x, -st.w / st.y);
+        return true;
+    }
+    return false;
+}
 
 bool RenderObjects(eRenderTextureType type, int width, int height, const std::vector<AlbedoRendererObject>& objects,
                    int renderType, Image& image)

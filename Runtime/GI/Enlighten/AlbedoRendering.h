@@ -7,7 +7,9 @@
 #include <vector>
 
 class BaseRenderer;
+class EnlightenSceneMapping;
 class Image;
+class Terrain;
 struct ChartMask;
 struct ColorRGBA32;
 
@@ -19,6 +21,9 @@ struct AlbedoRendererObject
     Vector4f scaleOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     // Resolved from the instance ID by the caller; null is skipped.
     BaseRenderer* renderer = nullptr;
+    // A terrain instead of a renderer: drawn through the terrain manager's meta draw with its
+    // splat base material, the scale-offset placing its chunk.
+    Terrain* terrain = nullptr;
 };
 
 enum eRenderTextureType
@@ -36,6 +41,12 @@ enum GIRenderType
     // Positions from the baked lightmap UVs instead of the realtime ones.
     kGIRenderVertexControl = 8
 };
+
+// The terrain a terrain chunk system draws (the one its chunk table's main system names), with the
+// terrain's UVs mapped so the chunk's rectangle fills the system: the inverse of the chunk's scale
+// and offset inside the terrain. False for a system outside every chunk table or a terrain that
+// is gone.
+bool GetTerrainChunkAlbedoObject(const EnlightenSceneMapping& mapping, int systemId, AlbedoRendererObject& out);
 
 // Draws the objects into a width × height image, read back as ARGB32 and reordered so its bytes
 // are R, G, B, A (bottom row first); false

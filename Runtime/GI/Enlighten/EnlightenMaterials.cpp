@@ -67,8 +67,8 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
     Enlighten::EmissiveBuffer* emissiveBuffer = data->GetEmissiveBuffer();
     Enlighten::DynamicMaterialWorkspace* materials = data->GetDynamicMaterialWorkspace();
     int width = 0, height = 0;
-    if (albedoTexture == nullptr || emissiveTexture == nullptr || albedoBuffer == nullptr || emissiveBuffer == nullptr ||
-        materials == nullptr || !data->GetAlbedoSize(width, height))
+    if (albedoTexture == nullptr || emissiveTexture == nullptr || albedoBuffer == nullptr ||
+        emissiveBuffer == nullptr || materials == nullptr || !data->GetAlbedoSize(width, height))
         return false;
 
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
@@ -87,6 +87,9 @@ bool EnlightenRuntimeManager::UpdateAlbedo(const Geo::GeoGuid& guid, bool realti
         object.scaleOffset = EnlightenSceneMapping::GetDynamicLightmapSTInSystem(renderer, info);
         objects.push_back(object);
     }
+    AlbedoRendererObject chunk;
+    if (GetTerrainChunkAlbedoObject(mapping, systemId, chunk))
+        objects.push_back(chunk);
 
     const int placement = vertexControl ? kGIRenderVertexControl : 0;
     const int emission = realtime ? kGIRenderEmissiveRealtime : kGIRenderEmissiveBaked;
@@ -110,7 +113,8 @@ bool EnlightenRuntimeManager::FastUpdateEmissive(int instanceID, const ColorRGBA
         return false;
     if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b))
     {
-        ErrorString(Format("GI: the emission colour of renderer %d is not finite; it is not sent.", instanceID).c_str());
+        ErrorString(
+            Format("GI: the emission colour of renderer %d is not finite; it is not sent.", instanceID).c_str());
         return false;
     }
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();

@@ -3,12 +3,17 @@
 // irradiance; a world bounding box is its twelve edges blended in the UV colour; without the
 // debug shaders nothing is drawn and nothing fails.
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
+#include "Runtime/GI/OverlayManager.h"
 #include "Runtime/GI/RenderOverlay.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 #include <gtest/gtest.h>
 
@@ -134,14 +139,86 @@ TEST_F(RenderOverlayTest, AWorldBoundingBoxIsItsEdgesBlendedInTheUVColour)
         int x, y;
         bool onEdge;
     } cases[] = {
-        {"the front face's top edge", 36, 48, true},  {"the front face's right edge", 48, 30, true},
-        {"the back face's left edge", 15, 28, true},   {"the back face's bottom edge", 28, 15, true},
-        {"inside both faces", 32, 32, false},          {"inside the front face only", 44, 30, false},
-        {"outside, lower left", 5, 5, false},          {"outside, upper right", 58, 58, false},
+        {"the front face's top edge", 36, 48, true}, {"the front face's right edge", 48, 30, true},
+        {"the back face's left edge", 15, 28, true}, {"the back face's bottom edge", 28, 15, true},
+        {"inside both faces", 32, 32, false},        {"inside the front face only", 44, 30, false},
+        {"outside, lower left", 5, 5, false},        {"outside, upper right", 58, 58, false},
     };
     for (const Case& c : cases)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(at(c.x, c.y)[k], c.onEdge ? edge[k] : 100, 2) << c.name << " channel " << k;
+}
+
+void RegisterTerrainOverlayClasses()
+{
+    RegisterClass_Material();
+    RegisterClass_Terrain();
+}
+
+class TerrainOverlayTest : public RenderOverlayTest
+{
+protected:
+    TerrainOverlayTest() { scenePassRegistration = &RegisterTerrainOverlayClasses; }
+    void TearDown() override
+    {
+        SetITerrainManager(previous);
+        RenderOverlayTest::TearDown();
+    }
+    std::vector<Pixel> DrawAtScale(Texture2D* texture, Object* object)
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DoRenderUVOverlay(texture, 1, object, 1, 1.0f);
+        return gpu.Read();
+    }
+    ITerrainManager* previous = GetITerrainManager();
+    TerrainManager terrains;
+};
+
+// A terrain's realtime UVs over its system's texture, through its GI proxy mesh: with a
+// realtime scale-offset of the left half, the overlay changes the texture there and nowhere
+// else. (The GLES device fills what it is asked to draw as a wireframe, so the left half is
+// covered; with lines only its edges would be; either way nothing lies outside it.)
+TEST_F(TerrainOverlayTest, ATerrainsUVsAreDrawnOverItsRectangleOfTheTextureOnly)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    RegisterDebugShaders();
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("GIDebug-UV1sAsPositions.shader")),
+             "Hidden/GIDebug/UV1sAsPositions");
+    SetITerrainManager(&terrains);
+    Texture2D* texture = MakeTexture();
+    Orvane::GameObject& go = CreateGameObject("terrain", "Transform", "Terrain", nullptr);
+    Terrain* terrain = go.QueryComponent<Terrain>();
+    ASSERT_NE(terrain, nullptr);
+    terrain->SetLightmapST(Vector4f(0.5f, 1.0f, 0.0f, 0.0f), 1);
+    const std::vector<Pixel> plain = DrawAtScale(texture, nullptr);
+    const std::vector<Pixel> overlaid = DrawAtScale(texture, terrain);
+    KeepPNG(overlaid, "gi-overlay-terrain.png");
+    const OverlayManager::Layout layout = OverlayManager::ComputeLayout(kSize, kSize, 4, 2, 1.0f);
+    ASSERT_GT(layout.width, 8);
+    // From the top left: the texture starts one texel inside the frame.
+    const int left = layout.frameX + 1, top = layout.frameY + 1;
+    int changed = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const size_t at = static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x);
+            if (plain[at] == overlaid[at])
+                continue;
+            ++changed;
+            EXPECT_TRUE(x >= left && x <= left + layout.width / 2 && y >= top && y < top + layout.height)
+                << "pixel " << x << ", " << y << " from the top left, outside the terrain's half";
+        }
+    EXPECT_GT(changed, 0) << "the terrain's UVs drew nothing";
+
+    // Without a terrain module there is no proxy mesh to draw.
+    SetITerrainManager(nullptr);
+    EXPECT_EQ(DrawAtScale(texture, terrain), plain);
+    DestroySingleObject(texture);
+    // Through the destruction protocol: the terrain deletes its proxy mesh.
+    DestroyObjectHighLevel(&go);
 }
 
 TEST_F(RenderOverlayTest, WithoutTheDebugShadersNothingIsDrawn)

@@ -4,8 +4,13 @@
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/GI/Enlighten/AlbedoRendering.h"
 #include "Runtime/GI/GIHashing.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -135,8 +140,8 @@ TEST_F(AlbedoRenderingTest, AMaterialWithoutAMetaPassAndNoDefaultToFallBackOnDra
                                            Pass("Tags { \"LightMode\" = \"ForwardBase\" }") + " } }");
     CapturedLog log;
     std::vector<ColorRGBA32> out(4 * 4);
-    ASSERT_TRUE(RenderAlbedo(4, 4, Objects(plain, Vector4f(1, 1, 0, 0)), out.data(), 4, 4, kGIRenderAlbedo, false,
-                             nullptr));
+    ASSERT_TRUE(
+        RenderAlbedo(4, 4, Objects(plain, Vector4f(1, 1, 0, 0)), out.data(), 4, 4, kGIRenderAlbedo, false, nullptr));
     EXPECT_EQ(log.Count("GI: material does not have Meta pass, and could not find default material. Object will not "
                         "be affecting GI."),
               1u)
@@ -195,6 +200,156 @@ TEST_F(AlbedoRenderingTest, TheSampleLitSurfacesMetaPassIsWhiteUnderTheMaximumAn
     lit->SetGlobalIlluminationFlags(gi::kRealtimeEmissive);
     ASSERT_TRUE(RenderEmissive(4, 4, {object}, out.data(), 4, 4, kGIRenderEmissiveRealtime, false, nullptr));
     EXPECT_EQ(out[3], ColorRGBA32(0, 0, 0, 255)) << "drawn, emitting nothing";
+}
+
+// Positions from the realtime UVs placed by the scale-offset; the colour is the realtime UV
+// itself, so each texel says which point of the terrain landed on it.
+std::string TerrainCoordinateMetaShader()
+{
+    return R"(Shader "Test/TerrainMeta" { SubShader {
+Pass { Tags { "LightMode" = "Meta" } Cull Off ZTest Always ZWrite Off
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvane_DynamicLightmapST;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec2 terrainUV;
+void main() {
+    terrainUV = _glesMultiTexCoord2.xy;
+    gl_Position = glstate_matrix_mvp * vec4(terrainUV * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in highp vec2 terrainUV;
+out highp vec4 color;
+void main() { color = vec4(terrainUV, 0.0, 1.0); }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+} }
+)";
+}
+
+void RegisterTerrainMetaClasses()
+{
+    RegisterClass_Material();
+    RegisterClass_Terrain();
+}
+
+// The terrain module with a splat base material of the test's choosing.
+class SplatMaterialTerrainManager : public TerrainManager
+{
+public:
+    Orvane::Material* TryGetSplatBaseMaterial(Terrain*) override { return material; }
+    Orvane::Material* material = nullptr;
+};
+
+class TerrainMetaTest : public AlbedoRenderingTest
+{
+protected:
+    TerrainMetaTest() { scenePassRegistration = &RegisterTerrainMetaClasses; }
+    void TearDown() override
+    {
+        SetITerrainManager(previous);
+        AlbedoRenderingTest::TearDown();
+    }
+    ITerrainManager* previous = GetITerrainManager();
+};
+
+// The second of a terrain's 2 x 1 chunk systems: the terrain's right half fills the system's
+// texture, drawn through the terrain manager's meta draw of the terrain's proxy mesh.
+TEST_F(TerrainMetaTest, AChunkSystemDrawsItsChunkOfTheTerrainThroughTheTerrainManager)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    SplatMaterialTerrainManager terrains;
+    terrains.material = MakeMaterial(TerrainCoordinateMetaShader());
+    SetITerrainManager(&terrains);
+    Orvane::GameObject& go = CreateGameObject("terrain", "Transform", "Terrain", nullptr);
+    AlbedoRendererObject object;
+    object.terrain = go.QueryComponent<Terrain>();
+    ASSERT_NE(object.terrain, nullptr);
+    // The chunk lies at (0.5, 0) in the terrain's UVs, half as wide: its inverse.
+    object.scaleOffset = Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
+    Image image(1, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(RenderObjects(kAlbedoRenderTexture, 8, 8, {object}, kGIRenderAlbedo, image));
+    const auto Texel = [&image](int x, int y) { return image.GetRowPtr(y) + 4 * x; };
+    // Texel centres: terrain u = 0.5 + (x + 0.5) / 16, v = (y + 0.5) / 8.
+    for (int y : {0, 7})
+        for (int x : {0, 3, 7})
+        {
+            SCOPED_TRACE(testing::Message() << "texel " << x << ", " << y);
+            EXPECT_NEAR(Texel(x, y)[0], 255.0f * (0.5f + (static_cast<float>(x) + 0.5f) / 16.0f), 1.5f);
+            EXPECT_NEAR(Texel(x, y)[1], 255.0f * (static_cast<float>(y) + 0.5f) / 8.0f, 1.5f);
+            EXPECT_EQ(Texel(x, y)[3], 255);
+        }
+
+    // Without a terrain module the terrain draws nothing.
+    SetITerrainManager(nullptr);
+    ASSERT_TRUE(RenderObjects(kAlbedoRenderTexture, 8, 8, {object}, kGIRenderAlbedo, image));
+    EXPECT_EQ(Texel(4, 4)[3], 0);
+    // Through the destruction protocol: the terrain deletes its proxy mesh.
+    DestroyObjectHighLevel(&go);
+}
+
+// The terrain a chunk system draws: a table of 2 x 1 chunks in systems 1 and 2 (system 0 is some
+// other object's), whose main system names the terrain.
+TEST_F(TerrainMetaTest, EachChunkSystemOfATerrainDrawsTheTerrainPlacedToFillItWithItsChunk)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    Orvane::GameObject& go = CreateGameObject("terrain", "Transform", "Terrain", nullptr);
+    Terrain* terrain = go.QueryComponent<Terrain>();
+    ASSERT_NE(terrain, nullptr);
+    EnlightenSceneMapping mapping;
+    for (uint64_t id = 0; id < 4; ++id)
+    {
+        EnlightenSystemInformation system;
+        system.inputSystemHash = Hash128(id + 1, 7);
+        mapping.Systems().push_back(system);
+    }
+    EnlightenRendererInformation entry;
+    entry.renderer = PPtr<Object>(terrain);
+    entry.systemId = 1;
+    mapping.Renderers().push_back(entry);
+    mapping.Systems()[1].rendererIndex = 0;
+    mapping.Systems()[1].rendererSize = 1;
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 1;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    mapping.TerrainChunks().push_back(chunks);
+    mapping.BuildRemapTables();
+
+    const struct
+    {
+        int system;
+        bool found;
+        Vector4f scaleOffset;
+    } cases[] = {{1, true, Vector4f(2.0f, 1.0f, 0.0f, 0.0f)},
+                 {2, true, Vector4f(2.0f, 1.0f, -1.0f, 0.0f)},
+                 {0, false, Vector4f()},
+                 {3, false, Vector4f()},
+                 {-1, false, Vector4f()},
+                 {4, false, Vector4f()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "system " << c.system);
+        AlbedoRendererObject object;
+        ASSERT_EQ(GetTerrainChunkAlbedoObject(mapping, c.system, object), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(object.terrain, terrain);
+        EXPECT_EQ(object.renderer, nullptr);
+        EXPECT_EQ(object.instanceID, terrain->GetInstanceID());
+        EXPECT_EQ(object.scaleOffset, c.scaleOffset);
+    }
+    // A terrain that is gone draws nothing.
+    DestroyObjectHighLevel(&go);
+    AlbedoRendererObject object;
+    EXPECT_FALSE(GetTerrainChunkAlbedoObject(mapping, 2, object));
 }
 
 TEST(AlbedoRenderingWithoutDevice, RenderingAlbedoWithoutADeviceIsAnError)
