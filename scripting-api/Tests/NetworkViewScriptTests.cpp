@@ -5,10 +5,18 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/Transport/BitStream.h"
+#include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/BitStream.h"
 #include "scripting-api/NetworkViewRef.h"
+#include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -80,5 +88,93 @@ TEST_F(NetworkViewScriptTest, TheViewHandleReachesTheNativeViewAndRefusesGroupsP
     EXPECT_FALSE(NetworkViewRef::Find(id));
     DestroyObjectHighLevel(&object);
     EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { view.get_group(); }), "");
+}
+// A script's own state: OnSerializeNetworkView writes its fields on one end and reads them on
+// the other; the stream it kept raises once the call is over.
+struct StateScript : OrvaneEngine::MonoBehaviour
+{
+    void OnSerializeNetworkView(OrvaneEngine::BitStream* stream, OrvaneEngine::NetworkMessageInfo info)
+    {
+        const OrvaneEngine::BitStreamRef s(stream);
+        writing = s.get_isWriting();
+        s.Serialize(number);
+        s.Serialize(speed);
+        s.Serialize(at);
+        s.Serialize(letter);
+        s.Serialize(label);
+        kept = stream;
+        sender = info.sender.index;
+    }
+    int32_t number = 0;
+    float speed = 0;
+    OrvaneEngine::Vector3 at;
+    char16_t letter = 0;
+    std::string label;
+    bool writing = false;
+    int sender = -2;
+    ScriptRef<OrvaneEngine::BitStream> kept;
+};
+
+class StateScriptTest : public BehaviourScriptTesting::BehaviourScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourScriptTest::SetUp();
+        RegisterScriptingApiClasses();
+        m_Manager->RebuildClassIDToScriptingClass();
+        m_StateScript = ManagedClassBuilder(m_TestImage, "Tests", "StateScript")
+                            .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                            .CppType<StateScript>()
+                            .Method<&StateScript::OnSerializeNetworkView>("OnSerializeNetworkView");
+    }
+
+    // A game object whose view observes its StateScript.
+    StateScript& Viewed(const char* name, ::NetworkView*& view)
+    {
+        Orvane::GameObject& object = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+        MonoBehaviour& behaviour = Attach(object, m_StateScript);
+        view = object.QueryComponent<::NetworkView>();
+        view->SetObserved(&behaviour);
+        return Script<StateScript>(behaviour);
+    }
+
+    MonoClass* m_StateScript = nullptr;
+};
+
+TEST_F(StateScriptTest, AScriptSerialisesItsStateAndAKeptStreamRaisesAfterwards)
+{
+    ::NetworkView* senderView = nullptr;
+    ::NetworkView* receiverView = nullptr;
+    StateScript& sender = Viewed("sender", senderView);
+    StateScript& receiver = Viewed("receiver", receiverView);
+    sender.number = -7;
+    sender.speed = 2.5f;
+    sender.at = OrvaneEngine::Vector3(1, 2, 3);
+    sender.letter = u'\u0141'; // only its low byte, 0x41, travels
+    sender.label = "hello";
+    receiver.letter = u'\u2200';
+
+    PeerKit::BitStream stream;
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(senderView->Pack(stream, &state, nullptr, 0, 128));
+    EXPECT_TRUE(sender.writing);
+    // The receiver reads after the message header, as the manager hands it on.
+    uint8_t byte = 0;
+    uint64_t stamp = 0;
+    ::NetworkViewID id;
+    ASSERT_TRUE(stream.Read(byte) && stream.Read(stamp) && stream.Read(byte) && id.Read(stream));
+    receiverView->Unpack(stream, ::NetworkMessageInfo(), 128);
+    EXPECT_FALSE(receiver.writing);
+    EXPECT_EQ(receiver.number, -7);
+    EXPECT_EQ(receiver.speed, 2.5f);
+    EXPECT_EQ(receiver.at.y, 2.0f);
+    EXPECT_EQ(receiver.letter, u'\u2241');
+    EXPECT_EQ(receiver.label, "hello");
+
+    ASSERT_NE(sender.kept.Get(), nullptr);
+    const OrvaneEngine::BitStreamRef kept(sender.kept.Get());
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { kept.Serialize(sender.number); }),
+              "NullReferenceException: Object reference not set to an instance of an object");
 }
 } // namespace NetworkViewScriptTests
