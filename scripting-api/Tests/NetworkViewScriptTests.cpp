@@ -1,23 +1,26 @@
 // The script faces of the legacy network layer's views: the view ID value type with its boxed
 // equality and text forms, and the view handle's members over a native view, refusing a group
 // outside 0 to 31 and raising on a destroyed view.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/Transport/BitStream.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Platform/ManagedRuntime/ManagedRegistry.h"
-#include "Platform/Transport/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BitStream.h"
+#include "scripting-api/Network.h"
 #include "scripting-api/NetworkViewRef.h"
-#include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,58 @@ TEST_F(NetworkViewScriptTest, TheViewHandleReachesTheNativeViewAndRefusesGroupsP
     DestroyObjectHighLevel(&object);
     EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { view.get_group(); }), "");
 }
+// The static face over a manager in the context: removal forms pass their masks, service
+// addresses keep or drop their ports, and a game object without a view is not destroyed.
+TEST_F(NetworkViewScriptTest, TheStaticFaceReachesTheManager)
+{
+    auto* manager = static_cast<NetworkManager*>(
+        Object::Produce(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    using OrvaneEngine::Network;
+    EXPECT_FALSE(Network::get_isServer());
+    ASSERT_EQ(Network::InitializeServer(2, 0), 0);
+    EXPECT_TRUE(Network::get_isServer());
+    EXPECT_EQ(Network::get_player().index, 0);
+    EXPECT_TRUE(Network::get_connections().empty());
+
+    ::NetworkViewID id;
+    id.SetAllocatedID(5);
+    PeerKit::BitStream call;
+    call.Write(int32_t(1));
+    for (uint32_t group : {0u, 3u, 3u, 4u})
+        ASSERT_TRUE(manager->AddRPC("Call" + std::to_string(group), 0, id, group, call));
+    Network::RemoveRPCsInGroup(3); // the mask 8
+    ASSERT_EQ(manager->GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(manager->GetRPCBuffer()[0].group, 0u);
+    EXPECT_EQ(manager->GetRPCBuffer()[1].group, 4u);
+    Network::RemoveRPCs(OrvaneEngine::NetworkPlayer{0}, 4);
+    ASSERT_EQ(manager->GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(OrvaneEngine::NetworkViewID::FromNative(id));
+    EXPECT_TRUE(manager->GetRPCBuffer().empty());
+
+    Network::set_proxyIP("10.1.2.3");
+    Network::set_proxyPort(4000);
+    EXPECT_EQ(Network::get_proxyIP(), "10.1.2.3");
+    EXPECT_EQ(Network::get_proxyPort(), 4000);
+    Network::set_connectionTesterIP("10.1.2.4");
+    EXPECT_EQ(Network::get_connectionTesterIP(), "10.1.2.4");
+    Network::set_natFacilitatorIP("10.1.2.5");
+    Network::set_natFacilitatorPort(5000);
+    EXPECT_EQ(Network::get_natFacilitatorIP(), "10.1.2.5:5000");
+
+    Orvane::GameObject& plain = CreateGameObject("Plain", "Transform", nullptr);
+    {
+        CapturedLog log;
+        Network::Destroy(OrvaneEngine::FaceOf<OrvaneEngine::GameObjectRef>(&plain));
+        EXPECT_TRUE(log.Contains("no network view is attached")) << log.Text();
+    }
+    Network::Disconnect();
+    EXPECT_FALSE(Network::get_isServer());
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+    DestroyObjectHighLevel(manager);
+}
+
 // A script's own state: OnSerializeNetworkView writes its fields on one end and reads them on
 // the other; the stream it kept raises once the call is over.
 struct StateScript : OrvaneEngine::MonoBehaviour
