@@ -20,8 +20,7 @@ ScriptRef<MonoArray> ObjectArray(std::initializer_list<MonoObject*> args)
     size_t i = 0;
     for (MonoObject* arg : args)
     {
-        mono_gc_wbarrier_set_arrayref(array.Get(), mono_array_addr_with_size(array.Get(), sizeof(MonoObject*), i),
-                                      arg);
+        mono_gc_wbarrier_set_arrayref(array.Get(), mono_array_addr_with_size(array.Get(), sizeof(MonoObject*), i), arg);
         ++i;
     }
     return array;

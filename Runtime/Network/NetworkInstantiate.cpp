@@ -380,7 +380,8 @@ void NetworkManager::RPCNetworkDestroy(PeerKit::BitStream& stream, const PeerKit
         DestroyObjectHighLevel(view->GetGameObjectPtr());
     }
     else
-        NetworkError(this, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+        NetworkError(this,
+                     "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
                      viewID.ToString().c_str());
     if (IsServer())
     {

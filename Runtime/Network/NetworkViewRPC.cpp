@@ -187,11 +187,12 @@ void* ArgumentToScript(const RPCArgument& arg, ScriptingClassPtr parameterClass,
     case RPCKind::Vector3:
         return Scratch(scratch, OrvaneEngine::Layout::Vector3{arg.vector.x, arg.vector.y, arg.vector.z});
     case RPCKind::Quaternion:
-        return Scratch(scratch,
-                       OrvaneEngine::Layout::Quaternion{arg.quaternion.x, arg.quaternion.y, arg.quaternion.z, arg.quaternion.w});
+        return Scratch(scratch, OrvaneEngine::Layout::Quaternion{arg.quaternion.x, arg.quaternion.y, arg.quaternion.z,
+                                                                 arg.quaternion.w});
     case RPCKind::MessageInfo:
-        return Scratch(scratch, OrvaneEngine::Layout::NetworkMessageInfo{arg.info.timestamp, OrvaneEngine::Layout::NetworkPlayer{arg.info.sender},
-                                                           ViewIDToScript(arg.info.viewID)});
+        return Scratch(scratch, OrvaneEngine::Layout::NetworkMessageInfo{
+                                    arg.info.timestamp, OrvaneEngine::Layout::NetworkPlayer{arg.info.sender},
+                                    ViewIDToScript(arg.info.viewID)});
     default:
         break;
     }
@@ -239,9 +240,10 @@ bool InvokeRPCMethodOnScript(MonoBehaviour& script, ScriptingMethodMono method, 
     for (size_t i = 0; i < args.size(); ++i)
     {
         bool ok = false;
-        params[i] = ArgumentToScript(args[i], scripting_class_from_type(scripting_method_get_nth_argumenttype(
-                                                  method.method, static_cast<int>(i))),
-                                     scratch, ok);
+        params[i] = ArgumentToScript(
+            args[i],
+            scripting_class_from_type(scripting_method_get_nth_argumenttype(method.method, static_cast<int>(i))),
+            scratch, ok);
         if (!ok || (params[i] == nullptr && args[i].kind != RPCKind::String))
         {
             NetworkError(context,
@@ -369,8 +371,9 @@ bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit
         found = true;
     }
     if (!found)
-        NetworkError(context, "RPC call failed because the function '%s' does not exist in the any script attached to'%s'",
-                     name, gameObject.GetName());
+        NetworkError(context,
+                     "RPC call failed because the function '%s' does not exist in the any script attached to'%s'", name,
+                     gameObject.GetName());
     return found;
 }
 

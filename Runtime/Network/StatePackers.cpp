@@ -154,11 +154,11 @@ bool SerializeMono(MonoBehaviour& behaviour, BitstreamPacker& packer, const Netw
     ScriptingClassPtr streamClass = GetCoreScriptingClasses().bitStream;
     const std::vector<ScriptingMethodMono>* methods = cache != nullptr ? &cache->GetMethods() : nullptr;
     if (behaviour.GetInstance() == nullptr || streamClass == nullptr || methods == nullptr ||
-        static_cast<size_t>(kMethodSerializeNetView) >= methods->size() ||
-        (*methods)[kMethodSerializeNetView].IsNull())
+        static_cast<size_t>(kMethodSerializeNetView) >= methods->size() || (*methods)[kMethodSerializeNetView].IsNull())
     {
-        NetworkError(&behaviour, "Network View synchronization of the script %s failed: it has no "
-                                 "OnSerializeNetworkView method",
+        NetworkError(&behaviour,
+                     "Network View synchronization of the script %s failed: it has no "
+                     "OnSerializeNetworkView method",
                      behaviour.GetScriptClassName().c_str());
         return false;
     }

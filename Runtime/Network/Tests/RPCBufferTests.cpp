@@ -159,12 +159,12 @@ TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferAfterItsClientInitAndBeforeOnPlaye
     static std::vector<int> s_PlayerIDAtArrival;
     s_Client = &client;
     s_PlayerIDAtArrival.clear();
-    client.GetPeer()->RegisterAsRemoteProcedureCall(
-        "First", [](PeerKit::RPCParameters* parameters)
-        {
-            s_PlayerIDAtArrival.push_back(s_Client->GetPlayerID());
-            RecordCall(parameters);
-        });
+    client.GetPeer()->RegisterAsRemoteProcedureCall("First",
+                                                    [](PeerKit::RPCParameters* parameters)
+                                                    {
+                                                        s_PlayerIDAtArrival.push_back(s_Client->GetPlayerID());
+                                                        RecordCall(parameters);
+                                                    });
     ASSERT_TRUE(server.AddRPC("First", 0, Allocated(5), 0, IntCall(11)));
     LegacyNetTesting::g_OnEvent = [&server](NetworkManager&, const std::string& line)
     {
