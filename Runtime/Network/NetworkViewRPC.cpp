@@ -342,6 +342,17 @@ int FindRPCMethod(Object* script, const char* name, ScriptingMethodMono& out, co
     return 1;
 }
 
+namespace
+{
+// FindRPCMethod on the component at that index; 0 for a component that is no script.
+int FindRPCMethodAt(Orvane::GameObject& gameObject, int index, const char* name, MonoBehaviour*& script,
+                    ScriptingMethodMono& method, const Object* context)
+{
+    script = ScriptAt(gameObject, index);
+    return script != nullptr ? FindRPCMethod(script, name, method, context) : 0;
+}
+} // namespace
+
 bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit::BitStream& stream,
                        ScriptingArrayPtr args, const Object* context)
 {
@@ -357,11 +368,9 @@ bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit
     bool found = false;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        MonoBehaviour* script = ScriptAt(gameObject, i);
-        if (script == nullptr)
-            continue;
+        MonoBehaviour* script = nullptr;
         ScriptingMethodMono method;
-        const int result = FindRPCMethod(script, name, method, context);
+        const int result = FindRPCMethodAt(gameObject, i, name, script, method, context);
         if (result == 0)
             continue;
         if (result < 0)
@@ -396,11 +405,9 @@ bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, 
         Orvane::GameObject* current = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(objectID));
         if (current == nullptr || i >= current->GetComponentCount())
             break;
-        MonoBehaviour* script = ScriptAt(*current, i);
-        if (script == nullptr)
-            continue;
+        MonoBehaviour* script = nullptr;
         ScriptingMethodMono method;
-        const int result = FindRPCMethod(script, name, method, context);
+        const int result = FindRPCMethodAt(*current, i, name, script, method, context);
         if (result == 0)
             continue;
         if (result < 0)
