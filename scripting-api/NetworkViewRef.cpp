@@ -104,6 +104,16 @@ NetworkViewRef NetworkViewRef::Find(const NetworkViewID& id)
     return manager != nullptr ? FaceOf<NetworkViewRef>(manager->ViewIDToNetworkView(id.ToNative())) : NetworkViewRef();
 }
 
+NetworkViewRef NetworkViewOf(const NetworkMessageInfo& info)
+{
+    if (info.networkView == NetworkViewID::get_unassigned())
+    {
+        ErrorString("The message has no network view: its view ID is unassigned");
+        return NetworkViewRef();
+    }
+    return NetworkViewRef::Find(info.networkView);
+}
+
 void NetworkViewRef::Register()
 {
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "NetworkView").Parent(EngineClass("Behaviour"));

@@ -138,6 +138,21 @@ TEST_F(NetworkViewScriptTest, TheStaticFaceReachesTheManager)
         Network::Destroy(OrvaneEngine::FaceOf<OrvaneEngine::GameObjectRef>(&plain));
         EXPECT_TRUE(log.Contains("no network view is attached")) << log.Text();
     }
+    // A message's view: none for the unassigned ID; the view itself otherwise.
+    Orvane::GameObject& viewed = CreateGameObject("Viewed", "Transform", "NetworkView", nullptr);
+    ::NetworkViewID scene;
+    scene.SetSceneID(9);
+    viewed.QueryComponent<::NetworkView>()->SetViewID(scene);
+    OrvaneEngine::NetworkMessageInfo info;
+    {
+        CapturedLog log;
+        EXPECT_FALSE(OrvaneEngine::NetworkViewOf(info));
+        EXPECT_TRUE(log.Contains("its view ID is unassigned")) << log.Text();
+    }
+    info.networkView = OrvaneEngine::NetworkViewID::FromNative(scene);
+    EXPECT_EQ(OrvaneEngine::NetworkViewOf(info).GetWrapper(),
+              ::Scripting::ScriptingWrapperFor(viewed.QueryComponent<::NetworkView>()));
+
     Network::Disconnect();
     EXPECT_FALSE(Network::get_isServer());
     SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
