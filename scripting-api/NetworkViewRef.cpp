@@ -20,8 +20,7 @@ ScriptRef<MonoArray> ObjectArray(std::initializer_list<MonoObject*> args)
     size_t i = 0;
     for (MonoObject* arg : args)
     {
-        mono_gc_wbarrier_set_arrayref(array.Get(), mono_array_addr_with_size(array.Get(), sizeof(MonoObject*), i),
-                                      arg);
+        mono_gc_wbarrier_set_arrayref(array.Get(), mono_array_addr_with_size(array.Get(), sizeof(MonoObject*), i), arg);
         ++i;
     }
     return array;
@@ -103,6 +102,16 @@ NetworkViewRef NetworkViewRef::Find(const NetworkViewID& id)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? FaceOf<NetworkViewRef>(manager->ViewIDToNetworkView(id.ToNative())) : NetworkViewRef();
+}
+
+NetworkViewRef NetworkViewOf(const NetworkMessageInfo& info)
+{
+    if (info.networkView == NetworkViewID::get_unassigned())
+    {
+        ErrorString("The message has no network view: its view ID is unassigned");
+        return NetworkViewRef();
+    }
+    return NetworkViewRef::Find(info.networkView);
 }
 
 void NetworkViewRef::Register()

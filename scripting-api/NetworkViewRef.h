@@ -56,4 +56,7 @@ public:
 
     static void Register();
 };
+
+// The view a message concerns: null, with an error logged, for a message without one.
+NetworkViewRef NetworkViewOf(const NetworkMessageInfo& info);
 } // namespace OrvaneEngine

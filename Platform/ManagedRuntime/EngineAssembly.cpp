@@ -257,6 +257,7 @@ void RegisterManagedEngineAssembly()
         .Parent(defaults.objectClass)
         .Sealed()
         .Method<&InvokeMember>("InvokeMember", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC);
+    ManagedClassBuilder(image, "OrvaneEngine", "BitStream").Parent(defaults.objectClass).Sealed().CppType<BitStream>();
     ManagedClassBuilder waitForSeconds(image, "OrvaneEngine", "WaitForSeconds");
     waitForSeconds.Parent(yield).Sealed().CppType<WaitForSeconds>();
     waitForSeconds.AddField({"m_Seconds", MONO_TYPE_R4, mono_orvane_class_for_cpp_type(typeid(float)),

@@ -99,6 +99,12 @@ struct AsyncOperation : YieldInstruction
     void* m_Ptr = nullptr; // the native operation
     static inline void (*s_Finalize)(void* native) = nullptr;
 };
+// What a script's state serialiser writes to or reads from: the engine's packer while the
+// serialiser runs, none before and after (a kept stream then raises).
+struct BitStream : MonoObject
+{
+    void* m_Ptr = nullptr;
+};
 struct WaitForSeconds : YieldInstruction
 {
     WaitForSeconds() = default;

@@ -20,6 +20,14 @@ BitstreamPacker::BitstreamPacker(PeerKit::BitStream& stream, bool reading) : m_S
 
 void BitstreamPacker::ReadPackBytes(void* out, size_t size)
 {
+    // Inside the baseline (the common case of every state pass) the bytes are copied at once.
+    if (m_ReadPos >= 0 && static_cast<int64_t>(m_ReadPos) + static_cast<int64_t>(size) <= m_PreviousSize)
+    {
+        if (size != 0)
+            std::memcpy(out, m_Previous + m_ReadPos, size);
+        m_ReadPos += static_cast<int>(size);
+        return;
+    }
     // Beyond the baseline every byte reads as 0, so both ends agree on what was never sent.
     uint8_t* bytes = static_cast<uint8_t*>(out);
     for (size_t i = 0; i < size; ++i)

@@ -98,17 +98,26 @@ void RecursiveOnNetworkInstantiate(Transform& transform, PeerKit::Time timestamp
 
 // ---- The record ----
 
-bool ReadInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord& record)
+namespace
 {
-    BitstreamPacker packer(stream, true);
+// The fixed fields and the view-ID count, the same call sequence in both directions.
+void SerializeRecordHead(BitstreamPacker& packer, InstantiateRecord& record, uint32_t& count)
+{
     packer.Serialize(record.group);
     for (uint32_t& word : record.prefab.data)
         packer.Serialize(word);
     packer.Serialize(record.componentIndex);
     packer.Serialize(record.position, -1.0f);
     packer.Serialize(record.rotation, -1.0f);
-    uint32_t count = 0;
     packer.Serialize(count);
+}
+} // namespace
+
+bool ReadInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord& record)
+{
+    BitstreamPacker packer(stream, true);
+    uint32_t count = 0;
+    SerializeRecordHead(packer, record, count);
     if (!packer.IsOk())
         return false;
     // Checked before anything is made: the count against the bound and the bits left.
@@ -123,14 +132,8 @@ bool ReadInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord& record
 void WriteInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord record)
 {
     BitstreamPacker packer(stream, false);
-    packer.Serialize(record.group);
-    for (uint32_t& word : record.prefab.data)
-        packer.Serialize(word);
-    packer.Serialize(record.componentIndex);
-    packer.Serialize(record.position, -1.0f);
-    packer.Serialize(record.rotation, -1.0f);
     uint32_t count = static_cast<uint32_t>(record.viewIDs.size());
-    packer.Serialize(count);
+    SerializeRecordHead(packer, record, count);
     for (NetworkViewID& id : record.viewIDs)
         packer.Serialize(id);
 }
@@ -377,7 +380,8 @@ void NetworkManager::RPCNetworkDestroy(PeerKit::BitStream& stream, const PeerKit
         DestroyObjectHighLevel(view->GetGameObjectPtr());
     }
     else
-        NetworkError(this, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+        NetworkError(this,
+                     "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
                      viewID.ToString().c_str());
     if (IsServer())
     {
@@ -471,24 +475,12 @@ void NetworkManager::RPCReceiveViewIDBatch(PeerKit::BitStream& stream, const Pee
 
 // ---- The registered procedures ----
 
-namespace
-{
-// Exactly the call's bits over a copy; the byte-rounded tail is no argument.
-PeerKit::BitStream ArgumentsOf(const PeerKit::RPCParameters& parameters)
-{
-    PeerKit::BitStream stream;
-    if (parameters.input != nullptr)
-        stream.WriteBits(parameters.input, parameters.numberOfBitsOfData, false);
-    return stream;
-}
-} // namespace
-
 void RPCNetworkInstantiate(PeerKit::RPCParameters* parameters)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr || parameters == nullptr)
         return;
-    PeerKit::BitStream stream = ArgumentsOf(*parameters);
+    PeerKit::BitStream stream = RPCArgumentsOf(*parameters);
     manager->RPCNetworkInstantiate(stream, parameters->sender, parameters->remoteTimestamp);
 }
 
@@ -497,7 +489,7 @@ void RPCReceiveViewIDBatch(PeerKit::RPCParameters* parameters)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr || parameters == nullptr)
         return;
-    PeerKit::BitStream stream = ArgumentsOf(*parameters);
+    PeerKit::BitStream stream = RPCArgumentsOf(*parameters);
     manager->RPCReceiveViewIDBatch(stream, parameters->sender);
 }
 
@@ -514,6 +506,6 @@ void RPCNetworkDestroy(PeerKit::RPCParameters* parameters)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr || parameters == nullptr)
         return;
-    PeerKit::BitStream stream = ArgumentsOf(*parameters);
+    PeerKit::BitStream stream = RPCArgumentsOf(*parameters);
     manager->RPCNetworkDestroy(stream, parameters->sender);
 }

@@ -702,7 +702,17 @@ void NetworkManager::MsgRemoveRPCs()
         NetworkError(this, "Malformed remove RPCs request from %s", from.ToString(true).c_str());
         return;
     }
-    RemoveRPCs(player, viewID, groupMask);
+    // A client may only take back its own calls: the request's player is its own index.
+    const int sender = GetIndexFromSystemAddress(from);
+    if (sender == -1)
+    {
+        NetworkError(this, "Remove RPCs request from %s ignored: it is not a connected player",
+                     from.ToString(true).c_str());
+        return;
+    }
+    if (player != sender)
+        NetworkInfo(this, "Remove RPCs request from player %d for player %d limited to its own calls", sender, player);
+    RemoveRPCs(sender, viewID, groupMask);
 }
 
 void NetworkManager::BroadcastRPC(const char* name, const PeerKit::BitStream& stream, PeerKit::PacketPriority priority,

@@ -9,6 +9,7 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePackers.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ORVANE_IMPLEMENT_OBJECT(NetworkView, false)
@@ -218,6 +219,7 @@ enum class ObservedKind
     kRigidbody,
     kTransform,
     kAnimation,
+    kScript,
     kUnsupported,
 };
 
@@ -231,11 +233,13 @@ ObservedKind KindOf(Orvane::Component* observed)
         return ObservedKind::kTransform;
     if (dynamic_object_cast<Animation>(observed) != nullptr)
         return ObservedKind::kAnimation;
+    if (dynamic_object_cast<MonoBehaviour>(observed) != nullptr)
+        return ObservedKind::kScript;
     return ObservedKind::kUnsupported;
 }
 } // namespace
 
-bool NetworkView::PackObserved(BitstreamPacker& packer, const NetworkMessageInfo&)
+bool NetworkView::PackObserved(BitstreamPacker& packer, const NetworkMessageInfo& info)
 {
     Orvane::Component* observed = m_Observed;
     switch (KindOf(observed))
@@ -248,6 +252,8 @@ bool NetworkView::PackObserved(BitstreamPacker& packer, const NetworkMessageInfo
         return PackTransform(*static_cast<Transform*>(observed), packer);
     case ObservedKind::kAnimation:
         return SerializeAnimation(*static_cast<Animation*>(observed), packer);
+    case ObservedKind::kScript:
+        return SerializeMono(*static_cast<MonoBehaviour*>(observed), packer, info);
     case ObservedKind::kUnsupported:
         break;
     }
@@ -400,12 +406,14 @@ void NetworkView::Unpack(PeerKit::BitStream& stream, const NetworkMessageInfo& i
     case ObservedKind::kAnimation:
         SerializeAnimation(*static_cast<Animation*>(observed), packer);
         break;
+    case ObservedKind::kScript:
+        SerializeMono(*static_cast<MonoBehaviour*>(observed), packer, info);
+        break;
     case ObservedKind::kUnsupported:
         NetworkError(this, "Network View synchronization error. Received packet but the observed class is not "
                            "supported as a synchronization type");
         break;
     }
-    (void)info;
     packer.TrimNewState();
     NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastReceivedState.swap(newState);

@@ -16,7 +16,9 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -26,34 +28,32 @@
 
 namespace
 {
-MonoClass* PrimitiveClass(const std::type_info& type)
+// The classes a call carries, each with its kind alone and as an array's element (Unsupported:
+// not as that). A byte travels only in arrays; a string array's raw element memory would hold
+// references, and a message information is never sent in one.
+struct ClassKinds
 {
-    return mono_orvane_class_for_cpp_type(type);
-}
+    ScriptingClassPtr klass;
+    RPCKind single;
+    RPCKind array;
+};
 
-RPCKind ArrayKindOf(ScriptingClassPtr element)
+// Built on each use: the core classes change when the scripting domain reloads.
+std::array<ClassKinds, 10> KindTable()
 {
-    if (element == nullptr)
-        return RPCKind::Unsupported;
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    if (element == PrimitiveClass(typeid(bool)))
-        return RPCKind::BoolArray;
-    if (element == PrimitiveClass(typeid(uint8_t)))
-        return RPCKind::ByteArray;
-    if (element == PrimitiveClass(typeid(int32_t)))
-        return RPCKind::IntArray;
-    if (element == PrimitiveClass(typeid(float)))
-        return RPCKind::FloatArray;
-    if (element == core.networkPlayer)
-        return RPCKind::NetworkPlayerArray;
-    if (element == core.networkViewID)
-        return RPCKind::ViewIDArray;
-    if (element == core.vector3)
-        return RPCKind::Vector3Array;
-    if (element == core.quaternion)
-        return RPCKind::QuaternionArray;
-    // Strings pass the script layer's array test, but their raw element memory holds references.
-    return RPCKind::Unsupported;
+    return {{
+        {mono_orvane_class_for_cpp_type(typeid(bool)), RPCKind::Bool, RPCKind::BoolArray},
+        {mono_orvane_class_for_cpp_type(typeid(uint8_t)), RPCKind::Unsupported, RPCKind::ByteArray},
+        {mono_orvane_class_for_cpp_type(typeid(int32_t)), RPCKind::Int, RPCKind::IntArray},
+        {mono_orvane_class_for_cpp_type(typeid(float)), RPCKind::Float, RPCKind::FloatArray},
+        {mono_orvane_defaults().stringClass, RPCKind::String, RPCKind::Unsupported},
+        {core.networkPlayer, RPCKind::NetworkPlayer, RPCKind::NetworkPlayerArray},
+        {core.networkViewID, RPCKind::ViewID, RPCKind::ViewIDArray},
+        {core.vector3, RPCKind::Vector3, RPCKind::Vector3Array},
+        {core.quaternion, RPCKind::Quaternion, RPCKind::QuaternionArray},
+        {core.networkMessageInfo, RPCKind::MessageInfo, RPCKind::Unsupported},
+    }};
 }
 
 NetworkViewID ViewIDFromScript(const OrvaneEngine::Layout::NetworkViewID& value)
@@ -187,11 +187,12 @@ void* ArgumentToScript(const RPCArgument& arg, ScriptingClassPtr parameterClass,
     case RPCKind::Vector3:
         return Scratch(scratch, OrvaneEngine::Layout::Vector3{arg.vector.x, arg.vector.y, arg.vector.z});
     case RPCKind::Quaternion:
-        return Scratch(scratch,
-                       OrvaneEngine::Layout::Quaternion{arg.quaternion.x, arg.quaternion.y, arg.quaternion.z, arg.quaternion.w});
+        return Scratch(scratch, OrvaneEngine::Layout::Quaternion{arg.quaternion.x, arg.quaternion.y, arg.quaternion.z,
+                                                                 arg.quaternion.w});
     case RPCKind::MessageInfo:
-        return Scratch(scratch, OrvaneEngine::Layout::NetworkMessageInfo{arg.info.timestamp, OrvaneEngine::Layout::NetworkPlayer{arg.info.sender},
-                                                           ViewIDToScript(arg.info.viewID)});
+        return Scratch(scratch, OrvaneEngine::Layout::NetworkMessageInfo{
+                                    arg.info.timestamp, OrvaneEngine::Layout::NetworkPlayer{arg.info.sender},
+                                    ViewIDToScript(arg.info.viewID)});
     default:
         break;
     }
@@ -239,9 +240,10 @@ bool InvokeRPCMethodOnScript(MonoBehaviour& script, ScriptingMethodMono method, 
     for (size_t i = 0; i < args.size(); ++i)
     {
         bool ok = false;
-        params[i] = ArgumentToScript(args[i], scripting_class_from_type(scripting_method_get_nth_argumenttype(
-                                                  method.method, static_cast<int>(i))),
-                                     scratch, ok);
+        params[i] = ArgumentToScript(
+            args[i],
+            scripting_class_from_type(scripting_method_get_nth_argumenttype(method.method, static_cast<int>(i))),
+            scratch, ok);
         if (!ok || (params[i] == nullptr && args[i].kind != RPCKind::String))
         {
             NetworkError(context,
@@ -283,31 +285,15 @@ std::set<std::string>& RegisteredNames()
 
 RPCKind RPCKindOfClass(ScriptingClassPtr klass)
 {
-    if (klass == nullptr)
+    if (klass == nullptr || klass->rank > 1)
         return RPCKind::Unsupported;
-    if (klass->rank == 1)
-        return ArrayKindOf(klass->elementClass);
-    if (klass->rank != 0)
+    const bool array = klass->rank == 1;
+    const ScriptingClassPtr match = array ? klass->elementClass : klass;
+    if (match == nullptr)
         return RPCKind::Unsupported;
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    if (klass == PrimitiveClass(typeid(bool)))
-        return RPCKind::Bool;
-    if (klass == PrimitiveClass(typeid(int32_t)))
-        return RPCKind::Int;
-    if (klass == PrimitiveClass(typeid(float)))
-        return RPCKind::Float;
-    if (klass == mono_orvane_defaults().stringClass)
-        return RPCKind::String;
-    if (klass == core.networkPlayer)
-        return RPCKind::NetworkPlayer;
-    if (klass == core.networkViewID)
-        return RPCKind::ViewID;
-    if (klass == core.vector3)
-        return RPCKind::Vector3;
-    if (klass == core.quaternion)
-        return RPCKind::Quaternion;
-    if (klass == core.networkMessageInfo)
-        return RPCKind::MessageInfo;
+    for (const ClassKinds& entry : KindTable())
+        if (entry.klass == match)
+            return array ? entry.array : entry.single;
     return RPCKind::Unsupported;
 }
 
@@ -356,6 +342,17 @@ int FindRPCMethod(Object* script, const char* name, ScriptingMethodMono& out, co
     return 1;
 }
 
+namespace
+{
+// FindRPCMethod on the component at that index; 0 for a component that is no script.
+int FindRPCMethodAt(Orvane::GameObject& gameObject, int index, const char* name, MonoBehaviour*& script,
+                    ScriptingMethodMono& method, const Object* context)
+{
+    script = ScriptAt(gameObject, index);
+    return script != nullptr ? FindRPCMethod(script, name, method, context) : 0;
+}
+} // namespace
+
 bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit::BitStream& stream,
                        ScriptingArrayPtr args, const Object* context)
 {
@@ -371,11 +368,9 @@ bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit
     bool found = false;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        MonoBehaviour* script = ScriptAt(gameObject, i);
-        if (script == nullptr)
-            continue;
+        MonoBehaviour* script = nullptr;
         ScriptingMethodMono method;
-        const int result = FindRPCMethod(script, name, method, context);
+        const int result = FindRPCMethodAt(gameObject, i, name, script, method, context);
         if (result == 0)
             continue;
         if (result < 0)
@@ -385,8 +380,9 @@ bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit
         found = true;
     }
     if (!found)
-        NetworkError(context, "RPC call failed because the function '%s' does not exist in the any script attached to'%s'",
-                     name, gameObject.GetName());
+        NetworkError(context,
+                     "RPC call failed because the function '%s' does not exist in the any script attached to'%s'", name,
+                     gameObject.GetName());
     return found;
 }
 
@@ -409,11 +405,9 @@ bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, 
         Orvane::GameObject* current = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(objectID));
         if (current == nullptr || i >= current->GetComponentCount())
             break;
-        MonoBehaviour* script = ScriptAt(*current, i);
-        if (script == nullptr)
-            continue;
+        MonoBehaviour* script = nullptr;
         ScriptingMethodMono method;
-        const int result = FindRPCMethod(script, name, method, context);
+        const int result = FindRPCMethodAt(*current, i, name, script, method, context);
         if (result == 0)
             continue;
         if (result < 0)
@@ -429,16 +423,22 @@ bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, 
     return found;
 }
 
+PeerKit::BitStream RPCArgumentsOf(const PeerKit::RPCParameters& parameters)
+{
+    // Exactly the call's bits: the byte-rounded tail is no argument.
+    PeerKit::BitStream stream;
+    if (parameters.input != nullptr)
+        stream.WriteBits(parameters.input, parameters.numberOfBitsOfData, false);
+    return stream;
+}
+
 void NetworkViewRPCCallScript(PeerKit::RPCParameters* parameters)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr || parameters == nullptr || parameters->functionName == nullptr)
         return;
     const char* name = parameters->functionName;
-    // Exactly the call's bits: the byte-rounded tail is no argument.
-    PeerKit::BitStream stream;
-    if (parameters->input != nullptr)
-        stream.WriteBits(parameters->input, parameters->numberOfBitsOfData, false);
+    PeerKit::BitStream stream = RPCArgumentsOf(*parameters);
 
     RPCCallHeader header;
     if (!ReadRPCHeader(stream, header))

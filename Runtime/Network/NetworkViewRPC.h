@@ -3,6 +3,7 @@
 // game object's scripts, mapping the method's parameters and the caller's managed arguments onto
 // the wire kinds of RPCPacking, and invoking every script that has the method with the
 // arguments read back from an arriving call. The arriving call's handler lives here too.
+#include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -19,7 +20,6 @@ class GameObject;
 }
 namespace PeerKit
 {
-class BitStream;
 struct RPCParameters;
 } // namespace PeerKit
 
@@ -46,6 +46,9 @@ bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, 
 // parameter filled from info); false (logged) when they do not match or the method raised.
 bool InvokeRPCMethodOnScript(MonoBehaviour& script, ScriptingMethodMono method, PeerKit::BitStream& stream,
                              const NetworkMessageInfo& info, const Object* context);
+
+// A copy of exactly the call's argument bits.
+PeerKit::BitStream RPCArgumentsOf(const PeerKit::RPCParameters& parameters);
 
 // The peer's handler of every arriving script call.
 void NetworkViewRPCCallScript(PeerKit::RPCParameters* parameters);

@@ -1,5 +1,14 @@
 #include "Runtime/Network/StatePackers.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessageInfo.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
 #include "Platform/Transport/GetTime.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -137,4 +146,40 @@ bool SerializeAnimation(Animation& animation, BitstreamPacker& packer)
     if (packer.IsReading())
         provider->SetNetworkAnimationState(animation, states.data(), count);
     return packer.HasChanged();
+}
+
+bool SerializeMono(MonoBehaviour& behaviour, BitstreamPacker& packer, const NetworkMessageInfo& info)
+{
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    ScriptingClassPtr streamClass = GetCoreScriptingClasses().bitStream;
+    const std::vector<ScriptingMethodMono>* methods = cache != nullptr ? &cache->GetMethods() : nullptr;
+    if (behaviour.GetInstance() == nullptr || streamClass == nullptr || methods == nullptr ||
+        static_cast<size_t>(kMethodSerializeNetView) >= methods->size() || (*methods)[kMethodSerializeNetView].IsNull())
+    {
+        NetworkError(&behaviour,
+                     "Network View synchronization of the script %s failed: it has no "
+                     "OnSerializeNetworkView method",
+                     behaviour.GetScriptClassName().c_str());
+        return false;
+    }
+    const ScriptingMethodMono method = (*methods)[kMethodSerializeNetView];
+    ScriptRef<MonoObject> stream(mono_object_new(mono_domain_get(), streamClass));
+    auto* native = dynamic_cast<OrvaneEngine::BitStream*>(stream.Get());
+    if (native == nullptr)
+        return false;
+    OrvaneEngine::Layout::NetworkMessageInfo scriptInfo{
+        info.timestamp, {info.sender}, {info.viewID.GetLevelPrefix(), info.viewID.GetIDValue(), info.viewID.GetType()}};
+    void* args[2] = {stream.Get(), &scriptInfo};
+    ScriptRef<MonoObject> instance(behaviour.GetInstance());
+    // The stream reaches the packer only while the serialiser runs.
+    native->m_Ptr = &packer;
+    MonoException* exception = nullptr;
+    mono_runtime_invoke(method.method, instance.Get(), args, &exception);
+    native->m_Ptr = nullptr;
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, behaviour.GetInstanceID(), std::string());
+        return false;
+    }
+    return packer.IsReading() || packer.HasChanged();
 }

@@ -17,5 +17,9 @@ bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer);
 // Through the animation-state provider; without one nothing is packed and false answered.
 bool SerializeAnimation(Animation& animation, BitstreamPacker& packer);
 
+// Through the script's OnSerializeNetworkView, handed a stream over the packer for the call
+// only; false (logged) without the method, or when the method raised.
+bool SerializeMono(MonoBehaviour& behaviour, BitstreamPacker& packer, const NetworkMessageInfo& info);
+
 // The refusal of non-finite state is logged at most once a second; tests start afresh.
 void ResetNonFiniteStateLogForTests();

@@ -74,7 +74,8 @@ TEST(LegacyNetTwoProcesses, AnInstantiatedObjectAndItsStateReachClientsInOtherPr
     ASSERT_TRUE(server.Start({ORVANE_LEGACY_NET_PEER_PATH, "--server", "0", "--cube"}));
     ASSERT_TRUE(HangGuard::StepUntil([&] { return Testing::PortAfter(server.LineStarting(listening), listening) != 0; },
                                      [&] { ASSERT_TRUE(server.Read(100)) << server.all; }));
-    const std::string address = "127.0.0.1:" + std::to_string(Testing::PortAfter(server.LineStarting(listening), listening));
+    const std::string address =
+        "127.0.0.1:" + std::to_string(Testing::PortAfter(server.LineStarting(listening), listening));
 
     ChildProcess client;
     ASSERT_TRUE(client.Start({ORVANE_LEGACY_NET_PEER_PATH, "--connect", address, "--cube"}));

@@ -48,8 +48,8 @@ protected:
         m_Client->SetAssetToPrefab(kGuid, &prefab);
         ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
         Connect(*m_Client);
-        ASSERT_TRUE(StepUntil([&] { return HasEvent("client OnConnectedToServer") &&
-                                           HasEvent("server OnPlayerConnected 1"); }));
+        ASSERT_TRUE(StepUntil(
+            [&] { return HasEvent("client OnConnectedToServer") && HasEvent("server OnPlayerConnected 1"); }));
     }
 
     void Connect(NetworkManager& client)
@@ -79,10 +79,7 @@ protected:
         return manager.ViewIDToNetworkView(id);
     }
 
-    static Orvane::GameObject& ObjectOf(Object* clone)
-    {
-        return *dynamic_object_cast<Orvane::GameObject>(clone);
-    }
+    static Orvane::GameObject& ObjectOf(Object* clone) { return *dynamic_object_cast<Orvane::GameObject>(clone); }
 
     static const NetworkViewID& ViewIDOf(Orvane::GameObject& object)
     {
@@ -98,7 +95,8 @@ TEST_F(NetworkInstantiateTest, AServersInstantiationReachesEveryClientAndIsBuffe
 {
     Orvane::GameObject& prefab = MakePrefab();
     ServerAndClient(prefab);
-    Object* clone = On(*m_Server, [&] { return m_Server->Instantiate(prefab, Vector3f(2, 0, 0), Quaternionf(0, 0, 0, 1), 0); });
+    Object* clone =
+        On(*m_Server, [&] { return m_Server->Instantiate(prefab, Vector3f(2, 0, 0), Quaternionf(0, 0, 0, 1), 0); });
     ASSERT_NE(clone, nullptr);
     const NetworkViewID id = ViewIDOf(ObjectOf(clone));
     EXPECT_FALSE(id.IsSceneID());
@@ -125,7 +123,8 @@ TEST_F(NetworkInstantiateTest, AClientsInstantiationUsesItsOwnBatchesAndIsBuffer
 {
     Orvane::GameObject& prefab = MakePrefab();
     ServerAndClient(prefab);
-    Object* clone = On(*m_Client, [&] { return m_Client->Instantiate(prefab, Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 0); });
+    Object* clone =
+        On(*m_Client, [&] { return m_Client->Instantiate(prefab, Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), 0); });
     ASSERT_NE(clone, nullptr);
     const NetworkViewID id = ViewIDOf(ObjectOf(clone));
     ASSERT_TRUE(StepUntil([&] { return Find(*m_Server, id) != nullptr; }));
@@ -179,7 +178,8 @@ TEST_F(NetworkInstantiateTest, RecordsThatDoNotFitThePrefabOrTheirBytesAreRefuse
         CapturedLog log;
         Object* clone = manager.NetworkInstantiateImpl(stream, from, 0);
         ASSERT_NE(clone, nullptr);
-        EXPECT_TRUE(log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"))
+        EXPECT_TRUE(
+            log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"))
             << log.Text();
         Transform& root = *ObjectOf(clone).QueryComponentTransform();
         EXPECT_EQ(ViewIDOf(root.GetGameObject()), first);
@@ -202,7 +202,8 @@ TEST_F(NetworkInstantiateTest, RecordsThatDoNotFitThePrefabOrTheirBytesAreRefuse
          "its position or rotation is not a finite number"},
         {"infinite rotation", [](InstantiateRecord& r) { r.rotation.w = std::numeric_limits<float>::infinity(); },
          "its position or rotation is not a finite number"},
-        {"too many IDs", [](InstantiateRecord& r) { r.viewIDs.assign(NetworkManager::kMaxInstantiateViewIDs + 1, NetworkViewID()); },
+        {"too many IDs",
+         [](InstantiateRecord& r) { r.viewIDs.assign(NetworkManager::kMaxInstantiateViewIDs + 1, NetworkViewID()); },
          "Malformed Network.Instantiate from 127.0.0.1:40001"},
     };
     for (const Case& c : cases)
@@ -264,7 +265,8 @@ TEST_F(NetworkInstantiateTest, AClientAsksForMoreBatchesAndTheServerStopsAtTheCa
     EXPECT_EQ(m_Server->GetViewIDAllocator().CountBatches(1), 1024);
     EXPECT_FALSE(log.Contains("refused")) << log.Text();
     m_Server->RPCRequestViewIDBatch(client);
-    EXPECT_TRUE(log.Contains("View ID batch request from player 1 refused: the player holds 1024 batches")) << log.Text();
+    EXPECT_TRUE(log.Contains("View ID batch request from player 1 refused: the player holds 1024 batches"))
+        << log.Text();
     EXPECT_EQ(m_Server->GetViewIDAllocator().CountBatches(1), 1024);
 }
 
@@ -285,13 +287,16 @@ TEST_F(NetworkInstantiateTest, DestructionFollowsTheOwnerAndTheServerRefusesOthe
 {
     Orvane::GameObject& prefab = MakePrefab();
     ServerAndClient(prefab);
-    Object* clone = On(*m_Server, [&] { return m_Server->Instantiate(prefab, Vector3f(2, 0, 0), Quaternionf(0, 0, 0, 1), 0); });
+    Object* clone =
+        On(*m_Server, [&] { return m_Server->Instantiate(prefab, Vector3f(2, 0, 0), Quaternionf(0, 0, 0, 1), 0); });
     ASSERT_NE(clone, nullptr);
     const NetworkViewID serverID = ViewIDOf(ObjectOf(clone));
-    Object* own = On(*m_Client, [&] { return m_Client->Instantiate(prefab, Vector3f(3, 0, 0), Quaternionf(0, 0, 0, 1), 0); });
+    Object* own =
+        On(*m_Client, [&] { return m_Client->Instantiate(prefab, Vector3f(3, 0, 0), Quaternionf(0, 0, 0, 1), 0); });
     ASSERT_NE(own, nullptr);
     const NetworkViewID clientID = ViewIDOf(ObjectOf(own));
-    ASSERT_TRUE(StepUntil([&] { return Find(*m_Client, serverID) != nullptr && Find(*m_Server, clientID) != nullptr; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return Find(*m_Client, serverID) != nullptr && Find(*m_Server, clientID) != nullptr; }));
 
     // The client destroys its own object: gone on the server too.
     On(*m_Client, [&] { m_Client->DestroyDelayed(clientID); });

@@ -91,7 +91,8 @@ std::string FormatArgument(MonoClass* klass, void* value)
         MonoArray* array = static_cast<MonoArray*>(value);
         std::string text = "bytes[";
         for (uintptr_t i = 0; i < mono_array_length(array); ++i)
-            text += (i ? "," : "") + std::to_string(*reinterpret_cast<uint8_t*>(mono_array_addr_with_size(array, 1, i)));
+            text +=
+                (i ? "," : "") + std::to_string(*reinterpret_cast<uint8_t*>(mono_array_addr_with_size(array, 1, i)));
         return text + "]";
     }
     default:
@@ -279,8 +280,10 @@ TEST_F(NetworkViewRPCTest, ArgumentsAreCheckedAgainstTheDeclarationAndArriveAsSe
     OrvaneEngine::Layout::NetworkMessageInfo info{1.0, {0}, {0, 1, 1}};
     const std::vector<Case> cases = {
         {"IntAndInfo", {Box<int32_t>(7)}, "receiver:RPCProbe.IntAndInfo(7, info(stamped, sender -1, view 1))", ""},
-        {"IntAndInfo", {Box<int32_t>(7), mono_value_box(mono_domain_get(), GetCoreScriptingClasses().networkMessageInfo, &info)},
-         "", "parameter 1 (NetworkMessageInfo) is not supported."},
+        {"IntAndInfo",
+         {Box<int32_t>(7), mono_value_box(mono_domain_get(), GetCoreScriptingClasses().networkMessageInfo, &info)},
+         "",
+         "parameter 1 (NetworkMessageInfo) is not supported."},
         {"IntAndInfo", {}, "", "Expected 2 but got 0 parameters."},
         {"Short", {Box<int16_t>(3)}, "", "parameter 0 (Int16) is not supported."},
         {"Double", {Box<double>(3)}, "", "parameter 0 (Double) is not supported."},
@@ -292,7 +295,8 @@ TEST_F(NetworkViewRPCTest, ArgumentsAreCheckedAgainstTheDeclarationAndArriveAsSe
         {"Mixed",
          {Box<bool>(true), Box<int32_t>(-5), Box<float>(0.5f), Text("hi"), Box(OrvaneEngine::Layout::NetworkPlayer{3}),
           Box(OrvaneEngine::Layout::NetworkViewID{0, 9, 1}), Box(OrvaneEngine::Layout::Vector3{1, 2, 3})},
-         "receiver:RPCProbe.Mixed(true, -5, 0.500000, 'hi', player 3, view 1/9, (1.000000,2.000000,3.000000))", ""},
+         "receiver:RPCProbe.Mixed(true, -5, 0.500000, 'hi', player 3, view 1/9, (1.000000,2.000000,3.000000))",
+         ""},
         {"NotRemote", {Box<int32_t>(1)}, "", "does not have the RPC attribute"},
         {"Missing", {}, "", "does not exist in the any script attached to'sender'"},
     };
@@ -327,8 +331,8 @@ TEST_F(NetworkViewRPCTest, EveryScriptWithTheMethodRunsInComponentOrderAndOnlyTh
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u); // one integer, not one per script
     NetworkViewID view;
     view.SetSceneID(1);
-    ASSERT_TRUE(UnpackAndInvokeRPCMethod(receiver, "Hello", stream, PeerKit::SystemAddress("127.0.0.1", 1), view, 0,
-                                         nullptr));
+    ASSERT_TRUE(
+        UnpackAndInvokeRPCMethod(receiver, "Hello", stream, PeerKit::SystemAddress("127.0.0.1", 1), view, 0, nullptr));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"receiver:RPCProbeB.Hello(4)", "receiver:RPCProbe.Hello(4)"}));
 }
 
@@ -377,8 +381,8 @@ TEST_F(NetworkViewRPCTest, CallsReachThePeersTheModeSelects)
     ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
     Join(first, server);
     Join(second, server);
-    ASSERT_TRUE(StepUntil([&] { return server.GetConnectionCount() == 2 && first.GetPlayerID() > 0 &&
-                                       second.GetPlayerID() > 0; }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return server.GetConnectionCount() == 2 && first.GetPlayerID() > 0 && second.GetPlayerID() > 0; }));
     NetworkView& view = ObjectModelTesting::Get<NetworkView>(firstObject);
     auto call = [&](int mode, int value)
     {
@@ -433,7 +437,8 @@ TEST_F(NetworkViewRPCTest, SendingWithoutAConnectionOrWithTheGroupClosedSendsNot
     {
         CapturedLog log;
         view.RPCCall("Hello", 2, Objects({Box<int32_t>(1)}));
-        EXPECT_TRUE(log.Contains("RPC Hello is ignored since the group of its network view is disabled.")) << log.Text();
+        EXPECT_TRUE(log.Contains("RPC Hello is ignored since the group of its network view is disabled."))
+            << log.Text();
     }
     EXPECT_TRUE(Calls().empty());
     manager.SetSendingGroupEnabled(0, true);

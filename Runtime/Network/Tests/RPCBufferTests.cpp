@@ -121,7 +121,7 @@ TEST_F(RPCBufferTest, ACallPastEitherCapIsRefusedAndLogged)
     EXPECT_TRUE(manager.AddRPC("Small", 1, Allocated(1), 0, IntCall(0)));
 }
 
-TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferInOrderAndAClientsRemovalEmptiesIt)
+TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferInOrderAndAClientsRemovalTakesBackOnlyItsOwnCalls)
 {
     NetworkManager& server = MakeManager("server");
     NetworkManager& client = MakeManager("client");
@@ -137,8 +137,11 @@ TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferInOrderAndAClientsRemovalEmptiesIt
     EXPECT_EQ(Arrived(), (std::vector<std::string>{"First 11", "Second 22"}));
     ASSERT_TRUE(StepUntilEvent("server OnPlayerConnected 1"));
 
+    // A client's removal takes back only the calls it sent itself, whatever player it names.
+    ASSERT_TRUE(server.AddRPC("Mine", 1, Allocated(60), 0, IntCall(33)));
     client.RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
-    ASSERT_TRUE(StepUntil([&] { return server.GetRPCBuffer().empty(); }));
+    ASSERT_TRUE(StepUntil([&] { return server.GetRPCBuffer().size() == 2; }));
+    EXPECT_EQ(BufferedNames(server), (std::vector<std::string>{"First", "Second"}));
     // The client keeps no buffer of its own.
     EXPECT_TRUE(client.GetRPCBuffer().empty());
 }
@@ -156,12 +159,12 @@ TEST_F(RPCBufferTest, ALateJoinerGetsTheBufferAfterItsClientInitAndBeforeOnPlaye
     static std::vector<int> s_PlayerIDAtArrival;
     s_Client = &client;
     s_PlayerIDAtArrival.clear();
-    client.GetPeer()->RegisterAsRemoteProcedureCall(
-        "First", [](PeerKit::RPCParameters* parameters)
-        {
-            s_PlayerIDAtArrival.push_back(s_Client->GetPlayerID());
-            RecordCall(parameters);
-        });
+    client.GetPeer()->RegisterAsRemoteProcedureCall("First",
+                                                    [](PeerKit::RPCParameters* parameters)
+                                                    {
+                                                        s_PlayerIDAtArrival.push_back(s_Client->GetPlayerID());
+                                                        RecordCall(parameters);
+                                                    });
     ASSERT_TRUE(server.AddRPC("First", 0, Allocated(5), 0, IntCall(11)));
     LegacyNetTesting::g_OnEvent = [&server](NetworkManager&, const std::string& line)
     {
@@ -221,9 +224,13 @@ TEST_F(RPCBufferTest, RemovalRequestsCutShortOrNotToAServerChangeNothing)
     disconnected.DispatchPacketForTests(packet);
     EXPECT_TRUE(log.Contains("ignored: this peer is not the server"));
     EXPECT_EQ(disconnected.GetRPCBuffer().size(), 1u);
-    ASSERT_TRUE(server.AddRPC("Removed", 0, Allocated(5), 0, IntCall(1)));
+    // A whole request from someone who is no player takes nothing back.
+    ASSERT_TRUE(server.AddRPC("Kept", 0, Allocated(5), 0, IntCall(1)));
+    CapturedLog stranger;
     server.DispatchPacketForTests(packet);
-    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    EXPECT_TRUE(stranger.Contains("Remove RPCs request from 127.0.0.1:40009 ignored: it is not a connected player"))
+        << stranger.Text();
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
 }
 
 TEST_F(RPCBufferTest, ARelayedCallReachesTheOtherClientsByModeAndIsBufferedWhenAsked)

@@ -20,9 +20,9 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -294,8 +294,8 @@ int main(int argc, char** argv)
                 auto* view = static_cast<NetworkView*>(object);
                 if (view->GetViewID() == NetworkViewID() || view->GetGameObjectPtr() == prefab)
                     continue;
-                auto entry = std::find_if(seen.begin(), seen.end(),
-                                          [&](const auto& e) { return e.first == view->GetViewID(); });
+                auto entry =
+                    std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == view->GetViewID(); });
                 if (entry == seen.end())
                     entry = seen.insert(seen.end(), {view->GetViewID(), 0});
                 const float x = view->GetGameObject().QueryComponentTransform()->GetPosition().x;
