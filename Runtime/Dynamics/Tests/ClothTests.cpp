@@ -423,17 +423,17 @@ TEST_F(ClothTest, TheRandomGeneratorsGoldensAndItsThreeDrawsAFrame)
     // By hand: t = 1 ^ (1 << 11) = 2049; w = w ^ (w >> 19) ^ t ^ (t >> 8).
     const uint32_t w0 = 3690981084u;
     const uint32_t first = w0 ^ (w0 >> 19) ^ 2049u ^ (2049u >> 8);
-    EXPECT_EQ(first, gClothRand.Draw());
+    EXPECT_EQ(first, gClothRand.Get());
     const uint32_t t1 = 1812433254u ^ (1812433254u << 11);
-    EXPECT_EQ(first ^ (first >> 19) ^ t1 ^ (t1 >> 8), gClothRand.Draw());
+    EXPECT_EQ(first ^ (first >> 19) ^ t1 ^ (t1 >> 8), gClothRand.Get());
 
     // A cloth with no random acceleration still takes three draws each late update.
     Cloth& cloth = MakeCloth(3, true);
     ResetClothRandom();
     cloth.LateUpdate();
-    ClothRandom expected;
+    Rand expected(1);
     for (int i = 0; i < 3; ++i)
-        expected.Draw();
+        expected.Get();
     EXPECT_EQ(expected.w, gClothRand.w);
     EXPECT_EQ(expected.x, gClothRand.x);
 }
