@@ -22,6 +22,7 @@ namespace physx
 {
 class PxCloth;
 class PxScene;
+struct PxClothParticleMotionConstraint;
 } // namespace physx
 class CapsuleCollider;
 class Mesh;
@@ -184,6 +185,7 @@ private:
     std::vector<PPtr<SphereCollider>> m_UniqueSpheres;
     std::vector<std::pair<uint32_t, uint32_t>> m_Capsules;
     std::vector<Vector4f> m_Spheres;
+    std::vector<physx::PxClothParticleMotionConstraint> m_ReadBackMotion;
     AABB m_Bounds;
     uint8_t* m_SkinnedPositions = nullptr;
     uint8_t* m_SkinnedNormals = nullptr;

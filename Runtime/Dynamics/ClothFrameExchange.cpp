@@ -217,7 +217,9 @@ void Cloth::ReadBackSkinnedBuffers()
     PxClothParticleData* data = m_Cloth->lockParticleData(PxDataAccessFlag::eREADABLE);
     if (data == nullptr)
         return;
-    std::vector<PxClothParticleMotionConstraint> motion;
+    // The blend's constraints in a buffer kept between frames: the read-back allocates nothing.
+    std::vector<PxClothParticleMotionConstraint>& motion = m_ReadBackMotion;
+    motion.clear();
     if (m_Fade != 1.0f && m_Cloth->getNbMotionConstraints() == m_ParticleCount)
     {
         motion.resize(m_ParticleCount);
