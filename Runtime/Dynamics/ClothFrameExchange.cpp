@@ -247,5 +247,9 @@ void Cloth::ReadBackSkinnedBuffers()
     }
     data->unlock();
     CopyBoundsFromCloth();
+    // The stream is the renderer's and may be gone by the next frame: a frame whose hand-over
+    // did not happen writes nothing.
+    m_SkinnedPositions = m_SkinnedNormals = nullptr;
+    m_SkinnedStride = 0;
 }
 } // namespace Orvane

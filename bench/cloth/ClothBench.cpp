@@ -125,10 +125,13 @@ void ClothReadBackBlend(benchmark::State& state)
     for (int i = 0; i < 30; ++i)
         scene.Frame();
     // No late update has run, so the fade is still at 0: the read-back blends every vertex
-    // with its motion constraint and recomputes the normals.
-    scene.cloth->SetUpSkinnedBuffers(scene.stream.data(), scene.stream.data() + 12, nullptr, kStride);
+    // with its motion constraint and recomputes the normals. Each read-back consumes its
+    // hand-over, which is made again outside the timing.
     for (auto _ : state)
     {
+        state.PauseTiming();
+        scene.cloth->SetUpSkinnedBuffers(scene.stream.data(), scene.stream.data() + 12, nullptr, kStride);
+        state.ResumeTiming();
         scene.cloth->ReadBackSkinnedBuffers();
         benchmark::DoNotOptimize(scene.stream.data());
     }

@@ -538,7 +538,13 @@ TEST_F(ClothTest, DestroyedSpheresLeaveTheLastSpheresAndADisabledClothWritesNoth
     ASSERT_EQ(1u, cloth.GetKitCloth()->getNbCollisionSpheres());
     EXPECT_NEAR(-0.5f, cloth.GetKitCloth()->getCollisionSpheres()[0].pos.y, 1e-6f);
 
+    // A read-back without a hand-over this frame writes nothing: the last stream may be gone.
+    stream.SetPosition(5, Vector3f(7.0f, 7.0f, 7.0f));
+    cloth.ReadBackSkinnedBuffers();
+    EXPECT_EQ(Vector3f(7.0f, 7.0f, 7.0f), stream.Position(5));
+
     // Disabled: nothing is written back.
+    ClothFrame(cloth, stream);
     const std::vector<uint8_t> before = stream.bytes;
     cloth.SetEnabled(false);
     cloth.ReadBackSkinnedBuffers();
