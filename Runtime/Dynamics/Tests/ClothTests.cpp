@@ -570,6 +570,32 @@ TEST_F(ClothTest, SkinnedBuffersAreCheckedAndAChangedMeshRebuildsTheCloth)
     EXPECT_EQ(25u, cloth.GetKitCloth()->getNbParticles());
 }
 
+TEST_F(ClothTest, TheClothingSceneFollowsTheGravityAndGoesWithItsLastCloth)
+{
+    Cloth& cloth = MakeCloth(3, true);
+    physx::PxScene* scene = GetClothingSceneIfExists();
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(GetDynamicsScene()->getGravity(), scene->getGravity()) << "given the manager's gravity";
+    EXPECT_EQ(0u, scene->getFlags());
+    manager->SetGravity(Vector3f(1.0f, -3.0f, 0.0f));
+    EXPECT_EQ(physx::PxVec3(1.0f, -3.0f, 0.0f), scene->getGravity());
+    // With a cloth the frame's step simulates and reads back; once the last cloth is gone the
+    // scene is released.
+    Advance(1.0 / 60.0);
+    time->Update();
+    manager->UpdateCloths();
+    manager->FinishUpdatingCloths();
+    EXPECT_EQ(scene, GetClothingSceneIfExists());
+    EXPECT_GE(callLog->Count("PxScene::simulate"), 1);
+    cloth.SetEnabled(false);
+    manager->UpdateCloths();
+    manager->FinishUpdatingCloths();
+    EXPECT_EQ(nullptr, GetClothingSceneIfExists());
+    cloth.SetEnabled(true);
+    EXPECT_NE(nullptr, GetClothingSceneIfExists()) << "made again on request";
+    EXPECT_NE(nullptr, cloth.GetKitCloth());
+}
+
 TEST_F(ClothTest, AFlagPinnedAlongItsTopDrapesOverASphere)
 {
     Cloth& cloth = MakeCloth(10, true);
