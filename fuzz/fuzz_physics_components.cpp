@@ -17,11 +17,16 @@
 // tree actor per grid cell, and survives a step, a height change and the asset's destruction flag.
 // A wheel collider read from the bytes goes on a body with three plain wheels over the ground and
 // is stepped 20 times: no non-finite value reaches the kit's wheel slot or the body.
+// A cloth read from the bytes (its settings, coefficient arrays of any length, collider lists
+// naming missing or wrong-class objects) goes on a skinned 10 × 10 grid and runs five frames,
+// its skinned stream's stride (12 to 43 bytes) and normals (present or absent) chosen by the
+// last byte: no non-finite value reaches the kit cloth and nothing is read outside the stream.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
 // box, sphere, capsule, material, constant force, mesh collider, character controller; with bit
-// 6 set, bits 3-5 the joint: hinge, fixed, spring, character, configurable, or 5 the wheel
-// collider; bit 7 the terrain collider instead), then the data.
+// 6 set, bits 3-5 the joint: hinge, fixed, spring, character, configurable, 5 the wheel
+// collider or 6 the cloth; bit 7 the terrain collider instead), then the data.
 #include "FuzzObjectReads.h"
+#include "Platform/Physics3D/PxCloth.h"
 #include "Platform/Physics3D/PxJoint.h"
 #include "Platform/Physics3D/PxVehicle.h"
 #include "Platform/Physics3D/PxPhysics.h"
@@ -31,6 +36,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
@@ -44,7 +50,9 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Dynamics/Testing/ClothGrid.h"
 #include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
@@ -398,6 +406,80 @@ void FuzzWheelCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector)
     DestroyObjectHighLevel(&car, true);
     DestroyObjectHighLevel(&ground, true);
 }
+bool Finite(const physx::PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void CheckKitCloth(physx::PxCloth* cloth)
+{
+    if (cloth == nullptr)
+        return;
+    Require(Finite(cloth->getExternalAcceleration()));
+    Require(std::isfinite(cloth->getSolverFrequency()) && cloth->getSolverFrequency() >= 1.0f);
+    Require(std::isfinite(cloth->getInertiaScale()) && std::isfinite(cloth->getFrictionCoefficient()));
+    Require(std::isfinite(cloth->getSleepLinearVelocity()) && std::isfinite(cloth->getCollisionMassScale()));
+    for (const physx::PxClothCollisionSphere& sphere : cloth->getCollisionSpheres())
+        Require(Finite(sphere.pos) && std::isfinite(sphere.radius));
+    std::vector<physx::PxClothParticleMotionConstraint> motion(cloth->getNbMotionConstraints());
+    cloth->getMotionConstraints(motion.data());
+    for (const physx::PxClothParticleMotionConstraint& c : motion)
+        Require(Finite(c.pos) && !std::isnan(c.radius));
+    physx::PxClothParticleData* data = cloth->lockParticleData();
+    Require(data != nullptr);
+    for (physx::PxU32 i = 0; i < cloth->getNbParticles(); ++i)
+        Require(Finite(data->particles[i].pos));
+    data->unlock();
+}
+
+void FuzzCloth(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    Mesh& mesh = ClothGridTesting::MakeClothGrid(10, 0.1f);
+    Orvane::GameObject& ball = CreateGameObject("ball", "Transform", "SphereCollider", nullptr);
+    Orvane::GameObject& go = CreateGameObject("cloth", "Transform", "SkinnedMeshRenderer", nullptr);
+    go.QueryComponent<SkinnedMeshRenderer>()->SetMesh(&mesh);
+    AddComponent(go, "Cloth");
+    Orvane::Cloth& cloth = ReadComponent<Orvane::Cloth>(go, bytes, selector);
+    // The lists as a script would set them, and the stored ones again.
+    const std::vector<Orvane::Cloth::SpherePair> spheres = {
+        {PPtr<SphereCollider>(ball.QueryComponent<SphereCollider>()), PPtr<SphereCollider>()}};
+    if (!bytes.empty() && (bytes.back() & 0x40) != 0)
+        cloth.SetSphereColliders(&spheres);
+    CheckKitCloth(cloth.GetKitCloth());
+    // The renderer's stream: the grid's vertices at the chosen stride, with or without normals.
+    const uint8_t choice = bytes.empty() ? 0 : bytes.back();
+    const bool normals = (choice & 0x20) != 0;
+    const size_t stride = 12 + (choice & 0x1F);
+    std::vector<uint8_t> stream(mesh.GetVertexCount() * stride);
+    std::vector<Vector3f> positions(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(positions.data());
+    for (uint32_t i = 0; i < mesh.GetVertexCount(); ++i)
+    {
+        std::memcpy(stream.data() + i * stride, &positions[i], 12);
+        if (normals && stride >= 24)
+        {
+            const Vector3f n(0.0f, 0.0f, 1.0f);
+            std::memcpy(stream.data() + i * stride + 12, &n, 12);
+        }
+    }
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        cloth.LateUpdate();
+        cloth.SetUpSkinnedBuffers(stream.data(), normals ? stream.data() + 12 : nullptr, nullptr, stride);
+        CheckKitCloth(cloth.GetKitCloth());
+        if (physx::PxScene* scene = GetClothingSceneIfExists())
+        {
+            scene->simulate(1.0f / 60.0f);
+            scene->fetchResults(true);
+        }
+        cloth.ReadBackSkinnedBuffers();
+        CheckKitCloth(cloth.GetKitCloth());
+    }
+    FuzzObjectReads::WriteBack(cloth);
+    DestroyObjectHighLevel(&go, true);
+    DestroyObjectHighLevel(&ball, true);
+    DestroySingleObject(&mesh);
+}
 } // namespace
 } // namespace FuzzPhysicsComponents
 
@@ -433,6 +515,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 5:
             F::FuzzWheelCollider(bytes, selector);
+            break;
+        case 6:
+            F::FuzzCloth(bytes, selector);
             break;
         default:
             F::FuzzJoint<HingeJoint>(bytes, selector, "HingeJoint");

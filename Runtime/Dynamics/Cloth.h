@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/Rand.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ namespace physx
 {
 class PxCloth;
 class PxScene;
+struct PxClothParticleMotionConstraint;
 } // namespace physx
 class CapsuleCollider;
 class Mesh;
@@ -39,16 +41,9 @@ struct ClothConstrainCoefficients
     DECLARE_SERIALIZE_NO_PPTR(ClothConstrainCoefficients)
 };
 
-// The process-wide generator of the random acceleration: xorshift-128 from seed 1, main
-// thread only.
-struct ClothRandom
-{
-    uint32_t x = 1, y = 1812433254u, z = 1900727103u, w = 3690981084u;
-    uint32_t Draw();
-    // In [0, 1].
-    float DrawFloat() { return float(Draw() & 0x7FFFFFu) * (1.0f / 8388607.0f); }
-};
-extern ClothRandom gClothRand;
+// The process-wide generator of the random acceleration: the engine's xorshift-128 from seed 1,
+// main thread only.
+extern Rand gClothRand;
 // Back to the seed (tests).
 void ResetClothRandom();
 
@@ -190,6 +185,7 @@ private:
     std::vector<PPtr<SphereCollider>> m_UniqueSpheres;
     std::vector<std::pair<uint32_t, uint32_t>> m_Capsules;
     std::vector<Vector4f> m_Spheres;
+    std::vector<physx::PxClothParticleMotionConstraint> m_ReadBackMotion;
     AABB m_Bounds;
     uint8_t* m_SkinnedPositions = nullptr;
     uint8_t* m_SkinnedNormals = nullptr;

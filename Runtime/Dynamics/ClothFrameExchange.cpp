@@ -18,21 +18,11 @@
 
 using namespace physx;
 
-ClothRandom gClothRand;
-
-uint32_t ClothRandom::Draw()
-{
-    const uint32_t t = x ^ (x << 11);
-    x = y;
-    y = z;
-    z = w;
-    w = w ^ (w >> 19) ^ t ^ (t >> 8);
-    return w;
-}
+Rand gClothRand(1);
 
 void ResetClothRandom()
 {
-    gClothRand = ClothRandom();
+    gClothRand.SetSeed(1);
 }
 
 namespace ClothFrameDetail
@@ -68,7 +58,7 @@ void Cloth::LateUpdate()
     if (m_Cloth != nullptr)
     {
         Vector3f a = m_ExternalAcceleration;
-        const float u1 = gClothRand.DrawFloat(), u2 = gClothRand.DrawFloat(), u3 = gClothRand.DrawFloat();
+        const float u1 = gClothRand.GetFloat(), u2 = gClothRand.GetFloat(), u3 = gClothRand.GetFloat();
         a.x += m_RandomAcceleration.x * (1.0f - 2.0f * u1);
         a.y += m_RandomAcceleration.y * (1.0f - 2.0f * u2);
         a.z += m_RandomAcceleration.z * (1.0f - 2.0f * u3);
@@ -227,7 +217,9 @@ void Cloth::ReadBackSkinnedBuffers()
     PxClothParticleData* data = m_Cloth->lockParticleData(PxDataAccessFlag::eREADABLE);
     if (data == nullptr)
         return;
-    std::vector<PxClothParticleMotionConstraint> motion;
+    // The blend's constraints in a buffer kept between frames: the read-back allocates nothing.
+    std::vector<PxClothParticleMotionConstraint>& motion = m_ReadBackMotion;
+    motion.clear();
     if (m_Fade != 1.0f && m_Cloth->getNbMotionConstraints() == m_ParticleCount)
     {
         motion.resize(m_ParticleCount);
@@ -255,5 +247,9 @@ void Cloth::ReadBackSkinnedBuffers()
     }
     data->unlock();
     CopyBoundsFromCloth();
+    // The stream is the renderer's and may be gone by the next frame: a frame whose hand-over
+    // did not happen writes nothing.
+    m_SkinnedPositions = m_SkinnedNormals = nullptr;
+    m_SkinnedStride = 0;
 }
 } // namespace Orvane

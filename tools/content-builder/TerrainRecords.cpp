@@ -354,8 +354,47 @@ bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData
     return true;
 }
 
+bool BuildClothFlagMesh(Mesh& mesh)
+{
+    // A 1 m sheet of 20 × 20 vertices facing −z, the top row at y = 0, all on bone 0 with an
+    // identity bind pose: a cloth pinned by its coefficients hangs from it.
+    constexpr int kSide = 20;
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<BoneInfluence> weights;
+    std::vector<uint16_t> triangles;
+    for (int row = 0; row < kSide; ++row)
+        for (int column = 0; column < kSide; ++column)
+        {
+            positions.emplace_back(float(column) / float(kSide - 1), -float(row) / float(kSide - 1), 0.0f);
+            normals.emplace_back(0.0f, 0.0f, -1.0f);
+            uvs.emplace_back(float(column) / float(kSide - 1), 1.0f - float(row) / float(kSide - 1));
+            weights.push_back(BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+        }
+    for (int row = 0; row + 1 < kSide; ++row)
+        for (int column = 0; column + 1 < kSide; ++column)
+        {
+            const uint16_t a = uint16_t(row * kSide + column), b = uint16_t(a + 1), c = uint16_t(a + kSide),
+                           d = uint16_t(c + 1);
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    const uint32_t count = uint32_t(positions.size());
+    mesh.Clear(false);
+    mesh.SetVertices(positions.data(), count);
+    mesh.SetNormals(normals.data(), count);
+    mesh.SetUv(0, uvs.data(), count);
+    mesh.SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles);
+    mesh.SetBoneWeights(weights.data(), count);
+    const Matrix4x4f pose = Matrix4x4f::identity;
+    mesh.SetBindposes(&pose, 1);
+    mesh.RecalculateBounds();
+    return true;
+}
+
 bool BuildDetailRockMesh(const std::string& name, Mesh& mesh)
 {
+    if (name == "ClothFlag")
+        return BuildClothFlagMesh(mesh);
     if (name == "TreeTrunkAndCrown")
         return BuildTreeMesh(mesh);
     if (name != "DetailRock")

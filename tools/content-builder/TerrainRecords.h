@@ -27,5 +27,6 @@ class TerrainData;
 bool FillTerrainFromDescription(const rapidjson::Value& description, TerrainData& data, std::string& error);
 // "DetailRock": a small lumpy stone (positions, normals, uvs; one unit across) for detail layers,
 // which need a mesh with texture coordinates; "TreeTrunkAndCrown": a trunk under a pointed crown,
-// 6 high, standing on its origin. False, touching nothing, for any other name.
+// 6 high, standing on its origin; "ClothFlag": a 1 m sheet of 20 × 20 vertices facing −z, its top
+// row at y = 0, skinned to one bone, for a cloth. False, touching nothing, for any other name.
 bool BuildDetailRockMesh(const std::string& name, Mesh& mesh);

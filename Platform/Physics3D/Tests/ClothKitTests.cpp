@@ -149,9 +149,13 @@ TEST_F(ClothKitTest, TheFabricHasEveryEdgeOnceABendingPairPerInnerEdgeAndGeodesi
         EXPECT_EQ(2u, fabric->getTetherAnchors()[t]);
         const PxU32 particle = fabric->getTetherParticles()[t];
         if (particle == 6)
+        {
             EXPECT_NEAR(2.0f * std::sqrt(2.0f), fabric->getTetherLengths()[t], 1e-5f);
+        }
         if (particle == 8 || particle == 0)
+        {
             EXPECT_NEAR(2.0f, fabric->getTetherLengths()[t], 1e-5f);
+        }
         checked += particle == 6 || particle == 8 || particle == 0;
     }
     EXPECT_EQ(3, checked);

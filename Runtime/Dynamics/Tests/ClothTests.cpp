@@ -423,17 +423,17 @@ TEST_F(ClothTest, TheRandomGeneratorsGoldensAndItsThreeDrawsAFrame)
     // By hand: t = 1 ^ (1 << 11) = 2049; w = w ^ (w >> 19) ^ t ^ (t >> 8).
     const uint32_t w0 = 3690981084u;
     const uint32_t first = w0 ^ (w0 >> 19) ^ 2049u ^ (2049u >> 8);
-    EXPECT_EQ(first, gClothRand.Draw());
+    EXPECT_EQ(first, gClothRand.Get());
     const uint32_t t1 = 1812433254u ^ (1812433254u << 11);
-    EXPECT_EQ(first ^ (first >> 19) ^ t1 ^ (t1 >> 8), gClothRand.Draw());
+    EXPECT_EQ(first ^ (first >> 19) ^ t1 ^ (t1 >> 8), gClothRand.Get());
 
     // A cloth with no random acceleration still takes three draws each late update.
     Cloth& cloth = MakeCloth(3, true);
     ResetClothRandom();
     cloth.LateUpdate();
-    ClothRandom expected;
+    Rand expected(1);
     for (int i = 0; i < 3; ++i)
-        expected.Draw();
+        expected.Get();
     EXPECT_EQ(expected.w, gClothRand.w);
     EXPECT_EQ(expected.x, gClothRand.x);
 }
@@ -538,7 +538,13 @@ TEST_F(ClothTest, DestroyedSpheresLeaveTheLastSpheresAndADisabledClothWritesNoth
     ASSERT_EQ(1u, cloth.GetKitCloth()->getNbCollisionSpheres());
     EXPECT_NEAR(-0.5f, cloth.GetKitCloth()->getCollisionSpheres()[0].pos.y, 1e-6f);
 
+    // A read-back without a hand-over this frame writes nothing: the last stream may be gone.
+    stream.SetPosition(5, Vector3f(7.0f, 7.0f, 7.0f));
+    cloth.ReadBackSkinnedBuffers();
+    EXPECT_EQ(Vector3f(7.0f, 7.0f, 7.0f), stream.Position(5));
+
     // Disabled: nothing is written back.
+    ClothFrame(cloth, stream);
     const std::vector<uint8_t> before = stream.bytes;
     cloth.SetEnabled(false);
     cloth.ReadBackSkinnedBuffers();
@@ -562,6 +568,32 @@ TEST_F(ClothTest, SkinnedBuffersAreCheckedAndAChangedMeshRebuildsTheCloth)
     cloth.SetUpSkinnedBuffers(big.Positions(), big.Normals(), nullptr, SkinnedStream::kStride);
     ASSERT_NE(nullptr, cloth.GetKitCloth());
     EXPECT_EQ(25u, cloth.GetKitCloth()->getNbParticles());
+}
+
+TEST_F(ClothTest, TheClothingSceneFollowsTheGravityAndGoesWithItsLastCloth)
+{
+    Cloth& cloth = MakeCloth(3, true);
+    physx::PxScene* scene = GetClothingSceneIfExists();
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(GetDynamicsScene()->getGravity(), scene->getGravity()) << "given the manager's gravity";
+    EXPECT_EQ(0u, scene->getFlags());
+    manager->SetGravity(Vector3f(1.0f, -3.0f, 0.0f));
+    EXPECT_EQ(physx::PxVec3(1.0f, -3.0f, 0.0f), scene->getGravity());
+    // With a cloth the frame's step simulates and reads back; once the last cloth is gone the
+    // scene is released.
+    Advance(1.0 / 60.0);
+    time->Update();
+    manager->UpdateCloths();
+    manager->FinishUpdatingCloths();
+    EXPECT_EQ(scene, GetClothingSceneIfExists());
+    EXPECT_GE(callLog->Count("PxScene::simulate"), 1);
+    cloth.SetEnabled(false);
+    manager->UpdateCloths();
+    manager->FinishUpdatingCloths();
+    EXPECT_EQ(nullptr, GetClothingSceneIfExists());
+    cloth.SetEnabled(true);
+    EXPECT_NE(nullptr, GetClothingSceneIfExists()) << "made again on request";
+    EXPECT_NE(nullptr, cloth.GetKitCloth());
 }
 
 TEST_F(ClothTest, AFlagPinnedAlongItsTopDrapesOverASphere)

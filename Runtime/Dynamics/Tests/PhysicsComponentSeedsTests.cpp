@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
@@ -14,7 +15,9 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/Testing/ClothGrid.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -24,6 +27,8 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace PhysicsComponentSeedsTests
 {
@@ -361,6 +366,60 @@ TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
         Write(name, 13, 0, patched);
         Write(std::string(name) + "_safe", 13, 2, patched);
     }
+
+    // The cloth (kind 14) on a 3 × 3 grid: its coefficient list has 9 entries where the fuzz
+    // target's grid has 100. A trailing byte picks the skinned stream's stride and normals.
+    Orvane::GameObject& clothObject = CreateGameObject("seed cloth", "Transform", "SkinnedMeshRenderer", nullptr);
+    clothObject.QueryComponent<SkinnedMeshRenderer>()->SetMesh(&ClothGridTesting::MakeClothGrid(3, 0.1f));
+    auto& cloth = *static_cast<Orvane::Cloth*>(AddComponent(clothObject, "Cloth"));
+    std::vector<ClothConstrainCoefficients> coefficients = cloth.GetCoefficients();
+    coefficients[0] = {0.0f, 0.0f};
+    coefficients[4] = {0.375f, 0.0625f};
+    cloth.SetCoefficientsChecked(coefficients);
+    cloth.SetDamping(0.25f);
+    cloth.SetFriction(0.75f);
+    cloth.SetExternalAcceleration(Vector3f(1.5f, 0.0f, 0.0f));
+    cloth.SetSolverFrequency(90);
+    const std::vector<Orvane::Cloth::SpherePair> pairs = {
+        {PPtr<SphereCollider>(&ObjectModelTesting::Get<SphereCollider>(go)), PPtr<SphereCollider>()},
+        {PPtr<SphereCollider>(&ObjectModelTesting::Get<SphereCollider>(go)),
+         PPtr<SphereCollider>(&ObjectModelTesting::Get<SphereCollider>(go))}};
+    cloth.SetSphereColliders(&pairs);
+    const std::vector<PPtr<CapsuleCollider>> capsules = {
+        PPtr<CapsuleCollider>(&ObjectModelTesting::Get<CapsuleCollider>(go))};
+    cloth.SetCapsuleColliders(&capsules);
+    dynamic_array<uint8_t> clothBytes = ObjectTransferTesting::WriteObject(cloth);
+    WriteAll("cloth", 14, cloth, clothBytes);
+    for (const auto& [name, choice] : {std::pair<const char*, uint8_t>{"cloth_stride_12", 0x00},
+                                       {"cloth_stride_24_normals", 0x2C},
+                                       {"cloth_stride_17_normals", 0x25},
+                                       {"cloth_stride_43_normals_sphere", 0x7F}})
+    {
+        dynamic_array<uint8_t> tail = clothBytes;
+        tail.push_back(choice);
+        Write(name, 14, 0, tail);
+    }
+    for (const auto& [name, marker, value] :
+         {std::tuple<const char*, float, float>{"cloth_damping_nan", 0.25f, NAN},
+          {"cloth_friction_negative", 0.75f, -2.0f},
+          {"cloth_acceleration_infinite", 1.5f, INFINITY},
+          {"cloth_max_distance_nan", 0.375f, NAN},
+          {"cloth_sphere_distance_negative", 0.0625f, -5.0f},
+          {"cloth_max_distance_huge", 0.375f, 3e38f}})
+    {
+        dynamic_array<uint8_t> patched = clothBytes;
+        Patch(patched, marker, value);
+        patched.push_back(0x2C);
+        Write(name, 14, 0, patched);
+        Write(std::string(name) + "_safe", 14, 2, patched);
+    }
+    // Every coefficient fixed, and a solver frequency of 0.
+    dynamic_array<uint8_t> allFixed = clothBytes;
+    Patch(allFixed, 0.375f, 0.0f);
+    Write("cloth_all_fixed", 14, 0, allFixed);
+    dynamic_array<uint8_t> frequency = clothBytes;
+    Patch(frequency, uint32_t(90), uint32_t(0));
+    Write("cloth_frequency_0", 14, 0, frequency);
 }
 } // namespace
 } // namespace PhysicsComponentSeedsTests
