@@ -188,14 +188,6 @@ void AnimationPlayableEvaluateEnd(const AnimationPlayableEvaluationConstant& con
     motion->m_AngularVelocity = motion->m_AngularVelocity / divisor;
 }
 
-// ---- mixers ----
-
-AnimationMixerPlayable::AnimationMixerPlayable(int inputCount)
-{
-    for (int i = 0; i < inputCount; ++i)
-        Playable::Connect(nullptr, this, 0, -1);
-}
-
 // ---- pose ----
 
 AnimationPosePlayable::~AnimationPosePlayable()

@@ -105,14 +105,6 @@ private:
     friend class AnimationPosePlayable;
 };
 
-// A mixer: ordered inputs, each with a weight.
-class AnimationMixerPlayable : public AnimationPlayable
-{
-public:
-    // inputCount empty inputs to start with (the layer mixers hold two).
-    explicit AnimationMixerPlayable(int inputCount = 0);
-};
-
 // Captures the layer's pose at its next evaluation and outputs it from then on.
 class AnimationPosePlayable : public AnimationPlayable
 {

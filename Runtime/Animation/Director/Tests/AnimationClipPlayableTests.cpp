@@ -3,6 +3,7 @@
 // divides.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableEvaluation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
