@@ -97,17 +97,6 @@ void AnimationClipPlayable::GetAnimationClips(dynamic_array<AnimationClip*>& cli
 
 namespace animationclipplayabledetail
 {
-void ClearMotionAndPoses(const AnimationPlayableEvaluationConstant& constant,
-                         torvik::animation::AnimationNodeState& state)
-{
-    if ((constant.m_HasRootMotion || constant.m_IsHuman) && state.m_MotionOutput != nullptr)
-        torvik::animation::MotionOutputClear(state.m_MotionOutput);
-    if (constant.m_IsHuman)
-        for (torvik::human::HumanPose* pose : {state.m_HumanPose, state.m_BaseHumanPose})
-            if (pose != nullptr)
-                torvik::human::HumanPoseClear(*pose);
-}
-
 // A value array over layout, freed with the evaluation.
 struct TemporaryValues
 {
@@ -141,14 +130,12 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     {
         // Not in the binding set: with write defaults nothing is written (the bracket fills the
         // defaults); without, what the layers below wrote passes through.
-        if (m_WriteDefaultValues || input.m_ValuesSoFar == nullptr)
-            torvik::SetValueMask(state->m_ValuesMask, false);
-        else
+        AnimationNodeStateClear(constant, *state);
+        if (!m_WriteDefaultValues && input.m_ValuesSoFar != nullptr)
         {
             torvik::SetValueMask(state->m_ValuesMask, true);
             torvik::ValueArrayCopy(input.m_ValuesSoFar, state->m_Values);
         }
-        animationclipplayabledetail::ClearMotionAndPoses(constant, *state);
         return;
     }
 

@@ -14,17 +14,6 @@ bool HasMotion(const AnimationPlayableEvaluationConstant& constant)
     return constant.m_HasRootMotion || constant.m_IsHuman;
 }
 
-void MarkNothingWritten(const AnimationPlayableEvaluationConstant& constant, torvik::animation::AnimationNodeState& state)
-{
-    torvik::SetValueMask(state.m_ValuesMask, false);
-    if (HasMotion(constant) && state.m_MotionOutput != nullptr)
-        torvik::animation::MotionOutputClear(state.m_MotionOutput);
-    if (constant.m_IsHuman)
-        for (torvik::human::HumanPose* pose : {state.m_HumanPose, state.m_BaseHumanPose})
-            if (pose != nullptr)
-                torvik::human::HumanPoseClear(*pose);
-}
-
 // A node state for one evaluation, in the default label.
 struct TemporaryNodeState
 {
@@ -82,7 +71,7 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationC
     }
     if (active.empty() || constant.m_ValuesConstant == nullptr)
     {
-        d::MarkNothingWritten(constant, *out);
+        AnimationNodeStateClear(constant, *out);
         return;
     }
 
@@ -99,7 +88,7 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationC
     d::TemporaryNodeState temporary(constant);
     if (temporary.m_State == nullptr || temporary.m_Weights == nullptr)
     {
-        d::MarkNothingWritten(constant, *out);
+        AnimationNodeStateClear(constant, *out);
         return;
     }
     torvik::SetValueWeight(temporary.m_Weights, 0.0f);
@@ -225,7 +214,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationPlayableEvalua
     }
 
     // While layering the mask is used inverted: set means not yet written.
-    d::MarkNothingWritten(constant, *out);
+    AnimationNodeStateClear(constant, *out);
     torvik::SetValueMask(out->m_ValuesMask, true);
     for (int i = 0; i < GetInputCount(); ++i)
     {

@@ -142,20 +142,24 @@ void AnimationPlayable::DestroyRecursive(torvik::memory::Allocator& allocator)
 
 // ---- the evaluation bracket ----
 
+void AnimationNodeStateClear(const AnimationPlayableEvaluationConstant& constant,
+                             torvik::animation::AnimationNodeState& state)
+{
+    if (state.m_ValuesMask != nullptr)
+        torvik::SetValueMask(state.m_ValuesMask, false);
+    if (animationplayabledetail::HasMotion(constant) && state.m_MotionOutput != nullptr)
+        torvik::animation::MotionOutputClear(state.m_MotionOutput);
+    if (constant.m_IsHuman)
+        for (torvik::human::HumanPose* pose : {state.m_HumanPose, state.m_BaseHumanPose})
+            if (pose != nullptr)
+                torvik::human::HumanPoseClear(*pose);
+}
+
 void AnimationPlayableEvaluateBegin(const AnimationPlayableEvaluationConstant& constant,
                                     const AnimationPlayableEvaluationInput&, AnimationPlayableEvaluationOutput& output)
 {
-    torvik::animation::AnimationNodeState* state = output.m_NodeState;
-    if (state == nullptr)
-        return;
-    if (state->m_ValuesMask != nullptr)
-        torvik::SetValueMask(state->m_ValuesMask, false);
-    if (animationplayabledetail::HasMotion(constant) && state->m_MotionOutput != nullptr)
-        torvik::animation::MotionOutputClear(state->m_MotionOutput);
-    if (constant.m_IsHuman)
-        for (torvik::human::HumanPose* pose : {state->m_HumanPose, state->m_BaseHumanPose})
-            if (pose != nullptr)
-                torvik::human::HumanPoseClear(*pose);
+    if (output.m_NodeState != nullptr)
+        AnimationNodeStateClear(constant, *output.m_NodeState);
 }
 
 void AnimationPlayableEvaluateEnd(const AnimationPlayableEvaluationConstant& constant,

@@ -76,6 +76,10 @@ struct AnimationClipEventInfo
 };
 static_assert(sizeof(int32_t) == 4 && sizeof(void*) == 8, "a 32-bit instance id and a 64-bit pointer");
 
+// A node state as a node that wrote nothing leaves it: no value written, no motion, cleared poses.
+void AnimationNodeStateClear(const AnimationPlayableEvaluationConstant& constant,
+                             torvik::animation::AnimationNodeState& state);
+
 // Around the root's evaluation: Begin marks nothing written and clears the motion and poses;
 // End fills every unwritten value with its default and turns the blended motion deltas back into
 // rates over the avatar's delta time (zero rates for a zero delta time).
