@@ -3,6 +3,7 @@
 // against a plain loop that computes the same 9 weights by brute force and writes them to the 9
 // inputs of a mixer.
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"

@@ -14,19 +14,42 @@ namespace statemachine
 {
 struct StateMachineMemory;
 }
+namespace animation
+{
+struct ClipBindings;
+struct ClipMemory;
+struct ClipMuscleConstant;
+} // namespace animation
 } // namespace torvik
 
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
     AnimationClipPlayable();
+    ~AnimationClipPlayable() override;
 
     // The clip belongs to the controller's animation set, which outlives its playables.
     void SetClip(AnimationClip* clip) { m_Clip = clip; }
     AnimationClip* GetClip() const { return m_Clip; }
-    Motion* GetAsset() const;
+    Object* GetAsset() const override;
+    Motion* GetMotion() const;
 
-    void SetStateMachineMessage(uint32_t message) { m_StateMachineMessage = message; }
+    // Previous time takes the time; the time is kept at float precision.
+    void SetTime(double time) override;
+    double GetTime() const override { return m_Time; }
+    // Advances by the frame's delta times speed, once per update id, and only while playing.
+    void PrepareFrame(const FrameData& frameData, Playable* output) override;
+
+    void AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant* constant) override;
+    void DeallocateResources() override;
+    void ClearBindings() override;
+    void GetAnimationClips(dynamic_array<AnimationClip*>& clips) override;
+    void ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                          const AnimationPlayableEvaluationInput& input,
+                          AnimationPlayableEvaluationOutput& output) override;
+    void PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events) override;
+
+    void SetStateMachineMessage(uint32_t message) override { m_StateMachineMessage = message; }
     uint32_t GetStateMachineMessage() const { return m_StateMachineMessage; }
 
     void SetSpeed(double speed) { m_Speed = speed; }
@@ -68,8 +91,23 @@ public:
     float GetStateSpeed() const { return m_StateSpeed; }
     void SetSpeedModifier(float s) { m_SpeedModifier = s; }
     float GetSpeedModifier() const { return m_SpeedModifier; }
+    // Negative plays the clip backwards.
+    void SetDirection(float direction) { m_Direction = direction; }
+    float GetDirection() const { return m_Direction; }
+    void SetEventLayer(int32_t layer) { m_EventLayer = layer; }
+    // The record events carry, from what the state machine set.
+    AnimationClipStateInfo GetStateInfo() const;
+    const torvik::animation::ClipMuscleConstant* GetClipConstant() const { return m_ClipConstant; }
 
 private:
+    void ReleaseClipMemory();
+
+    const torvik::animation::ClipMuscleConstant* m_ClipConstant = nullptr;
+    const torvik::animation::ClipBindings* m_ClipBindings = nullptr;
+    torvik::animation::ClipMemory* m_ClipMemory = nullptr;
+    float m_Direction = 1.0f;
+    int32_t m_EventLayer = 0;
+    uint32_t m_LastUpdateId = ~0u;
     AnimationClip* m_Clip = nullptr;
     torvik::statemachine::StateMachineMemory* m_StateMachineMemory = nullptr;
     double m_Speed = 1.0;

@@ -2,21 +2,95 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/animation/curvedata.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <algorithm>
 #include <vector>
 
+// ---- the base ----
+
+void AnimationPlayable::AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant*)
+{
+    m_Allocated = true;
+}
+
+void AnimationPlayable::AnimationPlayableAllocateRecursive(const AnimationPlayableEvaluationConstant* constant)
+{
+    AnimationPlayableAllocate(constant);
+    ForEachInput([&](AnimationPlayable& node, int) { node.AnimationPlayableAllocateRecursive(constant); });
+}
+
+void AnimationPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                                         const AnimationPlayableEvaluationInput& input,
+                                         AnimationPlayableEvaluationOutput& output)
+{
+    ForEachInput([&](AnimationPlayable& node, int) { node.ProcessAnimation(constant, input, output); });
+}
+
+void AnimationPlayable::GetAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    ForEachInput([&](AnimationPlayable& node, int) { node.GetAnimationClips(clips); });
+}
+
+void AnimationPlayable::PreProcessAnimation(const AnimationPlayableEvaluationConstant* constant,
+                                            const torvik::animation::AnimationNodeState* previous)
+{
+    m_TopologyChanged = false;
+    ForEachInput([&](AnimationPlayable& node, int) { node.PreProcessAnimation(constant, previous); });
+}
+
+void AnimationPlayable::PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events)
+{
+    ForEachInput([&](AnimationPlayable& node, int i)
+                 { node.PrepareAnimationEvents(weight * GetInputWeight(i), events); });
+}
+
+void AnimationPlayable::ClearBindings()
+{
+    ForEachInput([](AnimationPlayable& node, int) { node.ClearBindings(); });
+}
+
+bool AnimationPlayable::ComputeNeedsBindingRebuilded()
+{
+    bool changed = m_TopologyChanged;
+    ForEachInput([&](AnimationPlayable& node, int) { changed = node.ComputeNeedsBindingRebuilded() || changed; });
+    return changed;
+}
+
+void AnimationPlayable::DeallocateResources()
+{
+    m_Allocated = false;
+    Playable::DeallocateResources();
+}
+
+bool AnimationPlayable::SetInputConnection(Playable* node, int index)
+{
+    const bool connected = Playable::SetInputConnection(node, index);
+    if (connected)
+        m_TopologyChanged = true;
+    return connected;
+}
+
 bool AnimationPlayable::ConnectNoTopologyChange(AnimationPlayable* source, AnimationPlayable* target,
                                                 int targetInputPort)
 {
-    return Playable::Connect(source, target, 0, targetInputPort);
+    const bool connected = Playable::Connect(source, target, 0, targetInputPort);
+    for (AnimationPlayable* node : {source, target})
+        if (node != nullptr)
+            node->m_TopologyChanged = false;
+    return connected;
 }
 
 void AnimationPlayable::DisconnectNoTopologyChange(AnimationPlayable* target, int inputPort)
 {
     if (target != nullptr && inputPort >= 0 && inputPort < target->GetInputCount())
+    {
         Playable::Disconnect(target, inputPort);
+        target->m_TopologyChanged = false;
+    }
 }
 
 namespace animationplayabledetail
@@ -33,12 +107,19 @@ std::vector<AnimationPlayable*> Collect(AnimationPlayable* root)
                 nodes.push_back(input);
     return nodes;
 }
+
+bool HasMotion(const AnimationPlayableEvaluationConstant& constant)
+{
+    return constant.m_HasRootMotion || constant.m_IsHuman;
+}
 } // namespace animationplayabledetail
 
 void AnimationPlayable::DeallocateResourcesRecursive()
 {
-    for (AnimationPlayable* node : animationplayabledetail::Collect(this))
-        node->DeallocateResources();
+    // Deepest first, so a node's inputs are released before it.
+    const std::vector<AnimationPlayable*> nodes = animationplayabledetail::Collect(this);
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node)
+        (*node)->DeallocateResources();
 }
 
 void AnimationPlayable::DestroyRecursive(torvik::memory::Allocator& allocator)
@@ -59,18 +140,106 @@ void AnimationPlayable::DestroyRecursive(torvik::memory::Allocator& allocator)
     }
 }
 
-AnimationMixerPlayable::AnimationMixerPlayable(int inputCount)
+// ---- the evaluation bracket ----
+
+void AnimationNodeStateClear(const AnimationPlayableEvaluationConstant& constant,
+                             torvik::animation::AnimationNodeState& state)
 {
-    for (int i = 0; i < inputCount; ++i)
-        Playable::Connect(nullptr, this, 0, -1);
+    if (state.m_ValuesMask != nullptr)
+        torvik::SetValueMask(state.m_ValuesMask, false);
+    if (animationplayabledetail::HasMotion(constant) && state.m_MotionOutput != nullptr)
+        torvik::animation::MotionOutputClear(state.m_MotionOutput);
+    if (constant.m_IsHuman)
+        for (torvik::human::HumanPose* pose : {state.m_HumanPose, state.m_BaseHumanPose})
+            if (pose != nullptr)
+                torvik::human::HumanPoseClear(*pose);
 }
 
-AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Kind::kClip)
+void AnimationPlayableEvaluateBegin(const AnimationPlayableEvaluationConstant& constant,
+                                    const AnimationPlayableEvaluationInput&, AnimationPlayableEvaluationOutput& output)
 {
-    SetPlayState(PlayState::Paused);
+    if (output.m_NodeState != nullptr)
+        AnimationNodeStateClear(constant, *output.m_NodeState);
 }
 
-Motion* AnimationClipPlayable::GetAsset() const
+void AnimationPlayableEvaluateEnd(const AnimationPlayableEvaluationConstant& constant,
+                                  const AnimationPlayableEvaluationInput& input,
+                                  AnimationPlayableEvaluationOutput& output)
 {
-    return m_Clip;
+    torvik::animation::AnimationNodeState* state = output.m_NodeState;
+    if (state == nullptr)
+        return;
+    if (state->m_ValuesMask != nullptr && state->m_Values != nullptr && constant.m_DefaultValues != nullptr)
+    {
+        torvik::InvertValueMask(state->m_ValuesMask);
+        torvik::ValueArrayCopy(constant.m_DefaultValues, state->m_Values, state->m_ValuesMask);
+    }
+    torvik::animation::MotionOutput* motion = state->m_MotionOutput;
+    if (!animationplayabledetail::HasMotion(constant) || motion == nullptr)
+        return;
+    const float deltaTime = input.m_AvatarInput != nullptr ? input.m_AvatarInput->m_DeltaTime : 0.0f;
+    motion->m_DeltaTime = deltaTime;
+    if (input.m_AvatarInput != nullptr && input.m_AvatarInput->m_LinearVelocityBlending)
+        return;
+    if (deltaTime == 0.0f)
+    {
+        motion->m_Velocity = math::float4(0.0f, 0.0f, 0.0f, 0.0f);
+        motion->m_AngularVelocity = math::float4(0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const math::float4 divisor(deltaTime, deltaTime, deltaTime, deltaTime);
+    motion->m_Velocity = motion->m_Velocity / divisor;
+    motion->m_AngularVelocity = motion->m_AngularVelocity / divisor;
+}
+
+// ---- pose ----
+
+AnimationPosePlayable::~AnimationPosePlayable()
+{
+    if (m_NodeState != nullptr)
+        torvik::animation::DestroyAnimationNodeState(m_NodeState, m_Allocator);
+}
+
+void AnimationPosePlayable::AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant* constant)
+{
+    if (!m_Allocated && constant != nullptr && constant->m_ValuesConstant != nullptr)
+    {
+        m_HasRootMotion = constant->m_HasRootMotion;
+        m_IsHuman = constant->m_IsHuman;
+        m_NodeState = torvik::animation::CreateAnimationNodeState(*constant->m_ValuesConstant, m_HasRootMotion,
+                                                                  m_IsHuman, constant->m_LayersAffectMassCenter,
+                                                                  m_Allocator);
+    }
+    AnimationPlayable::AnimationPlayableAllocate(constant);
+}
+
+void AnimationPosePlayable::DeallocateResources()
+{
+    if (m_Allocated && m_NodeState != nullptr)
+    {
+        torvik::animation::DestroyAnimationNodeState(m_NodeState, m_Allocator);
+        m_NodeState = nullptr;
+    }
+    AnimationPlayable::DeallocateResources();
+}
+
+void AnimationPosePlayable::PreProcessAnimation(const AnimationPlayableEvaluationConstant* constant,
+                                                const torvik::animation::AnimationNodeState* previous)
+{
+    if (m_CapturePending && m_NodeState != nullptr && previous != nullptr && constant != nullptr)
+    {
+        torvik::animation::CopyAnimationNodeState(previous, m_NodeState, constant->m_HasRootMotion,
+                                                  constant->m_IsHuman, torvik::human::FullBodyMask());
+        m_CapturePending = false;
+    }
+    AnimationPlayable::PreProcessAnimation(constant, previous);
+}
+
+void AnimationPosePlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                                             const AnimationPlayableEvaluationInput& input,
+                                             AnimationPlayableEvaluationOutput& output)
+{
+    if (m_NodeState != nullptr && output.m_NodeState != nullptr)
+        torvik::animation::CopyAnimationNodeState(m_NodeState, output.m_NodeState, constant.m_HasRootMotion,
+                                                  constant.m_IsHuman, input.m_HumanPoseMask);
 }

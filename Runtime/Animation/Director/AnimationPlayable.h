@@ -3,17 +3,48 @@
 // that connects and disconnects without telling the graph its topology changed (the state
 // machine rebuilds its own subtree every transition), and that is made and destroyed through
 // a torvik allocator with everything below it.
+#include "Runtime/Animation/Director/AnimationPlayableEvaluation.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
+#include <cstdint>
 #include <new>
 
+class AnimationClip;
 class AnimationClipPlayable;
+class Object;
 
 class AnimationPlayable : public Playable
 {
 public:
     AnimationPlayable() = default;
+
+    // ---- the animation protocol: per-node memory, pre-process, evaluate, events ----
+    // Per-node memory against the animator's binding set; the base only records it.
+    virtual void AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant* constant);
+    // Every non-null input, in index order, into the same output.
+    virtual void ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                                  const AnimationPlayableEvaluationInput& input,
+                                  AnimationPlayableEvaluationOutput& output);
+    virtual void GetAnimationClips(dynamic_array<AnimationClip*>& clips);
+    // The pose the animator ended the last evaluation with, before this one starts.
+    virtual void PreProcessAnimation(const AnimationPlayableEvaluationConstant* constant,
+                                     const torvik::animation::AnimationNodeState* previous);
+    // Each input hears weight times its port weight.
+    virtual void PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events);
+    virtual void ClearBindings();
+    // This node's or any input's topology changed since the animator last bound it.
+    virtual bool ComputeNeedsBindingRebuilded();
+    virtual Object* GetAsset() const { return nullptr; }
+    virtual void SetStateMachineMessage(uint32_t) {}
+
+    bool IsMultithreadable() const override { return false; }
+    void DeallocateResources() override;
+    bool SetInputConnection(Playable* node, int index) override;
+
+    void AnimationPlayableAllocateRecursive(const AnimationPlayableEvaluationConstant* constant);
+    bool IsAllocated() const { return m_Allocated; }
+    bool GetTopologyChanged() const { return m_TopologyChanged; }
 
     // This node as a clip playable, or null (no type query through another type's reference).
     // A tag, not a virtual call: the state machine asks it of every clip every frame.
@@ -32,7 +63,7 @@ public:
         return IsRealNode(node) ? static_cast<AnimationPlayable*>(node) : nullptr;
     }
 
-    // Releases the resources of this node and every node below it.
+    // Releases the resources of the nodes below this one, then of this one.
     void DeallocateResourcesRecursive();
     // Destroys every node below this one, then this one; all were made from allocator.
     void DestroyRecursive(torvik::memory::Allocator& allocator);
@@ -46,6 +77,11 @@ protected:
     };
     explicit AnimationPlayable(Kind kind) : m_Kind(kind) {}
 
+    // Per-node memory (clip memory, node states) comes from here, in the animation label.
+    torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};
+    bool m_Allocated = false;
+    bool m_CapturePending = false; // a pose node's, beside allocated
+
 public:
     template<class T, class... Arguments>
     static T* Create(torvik::memory::Allocator& allocator, Arguments... arguments)
@@ -55,24 +91,38 @@ public:
     }
 
 private:
-    Kind m_Kind = Kind::kOther;
-};
+    // Forwards to every non-null input, each once per call.
+    template<class F>
+    void ForEachInput(F&& f)
+    {
+        for (int i = 0; i < GetInputCount(); ++i)
+            if (AnimationPlayable* node = GetAnimationInput(i))
+                f(*node, i);
+    }
 
-// A mixer: ordered inputs, each with a weight.
-class AnimationMixerPlayable : public AnimationPlayable
-{
-public:
-    // inputCount empty inputs to start with (the layer mixers hold two).
-    explicit AnimationMixerPlayable(int inputCount = 0);
+    Kind m_Kind = Kind::kOther;
+    bool m_TopologyChanged = false;
+    friend class AnimationPosePlayable;
 };
 
 // Captures the layer's pose at its next evaluation and outputs it from then on.
 class AnimationPosePlayable : public AnimationPlayable
 {
 public:
-    void SetMustReadPreviousPose(bool capture) { m_MustReadPreviousPose = capture; }
-    bool GetMustReadPreviousPose() const { return m_MustReadPreviousPose; }
+    ~AnimationPosePlayable() override;
+    void SetMustReadPreviousPose(bool capture) { m_CapturePending = capture; }
+    bool GetMustReadPreviousPose() const { return m_CapturePending; }
+
+    void AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant* constant) override;
+    void DeallocateResources() override;
+    void PreProcessAnimation(const AnimationPlayableEvaluationConstant* constant,
+                             const torvik::animation::AnimationNodeState* previous) override;
+    void ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                          const AnimationPlayableEvaluationInput& input,
+                          AnimationPlayableEvaluationOutput& output) override;
 
 private:
-    bool m_MustReadPreviousPose = false;
+    torvik::animation::AnimationNodeState* m_NodeState = nullptr;
+    bool m_HasRootMotion = false;
+    bool m_IsHuman = false;
 };

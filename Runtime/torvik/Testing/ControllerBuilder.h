@@ -2,6 +2,7 @@
 // Controllers built in code for tests, over the runtime's own Create functions: blend trees from
 // node descriptions (the freeform pair data and neighbour lists computed the way the controller
 // asset precomputes them, every other child a neighbour).
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/torvik/Testing/RecordingBehaviourPlayer.h"
 #include "Runtime/torvik/animation/blendtree.h"

@@ -2,6 +2,7 @@
 // destroying a subtree through its allocator with every node freed once and no port left
 // naming a freed node.
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/torvik/Testing/CountingAllocator.h"
 

@@ -1,0 +1,273 @@
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/animation/curvedata.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Kind::kClip)
+{
+    SetPlayState(PlayState::Paused);
+}
+
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    ReleaseClipMemory();
+}
+
+Object* AnimationClipPlayable::GetAsset() const
+{
+    return m_Clip;
+}
+
+Motion* AnimationClipPlayable::GetMotion() const
+{
+    return m_Clip;
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_PreviousTime = m_Time;
+    m_Time = double(float(time));
+}
+
+void AnimationClipPlayable::PrepareFrame(const FrameData& frameData, Playable*)
+{
+    if (GetPlayState() != PlayState::Playing || frameData.m_UpdateId == m_LastUpdateId)
+        return;
+    m_PreviousTime = m_Time;
+    m_Time = double(float(m_Time) + float(frameData.m_Time - frameData.m_LastTime) * float(m_Speed));
+    m_LastUpdateId = frameData.m_UpdateId;
+}
+
+void AnimationClipPlayable::AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant* constant)
+{
+    if (!m_Allocated && constant != nullptr && m_Clip != nullptr && m_Clip->GetRuntimeAsset() != nullptr)
+    {
+        const torvik::animation::ClipMuscleConstant* asset = m_Clip->GetRuntimeAsset();
+        for (uint32_t i = 0; i < constant->m_ClipEntryCount && constant->m_ClipEntries != nullptr; ++i)
+        {
+            const torvik::animation::AnimationSetClip& entry = constant->m_ClipEntries[i];
+            if (entry.m_Clip != m_Clip)
+                continue;
+            const uint32_t count = constant->m_GenericBindingsPresent ? entry.m_UsedCurveCount
+                                                                      : torvik::animation::GetClipCurveCount(*asset);
+            m_ClipBindings = &entry.m_Bindings;
+            m_ClipConstant = asset;
+            m_ClipMemory = torvik::animation::CreateClipMemory(asset->m_Clip.Get(), int32_t(count), m_Allocator);
+            break;
+        }
+    }
+    AnimationPlayable::AnimationPlayableAllocate(constant);
+}
+
+void AnimationClipPlayable::ReleaseClipMemory()
+{
+    if (m_ClipMemory != nullptr)
+        torvik::animation::DestroyClipMemory(m_ClipMemory, m_Allocator);
+    m_ClipMemory = nullptr;
+    m_ClipConstant = nullptr;
+    m_ClipBindings = nullptr;
+}
+
+void AnimationClipPlayable::DeallocateResources()
+{
+    if (m_Allocated)
+        ReleaseClipMemory();
+    AnimationPlayable::DeallocateResources();
+}
+
+void AnimationClipPlayable::ClearBindings()
+{
+    if (m_Allocated)
+        ReleaseClipMemory();
+    m_Allocated = false;
+}
+
+void AnimationClipPlayable::GetAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (m_Clip != nullptr)
+        clips.push_back(m_Clip);
+    AnimationPlayable::GetAnimationClips(clips);
+}
+
+namespace animationclipplayabledetail
+{
+// A value array over layout, freed with the evaluation.
+struct TemporaryValues
+{
+    TemporaryValues(const torvik::ValueArrayConstant* layout, torvik::memory::Allocator& allocator)
+        : m_Allocator(allocator), m_Values(layout != nullptr ? torvik::CreateValueArray(layout, allocator) : nullptr)
+    {
+    }
+    ~TemporaryValues()
+    {
+        if (m_Values != nullptr)
+            torvik::DestroyValueArray(m_Values, m_Allocator);
+    }
+    TemporaryValues(const TemporaryValues&) = delete;
+    TemporaryValues& operator=(const TemporaryValues&) = delete;
+
+    torvik::memory::Allocator& m_Allocator;
+    torvik::ValueArray* m_Values;
+};
+} // namespace animationclipplayabledetail
+
+void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                                             const AnimationPlayableEvaluationInput& input,
+                                             AnimationPlayableEvaluationOutput& output)
+{
+    namespace a = torvik::animation;
+    using animationclipplayabledetail::TemporaryValues;
+    a::AnimationNodeState* state = output.m_NodeState;
+    if (state == nullptr || state->m_Values == nullptr || state->m_ValuesMask == nullptr)
+        return;
+    if (m_ClipConstant == nullptr || m_ClipMemory == nullptr || m_ClipBindings == nullptr)
+    {
+        // Not in the binding set: with write defaults nothing is written (the bracket fills the
+        // defaults); without, what the layers below wrote passes through.
+        AnimationNodeStateClear(constant, *state);
+        if (!m_WriteDefaultValues && input.m_ValuesSoFar != nullptr)
+        {
+            torvik::SetValueMask(state->m_ValuesMask, true);
+            torvik::ValueArrayCopy(input.m_ValuesSoFar, state->m_Values);
+        }
+        return;
+    }
+
+    const a::ClipMuscleConstant& clip = *m_ClipConstant;
+    const float length = m_Clip->GetLength();
+    const float time = float(m_Time);
+    const float previous = float(m_PreviousTime);
+    const float normalized = length != 0.0f ? time / length : 0.0f;
+    const float normalizedPrevious = length != 0.0f ? previous / length : 0.0f;
+    const a::AvatarInput* avatar = input.m_AvatarInput;
+    const int32_t target = avatar != nullptr ? std::clamp(avatar->m_TargetIndex, 0, 5) : 0;
+    const a::ClipMuscleInput muscleInput{normalized, normalizedPrevious, target,
+                                         avatar != nullptr ? avatar->m_TargetTime : 0.0f,
+                                         m_Direction, m_Mirror, m_CycleOffset};
+    float clipFraction = 0.0f;
+    float loops = 0.0f;
+    const float clipTime =
+        a::ComputeClipTime(normalized, clip.m_StartTime, clip.m_StopTime, clip.m_CycleOffset + m_CycleOffset,
+                           clip.m_LoopTime, m_Direction, clipFraction, loops, normalized < normalizedPrevious);
+
+    const bool motion = (constant.m_HasRootMotion || constant.m_IsHuman) && state->m_MotionOutput != nullptr;
+    if (motion && constant.m_IsHuman)
+        a::EvaluateClipMusclePrevTime(clip, muscleInput, *state->m_MotionOutput, *m_ClipMemory);
+    else if (motion)
+        a::EvaluateClipRootMotionDeltaX(clip, muscleInput, *state->m_MotionOutput, *m_ClipMemory);
+
+    a::ClipOutput* clipOutput = a::CreateClipOutput(clip.m_Clip.Get(), m_Allocator);
+    if (clipOutput == nullptr)
+        return;
+    const a::ClipInput clipInput{clipTime};
+    a::EvaluateClip(clip.m_Clip.Get(), &clipInput, m_ClipMemory, clipOutput);
+    const torvik::ValueArray* defaults =
+        m_WriteDefaultValues || input.m_ValuesSoFar == nullptr ? constant.m_DefaultValues : input.m_ValuesSoFar;
+    if (defaults != nullptr)
+        a::ValuesFromClip(*defaults, clip, *clipOutput, *m_ClipBindings, constant.m_IntegerCurveCount,
+                          *state->m_Values, *state->m_ValuesMask, !m_WriteDefaultValues);
+
+    const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
+    TemporaryValues starts(input.m_Additive || loopBlend ? constant.m_ValuesConstant : nullptr, m_Allocator);
+    TemporaryValues stops(input.m_Additive || loopBlend ? constant.m_ValuesConstant : nullptr, m_Allocator);
+    TemporaryValues references(input.m_Additive || loopBlend ? constant.m_ValuesConstant : nullptr, m_Allocator);
+    const bool deltas = starts.m_Values != nullptr && stops.m_Values != nullptr && references.m_Values != nullptr;
+    if (deltas)
+        a::DeltasFromClip(clip, *m_ClipBindings, *state->m_ValuesMask, *starts.m_Values, *stops.m_Values,
+                          *references.m_Values);
+
+    if (motion && constant.m_IsHuman && state->m_HumanPose != nullptr)
+    {
+        a::EvaluateClipMuscle(clip, muscleInput, clipOutput->m_Values, *state->m_MotionOutput, *state->m_HumanPose,
+                              *m_ClipMemory);
+        if (state->m_BaseHumanPose != nullptr)
+            torvik::human::HumanPoseCopy(*state->m_BaseHumanPose, *state->m_HumanPose);
+    }
+    a::DestroyClipOutput(clipOutput, m_Allocator);
+
+    if (state->m_MotionOutput != nullptr)
+    {
+        const int32_t gravity = constant.m_GravityWeightIndex;
+        const bool gravityWritten = gravity >= 0 && uint32_t(gravity) < state->m_ValuesMask->m_FloatCount &&
+                                    state->m_ValuesMask->m_FloatValues.Get()[gravity];
+        if (gravityWritten)
+            state->m_MotionOutput->m_GravityWeight = state->m_Values->m_FloatValues.Get()[gravity];
+        else if (constant.m_IsHuman ||
+                 (constant.m_AvatarConstant != nullptr && constant.m_AvatarConstant->m_RootMotionBoneIndex != -1))
+            state->m_MotionOutput->m_GravityWeight = clip.m_HeightFromFeet ? 1.0f : 0.0f;
+        if (motion && (avatar == nullptr || !avatar->m_LinearVelocityBlending))
+        {
+            // Deltas blend; the bracket's end turns them back into rates.
+            const float dt = state->m_MotionOutput->m_DeltaTime;
+            const math::float4 factor(dt, dt, dt, dt);
+            state->m_MotionOutput->m_Velocity = state->m_MotionOutput->m_Velocity * factor;
+            state->m_MotionOutput->m_AngularVelocity = state->m_MotionOutput->m_AngularVelocity * factor;
+        }
+    }
+    if (deltas && input.m_Additive)
+        torvik::ValueArraySub(references.m_Values, state->m_Values, state->m_ValuesMask);
+    if (deltas && loopBlend)
+        torvik::ValueArrayLoop(starts.m_Values, stops.m_Values, state->m_Values, clipFraction, state->m_ValuesMask);
+}
+
+AnimationClipStateInfo AnimationClipPlayable::GetStateInfo() const
+{
+    AnimationClipStateInfo info;
+    info.m_NameID = m_NameID;
+    info.m_PathID = m_PathID;
+    info.m_FullPathID = m_FullPathID;
+    info.m_TagID = m_TagID;
+    info.m_NormalizedTime = m_NormalizedTime;
+    info.m_Length = m_EffectiveDuration;
+    info.m_Speed = m_StateSpeed;
+    info.m_Loop = m_Loop ? 1 : 0;
+    return info;
+}
+
+void AnimationClipPlayable::PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events)
+{
+    constexpr uint32_t kStartedOrEnded = 1u << 0;
+    constexpr uint32_t kLooped = 1u << 1;
+    if (m_Clip != nullptr && !m_Clip->GetEvents().empty() &&
+        (weight > 0.0f || (m_StateMachineMessage & (kStartedOrEnded | kLooped)) != 0))
+    {
+        const torvik::animation::ClipMuscleConstant* asset = m_Clip->GetRuntimeAsset();
+        const float length = m_Clip->GetLength() != 0.0f ? m_Clip->GetLength() : 1.0f;
+        const float start = asset != nullptr ? asset->m_StartTime : 0.0f;
+        const float stop = asset != nullptr ? asset->m_StopTime : length;
+        const float cycle = (asset != nullptr ? asset->m_CycleOffset : 0.0f) + m_CycleOffset;
+        const bool loop = m_Clip->IsLooping();
+        const float time = float(m_Time);
+        const float previous = float(m_PreviousTime);
+        float fraction = 0.0f;
+        float loops = 0.0f;
+        AnimationClipEventInfo info;
+        info.m_Clip = m_Clip;
+        info.m_Time = torvik::animation::ComputeClipTime(time / length, start, stop, cycle, loop, m_Direction,
+                                                         fraction, loops, time < 0.0f);
+        info.m_PreviousTime = torvik::animation::ComputeClipTime(previous / length, start, stop, cycle, loop,
+                                                                 m_Direction, fraction, loops, previous < 0.0f);
+        info.m_StateInfo = GetStateInfo();
+        info.m_Layer = m_EventLayer;
+        info.m_ClipInstanceID = m_Clip->GetInstanceID();
+        info.m_Weight = weight;
+        info.m_Speed = info.m_StateInfo.m_Speed * m_Direction;
+        // A state that just started or ended reports a previous time just outside the clip, so
+        // that events on its first or last frame fire.
+        if ((m_StateMachineMessage & kStartedOrEnded) != 0)
+        {
+            if (info.m_Time == 0.0f || info.m_PreviousTime == 0.0f)
+                info.m_PreviousTime = std::bit_cast<float>(0xB58637BDu);
+            else if (info.m_Time == 1.0f || info.m_PreviousTime == 1.0f)
+                info.m_PreviousTime = std::bit_cast<float>(0x3F800008u);
+        }
+        events.push_back(info);
+    }
+    AnimationPlayable::PrepareAnimationEvents(weight, events);
+}

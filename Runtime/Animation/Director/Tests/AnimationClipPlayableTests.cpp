@@ -1,0 +1,300 @@
+// The animation protocol of clip and pose nodes and the evaluation bracket: a clip's clock, its
+// values inside and outside the binding set, its event times, and what the bracket fills and
+// divides.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayableEvaluation.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/torvik/Testing/CountingAllocator.h"
+#include "Runtime/torvik/Testing/MuscleClipBuilder.h"
+#include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/generic/valuearray.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AnimationClipPlayableTests
+{
+namespace a = torvik::animation;
+
+// Two floats: the first animated by the clip (10 + 2t), the second not; defaults 5 and 7.
+class ClipPlayableTest : public ObjectModelTesting::ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTesting::ObjectModelTest::SetUp();
+        builder = std::make_unique<torvik_testing::GenericClipBuilder>(0.0f, 2.0f);
+        builder->Float([](float t) { return 10.0f + 2.0f * t; });
+        builder->Unbound(torvik::kFloatType);
+        builder->Build();
+        clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        clip->SetLegacy(false);
+        clip->SetMuscleClip(builder->curves.constant.get(), 100);
+        other = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        other->SetLegacy(false);
+        other->SetMuscleClip(builder->curves.constant.get(), 100);
+
+        defaults = torvik::CreateValueArray(&builder->layout, heap);
+        defaults->m_FloatValues.Get()[0] = 5.0f;
+        defaults->m_FloatValues.Get()[1] = 7.0f;
+        soFar = torvik::CreateValueArray(&builder->layout, heap);
+        soFar->m_FloatValues.Get()[0] = 50.0f;
+        soFar->m_FloatValues.Get()[1] = 70.0f;
+        entry = a::AnimationSetClip{clip, uint32_t(builder->curves.CurveCount()), builder->bindings};
+        constant.m_ValuesConstant = &builder->layout;
+        constant.m_DefaultValues = defaults;
+        constant.m_ClipEntries = &entry;
+        constant.m_ClipEntryCount = 1;
+        constant.m_GenericBindingsPresent = true;
+        state = a::CreateAnimationNodeState(builder->layout, false, false, false, heap);
+        output.m_NodeState = state;
+    }
+    void TearDown() override
+    {
+        a::DestroyAnimationNodeState(state, heap);
+        torvik::DestroyValueArray(soFar, heap);
+        torvik::DestroyValueArray(defaults, heap);
+        ObjectModelTesting::ObjectModelTest::TearDown();
+        EXPECT_EQ(heap.LiveCount(), 0u);
+    }
+
+    float Value(int i) const { return state->m_Values->m_FloatValues.Get()[i]; }
+    bool Written(int i) const { return state->m_ValuesMask->m_FloatValues.Get()[i]; }
+
+    // Begin, the node, End: one evaluation of a graph made of node alone.
+    void Evaluate(AnimationPlayable& node, const AnimationPlayableEvaluationInput& input)
+    {
+        AnimationPlayableEvaluateBegin(constant, input, output);
+        node.ProcessAnimation(constant, input, output);
+        AnimationPlayableEvaluateEnd(constant, input, output);
+    }
+
+    torvik_testing::CountingAllocator heap;
+    std::unique_ptr<torvik_testing::GenericClipBuilder> builder;
+    AnimationClip* clip = nullptr;
+    AnimationClip* other = nullptr;
+    torvik::ValueArray* defaults = nullptr;
+    torvik::ValueArray* soFar = nullptr;
+    a::AnimationSetClip entry{};
+    AnimationPlayableEvaluationConstant constant;
+    a::AnimationNodeState* state = nullptr;
+    AnimationPlayableEvaluationOutput output;
+};
+
+TEST(AnimationClipPlayableClock, AdvancesBySpeedOncePerUpdateAndOnlyWhilePlaying)
+{
+    struct Frame
+    {
+        uint32_t updateId;
+        double lastTime;
+        double time;
+    };
+    struct Case
+    {
+        const char* name;
+        PlayState play;
+        double speed;
+        std::vector<Frame> frames;
+        double expected;
+    };
+    const Case cases[] = {
+        {"speed 2 over 0.1 s", PlayState::Playing, 2.0, {{1, 0.0, 0.1}}, 0.2},
+        {"paused", PlayState::Paused, 1.0, {{1, 0.0, 0.1}, {2, 0.1, 0.2}}, 0.0},
+        {"reached by two paths in one frame", PlayState::Playing, 1.0, {{1, 0.0, 0.1}, {1, 0.0, 0.1}}, 0.1},
+        {"two frames", PlayState::Playing, 1.0, {{1, 0.0, 0.1}, {2, 0.1, 0.2}}, 0.2},
+        {"backwards", PlayState::Playing, -1.0, {{1, 0.0, 0.1}}, -0.1},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClipPlayable node;
+        node.SetPlayState(c.play);
+        node.SetSpeed(c.speed);
+        for (const Frame& f : c.frames)
+        {
+            FrameData frame;
+            frame.m_UpdateId = f.updateId;
+            frame.m_LastTime = f.lastTime;
+            frame.m_Time = f.time;
+            node.PrepareFrame(frame, nullptr);
+        }
+        EXPECT_NEAR(node.GetTime(), c.expected, 1e-6) << c.name;
+    }
+}
+
+TEST(AnimationClipPlayableClock, SetTimeKeepsTheOldTimeAsPreviousAtFloatPrecision)
+{
+    AnimationClipPlayable node;
+    node.SetTime(0.25);
+    node.SetTime(0.1);
+    EXPECT_EQ(node.GetPreviousClipTime(), 0.25);
+    EXPECT_EQ(node.GetTime(), double(0.1f));
+}
+
+TEST_F(ClipPlayableTest, ValuesInsideAndOutsideTheBindingSet)
+{
+    struct Case
+    {
+        const char* name;
+        bool inSet;
+        bool writeDefaults;
+        float expected0;
+        float expected1;
+    };
+    const Case cases[] = {
+        {"bound clip with write defaults", true, true, 12.0f, 7.0f},
+        {"bound clip without write defaults keeps what came before", true, false, 12.0f, 70.0f},
+        {"clip outside the set with write defaults: the bracket fills defaults", false, true, 5.0f, 7.0f},
+        {"clip outside the set without write defaults passes values through", false, false, 50.0f, 70.0f},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClipPlayable node;
+        node.SetClip(c.inSet ? clip : other);
+        node.SetWriteDefaultValues(c.writeDefaults);
+        node.AnimationPlayableAllocate(&constant);
+        EXPECT_TRUE(node.IsAllocated()) << c.name;
+        EXPECT_EQ(node.GetClipConstant() != nullptr, c.inSet) << c.name;
+        node.SetTime(1.0);
+        AnimationPlayableEvaluationInput input;
+        input.m_ValuesSoFar = soFar;
+        Evaluate(node, input);
+        EXPECT_NEAR(Value(0), c.expected0, 1e-4) << c.name;
+        EXPECT_NEAR(Value(1), c.expected1, 1e-4) << c.name;
+        node.DeallocateResources();
+        EXPECT_FALSE(node.IsAllocated()) << c.name;
+    }
+}
+
+TEST_F(ClipPlayableTest, StartedStateMovesThePreviousEventTimeJustOutsideTheClip)
+{
+    AnimationEvent event;
+    event.time = 0.0f;
+    event.functionName = "OnStep";
+    clip->SetRuntimeEvents(AnimationClip::Events{event});
+    struct Case
+    {
+        const char* name;
+        double time;
+        uint32_t message;
+        float weight;
+        size_t count;
+        uint32_t previousBits; // of the previous event time
+    };
+    const Case cases[] = {
+        {"started at 0", 0.0, 1u, 1.0f, 1, 0xB58637BDu},
+        {"started at the end", 1.0, 1u, 1.0f, 1, 0x3F800008u},
+        {"weight 0 and no message", 0.5, 0u, 0.0f, 0, 0},
+        {"weight 0 but started", 0.5, 1u, 0.0f, 1, std::bit_cast<uint32_t>(0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClipPlayable node;
+        node.SetClip(clip);
+        node.SetTime(c.time);
+        node.SetTime(c.time);
+        node.SetStateMachineMessage(c.message);
+        node.SetStateSpeed(1.5f);
+        dynamic_array<AnimationClipEventInfo> events;
+        node.PrepareAnimationEvents(c.weight, events);
+        ASSERT_EQ(events.size(), c.count) << c.name;
+        if (c.count == 1)
+        {
+            EXPECT_EQ(std::bit_cast<uint32_t>(events[0].m_PreviousTime), c.previousBits) << c.name;
+            EXPECT_EQ(events[0].m_ClipInstanceID, clip->GetInstanceID()) << c.name;
+            EXPECT_EQ(events[0].m_Speed, 1.5f) << c.name;
+            EXPECT_EQ(events[0].m_Clip, clip) << c.name;
+        }
+    }
+    AnimationClipPlayable backwards;
+    backwards.SetClip(clip);
+    backwards.SetStateSpeed(1.5f);
+    backwards.SetDirection(-1.0f);
+    dynamic_array<AnimationClipEventInfo> events;
+    backwards.PrepareAnimationEvents(1.0f, events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].m_Speed, -1.5f) << "the state's speed times the direction";
+}
+
+TEST_F(ClipPlayableTest, BracketEndTurnsDeltasIntoRatesAndAZeroDeltaTimeIntoZero)
+{
+    a::AnimationNodeState* motionState = a::CreateAnimationNodeState(builder->layout, true, false, false, heap);
+    AnimationPlayableEvaluationConstant motionConstant = constant;
+    motionConstant.m_HasRootMotion = true;
+    AnimationPlayableEvaluationOutput motionOutput{motionState};
+    struct Case
+    {
+        float deltaTime;
+        bool linear;
+        float expectedX;
+    };
+    for (const Case c : {Case{0.5f, false, 4.0f}, Case{0.0f, false, 0.0f}, Case{0.5f, true, 2.0f}})
+    {
+        a::AvatarInput avatar{};
+        avatar.m_DeltaTime = c.deltaTime;
+        avatar.m_LinearVelocityBlending = c.linear;
+        AnimationPlayableEvaluationInput input;
+        input.m_AvatarInput = &avatar;
+        AnimationPlayableEvaluateBegin(motionConstant, input, motionOutput);
+        EXPECT_EQ(motionState->m_MotionOutput->m_Velocity.x(), 0.0f) << "begin clears the motion";
+        motionState->m_MotionOutput->m_Velocity = math::float4(2.0f, 0.0f, 0.0f, 0.0f);
+        motionState->m_MotionOutput->m_AngularVelocity = math::float4(2.0f, 0.0f, 0.0f, 0.0f);
+        AnimationPlayableEvaluateEnd(motionConstant, input, motionOutput);
+        EXPECT_EQ(motionState->m_MotionOutput->m_Velocity.x(), c.expectedX) << c.deltaTime;
+        EXPECT_EQ(motionState->m_MotionOutput->m_AngularVelocity.x(), c.expectedX) << c.deltaTime;
+        EXPECT_TRUE(std::isfinite(motionState->m_MotionOutput->m_Velocity.x()));
+        EXPECT_EQ(motionState->m_MotionOutput->m_DeltaTime, c.deltaTime);
+    }
+    a::DestroyAnimationNodeState(motionState, heap);
+}
+
+TEST_F(ClipPlayableTest, APoseNodeCapturesOnceAndReplays)
+{
+    AnimationPosePlayable pose;
+    pose.SetMustReadPreviousPose(true);
+    pose.AnimationPlayableAllocate(&constant);
+    a::AnimationNodeState* previous = a::CreateAnimationNodeState(builder->layout, false, false, false, heap);
+    previous->m_Values->m_FloatValues.Get()[0] = 3.0f;
+    previous->m_Values->m_FloatValues.Get()[1] = 4.0f;
+    torvik::SetValueMask(previous->m_ValuesMask, true);
+    pose.PreProcessAnimation(&constant, previous);
+    EXPECT_FALSE(pose.GetMustReadPreviousPose());
+    previous->m_Values->m_FloatValues.Get()[0] = 30.0f;
+    pose.PreProcessAnimation(&constant, previous); // not captured again
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Evaluate(pose, AnimationPlayableEvaluationInput());
+        EXPECT_EQ(Value(0), 3.0f) << frame;
+        EXPECT_EQ(Value(1), 4.0f) << frame;
+    }
+    pose.DeallocateResources();
+    a::DestroyAnimationNodeState(previous, heap);
+}
+
+TEST(AnimationPlayableTopology, ScriptConnectsChangeTopologyTheStateMachinesDoNot)
+{
+    torvik_testing::CountingAllocator heap;
+    auto* mixer = AnimationPlayable::Create<AnimationMixerPlayable>(heap);
+    auto* clipNode = AnimationPlayable::Create<AnimationClipPlayable>(heap);
+    ASSERT_TRUE(AnimationPlayable::ConnectNoTopologyChange(clipNode, mixer));
+    EXPECT_FALSE(mixer->ComputeNeedsBindingRebuilded());
+    auto* second = AnimationPlayable::Create<AnimationClipPlayable>(heap);
+    ASSERT_TRUE(Playable::Connect(second, clipNode, 0, -1));
+    EXPECT_TRUE(mixer->ComputeNeedsBindingRebuilded()) << "a change below counts";
+    mixer->PreProcessAnimation(nullptr, nullptr);
+    EXPECT_FALSE(mixer->ComputeNeedsBindingRebuilded()) << "pre-processing clears it";
+    mixer->DestroyRecursive(heap);
+    EXPECT_EQ(heap.LiveCount(), 0u);
+}
+} // namespace AnimationClipPlayableTests
