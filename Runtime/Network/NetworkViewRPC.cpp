@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 #include <mutex>
@@ -31,29 +32,37 @@ MonoClass* PrimitiveClass(const std::type_info& type)
     return mono_orvane_class_for_cpp_type(type);
 }
 
-RPCKind ArrayKindOf(ScriptingClassPtr element)
+// The argument classes a call may carry, each with its kind alone and as an array's element.
+// A byte travels only in an array; a string's raw element memory holds references, and the
+// message info is the receiver's own, so neither is an array element.
+struct RPCClassKinds
 {
-    if (element == nullptr)
-        return RPCKind::Unsupported;
+    ScriptingClassPtr klass;
+    RPCKind single;
+    RPCKind element;
+};
+
+RPCClassKinds KindsOfClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return {nullptr, RPCKind::Unsupported, RPCKind::Unsupported};
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    if (element == PrimitiveClass(typeid(bool)))
-        return RPCKind::BoolArray;
-    if (element == PrimitiveClass(typeid(uint8_t)))
-        return RPCKind::ByteArray;
-    if (element == PrimitiveClass(typeid(int32_t)))
-        return RPCKind::IntArray;
-    if (element == PrimitiveClass(typeid(float)))
-        return RPCKind::FloatArray;
-    if (element == core.networkPlayer)
-        return RPCKind::NetworkPlayerArray;
-    if (element == core.networkViewID)
-        return RPCKind::ViewIDArray;
-    if (element == core.vector3)
-        return RPCKind::Vector3Array;
-    if (element == core.quaternion)
-        return RPCKind::QuaternionArray;
-    // Strings pass the script layer's array test, but their raw element memory holds references.
-    return RPCKind::Unsupported;
+    const RPCClassKinds table[] = {
+        {PrimitiveClass(typeid(bool)), RPCKind::Bool, RPCKind::BoolArray},
+        {PrimitiveClass(typeid(uint8_t)), RPCKind::Unsupported, RPCKind::ByteArray},
+        {PrimitiveClass(typeid(int32_t)), RPCKind::Int, RPCKind::IntArray},
+        {PrimitiveClass(typeid(float)), RPCKind::Float, RPCKind::FloatArray},
+        {mono_orvane_defaults().stringClass, RPCKind::String, RPCKind::Unsupported},
+        {core.networkPlayer, RPCKind::NetworkPlayer, RPCKind::NetworkPlayerArray},
+        {core.networkViewID, RPCKind::ViewID, RPCKind::ViewIDArray},
+        {core.vector3, RPCKind::Vector3, RPCKind::Vector3Array},
+        {core.quaternion, RPCKind::Quaternion, RPCKind::QuaternionArray},
+        {core.networkMessageInfo, RPCKind::MessageInfo, RPCKind::Unsupported},
+    };
+    for (const RPCClassKinds& entry : table)
+        if (entry.klass == klass)
+            return entry;
+    return {klass, RPCKind::Unsupported, RPCKind::Unsupported};
 }
 
 NetworkViewID ViewIDFromScript(const OrvaneEngine::Layout::NetworkViewID& value)
@@ -286,29 +295,10 @@ RPCKind RPCKindOfClass(ScriptingClassPtr klass)
     if (klass == nullptr)
         return RPCKind::Unsupported;
     if (klass->rank == 1)
-        return ArrayKindOf(klass->elementClass);
+        return KindsOfClass(klass->elementClass).element;
     if (klass->rank != 0)
         return RPCKind::Unsupported;
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    if (klass == PrimitiveClass(typeid(bool)))
-        return RPCKind::Bool;
-    if (klass == PrimitiveClass(typeid(int32_t)))
-        return RPCKind::Int;
-    if (klass == PrimitiveClass(typeid(float)))
-        return RPCKind::Float;
-    if (klass == mono_orvane_defaults().stringClass)
-        return RPCKind::String;
-    if (klass == core.networkPlayer)
-        return RPCKind::NetworkPlayer;
-    if (klass == core.networkViewID)
-        return RPCKind::ViewID;
-    if (klass == core.vector3)
-        return RPCKind::Vector3;
-    if (klass == core.quaternion)
-        return RPCKind::Quaternion;
-    if (klass == core.networkMessageInfo)
-        return RPCKind::MessageInfo;
-    return RPCKind::Unsupported;
+    return KindsOfClass(klass).single;
 }
 
 RPCMethodDeclaration DescribeRPCMethod(ScriptingMethodMono method)
