@@ -94,6 +94,18 @@ void RecursiveOnNetworkInstantiate(Transform& transform, PeerKit::Time timestamp
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         RecursiveOnNetworkInstantiate(transform.GetChild(i), timestamp, sender, depth + 1);
 }
+
+// The record's fixed fields, in their wire order, for both directions: reading and writing
+// cannot drift apart.
+void SerializeRecordFields(BitstreamPacker& packer, InstantiateRecord& record)
+{
+    packer.Serialize(record.group);
+    for (uint32_t& word : record.prefab.data)
+        packer.Serialize(word);
+    packer.Serialize(record.componentIndex);
+    packer.Serialize(record.position, -1.0f);
+    packer.Serialize(record.rotation, -1.0f);
+}
 } // namespace
 
 // ---- The record ----
@@ -101,12 +113,7 @@ void RecursiveOnNetworkInstantiate(Transform& transform, PeerKit::Time timestamp
 bool ReadInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord& record)
 {
     BitstreamPacker packer(stream, true);
-    packer.Serialize(record.group);
-    for (uint32_t& word : record.prefab.data)
-        packer.Serialize(word);
-    packer.Serialize(record.componentIndex);
-    packer.Serialize(record.position, -1.0f);
-    packer.Serialize(record.rotation, -1.0f);
+    SerializeRecordFields(packer, record);
     uint32_t count = 0;
     packer.Serialize(count);
     if (!packer.IsOk())
@@ -123,12 +130,7 @@ bool ReadInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord& record
 void WriteInstantiateRecord(PeerKit::BitStream& stream, InstantiateRecord record)
 {
     BitstreamPacker packer(stream, false);
-    packer.Serialize(record.group);
-    for (uint32_t& word : record.prefab.data)
-        packer.Serialize(word);
-    packer.Serialize(record.componentIndex);
-    packer.Serialize(record.position, -1.0f);
-    packer.Serialize(record.rotation, -1.0f);
+    SerializeRecordFields(packer, record);
     uint32_t count = static_cast<uint32_t>(record.viewIDs.size());
     packer.Serialize(count);
     for (NetworkViewID& id : record.viewIDs)
