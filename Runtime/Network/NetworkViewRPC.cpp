@@ -346,6 +346,43 @@ int FindRPCMethod(Object* script, const char* name, ScriptingMethodMono& out, co
     return 1;
 }
 
+namespace
+{
+enum class RPCScripts
+{
+    kNone,
+    kFound,
+    kFailed // logged
+};
+
+// Hands each script on the object that has the named RPC method to `visit`, in component order,
+// with whether it is the first; stops at the first refusal. A visited script's call may add or
+// remove components, so the object is looked up again each round.
+template<class Visit>
+RPCScripts VisitRPCScripts(Orvane::GameObject& gameObject, const char* name, const Object* context, Visit&& visit)
+{
+    const int objectID = gameObject.GetInstanceID();
+    bool found = false;
+    for (int i = 0;; ++i)
+    {
+        Orvane::GameObject* current = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(objectID));
+        if (current == nullptr || i >= current->GetComponentCount())
+            break;
+        MonoBehaviour* script = ScriptAt(*current, i);
+        if (script == nullptr)
+            continue;
+        ScriptingMethodMono method;
+        const int result = FindRPCMethod(script, name, method, context);
+        if (result == 0)
+            continue;
+        if (result < 0 || !visit(*script, method, !found))
+            return RPCScripts::kFailed;
+        found = true;
+    }
+    return found ? RPCScripts::kFound : RPCScripts::kNone;
+}
+} // namespace
+
 bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit::BitStream& stream,
                        ScriptingArrayPtr args, const Object* context)
 {
@@ -358,22 +395,13 @@ bool PackRPCParameters(Orvane::GameObject& gameObject, const char* name, PeerKit
             arguments.push_back(ArgumentFromScript(
                 *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(args, sizeof(MonoObject*), i))));
     }
-    bool found = false;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        MonoBehaviour* script = ScriptAt(gameObject, i);
-        if (script == nullptr)
-            continue;
-        ScriptingMethodMono method;
-        const int result = FindRPCMethod(script, name, method, context);
-        if (result == 0)
-            continue;
-        if (result < 0)
-            return false;
-        if (!PackRPCArguments(stream, DescribeRPCMethod(method), arguments, !found, context))
-            return false;
-        found = true;
-    }
+    const RPCScripts scripts =
+        VisitRPCScripts(gameObject, name, context,
+                        [&](MonoBehaviour&, ScriptingMethodMono method, bool first)
+                        { return PackRPCArguments(stream, DescribeRPCMethod(method), arguments, first, context); });
+    if (scripts == RPCScripts::kFailed)
+        return false;
+    const bool found = scripts == RPCScripts::kFound;
     if (!found)
         NetworkError(context, "RPC call failed because the function '%s' does not exist in the any script attached to'%s'",
                      name, gameObject.GetName());
@@ -391,28 +419,16 @@ bool UnpackAndInvokeRPCMethod(Orvane::GameObject& gameObject, const char* name, 
     info.viewID = viewID;
 
     const uint32_t start = stream.GetReadOffset();
-    // A script's call may add or remove components: the object is looked up again each round.
-    const int objectID = gameObject.GetInstanceID();
-    bool found = false;
-    for (int i = 0;; ++i)
-    {
-        Orvane::GameObject* current = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(objectID));
-        if (current == nullptr || i >= current->GetComponentCount())
-            break;
-        MonoBehaviour* script = ScriptAt(*current, i);
-        if (script == nullptr)
-            continue;
-        ScriptingMethodMono method;
-        const int result = FindRPCMethod(script, name, method, context);
-        if (result == 0)
-            continue;
-        if (result < 0)
-            return false;
-        found = true;
-        stream.SetReadOffset(start);
-        if (!InvokeRPCMethodOnScript(*script, method, stream, info, context))
-            return false;
-    }
+    const RPCScripts scripts =
+        VisitRPCScripts(gameObject, name, context,
+                        [&](MonoBehaviour& script, ScriptingMethodMono method, bool)
+                        {
+                            stream.SetReadOffset(start);
+                            return InvokeRPCMethodOnScript(script, method, stream, info, context);
+                        });
+    if (scripts == RPCScripts::kFailed)
+        return false;
+    const bool found = scripts == RPCScripts::kFound;
     if (!found)
         NetworkError(context, "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
                      name, gameObject.GetName());
