@@ -10,6 +10,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewRPC.h"
+#include "Runtime/Network/Testing/LegacyNetFixture.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -206,12 +207,7 @@ protected:
     {
         if (manager != nullptr)
             SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
-        Orvane::GameObject& object = ObjectModelTesting::MakeGameObject(name, "NetworkView");
-        NetworkView& view = ObjectModelTesting::Get<NetworkView>(object);
-        view.Reset();
-        NetworkViewID id;
-        id.SetSceneID(sceneID);
-        view.SetViewID(id);
+        Orvane::GameObject& object = LegacyNetTesting::MakeSceneView(name, sceneID);
         for (MonoClass* script : scripts)
             Attach(object, script);
         if (manager != nullptr && !m_Managers.empty())
