@@ -1,11 +1,15 @@
 // A renderer of one indexed quad that shares the benchmark scene's buffers and declaration, with
 // one material, placed by its matrix; its bounds are its local box carried by the matrix.
+// BenchQuadMesh makes those shared buffers and points each quad at them.
 #pragma once
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Shaders/Material.h"
+
+#include <cstdint>
 
 class BenchQuad : public BaseRenderer
 {
@@ -32,4 +36,45 @@ public:
     VertexStreamSource stream;
     DrawBuffersRange range;
     VertexDeclaration* declaration = nullptr;
+};
+
+// The buffers a scene's quads share: four corners (x, y, z each) in one vertex buffer, the two
+// triangles (0 1 2, 2 1 3) in an index buffer, positions the only channel. The scene deletes
+// them while its device lives.
+struct BenchQuadMesh
+{
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+
+    void Create(GfxDevice& device, const float (&corners)[12])
+    {
+        const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
+        vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+        indices = device.CreateIndexBuffer();
+        device.UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(order), order, 0);
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration = device.GetVertexDeclaration(layout);
+    }
+
+    void Delete(GfxDevice& device)
+    {
+        device.DeleteBuffer(vertices);
+        device.DeleteBuffer(indices);
+        vertices = indices = nullptr;
+    }
+
+    // The quad draws these buffers: six indices over four 12-byte vertices.
+    void Aim(BenchQuad& quad) const
+    {
+        quad.indices = indices;
+        quad.stream.buffer = vertices;
+        quad.stream.stride = 12;
+        quad.range.topology = kPrimitiveTriangles;
+        quad.range.indexCount = 6;
+        quad.range.vertexCount = 4;
+        quad.declaration = declaration;
+    }
 };

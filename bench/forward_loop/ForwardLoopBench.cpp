@@ -10,7 +10,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -37,8 +36,7 @@ struct Scene : GlesBenchDevice
 {
     Shader* shader = nullptr;
     Orvane::Material* material = nullptr;
-    GfxBuffer* vertices = nullptr;
-    GfxBuffer* indices = nullptr;
+    BenchQuadMesh mesh;
     std::vector<std::unique_ptr<BenchQuad>> quads;
     CullResults results;
     std::vector<RenderObjectData> objects;
@@ -56,14 +54,7 @@ struct Scene : GlesBenchDevice
         material = Orvane::Material::CreateMaterial(*shader, 0);
 
         const float corners[12] = {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0};
-        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
-        vertices = device->CreateVertexBuffer();
-        device->UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
-        indices = device->CreateIndexBuffer();
-        device->UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
-        VertexChannelsInfo layout;
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+        mesh.Create(*device, corners);
 
         results.nodes.resize_initialized(kObjects);
         for (int i = 0; i < kObjects; ++i)
@@ -71,13 +62,7 @@ struct Scene : GlesBenchDevice
             auto q = std::make_unique<BenchQuad>();
             q->material = material;
             q->matrix.SetTranslate(Vector3f(-0.9f + 0.04f * (i % 45), -0.9f + 0.04f * (i / 45), 0.5f));
-            q->indices = indices;
-            q->stream.buffer = vertices;
-            q->stream.stride = 12;
-            q->range.topology = kPrimitiveTriangles;
-            q->range.indexCount = 6;
-            q->range.vertexCount = 4;
-            q->declaration = declaration;
+            mesh.Aim(*q);
             VisibleNode& node = results.nodes[static_cast<size_t>(i)];
             node.renderer = q.get();
             node.transformInfo = q->GetTransformInfo();
@@ -100,10 +85,7 @@ struct Scene : GlesBenchDevice
     {
         quads.clear();
         if (device)
-        {
-            device->DeleteBuffer(vertices);
-            device->DeleteBuffer(indices);
-        }
+            mesh.Delete(*device);
         if (material)
             DestroySingleObject(material);
         if (shader)

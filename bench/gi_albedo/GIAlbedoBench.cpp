@@ -5,7 +5,6 @@
 #include "Runtime/GI/Enlighten/AlbedoRendering.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Shaders/Material.h"
@@ -51,8 +50,7 @@ struct Scene : GlesBenchDevice
 {
     Shader* shader = nullptr;
     Orvane::Material* material = nullptr;
-    GfxBuffer* vertices = nullptr;
-    GfxBuffer* indices = nullptr;
+    BenchQuadMesh mesh;
     std::unique_ptr<BenchQuad> quad;
     std::vector<AlbedoRendererObject> objects;
     bool ok = false;
@@ -69,22 +67,10 @@ struct Scene : GlesBenchDevice
             return;
         material = Orvane::Material::CreateMaterial(*shader, 0);
         const float corners[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
-        const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
-        vertices = device->CreateVertexBuffer();
-        device->UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
-        indices = device->CreateIndexBuffer();
-        device->UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(order), order, 0);
-        VertexChannelsInfo layout;
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        mesh.Create(*device, corners);
         quad = std::make_unique<BenchQuad>();
         quad->material = material;
-        quad->indices = indices;
-        quad->stream.buffer = vertices;
-        quad->stream.stride = 12;
-        quad->range.topology = kPrimitiveTriangles;
-        quad->range.indexCount = 6;
-        quad->range.vertexCount = 4;
-        quad->declaration = device->GetVertexDeclaration(layout);
+        mesh.Aim(*quad);
         AlbedoRendererObject object;
         object.renderer = quad.get();
         objects.push_back(object);
@@ -102,10 +88,7 @@ struct Scene : GlesBenchDevice
             RenderBufferManager::CleanupRenderBufferManager();
         }
         if (device)
-        {
-            device->DeleteBuffer(vertices);
-            device->DeleteBuffer(indices);
-        }
+            mesh.Delete(*device);
         if (material)
             DestroySingleObject(material);
         if (shader)

@@ -13,7 +13,6 @@
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
@@ -62,8 +61,7 @@ struct Scene : GlesBenchDevice
 {
     Shader* shader = nullptr;
     Orvane::Material* material = nullptr;
-    GfxBuffer* vertices = nullptr;
-    GfxBuffer* indices = nullptr;
+    BenchQuadMesh mesh;
     std::vector<std::unique_ptr<BenchQuad>> quads;
     SharedLightData* light = nullptr;
     ActiveLight active;
@@ -86,14 +84,7 @@ struct Scene : GlesBenchDevice
         material = Orvane::Material::CreateMaterial(*shader, 0);
 
         const float corners[12] = {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
-        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
-        vertices = device->CreateVertexBuffer();
-        device->UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
-        indices = device->CreateIndexBuffer();
-        device->UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
-        VertexChannelsInfo layout;
-        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+        mesh.Create(*device, corners);
         std::mt19937 random(21);
         std::uniform_real_distribution<float> spread(-30.0f, 30.0f);
         std::uniform_real_distribution<float> height(0.5f, 4.0f);
@@ -104,13 +95,7 @@ struct Scene : GlesBenchDevice
             q->material = material;
             q->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
             q->matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
-            q->indices = indices;
-            q->stream.buffer = vertices;
-            q->stream.stride = 12;
-            q->range.topology = kPrimitiveTriangles;
-            q->range.indexCount = 6;
-            q->range.vertexCount = 4;
-            q->declaration = declaration;
+            mesh.Aim(*q);
             q->UpdateTransformInfoIfDirty();
             quads.push_back(std::move(q));
         }
@@ -151,10 +136,7 @@ struct Scene : GlesBenchDevice
             reference->Release(kMemTempJobAlloc);
         quads.clear();
         if (device)
-        {
-            device->DeleteBuffer(vertices);
-            device->DeleteBuffer(indices);
-        }
+            mesh.Delete(*device);
         if (material)
             DestroySingleObject(material);
         if (shader)

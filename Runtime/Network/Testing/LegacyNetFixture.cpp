@@ -1,7 +1,9 @@
 #include "Runtime/Network/Testing/LegacyNetFixture.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Testing/HangGuard.h"
 
 #include <chrono>
@@ -25,6 +27,17 @@ std::vector<std::string>& LegacyNetTest::Events()
 {
     static std::vector<std::string> s_Events;
     return s_Events;
+}
+
+Orvane::GameObject& MakeSceneView(const char* name, uint32_t sceneID)
+{
+    Orvane::GameObject& object = ObjectModelTesting::MakeGameObject(name, "NetworkView");
+    NetworkView& view = ObjectModelTesting::Get<NetworkView>(object);
+    view.Reset();
+    NetworkViewID id;
+    id.SetSceneID(sceneID);
+    view.SetViewID(id);
+    return object;
 }
 
 void RecordEvent(NetworkManager& manager, const char* name, int value, bool hasValue)

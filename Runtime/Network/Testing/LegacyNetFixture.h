@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Network/NetworkManager.h"
 
+#include <cstdint>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ protected:
     // More work for each round (services, the master-server interface), after the managers.
     std::vector<std::function<void()>> m_Steppers;
 };
+
+// A game object with a reset network view holding the scene ID; its view joins the manager
+// that sits in the context when it is made.
+Orvane::GameObject& MakeSceneView(const char* name, uint32_t sceneID);
 
 // The journal's listener; also callable by tests that react to events.
 void RecordEvent(NetworkManager& manager, const char* name, int value, bool hasValue);

@@ -159,6 +159,36 @@ TEST_F(NetworkInstantiateTest, AClientMayNotInstantiateWithViewIDsThatAreNotItsO
     EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
 }
 
+// What the writer puts down the reader takes up, field for field, and nothing is left over.
+TEST(NetworkInstantiateRecord, EveryFieldReadsBackAsWritten)
+{
+    InstantiateRecord written;
+    written.group = 3;
+    written.prefab = OrvaneGUID(5, 6, 7, 8);
+    written.componentIndex = 2;
+    written.position = Vector3f(1.5f, -2, 40);
+    written.rotation = Quaternionf(0, 0.6f, 0, 0.8f);
+    NetworkViewID first, second;
+    first.SetAllocatedID(77);
+    second.SetAllocatedID(78);
+    written.viewIDs = {first, second};
+    PeerKit::BitStream stream;
+    WriteInstantiateRecord(stream, written);
+
+    InstantiateRecord read;
+    ASSERT_TRUE(ReadInstantiateRecord(stream, read));
+    EXPECT_EQ(read.group, 3u);
+    EXPECT_EQ(read.prefab, written.prefab);
+    EXPECT_EQ(read.componentIndex, 2);
+    EXPECT_EQ(read.position, written.position);
+    EXPECT_EQ(read.rotation.x, 0.0f);
+    EXPECT_EQ(read.rotation.y, 0.6f);
+    EXPECT_EQ(read.rotation.z, 0.0f);
+    EXPECT_EQ(read.rotation.w, 0.8f);
+    EXPECT_EQ(read.viewIDs, written.viewIDs);
+    EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
+}
+
 TEST_F(NetworkInstantiateTest, RecordsThatDoNotFitThePrefabOrTheirBytesAreRefused)
 {
     Orvane::GameObject& prefab = MakePrefab(true);

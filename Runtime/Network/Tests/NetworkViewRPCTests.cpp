@@ -10,6 +10,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewRPC.h"
+#include "Runtime/Network/Testing/LegacyNetFixture.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -20,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace NetworkViewRPCTests
@@ -205,12 +208,7 @@ protected:
     {
         if (manager != nullptr)
             SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
-        Orvane::GameObject& object = ObjectModelTesting::MakeGameObject(name, "NetworkView");
-        NetworkView& view = ObjectModelTesting::Get<NetworkView>(object);
-        view.Reset();
-        NetworkViewID id;
-        id.SetSceneID(sceneID);
-        view.SetViewID(id);
+        Orvane::GameObject& object = LegacyNetTesting::MakeSceneView(name, sceneID);
         for (MonoClass* script : scripts)
             Attach(object, script);
         if (manager != nullptr && !m_Managers.empty())
@@ -320,6 +318,42 @@ TEST_F(NetworkViewRPCTest, ArgumentsAreCheckedAgainstTheDeclarationAndArriveAsSe
         EXPECT_EQ(Calls(), std::vector<std::string>{c.arrived});
         EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
     }
+}
+
+// Each class a call may carry has one kind alone and one as a one-dimensional array's element.
+TEST_F(NetworkViewRPCTest, AnArgumentClassHasOneKindAloneAndOneAsAnArrayElement)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    struct Case
+    {
+        const char* name;
+        MonoClass* klass;
+        RPCKind single;
+        RPCKind element;
+    };
+    const Case cases[] = {
+        {"bool", mono_orvane_class_for_cpp_type(typeid(bool)), RPCKind::Bool, RPCKind::BoolArray},
+        {"byte", mono_orvane_class_for_cpp_type(typeid(uint8_t)), RPCKind::Unsupported, RPCKind::ByteArray},
+        {"int", mono_orvane_class_for_cpp_type(typeid(int32_t)), RPCKind::Int, RPCKind::IntArray},
+        {"float", mono_orvane_class_for_cpp_type(typeid(float)), RPCKind::Float, RPCKind::FloatArray},
+        {"short", mono_orvane_class_for_cpp_type(typeid(int16_t)), RPCKind::Unsupported, RPCKind::Unsupported},
+        {"string", mono_orvane_defaults().stringClass, RPCKind::String, RPCKind::Unsupported},
+        {"player", core.networkPlayer, RPCKind::NetworkPlayer, RPCKind::NetworkPlayerArray},
+        {"view ID", core.networkViewID, RPCKind::ViewID, RPCKind::ViewIDArray},
+        {"vector", core.vector3, RPCKind::Vector3, RPCKind::Vector3Array},
+        {"rotation", core.quaternion, RPCKind::Quaternion, RPCKind::QuaternionArray},
+        {"message info", core.networkMessageInfo, RPCKind::MessageInfo, RPCKind::Unsupported},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.klass, nullptr);
+        EXPECT_EQ(RPCKindOfClass(c.klass), c.single);
+        EXPECT_EQ(RPCKindOfClass(mono_array_class_get(c.klass, 1)), c.element);
+    }
+    EXPECT_EQ(RPCKindOfClass(mono_array_class_get(mono_orvane_class_for_cpp_type(typeid(int32_t)), 2)),
+              RPCKind::Unsupported);
+    EXPECT_EQ(RPCKindOfClass(nullptr), RPCKind::Unsupported);
 }
 
 TEST_F(NetworkViewRPCTest, EveryScriptWithTheMethodRunsInComponentOrderAndOnlyTheFirstPacks)

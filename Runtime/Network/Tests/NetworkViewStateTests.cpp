@@ -31,13 +31,8 @@ struct Viewed
 
 Viewed MakeViewed(const char* name, uint32_t sceneID)
 {
-    Orvane::GameObject& object = ObjectModelTesting::MakeGameObject(name, "NetworkView");
-    NetworkView& view = ObjectModelTesting::Get<NetworkView>(object);
-    view.Reset();
-    NetworkViewID id;
-    id.SetSceneID(sceneID);
-    view.SetViewID(id);
-    return {&view, object.QueryComponentTransform()};
+    Orvane::GameObject& object = LegacyNetTesting::MakeSceneView(name, sceneID);
+    return {&ObjectModelTesting::Get<NetworkView>(object), object.QueryComponentTransform()};
 }
 
 // A peer's copy of a scene view, made while that peer's manager sits in the context (as a loaded
