@@ -256,7 +256,6 @@ protected:
     // at the origin; either carries the prefab's asset id.
     GameObjectRef InstantiateAtStart(const GameObjectRef& prefab);
     static GameObjectRef InstantiateNetworked(const GameObjectRef& prefab);
-    static void CarryAssetId(const GameObjectRef& prefab, const GameObjectRef& made);
 
 private:
     bool ServerStart(const MatchInfo* info, const ConnectionConfig* config, int maxConnectionsArg);
