@@ -37,20 +37,6 @@ SAMPLE_LINE = re.compile(r"net-sample: player netId=(\d+) local=([01]) frame=(\d
 READY_BUTTON = (145 // SCALE, 235 // SCALE)
 
 
-def lines_of(proc, sink, tag):
-    """Every line the process prints, in order, onto the queue (then None at its end)."""
-    for line in proc.stdout:
-        sink.put((tag, line.rstrip("\n")))
-    sink.put((tag, None))
-
-
-def next_line(sink, what):
-    try:
-        return sink.get(timeout=GUARD)
-    except queue.Empty:
-        demo_servers.hang(what, GUARD)
-
-
 input_path = os.path.join(STATE, "input.txt")
 with open(input_path, "w") as keys:
     keys.write("5 keydown 104\n6 keyup 104\n7 wait NetworkLobbyManager OnServerReadyToBeginMessage\n"
@@ -65,14 +51,14 @@ events = queue.Queue()
 app = subprocess.Popen([APP, "--data", DATA, "--frames", str(LAST_FRAME), "--screen", "%dx%d@%d" % (WIDTH, HEIGHT,
                         SCALE), "--input", input_path] + ladder, stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True)
-threading.Thread(target=lines_of, args=(app, events, "app"), daemon=True).start()
+threading.Thread(target=demo_servers.follow_lines, args=(app, events, "app"), daemon=True).start()
 peer = None
 app_out, peer_out = [], []
 game_players = {}
 back_in_lobby, shots_after, shot = False, 0, None
 try:
     while True:
-        tag, line = next_line(events, "the lobby host and its client")
+        tag, line = demo_servers.next_event(events, "the lobby host and its client", GUARD)
         if line is None:
             fail("the %s ended early; app output:\n%s\nclient output:\n%s"
                  % (tag, "\n".join(app_out), "\n".join(peer_out)))
@@ -81,7 +67,7 @@ try:
             peer = subprocess.Popen([NET_PEER, "--role", "client", "--address", "127.0.0.1", "--port", "7777",
                                      "--scenario", "lobby", "--frames", "100000000"],
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            threading.Thread(target=lines_of, args=(peer, events, "client"), daemon=True).start()
+            threading.Thread(target=demo_servers.follow_lines, args=(peer, events, "client"), daemon=True).start()
         sample = SAMPLE_LINE.search(line) if tag == "app" else None
         if sample:
             game_players[int(sample.group(1))] = sample.group(2) == "1"
@@ -118,12 +104,6 @@ if refused:
 rows = demo_servers.read_screenshot("net-lobby", shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "")
 
 
-def count(box, test):
-    """Pixels in the box (left, top, right, bottom), in the controls' pixels, that pass the test."""
-    left, top, right, bottom = box
-    return sum(1 for y in range(top, bottom) for x in range(left, right) if test(rows[y][x]))
-
-
 def light(pixel):
     return min(pixel[:3]) > 180
 
@@ -134,7 +114,7 @@ def marked(pixel):
     return sum(pixel[:3]) > 170
 
 
-# The HUD's status line and the lobby box's title in light text; the host player's state line
+# In the controls' pixels: the HUD's status line and the lobby box's title in light text; the host player's state line
 # and its two buttons, the client player's name and state under the box's shade; nothing light
 # below the lobby box.
 for what, box, test in (("the HUD's first status line", (10, 40, 200, 60), light),
@@ -144,8 +124,8 @@ for what, box, test in (("the HUD's first status line", (10, 40, 200, 60), light
                         ("the host's Remove button", (100, 251, 190, 270), marked),
                         ("the client player's name", (200, 202, 290, 222), marked),
                         ("the client player's state", (200, 226, 290, 266), marked)):
-    if count(box, test) < 20:
+    if demo_servers.count(rows, box, test)[0] < 20:
         fail("%s is not drawn in %s" % (what, box))
-if count((0, 340, WIDTH * SCALE, HEIGHT * SCALE), light) > 0:
+if demo_servers.count(rows, (0, 340, WIDTH * SCALE, HEIGHT * SCALE), light)[0] > 0:
     fail("something light is drawn below the lobby")
 print("net-lobby sample: both players were ready, played the arena and came back; %s shows the lobby" % shot)
