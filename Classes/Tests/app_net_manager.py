@@ -32,20 +32,6 @@ WIDTH, HEIGHT, SCALE = demo_servers.SAMPLE_SIZE
 SAMPLE_LINE = re.compile(r"net-sample: player netId=(\d+) local=([01]) frame=(\d+)")
 
 
-def lines_of(proc, sink, tag):
-    """Every line the process prints, in order, onto the queue (then None at its end)."""
-    for line in proc.stdout:
-        sink.put((tag, line.rstrip("\n")))
-    sink.put((tag, None))
-
-
-def next_line(sink, what):
-    try:
-        return sink.get(timeout=GUARD)
-    except queue.Empty:
-        demo_servers.hang(what, GUARD)
-
-
 input_path = os.path.join(STATE, "input.txt")
 with open(input_path, "w") as keys:
     keys.write("5 keydown 104\n6 keyup 104\n")
@@ -59,13 +45,13 @@ events = queue.Queue()
 app = subprocess.Popen([APP, "--data", DATA, "--frames", str(LAST_FRAME), "--screen", "%dx%d@%d" % (WIDTH, HEIGHT,
                         SCALE), "--input", input_path] + ladder, stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True)
-threading.Thread(target=lines_of, args=(app, events, "app"), daemon=True).start()
+threading.Thread(target=demo_servers.follow_lines, args=(app, events, "app"), daemon=True).start()
 peer = None
 app_out, peer_out = [], []
 own_id, remote_frame, wanted_shot = None, None, None
 try:
     while True:
-        tag, line = next_line(events, "the host and its client")
+        tag, line = demo_servers.next_event(events, "the host and its client", GUARD)
         if line is None:
             fail("the %s ended early; app output:\n%s\nclient output:\n%s"
                  % (tag, "\n".join(app_out), "\n".join(peer_out)))
@@ -74,7 +60,7 @@ try:
             peer = subprocess.Popen([NET_PEER, "--role", "client", "--address", "127.0.0.1", "--port", "7777",
                                      "--scenario", "manager", "--frames", "100000000"],
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            threading.Thread(target=lines_of, args=(peer, events, "client"), daemon=True).start()
+            threading.Thread(target=demo_servers.follow_lines, args=(peer, events, "client"), daemon=True).start()
         sample = SAMPLE_LINE.search(line) if tag == "app" else None
         if sample:
             net_id, local, frame = int(sample.group(1)), sample.group(2) == "1", int(sample.group(3))

@@ -5,6 +5,7 @@ probes of the screenshots: colour comparison, counts of pixels in a box, expecte
 points, the search for a logged secret."""
 import atexit
 import os
+import queue
 import re
 import shutil
 import subprocess
@@ -335,6 +336,22 @@ class Road:
             fail("no Documents folder in the state folder")
         with open(os.path.join(documents, "orvane_debug.txt"), "w") as marker:
             marker.write("debug\n")
+
+
+def follow_lines(proc, sink, tag):
+    """Puts every line the process prints, in order, onto the queue as (tag, line), then
+    (tag, None) at its end; run it on a thread of its own."""
+    for line in proc.stdout:
+        sink.put((tag, line.rstrip("\n")))
+    sink.put((tag, None))
+
+
+def next_event(sink, what, guard):
+    """The next (tag, line) of the followed processes; a wait past the hang guard is a hang."""
+    try:
+        return sink.get(timeout=guard)
+    except queue.Empty:
+        hang(what, guard)
 
 
 def game_road(name):

@@ -67,8 +67,12 @@ void StoredFields::Engine(const char* name, const char* className, int offset)
 
 void StoredFields::EngineArray(const char* name, const char* className, int offset)
 {
-    m_Builder.AddField({name, MONO_TYPE_SZARRAY, mono_class_from_name(EngineImage(), "OrvaneEngine", className), offset,
-                        FIELD_ATTRIBUTE_PUBLIC, m_Attributes, nullptr, 1});
+    ClassArray(name, mono_class_from_name(EngineImage(), "OrvaneEngine", className), offset);
+}
+
+void StoredFields::ClassArray(const char* name, MonoClass* klass, int offset)
+{
+    m_Builder.AddField({name, MONO_TYPE_SZARRAY, klass, offset, FIELD_ATTRIBUTE_PUBLIC, m_Attributes, nullptr, 1});
 }
 
 void StoredFields::Class(const char* name, MonoClass* klass, int offset)

@@ -24,6 +24,8 @@ public:
     // A reference or nested object of a class registered already.
     void Class(const char* name, MonoClass* klass, int offset);
     void Value(const char* name, MonoClass* klass, int offset);
+    // An array of references to a class registered already, held as a script array.
+    void ClassArray(const char* name, MonoClass* klass, int offset);
 
     // The engine's serialization callback interface, registered by the event classes.
     static MonoClass* SerializationReceiverInterface();

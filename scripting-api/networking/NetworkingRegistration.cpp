@@ -33,8 +33,9 @@ void RegisterNetworkingClasses()
     NetworkManager::Register(image);
     NetworkManagerHUD::Register(image);
     NetworkDiscovery::Register(image);
-    NetworkLobbyManager::Register(image);
+    // The lobby manager stores references to lobby players.
     NetworkLobbyPlayer::Register(image);
+    NetworkLobbyManager::Register(image);
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);

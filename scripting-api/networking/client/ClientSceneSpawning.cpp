@@ -202,10 +202,6 @@ void ClientScene::OnObjectSpawn(NetworkMessage& netMsg)
                 Format("Spawn of asset %s: the prefab's copy has no NetworkIdentity", msg.assetId.ToString().c_str()));
             return;
         }
-        // A copy does not carry its original's asset id yet; a client that becomes the host
-        // spawns the object to others under it.
-        if (!identity->get_assetId().IsValid())
-            identity->SetDynamicAssetId(msg.assetId);
     }
     else if (NetworkScene::GetSpawnHandler(msg.assetId, handler))
     {

@@ -12,7 +12,9 @@
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/components/StoredSettings.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -388,6 +390,33 @@ std::vector<NetworkGUIControl> NetworkDiscovery::Layout()
     return page;
 }
 
+void NetworkDiscovery::OnBeforeSerialize()
+{
+    StoredSettings::Store(m_StoredBroadcastData, m_BroadcastData);
+}
+
+void NetworkDiscovery::OnAfterDeserialize()
+{
+    // Loaded as it stands, without the setter's warning: a stored text is no change of mind.
+    if (m_StoredBroadcastData.Get() != nullptr)
+    {
+        StoredSettings::Load(m_StoredBroadcastData, m_BroadcastData);
+        m_BroadcastBytes = StringToBytes(m_BroadcastData);
+    }
+    bool repaired = false;
+    if (broadcastPort < 1 || broadcastPort > 65535)
+    {
+        broadcastPort = kDefaultBroadcastPort;
+        repaired = true;
+    }
+    if (broadcastInterval < 1)
+    {
+        broadcastInterval = 1000;
+        repaired = true;
+    }
+    UI::StoredRepair::Report(repaired, this);
+}
+
 void NetworkDiscovery::OnGUI()
 {
     DrawControls(Layout());
@@ -395,11 +424,24 @@ void NetworkDiscovery::OnGUI()
 
 MonoClass* NetworkDiscovery::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkDiscovery")
-        .Parent(MonoBehaviourBaseClass())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkDiscovery");
+    builder.Parent(MonoBehaviourBaseClass())
         .CppType<NetworkDiscovery>()
         .Method<&NetworkDiscovery::Update>("Update", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkDiscovery::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkDiscovery::OnGUI>("OnGUI", METHOD_ATTRIBUTE_PRIVATE);
+    UI::StoredFields fields(builder);
+    fields.ReceiveLoads<NetworkDiscovery>();
+    fields.Int("m_BroadcastPort", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, broadcastPort));
+    fields.Int("m_BroadcastKey", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, broadcastKey));
+    fields.Int("m_BroadcastVersion", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, broadcastVersion));
+    fields.Int("m_BroadcastSubVersion", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, broadcastSubVersion));
+    fields.Int("m_BroadcastInterval", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, broadcastInterval));
+    fields.Bool("m_UseNetworkManager", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, useNetworkManager));
+    fields.String("m_BroadcastData", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, m_StoredBroadcastData));
+    fields.Bool("m_ShowGUI", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, showGUI));
+    fields.Int("m_OffsetX", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, offsetX));
+    fields.Int("m_OffsetY", ORVANE_SCRIPT_FIELD_OFFSET(NetworkDiscovery, offsetY));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

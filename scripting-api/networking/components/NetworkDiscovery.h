@@ -6,6 +6,7 @@
 // server. Announcements are unauthenticated: the key, version and subversion only keep apart
 // games sharing a network, and everything heard is treated as outside input. Main thread only.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Transport/ConnectionConfig.h"
 #include "scripting-api/networking/components/NetworkGUIControls.h"
 
@@ -86,12 +87,18 @@ public:
     // The join button's action: starts the manager's client at a heard announcement, or warns.
     void JoinFrom(const NetworkBroadcastResult& result);
 
+    // The stored settings: the data text goes through its stored form; a port or interval no
+    // setting could hold takes its default with a warning.
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+
     static MonoClass* Register(MonoImage* image);
 
 private:
     void Store(const std::string& address, std::vector<uint8_t> payload);
 
     std::string m_BroadcastData = kDefaultData;
+    ScriptRef<MonoString> m_StoredBroadcastData;
     std::vector<uint8_t> m_BroadcastBytes;
     std::optional<std::vector<uint8_t>> m_ReceiveBuffer;
     std::optional<std::map<std::string, NetworkBroadcastResult>> m_BroadcastsReceived;

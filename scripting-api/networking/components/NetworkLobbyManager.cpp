@@ -629,10 +629,12 @@ void NetworkLobbyManager::OnGUI()
 
 MonoClass* NetworkLobbyManager::Register(MonoImage* image)
 {
-    g_LobbyManagerClass = ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkLobbyManager")
-                              .Parent(NetworkManager::ManagedClass())
-                              .CppType<NetworkLobbyManager>()
-                              .Method<&NetworkLobbyManager::OnGUI>("OnGUI", METHOD_ATTRIBUTE_PRIVATE);
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkLobbyManager");
+    builder.Parent(NetworkManager::ManagedClass())
+        .CppType<NetworkLobbyManager>()
+        .Method<&NetworkLobbyManager::OnGUI>("OnGUI", METHOD_ATTRIBUTE_PRIVATE);
+    RegisterStoredFields(builder);
+    g_LobbyManagerClass = builder.Get();
     return g_LobbyManagerClass;
 }
 

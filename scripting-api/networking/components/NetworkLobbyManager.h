@@ -5,6 +5,9 @@
 // loaded, replaces its lobby player by a game player. Returning to the lobby puts the lobby
 // players back. Ready states, scene-loaded reports, refusals and return requests travel as the
 // lobby's own messages. Slots are bytes: at most 255 (0 to 254), 255 meaning none. Main thread only.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/networking/components/NetworkGUIControls.h"
@@ -115,7 +118,12 @@ public:
     static MonoClass* Register(MonoImage* image);
     static MonoClass* ManagedClass();
 
+protected:
+    void SaveStored() override;
+    bool LoadStored() override;
+
 private:
+    static void RegisterStoredFields(ManagedClassBuilder& builder);
     bool InLobbyScene() const;
     void MakeSlots();
     NetworkLobbyPlayer* LobbyPlayerOf(const GameObjectRef& gameObject) const;
@@ -123,6 +131,8 @@ private:
 
     std::string m_LobbyScene;
     std::string m_PlayScene;
+    ScriptRef<MonoString> m_StoredLobbyScene, m_StoredPlayScene;
+    ScriptRef<MonoArray> m_StoredLobbySlots;
 
     static NetworkSystem::LobbyReadyToBeginMessage s_ReadyToBeginMessage;
     static NetworkSystem::IntegerMessage s_SceneLoadedMessage;

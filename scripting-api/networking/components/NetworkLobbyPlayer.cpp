@@ -15,11 +15,17 @@
 #include "scripting-api/networking/messages/SystemMessages.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <string>
 
 namespace OrvaneEngine::Networking
 {
+namespace
+{
+MonoClass* g_LobbyPlayerClass = nullptr;
+} // namespace
+
 NetworkLobbyManager* SingletonLobby()
 {
     return dynamic_cast<NetworkLobbyManager*>(NetworkManager::get_singleton());
@@ -166,11 +172,20 @@ void NetworkLobbyPlayer::OnGUI()
 
 MonoClass* NetworkLobbyPlayer::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkLobbyPlayer")
-        .Parent(NetworkBehaviour::Class())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkLobbyPlayer");
+    builder.Parent(NetworkBehaviour::Class())
         .CppType<NetworkLobbyPlayer>()
         .Method<&NetworkLobbyPlayer::Start>("Start", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkLobbyPlayer::OnLevelWasLoaded>("OnLevelWasLoaded", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkLobbyPlayer::OnGUI>("OnGUI", METHOD_ATTRIBUTE_PRIVATE);
+    // The slot and the ready flag are the session's, carried by the behaviour's own state.
+    UI::StoredFields(builder).Bool("m_ShowLobbyGUI", ORVANE_SCRIPT_FIELD_OFFSET(NetworkLobbyPlayer, showLobbyGUI));
+    g_LobbyPlayerClass = builder.Get();
+    return g_LobbyPlayerClass;
+}
+
+MonoClass* NetworkLobbyPlayer::ManagedClass()
+{
+    return g_LobbyPlayerClass;
 }
 } // namespace OrvaneEngine::Networking

@@ -39,6 +39,7 @@ public:
     std::vector<NetworkGUIControl> Layout();
 
     static MonoClass* Register(MonoImage* image);
+    static MonoClass* ManagedClass();
 
 private:
     void SendReadyState(bool ready);

@@ -256,7 +256,10 @@ protected:
     // at the origin; either carries the prefab's asset id.
     GameObjectRef InstantiateAtStart(const GameObjectRef& prefab);
     static GameObjectRef InstantiateNetworked(const GameObjectRef& prefab);
-    static void CarryAssetId(const GameObjectRef& prefab, const GameObjectRef& made);
+    // Mirrors the settings into their stored forms, and back; the load returns whether a value
+    // out of range was replaced (one warning names the component). A subclass adds its own.
+    virtual void SaveStored();
+    virtual bool LoadStored();
 
 private:
     bool ServerStart(const MatchInfo* info, const ConnectionConfig* config, int maxConnectionsArg);

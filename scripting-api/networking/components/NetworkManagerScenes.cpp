@@ -442,26 +442,13 @@ GameObjectRef NetworkManager::InstantiateAtStart(const GameObjectRef& prefab)
     {
         made = InstantiateNetworked(prefab);
     }
-    CarryAssetId(prefab, made);
     return made;
 }
 
 GameObjectRef NetworkManager::InstantiateNetworked(const GameObjectRef& prefab)
 {
-    GameObjectRef made(
+    return GameObjectRef(
         ObjectRefBase::Instantiate(prefab, Vector3::get_zero(), Quaternion::get_identity()).GetWrapper());
-    CarryAssetId(prefab, made);
-    return made;
-}
-
-void NetworkManager::CarryAssetId(const GameObjectRef& prefab, const GameObjectRef& made)
-{
-    // A copy does not carry the identity's asset id over from its original yet; without it no
-    // client could make the object.
-    NetworkIdentity* copy = NetworkIdentity::FindOn(made);
-    NetworkIdentity* original = NetworkIdentity::FindOn(prefab);
-    if (copy != nullptr && original != nullptr && !copy->get_assetId().IsValid() && original->get_assetId().IsValid())
-        copy->SetDynamicAssetId(original->get_assetId());
 }
 
 void NetworkManager::CreatePlayer(NetworkConnection& conn, int16_t playerControllerId)

@@ -4,74 +4,66 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/networking/components/NetworkManager.h"
+#include "scripting-api/networking/components/StoredSettings.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/UI/UIStoredFields.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace OrvaneEngine::Networking
 {
-namespace
+namespace StoredSettings
 {
-constexpr int kSlotSize = int(sizeof(MonoObject*));
-
-MonoObject*& PrefabSlot(MonoArray* array, uintptr_t index)
-{
-    return *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, kSlotSize, index));
-}
-
 void Store(ScriptRef<MonoString>& stored, const std::string& text)
 {
     stored = ScriptRef<MonoString>(mono_string_new_len(mono_domain_get(), text.data(), text.size()));
 }
 
-// An absent stored text keeps the constructor's value.
 void Load(const ScriptRef<MonoString>& stored, std::string& text)
 {
     if (stored.Get() != nullptr)
         text = stored->text;
 }
 
-MonoClass* GameObjectClass()
+MonoObject*& ArraySlot(MonoArray* array, uintptr_t index)
 {
-    return EngineClass("GameObject");
+    return *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, int(sizeof(MonoObject*)), index));
 }
-} // namespace
+} // namespace StoredSettings
 
 void NetworkManager::OnBeforeSerialize()
 {
+    SaveStored();
+}
+
+void NetworkManager::OnAfterDeserialize()
+{
+    UI::StoredRepair::Report(LoadStored(), this);
+}
+
+void NetworkManager::SaveStored()
+{
+    using StoredSettings::Store;
     Store(m_StoredTexts.serverBindAddress, serverBindAddress);
     Store(m_StoredTexts.networkAddress, networkAddress);
     Store(m_StoredTexts.offlineScene, offlineScene);
     Store(m_StoredTexts.onlineScene, onlineScene);
     Store(m_StoredTexts.matchHost, matchHost);
     Store(m_StoredTexts.matchName, matchName);
-    MonoClass* gameObject = GameObjectClass();
-    if (gameObject == nullptr)
-        return;
-    ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), gameObject, m_SpawnPrefabs.size()));
-    if (array.Get() == nullptr)
-        return;
-    for (size_t i = 0; i < m_SpawnPrefabs.size(); ++i)
-        mono_gc_wbarrier_set_arrayref(array.Get(), &PrefabSlot(array.Get(), i), m_SpawnPrefabs[i].GetWrapper());
-    m_StoredSpawnPrefabs = std::move(array);
+    StoredSettings::StoreArray(m_StoredSpawnPrefabs, EngineClass("GameObject"), m_SpawnPrefabs);
 }
 
-void NetworkManager::OnAfterDeserialize()
+bool NetworkManager::LoadStored()
 {
+    using StoredSettings::Load;
     Load(m_StoredTexts.serverBindAddress, serverBindAddress);
     Load(m_StoredTexts.networkAddress, networkAddress);
     Load(m_StoredTexts.offlineScene, offlineScene);
     Load(m_StoredTexts.onlineScene, onlineScene);
     Load(m_StoredTexts.matchHost, matchHost);
     Load(m_StoredTexts.matchName, matchName);
-    if (MonoArray* array = m_StoredSpawnPrefabs.Get())
-    {
-        m_SpawnPrefabs.clear();
-        m_SpawnPrefabs.reserve(size_t(array->length));
-        for (uintptr_t i = 0; i < array->length; ++i)
-            m_SpawnPrefabs.emplace_back(dynamic_cast<Object*>(PrefabSlot(array, i)));
-    }
+    StoredSettings::LoadArray<Object>(m_StoredSpawnPrefabs, m_SpawnPrefabs, SIZE_MAX);
     // Values from outside: an unknown spawn method or level takes the default; the numeric
     // ranges are clamped by OnValidate when the manager wakes.
     bool repaired = UI::StoredRepair::InRange(playerSpawnMethod, PlayerSpawnMethod::Random,
@@ -86,7 +78,7 @@ void NetworkManager::OnAfterDeserialize()
         maxDelay = kDefaultMaxDelay;
         repaired = true;
     }
-    UI::StoredRepair::Report(repaired, this);
+    return repaired;
 }
 
 void NetworkManager::RegisterStoredFields(ManagedClassBuilder& builder)

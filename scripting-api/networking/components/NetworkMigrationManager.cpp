@@ -20,6 +20,7 @@
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/PlayerController.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
 #include <utility>
@@ -746,11 +747,18 @@ void NetworkMigrationManager::OnGUI()
 
 MonoClass* NetworkMigrationManager::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkMigrationManager")
-        .Parent(MonoBehaviourBaseClass())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkMigrationManager");
+    builder.Parent(MonoBehaviourBaseClass())
         .CppType<NetworkMigrationManager>()
         .Method<&NetworkMigrationManager::Start>("Start", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkMigrationManager::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkMigrationManager::OnGUI>("OnGUI", METHOD_ATTRIBUTE_PRIVATE);
+    // The settings only: the peers, the new host and the pending players are the session's.
+    UI::StoredFields fields(builder);
+    fields.Bool("m_HostMigration", ORVANE_SCRIPT_FIELD_OFFSET(NetworkMigrationManager, hostMigration));
+    fields.Bool("m_ShowGUI", ORVANE_SCRIPT_FIELD_OFFSET(NetworkMigrationManager, showGUI));
+    fields.Int("m_OffsetX", ORVANE_SCRIPT_FIELD_OFFSET(NetworkMigrationManager, offsetX));
+    fields.Int("m_OffsetY", ORVANE_SCRIPT_FIELD_OFFSET(NetworkMigrationManager, offsetY));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking
