@@ -18,6 +18,7 @@
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioSettings.h"
 #include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/BehaviourRef.h"
@@ -266,6 +267,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
     OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AndroidJavaObject::Register();
+    OrvaneEngine::AudioSettings::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSource::Register();
     OrvaneEngine::AudioListener::Register();

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/AsyncOperation.h"
+#include "scripting-api/Audio/AudioSettings.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Director/DirectorPlayer.h"
@@ -1005,6 +1006,17 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.TouchScreenKeyboard::set_targetDisplay", &IsInternalCallBoundAs<void(Keyboard, int)>},
     // UnhandledExceptionHandler.
     {"OrvaneEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &IsInternalCallBoundAs<void()>},
+    // AudioSettings.
+    {"OrvaneEngine.AudioSettings::get_driverCapabilities", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.AudioSettings::get_speakerMode", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.AudioSettings::set_speakerMode", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.AudioSettings::get_dspTime", &IsInternalCallBoundAs<double()>},
+    {"OrvaneEngine.AudioSettings::get_outputSampleRate", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.AudioSettings::set_outputSampleRate", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.AudioSettings::GetDSPBufferSize", &IsInternalCallBoundAs<void(int&, int&)>},
+    {"OrvaneEngine.AudioSettings::SetDSPBufferSize", &IsInternalCallBoundAs<void(int, int)>},
+    {"OrvaneEngine.AudioSettings::INTERNAL_CALL_GetConfiguration", &IsInternalCallBoundAs<void(OrvaneEngine::AudioConfiguration&)>},
+    {"OrvaneEngine.AudioSettings::INTERNAL_CALL_Reset", &IsInternalCallBoundAs<bool(const OrvaneEngine::AudioConfiguration&)>},
     // ParticleSystem, its renderer, records and extensions.
     {"OrvaneEngine.ParticleSystem::get_startDelay", &IsInternalCallBoundAs<float(Handle)>},
     {"OrvaneEngine.ParticleSystem::set_startDelay", &IsInternalCallBoundAs<void(Handle, float)>},
