@@ -1,5 +1,6 @@
 #include "scripting-api/Audio/AudioSource.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace OrvaneEngine
@@ -198,6 +200,70 @@ void AudioSource::PlayClipAtPoint(AudioClip* clip, const Vector3& position, floa
     source.Play();
     const double scale = std::max(static_cast<double>(Time::get_timeScale()), 0.01);
     ObjectRefBase::Destroy(go, static_cast<float>(clip->get_length() * scale));
+}
+
+namespace
+{
+constexpr int kLargestAnalysis = 16384;
+
+float* FloatElements(MonoArray* samples, int& count)
+{
+    count = 0;
+    if (samples == nullptr || samples->elementSize != static_cast<int>(sizeof(float)) || samples->holdsReferences ||
+        samples->length == 0)
+        return nullptr;
+    count = static_cast<int>(std::min<uintptr_t>(samples->length, static_cast<uintptr_t>(INT32_MAX)));
+    return reinterpret_cast<float*>(mono_array_addr_with_size(samples, static_cast<int>(sizeof(float)), 0));
+}
+
+ScriptRef<MonoArray> NewAnalysisArray(int numSamples, const char* member)
+{
+    if (numSamples < 0 || numSamples > kLargestAnalysis)
+    {
+        ErrorString((std::string("AudioSource.") + member + ": a sample count of " + std::to_string(numSamples) +
+                     " was refused")
+                        .c_str());
+        numSamples = 0;
+    }
+    return ScriptRef<MonoArray>(mono_array_new(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Single"),
+                                               static_cast<uintptr_t>(numSamples)));
+}
+} // namespace
+
+void AudioSource::GetOutputData(MonoArray* samples, int channel) const
+{
+    ::AudioSource& source = Native();
+    int count = 0;
+    if (float* values = FloatElements(samples, count))
+        source.GetOutputData(values, count, channel);
+}
+
+ScriptRef<MonoArray> AudioSource::GetOutputData(int numSamples, int channel) const
+{
+    ScriptRef<MonoArray> samples = NewAnalysisArray(numSamples, "GetOutputData");
+    GetOutputData(samples.Get(), channel);
+    return samples;
+}
+
+void AudioSource::GetSpectrumData(MonoArray* samples, int channel, int window) const
+{
+    ::AudioSource& source = Native();
+    int count = 0;
+    float* values = FloatElements(samples, count);
+    if (values == nullptr)
+        return;
+    // A number that names no window of the kit's is not cast to one.
+    if (window < FMOD_DSP_FFT_WINDOW_RECT || window > FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS)
+        std::fill(values, values + count, 0.0f);
+    else
+        source.GetSpectrumData(values, count, channel, static_cast<FMOD_DSP_FFT_WINDOW>(window));
+}
+
+ScriptRef<MonoArray> AudioSource::GetSpectrumData(int numSamples, int channel, int window) const
+{
+    ScriptRef<MonoArray> samples = NewAnalysisArray(numSamples, "GetSpectrumData");
+    GetSpectrumData(samples.Get(), channel, window);
+    return samples;
 }
 
 void AudioSource::Register()
