@@ -1,8 +1,8 @@
 // What scripts hand the particle system through its script face: particle records of any bits
 // (NaN, infinities, negative and huge lifetimes and sizes) written and read back with counts of
 // any sign and size, emission with any count and parameters, and property writes of any value,
-// against one live system. Nothing reads or writes outside the script's array, the particle count never passes the limit, and no NaN position or
-// lifetime is ever stored.
+// against one live system. Nothing reads or writes outside the script's array, the particle
+// count never passes the limit, and no NaN position or lifetime is ever stored.
 // Input: records of one operation byte (its value modulo 6 picks SetParticles, GetParticles,
 // Emit(count), Emit(params, count), Emit(particle), a property write), two int32s (the script
 // array's length and the count argument), then a 112-byte particle record (shorter tails are

@@ -70,14 +70,16 @@ struct ScriptBindingsWorld
             elements[i].set_startLifetime(5.0f);
             elements[i].set_randomSeed(static_cast<uint32_t>(i));
         }
-        getParticles = LookupInternalCall<int(OrvaneEngine::Object*, MonoArray*)>("OrvaneEngine.ParticleSystem::GetParticles");
-        setParticles =
-            LookupInternalCall<void(OrvaneEngine::Object*, MonoArray*, int)>("OrvaneEngine.ParticleSystem::SetParticles");
+        getParticles =
+            LookupInternalCall<int(OrvaneEngine::Object*, MonoArray*)>("OrvaneEngine.ParticleSystem::GetParticles");
+        setParticles = LookupInternalCall<void(OrvaneEngine::Object*, MonoArray*, int)>(
+            "OrvaneEngine.ParticleSystem::SetParticles");
         setParticles(wrapper, particles.Get(), -1);
 
         curve = Scripting::New<OrvaneEngine::AnimationCurve>(std::vector<OrvaneEngine::Keyframe>{
             {0.0f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.8f, 1.0f, -0.5f}, {1.0f, 0.2f, 0.0f, 0.0f}, {2.0f, 1.0f, 0.0f, 0.0f}});
-        evaluate = LookupInternalCall<float(OrvaneEngine::AnimationCurve*, float)>("OrvaneEngine.AnimationCurve::Evaluate");
+        evaluate =
+            LookupInternalCall<float(OrvaneEngine::AnimationCurve*, float)>("OrvaneEngine.AnimationCurve::Evaluate");
         native = curve->NativeCurve();
     }
 
@@ -110,7 +112,8 @@ void GetParticles_ScriptBinding(benchmark::State& state)
         return state.SkipWithError("the particle system did not take the particles");
     for (auto _ : state)
         benchmark::DoNotOptimize(w.getParticles(w.wrapper, w.particles.Get()));
-    state.SetBytesProcessed(state.iterations() * kBenchParticles * static_cast<int64_t>(sizeof(OrvaneEngine::Particle)));
+    state.SetBytesProcessed(state.iterations() * kBenchParticles *
+                            static_cast<int64_t>(sizeof(OrvaneEngine::Particle)));
 }
 BENCHMARK(GetParticles_ScriptBinding)->Unit(benchmark::kMicrosecond);
 
@@ -121,7 +124,8 @@ void SetParticles_ScriptBinding(benchmark::State& state)
         return state.SkipWithError("the particle system did not take the particles");
     for (auto _ : state)
         w.setParticles(w.wrapper, w.particles.Get(), -1);
-    state.SetBytesProcessed(state.iterations() * kBenchParticles * static_cast<int64_t>(sizeof(OrvaneEngine::Particle)));
+    state.SetBytesProcessed(state.iterations() * kBenchParticles *
+                            static_cast<int64_t>(sizeof(OrvaneEngine::Particle)));
 }
 BENCHMARK(SetParticles_ScriptBinding)->Unit(benchmark::kMicrosecond);
 

@@ -229,7 +229,8 @@ void AudioSettings::InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
 void AudioSettings::AttachToAudioManager()
 {
     if (::AudioManager* manager = GetAudioManagerPtr())
-        manager->SetConfigurationChangedCallback([](bool deviceWasChanged) { InvokeOnAudioConfigurationChanged(deviceWasChanged); });
+        manager->SetConfigurationChangedCallback([](bool deviceWasChanged)
+                                                 { InvokeOnAudioConfigurationChanged(deviceWasChanged); });
 }
 
 void AudioSettings::ResetForTests()
@@ -239,7 +240,10 @@ void AudioSettings::ResetForTests()
 
 void AudioSettings::Register()
 {
-    EngineClassBuilder("OrvaneEngine", "AudioConfiguration").ValueType(sizeof(AudioConfiguration)).Sealed().CppType<AudioConfiguration>();
+    EngineClassBuilder("OrvaneEngine", "AudioConfiguration")
+        .ValueType(sizeof(AudioConfiguration))
+        .Sealed()
+        .CppType<AudioConfiguration>();
     EngineClassBuilder("OrvaneEngine", "AudioSettings").Sealed();
     InternalCallBinder<void>("OrvaneEngine.AudioSettings")
         .Static<&AudioSettings_get_driverCapabilities>("get_driverCapabilities")

@@ -1,9 +1,9 @@
 #include "scripting-api/Audio/AudioSource.h"
 
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Audio/AudioAnalysis.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
@@ -202,45 +202,17 @@ void AudioSource::PlayClipAtPoint(AudioClip* clip, const Vector3& position, floa
     ObjectRefBase::Destroy(go, static_cast<float>(clip->get_length() * scale));
 }
 
-namespace
-{
-constexpr int kLargestAnalysis = 16384;
-
-float* FloatElements(MonoArray* samples, int& count)
-{
-    count = 0;
-    if (samples == nullptr || samples->elementSize != static_cast<int>(sizeof(float)) || samples->holdsReferences ||
-        samples->length == 0)
-        return nullptr;
-    count = static_cast<int>(std::min<uintptr_t>(samples->length, static_cast<uintptr_t>(INT32_MAX)));
-    return reinterpret_cast<float*>(mono_array_addr_with_size(samples, static_cast<int>(sizeof(float)), 0));
-}
-
-ScriptRef<MonoArray> NewAnalysisArray(int numSamples, const char* member)
-{
-    if (numSamples < 0 || numSamples > kLargestAnalysis)
-    {
-        ErrorString((std::string("AudioSource.") + member + ": a sample count of " + std::to_string(numSamples) +
-                     " was refused")
-                        .c_str());
-        numSamples = 0;
-    }
-    return ScriptRef<MonoArray>(mono_array_new(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Single"),
-                                               static_cast<uintptr_t>(numSamples)));
-}
-} // namespace
-
 void AudioSource::GetOutputData(MonoArray* samples, int channel) const
 {
     ::AudioSource& source = Native();
     int count = 0;
-    if (float* values = FloatElements(samples, count))
+    if (float* values = AudioAnalysis::FloatElements(samples, count))
         source.GetOutputData(values, count, channel);
 }
 
 ScriptRef<MonoArray> AudioSource::GetOutputData(int numSamples, int channel) const
 {
-    ScriptRef<MonoArray> samples = NewAnalysisArray(numSamples, "GetOutputData");
+    ScriptRef<MonoArray> samples = AudioAnalysis::NewFloatArray(numSamples, "AudioSource.GetOutputData");
     GetOutputData(samples.Get(), channel);
     return samples;
 }
@@ -249,11 +221,10 @@ void AudioSource::GetSpectrumData(MonoArray* samples, int channel, int window) c
 {
     ::AudioSource& source = Native();
     int count = 0;
-    float* values = FloatElements(samples, count);
+    float* values = AudioAnalysis::FloatElements(samples, count);
     if (values == nullptr)
         return;
-    // A number that names no window of the kit's is not cast to one.
-    if (window < FMOD_DSP_FFT_WINDOW_RECT || window > FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS)
+    if (!AudioAnalysis::IsKitWindow(window))
         std::fill(values, values + count, 0.0f);
     else
         source.GetSpectrumData(values, count, channel, static_cast<FMOD_DSP_FFT_WINDOW>(window));
@@ -261,7 +232,7 @@ void AudioSource::GetSpectrumData(MonoArray* samples, int channel, int window) c
 
 ScriptRef<MonoArray> AudioSource::GetSpectrumData(int numSamples, int channel, int window) const
 {
-    ScriptRef<MonoArray> samples = NewAnalysisArray(numSamples, "GetSpectrumData");
+    ScriptRef<MonoArray> samples = AudioAnalysis::NewFloatArray(numSamples, "AudioSource.GetSpectrumData");
     GetSpectrumData(samples.Get(), channel, window);
     return samples;
 }

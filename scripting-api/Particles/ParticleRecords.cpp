@@ -241,7 +241,10 @@ size_t ScriptArrayLength(MonoArray* array)
 
 void RegisterParticleRecords()
 {
-    EngineClassBuilder("OrvaneEngine", "ParticleSystem/Particle").ValueType(sizeof(Particle)).Sealed().CppType<Particle>();
+    EngineClassBuilder("OrvaneEngine", "ParticleSystem/Particle")
+        .ValueType(sizeof(Particle))
+        .Sealed()
+        .CppType<Particle>();
     EngineClassBuilder("OrvaneEngine", "ParticleSystem/EmitParams")
         .ValueType(sizeof(EmitParams))
         .Sealed()

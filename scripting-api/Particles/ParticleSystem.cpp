@@ -67,7 +67,10 @@ bool UsableRecord(const ParticleSystemParticle& record)
 
 // ---- properties ----
 #define ORVANE_PS_FLOAT(name, Get, Set)                                                                                \
-    float PS_get_##name(Object* self) { return SystemOrRaise(self).Get(); }                                            \
+    float PS_get_##name(Object* self)                                                                                  \
+    {                                                                                                                  \
+        return SystemOrRaise(self).Get();                                                                              \
+    }                                                                                                                  \
     void PS_set_##name(Object* self, float value)                                                                      \
     {                                                                                                                  \
         ::ParticleSystem& system = SystemOrRaise(self);                                                                \
@@ -86,8 +89,14 @@ ORVANE_PS_FLOAT(gravityModifier, GetGravityModifier, SetGravityModifier)
 #undef ORVANE_PS_FLOAT
 
 #define ORVANE_PS_VALUE(type, name, Get, Set)                                                                          \
-    type PS_get_##name(Object* self) { return SystemOrRaise(self).Get(); }                                             \
-    void PS_set_##name(Object* self, type value) { SystemOrRaise(self).Set(value); }
+    type PS_get_##name(Object* self)                                                                                   \
+    {                                                                                                                  \
+        return SystemOrRaise(self).Get();                                                                              \
+    }                                                                                                                  \
+    void PS_set_##name(Object* self, type value)                                                                       \
+    {                                                                                                                  \
+        SystemOrRaise(self).Set(value);                                                                                \
+    }
 ORVANE_PS_VALUE(bool, loop, GetLoop, SetLoop)
 ORVANE_PS_VALUE(bool, playOnAwake, GetPlayOnAwake, SetPlayOnAwake)
 ORVANE_PS_VALUE(bool, enableEmission, GetEnableEmission, SetEnableEmission)
@@ -225,10 +234,9 @@ void PS_Internal_Emit(Object* self, const OrvaneEngine::EmitParams& emitParams, 
     ParticleSystemEmitParams params;
     std::memcpy(static_cast<void*>(&params), &emitParams, sizeof(params));
     const ParticleSystemParticle& r = params.particle;
-    const bool finite = (!params.positionSet || FiniteVector(r.position)) &&
-                        (!params.velocitySet || FiniteVector(r.velocity)) &&
-                        (!params.startSizeSet || std::isfinite(r.size)) &&
-                        (!params.startLifetimeSet || std::isfinite(r.startLifetime));
+    const bool finite =
+        (!params.positionSet || FiniteVector(r.position)) && (!params.velocitySet || FiniteVector(r.velocity)) &&
+        (!params.startSizeSet || std::isfinite(r.size)) && (!params.startLifetimeSet || std::isfinite(r.startLifetime));
     if (!finite)
     {
         ErrorString("ParticleSystem: emit parameters with a value that is not a finite number were refused");
@@ -290,8 +298,14 @@ int PSX_GetCollisionEvents(Object* system, Object* go, MonoArray* collisionEvent
 
 // ---- the renderer ----
 #define ORVANE_PSR_VALUE(type, name, Get, Set)                                                                         \
-    type PSR_get_##name(Object* self) { return RendererOrRaise(self).Get(); }                                          \
-    void PSR_set_##name(Object* self, type value) { RendererOrRaise(self).Set(value); }
+    type PSR_get_##name(Object* self)                                                                                  \
+    {                                                                                                                  \
+        return RendererOrRaise(self).Get();                                                                            \
+    }                                                                                                                  \
+    void PSR_set_##name(Object* self, type value)                                                                      \
+    {                                                                                                                  \
+        RendererOrRaise(self).Set(value);                                                                              \
+    }
 ORVANE_PSR_VALUE(int, renderMode, GetRenderMode, SetRenderMode)
 ORVANE_PSR_VALUE(float, lengthScale, GetLengthScale, SetLengthScale)
 ORVANE_PSR_VALUE(float, velocityScale, GetVelocityScale, SetVelocityScale)
@@ -327,8 +341,14 @@ ParticleSystem ParticleSystem::From(::ParticleSystem* native)
 }
 
 #define ORVANE_PS_FACE(type, name)                                                                                     \
-    type ParticleSystem::get_##name() const { return PS_get_##name(GetWrapper()); }                                    \
-    void ParticleSystem::set_##name(type value) const { PS_set_##name(GetWrapper(), value); }
+    type ParticleSystem::get_##name() const                                                                            \
+    {                                                                                                                  \
+        return PS_get_##name(GetWrapper());                                                                            \
+    }                                                                                                                  \
+    void ParticleSystem::set_##name(type value) const                                                                  \
+    {                                                                                                                  \
+        PS_set_##name(GetWrapper(), value);                                                                            \
+    }
 ORVANE_PS_FACE(float, startDelay)
 ORVANE_PS_FACE(bool, loop)
 ORVANE_PS_FACE(bool, playOnAwake)
@@ -451,7 +471,8 @@ bool ParticleSystem::IsAlive(bool withChildren) const
 
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart) const
 {
-    IterateParticleSystems(withChildren, [t, restart](Object* system) { return PS_Internal_Simulate(system, t, restart); });
+    IterateParticleSystems(withChildren,
+                           [t, restart](Object* system) { return PS_Internal_Simulate(system, t, restart); });
 }
 
 void ParticleSystem::Emit(int count) const
@@ -581,8 +602,14 @@ ParticleSystemRenderer ParticleSystemRenderer::From(::ParticleSystemRenderer* na
 }
 
 #define ORVANE_PSR_FACE(type, name)                                                                                    \
-    type ParticleSystemRenderer::get_##name() const { return PSR_get_##name(GetWrapper()); }                           \
-    void ParticleSystemRenderer::set_##name(type value) const { PSR_set_##name(GetWrapper(), value); }
+    type ParticleSystemRenderer::get_##name() const                                                                    \
+    {                                                                                                                  \
+        return PSR_get_##name(GetWrapper());                                                                           \
+    }                                                                                                                  \
+    void ParticleSystemRenderer::set_##name(type value) const                                                          \
+    {                                                                                                                  \
+        PSR_set_##name(GetWrapper(), value);                                                                           \
+    }
 ORVANE_PSR_FACE(int, renderMode)
 ORVANE_PSR_FACE(float, lengthScale)
 ORVANE_PSR_FACE(float, velocityScale)

@@ -85,8 +85,7 @@ public:
     // count particles from the system's own settings.
     void Emit(int count) const;
     // One particle: zeroed, then these values, no rotation, seed 5.
-    void Emit(const Vector3& position, const Vector3& velocity, float size, float lifetime,
-              const Color32& color) const;
+    void Emit(const Vector3& position, const Vector3& velocity, float size, float lifetime, const Color32& color) const;
     void Emit(const Particle& particle) const;
     void Emit(const EmitParams& emitParams, int count) const;
     // Copies min(array length, live particles) records from index 0; the rest of the array is

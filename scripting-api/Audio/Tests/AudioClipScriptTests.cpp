@@ -5,6 +5,7 @@
 #include "Platform/Audio/SoftwareKit.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -397,5 +398,18 @@ TEST_F(AudioClipScriptTest, OutputAndSpectrumDataReadWhatTheSourceSent)
     const float* none = reinterpret_cast<const float*>(odd->data.get());
     EXPECT_EQ(*std::max_element(none, none + 64), 0.0f) << "no such window";
     source.GetOutputData(nullptr, 0); // a null array is left alone
+}
+
+TEST_F(AudioClipScriptTest, TheListenersVelocityUpdateModeIsItsOwnAndADestroyedOneRaises)
+{
+    Orvane::GameObject& go = CreateGameObject("ears", "Transform", "AudioListener", nullptr);
+    ::AudioListener* native = go.QueryComponent<::AudioListener>();
+    OrvaneEngine::AudioListener listener(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(native)));
+    listener.set_velocityUpdateMode(2);
+    EXPECT_EQ(listener.get_velocityUpdateMode(), 2);
+    EXPECT_EQ(native->GetVelocityUpdateMode(), 2);
+    DestroyObjectHighLevel(&go);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { listener.get_velocityUpdateMode(); }).rfind("NullReferenceException", 0),
+              0u);
 }
 } // namespace AudioClipScriptTests
