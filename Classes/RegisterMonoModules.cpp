@@ -24,6 +24,7 @@
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SampleParticleModules.h"
+#include "scripting-api/SampleParticleScript.h"
 #include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
@@ -77,5 +78,6 @@ void RegisterMonoModules()
     Samples::RegisterSampleVehicleDriver(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleParticleScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));
 }

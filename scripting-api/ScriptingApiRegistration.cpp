@@ -18,6 +18,7 @@
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioSettings.h"
 #include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/BehaviourRef.h"
@@ -73,6 +74,7 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Particles/ParticleSystem.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -265,9 +267,12 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
     OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AndroidJavaObject::Register();
+    OrvaneEngine::AudioSettings::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSource::Register();
     OrvaneEngine::AudioListener::Register();
+    OrvaneEngine::ParticleSystem::Register();
+    OrvaneEngine::ParticleSystemRenderer::Register();
     OrvaneEngine::WheelColliderRef::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();

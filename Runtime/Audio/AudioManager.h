@@ -192,6 +192,8 @@ public:
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     SoundManager& GetSoundManager();
     bool IsAudioDisabled() const { return m_Settings.disableAudio; }
+    // The speaker mode the output device offers.
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
     FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
     FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }

@@ -1,5 +1,6 @@
 #include "scripting-api/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
@@ -42,6 +43,16 @@ void AudioListener::set_pause(bool value)
 {
     if (::AudioManager* manager = GetAudioManagerPtr())
         manager->SetListenerPause(value);
+}
+
+int AudioListener::get_velocityUpdateMode() const
+{
+    return static_cast<::AudioListener&>(NativeObjectOrRaise(GetWrapper())).GetVelocityUpdateMode();
+}
+
+void AudioListener::set_velocityUpdateMode(int value) const
+{
+    static_cast<::AudioListener&>(NativeObjectOrRaise(GetWrapper())).SetVelocityUpdateMode(value);
 }
 
 void AudioListener::Register()

@@ -14,6 +14,9 @@ public:
     // Pauses every source that does not ignore the listener's pause; false while audio is off.
     static bool get_pause();
     static void set_pause(bool value);
+    // How the listener's velocity is updated (0 automatic, 1 fixed steps, 2 every frame).
+    int get_velocityUpdateMode() const;
+    void set_velocityUpdateMode(int value) const;
     static void Register();
 };
 } // namespace OrvaneEngine

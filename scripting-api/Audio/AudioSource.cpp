@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Audio/AudioAnalysis.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace OrvaneEngine
@@ -198,6 +200,41 @@ void AudioSource::PlayClipAtPoint(AudioClip* clip, const Vector3& position, floa
     source.Play();
     const double scale = std::max(static_cast<double>(Time::get_timeScale()), 0.01);
     ObjectRefBase::Destroy(go, static_cast<float>(clip->get_length() * scale));
+}
+
+void AudioSource::GetOutputData(MonoArray* samples, int channel) const
+{
+    ::AudioSource& source = Native();
+    int count = 0;
+    if (float* values = AudioAnalysis::FloatElements(samples, count))
+        source.GetOutputData(values, count, channel);
+}
+
+ScriptRef<MonoArray> AudioSource::GetOutputData(int numSamples, int channel) const
+{
+    ScriptRef<MonoArray> samples = AudioAnalysis::NewFloatArray(numSamples, "AudioSource.GetOutputData");
+    GetOutputData(samples.Get(), channel);
+    return samples;
+}
+
+void AudioSource::GetSpectrumData(MonoArray* samples, int channel, int window) const
+{
+    ::AudioSource& source = Native();
+    int count = 0;
+    float* values = AudioAnalysis::FloatElements(samples, count);
+    if (values == nullptr)
+        return;
+    if (!AudioAnalysis::IsKitWindow(window))
+        std::fill(values, values + count, 0.0f);
+    else
+        source.GetSpectrumData(values, count, channel, static_cast<FMOD_DSP_FFT_WINDOW>(window));
+}
+
+ScriptRef<MonoArray> AudioSource::GetSpectrumData(int numSamples, int channel, int window) const
+{
+    ScriptRef<MonoArray> samples = AudioAnalysis::NewFloatArray(numSamples, "AudioSource.GetSpectrumData");
+    GetSpectrumData(samples.Get(), channel, window);
+    return samples;
 }
 
 void AudioSource::Register()

@@ -2,6 +2,7 @@
 // AudioSource (script side): the component that plays a clip at its game object. A destroyed
 // one raises the null-reference exception, as every other component face does; volumes, pitches
 // and delays that are not finite are refused with a log line.
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Vector3.h"
 
@@ -52,6 +53,17 @@ public:
     // the clip has played (its length scaled by the time scale, which counts as 0.01 at least).
     // A null clip raises the null-reference error; the object is left to be destroyed at once.
     static void PlayClipAtPoint(AudioClip* clip, const Vector3& position, float volume = 1.0f);
+
+    // The last samples of the source's output on one channel (zeros while it sends none), as many
+    // as the float array holds; an array of anything but floats is left alone.
+    void GetOutputData(MonoArray* samples, int channel) const;
+    // A new array of numSamples; a negative count or one past 16,384 logs an error and gives an
+    // empty array.
+    ScriptRef<MonoArray> GetOutputData(int numSamples, int channel) const;
+    // The magnitude spectrum of the same output (64 to 8,192 bins, a power of two; other sizes and
+    // windows give zeros), windowed by the kit's window type.
+    void GetSpectrumData(MonoArray* samples, int channel, int window) const;
+    ScriptRef<MonoArray> GetSpectrumData(int numSamples, int channel, int window) const;
 
     static void Register();
 };

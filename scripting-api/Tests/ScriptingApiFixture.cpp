@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Application.h"
+#include "scripting-api/Audio/AudioSettings.h"
 #include "scripting-api/CameraRef.h"
 #include "scripting-api/CrashReport.h"
 #include "scripting-api/Font.h"
@@ -52,6 +53,7 @@ void ScriptingApiTest::TearDown()
     OrvaneEngine::CrashReport::ResetForTests();
     OrvaneEngine::Font::ResetForTests();
     OrvaneEngine::Application::ResetForTests();
+    OrvaneEngine::AudioSettings::ResetForTests();
     OrvaneEngine::SendMouseEvents::ResetForTests();
     OrvaneEngine::CameraRef::ResetForTests();
     OrvaneEngine::Graphics::ResetForTests();

@@ -5,6 +5,7 @@
 #include "Platform/Audio/SoftwareKit.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -362,6 +364,52 @@ TEST_F(AudioClipScriptTest, PlayClipAtPointPlaysFromANewObjectThereInFull3D)
 
     EXPECT_EQ(ScriptExceptionRaisedBy([] { OrvaneEngine::AudioSource::PlayClipAtPoint(nullptr, {}); })
                   .rfind("NullReferenceException", 0),
+              0u);
+}
+TEST_F(AudioClipScriptTest, OutputAndSpectrumDataReadWhatTheSourceSent)
+{
+    // A 1 kHz sine at 48 kHz: with 1,024 bins of 23.4375 Hz its peak is bin 43 (1,007.8 Hz).
+    const ScriptRef<AudioClip> clip = AudioClip::Create("sine", 48000, 1, 48000, false);
+    std::vector<float> sine(48000);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = SineReader::Value(i);
+    ASSERT_TRUE(clip->SetData(sine.data(), 48000, 0));
+    OrvaneEngine::AudioSource source = MakeSource(clip.Get());
+    const ScriptRef<MonoArray> silent = source.GetOutputData(256, 0);
+    ASSERT_EQ(silent->length, 256u);
+    const float* quiet = reinterpret_cast<const float*>(silent->data.get());
+    EXPECT_EQ(*std::max_element(quiet, quiet + 256), 0.0f) << "nothing sent yet";
+
+    source.Play();
+    m_Manager->Update();
+    Mix(4096);
+    const ScriptRef<MonoArray> output = source.GetOutputData(512, 0);
+    const float* wave = reinterpret_cast<const float*>(output->data.get());
+    EXPECT_GT(*std::max_element(wave, wave + 512), 0.1f);
+
+    const ScriptRef<MonoArray> spectrum = source.GetSpectrumData(1024, 0, 0);
+    const float* bins = reinterpret_cast<const float*>(spectrum->data.get());
+    EXPECT_EQ(std::max_element(bins, bins + 1024) - bins, 43);
+
+    CapturedLog log;
+    EXPECT_EQ(source.GetOutputData(-1, 0)->length, 0u);
+    EXPECT_TRUE(log.Contains("AudioSource.GetOutputData: a sample count of -1 was refused"));
+    const ScriptRef<MonoArray> odd = source.GetSpectrumData(64, 0, 99);
+    const float* none = reinterpret_cast<const float*>(odd->data.get());
+    EXPECT_EQ(*std::max_element(none, none + 64), 0.0f) << "no such window";
+    source.GetOutputData(nullptr, 0); // a null array is left alone
+}
+
+TEST_F(AudioClipScriptTest, TheListenersVelocityUpdateModeIsItsOwnAndADestroyedOneRaises)
+{
+    Orvane::GameObject& go = CreateGameObject("ears", "Transform", "AudioListener", nullptr);
+    ::AudioListener* native = go.QueryComponent<::AudioListener>();
+    OrvaneEngine::AudioListener listener(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(native)));
+    listener.set_velocityUpdateMode(2);
+    EXPECT_EQ(listener.get_velocityUpdateMode(), 2);
+    EXPECT_EQ(native->GetVelocityUpdateMode(), 2);
+    DestroyObjectHighLevel(&go);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { listener.get_velocityUpdateMode(); }).rfind("NullReferenceException", 0),
               0u);
 }
 } // namespace AudioClipScriptTests

@@ -1,0 +1,377 @@
+// The particle system as scripts see it: the records' accessors, emission, bulk particle access
+// bounded by the script's array, the walk over child systems, and what a script's bad values do.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Particles/ParticleSystem.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ParticleSystemScriptTests
+{
+using OrvaneEngine::Color32;
+using OrvaneEngine::Vector3;
+using ScriptingApiTesting::ScriptExceptionRaisedBy;
+using ScriptParticle = OrvaneEngine::Particle;
+using ScriptSystem = OrvaneEngine::ParticleSystem;
+
+void RegisterParticleScriptTestClasses()
+{
+    RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
+}
+
+void ExpectVector(const Vector3& actual, const Vector3& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f);
+}
+
+class ParticleSystemScriptTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterParticleScriptTestClasses);
+        ScriptingApiTest::SetUp();
+        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
+        m_Time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        m_Time->SetFixedDeltaTime(0.02f);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        ScriptingApiTest::TearDown();
+    }
+
+    // A stopped system without emission of its own or a shape, so only the script adds particles.
+    static ::ParticleSystem& Stopped(Transform& transform)
+    {
+        ::ParticleSystem& ps = *transform.GetGameObject().QueryComponent<::ParticleSystem>();
+        ps.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ps.Pause();
+        ps.Stop();
+        ps.SetStartLifeTime(1.0f);
+        ps.SetMaxNumParticles(1000);
+        ps.GetShapeModule().SetEnabled(false);
+        return ps;
+    }
+
+    ::ParticleSystem& MakeSystem(const char* name, Transform* parent = nullptr)
+    {
+        return Stopped(ObjectModelTesting::MakeTransform(name, parent, "ParticleSystem"));
+    }
+
+    static ScriptParticle Record(float lifetime, float startLifetime, float x = 0.0f)
+    {
+        ScriptParticle particle;
+        particle.set_position(Vector3(x, 0, 0));
+        particle.set_axisOfRotation(Vector3(0, 1, 0));
+        particle.set_startSize(1.0f);
+        particle.set_startColor(Color32(255, 255, 255, 255));
+        particle.set_lifetime(lifetime);
+        particle.set_startLifetime(startLifetime);
+        return particle;
+    }
+
+    static std::vector<ScriptParticle> Read(const ScriptSystem& system, size_t capacity)
+    {
+        ScriptRef<MonoArray> array = ScriptParticle::NewArray(capacity);
+        const int n = system.GetParticles(array.Get());
+        const ScriptParticle* elements = OrvaneEngine::ParticleElements(array.Get());
+        return std::vector<ScriptParticle>(elements, elements + n);
+    }
+
+    TimeManager* m_Time = nullptr;
+};
+
+TEST(ParticleRecordTest, DegreeAccessorsAndTheSeedsFloatView)
+{
+    ScriptParticle particle;
+    particle.set_rotation3D(Vector3(10, 20, 30));
+    particle.set_rotation(90);
+    ExpectVector(particle.get_rotation3D(), Vector3(0, 0, 90));
+    EXPECT_NEAR(particle.m_RotationRadians.z, 1.5707963f, 1e-6f) << "kept in radians";
+
+    particle.set_angularVelocity3D(Vector3(10, 20, 30));
+    particle.set_angularVelocity(90);
+    ExpectVector(particle.get_angularVelocity3D(), Vector3(10, 20, 90));
+
+    particle.set_randomSeed(1065353216u);
+    EXPECT_EQ(particle.get_randomValue(), 1.0f);
+    particle.set_randomValue(2.0f);
+    EXPECT_EQ(particle.get_randomSeed(), 0x40000000u);
+
+    particle.set_size(3.0f);
+    EXPECT_EQ(particle.get_startSize(), 3.0f);
+    particle.set_color(Color32(1, 2, 3, 4));
+    EXPECT_EQ(particle.get_startColor().b, 3);
+}
+
+TEST(ParticleRecordTest, EmitParamsSettersSetTheirFlagAndResetsKeepTheValue)
+{
+    OrvaneEngine::EmitParams params;
+    EXPECT_FALSE(params.m_PositionSet || params.m_StartSizeSet || params.m_StartLifetimeSet) << "overrides nothing";
+    params.set_startSize(4.0f);
+    EXPECT_TRUE(params.m_StartSizeSet);
+    params.ResetStartSize();
+    EXPECT_FALSE(params.m_StartSizeSet);
+    EXPECT_EQ(params.get_startSize(), 4.0f);
+    params.set_rotation3D(Vector3(0, 0, 45));
+    params.set_angularVelocity(30);
+    EXPECT_TRUE(params.m_RotationSet && params.m_AngularVelocitySet);
+    params.ResetRotation();
+    EXPECT_FALSE(params.m_RotationSet);
+    EXPECT_NEAR(params.get_rotation(), 45.0f, 1e-3f);
+}
+
+TEST_F(ParticleSystemScriptTest, EmitWithValuesMakesOneParticleOfSeedFive)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    system.Emit(Vector3(1, 2, 3), Vector3(0, 1, 0), 2.0f, 3.0f, Color32(10, 20, 30, 40));
+    const std::vector<ScriptParticle> particles = Read(system, 4);
+    ASSERT_EQ(particles.size(), 1u);
+    EXPECT_EQ(particles[0].get_randomSeed(), 5u);
+    EXPECT_EQ(particles[0].get_lifetime(), 3.0f);
+    EXPECT_EQ(particles[0].get_startLifetime(), 3.0f);
+    EXPECT_EQ(particles[0].get_startSize(), 2.0f);
+    ExpectVector(particles[0].get_position(), Vector3(1, 2, 3));
+    EXPECT_EQ(particles[0].get_startColor().g, 20);
+}
+
+TEST_F(ParticleSystemScriptTest, GetParticlesIsBoundedByTheArrayAndLeavesTheRestUntouched)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    system.Emit(25);
+    ASSERT_EQ(system.get_particleCount(), 25);
+
+    struct Case
+    {
+        size_t arrayLength;
+        int expected;
+    };
+    for (const Case& c : {Case{10, 10}, Case{50, 25}, Case{0, 0}})
+    {
+        ScriptRef<MonoArray> array = ScriptParticle::NewArray(c.arrayLength);
+        ScriptParticle* elements = OrvaneEngine::ParticleElements(array.Get());
+        for (size_t i = 0; i < c.arrayLength; ++i)
+            elements[i].set_randomSeed(0xfeedu);
+        EXPECT_EQ(system.GetParticles(array.Get()), c.expected) << c.arrayLength;
+        for (size_t i = static_cast<size_t>(c.expected); i < c.arrayLength; ++i)
+            EXPECT_EQ(elements[i].get_randomSeed(), 0xfeedu) << "element " << i << " of " << c.arrayLength;
+    }
+    EXPECT_EQ(system.GetParticles(nullptr), 0) << "a null array counts as empty";
+}
+
+TEST_F(ParticleSystemScriptTest, SetParticlesTakesItsCountFromTheSizeOrTheArray)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    ScriptRef<MonoArray> array = ScriptParticle::NewArray(6);
+    ScriptParticle* elements = OrvaneEngine::ParticleElements(array.Get());
+    for (int i = 0; i < 6; ++i)
+        elements[i] = Record(1.0f, 2.0f, static_cast<float>(i));
+    elements[1].set_lifetime(5.0f); // more than its start lifetime
+
+    struct Case
+    {
+        int size;
+        int expected;
+    };
+    for (const Case& c : {Case{-1, 6}, Case{3, 3}, Case{100, 6}, Case{0, 0}, Case{std::numeric_limits<int>::min(), 6}})
+    {
+        system.SetParticles(array.Get(), c.size);
+        EXPECT_EQ(system.get_particleCount(), c.expected) << "size " << c.size;
+    }
+    system.SetParticles(array.Get(), 2);
+    const std::vector<ScriptParticle> back = Read(system, 6);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].get_lifetime(), 2.0f) << "clamped to the start lifetime";
+    EXPECT_EQ(back[1].get_startLifetime(), 2.0f);
+    system.SetParticles(nullptr, 4);
+    EXPECT_EQ(system.get_particleCount(), 0) << "a null array counts as empty";
+}
+
+TEST_F(ParticleSystemScriptTest, RecordsAndValuesThatAreNotFiniteAreRefusedWithALogLine)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ScriptSystem system = ScriptSystem::From(&native);
+    ScriptRef<MonoArray> array = ScriptParticle::NewArray(3);
+    ScriptParticle* elements = OrvaneEngine::ParticleElements(array.Get());
+    for (int i = 0; i < 3; ++i)
+        elements[i] = Record(1.0f, 1.0f);
+    system.SetParticles(array.Get(), -1);
+    ASSERT_EQ(system.get_particleCount(), 3);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(ScriptParticle&, float, float);
+    };
+    const Case cases[] = {
+        {"NaN position", [](ScriptParticle& p, float n, float) { p.set_position(Vector3(n, 0, 0)); }},
+        {"infinite velocity", [](ScriptParticle& p, float, float i) { p.set_velocity(Vector3(0, i, 0)); }},
+        {"NaN lifetime", [](ScriptParticle& p, float n, float) { p.set_lifetime(n); }},
+        {"infinite start lifetime", [](ScriptParticle& p, float, float i) { p.set_startLifetime(i); }},
+        {"infinite size", [](ScriptParticle& p, float, float i) { p.set_startSize(-i); }},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptRef<MonoArray> bad = ScriptParticle::NewArray(2);
+        ScriptParticle* records = OrvaneEngine::ParticleElements(bad.Get());
+        records[0] = Record(1.0f, 1.0f);
+        records[1] = Record(1.0f, 1.0f);
+        c.spoil(records[1], nan, inf);
+        CapturedLog log;
+        system.SetParticles(bad.Get(), -1);
+        EXPECT_EQ(system.get_particleCount(), 3) << c.what << ": the particles are left as they were";
+        EXPECT_TRUE(log.Contains("particle 1 has a value that is not a finite number")) << c.what;
+        system.Emit(records[1]);
+        EXPECT_EQ(system.get_particleCount(), 3) << c.what << " emitted";
+    }
+
+    CapturedLog log;
+    system.set_emissionRate(nan);
+    system.set_startSpeed(inf);
+    system.Simulate(nan);
+    system.Emit(-5);
+    system.set_maxParticles(-1);
+    EXPECT_EQ(system.get_particleCount(), 3);
+    EXPECT_EQ(system.get_maxParticles(), 1000);
+    EXPECT_TRUE(std::isfinite(system.get_emissionRate()));
+    EXPECT_TRUE(std::isfinite(system.get_startSpeed()));
+    EXPECT_TRUE(log.Contains("a negative emit count was refused"));
+    EXPECT_TRUE(log.Contains("a negative particle limit was refused"));
+    EXPECT_TRUE(log.Contains("a simulation time that is not a finite number was refused"));
+
+    OrvaneEngine::EmitParams params;
+    params.set_position(Vector3(0, nan, 0));
+    system.Emit(params, 4);
+    EXPECT_EQ(system.get_particleCount(), 3);
+    params.ResetPosition();
+    system.Emit(params, 4);
+    EXPECT_EQ(system.get_particleCount(), 7) << "an unset NaN position is not used";
+}
+
+TEST_F(ParticleSystemScriptTest, TheWalkDescendsOnlyThroughChildrenThatCarryASystem)
+{
+    // parent (system) -> child (system) -> grandchild (system); parent -> bare -> hidden (system).
+    ::ParticleSystem& parent = MakeSystem("parent");
+    Transform& parentTransform = parent.GetGameObject().GetComponentTransform();
+    ::ParticleSystem& child = MakeSystem("child", &parentTransform);
+    ::ParticleSystem& grandchild = MakeSystem("grandchild", &child.GetGameObject().GetComponentTransform());
+    Transform& bare = ObjectModelTesting::MakeTransform("bare", &parentTransform);
+    ::ParticleSystem& hidden = MakeSystem("hidden", &bare);
+    ScriptSystem system = ScriptSystem::From(&parent);
+
+    EXPECT_FALSE(system.IsAlive(true));
+    ScriptSystem::From(&grandchild).Emit(1);
+    EXPECT_TRUE(system.IsAlive(true)) << "alive through the grandchild";
+    EXPECT_FALSE(system.IsAlive(false));
+    ScriptSystem::From(&hidden).Emit(1);
+    ScriptSystem::From(&grandchild).Clear(false);
+    EXPECT_FALSE(system.IsAlive()) << "the system below a child without one is not visited";
+    ScriptSystem::From(&hidden).Clear();
+
+    system.Play(false);
+    EXPECT_TRUE(parent.IsPlaying());
+    EXPECT_FALSE(child.IsPlaying()) << "Play(false) affects the receiver only";
+    system.Stop();
+    system.Play();
+    EXPECT_TRUE(child.IsPlaying() && grandchild.IsPlaying());
+    EXPECT_FALSE(hidden.IsPlaying());
+    system.Pause();
+    EXPECT_TRUE(parent.IsPaused() && grandchild.IsPaused());
+    EXPECT_FALSE(hidden.IsPaused());
+}
+
+TEST_F(ParticleSystemScriptTest, ADeadSystemRaisesBeforeAnyChildIsVisited)
+{
+    ::ParticleSystem& parent = MakeSystem("parent");
+    ::ParticleSystem& child = MakeSystem("child", &parent.GetGameObject().GetComponentTransform());
+    ScriptSystem system = ScriptSystem::From(&parent);
+    DestroyObjectHighLevel(&parent);
+    const std::string raised = ScriptExceptionRaisedBy([&] { system.Play(); });
+    EXPECT_EQ(raised.rfind("NullReferenceException", 0), 0u) << raised;
+    EXPECT_FALSE(child.IsPlaying());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { system.get_particleCount(); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { ScriptSystem().Emit(1); }).rfind("NullReferenceException", 0), 0u);
+}
+
+TEST_F(ParticleSystemScriptTest, PropertiesReachTheNativeSystem)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ScriptSystem system = ScriptSystem::From(&native);
+    system.set_startRotation3D(Vector3(0.5f, 1.0f, 1.5f));
+    ExpectVector(system.get_startRotation3D(), Vector3(0.5f, 1.0f, 1.5f));
+    EXPECT_EQ(native.GetStartRotation3D().z, 1.5f) << "stored in radians, unconverted";
+    system.set_startColor(OrvaneEngine::Color(1.0f, 0.5f, 0.25f, 1.0f));
+    // The start colour is kept in 8 bits a channel: 0.5 comes back as 128/255.
+    EXPECT_FLOAT_EQ(native.GetStartColor().g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(system.get_startColor().b, 64.0f / 255.0f);
+    system.set_simulationSpace(1);
+    EXPECT_EQ(native.GetSimulationSpace(), 1);
+    system.set_randomSeed(77u);
+    EXPECT_EQ(system.get_randomSeed(), 77u);
+}
+
+TEST_F(ParticleSystemScriptTest, CollisionEventsAndTheirColliders)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ScriptSystem system = ScriptSystem::From(&native);
+    EXPECT_EQ(system.GetSafeCollisionEventSize(), 0);
+    Transform& wall = ObjectModelTesting::MakeTransform("wall");
+    ScriptRef<MonoArray> events = OrvaneEngine::ParticleCollisionEvent::NewArray(4);
+    EXPECT_EQ(system.GetCollisionEvents(OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(
+                                            Scripting::ScriptingWrapperFor(&wall.GetGameObject()))),
+                                        events.Get()),
+              0);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { system.GetCollisionEvents(OrvaneEngine::GameObjectRef(), events.Get()); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+
+    OrvaneEngine::ParticleCollisionEvent event;
+    event.m_ColliderInstanceID = wall.GetInstanceID();
+    EXPECT_NE(event.get_collider(), nullptr);
+    EXPECT_NE(event.get_colliderComponent(), nullptr);
+    event.m_ColliderInstanceID = wall.GetGameObject().GetInstanceID();
+    EXPECT_NE(event.get_collider(), nullptr);
+    EXPECT_EQ(event.get_colliderComponent(), nullptr) << "a game object is no component";
+    DestroyObjectHighLevel(&wall.GetGameObject());
+    EXPECT_EQ(event.get_collider(), nullptr) << "the object is gone";
+}
+
+TEST_F(ParticleSystemScriptTest, TheRendererFaceReadsAndWritesItsSettings)
+{
+    Transform& transform = ObjectModelTesting::MakeTransform("ps", nullptr, "ParticleSystem");
+    ::ParticleSystemRenderer& native =
+        static_cast<::ParticleSystemRenderer&>(*AddComponent(transform.GetGameObject(), "ParticleSystemRenderer"));
+    OrvaneEngine::ParticleSystemRenderer renderer = OrvaneEngine::ParticleSystemRenderer::From(&native);
+    renderer.set_pivot(Vector3(1, 2, 3));
+    ExpectVector(renderer.get_pivot(), Vector3(1, 2, 3));
+    renderer.set_renderMode(3);
+    EXPECT_EQ(native.GetRenderMode(), 3);
+    renderer.set_maxParticleSize(0.25f);
+    EXPECT_EQ(native.GetMaxParticleSize(), 0.25f);
+    DestroyObjectHighLevel(&native);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { renderer.get_lengthScale(); }).rfind("NullReferenceException", 0), 0u);
+}
+} // namespace ParticleSystemScriptTests
