@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Terrain/SpeedTreeWind.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -25,6 +26,8 @@ class Light;
 class Mesh;
 class Plane;
 class ShaderPropertySheet;
+class SpeedTreeWindAsset;
+struct SpeedTreeLocalWind;
 namespace Orvane
 {
 class Material;
@@ -182,6 +185,36 @@ void SetTreeLightProperties(ShaderPropertySheet& sheet, const Light* const* ligh
 class TreeRenderer
 {
 public:
+    // The shared wind of one LOD-group tree whose prototype has a wind asset: ticked once a
+    // frame however many of its renderers are visible, and handed to all of them through
+    // reference-counted sheets.
+    struct LODTreeInstanceData
+    {
+        enum : uint16_t
+        {
+            kTickedThisFrame = 1,
+            kWindActive = 2,
+        };
+        uint16_t flags = 0;
+        uint16_t prototypeIndex = 0;
+        AABB bounds = AABB::zero;
+        SpeedTreeWindAsset* windAsset = nullptr;
+        SpeedTreeLocalWind* localWind = nullptr;
+        SpeedTreeWindTimes windTimes;
+        ShaderPropertySheet* meshWindProperties = nullptr;
+        ShaderPropertySheet* billboardWindProperties = nullptr;
+
+        // A sheet that holds nothing yet gets the wind set it is refilled with each frame.
+        void PrepareWindProperties();
+        void ReleaseWindProperties();
+    };
+    struct WindProperties
+    {
+        ShaderPropertySheet* properties = nullptr;
+        bool windActive = false;
+        float firstOscillationTime = 0.0f;
+    };
+
     TreeRenderer(TreeDatabase& database, const Vector3f& position);
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
@@ -210,7 +243,16 @@ public:
     // renderers that use probes when either value changed.
     void UpdateProbeIndex(int probeSetOffset, int probeCount);
     // The frame's near mesh trees for the camera's culling, after Render chose them.
-    void CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes) const;
+    void CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes);
+    // The wind sheet of record k for the tree's mesh or billboard renderers; nothing for k < 0
+    // or a record without a wind asset.
+    WindProperties ComputeWindProperties(int k, bool billboard);
+    // A new LOD-instance record with the prepared sheets the tree's levels need; its index.
+    int AppendLODTreeInstance(int prototypeIndex, const AABB& worldBounds, SpeedTreeWindAsset* windAsset,
+                              bool meshSheet, bool billboardSheet);
+    const dynamic_array<LODTreeInstanceData>& GetLODTreeInstances() const { return m_LODTreeInstances; }
+    // Tests: how often a tree's wind was ticked.
+    uint64_t GetWindTickCount() const { return m_WindTickCount; }
 
     bool IsInert() const { return m_Database == nullptr; }
     TreeDatabase* GetDatabase() const { return m_Database; }
@@ -262,4 +304,6 @@ private:
     dynamic_array<AABB> m_LegacyBounds = dynamic_array<AABB>(kMemTerrain);
     int m_ProbeSetOffset = -1;
     int m_ProbeSetCount = 0;
+    dynamic_array<LODTreeInstanceData> m_LODTreeInstances = dynamic_array<LODTreeInstanceData>(kMemTerrain);
+    uint64_t m_WindTickCount = 0;
 };

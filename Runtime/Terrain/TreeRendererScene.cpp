@@ -4,8 +4,10 @@
 // none yet.
 #include "Runtime/Terrain/TreeRenderer.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TreeInstanceRenderers.h"
 
 Mesh* TreeRenderer::LegacyMesh(const TreeInstance& tree) const
@@ -62,6 +64,13 @@ void TreeRenderer::ClearRenderers()
         delete node.renderer;
     m_LegacySceneNodes.clear();
     m_LegacyBounds.clear();
+    for (LODTreeInstanceData& record : m_LODTreeInstances)
+    {
+        if (record.localWind != nullptr)
+            SpeedTreeWindManager::GetInstance().DeleteLocalWind(record.localWind);
+        record.ReleaseWindProperties();
+    }
+    m_LODTreeInstances.clear();
 }
 
 void TreeRenderer::InjectTree()
@@ -129,7 +138,7 @@ void TreeRenderer::UpdateProbeIndex(int probeSetOffset, int probeCount)
         static_cast<LegacyTreeInstanceRenderer*>(node.renderer)->AnchorLightProbe(probeSetOffset, probeCount);
 }
 
-void TreeRenderer::CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes) const
+void TreeRenderer::CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes)
 {
     nodes.reserve(nodes.size() + m_MeshTreeIndices.size());
     boxes.reserve(boxes.size() + m_MeshTreeIndices.size());
@@ -141,6 +150,69 @@ void TreeRenderer::CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic
         nodes.push_back(m_LegacySceneNodes[size_t(n)]);
         boxes.push_back(m_LegacyBounds[size_t(n)]);
     }
+    // The next culling's visible renderers tick each tree's wind afresh.
+    for (LODTreeInstanceData& record : m_LODTreeInstances)
+        record.flags = 0;
+}
+
+void TreeRenderer::LODTreeInstanceData::PrepareWindProperties()
+{
+    if (meshWindProperties != nullptr && meshWindProperties->GetPropertyCount() == 0)
+        SpeedTreeWindManager::PrepareWindProperties(*meshWindProperties, false);
+    if (billboardWindProperties != nullptr && billboardWindProperties->GetPropertyCount() == 0)
+        SpeedTreeWindManager::PrepareWindProperties(*billboardWindProperties, true);
+}
+
+void TreeRenderer::LODTreeInstanceData::ReleaseWindProperties()
+{
+    if (meshWindProperties != nullptr)
+        meshWindProperties->Release(kMemShader);
+    if (billboardWindProperties != nullptr)
+        billboardWindProperties->Release(kMemShader);
+    meshWindProperties = nullptr;
+    billboardWindProperties = nullptr;
+}
+
+int TreeRenderer::AppendLODTreeInstance(int prototypeIndex, const AABB& worldBounds, SpeedTreeWindAsset* windAsset,
+                                        bool meshSheet, bool billboardSheet)
+{
+    LODTreeInstanceData& record = m_LODTreeInstances.push_back();
+    record = LODTreeInstanceData();
+    record.prototypeIndex = uint16_t(prototypeIndex);
+    record.bounds = worldBounds;
+    record.windAsset = windAsset;
+    if (meshSheet)
+        record.meshWindProperties = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemTerrain);
+    if (billboardSheet)
+        record.billboardWindProperties = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemTerrain);
+    // Prepared at once: every path that makes a record (population, injection) prepares it next.
+    record.PrepareWindProperties();
+    return int(m_LODTreeInstances.size()) - 1;
+}
+
+TreeRenderer::WindProperties TreeRenderer::ComputeWindProperties(int k, bool billboard)
+{
+    if (k < 0 || size_t(k) >= m_LODTreeInstances.size() || m_LODTreeInstances[size_t(k)].windAsset == nullptr)
+        return WindProperties();
+    LODTreeInstanceData& record = m_LODTreeInstances[size_t(k)];
+    if ((record.flags & LODTreeInstanceData::kTickedThisFrame) == 0)
+    {
+        const SpeedTreeWind* wind = SpeedTreeWindManager::GetInstance().TickWind(record.windTimes, record.localWind,
+                                                                                 record.bounds, *record.windAsset);
+        if (wind != nullptr)
+            record.flags |= LODTreeInstanceData::kWindActive;
+        record.flags |= LODTreeInstanceData::kTickedThisFrame;
+        ++m_WindTickCount;
+        if (record.meshWindProperties != nullptr)
+            SpeedTreeWindManager::FillWindProperties(*record.meshWindProperties, false, wind, record.windTimes);
+        if (record.billboardWindProperties != nullptr)
+            SpeedTreeWindManager::FillWindProperties(*record.billboardWindProperties, true, wind, record.windTimes);
+    }
+    WindProperties result;
+    result.properties = billboard ? record.billboardWindProperties : record.meshWindProperties;
+    result.windActive = (record.flags & LODTreeInstanceData::kWindActive) != 0;
+    result.firstOscillationTime = record.windTimes.m_Times[0];
+    return result;
 }
 
 void TreeRenderer::ApplyNearTreeProperties(uint32_t instance, const NearTreeProperties& properties, int layer)
