@@ -62,6 +62,17 @@ uint32_t TreeIntermediateRenderer::GetLayerMask() const
     return 1u << GetLayer();
 }
 
+void TreeIntermediateRenderer::SetMesh(Mesh* mesh)
+{
+    if (mesh == m_Mesh)
+        return;
+    if (m_UserNode.IsInList())
+        m_UserNode.Unlink();
+    m_Mesh = mesh;
+    if (mesh != nullptr)
+        mesh->GetIntermediateUsers().Add(m_UserNode);
+}
+
 LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeRenderer& owner, int treeIndex, Mesh* mesh,
                                                        const std::vector<Orvane::Material*>& materials,
                                                        const Matrix4x4f& matrix, const AABB& localBounds)
@@ -160,7 +171,13 @@ BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TreeRenderer& owner
     : TreeIntermediateRenderer(kBillboard, owner, treeIndex), m_LODInstanceIndex(lodInstanceIndex)
 {
     m_UseLightProbes = blendLightProbes ? 1 : 0;
-    const TreeDatabase* database = owner.GetDatabase();
+    RefreshFromTree();
+}
+
+void BillboardTreeInstanceRenderer::RefreshFromTree()
+{
+    const TreeDatabase* database = m_TreeRenderer->GetDatabase();
+    const int treeIndex = m_TreeIndex;
     if (database == nullptr || treeIndex < 0 || size_t(treeIndex) >= database->GetInstances().size())
         return;
     const TreeInstance& tree = database->GetInstances()[size_t(treeIndex)];

@@ -43,6 +43,8 @@ public:
     Mesh* GetMesh() const override { return m_Mesh; }
 
     TreeType GetTreeType() const { return m_TreeType; }
+    // Draws another mesh from now on (or none), leaving the old one's users.
+    void SetMesh(Mesh* mesh);
     int GetTreeIndex() const { return m_TreeIndex; }
 
 protected:
@@ -104,12 +106,16 @@ public:
     void OnAssetDeleted() override { m_Mesh = nullptr; }
 
     int GetLODInstanceIndex() const { return m_LODInstanceIndex; }
+    // Where its source sits in the prefab: kept so that a re-placed tree keeps the offset.
+    void SetLocalMatrix(const Matrix4x4f& local) { m_LocalMatrix = local; }
+    const Matrix4x4f& GetLocalMatrix() const { return m_LocalMatrix; }
     bool IsWindActive() const { return m_WindActive; }
     bool IsWindDisabled() const { return m_WindDisabled; }
 
 private:
     // Copied at creation: the prefab's renderer may change or go while the tree draws.
     std::vector<PPtr<Orvane::Material>> m_Materials;
+    Matrix4x4f m_LocalMatrix = Matrix4x4f::identity;
     int m_LODInstanceIndex;
     bool m_WindActive = false;
     bool m_WindDisabled = true;
@@ -125,6 +131,8 @@ public:
     BillboardTreeInstanceRenderer(TreeRenderer& owner, int treeIndex, int lodInstanceIndex, bool blendLightProbes);
 
     void SetBillboardAsset(BillboardAsset* asset) { m_BillboardAsset = asset; }
+    // Width, height and rotation again from the tree and its prototype, after they changed.
+    void RefreshFromTree();
     BillboardAsset* GetBillboardAsset() const { return m_BillboardAsset; }
     // Re-read from the material every frame, so a changed "_WindQuality" counts on the next one.
     void UpdateWind();

@@ -4,6 +4,7 @@
 // billboards, which leaves cached billboard batches), the billboard meshes, the near trees' bend,
 // tint and fade, the light arrays the tree shaders read, and the `TreeRenderer` that ties them
 // together per terrain and camera.
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -25,6 +26,8 @@ class LegacyTreeInstanceRenderer;
 class Light;
 class Mesh;
 class Plane;
+class BillboardAsset;
+class LODGroupManager;
 class ShaderPropertySheet;
 class SpeedTreeWindAsset;
 struct SpeedTreeLocalWind;
@@ -208,6 +211,24 @@ public:
         void PrepareWindProperties();
         void ReleaseWindProperties();
     };
+    // One distinct mesh renderer of an LOD-group prototype: where it sits in the prefab and the
+    // levels it belongs to.
+    struct RendererLODInfo
+    {
+        int rendererID = 0;
+        Matrix4x4f localMatrix;
+        uint32_t lodMask = 0;
+    };
+    // What the scene renderers need of one prepared prototype, resolved once per population.
+    struct PrototypeInfo
+    {
+        Mesh* legacyMesh = nullptr;
+        std::vector<RendererLODInfo> renderers;
+        PPtr<SpeedTreeWindAsset> windAssetID;
+        SpeedTreeWindAsset* windAsset = nullptr;
+        PPtr<BillboardAsset> billboardAssetID;
+        BillboardAsset* billboardAsset = nullptr;
+    };
     struct WindProperties
     {
         ShaderPropertySheet* properties = nullptr;
@@ -242,8 +263,26 @@ public:
     // The terrain's light probes for its trees, (-1, 0) when it has none: re-anchors the
     // renderers that use probes when either value changed.
     void UpdateProbeIndex(int probeSetOffset, int probeCount);
+    int GetProbeSetOffset() const { return m_ProbeSetOffset; }
+    int GetProbeSetCount() const { return m_ProbeSetCount; }
     // The frame's near mesh trees for the camera's culling, after Render chose them.
     void CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes);
+    // The LOD-group trees' renderers, selected per frame by the renderer's own LOD manager.
+    void InitializePrototypeInfos();
+    void CreateLODRenderersForTree(int instance);
+    // The frame's LOD selection settings from the global manager, and the layer for the nodes.
+    void RenderLODTrees(const Camera& camera, int layer);
+    // After culling: each visible LOD or billboard tree renderer takes its tree's wind, once.
+    static void WillRenderTrees(const int* visible, int visibleCount, const SceneNode* nodes, size_t nodeCount,
+                                uint8_t* processed);
+    // Assets replaced under the prototypes (a reload in a tool) reach the renderers.
+    void UpdateWindAssetPointers();
+    void UpdateBillboardAssetPointers();
+    void UpdateLegacyMeshPointers();
+    LODGroupManager* GetTreeLODGroupManager() const { return m_LODGroupManager.get(); }
+    const dynamic_array<SceneNode>& GetLODSceneNodes() const { return m_LODSceneNodes; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
+    const std::vector<PrototypeInfo>& GetPrototypeInfos() const { return m_PrototypeInfos; }
     // The wind sheet of record k for the tree's mesh or billboard renderers; nothing for k < 0
     // or a record without a wind asset.
     WindProperties ComputeWindProperties(int k, bool billboard);
@@ -306,4 +345,8 @@ private:
     int m_ProbeSetCount = 0;
     dynamic_array<LODTreeInstanceData> m_LODTreeInstances = dynamic_array<LODTreeInstanceData>(kMemTerrain);
     uint64_t m_WindTickCount = 0;
+    std::vector<PrototypeInfo> m_PrototypeInfos;
+    std::unique_ptr<LODGroupManager> m_LODGroupManager;
+    dynamic_array<SceneNode> m_LODSceneNodes = dynamic_array<SceneNode>(kMemTerrain);
+    dynamic_array<AABB> m_LODBounds = dynamic_array<AABB>(kMemTerrain);
 };

@@ -11,7 +11,10 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/Billboard/SharedBillboardData.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -31,6 +34,7 @@
 #include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 #include "Runtime/Terrain/WindZone.h"
@@ -581,9 +585,11 @@ protected:
             material->SetFloat(Prismel::FastPropertyName("_WindQuality"), quality);
         return material;
     }
-    MeshRenderer& Source(Orvane::Material* material)
+    MeshRenderer& Source(Orvane::Material* material, bool withTree = false)
     {
-        Orvane::GameObject& go = CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        Orvane::GameObject& go = withTree
+                                     ? CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr)
+                                     : CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 5, 1), Vector3f(1, 0, -1)};
         mesh.SetVertices(corners, 3);
@@ -788,6 +794,175 @@ TEST_F(TreeInstanceRendererTest, ABillboardRendererRereadsItsMaterialAndDrawsSin
     first.SetBillboardAsset(nullptr);
     first.Render(0, channels);
     EXPECT_TRUE(m_Device.Draws().empty());
+}
+
+// ---- LOD-group trees' scene renderers ----
+
+class LODTreeSceneTest : public TreeInstanceRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeInstanceRendererTest::SetUp();
+        InitializeLODGroupManager();
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        TreeInstanceRendererTest::TearDown();
+        CleanupLODGroupManager();
+    }
+    MeshRenderer& Level(SpeedTreeWindAsset* wind)
+    {
+        MeshRenderer& source = Source(WindMaterial(true), true);
+        source.GetGameObject().QueryComponent<Tree>()->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(wind));
+        return source;
+    }
+    // Prototype 0 turned into an LOD-group tree: level 0 draws b (a tree without wind) then a
+    // (with the wind given), level 1 a, level 2 the billboard (with the asset given, or none).
+    void MakeLODPrototype(SpeedTreeWindAsset* wind, BillboardAsset* billboardAsset)
+    {
+        a = &Level(wind);
+        b = &Level(nullptr);
+        Orvane::GameObject& card = CreateGameObject("card", "Transform", "BillboardRenderer", nullptr);
+        card.QueryComponent<BillboardRenderer>()->SetBillboard(PPtr<BillboardAsset>(billboardAsset));
+        Orvane::GameObject& root = CreateGameObject("lod tree", "Transform", "LODGroup", nullptr);
+        group = root.QueryComponent<LODGroup>();
+        std::vector<LODGroup::LOD> levels(3);
+        levels[0].screenRelativeHeight = 0.5f;
+        levels[0].renderers = {LODGroup::LODRenderer{PPtr<Renderer>(b)}, LODGroup::LODRenderer{PPtr<Renderer>(a)}};
+        levels[1].screenRelativeHeight = 0.2f;
+        levels[1].renderers = {LODGroup::LODRenderer{PPtr<Renderer>(a)}};
+        levels[2].screenRelativeHeight = 0.05f;
+        levels[2].renderers = {LODGroup::LODRenderer{card.QueryComponent<BillboardRenderer>()}};
+        group->SetLODArray(levels);
+        TreeDatabase::Prototype& p = *data->GetTreeDatabase().GetPrototypes()[0];
+        p.kind = TreeDatabase::Prototype::kLODGroupTree;
+        p.lodGroup = group;
+        p.billboardRenderer = card.QueryComponent<BillboardRenderer>();
+        renderer->ClearRenderers();
+        renderer->PopulateRenderers();
+    }
+    size_t TreeCount() const { return data->GetTreeDatabase().GetInstances().size(); }
+
+    MeshRenderer* a = nullptr;
+    MeshRenderer* b = nullptr;
+    LODGroup* group = nullptr;
+};
+
+TEST_F(LODTreeSceneTest, EveryLODTreeGetsItsLevelsRenderersAndABillboardSharingOneWindRecord)
+{
+    SpeedTreeWindAsset& wind = WindAsset();
+    DirectionalZone();
+    BillboardAsset& card = Billboard();
+    card.SetMaterial(PPtr<Orvane::Material>(WindMaterial(true)));
+    MakeLODPrototype(&wind, &card);
+    const size_t trees = TreeCount();
+    ASSERT_GT(trees, 5u);
+
+    // One entry per distinct mesh renderer, a in two levels with both bits. Level 0's first tree
+    // has no wind, which ends only that level's search: level 1's names it.
+    const TreeRenderer::PrototypeInfo& info = renderer->GetPrototypeInfos()[0];
+    ASSERT_EQ(info.renderers.size(), 2u);
+    EXPECT_EQ(info.renderers[0].rendererID, b->GetInstanceID());
+    EXPECT_EQ(info.renderers[0].lodMask, 1u);
+    EXPECT_EQ(info.renderers[1].rendererID, a->GetInstanceID());
+    EXPECT_EQ(info.renderers[1].lodMask, 3u);
+    EXPECT_EQ(info.windAsset, &wind);
+    EXPECT_EQ(info.billboardAsset, &card);
+
+    ASSERT_EQ(renderer->GetLODSceneNodes().size(), trees * 3);
+    ASSERT_EQ(renderer->GetLODTreeInstances().size(), trees);
+    ASSERT_NE(renderer->GetTreeLODGroupManager(), nullptr);
+    EXPECT_EQ(renderer->GetTreeLODGroupManager()->GetEntryCount(), trees + 1);
+    const dynamic_array<TreeInstance>& instances = data->GetTreeDatabase().GetInstances();
+    for (size_t i = 0; i < trees; ++i)
+    {
+        const int n = renderer->GetInstanceSceneNodeIndex()[i];
+        ASSERT_EQ(n, int(i * 3));
+        const SceneNode* nodes = &renderer->GetLODSceneNodes()[size_t(n)];
+        EXPECT_EQ(nodes[0].lodMask, 1u);
+        EXPECT_EQ(nodes[1].lodMask, 3u);
+        EXPECT_EQ(nodes[2].lodMask, 4u);
+        for (int r = 0; r < 3; ++r)
+        {
+            EXPECT_EQ(nodes[r].lodGroupIndex, i + 1);
+            EXPECT_EQ(int(nodes[r].lodGroupManagerIndex), renderer->GetTreeLODGroupManager()->GetManagerIndex());
+            EXPECT_EQ(static_cast<TreeIntermediateRenderer*>(nodes[r].renderer)->GetTreeIndex(), int(i));
+        }
+        auto& board = static_cast<BillboardTreeInstanceRenderer&>(*nodes[2].renderer);
+        EXPECT_EQ(board.GetBillboardAsset(), &card);
+        EXPECT_EQ(board.GetLODInstanceIndex(), int(i));
+        // The mesh renderers stand at the tree.
+        const AABB& box = renderer->GetLODBounds()[size_t(n)];
+        EXPECT_NEAR(box.GetCenter().x, instances[i].position.x * 1000.0f, 1.01f);
+        EXPECT_NEAR(box.GetCenter().z, instances[i].position.z * 1000.0f, 1.01f);
+        const TreeRenderer::LODTreeInstanceData& record = renderer->GetLODTreeInstances()[i];
+        EXPECT_GT(record.meshWindProperties->GetPropertyCount(), 0);
+        EXPECT_GT(record.billboardWindProperties->GetPropertyCount(), 0);
+    }
+
+    // Every node visible, some twice: one tick per tree, each renderer with its tree's sheet.
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    renderer->CollectTreeRenderers(nodes, boxes);
+    ASSERT_EQ(nodes.size(), trees * 3);
+    std::vector<int> visible;
+    for (size_t v = 0; v < nodes.size(); ++v)
+        visible.push_back(int(v));
+    visible.push_back(0);
+    visible.push_back(int(nodes.size()) + 7); // outside the list: ignored
+    std::vector<uint8_t> processed(nodes.size(), 0);
+    const uint64_t before = renderer->GetWindTickCount();
+    TreeRenderer::WillRenderTrees(visible.data(), int(visible.size()), nodes.data(), nodes.size(), processed.data());
+    EXPECT_EQ(renderer->GetWindTickCount() - before, trees);
+    for (size_t i = 0; i < trees; ++i)
+    {
+        const TreeRenderer::LODTreeInstanceData& record = renderer->GetLODTreeInstances()[i];
+        EXPECT_EQ(nodes[i * 3].renderer->GetCustomProperties(), record.meshWindProperties);
+        EXPECT_EQ(nodes[i * 3 + 1].renderer->GetCustomProperties(), record.meshWindProperties);
+        EXPECT_EQ(nodes[i * 3 + 2].renderer->GetCustomProperties(), record.billboardWindProperties);
+    }
+
+    // A tree scaled to nothing hides all three; a stale index does nothing.
+    data->GetTreeDatabase().GetInstances()[1].heightScale = 0.0f;
+    renderer->TreeUpdated(1);
+    renderer->TreeUpdated(int(trees) + 3);
+    for (size_t r = 0; r < 3; ++r)
+    {
+        EXPECT_TRUE(renderer->GetLODSceneNodes()[3 + r].disable) << r;
+        EXPECT_FALSE(renderer->GetLODSceneNodes()[r].disable) << r;
+    }
+    // Probes (10, 5): the first five trees take their own, the rest blend.
+    renderer->UpdateProbeIndex(10, 5);
+    for (size_t i = 0; i < trees; ++i)
+    {
+        const BaseRenderer& lod = *renderer->GetLODSceneNodes()[i * 3].renderer;
+        if (lod.GetLightProbeUsage() == 0)
+            continue;
+        EXPECT_EQ(lod.GetLightProbeIndex(), i < 5 ? int(10 + i) : -1) << i;
+        EXPECT_EQ(lod.GetLightProbeUsage(), i < 5 ? 2 : 1) << i;
+    }
+    renderer->ClearRenderers();
+    EXPECT_TRUE(renderer->GetLODSceneNodes().empty());
+    EXPECT_TRUE(renderer->GetLODTreeInstances().empty());
+    EXPECT_EQ(renderer->GetTreeLODGroupManager()->GetEntryCount(), 1u);
+}
+
+TEST_F(LODTreeSceneTest, WithoutAWindAssetOrABillboardAssetTheTreeHasNeither)
+{
+    MakeLODPrototype(nullptr, nullptr);
+    const size_t trees = TreeCount();
+    EXPECT_TRUE(renderer->GetLODTreeInstances().empty());
+    ASSERT_EQ(renderer->GetLODSceneNodes().size(), trees * 2);
+    for (const SceneNode& node : renderer->GetLODSceneNodes())
+    {
+        auto& lod = static_cast<LODTreeInstanceRenderer&>(*node.renderer);
+        ASSERT_EQ(lod.GetTreeType(), TreeIntermediateRenderer::kLOD);
+        EXPECT_EQ(lod.GetLODInstanceIndex(), -1);
+        lod.UpdateWind();
+        EXPECT_EQ(lod.GetCustomProperties(), nullptr);
+    }
 }
 } // namespace
 } // namespace TreeRendererFrameTests
