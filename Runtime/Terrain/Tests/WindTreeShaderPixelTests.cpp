@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,7 @@ class WindTreePixels : public RenderablePixelTest
 {
 protected:
     // x -0.15..0.15, y 0..1.9 at z = 0.
-    Mesh& TrunkMesh()
-    {
-        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        const Vector3f corners[] = {Vector3f(-0.15f, 0, 0), Vector3f(0.15f, 0, 0), Vector3f(0.15f, 1.9f, 0),
-                                    Vector3f(-0.15f, 1.9f, 0)};
-        mesh->SetVertices(corners, 4);
-        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-        mesh->SetSubMeshCount(1);
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-        mesh->RecalculateBounds();
-        return *mesh;
-    }
+    static Mesh& TrunkMesh() { return TerrainTesting::MakeUprightQuadMesh(0.15f, 0.0f, 1.9f); }
     // One frame of the trunk under the wind given (strength in w), seen from 5 units before it
     // by an orthographic view two units high whose bottom row is the trunk's foot.
     std::vector<Pixel> Draw(float windQuality, const Vector4f& windVector)
