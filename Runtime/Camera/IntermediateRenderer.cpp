@@ -274,11 +274,14 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
 }
 
-void IntermediateRenderer::RenderMesh(Mesh* mesh, int subMeshIndex, const ChannelAssigns& channels)
+void IntermediateRenderer::RenderMesh(Mesh* mesh, int subMeshIndex, const ChannelAssigns& channels,
+                                      bool sharedProperties)
 {
     if (mesh == nullptr)
         return;
-    if (m_CustomProperties != nullptr)
+    if (m_CustomProperties != nullptr && sharedProperties)
+        GetGfxDevice().SetShaderPropertiesShared(*m_CustomProperties);
+    else if (m_CustomProperties != nullptr)
         GetGfxDevice().SetShaderPropertiesCopied(*m_CustomProperties);
     DrawUtil::DrawMeshRaw(channels, *mesh, subMeshIndex);
 }

@@ -98,8 +98,9 @@ public:
     void SetSortingKey(uint32_t key) { m_SortingKey = key; }
 
 protected:
-    // The sub-mesh with the renderer's custom properties (copied); nothing without a mesh.
-    void RenderMesh(Mesh* mesh, int subMeshIndex, const ChannelAssigns& channels);
+    // The sub-mesh with the renderer's custom properties (copied, or shared with the renderers
+    // that hold the same sheet); nothing without a mesh.
+    void RenderMesh(Mesh* mesh, int subMeshIndex, const ChannelAssigns& channels, bool sharedProperties = false);
     // A node whose draw asks the renderer's Render for the node's subset; none without a mesh.
     void AddMeshAsRenderNode(Mesh* mesh, RenderNodeQueue& queue, int a, int b, int tagID);
 

@@ -17,18 +17,29 @@ struct WindCurveSample
     int index;
     float fraction;
 
+    // The ends are folded into the interval once, so that the 37 samples of a step are plain
+    // blends: strength 1 (or more) is all of point 9, 0 (or less) all of point 0.
     explicit WindCurveSample(float strength)
     {
         const float x = 9.0f * strength;
-        index = static_cast<int>(x);
-        fraction = x - static_cast<float>(index);
+        if (!(x > 0.0f))
+        {
+            index = 0;
+            fraction = 0.0f;
+        }
+        else if (x >= 9.0f)
+        {
+            index = 8;
+            fraction = 1.0f;
+        }
+        else
+        {
+            index = static_cast<int>(x);
+            fraction = x - static_cast<float>(index);
+        }
     }
     float operator()(const float* curve) const
     {
-        if (index > 8)
-            return curve[9];
-        if (index < 0)
-            return curve[0];
         return curve[index] * (1.0f - fraction) + curve[index + 1] * fraction;
     }
 };

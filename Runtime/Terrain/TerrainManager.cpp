@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <algorithm>
 #include <limits>
@@ -184,6 +186,38 @@ void TerrainManager::CollectTreeRenderers(const Camera& constCamera, dynamic_arr
         if (entry != nullptr && entry->trees != nullptr)
             entry->trees->CollectTreeRenderers(sceneNodes, boundingBoxes);
     }
+}
+
+void TerrainManager::CollectLODGroupManagers(const Camera& constCamera, LODGroupManager** managers, int count)
+{
+    Camera& camera = const_cast<Camera&>(constCamera);
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        Terrain::Renderer* entry = terrain->GetRenderer(camera, false);
+        LODGroupManager* manager = entry != nullptr && entry->trees != nullptr ? entry->trees->GetTreeLODGroupManager()
+                                                                               : nullptr;
+        // Slot 0 is the global manager's.
+        if (manager != nullptr && manager->GetManagerIndex() > 0 && manager->GetManagerIndex() < count)
+            managers[manager->GetManagerIndex()] = manager;
+    }
+}
+
+void TerrainManager::WillRenderTrees(const IndexList& visible, const RendererCullData& trees)
+{
+    if (trees.nodes == nullptr || trees.rendererCount <= 0 || visible.size <= 0)
+        return;
+    m_TreeVisibility.assign(size_t(trees.rendererCount), 0);
+    TreeRenderer::WillRenderTrees(visible.indices, visible.size, trees.nodes, size_t(trees.rendererCount),
+                                  m_TreeVisibility.data());
+}
+
+void TerrainManager::AfterCullingOutputReady(const IndexList* visible, const RendererCullData* lists)
+{
+    if (auto* manager = static_cast<TerrainManager*>(GetITerrainManager()); manager != nullptr && visible != nullptr &&
+                                                                            lists != nullptr)
+        manager->WillRenderTrees(visible[kTreeRenderers], lists[kTreeRenderers]);
 }
 
 // ---- The list ----
@@ -361,10 +395,13 @@ void InitializeModule_Terrain()
     // Module set-up can run twice; the second run keeps the manager the first one made.
     if (GetITerrainManager() == nullptr)
         SetITerrainManager(new TerrainManager());
+    if (!GlobalCallbacks::Get().afterCullingOutputReady.IsRegistered(&TerrainManager::AfterCullingOutputReady))
+        GlobalCallbacks::Get().afterCullingOutputReady.Register(&TerrainManager::AfterCullingOutputReady);
 }
 
 void CleanupModule_Terrain()
 {
+    GlobalCallbacks::Get().afterCullingOutputReady.Unregister(&TerrainManager::AfterCullingOutputReady);
     delete GetITerrainManager();
     SetITerrainManager(nullptr);
 }

@@ -15,6 +15,10 @@ public:
     void CullAllTerrains(const Camera& camera, const SceneCullingParameters& parameters) override;
     void CollectTreeRenderers(const Camera& camera, dynamic_array<SceneNode>& sceneNodes,
                               dynamic_array<AABB>& boundingBoxes) override;
+    void CollectLODGroupManagers(const Camera& camera, LODGroupManager** managers, int count) override;
+    // After a culling: the visible LOD-group tree renderers take their trees' wind, once each.
+    void WillRenderTrees(const IndexList& visible, const RendererCullData& trees);
+    static void AfterCullingOutputReady(const IndexList* visible, const RendererCullData* lists);
     bool GetTerrainWorldAABB(const Orvane::GameObject& gameObject, AABB& out) const override;
     bool GetInterpolatedHeight(const Object& terrainData, const Vector3f& position, const Vector3f& point,
                                float& height) const override;
@@ -41,6 +45,8 @@ public:
 
 private:
     std::list<Terrain*> m_ActiveTerrains;
+    // Which of the culled tree nodes already took their wind in this pass.
+    dynamic_array<uint8_t> m_TreeVisibility;
 };
 
 // The module's entry points.

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -466,6 +467,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position)
     m_TerrainSize = database.GetTerrainData().GetHeightmap().GetSize();
     m_TerrainPosition = position;
     m_ImposterRenderTexture = std::make_unique<ImposterRenderTexture>(database);
+    m_LODGroupManager = std::make_unique<LODGroupManager>(kMemTerrain);
 
     Shader* shader = TreeRendererLocal::FindTreeShader("Hidden/TerrainEngine/BillboardTree");
     if (shader == nullptr)
@@ -494,6 +496,7 @@ TreeRenderer::~TreeRenderer()
     m_BillboardMaterial = nullptr;
     m_ImposterRenderTexture.reset();
     m_TreeBinaryTree.reset();
+    m_LODGroupManager.reset();
     if (m_BillboardProperties != nullptr)
         m_BillboardProperties->Release(kMemShader);
 }
@@ -554,6 +557,13 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, f
         PopulateRenderers();
         m_NeedsReload = false;
     }
+    else
+    {
+        UpdateWindAssetPointers();
+        UpdateBillboardAssetPointers();
+        UpdateLegacyMeshPointers();
+    }
+    RenderLODTrees(camera, layer);
     m_LastLayer = layer;
 
     Plane planes[6];

@@ -4,6 +4,7 @@
 // billboards, which leaves cached billboard batches), the billboard meshes, the near trees' bend,
 // tint and fade, the light arrays the tree shaders read, and the `TreeRenderer` that ties them
 // together per terrain and camera.
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Terrain/SpeedTreeWind.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -24,7 +26,11 @@ class LegacyTreeInstanceRenderer;
 class Light;
 class Mesh;
 class Plane;
+class BillboardAsset;
+class LODGroupManager;
 class ShaderPropertySheet;
+class SpeedTreeWindAsset;
+struct SpeedTreeLocalWind;
 namespace Orvane
 {
 class Material;
@@ -182,6 +188,54 @@ void SetTreeLightProperties(ShaderPropertySheet& sheet, const Light* const* ligh
 class TreeRenderer
 {
 public:
+    // The shared wind of one LOD-group tree whose prototype has a wind asset: ticked once a
+    // frame however many of its renderers are visible, and handed to all of them through
+    // reference-counted sheets.
+    struct LODTreeInstanceData
+    {
+        enum : uint16_t
+        {
+            kTickedThisFrame = 1,
+            kWindActive = 2,
+        };
+        uint16_t flags = 0;
+        uint16_t prototypeIndex = 0;
+        AABB bounds = AABB::zero;
+        SpeedTreeWindAsset* windAsset = nullptr;
+        SpeedTreeLocalWind* localWind = nullptr;
+        SpeedTreeWindTimes windTimes;
+        ShaderPropertySheet* meshWindProperties = nullptr;
+        ShaderPropertySheet* billboardWindProperties = nullptr;
+
+        // A sheet that holds nothing yet gets the wind set it is refilled with each frame.
+        void PrepareWindProperties();
+        void ReleaseWindProperties();
+    };
+    // One distinct mesh renderer of an LOD-group prototype: where it sits in the prefab and the
+    // levels it belongs to.
+    struct RendererLODInfo
+    {
+        int rendererID = 0;
+        Matrix4x4f localMatrix;
+        uint32_t lodMask = 0;
+    };
+    // What the scene renderers need of one prepared prototype, resolved once per population.
+    struct PrototypeInfo
+    {
+        Mesh* legacyMesh = nullptr;
+        std::vector<RendererLODInfo> renderers;
+        PPtr<SpeedTreeWindAsset> windAssetID;
+        SpeedTreeWindAsset* windAsset = nullptr;
+        PPtr<BillboardAsset> billboardAssetID;
+        BillboardAsset* billboardAsset = nullptr;
+    };
+    struct WindProperties
+    {
+        ShaderPropertySheet* properties = nullptr;
+        bool windActive = false;
+        float firstOscillationTime = 0.0f;
+    };
+
     TreeRenderer(TreeDatabase& database, const Vector3f& position);
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
@@ -209,8 +263,35 @@ public:
     // The terrain's light probes for its trees, (-1, 0) when it has none: re-anchors the
     // renderers that use probes when either value changed.
     void UpdateProbeIndex(int probeSetOffset, int probeCount);
+    int GetProbeSetOffset() const { return m_ProbeSetOffset; }
+    int GetProbeSetCount() const { return m_ProbeSetCount; }
     // The frame's near mesh trees for the camera's culling, after Render chose them.
-    void CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes) const;
+    void CollectTreeRenderers(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& boxes);
+    // The LOD-group trees' renderers, selected per frame by the renderer's own LOD manager.
+    void InitializePrototypeInfos();
+    void CreateLODRenderersForTree(int instance);
+    // The frame's LOD selection settings from the global manager, and the layer for the nodes.
+    void RenderLODTrees(const Camera& camera, int layer);
+    // After culling: each visible LOD or billboard tree renderer takes its tree's wind, once.
+    static void WillRenderTrees(const int* visible, int visibleCount, const SceneNode* nodes, size_t nodeCount,
+                                uint8_t* processed);
+    // Assets replaced under the prototypes (a reload in a tool) reach the renderers.
+    void UpdateWindAssetPointers();
+    void UpdateBillboardAssetPointers();
+    void UpdateLegacyMeshPointers();
+    LODGroupManager* GetTreeLODGroupManager() const { return m_LODGroupManager.get(); }
+    const dynamic_array<SceneNode>& GetLODSceneNodes() const { return m_LODSceneNodes; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
+    const std::vector<PrototypeInfo>& GetPrototypeInfos() const { return m_PrototypeInfos; }
+    // The wind sheet of record k for the tree's mesh or billboard renderers; nothing for k < 0
+    // or a record without a wind asset.
+    WindProperties ComputeWindProperties(int k, bool billboard);
+    // A new LOD-instance record with the prepared sheets the tree's levels need; its index.
+    int AppendLODTreeInstance(int prototypeIndex, const AABB& worldBounds, SpeedTreeWindAsset* windAsset,
+                              bool meshSheet, bool billboardSheet);
+    const dynamic_array<LODTreeInstanceData>& GetLODTreeInstances() const { return m_LODTreeInstances; }
+    // Tests: how often a tree's wind was ticked.
+    uint64_t GetWindTickCount() const { return m_WindTickCount; }
 
     bool IsInert() const { return m_Database == nullptr; }
     TreeDatabase* GetDatabase() const { return m_Database; }
@@ -262,4 +343,10 @@ private:
     dynamic_array<AABB> m_LegacyBounds = dynamic_array<AABB>(kMemTerrain);
     int m_ProbeSetOffset = -1;
     int m_ProbeSetCount = 0;
+    dynamic_array<LODTreeInstanceData> m_LODTreeInstances = dynamic_array<LODTreeInstanceData>(kMemTerrain);
+    uint64_t m_WindTickCount = 0;
+    std::vector<PrototypeInfo> m_PrototypeInfos;
+    std::unique_ptr<LODGroupManager> m_LODGroupManager;
+    dynamic_array<SceneNode> m_LODSceneNodes = dynamic_array<SceneNode>(kMemTerrain);
+    dynamic_array<AABB> m_LODBounds = dynamic_array<AABB>(kMemTerrain);
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -129,5 +130,17 @@ void RenderTextureCapsOverride::Restore() const
 {
     GetGraphicsCaps().hasRenderToTexture = savedRenderToTexture;
     GetGraphicsCaps().hasMipMappedRenderTextures = savedMipMapped;
+}
+Mesh& MakeUprightQuadMesh(float halfWidth, float bottom, float top)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {Vector3f(-halfWidth, bottom, 0), Vector3f(halfWidth, bottom, 0),
+                                Vector3f(halfWidth, top, 0), Vector3f(-halfWidth, top, 0)};
+    mesh->SetVertices(corners, 4);
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh->SetSubMeshCount(1);
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return *mesh;
 }
 } // namespace TerrainTesting

@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+class Mesh;
+
 class TerrainData;
 class TimeManager;
 
@@ -50,4 +52,8 @@ struct RenderTextureCapsOverride
 // Prepared prototypes without an asset: 0 a legacy mesh tree 2 wide and 4 high standing on its
 // origin, 1 an LOD-group tree.
 TreeBinaryTreeBuilder::Prototypes MakeTreePrototypes();
+
+// An upright quad in the z = 0 plane, x from -halfWidth to halfWidth and y from bottom to top, as
+// one triangle sub-mesh.
+Mesh& MakeUprightQuadMesh(float halfWidth, float bottom, float top);
 } // namespace TerrainTesting

@@ -47,18 +47,7 @@ protected:
         RenderablePixelTest::TearDown();
     }
     // A quad x -1..1, y 0.5..3.5 at z = 0: half the width of a tree 4 high and 2 wide.
-    Mesh& QuadMesh()
-    {
-        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        const Vector3f corners[] = {Vector3f(-1, 0.5f, 0), Vector3f(1, 0.5f, 0), Vector3f(1, 3.5f, 0),
-                                    Vector3f(-1, 3.5f, 0)};
-        mesh->SetVertices(corners, 4);
-        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-        mesh->SetSubMeshCount(1);
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-        mesh->RecalculateBounds();
-        return *mesh;
-    }
+    static Mesh& QuadMesh() { return TerrainTesting::MakeUprightQuadMesh(1.0f, 0.5f, 3.5f); }
 
     // Prepared prototypes of the quad tree, one per colour, with their imposter materials.
     void PrepareQuadTrees(const std::vector<ColorRGBAf>& colors)

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -14,7 +15,10 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Utilities/LogErrorCount.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,74 @@ TEST_F(TerrainManagerTest, TheGIProxyMeshIsTheTerrainsOwnUnitQuadMadeOnce)
     EXPECT_EQ(manager->GetEnlightenProxyMesh(&terrain), proxy);
     EXPECT_EQ(proxy->GetVertexCount(), 4u);
     EXPECT_EQ(manager->GetEnlightenProxyMesh(nullptr), nullptr);
+}
+
+// The tree step and the component forward to the camera's tree renderer: a tree's update
+// re-boxes its renderer, the frame's probe set re-anchors the renderers, and the renderer's LOD
+// manager takes its slot.
+TEST_F(TerrainManagerTest, TheTreeStepAndTheComponentReachTheCamerasTreeRenderer)
+{
+    InitializeLODGroupManager(); // the global manager takes slot 0, as at start-up
+    TerrainData& data = Data();
+    TreeDatabase& trees = data.GetTreeDatabase();
+    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+    prototypes.resize_initialized(1);
+    {
+        CapturedLog log;
+        trees.SetTreePrototypes(prototypes);
+    }
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 4, 1), Vector3f(1, 0, -1)};
+    mesh.SetVertices(corners, 3);
+    mesh.RecalculateBounds();
+    TreeDatabase::Prototype& p = *trees.GetPrototypes()[0];
+    p.kind = TreeDatabase::Prototype::kMeshTree;
+    p.mesh = &mesh;
+    p.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+    p.treeHeight = p.treeVisibleHeight = 4.0f;
+    p.treeWidth = 2.0f;
+    p.treeAspectRatio = 0.5f;
+    for (float x : {0.25f, 0.5f, 0.75f})
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0.0f, 0.5f);
+        trees.GetInstances().push_back(tree);
+    }
+    Terrain& terrain = MakeTerrain(&data);
+    terrain.m_DrawTreesAndFoliage = true;
+    Camera& camera = MakeCamera();
+    CapturedLog log; // no billboard shader in this fixture
+    Cull(camera);
+    Terrain::Renderer* entry = terrain.GetRenderer(camera, false);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->trees, nullptr);
+    TreeRenderer& renderer = *entry->trees;
+    ASSERT_EQ(renderer.GetLegacySceneNodes().size(), 3u);
+
+    trees.GetInstances()[1].heightScale = 0.0f;
+    terrain.OnTreeUpdated(1);
+    EXPECT_TRUE(renderer.GetLegacySceneNodes()[1].disable);
+    EXPECT_FALSE(renderer.GetLegacySceneNodes()[0].disable);
+
+    // Given a probe set by hand, the next frame's tree step hands over the scene's: none.
+    renderer.UpdateProbeIndex(10, 5);
+    ASSERT_EQ(renderer.GetProbeSetOffset(), 10);
+    Cull(camera);
+    EXPECT_EQ(renderer.GetProbeSetOffset(), -1);
+    EXPECT_EQ(renderer.GetProbeSetCount(), 0);
+
+    LODGroupManager* slots[64] = {};
+    ASSERT_NE(renderer.GetTreeLODGroupManager(), nullptr);
+    const int index = renderer.GetTreeLODGroupManager()->GetManagerIndex();
+    ASSERT_GT(index, 0);
+    ASSERT_LT(index, 64);
+    manager->CollectLODGroupManagers(camera, slots, 64);
+    EXPECT_EQ(slots[index], renderer.GetTreeLODGroupManager());
+    slots[index] = nullptr;
+    manager->CollectLODGroupManagers(camera, slots, index); // too few slots: left alone
+    EXPECT_EQ(slots[index], nullptr);
+    TerrainTesting::ReleaseTerrainsAndAssets();
+    CleanupLODGroupManager();
 }
 } // namespace
 } // namespace TerrainManagerTests

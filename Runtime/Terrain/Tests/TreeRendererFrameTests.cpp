@@ -5,8 +5,20 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/Billboard/SharedBillboardData.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ActiveColorSpace.h"
@@ -19,9 +31,13 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +47,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace TreeRendererFrameTests
@@ -526,6 +543,426 @@ TEST(NearTreeProperties, FadeSquashTintAndBendFollowTheDistanceAndTheWind)
     EXPECT_EQ(sheet.GetPropertyCount(), 6);
     EXPECT_FLOAT_EQ(VectorOf(sheet, "_Wind").z, 2.0f);
     EXPECT_FLOAT_EQ(VectorOf(sheet, "_TreeInstanceScale").z, 4.5f);
+}
+
+// ---- The LOD-group trees' instance renderers ----
+
+class TreeInstanceRendererTest : public TreeRendererFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeRendererFrameTest::SetUp();
+        DestroySpeedTreeWindManager();
+        DynamicVBO::ResetForTests();
+        channels.Bind(0, 0);
+        channels.Bind(3, 3);
+        channels.Bind(4, 4);
+        const std::string program = LoopTesting::ProgramText(
+            "in highp vec4 _glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }",
+            "void main() { fragColor = vec4(1.0); }", "", "Bind \"vertex\" Vertex");
+        windShader =
+            &MakeShader("Shader \"Wind Tree\" { Properties { _WindQuality (\"W\", Float) = 1\n} SubShader { Pass {\n" +
+                        program + "} } }");
+        plainShader = &MakeShader("Shader \"Still Tree\" { SubShader { Pass {\n" + program + "} } }");
+        AddPrototype();
+        PlantGrid(250.0f);
+        Make();
+    }
+    void TearDown() override
+    {
+        DestroySpeedTreeWindManager();
+        DynamicVBO::ResetForTests();
+        BillboardBatchManager::StaticCleanup();
+        TreeRendererFrameTest::TearDown();
+    }
+    // A material of the wind shader with the quality given; without wind, one whose shader has
+    // no such value.
+    Orvane::Material* WindMaterial(bool hasQuality, float quality = 1.0f)
+    {
+        Orvane::Material* material = Orvane::Material::CreateMaterial(hasQuality ? *windShader : *plainShader, 0);
+        if (hasQuality)
+            material->SetFloat(Prismel::FastPropertyName("_WindQuality"), quality);
+        return material;
+    }
+    MeshRenderer& Source(Orvane::Material* material, bool withTree = false)
+    {
+        Orvane::GameObject& go = withTree
+                                     ? CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr)
+                                     : CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 5, 1), Vector3f(1, 0, -1)};
+        mesh.SetVertices(corners, 3);
+        mesh.RecalculateBounds();
+        go.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+        MeshRenderer& source = *go.QueryComponent<MeshRenderer>();
+        source.SetMaterialCount(material != nullptr ? 1 : 0);
+        if (material != nullptr)
+            source.SetMaterial(PPtr<Orvane::Material>(material), 0);
+        return source;
+    }
+    SpeedTreeWindAsset& WindAsset()
+    {
+        auto& asset = *static_cast<SpeedTreeWindAsset*>(
+            Object::Produce(SpeedTreeWindAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        asset.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return asset;
+    }
+    static void DirectionalZone()
+    {
+        Orvane::GameObject& go = CreateGameObject("zone", "Transform", "WindZone", nullptr);
+        go.QueryComponent<WindZone>()->SetWindMain(0.7f);
+    }
+    BillboardAsset& Billboard()
+    {
+        auto& asset = *static_cast<BillboardAsset*>(
+            Object::Produce(BillboardAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SharedBillboardData& data = asset.GetWritableData();
+        data.width = 2.0f;
+        data.height = 3.0f;
+        data.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+        data.indices = {0, 1, 2, 0, 2, 3};
+        data.imageTexCoords.push_back(Vector4f(0, 0, 1, 1));
+        asset.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return asset;
+    }
+    int Record(SpeedTreeWindAsset* asset)
+    {
+        return renderer->AppendLODTreeInstance(0, AABB(Vector3f(125, 2, 125), Vector3f(1, 2, 1)), asset, true, true);
+    }
+
+    Shader* windShader = nullptr;
+    Shader* plainShader = nullptr;
+    ChannelAssigns channels;
+};
+
+TEST_F(TreeInstanceRendererTest, AnLODRendererDecidesItsWindOnceFromItsFirstMaterial)
+{
+    struct Case
+    {
+        bool material;
+        bool hasQuality;
+        float quality;
+        bool windDisabled;
+    };
+    const Case cases[] = {{true, true, 1.0f, false}, {true, true, 0.0f, true}, {true, false, 0.0f, true},
+                          {false, false, 0.0f, true}};
+    SpeedTreeWindAsset& asset = WindAsset();
+    DirectionalZone();
+    const int k = Record(&asset);
+    for (const Case& c : cases)
+    {
+        Orvane::Material* material = c.material ? WindMaterial(c.hasQuality, c.quality) : nullptr;
+        MeshRenderer& source = Source(material);
+        source.SetShadowCastingMode(kShadowCastingOff);
+        source.SetReceiveShadows(false);
+        Matrix4x4f at;
+        at.SetTranslate(Vector3f(125, 0, 125));
+        LODTreeInstanceRenderer lod(*renderer, 0, source, at, k);
+        EXPECT_EQ(lod.IsWindDisabled(), c.windDisabled) << c.quality;
+        EXPECT_EQ(lod.GetMesh(), static_cast<Mesh*>(source.GetSharedMesh()));
+        EXPECT_EQ(lod.GetMaterialCount(), c.material ? 1 : 0);
+        EXPECT_EQ(lod.GetShadowCastingMode(), kShadowCastingOff);
+        EXPECT_FALSE(lod.GetReceiveShadows());
+        EXPECT_EQ(lod.GetLightProbeUsage(), source.GetLightProbeUsage());
+        EXPECT_FALSE(lod.AllowsBatching());
+        lod.UpdateWind();
+        EXPECT_EQ(lod.GetCustomProperties() != nullptr, !c.windDisabled) << c.quality;
+        // Decided at creation: the material's later change does not count.
+        if (material != nullptr && c.hasQuality)
+        {
+            material->SetFloat(Prismel::FastPropertyName("_WindQuality"), c.windDisabled ? 1.0f : 0.0f);
+            lod.UpdateWind();
+            EXPECT_EQ(lod.GetCustomProperties() != nullptr, !c.windDisabled) << c.quality;
+        }
+    }
+}
+
+TEST_F(TreeInstanceRendererTest, ATreesRenderersShareOneWindTickAFrame)
+{
+    SpeedTreeWindAsset& asset = WindAsset();
+    DirectionalZone();
+    const int k = Record(&asset);
+    const int still = Record(nullptr);
+    Matrix4x4f at;
+    at.SetTranslate(Vector3f(125, 0, 125));
+    MeshRenderer& source = Source(WindMaterial(true));
+    LODTreeInstanceRenderer a(*renderer, 0, source, at, k);
+    LODTreeInstanceRenderer b(*renderer, 0, source, at, k);
+    LODTreeInstanceRenderer calm(*renderer, 0, source, at, still);
+    BillboardTreeInstanceRenderer board(*renderer, 0, k, false);
+    board.Initialize(at, AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), PPtr<Orvane::Material>(WindMaterial(true)), 0,
+                     kShadowCastingOn, true);
+
+    for (uint64_t frame = 1; frame <= 2; ++frame)
+    {
+        a.UpdateWind();
+        b.UpdateWind();
+        board.UpdateWind();
+        calm.UpdateWind();
+        EXPECT_EQ(renderer->GetWindTickCount(), frame);
+        const TreeRenderer::LODTreeInstanceData& record = renderer->GetLODTreeInstances()[size_t(k)];
+        ASSERT_NE(a.GetCustomProperties(), nullptr);
+        EXPECT_EQ(a.GetCustomProperties(), record.meshWindProperties);
+        EXPECT_EQ(b.GetCustomProperties(), record.meshWindProperties);
+        EXPECT_GT(record.meshWindProperties->GetPropertyCount(), 0);
+        EXPECT_EQ(board.GetCustomProperties(), record.billboardWindProperties);
+        EXPECT_TRUE(a.IsWindActive());
+        EXPECT_EQ(board.GetWindTime(), record.windTimes.m_Times[0]);
+        // A record without a wind asset hands out nothing.
+        EXPECT_EQ(calm.GetCustomProperties(), nullptr);
+        EXPECT_FALSE(calm.IsWindActive());
+        // The next frame's culling starts the trees afresh.
+        dynamic_array<SceneNode> nodes(kMemTempAlloc);
+        dynamic_array<AABB> boxes(kMemTempAlloc);
+        renderer->CollectTreeRenderers(nodes, boxes);
+        EXPECT_EQ(renderer->GetLODTreeInstances()[size_t(k)].flags, 0);
+    }
+    a.SetCustomProperties(nullptr);
+    b.SetCustomProperties(nullptr);
+    board.SetCustomProperties(nullptr);
+    renderer->ClearRenderers();
+    EXPECT_TRUE(renderer->GetLODTreeInstances().empty());
+}
+
+TEST_F(TreeInstanceRendererTest, ABillboardRendererRereadsItsMaterialAndDrawsSinglyOrBatched)
+{
+    TreeInstance& tree = data->GetTreeDatabase().GetInstances()[0];
+    tree.widthScale = 2.0f;
+    tree.heightScale = 3.0f;
+    tree.rotation = 0.5f;
+    data->GetTreeDatabase().GetPrototypes()[0]->scale = Vector3f(1.5f, 2.0f, 1.0f);
+    SpeedTreeWindAsset& asset = WindAsset();
+    DirectionalZone();
+    const int k = Record(&asset);
+    Orvane::Material* material = WindMaterial(true);
+    BillboardAsset& billboard = Billboard();
+    Matrix4x4f at[2];
+    at[0].SetTranslate(Vector3f(125, 0, 125));
+    at[1].SetTranslate(Vector3f(375, 0, 125));
+    BillboardTreeInstanceRenderer first(*renderer, 0, k, true);
+    BillboardTreeInstanceRenderer second(*renderer, 0, k, false);
+    EXPECT_EQ(first.GetLightProbeUsage(), 1);
+    EXPECT_EQ(second.GetLightProbeUsage(), 0);
+    EXPECT_FLOAT_EQ(first.GetWidth(), 3.0f);
+    EXPECT_FLOAT_EQ(first.GetHeight(), 6.0f);
+    EXPECT_FLOAT_EQ(first.GetRotation(), 0.5f);
+    BillboardTreeInstanceRenderer* boards[] = {&first, &second};
+    for (int i = 0; i < 2; ++i)
+    {
+        boards[i]->Initialize(at[i], AABB(Vector3f(0, 3, 0), Vector3f(1, 3, 1)), PPtr<Orvane::Material>(material), 0,
+                              kShadowCastingOn, true);
+        boards[i]->SetBillboardAsset(&billboard);
+        EXPECT_TRUE(boards[i]->AllowsBatching());
+    }
+
+    first.UpdateWind();
+    EXPECT_FALSE(first.IsWindDisabled());
+    EXPECT_NE(first.GetCustomProperties(), nullptr);
+    // Read again every frame: a quality of 0 turns the wind off on the next one.
+    material->SetFloat(Prismel::FastPropertyName("_WindQuality"), 0.0f);
+    first.UpdateWind();
+    EXPECT_TRUE(first.IsWindDisabled());
+    EXPECT_EQ(first.GetCustomProperties(), nullptr);
+
+    BatchInstanceData instances[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        instances[i].matrix = at[i];
+        instances[i].renderer = boards[i];
+    }
+    RenderMultipleMeshData batch;
+    batch.instances = instances;
+    batch.instanceCount = 2;
+    struct Case
+    {
+        bool batched;
+        size_t draws;
+        uint32_t verticesPerDraw;
+    };
+    for (const Case& c : {Case{true, 1, 8}, Case{false, 2, 4}})
+    {
+        m_Device.ClearDraws();
+        batch.dynamicBatchingAllowed = c.batched;
+        first.RenderMultiple(batch, channels);
+        ASSERT_EQ(m_Device.Draws().size(), c.draws) << c.batched;
+        for (const RecordedDraw& draw : m_Device.Draws())
+            EXPECT_EQ(draw.range.vertexCount, c.verticesPerDraw) << c.batched;
+    }
+    // Without its asset the renderer draws nothing.
+    m_Device.ClearDraws();
+    first.SetBillboardAsset(nullptr);
+    first.Render(0, channels);
+    EXPECT_TRUE(m_Device.Draws().empty());
+}
+
+// ---- LOD-group trees' scene renderers ----
+
+class LODTreeSceneTest : public TreeInstanceRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeInstanceRendererTest::SetUp();
+        InitializeLODGroupManager();
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        TreeInstanceRendererTest::TearDown();
+        CleanupLODGroupManager();
+    }
+    MeshRenderer& Level(SpeedTreeWindAsset* wind)
+    {
+        MeshRenderer& source = Source(WindMaterial(true), true);
+        source.GetGameObject().QueryComponent<Tree>()->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(wind));
+        return source;
+    }
+    // Prototype 0 turned into an LOD-group tree: level 0 draws b (a tree without wind) then a
+    // (with the wind given), level 1 a, level 2 the billboard (with the asset given, or none).
+    void MakeLODPrototype(SpeedTreeWindAsset* wind, BillboardAsset* billboardAsset)
+    {
+        a = &Level(wind);
+        b = &Level(nullptr);
+        Orvane::GameObject& card = CreateGameObject("card", "Transform", "BillboardRenderer", nullptr);
+        card.QueryComponent<BillboardRenderer>()->SetBillboard(PPtr<BillboardAsset>(billboardAsset));
+        Orvane::GameObject& root = CreateGameObject("lod tree", "Transform", "LODGroup", nullptr);
+        group = root.QueryComponent<LODGroup>();
+        std::vector<LODGroup::LOD> levels(3);
+        levels[0].screenRelativeHeight = 0.5f;
+        levels[0].renderers = {LODGroup::LODRenderer{PPtr<Renderer>(b)}, LODGroup::LODRenderer{PPtr<Renderer>(a)}};
+        levels[1].screenRelativeHeight = 0.2f;
+        levels[1].renderers = {LODGroup::LODRenderer{PPtr<Renderer>(a)}};
+        levels[2].screenRelativeHeight = 0.05f;
+        levels[2].renderers = {LODGroup::LODRenderer{card.QueryComponent<BillboardRenderer>()}};
+        group->SetLODArray(levels);
+        TreeDatabase::Prototype& p = *data->GetTreeDatabase().GetPrototypes()[0];
+        p.kind = TreeDatabase::Prototype::kLODGroupTree;
+        p.lodGroup = group;
+        p.billboardRenderer = card.QueryComponent<BillboardRenderer>();
+        renderer->ClearRenderers();
+        renderer->PopulateRenderers();
+    }
+    size_t TreeCount() const { return data->GetTreeDatabase().GetInstances().size(); }
+
+    MeshRenderer* a = nullptr;
+    MeshRenderer* b = nullptr;
+    LODGroup* group = nullptr;
+};
+
+TEST_F(LODTreeSceneTest, EveryLODTreeGetsItsLevelsRenderersAndABillboardSharingOneWindRecord)
+{
+    SpeedTreeWindAsset& wind = WindAsset();
+    DirectionalZone();
+    BillboardAsset& card = Billboard();
+    card.SetMaterial(PPtr<Orvane::Material>(WindMaterial(true)));
+    MakeLODPrototype(&wind, &card);
+    const size_t trees = TreeCount();
+    ASSERT_GT(trees, 5u);
+
+    // One entry per distinct mesh renderer, a in two levels with both bits. Level 0's first tree
+    // has no wind, which ends only that level's search: level 1's names it.
+    const TreeRenderer::PrototypeInfo& info = renderer->GetPrototypeInfos()[0];
+    ASSERT_EQ(info.renderers.size(), 2u);
+    EXPECT_EQ(info.renderers[0].rendererID, b->GetInstanceID());
+    EXPECT_EQ(info.renderers[0].lodMask, 1u);
+    EXPECT_EQ(info.renderers[1].rendererID, a->GetInstanceID());
+    EXPECT_EQ(info.renderers[1].lodMask, 3u);
+    EXPECT_EQ(info.windAsset, &wind);
+    EXPECT_EQ(info.billboardAsset, &card);
+
+    ASSERT_EQ(renderer->GetLODSceneNodes().size(), trees * 3);
+    ASSERT_EQ(renderer->GetLODTreeInstances().size(), trees);
+    ASSERT_NE(renderer->GetTreeLODGroupManager(), nullptr);
+    EXPECT_EQ(renderer->GetTreeLODGroupManager()->GetEntryCount(), trees + 1);
+    const dynamic_array<TreeInstance>& instances = data->GetTreeDatabase().GetInstances();
+    for (size_t i = 0; i < trees; ++i)
+    {
+        const int n = renderer->GetInstanceSceneNodeIndex()[i];
+        ASSERT_EQ(n, int(i * 3));
+        const SceneNode* nodes = &renderer->GetLODSceneNodes()[size_t(n)];
+        EXPECT_EQ(nodes[0].lodMask, 1u);
+        EXPECT_EQ(nodes[1].lodMask, 3u);
+        EXPECT_EQ(nodes[2].lodMask, 4u);
+        for (int r = 0; r < 3; ++r)
+        {
+            EXPECT_EQ(nodes[r].lodGroupIndex, i + 1);
+            EXPECT_EQ(int(nodes[r].lodGroupManagerIndex), renderer->GetTreeLODGroupManager()->GetManagerIndex());
+            EXPECT_EQ(static_cast<TreeIntermediateRenderer*>(nodes[r].renderer)->GetTreeIndex(), int(i));
+        }
+        auto& board = static_cast<BillboardTreeInstanceRenderer&>(*nodes[2].renderer);
+        EXPECT_EQ(board.GetBillboardAsset(), &card);
+        EXPECT_EQ(board.GetLODInstanceIndex(), int(i));
+        // The mesh renderers stand at the tree.
+        const AABB& box = renderer->GetLODBounds()[size_t(n)];
+        EXPECT_NEAR(box.GetCenter().x, instances[i].position.x * 1000.0f, 1.01f);
+        EXPECT_NEAR(box.GetCenter().z, instances[i].position.z * 1000.0f, 1.01f);
+        const TreeRenderer::LODTreeInstanceData& record = renderer->GetLODTreeInstances()[i];
+        EXPECT_GT(record.meshWindProperties->GetPropertyCount(), 0);
+        EXPECT_GT(record.billboardWindProperties->GetPropertyCount(), 0);
+    }
+
+    // Every node visible, some twice: one tick per tree, each renderer with its tree's sheet.
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    renderer->CollectTreeRenderers(nodes, boxes);
+    ASSERT_EQ(nodes.size(), trees * 3);
+    std::vector<int> visible;
+    for (size_t v = 0; v < nodes.size(); ++v)
+        visible.push_back(int(v));
+    visible.push_back(0);
+    visible.push_back(int(nodes.size()) + 7); // outside the list: ignored
+    std::vector<uint8_t> processed(nodes.size(), 0);
+    const uint64_t before = renderer->GetWindTickCount();
+    TreeRenderer::WillRenderTrees(visible.data(), int(visible.size()), nodes.data(), nodes.size(), processed.data());
+    EXPECT_EQ(renderer->GetWindTickCount() - before, trees);
+    for (size_t i = 0; i < trees; ++i)
+    {
+        const TreeRenderer::LODTreeInstanceData& record = renderer->GetLODTreeInstances()[i];
+        EXPECT_EQ(nodes[i * 3].renderer->GetCustomProperties(), record.meshWindProperties);
+        EXPECT_EQ(nodes[i * 3 + 1].renderer->GetCustomProperties(), record.meshWindProperties);
+        EXPECT_EQ(nodes[i * 3 + 2].renderer->GetCustomProperties(), record.billboardWindProperties);
+    }
+
+    // A tree scaled to nothing hides all three; a stale index does nothing.
+    data->GetTreeDatabase().GetInstances()[1].heightScale = 0.0f;
+    renderer->TreeUpdated(1);
+    renderer->TreeUpdated(int(trees) + 3);
+    for (size_t r = 0; r < 3; ++r)
+    {
+        EXPECT_TRUE(renderer->GetLODSceneNodes()[3 + r].disable) << r;
+        EXPECT_FALSE(renderer->GetLODSceneNodes()[r].disable) << r;
+    }
+    // Probes (10, 5): the first five trees take their own, the rest blend.
+    renderer->UpdateProbeIndex(10, 5);
+    for (size_t i = 0; i < trees; ++i)
+    {
+        const BaseRenderer& lod = *renderer->GetLODSceneNodes()[i * 3].renderer;
+        if (lod.GetLightProbeUsage() == 0)
+            continue;
+        EXPECT_EQ(lod.GetLightProbeIndex(), i < 5 ? int(10 + i) : -1) << i;
+        EXPECT_EQ(lod.GetLightProbeUsage(), i < 5 ? 2 : 1) << i;
+    }
+    renderer->ClearRenderers();
+    EXPECT_TRUE(renderer->GetLODSceneNodes().empty());
+    EXPECT_TRUE(renderer->GetLODTreeInstances().empty());
+    EXPECT_EQ(renderer->GetTreeLODGroupManager()->GetEntryCount(), 1u);
+}
+
+TEST_F(LODTreeSceneTest, WithoutAWindAssetOrABillboardAssetTheTreeHasNeither)
+{
+    MakeLODPrototype(nullptr, nullptr);
+    const size_t trees = TreeCount();
+    EXPECT_TRUE(renderer->GetLODTreeInstances().empty());
+    ASSERT_EQ(renderer->GetLODSceneNodes().size(), trees * 2);
+    for (const SceneNode& node : renderer->GetLODSceneNodes())
+    {
+        auto& lod = static_cast<LODTreeInstanceRenderer&>(*node.renderer);
+        ASSERT_EQ(lod.GetTreeType(), TreeIntermediateRenderer::kLOD);
+        EXPECT_EQ(lod.GetLODInstanceIndex(), -1);
+        lod.UpdateWind();
+        EXPECT_EQ(lod.GetCustomProperties(), nullptr);
+    }
 }
 } // namespace
 } // namespace TreeRendererFrameTests
