@@ -73,6 +73,7 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -268,6 +269,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSource::Register();
     OrvaneEngine::AudioListener::Register();
+    OrvaneEngine::Physics::Register();
     OrvaneEngine::WheelColliderRef::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();

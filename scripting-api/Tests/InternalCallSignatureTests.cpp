@@ -16,6 +16,7 @@
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OnDemandResources.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
@@ -895,6 +896,17 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Time::set_fixedDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_maximumDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_timeScale", &IsInternalCallBoundAs<void(float)>},
+    // The 3D world's settings and rays, the rigid body and the collider base.
+    {"OrvaneEngine.Physics::INTERNAL_get_gravity", &IsInternalCallBoundAs<void(Vector3&)>},
+    {"OrvaneEngine.Physics::INTERNAL_set_gravity", &IsInternalCallBoundAs<void(const Vector3&)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_Internal_RaycastTest",
+     &IsInternalCallBoundAs<bool(const Vector3&, const Vector3&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_Internal_Raycast",
+     &IsInternalCallBoundAs<bool(const Vector3&, const Vector3&, OrvaneEngine::RaycastHit&, float, int, int)>},
+    {"OrvaneEngine.Rigidbody::INTERNAL_get_velocity", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
+    {"OrvaneEngine.Rigidbody::INTERNAL_set_velocity", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
+    {"OrvaneEngine.Rigidbody::INTERNAL_CALL_AddForce", &IsInternalCallBoundAs<void(Handle, const Vector3&, int)>},
+    {"OrvaneEngine.Collider::get_attachedRigidbody", &IsInternalCallBoundAs<MonoObject*(Handle)>},
     // The wheel collider: floats by their accessors, vectors and structs into a local.
     {"OrvaneEngine.WheelCollider::INTERNAL_get_center", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
     {"OrvaneEngine.WheelCollider::INTERNAL_set_center", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
