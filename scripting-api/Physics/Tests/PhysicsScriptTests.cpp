@@ -242,3 +242,66 @@ TEST_F(RayTest, TheRaycastSeamAnswersThroughTheFaceNamingTheBodysObject)
     EXPECT_FALSE(OrvaneEngine::GetPhysicsQueries().Raycast(OrvaneEngine::Ray(origin, Vector3()), one, 100.0f, -1));
 }
 } // namespace PhysicsScriptTests
+
+namespace PhysicsScriptTests
+{
+TEST_F(PhysicsFaceTest, BodyPropertiesRoundTripAndTheUnbackedOnesReadZero)
+{
+    const RigidbodyRef body = RigidbodyRef::From(&AddBody("Body", Vector3f(0, 0, 0), 2.0f));
+    body.set_mass(3.0f);
+    body.set_drag(0.5f);
+    body.set_angularDrag(0.25f);
+    body.set_useGravity(false);
+    body.set_constraints(4);
+    body.set_position(Vector3(1, 2, 3));
+    body.set_angularVelocity(Vector3(0, 1, 0));
+    EXPECT_EQ(body.get_mass(), 3.0f);
+    EXPECT_EQ(body.get_drag(), 0.5f);
+    EXPECT_EQ(body.get_angularDrag(), 0.25f);
+    EXPECT_FALSE(body.get_useGravity());
+    EXPECT_EQ(body.get_constraints(), 4);
+    EXPECT_EQ(body.get_position().y, 2.0f);
+    EXPECT_EQ(body.get_angularVelocity().y, 1.0f);
+    body.set_sleepVelocity(3.0f);
+    body.set_useConeFriction(true);
+    EXPECT_EQ(body.get_sleepVelocity(), 0.0f);
+    EXPECT_FALSE(body.get_useConeFriction());
+    body.SetMaxAngularVelocity(12.0f);
+    EXPECT_EQ(body.get_maxAngularVelocity(), 12.0f);
+}
+
+TEST_F(PhysicsFaceTest, TheExplosionDefaultsAreNoLiftAndAForce)
+{
+    Physics::set_gravity(Vector3(0, 0, 0));
+    const RigidbodyRef shortForm = RigidbodyRef::From(&AddBody("A", Vector3f(0, 0, 2)));
+    const RigidbodyRef fullForm = RigidbodyRef::From(&AddBody("B", Vector3f(10, 0, 2)));
+    shortForm.AddExplosionForce(100.0f, Vector3(0, 0, 0), 5.0f);
+    fullForm.AddExplosionForce(100.0f, Vector3(10, 0, 0), 5.0f, 0.0f, ForceMode::Force);
+    Step(1);
+    EXPECT_GT(shortForm.get_velocity().z, 0.0f) << "pushed away from the centre";
+    EXPECT_EQ(shortForm.get_velocity().z, fullForm.get_velocity().z);
+    EXPECT_EQ(shortForm.get_velocity().y, 0.0f) << "no upwards modifier";
+}
+
+TEST_F(PhysicsFaceTest, SweepsTestTheDirectionBeforeTheBodyAndFindWhatIsAhead)
+{
+    AddBox("Wall", Vector3f(0, 0, 5));
+    AddBox("Far", Vector3f(0, 0, 10));
+    Rigidbody& native = AddBody("Body", Vector3f(0, 0, 0));
+    native.SetUseGravity(false);
+    const RigidbodyRef body = RigidbodyRef::From(&native);
+    OrvaneEngine::RaycastHit hit;
+    ASSERT_TRUE(body.SweepTest(Vector3(0, 0, 2), hit));
+    EXPECT_EQ(NameOf(hit), "Wall");
+    EXPECT_NEAR(hit.get_distance(), 4.0f, 1e-3f);
+    EXPECT_EQ(body.SweepTestAll(Vector3(0, 0, 1)).size(), 2u) << "unlimited by default";
+    EXPECT_EQ(body.SweepTestAll(Vector3(0, 0, 1), 6.0f).size(), 1u);
+    DestroyObjectHighLevel(&native);
+    hit.m_Collider = OrvaneEngine::ColliderRef();
+    EXPECT_FALSE(body.SweepTest(Vector3(0, 0, 0), hit)) << "a zero direction on a destroyed body does not raise";
+    EXPECT_TRUE(body.SweepTestAll(Vector3(0, 0, 0)).empty());
+    EXPECT_FALSE(static_cast<bool>(hit.get_collider()));
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { (void)body.SweepTest(Vector3(0, 0, 1), hit); }),
+              "NullReferenceException: ");
+}
+} // namespace PhysicsScriptTests
