@@ -303,3 +303,46 @@ TEST_F(QueryFaceTest, RaycastAllFindsWhatABruteForceIntersectionOfEveryColliderF
     }
 }
 } // namespace PhysicsQueryScriptTests
+
+namespace PhysicsQueryScriptTests
+{
+TEST_F(QueryFaceTest, ShapesReadAndWriteTheirSizesAndABoxsExtentsAreHalfItsSize)
+{
+    const OrvaneEngine::BoxColliderRef box(ColliderRef::From(&AddBox("Box", Vector3f(0, 0, 0))).GetWrapper());
+    box.set_extents(Vector3(1, 2, 3));
+    EXPECT_EQ(box.get_size(), Vector3(2, 4, 6));
+    EXPECT_EQ(box.get_extents(), Vector3(1, 2, 3));
+    box.set_center(Vector3(0, 1, 0));
+    EXPECT_EQ(box.get_center().y, 1.0f);
+    EXPECT_NEAR(box.get_bounds().get_extents().z, 3.0f, 1e-4f);
+    EXPECT_NEAR(box.ClosestPointOnBounds(Vector3(0, 0, 10)).z, 3.0f, 1e-4f);
+    box.set_isTrigger(true);
+    EXPECT_TRUE(box.get_isTrigger());
+    box.set_contactOffset(0.02f);
+    EXPECT_EQ(box.get_contactOffset(), 0.02f);
+
+    const OrvaneEngine::SphereColliderRef sphere(
+        ColliderRef::From(&AddSphere("Sphere", Vector3f(5, 0, 0), 0.5f)).GetWrapper());
+    sphere.set_radius(2.0f);
+    EXPECT_EQ(sphere.get_radius(), 2.0f);
+    sphere.set_enabled(false);
+    EXPECT_FALSE(sphere.get_enabled());
+}
+
+TEST_F(QueryFaceTest, AColliderRaycastTestsThatColliderAloneAndNamesIt)
+{
+    AddBox("Front", Vector3f(0, 0, 3));
+    BoxCollider& native = AddBox("Back", Vector3f(0, 0, 6));
+    const ColliderRef back = ColliderRef::From(&native);
+    RaycastHit hit;
+    ASSERT_TRUE(back.Raycast(OrvaneEngine::Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)), hit, 100.0f));
+    EXPECT_EQ(hit.get_collider(), back) << "the front box is not asked";
+    EXPECT_NEAR(hit.get_distance(), 5.5f, 1e-4f);
+    EXPECT_FALSE(back.Raycast(OrvaneEngine::Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)), hit, 2.0f));
+    EXPECT_FALSE(static_cast<bool>(hit.get_collider()));
+    DestroyObjectHighLevel(&native);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [&] { (void)back.Raycast(OrvaneEngine::Ray(Vector3(), Vector3(0, 0, 1)), hit, 1.0f); }),
+              "NullReferenceException: ");
+}
+} // namespace PhysicsQueryScriptTests
