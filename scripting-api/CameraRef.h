@@ -11,6 +11,7 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Ray.h"
 #include "scripting-api/Rect.h"
 #include "scripting-api/RenderBuffer.h"
@@ -62,13 +63,6 @@ enum class CameraEvent : int
     AfterReflections,
 };
 
-// Whether a pick sees trigger colliders: 0 follows the physics settings.
-enum class QueryTriggerInteraction : int
-{
-    UseGlobal = 0,
-    Ignore = 1,
-    Collide = 2,
-};
 
 class CameraRef : public ComponentRef
 {

@@ -2,9 +2,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
-#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "scripting-api/Physics/Physics.h"
+#include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 
 namespace OrvaneEngine
@@ -14,51 +15,37 @@ namespace
 PhysicsQueries* s_Installed = nullptr;
 }
 
-// The 3D calls reach the physics module through its raycast interface, when it is there.
+// The 3D calls go through the script face, so the raycasters see what scripts see.
 namespace
 {
-::Ray PhysicsRayToEngine(const Ray& ray)
+PhysicsQueryHit3D QueryHitOf(const RaycastHit& hit)
 {
-    const Vector3& o = ray.get_origin();
-    const Vector3& d = ray.get_direction();
-    return ::Ray(Vector3f(o.x, o.y, o.z), Vector3f(d.x, d.y, d.z));
-}
-
-RaycastHit PhysicsHitToScript(IRaycast& raycast, const ::RaycastHit& hit)
-{
-    RaycastHit out;
-    out.point = Vector3(hit.point.x, hit.point.y, hit.point.z);
-    out.normal = Vector3(hit.normal.x, hit.normal.y, hit.normal.z);
-    out.distance = hit.distance;
-    if (Orvane::GameObject* go = raycast.GetGameObjectForRaycastHit(hit))
-        out.collider = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(go)));
+    PhysicsQueryHit3D out;
+    out.point = hit.get_point();
+    out.normal = hit.get_normal();
+    out.distance = hit.get_distance();
+    if (const RigidbodyRef body = hit.get_rigidbody())
+        out.collider = body.get_gameObject();
+    else if (hit.get_collider())
+        out.collider = hit.get_collider().get_gameObject();
     return out;
 }
 } // namespace
 
-void PhysicsQueries::RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits)
+void PhysicsQueries::RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<PhysicsQueryHit3D>& hits)
 {
     hits.clear();
-    IRaycast* raycast = GetRaycastInterface();
-    if (raycast == nullptr || ray.get_direction().get_magnitude() <= 1e-5f)
-        return;
-    dynamic_array<::RaycastHit> found;
-    raycast->RaycastAll(PhysicsRayToEngine(ray), maxDistance, static_cast<uint32_t>(layerMask), 0, found);
-    hits.reserve(found.size());
-    for (const ::RaycastHit& hit : found)
-        hits.push_back(PhysicsHitToScript(*raycast, hit));
+    for (const RaycastHit& hit : Physics::RaycastAll(ray, maxDistance, layerMask))
+        hits.push_back(QueryHitOf(hit));
 }
 
-bool PhysicsQueries::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask)
+bool PhysicsQueries::Raycast(const Ray& ray, PhysicsQueryHit3D& hit, float maxDistance, int layerMask)
 {
-    hit = RaycastHit();
-    IRaycast* raycast = GetRaycastInterface();
-    if (raycast == nullptr || ray.get_direction().get_magnitude() <= 1e-5f)
+    hit = PhysicsQueryHit3D();
+    RaycastHit found;
+    if (!Physics::Raycast(ray, found, maxDistance, layerMask))
         return false;
-    ::RaycastHit found;
-    if (!raycast->Raycast(PhysicsRayToEngine(ray), maxDistance, static_cast<uint32_t>(layerMask), 0, found))
-        return false;
-    hit = PhysicsHitToScript(*raycast, found);
+    hit = QueryHitOf(found);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// PhysicsQueries: the ray casts scripts make into the 3D and 2D physics scenes. The 3D calls
-// go to the 3D physics module's raycaster (IRaycast) when the module is there; the 2D calls
+// PhysicsQueries: the ray casts the UI's raycasters make into the 3D and 2D physics scenes. The
+// 3D calls answer through the script face of the 3D world (Physics); the 2D calls
 // answer through the script face of the 2D world (Physics2D), with no hits while there is no
 // 2D world. Hits name the collider's game object; a 2D hit also carries the sorting of the
 // sprite renderer on that object, when it has one, which is what the UI's raycasters order by.
@@ -13,7 +13,9 @@
 
 namespace OrvaneEngine
 {
-struct RaycastHit
+// A 3D hit as the raycasters order it: the game object is the collider's body's, else the
+// collider's.
+struct PhysicsQueryHit3D
 {
     Vector3 point;
     Vector3 normal;
@@ -39,9 +41,9 @@ class PhysicsQueries
 public:
     virtual ~PhysicsQueries() = default;
     // Physics.RaycastAll: every 3D hit along the ray, in the physics scene's order.
-    virtual void RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits);
+    virtual void RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<PhysicsQueryHit3D>& hits);
     // Physics.Raycast: the nearest 3D hit; false when none.
-    virtual bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+    virtual bool Raycast(const Ray& ray, PhysicsQueryHit3D& hit, float maxDistance, int layerMask);
     // Physics2D.GetRayIntersectionAll: every 2D collider the 3D ray meets.
     virtual void GetRayIntersectionAll(const Ray& ray, float maxDistance, int layerMask,
                                        std::vector<PhysicsQueryHit2D>& hits);

@@ -75,6 +75,7 @@
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Particles/ParticleSystem.h"
+#include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -273,6 +274,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioListener::Register();
     OrvaneEngine::ParticleSystem::Register();
     OrvaneEngine::ParticleSystemRenderer::Register();
+    OrvaneEngine::Physics::Register();
     OrvaneEngine::WheelColliderRef::Register();
     OrvaneEngine::Physics2D::Register();
     OrvaneEngine::TerrainData::Register();

@@ -274,10 +274,7 @@ void WheelColliderRef::ConfigureVehicleSubsteps(float speedThreshold, int stepsB
 
 void WheelColliderRef::Register()
 {
-    // The collider base has no members of its own here yet; the wheel and the other colliders'
-    // objects are wrappers of it.
-    ManagedClassBuilder collider = EngineClassBuilder("OrvaneEngine", "Collider").Parent(EngineClass("Component"));
-    RegisterRendererFaceClass(collider);
+    // After the collider base (registered with the physics face).
     ManagedClassBuilder wheel = EngineClassBuilder("OrvaneEngine", "WheelCollider").Parent(EngineClass("Collider"));
     wheel.Sealed();
     RegisterRendererFaceClass(wheel);

@@ -132,7 +132,7 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
         PhysicsQueries& physics = GetPhysicsQueries();
         if (m_BlockingObjects == ThreeD || m_BlockingObjects == All)
         {
-            RaycastHit hit;
+            PhysicsQueryHit3D hit;
             if (physics.Raycast(ray, hit, dist, m_BlockingMask))
                 hitDistance = hit.distance;
         }

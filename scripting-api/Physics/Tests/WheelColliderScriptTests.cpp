@@ -15,6 +15,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Physics/Tests/PhysicsScriptFixture.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -34,30 +35,9 @@ using OrvaneEngine::WheelColliderRef;
 using OrvaneEngine::WheelFrictionCurve;
 using OrvaneEngine::WheelHit;
 
-void RegisterWheelTestClasses()
-{
-    RegisterDynamicsClasses();
-}
-
-class WheelColliderScriptTest : public ScriptingApiTesting::ScriptingApiTest
+class WheelColliderScriptTest : public PhysicsScriptTesting::PhysicsScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterWheelTestClasses);
-        ScriptingApiTest::SetUp();
-        physics =
-            static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
-        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    void TearDown() override
-    {
-        ScriptingApiTest::TearDown();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-    }
-
     // A static box collider whose top is at y = 0.
     Orvane::GameObject& AddGround()
     {
@@ -99,7 +79,6 @@ protected:
             physics->FixedUpdate();
     }
 
-    PhysicsManager* physics = nullptr;
     std::vector<::WheelCollider*> natives;
     std::vector<WheelColliderRef> wheels;
 };

@@ -67,13 +67,13 @@ void PhysicsRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
     float distance = 0.0f;
     if (!ComputeRay(eventData, camera, ray, distance))
         return;
-    std::vector<RaycastHit>& hits = m_Hits;
+    std::vector<PhysicsQueryHit3D>& hits = m_Hits;
     hits.clear();
     GetPhysicsQueries().RaycastAll(ray, distance, get_finalEventMask(), hits);
     if (hits.size() > 1)
         std::stable_sort(hits.begin(), hits.end(),
-                         [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    for (const RaycastHit& hit : hits)
+                         [](const PhysicsQueryHit3D& a, const PhysicsQueryHit3D& b) { return a.distance < b.distance; });
+    for (const PhysicsQueryHit3D& hit : hits)
     {
         RaycastResult result;
         result.gameObject = hit.collider;

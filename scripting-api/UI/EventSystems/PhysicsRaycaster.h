@@ -32,7 +32,7 @@ private:
     int m_EventMask = kNoEventMaskSet;
 
 protected:
-    std::vector<RaycastHit> m_Hits;
+    std::vector<PhysicsQueryHit3D> m_Hits;
     std::vector<PhysicsQueryHit2D> m_Hits2D;
 };
 

@@ -39,7 +39,7 @@ float ScriptedInput::GetAxisRaw(const std::string& name)
 }
 
 void ScriptedPhysics::RaycastAll(const OrvaneEngine::Ray&, float maxDistance, int layerMask,
-                                 std::vector<OrvaneEngine::RaycastHit>& hits)
+                                 std::vector<OrvaneEngine::PhysicsQueryHit3D>& hits)
 {
     masksAsked.push_back(layerMask);
     distancesAsked.push_back(maxDistance);
@@ -52,7 +52,7 @@ void ScriptedPhysics::RaycastAll(const OrvaneEngine::Ray&, float maxDistance, in
     }
 }
 
-bool ScriptedPhysics::Raycast(const OrvaneEngine::Ray&, OrvaneEngine::RaycastHit& hit, float, int layerMask)
+bool ScriptedPhysics::Raycast(const OrvaneEngine::Ray&, OrvaneEngine::PhysicsQueryHit3D& hit, float, int layerMask)
 {
     masksAsked.push_back(layerMask);
     hit = blockingHit;

@@ -55,18 +55,18 @@ public:
 class ScriptedPhysics : public OrvaneEngine::PhysicsQueries
 {
 public:
-    std::vector<OrvaneEngine::RaycastHit> hits3D;
+    std::vector<OrvaneEngine::PhysicsQueryHit3D> hits3D;
     std::vector<OrvaneEngine::PhysicsQueryHit2D> hits2D;
     // What Raycast and Raycast2D answer: the nearest 3D hit and the first 2D hit.
     bool blocking3D = false;
-    OrvaneEngine::RaycastHit blockingHit;
+    OrvaneEngine::PhysicsQueryHit3D blockingHit;
     OrvaneEngine::PhysicsQueryHit2D blockingHit2D;
     std::vector<int> masksAsked;
     std::vector<float> distancesAsked;
 
     void RaycastAll(const OrvaneEngine::Ray& ray, float maxDistance, int layerMask,
-                    std::vector<OrvaneEngine::RaycastHit>& hits) override;
-    bool Raycast(const OrvaneEngine::Ray& ray, OrvaneEngine::RaycastHit& hit, float maxDistance,
+                    std::vector<OrvaneEngine::PhysicsQueryHit3D>& hits) override;
+    bool Raycast(const OrvaneEngine::Ray& ray, OrvaneEngine::PhysicsQueryHit3D& hit, float maxDistance,
                  int layerMask) override;
     void GetRayIntersectionAll(const OrvaneEngine::Ray& ray, float maxDistance, int layerMask,
                                std::vector<OrvaneEngine::PhysicsQueryHit2D>& hits) override;
