@@ -191,6 +191,11 @@ protected:
                                  .Parent(monoBehaviour)
                                  .CppType<InstantiateProbe>();
         add(m_InstantiateProbe, "OnNetworkInstantiate", {core.networkMessageInfo}, false);
+        // As a loaded scene does: the scripts' remote-call names are known before any manager
+        // starts, so every manager a test makes registers them, whichever tests ran before.
+        Orvane::GameObject& declared = ObjectModelTesting::MakeGameObject("declared", nullptr);
+        Attach(declared, m_Probe);
+        Attach(declared, m_ProbeB);
     }
 
     void TearDown() override
