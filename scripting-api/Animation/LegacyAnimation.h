@@ -10,10 +10,6 @@
 
 class Animation;
 class AnimationState;
-namespace Orvane
-{
-class Transform;
-}
 
 namespace OrvaneEngine
 {
