@@ -118,11 +118,21 @@ struct AnimatorBindings
             std::copy(v.begin(), v.end(), values[frame]->m_FloatValues.Get());
         }
     }
+    // The blocks hold offsets, not pointers, so the leak checker sees nothing of them: freed at
+    // exit, in the reverse order of their making.
+    ~AnimatorBindings()
+    {
+        for (torvik::ValueArray* frameValues : values)
+            torvik::DestroyValueArray(frameValues, allocator);
+        OrvaneEngine::Animation::DestroyAnimatorGenericBindings(constant, allocator);
+        torvik::animation::DestroyAnimationSet(set.animationSet, allocator);
+    }
 };
 
 void BM_SetGenericFloatPropertyValues(benchmark::State& state)
 {
-    static AnimatorBindings* bindings = new AnimatorBindings();
+    static AnimatorBindings made;
+    AnimatorBindings* bindings = &made;
     int frame = 0;
     for (auto _ : state)
     {

@@ -47,6 +47,9 @@ struct Server
         NetworkServer::SetConfigurationForTests(2, 1400);
         migration = static_cast<NetworkMigrationManager*>(world.MakeWithScript(
             "Migration", mono_orvane_class_for_cpp_type(typeid(NetworkMigrationManager))));
+        // Started now, while no network manager exists: a migration manager that started later
+        // would join whichever manager a later row makes, and send the peer list on its every add.
+        world.Frame();
         for (int id = 0; id < kConnections; ++id)
         {
             connections.push_back(std::make_shared<CountingConnection>());
@@ -122,6 +125,7 @@ struct Client
     {
         migration = static_cast<NetworkMigrationManager*>(world.MakeWithScript(
             "ClientMigration", mono_orvane_class_for_cpp_type(typeid(NetworkMigrationManager))));
+        world.Frame();
         uint32_t netId = 1000;
         for (int p = 0; p < kPeers; ++p)
         {
