@@ -334,6 +334,59 @@ void CopyTypeTreeNode(TypeTree& tree, const TypeTreeIterator& parent, const Type
         CopyTypeTreeNode(tree, copy, child);
 }
 
+// The tree of a field as far as the source gives it: a structure named with an object keeps only
+// the members the object names, so the engine's by-name reader leaves the others at the class's
+// defaults instead of reading zeros for them. Lists, references, text and plain values are stored
+// whole. Returns the copied node, or a null iterator with the reason in error.
+TypeTreeIterator CopyGivenTypeTreeNode(TypeTree& tree, const TypeTreeIterator& parent, const TypeTreeIterator& source,
+                                       const rapidjson::Value& value, int depth, const std::string& fileName,
+                                       std::string& error)
+{
+    const TypeTreeIterator first = source.Children();
+    const bool structure = !first.IsNull() && !source.GetNode().m_IsArray &&
+                           std::strncmp(source.Type(), "PPtr<", 5) != 0 &&
+                           !(first.GetNode().m_IsArray && first.Next().IsNull());
+    if (!structure || !value.IsObject() || depth > kMaxContentDepth)
+    {
+        // The encoder reports the depth and shape faults with their field names.
+        CopyTypeTreeNode(tree, parent, source);
+        TypeTreeIterator last = parent.Children();
+        while (!last.Next().IsNull())
+            last = last.Next();
+        return last;
+    }
+    TypeTreeIterator copy = tree.AddChild(parent);
+    {
+        TypeTreeNode& record = tree.GetNode(copy.GetIndex());
+        const TypeTreeNode& from = source.GetNode();
+        record.m_Version = from.m_Version;
+        record.m_IsArray = false;
+        // Fewer members than the class has: the reader must not skip it by the class's size.
+        record.m_ByteSize = -1;
+        record.m_MetaFlag = from.m_MetaFlag;
+    }
+    tree.AssignTypeString(copy, source.Type());
+    tree.AssignNameString(copy, source.Name());
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+    {
+        TypeTreeIterator member;
+        for (TypeTreeIterator child = first; !child.IsNull(); child = child.Next())
+            if (std::strcmp(child.Name(), it->name.GetString()) == 0)
+                member = child;
+        if (member.IsNull())
+        {
+            error = fileName + ": no field " + it->name.GetString() + " in " + source.Name();
+            return TypeTreeIterator();
+        }
+    }
+    // The class's member order, which the reader expects.
+    for (TypeTreeIterator child = first; !child.IsNull(); child = child.Next())
+        if (value.HasMember(child.Name()) &&
+            CopyGivenTypeTreeNode(tree, copy, child, value[child.Name()], depth + 1, fileName, error).IsNull())
+            return TypeTreeIterator();
+    return copy;
+}
+
 void AppendToList(rapidjson::Value& fields, const char* name, rapidjson::Value item,
                   rapidjson::Document::AllocatorType& allocator)
 {
@@ -379,8 +432,9 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
                     it->name.GetString();
             return false;
         }
-        CopyTypeTreeNode(partial, partial.Root(), field);
-        if (!encoder.Encode(field, &it->value, 0))
+        const TypeTreeIterator given =
+            CopyGivenTypeTreeNode(partial, partial.Root(), field, it->value, 0, fileName, error);
+        if (given.IsNull() || !encoder.Encode(given, &it->value, 0))
             return false;
     }
 

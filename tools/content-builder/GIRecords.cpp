@@ -311,9 +311,6 @@ bool ApplyGIMappingToDocument(rapidjson::Document& level, const rapidjson::Value
         objects.PushBack(object, allocator);
         settings = &objects[objects.Size() - 1];
     }
-    // Fields a source leaves out are stored as zeros, not as the class's defaults: the settings'
-    // defaults are written where the level gives none (an albedo boost of 0 would darken every
-    // bounce, a bounce scale of 0 remove it).
     rapidjson::Value& settingsFields = Fields(*settings, allocator);
     Set(settingsFields, "m_EnlightenSceneMapping", std::move(mapped), allocator);
     if (probesID != 0)
@@ -322,28 +319,11 @@ bool ApplyGIMappingToDocument(rapidjson::Document& level, const rapidjson::Value
         reference.AddMember("id", probesID, allocator);
         Set(settingsFields, "m_LightProbes", std::move(reference), allocator);
     }
-    if (!settingsFields.HasMember("m_LightmapsMode"))
-        Set(settingsFields, "m_LightmapsMode", rapidjson::Value(static_cast<int>(kCombinedDirectionalLightmapsMode)),
-            allocator);
-    if (!settingsFields.HasMember("m_RuntimeCPUUsage"))
-        Set(settingsFields, "m_RuntimeCPUUsage", rapidjson::Value(LightmapSettings::kDefaultRuntimeCPUUsage),
-            allocator);
+    // The settings the level leaves out keep the class's defaults; a level lit this way turns
+    // its realtime lightmaps on.
     if (!settingsFields.HasMember("m_GISettings") || !settingsFields["m_GISettings"].IsObject())
         Set(settingsFields, "m_GISettings", rapidjson::Value(rapidjson::kObjectType), allocator);
     rapidjson::Value& gi = settingsFields["m_GISettings"];
-    const GISettings defaults;
-    const std::pair<const char*, float> scales[] = {
-        {"m_BounceScale", defaults.m_BounceScale},
-        {"m_IndirectOutputScale", defaults.m_IndirectOutputScale},
-        {"m_AlbedoBoost", defaults.m_AlbedoBoost},
-        {"m_TemporalCoherenceThreshold", defaults.m_TemporalCoherenceThreshold}};
-    for (const auto& [name, value] : scales)
-        if (!gi.HasMember(name))
-            Set(gi, name, rapidjson::Value(value), allocator);
-    if (!gi.HasMember("m_EnvironmentLightingMode"))
-        Set(gi, "m_EnvironmentLightingMode", rapidjson::Value(defaults.m_EnvironmentLightingMode), allocator);
-    if (!gi.HasMember("m_EnableBakedLightmaps"))
-        Set(gi, "m_EnableBakedLightmaps", rapidjson::Value(defaults.m_EnableBakedLightmaps), allocator);
     Set(gi, "m_EnableRealtimeLightmaps", rapidjson::Value(true), allocator);
 
     // ---- Lights that name no mode light the realtime GI ----

@@ -277,6 +277,8 @@ TEST_F(SceneLoadTest, TheContentBuilderRefusesMalformedSourcesWithTheReason)
         {R"({"file": "x", "objects": [{"id": 1, "class": "GameObject", "fields": {"m_Nope": 1}}]})", "has no field"},
         {R"({"file": "x", "objects": [{"id": 1, "class": "GameObject", "fields": {"m_Layer": "four"}}]})",
          "a number is expected"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "Transform", "fields": {"m_LocalPosition": {"w": 1}}}]})",
+         "no field w in m_LocalPosition"},
         {R"({"file": "x", "objects": [{"id": 1, "class": "Transform", "gameObject": 5}]})", "names no object"},
         {R"({"file": "x", "objects": [{"id": 1, "class": "Transform", "fields": {"m_Father": {"file": 3}}}]})",
          "a reference is"},

@@ -55,7 +55,8 @@ const char* const kLevel = R"({"file": "level0", "objects": [
     {"id": 4, "class": "MeshRenderer", "gameObject": 1, "fields": {"m_Enabled": true}},
     {"id": 10, "class": "GameObject", "name": "Sun", "fields": {"m_IsActive": true}},
     {"id": 11, "class": "Transform", "gameObject": 10},
-    {"id": 12, "class": "Light", "gameObject": 10, "fields": {"m_Enabled": true, "m_Type": 1}},
+    {"id": 12, "class": "Light", "gameObject": 10,
+     "fields": {"m_Enabled": true, "m_Type": 1, "m_Shadows": {"m_Type": 2, "m_Bias": 0.25}}},
     {"id": 13, "class": "GameObject", "name": "Baked", "fields": {"m_IsActive": true}},
     {"id": 14, "class": "Transform", "gameObject": 13},
     {"id": 15, "class": "Light", "gameObject": 13, "fields": {"m_Enabled": true, "m_Type": 2, "m_Lightmapping": 2}}]})";
@@ -219,6 +220,15 @@ TEST_F(GISceneContentTest, ABuiltLevelOpensWithItsRenderersMappedToTheirSystemsA
     ASSERT_NE(LightNamed("Baked"), nullptr);
     EXPECT_EQ(LightNamed("Sun")->GetLightData().m_Lightmapping, kLightmappingRealtimeOnly);
     EXPECT_EQ(LightNamed("Baked")->GetLightData().m_Lightmapping, kLightmappingBakedOnly);
+    // A structure given in part keeps the class's defaults for the members left out.
+    const ShadowSettings shadowDefaults;
+    const ShadowSettings& shadows = LightNamed("Sun")->GetLightData().m_Shadows;
+    EXPECT_EQ(shadows.m_Type, 2);
+    EXPECT_EQ(shadows.m_Bias, 0.25f);
+    EXPECT_EQ(shadows.m_Strength, shadowDefaults.m_Strength);
+    EXPECT_EQ(shadows.m_NormalBias, shadowDefaults.m_NormalBias);
+    EXPECT_EQ(shadows.m_NearPlane, shadowDefaults.m_NearPlane);
+    EXPECT_EQ(shadows.m_Resolution, shadowDefaults.m_Resolution);
 
     // Opening the level loaded both systems and the probe set from Data/GI/level0.
     ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
