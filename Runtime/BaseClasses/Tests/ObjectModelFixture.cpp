@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Misc/Cursor.h"
 
+#include <vector>
+
 namespace ObjectModelTesting
 {
 ORVANE_IMPLEMENT_OBJECT(RecordingComponent, false)
@@ -111,8 +113,15 @@ void StopObjectModel()
         if (auto* transform = dynamic_object_cast<Transform>(object))
             transform->GetSceneRootNode().RemoveFromList();
     }
+    // By identity: an object that owns another (a terrain its proxy mesh) deletes it with itself,
+    // and that one must not be deleted again from this list.
+    std::vector<int> identities;
+    identities.reserve(objects.size());
     for (Object* object : objects)
-        delete_object_internal(object);
+        identities.push_back(object->GetInstanceID());
+    for (int identity : identities)
+        if (Object* object = Object::IDToPointer(identity))
+            delete_object_internal(object);
     Object::CleanupAllClasses();
     MessageIdentifier::StaticDestroy();
     BaseObjectManager::StaticDestroy();

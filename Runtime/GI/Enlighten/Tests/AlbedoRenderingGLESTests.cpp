@@ -290,8 +290,6 @@ TEST_F(TerrainMetaTest, AChunkSystemDrawsItsChunkOfTheTerrainThroughTheTerrainMa
     SetITerrainManager(nullptr);
     ASSERT_TRUE(RenderObjects(kAlbedoRenderTexture, 8, 8, {object}, kGIRenderAlbedo, image));
     EXPECT_EQ(Texel(4, 4)[3], 0);
-    // Through the destruction protocol: the terrain deletes its proxy mesh.
-    DestroyObjectHighLevel(&go);
 }
 
 // The terrain a chunk system draws: a table of 2 x 1 chunks in systems 1 and 2 (system 0 is some
