@@ -53,6 +53,11 @@ void AnimationPlayable::ClearBindings()
     ForEachInput([](AnimationPlayable& node, int) { node.ClearBindings(); });
 }
 
+void AnimationPlayable::CollectAnimatorControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list)
+{
+    ForEachInput([&](AnimationPlayable& node, int) { node.CollectAnimatorControllerPlayables(list); });
+}
+
 bool AnimationPlayable::ComputeNeedsBindingRebuilded()
 {
     bool changed = m_TopologyChanged;

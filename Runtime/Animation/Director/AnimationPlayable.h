@@ -12,6 +12,7 @@
 
 class AnimationClip;
 class AnimationClipPlayable;
+class AnimatorControllerPlayable;
 class Object;
 
 class AnimationPlayable : public Playable
@@ -33,6 +34,8 @@ public:
     // Each input hears weight times its port weight.
     virtual void PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events);
     virtual void ClearBindings();
+    // Every controller playable of this subtree, this node first.
+    virtual void CollectAnimatorControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list);
     // This node's or any input's topology changed since the animator last bound it.
     virtual bool ComputeNeedsBindingRebuilded();
     virtual Object* GetAsset() const { return nullptr; }
@@ -76,6 +79,8 @@ protected:
         kClip,
     };
     explicit AnimationPlayable(Kind kind) : m_Kind(kind) {}
+    // A node a script object owns (the script made it through its own constructor).
+    explicit AnimationPlayable(ScriptingObjectPtr instance) : Playable(instance, MethodLookup::kAtFirstCallback) {}
 
     // Per-node memory (clip memory, node states) comes from here, in the animation label.
     torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};
