@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the animation assets share: the table that turns the runtime's name hashes back into
 // text ("m_TOS"), and the read of a relocatable blob root into an asset's own chained allocator.
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ using TOSVector = std::map<uint32_t, std::string>;
 // The CRC-32 of the text; (hash, text) is added when the hash is new, so the first text seen
 // for a hash is kept.
 uint32_t ProccessString(TOSVector& tos, const std::string& text);
+
+// The script's StringToHash: the CRC-32 of the string's UTF-8 bytes (zlib's crc32, the name
+// hashes of the runtime); a null string hashes to 0.
+uint32_t ScriptingStringToCRC32(ScriptingStringPtr text);
 
 // A stored blob size only hints at the room to reserve: the first block is at most the stored
 // size and at most four times the bytes the stream has left (records with 64-bit offsets are

@@ -35,4 +35,6 @@ enum : TransferMetaFlags
     kAnyChildUsesAlignBytesFlag = 1u << 15,
     // Added by the two- and three-component vectors to their own node.
     kTransferAsVectorMask = 1u << 21,
+    // Animation curves may not bind the field.
+    kDontAnimateMask = 1u << 23,
 };

@@ -1,0 +1,244 @@
+// The Animator component: its stored form and the old physics flag, the director stages of
+// each update mode, the statistics text, the name hash and the asset-change messages.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/Animation/TorvikUtility.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/animation/curvedata.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace AnimatorComponentTests
+{
+class AnimatorComponentTest : public DirectorTesting::DirectorTest
+{
+protected:
+    Animator& MakeAnimator(const char* name = "walker")
+    {
+        Orvane::GameObject& go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", "Animator", nullptr);
+        return *go.QueryComponent<Animator>();
+    }
+    // Which stages of the director list a job of this player.
+    std::vector<DirectorStage> StagesOf(const DirectorPlayer& player)
+    {
+        std::vector<DirectorStage> found;
+        for (int s = 0; s < kDirectorStageCount; ++s)
+            for (const ProcessFrameJobGroup& group : GetDirectorManager().GetProcessGroups(DirectorStage(s)))
+                for (const DirectorJob& job : group.m_Jobs)
+                    if (job.m_Player == &player)
+                        found.push_back(DirectorStage(s));
+        return found;
+    }
+    // A controller of four clips, one of which has a runtime asset of `curves` float curves.
+    AnimatorController& MakeController(uint32_t curves)
+    {
+        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
+        controller.SetName("locomotion");
+        controller.SetController(torvik_testing::SampleController(controller.GetAllocator()), 6000);
+        for (const char* name : {"idle", "walk", "run", "jump"})
+        {
+            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
+            clip.SetName(name);
+            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
+        }
+        AnimationClip& walk = *controller.EditAnimationClips()[1];
+        for (uint32_t i = 0; i < curves; ++i)
+        {
+            GenericBinding binding;
+            binding.path = 0x51u;
+            binding.attribute = 100 + i;
+            binding.classID = 23;
+            walk.GetBindingConstant().genericBindings.push_back(binding);
+        }
+        torvik::animation::ClipMuscleConstant* constant =
+            torvik::animation::CreateDefaultClipMuscleConstant(walk.GetClipAllocator());
+        auto* clip =
+            new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
+                torvik::animation::Clip();
+        clip->m_DenseClip.m_CurveCount = curves;
+        constant->m_Clip.Set(clip);
+        walk.SetMuscleClip(constant, 100);
+        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }
+};
+
+TEST_F(AnimatorComponentTest, TheStoredFieldsReadBackEveryWay)
+{
+    Animator& source = MakeAnimator();
+    source.SetCullingMode(Animator::kCullingModeCullCompletely);
+    source.SetUpdateMode(Animator::kUpdateModeUnscaledTime);
+    source.SetApplyRootMotion(true);
+    source.SetLinearVelocityBlending(true);
+    source.SetHasTransformHierarchy(false);
+    source.SetAllowConstantClipSamplingOptimization(false);
+    ObjectTransferTesting::ExpectRoundTripsAllWays<Animator>(
+        source, [&] { return &MakeAnimator("copy"); },
+        [](Animator& read)
+        {
+            EXPECT_EQ(read.GetCullingMode(), Animator::kCullingModeCullCompletely);
+            EXPECT_EQ(read.GetUpdateMode(), Animator::kUpdateModeUnscaledTime);
+            EXPECT_TRUE(read.GetApplyRootMotion());
+            EXPECT_TRUE(read.GetLinearVelocityBlending());
+            EXPECT_FALSE(read.GetHasTransformHierarchy());
+            EXPECT_FALSE(read.GetAllowConstantClipSamplingOptimization());
+        });
+}
+
+TEST_F(AnimatorComponentTest, VersionTwoDataTurnsItsPhysicsFlagIntoTheUpdateMode)
+{
+    const struct
+    {
+        const char* name; // of the old flag's node
+        bool stored;
+        Animator::UpdateMode read;
+    } cases[] = {
+        {"m_AnimatePhysics", true, Animator::kUpdateModeAnimatePhysics},
+        {"m_AnimatePhysics", false, Animator::kUpdateModeNormal},
+        {"m_SomethingElse", true, Animator::kUpdateModeNormal}, // the flag is missing
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.stored ? " true" : " false"));
+        Animator& source = MakeAnimator();
+        // The old flag's byte stands where the hierarchy flag is now; its update mode field is
+        // what the conversion overwrites.
+        source.SetHasTransformHierarchy(c.stored);
+        source.SetUpdateMode(Animator::kUpdateModeUnscaledTime);
+        TypeTree old;
+        ObjectTransferTesting::GenerateObjectTree(source, old);
+        old.GetNode(0).m_Version = 2;
+        TypeTreeIterator flag = ObjectTransferTesting::FindNode(old.Root(), "m_HasTransformHierarchy");
+        ASSERT_FALSE(flag.IsNull());
+        old.AssignNameString(flag, c.name);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+
+        Animator& read = MakeAnimator("old");
+        ObjectTransferTesting::SafeReadObject(read, old, bytes);
+        EXPECT_EQ(read.GetUpdateMode(), c.read);
+    }
+}
+
+TEST_F(AnimatorComponentTest, ChangingTheUpdateModeWhilePlayingMovesTheStagesAndThePrepareStage)
+{
+    Animator& animator = MakeAnimator();
+    AnimationPlayable root;
+    animator.SetPlayable(&root);
+    animator.Play(&root, nullptr);
+    WarmUp();
+    EXPECT_EQ(StagesOf(animator),
+              (std::vector<DirectorStage>{DirectorStage::UpdateAnimationBegin, DirectorStage::UpdateAnimationEnd}));
+    EXPECT_EQ(animator.GetController()->GetPrepareStage(), DirectorStage::UpdateAnimationBegin);
+    EXPECT_EQ(animator.GetController()->GetTimeUpdateMode(), DirectorUpdateMode::DeltaTime);
+
+    animator.SetUpdateMode(Animator::kUpdateModeAnimatePhysics);
+    Frame(0.02);
+    EXPECT_EQ(StagesOf(animator),
+              (std::vector<DirectorStage>{DirectorStage::FixedUpdate, DirectorStage::FixedUpdatePostPhysics}));
+    EXPECT_EQ(animator.GetController()->GetPrepareStage(), DirectorStage::FixedUpdate);
+
+    animator.SetUpdateMode(Animator::kUpdateModeUnscaledTime);
+    Frame(0.02);
+    EXPECT_EQ(StagesOf(animator),
+              (std::vector<DirectorStage>{DirectorStage::UpdateAnimationBegin, DirectorStage::UpdateAnimationEnd}));
+    EXPECT_EQ(animator.GetController()->GetTimeUpdateMode(), DirectorUpdateMode::UnscaledDeltaTime);
+    animator.Stop();
+}
+
+TEST_F(AnimatorComponentTest, StatsSayNotInitializedWithoutDataAndSumTheClipsOfAController)
+{
+    Animator& animator = MakeAnimator();
+    EXPECT_EQ(animator.GetStats(), "Not initialized");
+
+    animator.SetRuntimeAnimatorController(&MakeController(3));
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(animator.GetStats(), "Clip Count: 4\n"
+                                   "Curves Pos: 0 Quat: 0 Euler: 0 Scale: 0 Muscles: 0 Generic: 3 PPtr: 0\n"
+                                   "Curves Count: 3 Constant: 0 (0.0%) Dense: 3 (100.0%) Stream: 0 (0.0%)\n");
+}
+
+TEST_F(AnimatorComponentTest, AssetChangeMessagesDropTheDataAndTheNextPrepareRebuildsIt)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& controller = MakeController(2);
+    animator.SetRuntimeAnimatorController(&controller);
+    ASSERT_TRUE(animator.IsInitialized());
+    for (const MessageIdentifier* message : {&kDidModifyAnimatorController, &kDidModifyMotion, &kDidModifyAvatar})
+    {
+        SCOPED_TRACE(message->messageName);
+        MessageData none;
+        animator.GetGameObject().SendMessageAny(*message, none);
+        EXPECT_FALSE(animator.IsInitialized());
+        EXPECT_TRUE(animator.Prepare());
+    }
+    // The controller's own change reaches the animator through its user list.
+    controller.NotifyObjectUsers(kDidModifyAnimatorController);
+    EXPECT_FALSE(animator.IsInitialized());
+}
+
+TEST_F(AnimatorComponentTest, AnInactiveAnimatorHasNoDataUntilActivated)
+{
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("off", false, 0, "Transform", "Animator", nullptr);
+    Animator& animator = *go.QueryComponent<Animator>();
+    animator.SetRuntimeAnimatorController(&MakeController(1));
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_FALSE(animator.Prepare());
+    go.Activate();
+    EXPECT_TRUE(animator.Prepare());
+    go.Deactivate(Orvane::kNormalDeactivate);
+    EXPECT_FALSE(animator.IsInitialized());
+}
+
+TEST_F(AnimatorComponentTest, AnOverrideWithoutBaseIsRefusedAndThePreviousControllerStays)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& controller = MakeController(1);
+    animator.SetRuntimeAnimatorController(&controller);
+    auto& orphan = *ObjectTransferTesting::Produce<AnimatorOverrideController>();
+    orphan.SetName("orphan");
+    AnimationLogRecorder log;
+    animator.SetRuntimeAnimatorController(&orphan);
+    ASSERT_EQ(AnimationLogRecorder::Entries().size(), 1u);
+    EXPECT_EQ(AnimationLogRecorder::Entries()[0].message,
+              "Could not set Runtime Animator Controller. The controller orphan is an AnimatorOverrideController "
+              "with no AnimatorController to override.");
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), &controller);
+    EXPECT_TRUE(animator.IsInitialized());
+}
+
+TEST_F(AnimatorComponentTest, StringToHashIsTheCrcOfTheUtf8BytesAndNullIsZero)
+{
+    EXPECT_EQ(ScriptingStringToCRC32(nullptr), 0u);
+    for (const char* text : {"", "Walk", "Base Layer.Run",
+                             "Sprung\xC3\xBC"
+                             "ber",
+                             "\xE8\xB5\xB0\xE8\xB7\xAF", "\xF0\x9F\x8F\x83 run"})
+    {
+        SCOPED_TRACE(text);
+        const std::string bytes(text);
+        const uLong expected =
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+        EXPECT_EQ(ScriptingStringToCRC32(scripting_string_new(bytes)), uint32_t(expected));
+    }
+}
+} // namespace AnimatorComponentTests
