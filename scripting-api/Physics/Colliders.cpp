@@ -4,60 +4,24 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Physics/ColliderBinding.h"
 #include "scripting-api/Physics/RaycastHit.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace
 {
-using OrvaneEngine::ObjectRefBase;
+using ColliderBinding::ColliderOrRaise;
+using ColliderBinding::Shape_Get;
+using ColliderBinding::Shape_GetVector;
+using ColliderBinding::Shape_Set;
+using ColliderBinding::Shape_SetVector;
 using Wrapper = OrvaneEngine::Object;
-
-::Collider& ColliderOrRaise(Wrapper* self)
-{
-    ::Object& native = ObjectRefBase::NativeObjectOrRaise(self);
-    auto* collider = dynamic_cast<::Collider*>(&native);
-    if (collider == nullptr)
-        throw System::InvalidCastException("The component is not a Collider");
-    return *collider;
-}
-
-template<class Native>
-Native& ShapeOrRaise(Wrapper* self)
-{
-    auto* shape = dynamic_cast<Native*>(&ColliderOrRaise(self));
-    if (shape == nullptr)
-        throw System::InvalidCastException("The collider is of another shape");
-    return *shape;
-}
-
-// Scalars by their accessors' names; vectors through INTERNAL_get_/INTERNAL_set_.
-template<class Native, class T, auto Get>
-T Shape_Get(Wrapper* self)
-{
-    return (ShapeOrRaise<Native>(self).*Get)();
-}
-template<class Native, class T, auto Set>
-void Shape_Set(Wrapper* self, T value)
-{
-    (ShapeOrRaise<Native>(self).*Set)(value);
-}
-template<class Native, auto Get>
-void Shape_GetVector(Wrapper* self, OrvaneEngine::Vector3& value)
-{
-    value = OrvaneEngine::ToScript((ShapeOrRaise<Native>(self).*Get)());
-}
-template<class Native, auto Set>
-void Shape_SetVector(Wrapper* self, const OrvaneEngine::Vector3& value)
-{
-    (ShapeOrRaise<Native>(self).*Set)(OrvaneEngine::ToNative(value));
-}
 
 void Collider_INTERNAL_get_bounds(Wrapper* self, OrvaneEngine::Bounds& value)
 {

@@ -7,7 +7,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Physics/CharacterController.h"
 #include "scripting-api/Physics/Colliders.h"
+#include "scripting-api/Physics/ConstantForce.h"
 #include "scripting-api/Physics/Rigidbody.h"
 
 #include <algorithm>
@@ -666,5 +668,7 @@ void Physics::Register()
         .Static<&Physics::GetIgnoreLayerCollision>("GetIgnoreLayerCollision");
     ColliderRef::Register();
     RigidbodyRef::Register();
+    CharacterControllerRef::Register();
+    ConstantForceRef::Register();
 }
 } // namespace OrvaneEngine
