@@ -9,6 +9,7 @@
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/Physics/CharacterController.h"
 #include "scripting-api/Physics/Colliders.h"
+#include "scripting-api/Physics/Collision.h"
 #include "scripting-api/Physics/ConstantForce.h"
 #include "scripting-api/Physics/Rigidbody.h"
 
@@ -670,5 +671,6 @@ void Physics::Register()
     RigidbodyRef::Register();
     CharacterControllerRef::Register();
     ConstantForceRef::Register();
+    CollisionRef::Register();
 }
 } // namespace OrvaneEngine

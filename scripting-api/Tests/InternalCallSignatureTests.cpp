@@ -1058,6 +1058,7 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.CharacterController::INTERNAL_set_center", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
     {"OrvaneEngine.CharacterController::get_detectCollisions", &IsInternalCallBoundAs<bool(Handle)>},
     {"OrvaneEngine.CharacterController::set_detectCollisions", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.ContactPoint::ColliderFromInstanceId", &IsInternalCallBoundAs<MonoObject*(int)>},
     {"OrvaneEngine.ConstantForce::INTERNAL_get_force", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
     {"OrvaneEngine.ConstantForce::INTERNAL_set_force", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
     {"OrvaneEngine.ConstantForce::INTERNAL_get_relativeForce", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
