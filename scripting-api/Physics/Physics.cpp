@@ -11,6 +11,7 @@
 #include "scripting-api/Physics/Colliders.h"
 #include "scripting-api/Physics/Collision.h"
 #include "scripting-api/Physics/ConstantForce.h"
+#include "scripting-api/Physics/PhysicMaterial.h"
 #include "scripting-api/Physics/Rigidbody.h"
 
 #include <algorithm>
@@ -672,5 +673,6 @@ void Physics::Register()
     CharacterControllerRef::Register();
     ConstantForceRef::Register();
     CollisionRef::Register();
+    PhysicMaterial::Register();
 }
 } // namespace OrvaneEngine
