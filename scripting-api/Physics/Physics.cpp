@@ -7,7 +7,11 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Physics/CharacterController.h"
 #include "scripting-api/Physics/Colliders.h"
+#include "scripting-api/Physics/Collision.h"
+#include "scripting-api/Physics/ConstantForce.h"
+#include "scripting-api/Physics/PhysicMaterial.h"
 #include "scripting-api/Physics/Rigidbody.h"
 
 #include <algorithm>
@@ -666,5 +670,9 @@ void Physics::Register()
         .Static<&Physics::GetIgnoreLayerCollision>("GetIgnoreLayerCollision");
     ColliderRef::Register();
     RigidbodyRef::Register();
+    CharacterControllerRef::Register();
+    ConstantForceRef::Register();
+    CollisionRef::Register();
+    PhysicMaterial::Register();
 }
 } // namespace OrvaneEngine
