@@ -9,11 +9,15 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioSource.h"
+#include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Particles/MinMaxValues.h"
+#include "scripting-api/Particles/ParticleModules.h"
 #include "scripting-api/Particles/ParticleSystem.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/UI/ScriptComponents.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Samples
@@ -23,7 +27,10 @@ namespace
 constexpr int kToneFrequency = 44100;
 constexpr int kToneSamples = kToneFrequency / 4;
 constexpr float kToneHz = 660.0f;
-constexpr float kParticleSpeed = 5.0f;
+constexpr float kParticleSpeed = 1.0f;
+constexpr int kConeVolumeShape = 8;
+constexpr float kConeLength = 4.5f;
+constexpr uint32_t kRandomSeed = 3;
 } // namespace
 
 void SampleParticleScript::Start()
@@ -40,32 +47,38 @@ void SampleParticleScript::Start()
     system.Clear();
     system.set_loop(false);
     system.set_startColor(OrvaneEngine::Color(1.0f, 0.55f, 0.1f, 1.0f));
-    system.set_startSize(0.5f);
+    system.set_startSize(0.3f);
     system.set_startLifetime(2.0f);
     system.set_gravityModifier(0.0f);
     system.set_maxParticles(kBurstCount);
 
-    // The burst: every particle from the object's origin, its direction on rings around the
-    // cone's axis (up), the outer ring at the cone's half angle.
-    OrvaneEngine::EmitParams params;
-    params.set_startColor(OrvaneEngine::Color32(255, 140, 26, 255));
-    params.set_startSize(0.5f);
-    params.set_startLifetime(2.0f);
-    params.set_position(OrvaneEngine::Vector3(0, 0, 0));
-    const float halfAngle = kConeHalfAngleDegrees * 0.017453292f;
-    for (int i = 0; i < kBurstCount; ++i)
-    {
-        const float ring = static_cast<float>(i % 5 + 1) / 5.0f;
-        const float around = static_cast<float>(i) * 2.3999632f; // the golden angle spreads them
-        const float tilt = halfAngle * ring;
-        // Speeds from 40 % to all of the fastest fill the cone from its tip up.
-        const float speed = kParticleSpeed * (0.4f + 0.6f * static_cast<float>(i * 7 % 10) / 9.0f);
-        params.set_velocity(OrvaneEngine::Vector3(std::sin(tilt) * std::cos(around) * speed, std::cos(tilt) * speed,
-                                                  std::sin(tilt) * std::sin(around) * speed));
-        params.set_randomSeed(static_cast<uint32_t>(i + 1));
-        system.Emit(params, 1);
-    }
-    system.Simulate(kHeldAtSeconds, true, false);
+    system.set_startSpeed(kParticleSpeed);
+    system.set_randomSeed(kRandomSeed);
+
+    // The cone, its axis the object's up: particles start anywhere inside its first units, so
+    // it is full from near its tip to its rim, and fly on along their own directions.
+    const OrvaneEngine::ParticleSystem::ShapeModule shape = system.get_shape();
+    shape.set_enabled(true);
+    shape.set_shapeType(kConeVolumeShape);
+    shape.set_angle(kConeHalfAngleDegrees);
+    shape.set_radius(0.05f);
+    shape.set_length(kConeLength);
+    shape.set_randomDirection(false);
+
+    // No steady emission: one burst of all the particles at the cycle's start.
+    const OrvaneEngine::ParticleSystem::EmissionModule emission = system.get_emission();
+    emission.set_enabled(true);
+    emission.set_rate(OrvaneEngine::MinMaxCurve(0.0f));
+    const ScriptRef<MonoArray> bursts = OrvaneEngine::Burst::NewArray(1);
+    OrvaneEngine::BurstElements(bursts.Get())[0] = OrvaneEngine::Burst(0.0f, static_cast<int16_t>(kBurstCount));
+    emission.SetBursts(bursts.Get());
+
+    // The particles grow over their lives.
+    const OrvaneEngine::ParticleSystem::SizeOverLifetimeModule size = system.get_sizeOverLifetime();
+    size.set_enabled(true);
+    size.set_size(OrvaneEngine::MinMaxCurve(1.0f, OrvaneEngine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.6f)));
+
+    system.Simulate(kHeldAtSeconds, true, true);
     system.Pause();
 
     // A quarter second of a tone, made here and played once.

@@ -1,9 +1,10 @@
 #pragma once
 // SampleParticleScript: a small game script that drives the script-particles sample's particle
-// system through its script face alone. At its start it sets the main settings (orange, half a
-// unit, two-second lives, no gravity), emits a burst of 50 particles thrown up in a cone, runs
-// the system on to a fixed moment and pauses it, so the picture does not depend on how fast
-// frames come; and it plays a short tone it computes itself through the object's audio source.
+// system through its script face and module structs alone. At its start it sets the main
+// settings (orange, half a unit, two-second lives, no gravity), a cone shape, a burst of 50 at
+// the cycle's start and a size-over-lifetime curve, runs the system from its start to a fixed
+// moment and pauses it, so the picture does not depend on how fast frames come; and it plays a
+// short tone it computes itself through the object's audio source.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 
 namespace Samples

@@ -74,6 +74,7 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Particles/LegacyParticles.h"
 #include "scripting-api/Particles/ParticleSystem.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/WheelCollider.h"
@@ -274,6 +275,9 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioListener::Register();
     OrvaneEngine::ParticleSystem::Register();
     OrvaneEngine::ParticleSystemRenderer::Register();
+    OrvaneEngine::ParticleEmitter::Register();
+    OrvaneEngine::ParticleAnimator::Register();
+    OrvaneEngine::ParticleRenderer::Register();
     OrvaneEngine::Physics::Register();
     OrvaneEngine::WheelColliderRef::Register();
     OrvaneEngine::Physics2D::Register();

@@ -5,11 +5,13 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleBindings.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Particles/ParticleModules.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 #include <algorithm>
@@ -416,6 +418,29 @@ void ParticleSystem::set_startRotation3D(const Vector3& value) const
     PS_INTERNAL_set_startRotation3D(GetWrapper(), value);
 }
 
+#define ORVANE_PS_MODULE(Module, name)                                                                                 \
+    ParticleSystem::Module ParticleSystem::get_##name() const                                                          \
+    {                                                                                                                  \
+        return Module(*this);                                                                                          \
+    }
+ORVANE_PS_MODULE(EmissionModule, emission)
+ORVANE_PS_MODULE(ShapeModule, shape)
+ORVANE_PS_MODULE(VelocityOverLifetimeModule, velocityOverLifetime)
+ORVANE_PS_MODULE(LimitVelocityOverLifetimeModule, limitVelocityOverLifetime)
+ORVANE_PS_MODULE(InheritVelocityModule, inheritVelocity)
+ORVANE_PS_MODULE(ForceOverLifetimeModule, forceOverLifetime)
+ORVANE_PS_MODULE(ColorOverLifetimeModule, colorOverLifetime)
+ORVANE_PS_MODULE(ColorBySpeedModule, colorBySpeed)
+ORVANE_PS_MODULE(SizeOverLifetimeModule, sizeOverLifetime)
+ORVANE_PS_MODULE(SizeBySpeedModule, sizeBySpeed)
+ORVANE_PS_MODULE(RotationOverLifetimeModule, rotationOverLifetime)
+ORVANE_PS_MODULE(RotationBySpeedModule, rotationBySpeed)
+ORVANE_PS_MODULE(ExternalForcesModule, externalForces)
+ORVANE_PS_MODULE(CollisionModule, collision)
+ORVANE_PS_MODULE(SubEmittersModule, subEmitters)
+ORVANE_PS_MODULE(TextureSheetAnimationModule, textureSheetAnimation)
+#undef ORVANE_PS_MODULE
+
 bool ParticleSystem::IterateParticleSystems(bool recurse, const IteratorDelegate& func) const
 {
     // The receiver raises before any child is visited.
@@ -529,6 +554,10 @@ int ParticleSystem::GetCollisionEvents(const GameObjectRef& go, MonoArray* colli
 void ParticleSystem::Register()
 {
     RegisterParticleRecords();
+    RegisterMinMaxValues();
+    // The module structs' calls; the particle manager binds them too, and binding again
+    // replaces the same entries.
+    RegisterParticleSystemModuleBindings();
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "ParticleSystem").Parent(EngineClass("Component"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);

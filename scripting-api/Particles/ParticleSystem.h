@@ -7,6 +7,7 @@
 // negative counts and non-finite values are refused with a log line.
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/Particles/MinMaxValues.h"
 #include "scripting-api/Particles/ParticleRecords.h"
 #include "scripting-api/Vector3.h"
 
@@ -25,6 +26,27 @@ public:
     using ComponentRef::ComponentRef;
     using Particle = OrvaneEngine::Particle;
     using EmitParams = OrvaneEngine::EmitParams;
+    using MinMaxCurve = OrvaneEngine::MinMaxCurve;
+    using MinMaxGradient = OrvaneEngine::MinMaxGradient;
+    using Burst = OrvaneEngine::Burst;
+    // The module structs (scripting-api/Particles/ParticleModules.h).
+    class ModuleFace;
+    class EmissionModule;
+    class ShapeModule;
+    class VelocityOverLifetimeModule;
+    class LimitVelocityOverLifetimeModule;
+    class InheritVelocityModule;
+    class ForceOverLifetimeModule;
+    class ColorOverLifetimeModule;
+    class ColorBySpeedModule;
+    class SizeOverLifetimeModule;
+    class SizeBySpeedModule;
+    class RotationOverLifetimeModule;
+    class RotationBySpeedModule;
+    class ExternalForcesModule;
+    class CollisionModule;
+    class SubEmittersModule;
+    class TextureSheetAnimationModule;
     // Called once per visited system; true ends the walk.
     using IteratorDelegate = std::function<bool(Object*)>;
 
@@ -73,6 +95,24 @@ public:
     void set_scalingMode(int value) const;
     uint32_t get_randomSeed() const;
     void set_randomSeed(uint32_t value) const;
+
+    // Each returns a new struct holding this system.
+    EmissionModule get_emission() const;
+    ShapeModule get_shape() const;
+    VelocityOverLifetimeModule get_velocityOverLifetime() const;
+    LimitVelocityOverLifetimeModule get_limitVelocityOverLifetime() const;
+    InheritVelocityModule get_inheritVelocity() const;
+    ForceOverLifetimeModule get_forceOverLifetime() const;
+    ColorOverLifetimeModule get_colorOverLifetime() const;
+    ColorBySpeedModule get_colorBySpeed() const;
+    SizeOverLifetimeModule get_sizeOverLifetime() const;
+    SizeBySpeedModule get_sizeBySpeed() const;
+    RotationOverLifetimeModule get_rotationOverLifetime() const;
+    RotationBySpeedModule get_rotationBySpeed() const;
+    ExternalForcesModule get_externalForces() const;
+    CollisionModule get_collision() const;
+    SubEmittersModule get_subEmitters() const;
+    TextureSheetAnimationModule get_textureSheetAnimation() const;
 
     void Play(bool withChildren = true) const;
     void Stop(bool withChildren = true) const;

@@ -10,7 +10,20 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Gradient.h"
+#include "scripting-api/Particles/ParticleModules.h"
 #include "scripting-api/Particles/ParticleSystem.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -373,5 +386,251 @@ TEST_F(ParticleSystemScriptTest, TheRendererFaceReadsAndWritesItsSettings)
     EXPECT_EQ(native.GetMaxParticleSize(), 0.25f);
     DestroyObjectHighLevel(&native);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { renderer.get_lengthScale(); }).rfind("NullReferenceException", 0), 0u);
+}
+
+// ---- curve, colour and burst values; the module structs ----
+using OrvaneEngine::Burst;
+using OrvaneEngine::ParticleSystemCurveMode;
+using OrvaneEngine::ParticleSystemGradientMode;
+using ScriptColor = OrvaneEngine::Color;
+using ScriptCurve = OrvaneEngine::MinMaxCurve;
+using ScriptGradient = OrvaneEngine::MinMaxGradient;
+
+bool IsNullReference(const std::string& raised)
+{
+    return raised.rfind("NullReferenceException", 0) == 0;
+}
+
+TEST(ParticleValueTest, ConstructorsSetTheirModeAndFields)
+{
+    const ScriptCurve zero;
+    EXPECT_EQ(zero.get_mode(), ParticleSystemCurveMode::Constant);
+    EXPECT_EQ(zero.get_constantMax(), 0.0f);
+    const ScriptCurve range(-3.0f, -1.0f);
+    EXPECT_EQ(range.get_mode(), ParticleSystemCurveMode::TwoConstants);
+    EXPECT_EQ(range.get_constantMin(), -3.0f);
+    EXPECT_EQ(range.get_constantMax(), -1.0f);
+    const ScriptGradient one(ScriptColor(0.2f, 0.4f, 0.6f, 0.8f));
+    EXPECT_EQ(one.get_mode(), ParticleSystemGradientMode::Color);
+    EXPECT_EQ(one.get_colorMax().g, 0.4f);
+    EXPECT_EQ(one.get_colorMin().a, 1.0f) << "the unused colour is opaque black";
+    EXPECT_EQ(ScriptGradient().get_colorMax().a, 0.0f) << "an all-zero record is colour (0, 0, 0, 0)";
+    const Burst burst(1.5f, 10);
+    EXPECT_EQ(burst.get_minCount(), 10);
+    EXPECT_EQ(burst.get_maxCount(), 10);
+    EXPECT_EQ(Burst(2.0f, 3, 7).get_maxCount(), 7);
+}
+
+TEST_F(ParticleSystemScriptTest, CurvesReadBackAsTheModuleStoresThem)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    const auto size = system.get_sizeOverLifetime();
+    struct Case
+    {
+        ScriptCurve written;
+        ParticleSystemCurveMode mode;
+        float min, max;
+    };
+    const Case cases[] = {
+        {ScriptCurve(2.0f, 5.0f), ParticleSystemCurveMode::TwoConstants, 2.0f, 5.0f},
+        {ScriptCurve(-3.0f, -1.0f), ParticleSystemCurveMode::TwoConstants, -3.0f, -1.0f}, // scalar 0.001
+        {ScriptCurve(4.0f), ParticleSystemCurveMode::Constant, 0.0f, 4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        size.set_size(c.written);
+        const ScriptCurve read = size.get_size();
+        EXPECT_EQ(read.get_mode(), c.mode);
+        EXPECT_NEAR(read.get_constantMin(), c.min, 1e-5f);
+        EXPECT_NEAR(read.get_constantMax(), c.max, 1e-5f);
+    }
+    auto curve = OrvaneEngine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+    size.set_size(ScriptCurve(2.0f, curve));
+    EXPECT_EQ(system.Native().GetSizeModule().GetCurve().GetScalar(), 2.0f);
+    EXPECT_EQ(system.Native().GetSizeModule().GetCurve().GetEditorCurves().max.GetKeyCount(), 2);
+    CapturedLog log;
+    const ScriptCurve read = size.get_size();
+    EXPECT_EQ(read.get_mode(), ParticleSystemCurveMode::Curve);
+    EXPECT_FALSE(read.get_curveMax());
+    EXPECT_EQ(read.get_constantMax(), 0.0f);
+    EXPECT_EQ(read.get_curveScalar(), 0.0f);
+    EXPECT_EQ(log.Count("Reading particle curves from script is unsupported"), 1u);
+}
+
+TEST_F(ParticleSystemScriptTest, AModeWhoseCurveOrGradientIsMissingIsRefusedNamingTheSetting)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    system.get_sizeOverLifetime().set_size(ScriptCurve(3.0f));
+    system.Native().GetState().invalidateProcedural = false;
+    CapturedLog log;
+    ScriptCurve missing(2.0f, ScriptRef<OrvaneEngine::AnimationCurve>());
+    system.get_sizeOverLifetime().set_size(missing);
+    auto curve = OrvaneEngine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+    system.get_limitVelocityOverLifetime().set_limitY(ScriptCurve(1.0f, curve, nullptr));
+    ScriptCurve unknown(1.0f);
+    unknown.set_mode(static_cast<ParticleSystemCurveMode>(7));
+    system.get_rotationOverLifetime().set_z(unknown);
+    system.get_colorOverLifetime().set_color(ScriptGradient(ScriptRef<OrvaneEngine::Gradient>(), nullptr));
+    system.get_colorBySpeed().set_color(ScriptGradient(ScriptColor(NAN, 0, 0, 1)));
+    EXPECT_EQ(log.Count("SizeOverLifetimeModule.size: the mode needs a curve"), 1u);
+    EXPECT_EQ(log.Count("LimitVelocityOverLifetimeModule.limitY: the mode needs a curve"), 1u);
+    EXPECT_EQ(log.Count("RotationOverLifetimeModule.z: curve mode 7 is not a mode"), 1u);
+    EXPECT_EQ(log.Count("ColorOverLifetimeModule.color: the mode needs a gradient"), 1u);
+    EXPECT_EQ(log.Count("not a finite number"), 1u);
+    EXPECT_EQ(system.Native().GetSizeModule().GetCurve().GetMinMaxState(), kCurveStateConstant);
+    EXPECT_EQ(system.Native().GetSizeModule().GetCurve().GetScalar(), 3.0f);
+    EXPECT_EQ(system.Native().GetColorModule().GetGradient().minMaxState, kGradientStateColor);
+    EXPECT_FALSE(system.Native().GetState().invalidateProcedural) << "refused writes change nothing";
+}
+
+TEST_F(ParticleSystemScriptTest, ColoursAreQuantisedAndGradientModesReadBackWithoutGradients)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    const auto color = system.get_colorOverLifetime();
+    color.set_color(ScriptGradient(ScriptColor(0.5f, 0.5f, 0.5f, 1.0f)));
+    const ScriptGradient read = color.get_color();
+    EXPECT_EQ(read.get_mode(), ParticleSystemGradientMode::Color);
+    EXPECT_NEAR(read.get_colorMax().r, 128.0f / 255.0f, 1e-6f);
+    EXPECT_NEAR(read.get_colorMax().b, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(read.get_colorMax().a, 1.0f);
+    auto gradient = Scripting::New<OrvaneEngine::Gradient>();
+    color.set_color(ScriptGradient(gradient));
+    CapturedLog log;
+    const ScriptGradient modal = color.get_color();
+    EXPECT_EQ(modal.get_mode(), ParticleSystemGradientMode::Gradient);
+    EXPECT_FALSE(modal.get_gradientMax());
+    EXPECT_FALSE(modal.get_gradientMin());
+    EXPECT_EQ(log.Count("Reading particle gradients from script is unsupported"), 1u);
+}
+
+TEST_F(ParticleSystemScriptTest, BurstsKeepFourAndCopyBackWhatFits)
+{
+    ScriptSystem system = ScriptSystem::From(&MakeSystem("ps"));
+    const auto emission = system.get_emission();
+    ScriptRef<MonoArray> six = Burst::NewArray(6);
+    Burst* bursts = OrvaneEngine::BurstElements(six.Get());
+    for (int i = 0; i < 6; ++i)
+        bursts[i] = Burst(0.5f * static_cast<float>(i), static_cast<int16_t>(i + 1), static_cast<int16_t>(10 * i + 1));
+    bursts[2].set_minCount(-4);
+    emission.SetBursts(six.Get());
+    EXPECT_EQ(emission.get_burstCount(), 4);
+    ScriptRef<MonoArray> out = Burst::NewArray(3);
+    EXPECT_EQ(emission.GetBursts(out.Get()), 3) << "min(array length, burst count)";
+    const Burst* back = OrvaneEngine::BurstElements(out.Get());
+    EXPECT_EQ(back[1].get_time(), 0.5f);
+    EXPECT_EQ(back[1].get_maxCount(), 11);
+    EXPECT_EQ(back[2].get_minCount(), 0) << "a negative count is stored as none";
+    emission.SetBursts(six.Get(), 2);
+    EXPECT_EQ(emission.get_burstCount(), 2);
+    emission.SetBursts(six.Get(), -1);
+    EXPECT_EQ(emission.get_burstCount(), 4) << "a negative size takes the whole array";
+    emission.SetBursts(six.Get(), 0);
+    EXPECT_EQ(emission.get_burstCount(), 0);
+    EXPECT_EQ(system.Native().GetEmissionModule().GetEmissionData().burstCount, 0);
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { emission.SetBursts(nullptr); })));
+    emission.SetBursts(nullptr, 3);
+    EXPECT_EQ(emission.get_burstCount(), 0) << "a null array with a size is empty";
+}
+
+TEST_F(ParticleSystemScriptTest, ModuleSettingsReachTheNativeModules)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ScriptSystem system = ScriptSystem::From(&native);
+    native.GetState().invalidateProcedural = false;
+    const auto velocity = system.get_velocityOverLifetime();
+    velocity.set_space(1);
+    EXPECT_EQ(velocity.get_space(), 1);
+    EXPECT_TRUE(native.GetState().invalidateProcedural);
+    velocity.set_space(2);
+    EXPECT_EQ(velocity.get_space(), 0) << "any value but 1 is local space";
+
+    const auto shape = system.get_shape();
+    shape.set_shapeType(4);
+    shape.set_angle(20.0f);
+    shape.set_radius(0.25f);
+    shape.set_box(Vector3(1, 2, 3));
+    EXPECT_EQ(native.GetShapeModule().m_Type, 4);
+    EXPECT_EQ(shape.get_angle(), 20.0f);
+    EXPECT_EQ(shape.get_radius(), 0.25f);
+    ExpectVector(shape.get_box(), Vector3(1, 2, 3));
+    shape.set_shapeType(99);
+    shape.set_angle(200.0f);
+    EXPECT_EQ(shape.get_shapeType(), 14) << "the module's own rules hold for script values";
+    EXPECT_EQ(shape.get_angle(), 90.0f);
+
+    const auto sheet = system.get_textureSheetAnimation();
+    sheet.set_numTilesX(4);
+    sheet.set_numTilesY(0);
+    sheet.set_cycleCount(3);
+    EXPECT_EQ(sheet.get_numTilesX(), 4);
+    EXPECT_EQ(sheet.get_numTilesY(), 1) << "a sheet keeps at least one row";
+    EXPECT_EQ(sheet.get_cycleCount(), 3);
+    native.GetUVModule().SetCycles(2.75f);
+    EXPECT_EQ(sheet.get_cycleCount(), 2) << "truncated toward zero";
+
+    const auto collision = system.get_collision();
+    collision.set_collidesWith(0x5);
+    collision.set_sendCollisionMessages(true);
+    collision.set_quality(2);
+    EXPECT_EQ(native.GetCollisionModule().GetCollidesWith(), 0x5u);
+    EXPECT_TRUE(native.GetCollisionModule().GetCollisionMessages());
+    EXPECT_EQ(collision.get_quality(), 2);
+    EXPECT_EQ(collision.get_maxPlaneCount(), 6);
+    system.get_externalForces().set_multiplier(0.5f);
+    EXPECT_EQ(native.GetExternalForcesModule().GetMultiplier(), 0.5f);
+    system.get_sizeBySpeed().set_range(OrvaneEngine::Vector2(2, 8));
+    EXPECT_EQ(system.get_sizeBySpeed().get_range().y, 8.0f);
+    system.get_rotationBySpeed().set_separateAxes(true);
+    EXPECT_TRUE(native.GetRotationBySpeedModule().GetSeparateAxes());
+    system.get_emission().set_enabled(false);
+    EXPECT_FALSE(native.GetEmissionModule().GetEnabled());
+    EXPECT_FALSE(system.get_emission().get_enabled());
+}
+
+TEST_F(ParticleSystemScriptTest, PlanesClampTheirIndexAndSubEmittersFillTheirSlots)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ::ParticleSystem& child = MakeSystem("child");
+    Transform& wall = ObjectModelTesting::MakeTransform("wall", nullptr);
+    ScriptSystem system = ScriptSystem::From(&native);
+    const auto collision = system.get_collision();
+    const OrvaneEngine::TransformRef plane(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&wall)));
+    collision.SetPlane(9, plane);
+    EXPECT_EQ(native.GetCollisionModule().GetPlane(5).GetInstanceID(), wall.GetInstanceID());
+    EXPECT_EQ(collision.GetPlane(5).GetWrapper(), plane.GetWrapper());
+    collision.SetPlane(-3, plane);
+    EXPECT_EQ(collision.GetPlane(-1).GetWrapper(), plane.GetWrapper()) << "-1 reads plane 0";
+
+    native.GetState().invalidateProcedural = false;
+    const auto sub = system.get_subEmitters();
+    sub.set_collision1(ScriptSystem::From(&child));
+    EXPECT_EQ(native.GetSubModule().GetSlot(3).GetInstanceID(), child.GetInstanceID());
+    EXPECT_EQ(sub.get_collision1().GetWrapper(), ScriptSystem::From(&child).GetWrapper());
+    EXPECT_FALSE(sub.get_birth0());
+    EXPECT_FALSE(native.GetState().invalidateProcedural) << "sub-emitter writes keep the procedural path";
+    sub.set_collision1(ScriptSystem());
+    EXPECT_EQ(native.GetSubModule().GetSlot(3).GetInstanceID(), 0);
+}
+
+TEST_F(ParticleSystemScriptTest, ModulesOfADestroyedSystemAnswerDefaultsButPlanesAndSubEmittersRaise)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ScriptSystem system = ScriptSystem::From(&native);
+    native.GetShapeModule().SetEnabled(true);
+    const auto shape = system.get_shape();
+    const auto emission = system.get_emission();
+    const auto collision = system.get_collision();
+    const auto sub = system.get_subEmitters();
+    DestroyObjectHighLevel(&native);
+    EXPECT_FALSE(shape.get_enabled());
+    EXPECT_EQ(shape.get_radius(), 0.0f);
+    emission.set_rate(ScriptCurve(5.0f));
+    EXPECT_EQ(emission.get_rate().get_constantMax(), 0.0f);
+    EXPECT_EQ(collision.get_maxPlaneCount(), 6);
+    EXPECT_FALSE(sub.get_enabled());
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { collision.SetPlane(0, OrvaneEngine::TransformRef()); })));
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { collision.GetPlane(0); })));
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { sub.get_death0(); })));
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { sub.set_birth1(ScriptSystem()); })));
 }
 } // namespace ParticleSystemScriptTests
