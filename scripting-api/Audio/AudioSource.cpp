@@ -1,12 +1,14 @@
 #include "scripting-api/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Audio/AudioAnalysis.h"
 #include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioMixer.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/GameObjectRef.h"
@@ -191,6 +193,18 @@ ORVANE_SOURCE_RETIRED(minVolume)
 ORVANE_SOURCE_RETIRED(maxVolume)
 ORVANE_SOURCE_RETIRED(rolloffFactor)
 #undef ORVANE_SOURCE_RETIRED
+
+Audio::AudioMixerGroup* AudioSource::get_outputAudioMixerGroup() const
+{
+    return Audio::AudioMixerGroup::From(Native().GetOutputAudioMixerGroup());
+}
+
+void AudioSource::set_outputAudioMixerGroup(Audio::AudioMixerGroup* group) const
+{
+    ::AudioSource& source = Native();
+    ::AudioMixerGroup* native = group != nullptr && ObjectRefBase::IsNativeObjectAlive(group) ? &group->Native() : nullptr;
+    source.SetOutputAudioMixerGroup(PPtr<::AudioMixerGroup>(native));
+}
 
 bool AudioSource::get_isPlaying() const
 {
@@ -475,6 +489,8 @@ void AudioSource::Register()
         .Bind<&Self::set_maxVolume>("set_maxVolume")
         .Bind<&Self::get_rolloffFactor>("get_rolloffFactor")
         .Bind<&Self::set_rolloffFactor>("set_rolloffFactor")
+        .Bind<&Self::get_outputAudioMixerGroup>("get_outputAudioMixerGroup")
+        .Bind<&Self::set_outputAudioMixerGroup>("set_outputAudioMixerGroup")
         .Bind<&Self::get_isPlaying>("get_isPlaying")
         .Bind<static_cast<void (Self::*)(uint64_t) const>(&Self::Play)>("Play")
         .Bind<&Self::PlayDelayed>("PlayDelayed")

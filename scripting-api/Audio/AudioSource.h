@@ -14,6 +14,10 @@ namespace OrvaneEngine
 {
 class AnimationCurve;
 class AudioClip;
+namespace Audio
+{
+class AudioMixerGroup;
+}
 
 class AudioSource : public ComponentRef
 {
@@ -83,6 +87,9 @@ public:
     void set_maxVolume(float value) const;
     float get_rolloffFactor() const;
     void set_rolloffFactor(float value) const;
+    // The mixer group the source plays into (null: straight to the listener).
+    Audio::AudioMixerGroup* get_outputAudioMixerGroup() const;
+    void set_outputAudioMixerGroup(Audio::AudioMixerGroup* group) const;
     bool get_isPlaying() const;
     void Play() const { Play(uint64_t{0}); }
     // A delay in samples at 44100 Hz; a non-zero one warns that the form is deprecated.
