@@ -18,9 +18,13 @@
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/Audio/AudioClip.h"
+#include "scripting-api/Audio/AudioFilters.h"
+#include "scripting-api/Audio/AudioMixer.h"
+#include "scripting-api/Audio/AudioReverbZone.h"
 #include "scripting-api/Audio/AudioSettings.h"
 #include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
+#include "scripting-api/Audio/Microphone.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Caching.h"
@@ -273,6 +277,15 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSource::Register();
     OrvaneEngine::AudioListener::Register();
+    OrvaneEngine::AudioLowPassFilter::Register();
+    OrvaneEngine::AudioHighPassFilter::Register();
+    OrvaneEngine::AudioDistortionFilter::Register();
+    OrvaneEngine::AudioEchoFilter::Register();
+    OrvaneEngine::AudioChorusFilter::Register();
+    OrvaneEngine::AudioReverbFilter::Register();
+    OrvaneEngine::AudioReverbZone::Register();
+    OrvaneEngine::Microphone::Register();
+    OrvaneEngine::Audio::AudioMixer::Register();
     OrvaneEngine::ParticleSystem::Register();
     OrvaneEngine::ParticleSystemRenderer::Register();
     OrvaneEngine::ParticleEmitter::Register();

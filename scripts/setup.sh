@@ -29,6 +29,8 @@ packages=(
     # benchmark baselines
     libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev libeigen3-dev
     libharfbuzz-dev libjemalloc-dev libboost-graph-dev libenet-dev libnoise-dev libnanoflann-dev
+    # the reference transform of the audio spectrum tests
+    libfftw3-dev
     # patterns the game matches
     libre2-dev
     # portable vector kernels

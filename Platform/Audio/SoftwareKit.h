@@ -27,6 +27,12 @@ void RunWorkerOnce(FMOD::System* system);
 // interleaved floats.
 using RecordSource = std::function<void(float* out, unsigned int frames, int channels)>;
 void SetRecordSource(FMOD::System* system, RecordSource source);
+// A record source fed from a sound file (any format the kit decodes): each pull hands on the
+// file's next frames, its channels laid onto the recording's (a mono file on every channel),
+// then silence once the file is done. A file that cannot be read or decoded, or one larger than
+// kMaxRecordFileBytes, gives its error and no source.
+inline constexpr size_t kMaxRecordFileBytes = size_t{64} << 20;
+FMOD_RESULT OpenRecordFile(const std::string& path, RecordSource* source);
 // Recording devices standing for the host's: names (duplicates allowed) and format bits. Each
 // records from the record source (silence without one). Empty: the OpenAL capture devices.
 struct RecordDriver

@@ -66,6 +66,8 @@ public:
     bool GetData(float* samples, unsigned int count, unsigned int offset) const;
     int GetCompressionFormat() const { return m_CompressionFormat; }
     bool GetPreloadAudioData() const { return m_PreloadAudioData; }
+    int GetLoadType() const { return m_LoadType; }
+    bool GetLoadInBackground() const { return m_LoadInBackground; }
     bool GetLegacy3D() const { return m_Legacy3D; }
     int GetPlayCount() const;
     void IncrementPlayCount();

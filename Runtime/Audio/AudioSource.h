@@ -82,7 +82,9 @@ public:
     const OrvaneAudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    bool GetIgnoreListenerPause() const { return m_IgnoreListenerPause; }
     void SetIgnoreListenerPause(bool ignore);
+    bool GetIgnoreListenerVolume() const { return m_IgnoreListenerVolume; }
     void SetIgnoreListenerVolume(bool ignore);
     AudioClip* GetAudioClip() const;
     void SetAudioClip(AudioClip* clip);
@@ -153,6 +155,8 @@ public:
     bool HasScheduledStart() const { return m_HasScheduledStart; }
     bool IsUpgradedFromOldVersion() const { return m_UpgradedFromOldVersion; }
     int GetUpdateMode() const { return m_UpdateMode; }
+    // 0 automatic (chosen again at the next update), 1 fixed steps, 2 every frame.
+    void SetUpdateMode(int mode) { m_UpdateMode = mode; }
 
     // The mixer group the source plays into (null: the audio manager's groups).
     PPtr<AudioMixerGroup> GetOutputAudioMixerGroup() const { return m_OutputAudioMixerGroup; }

@@ -1,12 +1,15 @@
 #include "scripting-api/Audio/AudioClip.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Audio/AudioAnalysis.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/ObjectRef.h"
 
 #include <algorithm>
@@ -91,6 +94,64 @@ int AudioClip::get_frequency() const
     return Native().GetFrequency();
 }
 
+bool AudioClip::get_isReadyToPlay() const
+{
+    return Native().ReadyToPlay();
+}
+
+int AudioClip::get_loadType() const
+{
+    return Native().GetLoadType();
+}
+
+bool AudioClip::get_preloadAudioData() const
+{
+    return Native().GetPreloadAudioData();
+}
+
+bool AudioClip::get_loadInBackground() const
+{
+    return Native().GetLoadInBackground();
+}
+
+int AudioClip::get_loadState() const
+{
+    ::AudioClip& clip = Native();
+    const ::AudioClip::LegacyData* legacy = clip.GetLegacyData();
+    if (legacy != nullptr && legacy->m_IsUserSound)
+        return clip.ReadyToPlay() ? 2 : 0;
+    // The sound's none, loading base, loading sub-sound, loaded and failed.
+    static constexpr int kScriptState[] = {0, 1, 1, 2, 3};
+    const int state = clip.GetLoadState();
+    return state >= 0 && state < 5 ? kScriptState[state] : 0;
+}
+
+bool AudioClip::LoadAudioData() const
+{
+    return Native().LoadAudioData();
+}
+
+bool AudioClip::UnloadAudioData() const
+{
+    return Native().UnloadAudioData();
+}
+
+bool AudioClip::GetData(MonoArray* data, int offsetSamples) const
+{
+    ::AudioClip& clip = Native();
+    int count = 0;
+    float* values = AudioAnalysis::FloatElements(data, count);
+    return GetNativeData(clip, values, count, offsetSamples);
+}
+
+bool AudioClip::SetData(MonoArray* data, int offsetSamples) const
+{
+    ::AudioClip& clip = Native();
+    int count = 0;
+    const float* values = AudioAnalysis::FloatElements(data, count);
+    return SetNativeData(clip, values, count, offsetSamples);
+}
+
 bool AudioClip::GetData(float* data, int length, int offsetSamples) const
 {
     return GetNativeData(Native(), data, length, offsetSamples);
@@ -139,22 +200,36 @@ void AudioClip::CheckCreateArguments(bool hasName, int lengthSamples, int channe
         throw System::ArgumentException("Frequency in created clip must be greater than 0");
 }
 
+AudioClip* AudioClip::Construct_Internal()
+{
+    auto* native =
+        static_cast<::AudioClip*>(::Object::Produce(::AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return From(native);
+}
+
+void AudioClip::Init_Internal(MonoString* name, int lengthSamples, int channels, int frequency, bool stream) const
+{
+    // The script side has tested the arguments; a direct call is tested again, as the sound
+    // takes its channel count as a short.
+    CheckCreateArguments(name != nullptr, lengthSamples, channels, frequency);
+    Native().CreateUserSound(name->text.c_str(), static_cast<unsigned int>(lengthSamples),
+                             static_cast<short>(channels), static_cast<unsigned int>(frequency), stream);
+}
+
 ScriptRef<AudioClip> AudioClip::Create(const std::optional<std::string>& name, int lengthSamples, int channels,
                                        int frequency, bool stream, PCMReaderCallback reader,
                                        PCMSetPositionCallback setPosition)
 {
     CheckCreateArguments(name.has_value(), lengthSamples, channels, frequency);
-    auto* native =
-        static_cast<::AudioClip*>(::Object::Produce(::AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
-    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    ScriptRef<AudioClip> clip(From(native));
+    ScriptRef<AudioClip> clip(Construct_Internal());
     if (!clip)
         return clip;
     // Before the sound exists, so its first read already reaches them.
     clip->add_m_PCMReaderCallback(reader);
     clip->add_m_PCMSetPositionCallback(setPosition);
-    native->CreateUserSound(name->c_str(), static_cast<unsigned int>(lengthSamples), static_cast<short>(channels),
-                            static_cast<unsigned int>(frequency), stream);
+    const ScriptRef<MonoString> text(mono_string_new_len(mono_domain_get(), name->data(), name->size()));
+    clip->Init_Internal(text.Get(), lengthSamples, channels, frequency, stream);
     return clip;
 }
 
@@ -207,5 +282,21 @@ void AudioClip::Register()
         .CppType<AudioClip>()
         .Method<&AudioClip::InvokePCMReaderCallback_Internal>("InvokePCMReaderCallback_Internal", kPrivate)
         .Method<&AudioClip::InvokePCMSetPositionCallback_Internal>("InvokePCMSetPositionCallback_Internal", kPrivate);
+    FaceCalls("OrvaneEngine.AudioClip")
+        .Bind<&AudioClip::get_length>("get_length")
+        .Bind<&AudioClip::get_samples>("get_samples")
+        .Bind<&AudioClip::get_channels>("get_channels")
+        .Bind<&AudioClip::get_frequency>("get_frequency")
+        .Bind<&AudioClip::get_isReadyToPlay>("get_isReadyToPlay")
+        .Bind<&AudioClip::get_loadType>("get_loadType")
+        .Bind<&AudioClip::get_preloadAudioData>("get_preloadAudioData")
+        .Bind<&AudioClip::get_loadInBackground>("get_loadInBackground")
+        .Bind<&AudioClip::get_loadState>("get_loadState")
+        .Bind<&AudioClip::LoadAudioData>("LoadAudioData")
+        .Bind<&AudioClip::UnloadAudioData>("UnloadAudioData")
+        .Bind<static_cast<bool (AudioClip::*)(MonoArray*, int) const>(&AudioClip::GetData)>("GetData")
+        .Bind<static_cast<bool (AudioClip::*)(MonoArray*, int) const>(&AudioClip::SetData)>("SetData")
+        .Static<&AudioClip::Construct_Internal>("Construct_Internal")
+        .Bind<&AudioClip::Init_Internal>("Init_Internal");
 }
 } // namespace OrvaneEngine

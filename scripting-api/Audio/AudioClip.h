@@ -6,6 +6,7 @@
 // is one immutable snapshot swapped whole.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Delegate.h"
 
 #include <atomic>
@@ -33,11 +34,23 @@ public:
     int get_samples() const;
     int get_channels() const;
     int get_frequency() const;
+    bool get_isReadyToPlay() const;
+    // 0 decompressed on load, 1 compressed in memory, 2 streamed.
+    int get_loadType() const;
+    bool get_preloadAudioData() const;
+    bool get_loadInBackground() const;
+    // 0 unloaded, 1 loading, 2 loaded, 3 failed; a clip made by a script is 2 once it can play.
+    int get_loadState() const;
+    bool LoadAudioData() const;
+    bool UnloadAudioData() const;
 
     // Interleaved samples from frame `offsetSamples` on, as many frames as `data` holds. An
     // offset outside the clip, or a run past its end, raises "ArgumentException".
     bool GetData(float* data, int length, int offsetSamples) const;
     bool SetData(const float* data, int length, int offsetSamples) const;
+    // The same over a script float array (a null one, or one of anything but floats, is empty).
+    bool GetData(MonoArray* data, int offsetSamples) const;
+    bool SetData(MonoArray* data, int offsetSamples) const;
     // The same on a native clip: the binding's checks before the engine's copy.
     static bool GetNativeData(const ::AudioClip& clip, float* data, int length, int offsetSamples);
     static bool SetNativeData(::AudioClip& clip, const float* data, int length, int offsetSamples);
@@ -47,6 +60,10 @@ public:
     static ScriptRef<AudioClip> Create(const std::optional<std::string>& name, int lengthSamples, int channels,
                                        int frequency, bool stream, PCMReaderCallback reader = {},
                                        PCMSetPositionCallback setPosition = {});
+
+    // Create's two steps: a new native clip's wrapper, then its sound made for the script.
+    static AudioClip* Construct_Internal();
+    void Init_Internal(MonoString* name, int lengthSamples, int channels, int frequency, bool stream) const;
 
     // Create's argument tests, in its order (the kit holds at most 32767 channels a sound).
     static void CheckCreateArguments(bool hasName, int lengthSamples, int channels, int frequency);

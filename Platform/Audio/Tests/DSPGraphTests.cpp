@@ -169,8 +169,7 @@ TEST(DSPGraphTest, BypassPassesTheInputAndAnInactiveUnitSilencesWithoutRunningIt
 TEST(DSPGraphTest, AddingAGroupToTheParentItHasKeepsItFedOnce)
 {
     Kit kit;
-    FMOD::ChannelGroup* master = nullptr;
-    kit.system->getMasterChannelGroup(&master);
+    FMOD::ChannelGroup* master = Master(kit);
     FMOD::ChannelGroup* child = MakeGroup(kit, "child");
     UnitData source{1.0f, 1.0f};
     child->addDSP(MakeUnit(kit.system, source), nullptr);
@@ -412,4 +411,33 @@ TEST(DSPGraphTest, IdleGroupsAddNothingEffectsRunOnSilenceAndWaveDataKeepsTheNew
     EXPECT_EQ(generator.runs, 1);
     EXPECT_FLOAT_EQ(tail[0], 0.25f);
     EXPECT_FLOAT_EQ(tail[1999], 0.25f);
+}
+
+// The master's kept wave data is what is heard: plays routed through child groups, with the
+// master's own effects applied, and not only the plays routed straight to the master.
+TEST(DSPGraphTest, TheMastersWaveDataIsTheWholeMixAsHeard)
+{
+    Kit kit;
+    FMOD::ChannelGroup* master = Master(kit);
+    FMOD::ChannelGroup* child = MakeGroup(kit, "child");
+    std::vector<float> ramp(4096);
+    for (size_t f = 0; f < ramp.size(); ++f)
+        ramp[f] = static_cast<float>(f + 1) / 8192.0f;
+    FMOD::Sound* sound = kit.FromFloats(ramp, 1, 48000, FMOD_LOOP_NORMAL);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+    channel->setChannelGroup(child);
+    channel->setPan(-1.0f);
+    channel->setPaused(false);
+    UnitData halve{0.0f, 0.5f};
+    master->addDSP(MakeUnit(kit.system, halve), nullptr);
+    std::vector<float> wave(4);
+    ASSERT_EQ(master->getWaveData(wave.data(), 4, 0), FMOD_OK); // keeping starts here
+
+    const std::vector<float> out = kit.Mix(1024);
+    std::vector<float> kept(1024);
+    ASSERT_EQ(master->getWaveData(kept.data(), 1024, 0), FMOD_OK);
+    EXPECT_FLOAT_EQ(out[0], ramp[0] * 0.5f) << "the master's effect ran";
+    for (size_t f = 0; f < kept.size(); ++f)
+        ASSERT_EQ(kept[f], out[2 * f]) << "frame " << f;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioMixerSnapshot.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
 #include "Runtime/Audio/mixer/Testing/MixerConstantBuilder.h"
+#include "Runtime/Audio/mixer/Testing/MixerObjects.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -52,44 +53,21 @@ class AudioMixerTest : public AudioSceneTest
 protected:
     void TearDown() override
     {
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            delete_object_internal(*it);
-        m_Made.clear();
+        m_Objects.DeleteAll();
         AudioSceneTest::TearDown();
     }
     template<class T>
     T& Produce(const char* name)
     {
-        T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemAudio, kCreateObjectDefault));
-        object->SetName(name);
-        m_Made.push_back(object);
-        return *object;
+        return m_Objects.Produce<T>(name);
     }
     // A loaded mixer: its constant, one group object per group (children linked as in the
     // design), one snapshot object per snapshot, and the manager's list.
     AudioMixer& MakeMixer(const char* name, const MixerDesign& design = MixerTreeDesign())
     {
-        AudioMixer& mixer = Produce<AudioMixer>(name);
-        mixer.SetConstant(BuildMixerConstant(design, mixer.GetAllocator()));
-        std::vector<AudioMixerGroup*> groups;
-        for (size_t g = 0; g < design.groups.size(); ++g)
-        {
-            AudioMixerGroup& group = Produce<AudioMixerGroup>(design.groups[g].name.c_str());
-            group.SetGroupID(MixerDesign::GroupGUID(static_cast<uint32_t>(g)));
-            group.SetAudioMixer(&mixer);
-            if (design.groups[g].parent >= 0)
-                groups[design.groups[g].parent]->GetChildren().push_back(PPtr<AudioMixerGroup>(&group));
-            groups.push_back(&group);
-        }
-        m_Groups[&mixer] = groups;
-        mixer.SetMasterGroup(groups[0]);
-        for (const MixerDesign::Snapshot& s : design.snapshots)
-            mixer.GetSnapshots().push_back(PPtr<AudioMixerSnapshot>(&Produce<AudioMixerSnapshot>(s.name.c_str())));
-        mixer.CheckConsistency();
-        mixer.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return mixer;
+        return m_Objects.MakeMixer(name, design);
     }
-    AudioMixerGroup& Group(AudioMixer& mixer, size_t g) { return *m_Groups[&mixer][g]; }
+    AudioMixerGroup& Group(AudioMixer& mixer, size_t g) { return m_Objects.Group(mixer, g); }
     FMOD::ChannelGroup* OwnGroup(AudioMixer& mixer, size_t g) { return mixer.GetMemory()->groupChannelGroups[g]; }
     bool Muted(AudioMixer& mixer, size_t g)
     {
@@ -112,8 +90,7 @@ protected:
         return source;
     }
 
-    std::vector<Object*> m_Made;
-    std::map<AudioMixer*, std::vector<AudioMixerGroup*>> m_Groups;
+    MixerObjects m_Objects;
 };
 
 TEST_F(AudioMixerTest, TheSuspendLevelIsThePowerRatioOfTheThreshold)

@@ -22,6 +22,7 @@
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
+#include "scripting-api/Audio/Tests/AudioScriptFixture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/TransformRef.h"
@@ -42,12 +43,6 @@ namespace AudioClipScriptTests
 {
 using OrvaneEngine::AudioClip;
 using ScriptingApiTesting::ScriptExceptionRaisedBy;
-
-void RegisterAudioModuleClasses()
-{
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-}
 
 // A sine of 1 kHz at 48 kHz, counted on across reads; touches only its own state.
 struct SineReader
@@ -74,56 +69,8 @@ struct Silence
     void Read(MonoArray*) {}
 };
 
-class AudioClipScriptTest : public ScriptingApiTesting::ScriptingApiTest
+class AudioClipScriptTest : public AudioScriptTesting::AudioScriptTest
 {
-protected:
-    void SetUp() override
-    {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterAudioModuleClasses);
-        ScriptingApiTest::SetUp();
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-        m_Manager = std::make_unique<AudioManager>(AudioSettings(), m_Device.Factory());
-        m_Manager->AwakeFromLoad();
-        InitializeAudioModule();
-    }
-    void TearDown() override
-    {
-        CleanupAudioModule();
-        m_Manager.reset();
-        ScriptingApiTest::TearDown();
-    }
-
-    FMOD::System* Kit() const { return m_Manager->GetFMODSystem(); }
-    std::vector<float> Mix(unsigned int frames) const
-    {
-        int channels = 0;
-        Kit()->getSoftwareFormat(nullptr, nullptr, &channels);
-        std::vector<float> out(static_cast<size_t>(frames) * static_cast<size_t>(channels));
-        Kit()->mixManual(frames, out.data());
-        return out;
-    }
-    // The clip's own voice, as a source playing it gets.
-    static void Play(AudioClip& clip) { ASSERT_FALSE(clip.Native().AllocateChannel(false, 0).IsNull()); }
-
-    // A source on a new object with a listener, its clip set.
-    OrvaneEngine::AudioSource MakeSource(AudioClip* clip)
-    {
-        Orvane::GameObject& go = CreateGameObject("voice", "Transform", "AudioSource", "AudioListener", nullptr);
-        OrvaneEngine::AudioSource source(
-            static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(go.QueryComponent<::AudioSource>())));
-        source.set_clip(clip);
-        return source;
-    }
-    static float Peak(const std::vector<float>& samples)
-    {
-        float peak = 0.0f;
-        for (float s : samples)
-            peak = std::max(peak, std::fabs(s));
-        return peak;
-    }
-
-    AudioTesting::ManualDevice m_Device;
-    std::unique_ptr<AudioManager> m_Manager;
 };
 
 TEST_F(AudioClipScriptTest, CreateTestsItsArgumentsInOrderAndMakesNoClipWhenOneFails)
