@@ -19,6 +19,7 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
+#include "scripting-api/SampleLegacyNetwork.h"
 #include "scripting-api/SampleNavAgents.h"
 #include "scripting-api/SampleNavCarving.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
@@ -80,4 +81,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleLegacyNetwork(mono_orvane_register_image("Samples.dll"));
 }

@@ -4,7 +4,9 @@
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/RendererFaceSupport.h"
@@ -22,11 +24,6 @@ NetworkManager& Manager()
 uint32_t GroupMask(int group)
 {
     return group >= 0 && group < 32 ? 1u << group : 0u;
-}
-
-uint16_t PortOf(int port)
-{
-    return static_cast<uint16_t>(port < 0 ? 0 : port > 65535 ? 65535 : port);
 }
 } // namespace
 
@@ -130,7 +127,7 @@ void Network::set_natFacilitatorPort(int value)
 {
     NetworkManager& manager = Manager();
     PeerKit::SystemAddress address = manager.GetFacilitatorAddress(false);
-    address.port = PortOf(value);
+    address.port = ClampedPort(value);
     manager.SetFacilitatorAddress(address);
 }
 
@@ -151,7 +148,7 @@ void Network::set_connectionTesterPort(int value)
 {
     NetworkManager& manager = Manager();
     PeerKit::SystemAddress address = manager.GetConnTesterAddress();
-    address.port = PortOf(value);
+    address.port = ClampedPort(value);
     manager.SetConnTesterAddress(address);
 }
 
@@ -180,7 +177,7 @@ void Network::set_proxyPort(int value)
 {
     NetworkManager& manager = Manager();
     PeerKit::SystemAddress address = manager.GetProxyAddress();
-    address.port = PortOf(value);
+    address.port = ClampedPort(value);
     manager.SetProxyAddress(address);
 }
 bool Network::get_useProxy()
@@ -218,6 +215,15 @@ int Network::ConnectGuid(const std::string& guid, const std::string& password)
     if (!server.FromString(guid.c_str()))
         return -1;
     return Manager().Connect(server, 0, password);
+}
+int Network::Connect(const HostData* hostData, const std::string& password)
+{
+    if (hostData == nullptr)
+        Scripting::RaiseNullException("Cannot connect to a null host");
+    // The GUID is only good through the facilitator: without NAT the listed addresses are.
+    if (!hostData->get_guid().empty() && hostData->get_useNat())
+        return ConnectGuid(hostData->get_guid(), password);
+    return Connect(hostData->get_ip(), hostData->get_port(), password);
 }
 void Network::Disconnect(int timeout)
 {
@@ -306,5 +312,18 @@ void Network::SetSendingEnabled(int group, bool enabled)
 void Network::SetSendingEnabled(NetworkPlayer player, int group, bool enabled)
 {
     Manager().SetSendingGroupEnabled(player.index, static_cast<uint32_t>(group), enabled);
+}
+
+int Network::TestConnection(bool forceTest)
+{
+    return Manager().TestConnection(false, forceTest);
+}
+int Network::TestConnectionNAT(bool forceTest)
+{
+    return Manager().TestConnection(true, forceTest);
+}
+bool Network::HavePublicAddress()
+{
+    return CheckForPublicAddress();
 }
 } // namespace OrvaneEngine

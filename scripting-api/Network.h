@@ -2,6 +2,7 @@
 // Network: the legacy multiplayer layer's static script face over the network manager: starting
 // a server, connecting and disconnecting, the players, network instantiation and destruction, the
 // call buffer's removal forms, the groups and the service addresses.
+#include "scripting-api/HostData.h"
 #include "scripting-api/NetworkViewID.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Quaternion.h"
@@ -63,6 +64,9 @@ public:
     static int Connect(const std::vector<std::string>& ips, int remotePort, const std::string& password = "");
     // By the server's GUID through the facilitator; a GUID that does not parse gives -1.
     static int ConnectGuid(const std::string& guid, const std::string& password = "");
+    // A null host raises; a host behind NAT with a GUID is reached by its GUID, any other by its
+    // addresses and port.
+    static int Connect(const HostData* hostData, const std::string& password = "");
     static void Disconnect(int timeout = 200);
     static void CloseConnection(NetworkPlayer target, bool sendDisconnectionNotification);
 
@@ -85,5 +89,11 @@ public:
     static void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled);
     static void SetSendingEnabled(int group, bool enabled);
     static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled);
+
+    // ---- The machine's reachability ----
+    // The test's result code, -1 while it runs; a finished result is kept unless forced.
+    static int TestConnection(bool forceTest = false);
+    static int TestConnectionNAT(bool forceTest = false);
+    static bool HavePublicAddress();
 };
 } // namespace OrvaneEngine

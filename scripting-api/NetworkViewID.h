@@ -1,7 +1,9 @@
 #pragma once
-// NetworkViewID and NetworkPlayer: the legacy network layer's value types as scripts hold them.
-// A view ID is three ints (level prefix, ID, type), the native record field for field; a player
-// is its index. Ownership questions go to the network manager.
+// NetworkViewID and NetworkMessageInfo: the legacy network layer's value types as scripts hold
+// them. A view ID is three ints (level prefix, ID, type), the native record field for field.
+// Ownership questions go to the network manager.
+#include "scripting-api/NetworkPlayer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,15 +12,6 @@ class NetworkViewID;
 
 namespace OrvaneEngine
 {
-struct NetworkPlayer
-{
-    int32_t index = 0;
-
-    std::string ToString() const { return std::to_string(index); }
-    friend bool operator==(const NetworkPlayer& a, const NetworkPlayer& b) { return a.index == b.index; }
-    friend bool operator!=(const NetworkPlayer& a, const NetworkPlayer& b) { return a.index != b.index; }
-};
-
 struct NetworkViewID
 {
     int32_t levelPrefix = 0;

@@ -88,6 +88,7 @@
 #include "scripting-api/ProjectorRef.h"
 #include "scripting-api/PropertyAttributes.h"
 #include "scripting-api/Quaternion.h"
+#include "scripting-api/RPCAttribute.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
 #include "scripting-api/RectOffset.h"
@@ -203,6 +204,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::SceneManager::Register();
     OrvaneEngine::RegisterComponentAttributes();
     OrvaneEngine::RegisterMarkerAttributes();
+    OrvaneEngine::RegisterRPCAttribute();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();

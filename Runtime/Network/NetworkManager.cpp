@@ -14,6 +14,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewRPC.h"
+#include "Runtime/Network/Ping.h"
 #include "Runtime/Network/RPCPacking.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -135,6 +136,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
 
 NetworkManager::~NetworkManager()
 {
+    ReleaseQueuedPings();
+    m_PingThread.WaitForExit(false);
     m_ConnTester.reset();
     if (m_Peer != nullptr && m_NatPunchthrough != nullptr)
         m_Peer->DetachPlugin(m_NatPunchthrough.get());
@@ -166,6 +169,7 @@ void NetworkManager::MainThreadCleanup()
     if (m_Peer != nullptr)
         PeerKit::DestroyRakPeerInterface(m_Peer);
     m_Peer = nullptr;
+    ReleaseQueuedPings();
     m_Views.clear();
     m_NonSyncViews.clear();
     m_AllViews.clear();
@@ -224,6 +228,13 @@ void NetworkManager::CheckPongWait()
 void NetworkManager::NetworkUpdate()
 {
     m_Packet = nullptr;
+    // Pings need no connection, so they move on before the peer is looked at.
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        Ping* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        StartPing(*next);
+    }
     if (m_Peer == nullptr)
         return;
     if (m_MessageQueueRunning)
@@ -824,6 +835,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ConnTester.reset();
     m_MaxConnections = 0;
     m_LastTestResult = -1;
+    m_PingThread.WaitForExit(false);
     ResetServiceAddresses();
     m_UseProxy = false;
     m_ProxyPassword.clear();
@@ -853,6 +865,35 @@ int NetworkManager::TestConnection(bool natTest, bool force)
         m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
     m_LastTestResult = m_ConnTester->RunTest(natTest);
     return m_LastTestResult;
+}
+
+void NetworkManager::PingWrapper(Ping& ping)
+{
+    ping.Retain();
+    // Behind a waiting ping too, so that pings keep their request order.
+    if (m_PingThread.IsRunning() || !m_PingQueue.empty())
+        m_PingQueue.push_back(&ping);
+    else
+        StartPing(ping);
+}
+
+void NetworkManager::StartPing(Ping& ping)
+{
+    // The last ping's thread has ended; join it so that the thread object can run again.
+    m_PingThread.WaitForExit(false);
+    if (m_PingThread.Run(&PingImpl, &ping))
+        return;
+    // A ping whose thread could not start still ends, so that a script polling it stops.
+    ping.SetTime(-1);
+    ping.SetIsDone(true);
+    ping.Release();
+}
+
+void NetworkManager::ReleaseQueuedPings()
+{
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
 }
 
 void NetworkManager::SetConnTesterAddress(const PeerKit::SystemAddress& address)

@@ -11,10 +11,12 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/OrvaneGUID.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@ class GameObject;
 class ConnectionTester;
 class MasterServerInterface;
 class NetworkView;
+class Ping;
 struct MessageIdentifier;
 
 // The layer's own message identifiers: the first byte of a message, or a call's relay header.
@@ -152,6 +155,9 @@ public:
     // The connection test's result code (see ConnectionTester); -1 while undetermined.
     int TestConnection(bool natTest, bool force);
     int GetLastTestResult() const { return m_LastTestResult; }
+    // Measures the ping on the ping thread, one ping at a time in request order; the manager
+    // holds a reference until the thread has it.
+    void PingWrapper(Ping& ping);
 
     // ---- Players and roles ----
     bool IsServer() const { return m_PeerType == kServer; }
@@ -292,6 +298,8 @@ private:
     bool StandardConnect(const PeerKit::SystemAddress& address, const std::string& password);
     bool StandardReliableSend(const PeerKit::SystemAddress& target);
     void ResolveProxy();
+    void StartPing(Ping& ping);
+    void ReleaseQueuedPings();
     // The service addresses back to 0 with the configured default ports.
     void ResetServiceAddresses();
     void MsgConnectionAccepted();
@@ -353,6 +361,9 @@ private:
     PeerKit::SystemAddress m_OldFacilitatorAddress;
     PeerKit::SystemAddress m_ConnTesterAddress{0u, 10737};
     std::unique_ptr<ConnectionTester> m_ConnTester;
+    // The ping thread and the pings waiting for it, each retained.
+    Thread m_PingThread;
+    std::deque<Ping*> m_PingQueue;
     int m_LastTestResult = -1;
     PeerKit::SystemAddress m_ProxyAddress{0u, 10746};
     bool m_UseProxy = false;

@@ -23,6 +23,11 @@ void ExtractAddress(const sockaddr* address, uint32_t length, char* host, int ho
 // The broadcast addresses of the machine's up, broadcast-capable IPv4 interfaces, ascending and
 // without duplicates; how many were written, or -1.
 int GetHostBroadcastAddresses(in_addr* out, int capacity);
+// A port a script names as an integer, clamped into 0 to 65535.
+inline uint16_t ClampedPort(int port)
+{
+    return static_cast<uint16_t>(port < 0 ? 0 : port > 65535 ? 65535 : port);
+}
 // The bound port in host order, 0xFFFF when it cannot be read.
 uint16_t GetSocketPort(int descriptor);
 

@@ -1,0 +1,11 @@
+#include "scripting-api/RPCAttribute.h"
+
+#include "scripting-api/ScriptAttributeRegistration.h"
+
+namespace OrvaneEngine
+{
+void RegisterRPCAttribute()
+{
+    RegisterScriptAttribute<RPC>("OrvaneEngine", "RPC");
+}
+} // namespace OrvaneEngine
