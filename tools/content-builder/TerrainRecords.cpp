@@ -53,13 +53,15 @@ float BandWeight(float h, float low, float high)
         return std::max(0.0f, 1.0f - (h - high) / kBandMargin);
     return 1.0f;
 }
-// Tree instances of prototype k scattered by a seeded sequence over the terrain, kept where the
-// height (a fraction of the height size) lies in the band; at most twenty tries a tree.
+// Tree instances of prototype k scattered by a seeded sequence over the terrain (or over the
+// layer's area, a rectangle of terrain coordinates u0, v0, u1, v1, so a few trees can stand where
+// a camera sees them), kept where the height (a fraction of the height size) lies in the band; at
+// most twenty tries a tree.
 bool FillTrees(const rapidjson::Value& trees, TerrainData& data, std::string& error)
 {
     if (!trees.IsArray())
     {
-        error = "terrain trees are a list of {\"prototype\", \"count\", \"band\", \"seed\", \"scale\"}";
+        error = "terrain trees are a list of {\"prototype\", \"count\", \"band\", \"seed\", \"scale\", \"area\"}";
         return false;
     }
     TreeDatabase& database = data.GetTreeDatabase();
@@ -68,15 +70,22 @@ bool FillTrees(const rapidjson::Value& trees, TerrainData& data, std::string& er
     for (const rapidjson::Value& t : trees.GetArray())
     {
         float prototype = 0, count = 0, seed = 1, band[2] = {0, 1}, scale[2] = {1, 1};
+        float area[4] = {0.02f, 0.02f, 0.98f, 0.98f};
         if (!t.IsObject() || !Number(t, "prototype", prototype) || !Number(t, "count", count) ||
             !Number(t, "seed", seed) || !Numbers(t, "band", band, 2) || !Numbers(t, "scale", scale, 2) ||
+            !Numbers(t, "area", area, 4) ||
             !(prototype >= 0 && prototype < float(database.GetTreePrototypes().size())) ||
-            !(count >= 0 && count <= 200000) || !(scale[0] > 0 && scale[1] >= scale[0]))
+            !(count >= 0 && count <= 200000) || !(scale[0] > 0 && scale[1] >= scale[0]) ||
+            !(area[0] >= 0 && area[0] < area[2] && area[2] <= 1 && area[1] >= 0 && area[1] < area[3] && area[3] <= 1))
         {
-            error = "a terrain tree layer names one of the asset's tree prototypes, at most 200000 trees and "
-                    "positive scales";
+            error = "a terrain tree layer names one of the asset's tree prototypes, at most 200000 trees, "
+                    "positive scales and an area inside the terrain";
             return false;
         }
+        // The whole terrain's span is written as it stands, so layers without an area keep their
+        // trees' exact places.
+        const bool whole = !t.HasMember("area");
+        const float spanU = whole ? 0.96f : area[2] - area[0], spanV = whole ? 0.96f : area[3] - area[1];
         uint32_t state = uint32_t(seed) * 2654435761u + 1u;
         auto next = [&state]
         {
@@ -86,7 +95,8 @@ bool FillTrees(const rapidjson::Value& trees, TerrainData& data, std::string& er
         int placed = 0;
         for (int attempt = 0; placed < int(count) && attempt < int(count) * 20; ++attempt)
         {
-            const float u = 0.02f + 0.96f * next(), v = 0.02f + 0.96f * next(), size = next();
+            const float u = area[0] + spanU * next(), v = area[1] + spanV * next();
+            const float size = next();
             const float h = heightSize > 0.0f ? map.GetInterpolatedHeight(u, v) / heightSize : 0.0f;
             if (h < band[0] || h > band[1])
                 continue;

@@ -9,14 +9,16 @@
 //               "details": {"resolution": R, "perPatch": P,
 //                           "layers": [{"band": [low, high], "count": C, "every": E}, ...],
 //                           "bare": [[u, v, radius], ...]},
-//               "trees": [{"prototype": K, "count": N, "band": [low, high], "seed": S, "scale": [min, max]}, ...]}
+//               "trees": [{"prototype": K, "count": N, "band": [low, high], "seed": S, "scale": [min, max],
+//                          "area": [u0, v0, u1, v1]}, ...]}
 // "paint" gives each layer (in the order of the asset's splat layers) the band of heights, as
 // fractions of the height size, where it lies; the bands blend over a small margin. "details"
 // sizes the detail map and gives detail layer k (prototype k of the asset's fields) C instances on
 // every sample whose height lies in its band (on one sample in E, spread by a hash, when E is
 // given), except inside the bare circles (in normalised terrain coordinates). "trees" scatters N
 // instances of tree prototype K (of the asset's fields) where the height lies in the band, each
-// scaled between min and max.
+// scaled between min and max, over the whole terrain or over the area (normalised terrain
+// coordinates) when it is given.
 #include <rapidjson/document.h>
 
 #include <string>
