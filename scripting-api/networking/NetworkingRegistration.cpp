@@ -12,6 +12,7 @@
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
 #include "scripting-api/networking/components/NetworkProximityChecker.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
+#include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
@@ -39,6 +40,7 @@ void RegisterNetworkingClasses()
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);
+    NetworkTransform::Register(image);
 }
 
 void ResetNetworkingForTests()
