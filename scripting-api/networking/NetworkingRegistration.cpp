@@ -13,6 +13,7 @@
 #include "scripting-api/networking/components/NetworkProximityChecker.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
@@ -41,6 +42,7 @@ void RegisterNetworkingClasses()
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);
     NetworkTransform::Register(image);
+    NetworkTransformChild::Register(image);
 }
 
 void ResetNetworkingForTests()

@@ -357,6 +357,11 @@ bool NetworkTransform::IsFinite(const Quaternion& q)
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
+bool NetworkTransform::IsUsableRotation(const Quaternion& q)
+{
+    return IsFinite(q) && (q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f);
+}
+
 bool NetworkTransform::RecordIsFinite(const Record& record) const
 {
     const bool finite = IsFinite(record.position) && IsFinite(record.velocity) && IsFinite(record.rotation) &&

@@ -149,6 +149,8 @@ public:
     static uint32_t AngleBytes(CompressionSyncMode compression);
     static bool IsFinite(const Vector3& v);
     static bool IsFinite(const Quaternion& q);
+    // False for a rotation never received (all zeros), which no body or transform can take.
+    static bool IsUsableRotation(const Quaternion& q);
     // The number of Euler components the axis mode selects.
     static uint32_t AxisCount(AxisSyncMode mode);
 

@@ -25,12 +25,6 @@ namespace OrvaneEngine::Networking
 {
 namespace
 {
-// A rotation never received is all zeros, which no body or transform can take.
-bool IsTransformRotation(const Quaternion& q)
-{
-    return NetworkTransform::IsFinite(q) && (q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f);
-}
-
 // The sender of the message being read is named in the record's warnings.
 class TransformReadingFrom
 {
@@ -311,7 +305,7 @@ bool NetworkTransform::UnserializeMode3D(NetworkReader& reader, bool initialStat
     if (get_isServer() && !get_isClient())
     {
         body.MovePosition(m_TargetSyncPosition);
-        if (IsTransformRotation(m_TargetSyncRotation3D))
+        if (IsUsableRotation(m_TargetSyncRotation3D))
             body.MoveRotation(m_TargetSyncRotation3D);
         body.set_velocity(m_TargetSyncVelocity);
         return true;
@@ -482,10 +476,10 @@ void NetworkTransform::InterpolateTransformMode3D()
         if (IsFinite(velocity))
             body.set_velocity(velocity);
     }
-    if (interpolateRotation != 0.0f && IsTransformRotation(m_TargetSyncRotation3D))
+    if (interpolateRotation != 0.0f && IsUsableRotation(m_TargetSyncRotation3D))
     {
         const Quaternion turned = Quaternion::Slerp(body.get_rotation(), m_TargetSyncRotation3D, dt * interpolateRotation);
-        if (IsTransformRotation(turned))
+        if (IsUsableRotation(turned))
             body.MoveRotation(turned);
     }
     m_TargetSyncPosition = m_TargetSyncPosition + m_TargetSyncVelocity * dt * kExtrapolation;

@@ -8,6 +8,7 @@
 #include "scripting-api/Transport/Types/Utility.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
@@ -195,6 +196,9 @@ void NetworkServer::RegisterMessageHandlers()
         MsgType::Command, NetworkMessageDelegate::Bind<&NetworkServer::OnCommandMessage>("OnCommandMessage"));
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::TransformSync, NetworkMessageDelegate::Bind<&NetworkTransform::HandleTransform>("HandleTransform"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::ChildTransformSync,
+        NetworkMessageDelegate::Bind<&NetworkTransformChild::HandleChildTransform>("HandleChildTransform"));
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::RemovePlayer,
         NetworkMessageDelegate::Bind<&NetworkServer::OnRemovePlayerMessage>("OnRemovePlayerMessage"));
