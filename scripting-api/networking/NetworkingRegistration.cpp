@@ -14,6 +14,7 @@
 #include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
+#include "scripting-api/networking/components/NetworkTransformVisualizer.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
@@ -43,6 +44,7 @@ void RegisterNetworkingClasses()
     NetworkProximityChecker::Register(image);
     NetworkTransform::Register(image);
     NetworkTransformChild::Register(image);
+    NetworkTransformVisualizer::Register(image);
 }
 
 void ResetNetworkingForTests()
@@ -61,4 +63,5 @@ void ResetNetworkingForTests()
     SetNetworkScriptTimeForTests(nullptr);
     NetworkManager::ResetForTests();
     SetNetworkPlatformForTests(std::nullopt);
+    NetworkTransformVisualizer::ResetForTests();
 }
