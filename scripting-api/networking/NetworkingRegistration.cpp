@@ -12,6 +12,9 @@
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
 #include "scripting-api/networking/components/NetworkProximityChecker.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
+#include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/components/NetworkTransformChild.h"
+#include "scripting-api/networking/components/NetworkTransformVisualizer.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/objects/NetworkBehaviour.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
@@ -39,6 +42,9 @@ void RegisterNetworkingClasses()
     NetworkMigrationManager::Register(image);
     NetworkStartPosition::Register(image);
     NetworkProximityChecker::Register(image);
+    NetworkTransform::Register(image);
+    NetworkTransformChild::Register(image);
+    NetworkTransformVisualizer::Register(image);
 }
 
 void ResetNetworkingForTests()
@@ -57,4 +63,5 @@ void ResetNetworkingForTests()
     SetNetworkScriptTimeForTests(nullptr);
     NetworkManager::ResetForTests();
     SetNetworkPlatformForTests(std::nullopt);
+    NetworkTransformVisualizer::ResetForTests();
 }

@@ -7,6 +7,8 @@
 #include "scripting-api/Transport/Match/MatchInfo.h"
 #include "scripting-api/Transport/Types/Utility.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
@@ -192,6 +194,11 @@ void NetworkServer::RegisterMessageHandlers()
         MsgType::Ready, NetworkMessageDelegate::Bind<&NetworkServer::OnClientReadyMessage>("OnClientReadyMessage"));
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::Command, NetworkMessageDelegate::Bind<&NetworkServer::OnCommandMessage>("OnCommandMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::TransformSync, NetworkMessageDelegate::Bind<&NetworkTransform::HandleTransform>("HandleTransform"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::ChildTransformSync,
+        NetworkMessageDelegate::Bind<&NetworkTransformChild::HandleChildTransform>("HandleChildTransform"));
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::RemovePlayer,
         NetworkMessageDelegate::Bind<&NetworkServer::OnRemovePlayerMessage>("OnRemovePlayerMessage"));
