@@ -5,31 +5,13 @@
 // reading from the first. The controller playable implements it; graphs find theirs through the
 // collector the animation module installs.
 #include "Runtime/Animation/Director/AnimationPlayableEvaluation.h"
+#include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
 
 class AnimationPlayable;
-
-// The codes parameter accessors return; writers over several controller playables OR them.
-enum GetSetValueResult : int32_t
-{
-    kParameterSucceeded = 1,
-    kParameterMismatchFailure = 2,
-    kParameterDoesNotExist = 4,
-    kAnimatorNotInitialized = 8,
-    kParameterIsControlledByCurve = 16,
-    kAnimatorHasNoController = 64,
-};
-
-// Which state of a layer a state query reads.
-enum StateInfoIndex : int32_t
-{
-    kCurrentState = 0,
-    kNextState = 1,
-    kInterruptedState = 2,
-};
 
 class IAnimatorControllerAccess
 {

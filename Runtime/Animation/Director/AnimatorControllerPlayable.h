@@ -5,6 +5,7 @@
 // advances the state machines once per frame, and answers every query and command about
 // parameters, layers, states, transitions, clips and state machine behaviours.
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -29,24 +30,6 @@ struct ControllerMemory;
 struct ControllerWorkspace;
 } // namespace animation
 } // namespace torvik
-
-// Bits of a parameter access's result.
-enum GetSetValueResult : int32_t
-{
-    kParameterIsValid = 1,
-    kParameterMismatchFailure = 2,
-    kParameterDoesNotExist = 4,
-    kAnimatorNotInitialized = 8,
-    kParameterIsControlledByCurve = 16,
-};
-
-// Which state of a layer a query asks about.
-enum StateInfoIndex : int32_t
-{
-    kCurrentState = 0,
-    kNextState = 1,
-    kInterruptedState = 2,
-};
 
 // A controller parameter as scripts list it: its name, value type (1 float, 3 integer, 4 bool,
 // 9 trigger) and default.
