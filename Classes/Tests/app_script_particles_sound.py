@@ -5,31 +5,18 @@ makes a quarter second of a 660 Hz tone with AudioClip.Create and SetData and pl
 PlayOneShot, so the written WAV is not silent, once the tone sets in it carries 660 Hz well
 above 440 and 880 Hz, and it ends a quarter second later. (What the sample shows is checked by app_screenshot_pixels.py.)
 usage: app_script_particles_sound.py APP DATA_DIR FRAMES"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 import wav_sound  # noqa: E402
 from wav_sound import goertzel, rms  # noqa: E402
 
 APP, DATA, FRAMES = sys.argv[1], sys.argv[2], sys.argv[3]
-TIMEOUT = demo_servers.hang_guard()
 TONE = 660.0
-WORK = tempfile.mkdtemp(prefix="orvane-script-particles-sound-")
-atexit.register(shutil.rmtree, WORK, True)
-SOUND, wav = wav_sound.wave_writer(WORK)
-
-proc = demo_servers.run_app("the sample's frames with the wave writer", [APP, "--data", DATA, "--frames", FRAMES],
-                            TIMEOUT, dict(os.environ, ORVANE_STATE_DIR=os.path.join(WORK, "state"), **SOUND))
-if proc.returncode != 0:
-    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-if not os.path.exists(wav):
-    fail("the wave writer wrote no file; output:\n%s" % proc.stdout)
+proc, wav = wav_sound.heard_run("the sample's frames with the wave writer", APP, DATA, FRAMES,
+                                "orvane-script-particles-sound-")
 rate, frames = wav_sound.read_wav(wav)
 # The one-shot is 2D and centred: both sides carry it; the left is measured.
 left = frames[0]
