@@ -2,7 +2,8 @@
 // sample and as a stream, sniffed and with each suggested type, and played to its end. A
 // refusal is fine; a crash, a hang or a read past the input is not. The seeds hold WAV, Ogg,
 // MPEG, a tracker module and banks of several entries, and the hostile forms: a bank whose
-// entries share bytes, and modules whose few bytes last for hours.
+// entries share bytes, and modules whose few bytes last for hours. The same bytes also feed a
+// file-fed record source, pulled onto recordings of one, two and six channels.
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
 
@@ -89,6 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             sound->release();
         }
+    }
+    audiokit::RecordSource source;
+    if (audiokit::OpenRecordBytes(bytes, &source) == FMOD_OK)
+    {
+        // Sixteen pulls of a block: a file that lasts hours still ends the input quickly.
+        static float recorded[1024 * 6];
+        for (int pull = 0; pull < 16; ++pull)
+            source(recorded, 1024, 1 + (pull % 3 == 2 ? 5 : pull % 3));
     }
     return 0;
 }

@@ -13,33 +13,18 @@ the 440 Hz source is faint) carries 250 Hz at 0.2 x 0.707 (the centred pan) x 0.
 about 12 dB below it and 4 kHz below that (the filter's slope), and after the chord stops its
 250 Hz dies away over the silent half instead of ending at once (the zone's tail).
 usage: app_audio_sample.py APP DATA_DIR"""
-import atexit
 import math
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 import wav_sound  # noqa: E402
 from wav_sound import amplitude, goertzel, rms  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = demo_servers.hang_guard()
 CLIP_RMS = 0.5 / math.sqrt(2.0)
-WORK = tempfile.mkdtemp(prefix="orvane-audio-sample-")
-atexit.register(shutil.rmtree, WORK, True)
-SOUND, wav = wav_sound.wave_writer(WORK)
-
-
-proc = demo_servers.run_app("the app's 300 frames with the wave writer", [APP, "--data", DATA, "--frames", "300"],
-                            TIMEOUT, dict(os.environ, ORVANE_STATE_DIR=os.path.join(WORK, "state"), **SOUND))
-if proc.returncode != 0:
-    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-if not os.path.exists(wav):
-    fail("the wave writer wrote no file; output:\n%s" % proc.stdout)
+proc, wav = wav_sound.heard_run("the app's 300 frames with the wave writer", APP, DATA, 300, "orvane-audio-sample-")
 rate, frames = wav_sound.read_wav(wav)
 if len(frames) != 2:
     fail("the output has %d channels, not 2" % len(frames))

@@ -1,11 +1,15 @@
 """Hearing what the app plays: OpenAL Soft's wave writer as a run's only driver (as scripts/run.sh
 --audio-wav sets it), the WAV file it writes read back as samples, and the measures the audio
 roads take of them: the level, the strength of one frequency, and where tones set in."""
+import atexit
 import functools
 import math
 import os
+import shutil
 import struct
+import tempfile
 
+import demo_servers
 from demo_servers import fail
 
 
@@ -16,6 +20,22 @@ def wave_writer(folder):
     with open(conf, "w") as f:
         f.write("[general]\ndrivers = wave\n\n[wave]\nfile = %s\n" % wav)
     return {"ALSOFT_CONF": conf}, wav
+
+
+def heard_run(what, app, data, frames, prefix):
+    """The app run headless on a data folder for its frames with the wave writer as its only
+    driver, in a folder of its own that goes at exit: (the run, the written WAV's path). A run
+    that fails or writes no file fails here."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, work, True)
+    sound, wav = wave_writer(work)
+    proc = demo_servers.run_app(what, [app, "--data", data, "--frames", str(frames)], demo_servers.hang_guard(),
+                                dict(os.environ, ORVANE_STATE_DIR=os.path.join(work, "state"), **sound))
+    if proc.returncode != 0:
+        fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+    if not os.path.exists(wav):
+        fail("the wave writer wrote no file; output:\n%s" % proc.stdout)
+    return proc, wav
 
 
 def wav_parts(path):

@@ -33,6 +33,8 @@ void SetRecordSource(FMOD::System* system, RecordSource source);
 // kMaxRecordFileBytes, gives its error and no source.
 inline constexpr size_t kMaxRecordFileBytes = size_t{64} << 20;
 FMOD_RESULT OpenRecordFile(const std::string& path, RecordSource* source);
+// The same over a file's bytes, which the source keeps.
+FMOD_RESULT OpenRecordBytes(std::vector<uint8_t> bytes, RecordSource* source);
 // Recording devices standing for the host's: names (duplicates allowed) and format bits. Each
 // records from the record source (silence without one). Empty: the OpenAL capture devices.
 struct RecordDriver

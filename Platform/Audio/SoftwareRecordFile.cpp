@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace audiokit
@@ -46,11 +47,22 @@ FMOD_RESULT OpenRecordFile(const std::string& path, RecordSource* source)
     const std::streamoff size = in.tellg();
     if (size <= 0 || static_cast<uint64_t>(size) > kMaxRecordFileBytes)
         return FMOD_ERR_FILE_BAD;
-    auto file = std::make_shared<RecordFile>();
-    file->bytes.resize(static_cast<size_t>(size));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(file->bytes.data()), size))
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         return FMOD_ERR_FILE_BAD;
+    return OpenRecordBytes(std::move(bytes), source);
+}
+
+FMOD_RESULT OpenRecordBytes(std::vector<uint8_t> bytes, RecordSource* source)
+{
+    if (source == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *source = nullptr;
+    if (bytes.empty() || bytes.size() > kMaxRecordFileBytes)
+        return FMOD_ERR_FILE_BAD;
+    auto file = std::make_shared<RecordFile>();
+    file->bytes = std::move(bytes);
     FMOD_RESULT result = FMOD_OK;
     file->decoder = OpenDecoder(SniffType(file->bytes.data(), file->bytes.size()), file->bytes.data(),
                                 file->bytes.size(), &result);

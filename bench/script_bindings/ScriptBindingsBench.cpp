@@ -1,9 +1,17 @@
 // Bulk particle access from scripts: GetParticles and SetParticles of 100,000 particles through
 // the internal calls a script reaches, against a memcpy of the same 11.2 MB (the floor of any
-// copy), and AnimationCurve.Evaluate through its internal call against the native curve.
+// copy), and AnimationCurve.Evaluate through its internal call against the native curve. A
+// script's PCM reader called as the audio kit calls it for one mixer period (1,024 frames at
+// 48 kHz), against the period itself.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/Audio/AudioKit.h"
+#include "Platform/Audio/SoftwareKit.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -18,23 +26,49 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Particles/ParticleSystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace
 {
 constexpr int kBenchParticles = 100000;
+constexpr unsigned int kPeriodFrames = 1024;
+constexpr double kPeriodSeconds = kPeriodFrames / 48000.0;
+
+void RegisterBenchClasses()
+{
+    RegisterClass_ParticleSystem();
+    ClassRegistrationContext context;
+    RegisterModuleClasses_Audio(context);
+}
+
+// A script's reader: a 1 kHz sine into the kit's buffer, counted.
+struct SineReader
+{
+    void Read(MonoArray* data)
+    {
+        ++reads;
+        float* samples = reinterpret_cast<float*>(data->data.get());
+        for (uintptr_t i = 0; i < data->length; ++i, ++next)
+            samples[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * next / 48000.0));
+    }
+    uint64_t next = 0;
+    int reads = 0;
+};
 
 struct ScriptBindingsWorld
 {
     ScriptBindingsWorld()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterClass_ParticleSystem);
+        InitializeObjectModel(&RegisterBenchClasses);
         auto* time =
             static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         time->Reset();
@@ -47,6 +81,8 @@ struct ScriptBindingsWorld
         Object::AllocateAndAssignInstanceID(manager);
         SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
         FillCommonScriptingClasses(manager->GetCommonClasses());
+        // Before the class table is built, so that native clips get wrappers of the clip class.
+        OrvaneEngine::AudioClip::Register();
         manager->RebuildClassIDToScriptingClass();
         FillCoreScriptingClasses();
         OrvaneEngine::ParticleSystem::Register();
@@ -81,6 +117,41 @@ struct ScriptBindingsWorld
         evaluate =
             LookupInternalCall<float(OrvaneEngine::AnimationCurve*, float)>("OrvaneEngine.AnimationCurve::Evaluate");
         native = curve->NativeCurve();
+
+        // The audio kit on its manual output (the loopback of a device), a streamed clip whose
+        // samples the script's reader makes, and the kit's sound of it playing.
+        audio = new AudioManager(::AudioSettings(),
+                                               []
+                                               {
+                                                   FMOD::System* kit = nullptr;
+                                                   FMOD_System_Create(&kit);
+                                                   audiokit::SetWorkerThreadEnabled(kit, false);
+                                                   kit->setOutput(FMOD_OUTPUTTYPE_MANUAL);
+                                                   audiokit::SetManualDevice(kit, {"Bench output"},
+                                                                             FMOD_SPEAKERMODE_STEREO);
+                                                   return kit;
+                                               });
+        audio->AwakeFromLoad();
+        InitializeAudioModule();
+        stream = OrvaneEngine::AudioClip::Create(
+            std::string("pcm"), 48000, 1, 48000, true,
+            OrvaneEngine::AudioClip::PCMReaderCallback::Bind<&SineReader::Read>(&sine));
+        if (stream)
+        {
+            voice = stream->Native().AllocateChannel(false, 0);
+            if (voice && voice->GetFMODChannel() != nullptr)
+                voice->GetFMODChannel()->getCurrentSound(&kitSound);
+        }
+        period.assign(kPeriodFrames, 0.0f);
+    }
+
+    bool ReaderWorks()
+    {
+        if (kitSound == nullptr)
+            return false;
+        const int before = sine.reads;
+        ::AudioClip::ScriptPCMReadCallback(kitSound, period.data(), kPeriodFrames * sizeof(float));
+        return sine.reads > before && period[11] != 0.0f;
     }
 
     bool Works() const
@@ -97,6 +168,13 @@ struct ScriptBindingsWorld
     ScriptRef<OrvaneEngine::AnimationCurve> curve;
     float (*evaluate)(OrvaneEngine::AnimationCurve*, float) = nullptr;
     ::AnimationCurve native;
+    // Kept to the end of the process with the world, as the kit's sound refers to it.
+    AudioManager* audio = nullptr;
+    SineReader sine;
+    ScriptRef<OrvaneEngine::AudioClip> stream;
+    SoundChannel voice;
+    FMOD::Sound* kitSound = nullptr;
+    std::vector<float> period;
 };
 
 ScriptBindingsWorld& World()
@@ -167,4 +245,27 @@ void CurveEvaluate_NativeBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(CurveEvaluate_NativeBaseline);
+
+// The kit's read of one period from a script-fed stream: attaching to the script runtime, the
+// audio module's lock, the reader's call with the module's array, and the copy out of it.
+void PcmReader_ScriptCallbackPerPeriod(benchmark::State& state)
+{
+    ScriptBindingsWorld& w = World();
+    if (!w.ReaderWorks())
+        return state.SkipWithError("the stream's reader was not reached");
+    for (auto _ : state)
+    {
+        ::AudioClip::ScriptPCMReadCallback(w.kitSound, w.period.data(), kPeriodFrames * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PcmReader_ScriptCallbackPerPeriod)->Unit(benchmark::kMicrosecond);
+
+// The period itself: the time the mixer has for it, 1,024 frames at 48 kHz.
+void PcmReader_PeriodBaseline(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(kPeriodSeconds);
+}
+BENCHMARK(PcmReader_PeriodBaseline)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -61,6 +61,15 @@ public:
                                        int frequency, bool stream, PCMReaderCallback reader = {},
                                        PCMSetPositionCallback setPosition = {});
 
+    // The forms with the retired 3D flag, which is dropped.
+    static ScriptRef<AudioClip> Create(const std::optional<std::string>& name, int lengthSamples, int channels,
+                                       int frequency, bool _3D, bool stream, PCMReaderCallback reader = {},
+                                       PCMSetPositionCallback setPosition = {})
+    {
+        static_cast<void>(_3D);
+        return Create(name, lengthSamples, channels, frequency, stream, reader, setPosition);
+    }
+
     // Create's two steps: a new native clip's wrapper, then its sound made for the script.
     static AudioClip* Construct_Internal();
     void Init_Internal(MonoString* name, int lengthSamples, int channels, int frequency, bool stream) const;

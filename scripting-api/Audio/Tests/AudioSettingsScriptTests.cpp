@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Audio/AudioSettings.h"
+#include "scripting-api/Audio/Tests/AudioScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 namespace AudioSettingsScriptTests
 {
 using ScriptSettings = OrvaneEngine::AudioSettings;
-
-void RegisterAudioSettingsTestClasses()
-{
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-}
 
 std::vector<int>& Calls()
 {
@@ -37,28 +32,14 @@ void Second(bool deviceWasChanged)
     Calls().push_back(deviceWasChanged ? 21 : 20);
 }
 
-class AudioSettingsScriptTest : public ScriptingApiTesting::ScriptingApiTest
+class AudioSettingsScriptTest : public AudioScriptTesting::AudioScriptTest
 {
 protected:
     void SetUp() override
     {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterAudioSettingsTestClasses);
-        ScriptingApiTest::SetUp();
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-        m_Manager = std::make_unique<AudioManager>(::AudioSettings(), m_Device.Factory());
-        m_Manager->AwakeFromLoad();
-        InitializeAudioModule();
+        AudioScriptTest::SetUp();
         Calls().clear();
     }
-    void TearDown() override
-    {
-        CleanupAudioModule();
-        m_Manager.reset();
-        ScriptingApiTest::TearDown();
-    }
-
-    AudioTesting::ManualDevice m_Device;
-    std::unique_ptr<AudioManager> m_Manager;
 };
 
 TEST_F(AudioSettingsScriptTest, ResetAppliesTheConfigurationAndRaisesTheEventOnTheNextUpdate)

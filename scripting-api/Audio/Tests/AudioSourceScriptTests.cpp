@@ -295,5 +295,27 @@ TEST_F(AudioSourceScriptTest, AScriptMadeClipReportsItsLoadFacts)
     EXPECT_FLOAT_EQ(Floats(data)[3], AudioScriptTesting::Sine(103));
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { clip->SetData(nullptr, 0); }),
               "ArgumentException: AudioClip.SetData failed; invalid data");
+
+    // The form with the retired 3D flag makes the same clip.
+    const ScriptRef<AudioClip> flat = AudioClip::Create("flat", 100, 2, 8000, true, false);
+    EXPECT_EQ(flat->get_samples(), 100);
+    EXPECT_EQ(flat->get_channels(), 2);
+    EXPECT_EQ(flat->get_frequency(), 8000);
+}
+TEST_F(AudioSourceScriptTest, WithoutAudioTheListenersAnalysisSaysSoAndLeavesTheArray)
+{
+    CleanupAudioModule();
+    m_Manager.reset();
+    ScriptRef<MonoArray> mine = AudioListener::GetOutputData(8, 0);
+    reinterpret_cast<float*>(mine->data.get())[7] = 0.25f;
+    CapturedLog log;
+    AudioListener::GetOutputData(mine.Get(), 0);
+    AudioListener::GetSpectrumData(mine.Get(), 0, 0);
+    EXPECT_EQ(Floats(mine)[7], 0.25f) << "left as it was";
+    EXPECT_TRUE(log.Contains("Audio system is disabled, so AudioSettings.GetOutputData cannot be called. Please check "
+                             "the audio project settings."));
+    EXPECT_TRUE(log.Contains("Audio system is disabled, so AudioSettings.GetSpectrumData cannot be called. Please "
+                             "check the audio project settings."));
+    InitializeAudioModule(); // TearDown cleans up once more
 }
 } // namespace AudioSourceScriptTests
