@@ -162,7 +162,9 @@ TEST_F(AnimatorComponentTest, ChangingTheUpdateModeWhilePlayingMovesTheStagesAnd
     EXPECT_EQ(StagesOf(animator),
               (std::vector<DirectorStage>{DirectorStage::UpdateAnimationBegin, DirectorStage::UpdateAnimationEnd}));
     EXPECT_EQ(animator.GetController()->GetTimeUpdateMode(), DirectorUpdateMode::UnscaledDeltaTime);
+    // The manager lets go of a stopped graph at its next frame, while the root still lives.
     animator.Stop();
+    Frame(0.02);
 }
 
 TEST_F(AnimatorComponentTest, StatsSayNotInitializedWithoutDataAndSumTheClipsOfAController)

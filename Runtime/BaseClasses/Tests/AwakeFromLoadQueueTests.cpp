@@ -57,7 +57,7 @@ void RunAwakeAction(const std::string& tag)
 
 AWAKE_QUEUE_RECORDING_CLASS(QueuedAsset, Object, 318)
 AWAKE_QUEUE_RECORDING_CLASS(QueuedManager, GameManager, 319)
-AWAKE_QUEUE_RECORDING_CLASS(QueuedComponent, Orvane::Component, 320)
+AWAKE_QUEUE_RECORDING_CLASS(QueuedComponent, Orvane::Component, 308)
 AWAKE_QUEUE_RECORDING_CLASS(QueuedBehaviour, Object, 114)
 #undef AWAKE_QUEUE_RECORDING_CLASS
 
@@ -83,7 +83,7 @@ void RegisterQueuedClasses()
 {
     RegisterInitializeClassCallback(318, &QueuedAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(319, &QueuedManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterInitializeClassCallback(320, &QueuedComponent::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(308, &QueuedComponent::RegisterClass, nullptr, nullptr, nullptr);
     // A stand-in for the script component class while none is registered.
     if (Object::ClassIDToRTTI(kClassMonoBehaviour) == nullptr)
         RegisterInitializeClassCallback(114, &QueuedBehaviour::RegisterClass, nullptr, nullptr, nullptr);
@@ -145,7 +145,7 @@ TEST_F(AwakeFromLoadQueueTest, KindQueuesOfTheClasses)
         {kClassRectTransform, 4},
         // Transform is a component like any other; only RectTransform has its own queue.
         {kClassTransform, 7},
-        {320, 7},
+        {308, 7},
         {319, 0},
         {kClassTagManager, 0},
         {kClassTextAsset, 2},

@@ -18,10 +18,10 @@ namespace
 using namespace PhysicsTesting;
 using namespace physx;
 
-// Class 320: receives the velocity-changed message when `supports` says so.
+// Class 307: receives the velocity-changed message when `supports` says so.
 class VelocityListener : public Orvane::Component
 {
-    ORVANE_DECLARE_OBJECT(VelocityListener, Orvane::Component, 320, "VelocityListener")
+    ORVANE_DECLARE_OBJECT(VelocityListener, Orvane::Component, 307, "VelocityListener")
 public:
     VelocityListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
     int CalculateSupportedMessages() override { return supports ? 0x20 : 0; }
@@ -137,7 +137,7 @@ TEST_F(PhysicsStepTest, TheVelocityMessageGoesOnlyToObjectsThatReceiveIt)
         Rigidbody& body = AddBox(supports ? "receiver" : "deaf", Vector3f(0.0f, 5.0f, 0.0f));
         AddComponents(body.GetGameObject(), "VelocityListener", nullptr);
         auto& listener =
-            *static_cast<VelocityListener*>(body.GetGameObject().QueryComponentExactTypeImplementation(320));
+            *static_cast<VelocityListener*>(body.GetGameObject().QueryComponentExactTypeImplementation(VelocityListener::kClassID));
         Steps(1);
         if (!supports)
         {

@@ -5,7 +5,9 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
@@ -159,13 +161,16 @@ TEST_F(StateMachineBehaviourPlayerTest, AFourParameterCallbackReceivesTheControl
     sender.Attach(7, 0, {&Three("three"), &four});
     // Any script object serves as the playable's.
     MonoObject* script = BehaviourScriptTesting::InstanceOf(Attach(MakeObject("playable"), m_Three));
-    Playable node(script, Playable::MethodLookup::kAtFirstCallback);
+    // A node with a script object is the director manager's to release, as a script's release is.
+    Playable* node = ORVANE_NEW(Playable, kMemDirector)(script, Playable::MethodLookup::kAtFirstCallback);
     Script<FourArgumentBehaviour>(four).expected = script;
     StateMachineBehaviourPlayer player(&sender);
-    player.Bind(nullptr, &node);
+    player.Bind(nullptr, node);
     AnimatorStateInfo info = Info(7);
     EXPECT_TRUE(player.FireStateBehaviour(info, 0, 1));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"three enter 7/0 none", "four enter 7/0 playable"}));
+    node->ScheduleForDestruction();
+    GetDirectorManager().InsertAndDestroyPendingPlayables();
 }
 
 TEST_F(StateMachineBehaviourPlayerTest, AnUnknownMessageWarnsOncePerBehaviourAndCallsNothing)
