@@ -31,6 +31,11 @@ void BitStream::Grow(uint32_t extraBits)
 
 void BitStream::WriteBitsValue(uint64_t value, unsigned count)
 {
+    if (count == 1)
+    {
+        WriteBit((value & 1u) != 0);
+        return;
+    }
     if (count == 0 || count > 64 || m_WriteBits + static_cast<uint64_t>(count) > kMaxBits)
         return;
     Reserve(count);

@@ -23,8 +23,21 @@ public:
     void ResetWritePointer() { m_WriteBits = 0; }
 
     // ---- Writing ----
-    void Write0() { WriteBitsValue(0, 1); }
-    void Write1() { WriteBitsValue(1, 1); }
+    void Write0() { WriteBit(false); }
+    void Write1() { WriteBit(true); }
+    // One bit, the hot case of delta flags, inline. The rest of its byte is cleared, so a byte
+    // never carries bits of an earlier write past the written length.
+    void WriteBit(bool bit)
+    {
+        if (m_WriteBits >= kMaxBits)
+            return;
+        Reserve(1);
+        uint8_t& byte = m_Data[m_WriteBits / 8];
+        const unsigned position = m_WriteBits & 7u;
+        const uint8_t above = static_cast<uint8_t>(0xFF00u >> position);
+        byte = static_cast<uint8_t>((byte & above) | (bit ? 0x80u >> position : 0u));
+        ++m_WriteBits;
+    }
     // The low `count` bits of value (0 to 64), most significant first.
     void WriteBitsValue(uint64_t value, unsigned count);
     // `bits` bits from input, byte by byte; the last partial byte's bits are its low bits when
@@ -42,7 +55,7 @@ public:
     {
         static_assert(std::is_arithmetic_v<T>, "typed writes take numbers");
         if constexpr (std::is_same_v<T, bool>)
-            WriteBitsValue(value ? 1 : 0, 1);
+            WriteBit(value);
         else if constexpr (sizeof(T) == 4 || sizeof(T) == 8)
         {
             // At a byte boundary with room: the bytes are stored at once (the hot path of messages).

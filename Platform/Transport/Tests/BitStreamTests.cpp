@@ -120,6 +120,26 @@ TEST(BitStream, BitsFillBytesFromTheTop)
     EXPECT_EQ(stream.GetData()[1], 0x80);
 }
 
+// A stream written again from its start sends none of the earlier bytes' bits: a single bit
+// clears the rest of its byte, whatever the earlier message left there.
+TEST(BitStream, RewrittenBitsCarryNoEarlierBits)
+{
+    BitStream stream;
+    stream.Write(uint32_t(0xFFFFFFFFu));
+    stream.ResetWritePointer();
+    stream.Write1();
+    stream.Write0();
+    stream.Write(true);
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 3u);
+    EXPECT_EQ(stream.GetData()[0], 0xA0);
+    stream.ResetWritePointer();
+    for (int i = 0; i < 8; ++i)
+        stream.WriteBitsValue(i & 1, 1);
+    stream.Write0();
+    EXPECT_EQ(stream.GetData()[0], 0x55);
+    EXPECT_EQ(stream.GetData()[1], 0x00);
+}
+
 // Every field after a 3-bit prefix, so that most land at odd bit offsets, then all in a row.
 TEST(BitStream, EveryFieldReadsBackEqualAtAnyOffset)
 {
