@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/Material.h"
+#include "scripting-api/Physics/Collision.h"
 #include "scripting-api/RendererRef.h"
 #include "scripting-api/UI/ScriptComponents.h"
 
@@ -37,8 +38,9 @@ void SampleTriggerTint::OnTriggerEnter(MonoObject* other)
 
 void SampleTriggerTint::OnCollisionEnter(OrvaneEngine::Collision* collision)
 {
+    const OrvaneEngine::CollisionRef report(collision);
     const std::string other =
-        collision != nullptr ? TriggerTintDetail::NameOf(collision->m_Collider.Get()) : std::string("nothing");
+        report ? TriggerTintDetail::NameOf(report.get_collider().GetWrapper()) : std::string("nothing");
     OrvaneEngine::Debug::Log("SampleTriggerTint: " + TriggerTintDetail::NameOf(this) + " hit by " + other);
 }
 

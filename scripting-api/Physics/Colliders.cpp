@@ -4,60 +4,29 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Mesh.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Physics/ColliderBinding.h"
+#include "scripting-api/Physics/PhysicMaterial.h"
 #include "scripting-api/Physics/RaycastHit.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace
 {
-using OrvaneEngine::ObjectRefBase;
+using ColliderBinding::ColliderOrRaise;
+using ColliderBinding::Shape_Get;
+using ColliderBinding::Shape_GetVector;
+using ColliderBinding::Shape_Set;
+using ColliderBinding::Shape_SetVector;
 using Wrapper = OrvaneEngine::Object;
-
-::Collider& ColliderOrRaise(Wrapper* self)
-{
-    ::Object& native = ObjectRefBase::NativeObjectOrRaise(self);
-    auto* collider = dynamic_cast<::Collider*>(&native);
-    if (collider == nullptr)
-        throw System::InvalidCastException("The component is not a Collider");
-    return *collider;
-}
-
-template<class Native>
-Native& ShapeOrRaise(Wrapper* self)
-{
-    auto* shape = dynamic_cast<Native*>(&ColliderOrRaise(self));
-    if (shape == nullptr)
-        throw System::InvalidCastException("The collider is of another shape");
-    return *shape;
-}
-
-// Scalars by their accessors' names; vectors through INTERNAL_get_/INTERNAL_set_.
-template<class Native, class T, auto Get>
-T Shape_Get(Wrapper* self)
-{
-    return (ShapeOrRaise<Native>(self).*Get)();
-}
-template<class Native, class T, auto Set>
-void Shape_Set(Wrapper* self, T value)
-{
-    (ShapeOrRaise<Native>(self).*Set)(value);
-}
-template<class Native, auto Get>
-void Shape_GetVector(Wrapper* self, OrvaneEngine::Vector3& value)
-{
-    value = OrvaneEngine::ToScript((ShapeOrRaise<Native>(self).*Get)());
-}
-template<class Native, auto Set>
-void Shape_SetVector(Wrapper* self, const OrvaneEngine::Vector3& value)
-{
-    (ShapeOrRaise<Native>(self).*Set)(OrvaneEngine::ToNative(value));
-}
 
 void Collider_INTERNAL_get_bounds(Wrapper* self, OrvaneEngine::Bounds& value)
 {
@@ -89,6 +58,43 @@ MonoObject* Collider_get_attachedRigidbody(Wrapper* self)
 {
     ::Rigidbody* body = ColliderOrRaise(self).GetRigidbody();
     return body != nullptr ? Scripting::ScriptingWrapperFor(body) : nullptr;
+}
+
+// A script object as the engine reference it stands for: its instance ID, 0 for null.
+template<class Native>
+PPtr<Native> ReferenceOf(MonoObject* object)
+{
+    auto* wrapper = static_cast<Wrapper*>(object);
+    return PPtr<Native>::FromInstanceID(wrapper != nullptr ? wrapper->m_InstanceID.load(std::memory_order_relaxed) : 0);
+}
+
+MonoObject* Collider_get_sharedMaterial(Wrapper* self)
+{
+    ::PhysicMaterial* material = ColliderOrRaise(self).GetMaterial();
+    return material != nullptr ? Scripting::ScriptingWrapperFor(material) : nullptr;
+}
+void Collider_set_sharedMaterial(Wrapper* self, MonoObject* material)
+{
+    ColliderOrRaise(self).SetMaterial(ReferenceOf<::PhysicMaterial>(material));
+}
+MonoObject* Collider_get_material(Wrapper* self)
+{
+    ::Collider& collider = ColliderOrRaise(self);
+    ::PhysicMaterial* shared = collider.GetMaterial();
+    ::PhysicMaterial& own = ::PhysicMaterial::GetInstantiatedMaterial(shared, collider);
+    if (&own != shared)
+        collider.SetMaterial(&own);
+    return Scripting::ScriptingWrapperFor(&own);
+}
+
+MonoObject* MeshCollider_get_sharedMesh(Wrapper* self)
+{
+    ::Mesh* mesh = ColliderBinding::ShapeOrRaise<::MeshCollider>(self).GetSharedMesh();
+    return mesh != nullptr ? Scripting::ScriptingWrapperFor(mesh) : nullptr;
+}
+void MeshCollider_set_sharedMesh(Wrapper* self, MonoObject* mesh)
+{
+    ColliderBinding::ShapeOrRaise<::MeshCollider>(self).SetSharedMesh(ReferenceOf<::Mesh>(mesh));
 }
 } // namespace
 
@@ -180,6 +186,43 @@ RigidbodyRef ColliderRef::get_attachedRigidbody() const
 {
     return RigidbodyRef(static_cast<Object*>(Collider_get_attachedRigidbody(GetWrapper())));
 }
+PhysicMaterial ColliderRef::get_sharedMaterial() const
+{
+    return PhysicMaterial(static_cast<Object*>(Collider_get_sharedMaterial(GetWrapper())));
+}
+void ColliderRef::set_sharedMaterial(const ObjectRefBase& material) const
+{
+    Collider_set_sharedMaterial(GetWrapper(), material.GetWrapper());
+}
+PhysicMaterial ColliderRef::get_material() const
+{
+    return PhysicMaterial(static_cast<Object*>(Collider_get_material(GetWrapper())));
+}
+void ColliderRef::set_material(const ObjectRefBase& material) const
+{
+    Collider_set_sharedMaterial(GetWrapper(), material.GetWrapper());
+}
+
+MeshColliderRef MeshColliderRef::From(::MeshCollider* native)
+{
+    return FaceOf<MeshColliderRef>(native);
+}
+Mesh MeshColliderRef::get_sharedMesh() const
+{
+    return Mesh(static_cast<Object*>(MeshCollider_get_sharedMesh(GetWrapper())));
+}
+void MeshColliderRef::set_sharedMesh(const ObjectRefBase& mesh) const
+{
+    MeshCollider_set_sharedMesh(GetWrapper(), mesh.GetWrapper());
+}
+bool MeshColliderRef::get_convex() const
+{
+    return Shape_Get<::MeshCollider, bool, &::MeshCollider::GetConvex>(GetWrapper());
+}
+void MeshColliderRef::set_convex(bool value) const
+{
+    Shape_Set<::MeshCollider, bool, &::MeshCollider::SetConvex>(GetWrapper(), value);
+}
 
 void ColliderRef::Register()
 {
@@ -194,10 +237,14 @@ void ColliderRef::Register()
         .Instance<&Shape_Get<::Collider, float, &::Collider::GetContactOffset>>("get_contactOffset")
         .Instance<&Shape_Set<::Collider, float, &::Collider::SetContactOffset>>("set_contactOffset")
         .Instance<&Collider_get_attachedRigidbody>("get_attachedRigidbody")
+        .Instance<&Collider_get_sharedMaterial>("get_sharedMaterial")
+        .Instance<&Collider_set_sharedMaterial>("set_sharedMaterial")
+        .Instance<&Collider_get_material>("get_material")
+        .Instance<&Collider_set_sharedMaterial>("set_material")
         .Instance<&Collider_INTERNAL_get_bounds>("INTERNAL_get_bounds")
         .Instance<&Collider_INTERNAL_CALL_ClosestPointOnBounds>("INTERNAL_CALL_ClosestPointOnBounds")
         .Instance<&Collider_INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast");
-    for (const char* shape : {"BoxCollider", "SphereCollider", "CapsuleCollider"})
+    for (const char* shape : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider"})
     {
         ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", shape).Parent(EngineClass("Collider"));
         builder.Sealed();
@@ -222,5 +269,10 @@ void ColliderRef::Register()
         .Instance<&Shape_Set<::CapsuleCollider, float, &::CapsuleCollider::SetHeight>>("set_height")
         .Instance<&Shape_Get<::CapsuleCollider, int, &::CapsuleCollider::GetDirection>>("get_direction")
         .Instance<&Shape_Set<::CapsuleCollider, int, &::CapsuleCollider::SetDirection>>("set_direction");
+    InternalCallBinder<Wrapper*>("OrvaneEngine.MeshCollider")
+        .Instance<&MeshCollider_get_sharedMesh>("get_sharedMesh")
+        .Instance<&MeshCollider_set_sharedMesh>("set_sharedMesh")
+        .Instance<&Shape_Get<::MeshCollider, bool, &::MeshCollider::GetConvex>>("get_convex")
+        .Instance<&Shape_Set<::MeshCollider, bool, &::MeshCollider::SetConvex>>("set_convex");
 }
 } // namespace OrvaneEngine

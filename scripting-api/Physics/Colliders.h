@@ -8,9 +8,12 @@
 #include "scripting-api/Vector3.h"
 
 class Collider;
+class MeshCollider;
 
 namespace OrvaneEngine
 {
+class Mesh;
+class PhysicMaterial;
 class RigidbodyRef;
 struct RaycastHit;
 
@@ -31,6 +34,14 @@ public:
     void set_contactOffset(float value) const;
     // The body the collider moves with; null when it is static.
     RigidbodyRef get_attachedRigidbody() const;
+    // The material the collider refers to (null when none); setting stores the reference, and
+    // null clears it.
+    PhysicMaterial get_sharedMaterial() const;
+    void set_sharedMaterial(const ObjectRefBase& material) const;
+    // The collider's own copy of its material, made on first use and stored on the collider
+    // (so sharedMaterial then names it too); setting is sharedMaterial's.
+    PhysicMaterial get_material() const;
+    void set_material(const ObjectRefBase& material) const;
     Bounds get_bounds() const;
     Vector3 ClosestPointOnBounds(const Vector3& position) const;
     // This collider alone; the ray is passed on as it is (a zero direction included). A hit
@@ -76,5 +87,21 @@ public:
     // The axis the capsule runs along: 0 x, 1 y, 2 z.
     int get_direction() const;
     void set_direction(int value) const;
+};
+class MeshColliderRef : public ColliderRef
+{
+public:
+    using ColliderRef::ColliderRef;
+    // Null for null.
+    static MeshColliderRef From(::MeshCollider* native);
+
+    Mesh get_sharedMesh() const;
+    // Stores the reference; null clears it.
+    void set_sharedMesh(const ObjectRefBase& mesh) const;
+    bool get_convex() const;
+    void set_convex(bool value) const;
+    // Kept for older scripts: always true, and setting does nothing.
+    bool get_smoothSphereCollisions() const { return true; }
+    void set_smoothSphereCollisions(bool) const {}
 };
 } // namespace OrvaneEngine

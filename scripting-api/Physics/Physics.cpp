@@ -7,7 +7,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Physics/CharacterController.h"
 #include "scripting-api/Physics/Colliders.h"
+#include "scripting-api/Physics/Collision.h"
+#include "scripting-api/Physics/ConstantForce.h"
+#include "scripting-api/Physics/Joints.h"
+#include "scripting-api/Physics/PhysicMaterial.h"
 #include "scripting-api/Physics/Rigidbody.h"
 
 #include <algorithm>
@@ -666,5 +671,10 @@ void Physics::Register()
         .Static<&Physics::GetIgnoreLayerCollision>("GetIgnoreLayerCollision");
     ColliderRef::Register();
     RigidbodyRef::Register();
+    CharacterControllerRef::Register();
+    ConstantForceRef::Register();
+    CollisionRef::Register();
+    PhysicMaterial::Register();
+    JointRef::Register();
 }
 } // namespace OrvaneEngine
