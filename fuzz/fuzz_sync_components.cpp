@@ -120,6 +120,8 @@ Synced MakeSynced(const char* name, int mode, int axis, int compression, bool sp
         AddComponents(native, "Rigidbody", nullptr);
     if (mode == 2)
         AddComponents(native, "Rigidbody2D", nullptr);
+    if (mode == 4)
+        AddComponents(native, "CharacterController", nullptr);
     synced.transform->transformSyncMode = static_cast<NetworkTransform::TransformSyncMode>(mode);
     synced.transform->syncRotationAxis = static_cast<NetworkTransform::AxisSyncMode>(axis);
     synced.transform->rotationSyncCompression = static_cast<NetworkTransform::CompressionSyncMode>(compression);

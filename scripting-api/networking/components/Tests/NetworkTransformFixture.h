@@ -83,6 +83,8 @@ public:
             AddComponents(native, "Rigidbody", nullptr);
         if (body && mode == TransformMode::Mode2D)
             AddComponents(native, "Rigidbody2D", nullptr);
+        if (body && mode == TransformMode::ModeCharacterController)
+            AddComponents(native, "CharacterController", nullptr);
         mover.transform->transformSyncMode = mode;
         mover.transform->syncRotationAxis = axis;
         mover.transform->rotationSyncCompression = compression;

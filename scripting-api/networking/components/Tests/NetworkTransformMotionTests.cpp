@@ -477,5 +477,45 @@ TEST_F(NetworkTransformMotionTest, InTwoDimensionsAnUngroundedBodyKeepsItsOwnFal
         EXPECT_NEAR(body.get_velocity().y, grounded ? -10.0f : -3.0f, 1e-4f) << grounded;
     }
 }
+TEST_F(NetworkTransformMotionTest, AControllerStepsTowardTheTargetAndClosesTheGapOnceTheNextRecordIsOverdue)
+{
+    Mover walker = OnClient("Walker", TransformMode::ModeCharacterController, AxisMode::None);
+    ASSERT_TRUE(walker.transform->get_characterContoller());
+    const TransformRef transform(walker.object.gameObject.get_transform());
+    const float dt = Time::get_fixedDeltaTime();
+    SetClock(1.0f);
+    NetworkWriter update;
+    update.Write(Vector3(1.0f, 0.0f, 0.0f));
+    NetworkReader reader(update.ToArray());
+    walker.transform->OnDeserialize(reader, true);
+    // A tenth of a second to cover the unit: 10 units a second, one fixed step of it per step.
+    EXPECT_NEAR(walker.transform->get_fixedStepMove().x, 10.0f * dt, 1e-5f);
+    EXPECT_EQ(transform.get_position().x, 0.0f) << "within the snap distance nothing jumps";
+
+    SetClock(1.05f);
+    walker.transform->FixedUpdate();
+    EXPECT_NEAR(transform.get_position().x, 10.0f * dt, 0.01f);
+    SetClock(1.2f);
+    walker.transform->FixedUpdate();
+    EXPECT_NEAR(transform.get_position().x, 1.0f, 0.01f) << "overdue: the rest of the gap in one move";
+    EXPECT_EQ(walker.transform->get_fixedStepMove(), Vector3());
+
+    // A server's move callback sees the controller's velocity; without a controller it is not asked.
+    Mover held = OnServer("Held", TransformMode::ModeCharacterController, AxisMode::None);
+    int asked = 0;
+    held.transform->clientMoveCallback3D = [&asked](Vector3&, Vector3& velocity, Quaternion&) {
+        ++asked;
+        velocity = Vector3(0.0f, 0.0f, 7.0f);
+        return true;
+    };
+    NetworkWriter move;
+    move.Write(held.object.identity->get_netId());
+    move.Write(Vector3(2.0f, 0.0f, 0.0f));
+    Deliver(owner, move);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(held.transform->get_targetSyncVelocity(), Vector3(0.0f, 0.0f, 7.0f));
+    EXPECT_EQ(TransformRef(held.object.gameObject.get_transform()).get_position().x, 2.0f)
+        << "a dedicated server places it at once";
+}
 } // namespace
 } // namespace NetworkTransformMotionTests
