@@ -151,23 +151,15 @@ Synced MakeSynced(const char* name, int mode, int axis, int compression, bool sp
     return synced;
 }
 
-bool Finite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool Finite(const Quaternion& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 void RequireFinite(const Synced& synced)
 {
     const TransformRef transform(synced.gameObject.get_transform());
-    Require(Finite(transform.get_position()) && Finite(transform.get_rotation()));
+    Require(NetworkTransform::IsFinite(transform.get_position()) &&
+            NetworkTransform::IsFinite(transform.get_rotation()));
     if (const auto& body = synced.transform->get_rigidbody3D())
-        Require(Finite(body.get_position()) && Finite(body.get_velocity()) && Finite(body.get_rotation()) &&
-                Finite(body.get_angularVelocity()));
+        Require(NetworkTransform::IsFinite(body.get_position()) && NetworkTransform::IsFinite(body.get_velocity()) &&
+                NetworkTransform::IsFinite(body.get_rotation()) &&
+                NetworkTransform::IsFinite(body.get_angularVelocity()));
     if (const auto& body = synced.transform->get_rigidbody2D())
     {
         const Vector2 position = body.get_position();
@@ -177,7 +169,8 @@ void RequireFinite(const Synced& synced)
                 std::isfinite(body.get_angularVelocity()));
     }
     for (const TransformRef& part : synced.parts)
-        Require(Finite(part.get_localPosition()) && Finite(part.get_localRotation()));
+        Require(NetworkTransform::IsFinite(part.get_localPosition()) &&
+                NetworkTransform::IsFinite(part.get_localRotation()));
 }
 } // namespace
 } // namespace SyncComponentsFuzz

@@ -5,8 +5,8 @@
 // heard from its owner; an observer (sync-observer) logs when a remote player's copy rests within
 // 0.05 of (2, 0, 0) and its turret within a tenth of a degree of 90; a forger (sync-forger) sends one
 // transform and one child message for another connection's player, which the host refuses,
-// logging each refusal, and the player stays where its owner put it. The copies a client makes from its registered prefab get the
-// components' settings here: a copy does not carry its script components' fields.
+// logging each refusal, and the player stays where its owner put it. The copies a client makes from its registered
+// prefab get the components' settings here: a copy does not carry its script components' fields.
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"

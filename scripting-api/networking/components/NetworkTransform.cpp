@@ -40,14 +40,22 @@ TransformAxisSelection TransformSelectionOf(Axis mode)
 {
     switch (mode)
     {
-    case Axis::X: return {{0, -1, -1}};
-    case Axis::Y: return {{1, -1, -1}};
-    case Axis::Z: return {{2, -1, -1}};
-    case Axis::XY: return {{0, 1, -1}};
-    case Axis::XZ: return {{0, 2, -1}};
-    case Axis::YZ: return {{1, 2, -1}};
-    case Axis::XYZ: return {{0, 1, 2}};
-    default: return {};
+    case Axis::X:
+        return {{0, -1, -1}};
+    case Axis::Y:
+        return {{1, -1, -1}};
+    case Axis::Z:
+        return {{2, -1, -1}};
+    case Axis::XY:
+        return {{0, 1, -1}};
+    case Axis::XZ:
+        return {{0, 2, -1}};
+    case Axis::YZ:
+        return {{1, 2, -1}};
+    case Axis::XYZ:
+        return {{0, 1, 2}};
+    default:
+        return {};
     }
 }
 
@@ -236,12 +244,22 @@ bool NetworkTransform::OnSerialize(NetworkWriter& writer, bool initialState)
     }
     switch (transformSyncMode)
     {
-    case TransformSyncMode::ModeNone: return false;
-    case TransformSyncMode::ModeTransform: SerializeModeTransform(writer); break;
-    case TransformSyncMode::Mode3D: SerializeMode3D(writer); break;
-    case TransformSyncMode::Mode2D: SerializeMode2D(writer); break;
-    case TransformSyncMode::ModeCharacterController: SerializeModeCharacterController(writer); break;
-    default: break;
+    case TransformSyncMode::ModeNone:
+        return false;
+    case TransformSyncMode::ModeTransform:
+        SerializeModeTransform(writer);
+        break;
+    case TransformSyncMode::Mode3D:
+        SerializeMode3D(writer);
+        break;
+    case TransformSyncMode::Mode2D:
+        SerializeMode2D(writer);
+        break;
+    case TransformSyncMode::ModeCharacterController:
+        SerializeModeCharacterController(writer);
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -255,14 +273,22 @@ void NetworkTransform::OnDeserialize(NetworkReader& reader, bool initialState)
     bool taken = true;
     switch (transformSyncMode)
     {
-    case TransformSyncMode::ModeNone: return;
-    case TransformSyncMode::ModeTransform: taken = UnserializeModeTransform(reader, initialState); break;
-    case TransformSyncMode::Mode3D: taken = UnserializeMode3D(reader, initialState); break;
-    case TransformSyncMode::Mode2D: taken = UnserializeMode2D(reader, initialState); break;
+    case TransformSyncMode::ModeNone:
+        return;
+    case TransformSyncMode::ModeTransform:
+        taken = UnserializeModeTransform(reader, initialState);
+        break;
+    case TransformSyncMode::Mode3D:
+        taken = UnserializeMode3D(reader, initialState);
+        break;
+    case TransformSyncMode::Mode2D:
+        taken = UnserializeMode2D(reader, initialState);
+        break;
     case TransformSyncMode::ModeCharacterController:
         taken = UnserializeModeCharacterController(reader, initialState);
         break;
-    default: break;
+    default:
+        break;
     }
     if (taken)
         m_LastSyncTime = NetworkScriptTime();
@@ -365,8 +391,7 @@ bool NetworkTransform::IsUsableRotation(const Quaternion& q)
 bool NetworkTransform::RecordIsFinite(const Record& record) const
 {
     const bool finite = IsFinite(record.position) && IsFinite(record.velocity) && IsFinite(record.rotation) &&
-                        std::isfinite(record.angle2D) &&
-                        IsFinite(record.spin3D) && std::isfinite(record.spin2D);
+                        std::isfinite(record.angle2D) && IsFinite(record.spin3D) && std::isfinite(record.spin2D);
     if (!finite && LogFilter::get_logWarn())
     {
         const std::string id = const_cast<NetworkTransform*>(this)->get_netId().ToString();

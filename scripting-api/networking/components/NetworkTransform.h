@@ -136,8 +136,7 @@ public:
     static Vector3 UnserializeVelocity2D(NetworkReader& reader, CompressionSyncMode compression);
     static void SerializeRotation3D(NetworkWriter& writer, const Quaternion& rotation, AxisSyncMode mode,
                                     CompressionSyncMode compression);
-    static Quaternion UnserializeRotation3D(NetworkReader& reader, AxisSyncMode mode,
-                                            CompressionSyncMode compression);
+    static Quaternion UnserializeRotation3D(NetworkReader& reader, AxisSyncMode mode, CompressionSyncMode compression);
     static void SerializeRotation2D(NetworkWriter& writer, float rotation, CompressionSyncMode compression);
     static float UnserializeRotation2D(NetworkReader& reader, CompressionSyncMode compression);
     static void SerializeSpin3D(NetworkWriter& writer, const Vector3& angularVelocity, AxisSyncMode mode,
@@ -168,6 +167,19 @@ public:
     static void HandleTransform(NetworkMessage& netMsg);
 
     static MonoClass* Register(MonoImage* image);
+
+    // Names the sender of the message being read in a component's warnings while it lives.
+    class ReadingFrom
+    {
+    public:
+        ReadingFrom(int& slot, int connectionId) : m_Slot(slot) { m_Slot = connectionId; }
+        ~ReadingFrom() { m_Slot = -1; }
+        ReadingFrom(const ReadingFrom&) = delete;
+        ReadingFrom& operator=(const ReadingFrom&) = delete;
+
+    private:
+        int& m_Slot;
+    };
 
 private:
     // The record's values, read whole before anything is stored.

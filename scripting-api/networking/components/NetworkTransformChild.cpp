@@ -1,6 +1,7 @@
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
@@ -28,19 +29,6 @@ void RegisterNetworkTransformChildCRC()
 {
     NetworkCRC::RegisterBehaviour("NetworkTransformChild", 1);
 }
-
-// The sender of the message being read is named in the record's warnings.
-class ChildReadingFrom
-{
-public:
-    ChildReadingFrom(int& slot, int connectionId) : m_Slot(slot) { m_Slot = connectionId; }
-    ~ChildReadingFrom() { m_Slot = -1; }
-    ChildReadingFrom(const ChildReadingFrom&) = delete;
-    ChildReadingFrom& operator=(const ChildReadingFrom&) = delete;
-
-private:
-    int& m_Slot;
-};
 
 void ChildError(const std::string& text)
 {
@@ -95,7 +83,8 @@ void NetworkTransformChild::OnValidate()
     // Without a target and a root there is nothing to search.
     if (m_Root)
     {
-        const std::vector<NetworkTransformChild*> children = ChildrenOf(ComponentRef(m_Root.GetWrapper()).get_gameObject());
+        const std::vector<NetworkTransformChild*> children =
+            ChildrenOf(ComponentRef(m_Root.GetWrapper()).get_gameObject());
         for (size_t i = 0; i < children.size(); ++i)
             if (children[i] == this)
             {
@@ -341,7 +330,7 @@ void NetworkTransformChild::HandleChildTransform(NetworkMessage& netMsg)
     }
     bool taken = false;
     {
-        const ChildReadingFrom sender(child->m_ReadingFromConnection, netMsg.conn->connectionId);
+        const NetworkTransform::ReadingFrom sender(child->m_ReadingFromConnection, netMsg.conn->connectionId);
         taken = child->UnserializeModeTransform(reader, false);
     }
     if (!taken)

@@ -23,22 +23,6 @@
 
 namespace OrvaneEngine::Networking
 {
-namespace
-{
-// The sender of the message being read is named in the record's warnings.
-class TransformReadingFrom
-{
-public:
-    TransformReadingFrom(int& slot, int connectionId) : m_Slot(slot) { m_Slot = connectionId; }
-    ~TransformReadingFrom() { m_Slot = -1; }
-    TransformReadingFrom(const TransformReadingFrom&) = delete;
-    TransformReadingFrom& operator=(const TransformReadingFrom&) = delete;
-
-private:
-    int& m_Slot;
-};
-} // namespace
-
 // ---- engine messages ---------------------------------------------------------------------------
 
 void NetworkTransform::Awake()
@@ -108,11 +92,9 @@ bool NetworkTransform::HasMoved()
         return true;
 
     if (m_Rigidbody3D)
-        return std::fabs(m_Rigidbody3D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) >
-               kLocalVelocityThreshold;
+        return std::fabs(m_Rigidbody3D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) > kLocalVelocityThreshold;
     if (m_Rigidbody2D)
-        return std::fabs(m_Rigidbody2D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) >
-               kLocalVelocityThreshold;
+        return std::fabs(m_Rigidbody2D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) > kLocalVelocityThreshold;
     return false;
 }
 
@@ -129,12 +111,22 @@ void NetworkTransform::SendTransform()
     writer.Write(get_netId());
     switch (transformSyncMode)
     {
-    case TransformSyncMode::ModeNone: return;
-    case TransformSyncMode::ModeTransform: SerializeModeTransform(writer); break;
-    case TransformSyncMode::Mode3D: SerializeMode3D(writer); break;
-    case TransformSyncMode::Mode2D: SerializeMode2D(writer); break;
-    case TransformSyncMode::ModeCharacterController: SerializeModeCharacterController(writer); break;
-    default: break;
+    case TransformSyncMode::ModeNone:
+        return;
+    case TransformSyncMode::ModeTransform:
+        SerializeModeTransform(writer);
+        break;
+    case TransformSyncMode::Mode3D:
+        SerializeMode3D(writer);
+        break;
+    case TransformSyncMode::Mode2D:
+        SerializeMode2D(writer);
+        break;
+    case TransformSyncMode::ModeCharacterController:
+        SerializeModeCharacterController(writer);
+        break;
+    default:
+        break;
     }
     const TransformRef transform(ComponentRef(this).get_transform());
     if (m_Rigidbody3D)
@@ -217,17 +209,25 @@ void NetworkTransform::HandleTransform(NetworkMessage& netMsg)
     }
     bool taken = true;
     {
-        const TransformReadingFrom sender(component->m_ReadingFromConnection, netMsg.conn->connectionId);
+        const ReadingFrom sender(component->m_ReadingFromConnection, netMsg.conn->connectionId);
         switch (component->transformSyncMode)
         {
-        case TransformSyncMode::ModeNone: return;
-        case TransformSyncMode::ModeTransform: taken = component->UnserializeModeTransform(reader, false); break;
-        case TransformSyncMode::Mode3D: taken = component->UnserializeMode3D(reader, false); break;
-        case TransformSyncMode::Mode2D: taken = component->UnserializeMode2D(reader, false); break;
+        case TransformSyncMode::ModeNone:
+            return;
+        case TransformSyncMode::ModeTransform:
+            taken = component->UnserializeModeTransform(reader, false);
+            break;
+        case TransformSyncMode::Mode3D:
+            taken = component->UnserializeMode3D(reader, false);
+            break;
+        case TransformSyncMode::Mode2D:
+            taken = component->UnserializeMode2D(reader, false);
+            break;
         case TransformSyncMode::ModeCharacterController:
             taken = component->UnserializeModeCharacterController(reader, false);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // Also after a rejected move: the owner has been heard.
@@ -459,9 +459,9 @@ bool NetworkTransform::UnserializeModeCharacterController(NetworkReader& reader,
     const TransformRef transform(ComponentRef(this).get_transform());
     const float interval = GetNetworkSendInterval();
     // With interval 0 there is no step to spread the move over (and no interpolation).
-    m_FixedStepMove = interval > 0.0f ? (m_TargetSyncPosition - transform.get_position()) / interval *
-                                            Time::get_fixedDeltaTime()
-                                      : Vector3();
+    m_FixedStepMove = interval > 0.0f
+                          ? (m_TargetSyncPosition - transform.get_position()) / interval * Time::get_fixedDeltaTime()
+                          : Vector3();
     if (!IsFinite(m_FixedStepMove))
         m_FixedStepMove = Vector3();
     if (get_isServer() && !get_isClient())
@@ -500,10 +500,17 @@ void NetworkTransform::FixedUpdateClient()
         return;
     switch (transformSyncMode)
     {
-    case TransformSyncMode::Mode2D: InterpolateTransformMode2D(); break;
-    case TransformSyncMode::Mode3D: InterpolateTransformMode3D(); break;
-    case TransformSyncMode::ModeCharacterController: InterpolateTransformModeCharacterController(); break;
-    default: break;
+    case TransformSyncMode::Mode2D:
+        InterpolateTransformMode2D();
+        break;
+    case TransformSyncMode::Mode3D:
+        InterpolateTransformMode3D();
+        break;
+    case TransformSyncMode::ModeCharacterController:
+        InterpolateTransformModeCharacterController();
+        break;
+    default:
+        break;
     }
 }
 
@@ -522,7 +529,8 @@ void NetworkTransform::InterpolateTransformMode3D()
     }
     if (interpolateRotation != 0.0f && IsUsableRotation(m_TargetSyncRotation3D))
     {
-        const Quaternion turned = Quaternion::Slerp(body.get_rotation(), m_TargetSyncRotation3D, dt * interpolateRotation);
+        const Quaternion turned =
+            Quaternion::Slerp(body.get_rotation(), m_TargetSyncRotation3D, dt * interpolateRotation);
         if (IsUsableRotation(turned))
             body.MoveRotation(turned);
     }
@@ -550,9 +558,9 @@ void NetworkTransform::InterpolateTransformMode2D()
     if (interpolateRotation != 0.0f)
     {
         const TransformRef transform(ComponentRef(this).get_transform());
-        const Quaternion turned = Quaternion::Slerp(transform.get_rotation(),
-                                                    Quaternion::Euler(0.0f, 0.0f, m_TargetSyncRotation2D),
-                                                    dt * interpolateRotation / interval);
+        const Quaternion turned =
+            Quaternion::Slerp(transform.get_rotation(), Quaternion::Euler(0.0f, 0.0f, m_TargetSyncRotation2D),
+                              dt * interpolateRotation / interval);
         const float angle = turned.get_eulerAngles().z;
         if (std::isfinite(angle))
             body.MoveRotation(angle);

@@ -471,9 +471,9 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
                             std::to_string(port), "--scenario", "sync-host", "--frames", "400000"}));
     ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
     ChildProcess relay;
-    ASSERT_TRUE(relay.Start({ORVANE_UDP_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to",
-                             "127.0.0.1:" + std::to_string(port), "--seed", "7", "--drop", "0.1", "--dup", "0.05",
-                             "--reorder", "0.1"}));
+    ASSERT_TRUE(
+        relay.Start({ORVANE_UDP_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to", "127.0.0.1:" + std::to_string(port),
+                     "--seed", "7", "--drop", "0.1", "--dup", "0.05", "--reorder", "0.1"}));
     const std::string listening = "udp-impair: listening on 127.0.0.1:";
     ASSERT_TRUE(WaitForLineStarting(relay, listening)) << relay.all;
     const int relayPort = std::stoi(relay.LineStarting(listening).substr(listening.size()));
@@ -497,7 +497,10 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
     ASSERT_TRUE(StartSyncClient(forger, relayPort, "sync-forger"));
     ASSERT_TRUE(WaitForLineStarting(forger, "{\"event\":\"forged\",\"netId\":" + netId)) << forger.all;
     ASSERT_TRUE(HangGuard::StepUntil(
-        [&] { return host.HasLine("{\"event\":\"refused\",\"msg\":6}") && host.HasLine("{\"event\":\"refused\",\"msg\":16}"); },
+        [&] {
+            return host.HasLine("{\"event\":\"refused\",\"msg\":6}") &&
+                   host.HasLine("{\"event\":\"refused\",\"msg\":16}");
+        },
         [&] { host.Read(50); }))
         << host.all;
     EXPECT_EQ(CountOf(host, "{\"event\":\"refused\",\"msg\":6}"), 1u) << host.all;

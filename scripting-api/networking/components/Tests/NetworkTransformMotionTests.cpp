@@ -27,6 +27,10 @@ namespace NetworkTransformMotionTests
 {
 namespace
 {
+using NetworkTransformTesting::AxisMode;
+using NetworkTransformTesting::CompressionMode;
+using NetworkTransformTesting::NetworkTransformTest;
+using NetworkTransformTesting::TransformMode;
 using OrvaneEngine::Quaternion;
 using OrvaneEngine::Time;
 using OrvaneEngine::TransformRef;
@@ -42,10 +46,6 @@ using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkTransform;
 using OrvaneEngine::Networking::NetworkWriter;
-using NetworkTransformTesting::AxisMode;
-using NetworkTransformTesting::CompressionMode;
-using NetworkTransformTesting::NetworkTransformTest;
-using NetworkTransformTesting::TransformMode;
 
 class NetworkTransformMotionTest : public NetworkTransformTest
 {
@@ -222,7 +222,8 @@ TEST_F(NetworkTransformMotionTest, ARecordCutShortChangesNothing)
 {
     Mover mover = OnServer("Player", TransformMode::Mode3D, AxisMode::XYZ, true);
     bool called = false;
-    mover.transform->clientMoveCallback3D = [&called](Vector3&, Vector3&, Quaternion&) {
+    mover.transform->clientMoveCallback3D = [&called](Vector3&, Vector3&, Quaternion&)
+    {
         called = true;
         return true;
     };
@@ -260,7 +261,8 @@ TEST_F(NetworkTransformMotionTest, TheMoveCallbackMayChangeOrRejectAMoveAndAReje
     Mover mover = OnServer("Player", TransformMode::Mode3D, AxisMode::XYZ, true);
     const NetworkInstanceId id = mover.object.identity->get_netId();
     const Vector3 spin(0.0f, 5.0f, 0.0f);
-    mover.transform->clientMoveCallback3D = [](Vector3& position, Vector3& velocity, Quaternion&) {
+    mover.transform->clientMoveCallback3D = [](Vector3& position, Vector3& velocity, Quaternion&)
+    {
         position.y = 0.0f;
         velocity = Vector3();
         return position.x < 10.0f;
@@ -503,7 +505,8 @@ TEST_F(NetworkTransformMotionTest, AControllerStepsTowardTheTargetAndClosesTheGa
     // A server's move callback sees the controller's velocity; without a controller it is not asked.
     Mover held = OnServer("Held", TransformMode::ModeCharacterController, AxisMode::None);
     int asked = 0;
-    held.transform->clientMoveCallback3D = [&asked](Vector3&, Vector3& velocity, Quaternion&) {
+    held.transform->clientMoveCallback3D = [&asked](Vector3&, Vector3& velocity, Quaternion&)
+    {
         ++asked;
         velocity = Vector3(0.0f, 0.0f, 7.0f);
         return true;
