@@ -1,12 +1,12 @@
 // The sync scenarios: a host whose players carry a network transform (transform mode, all
-// angles at level 1) and a network transform child over a turret (uncompressed), and clients that own, watch
-// or forge. The owner (sync-owner) moves its player from the origin to (2, 0, 0) over 60 frames
-// and turns its turret to 90 degrees about y; the host logs once that it relays a player it
-// heard from its owner; an observer (sync-observer) logs when a remote player's copy rests within
-// 0.05 of (2, 0, 0) and its turret within a tenth of a degree of 90; a forger (sync-forger) sends one
-// transform and one child message for another connection's player, which the host refuses,
-// logging each refusal, and the player stays where its owner put it. The copies a client makes from its registered
-// prefab get the components' settings here: a copy does not carry its script components' fields.
+// angles at level 1) and a network transform child over a turret (uncompressed), and clients
+// that own, watch or forge. The owner (sync-owner) moves its player from the origin to
+// (2, 0, 0) over 60 frames and turns its turret to 90 degrees about y; the host logs once that it
+// relays a player it heard from its owner; an observer (sync-observer) logs when a remote
+// player's copy rests within 0.05 of (2, 0, 0) and its turret within a tenth of a degree of 90;
+// a forger (sync-forger) sends one transform and one child message for the moved player, which
+// the host refuses, logging each refusal, and the player stays where its owner put it. Clients
+// make their copies from a registered prefab, which carries the components' stored settings.
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"
@@ -62,25 +62,19 @@ NetworkTransformChild* ChildOf(const GameObjectRef& go)
     return children.empty() ? nullptr : children.front();
 }
 
-// The components' settings, the turret (made when the object has none) as the child's target,
-// and their awakening over the set values.
+// The components' settings and a turret as the child's target, awakened over the set values.
 void ConfigureSynced(const GameObjectRef& go)
 {
     NetworkTransform* transform = TransformOf(go);
     NetworkTransformChild* child = ChildOf(go);
-    if (transform == nullptr || child == nullptr)
+    NetworkIdentity* identity = NetworkIdentity::FindOn(go);
+    if (transform == nullptr || child == nullptr || identity == nullptr)
         return;
-    if (NetworkIdentity* identity = NetworkIdentity::FindOn(go))
-        identity->set_localPlayerAuthority(true);
-    const TransformRef body(go.get_transform());
-    TransformRef turret = body.get_childCount() > 0 ? body.GetChild(0) : TransformRef();
-    if (!turret)
-    {
-        Orvane::GameObject& made = CreateGameObject("Turret", "Transform", nullptr);
-        turret = TransformRef(
-            GameObjectRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&made))).get_transform());
-        turret.set_parent(body);
-    }
+    identity->set_localPlayerAuthority(true);
+    Orvane::GameObject& made = CreateGameObject("Turret", "Transform", nullptr);
+    const TransformRef turret(
+        GameObjectRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&made))).get_transform());
+    turret.set_parent(TransformRef(go.get_transform()));
     transform->transformSyncMode = NetworkTransform::TransformSyncMode::ModeTransform;
     transform->rotationSyncCompression = NetworkTransform::CompressionSyncMode::Level1;
     transform->Awake();
@@ -203,7 +197,6 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
     client.Connect(a.address, a.port);
     ClientPeer peer;
     peer.client = &client;
-    peer.onSpawned = [](NetworkInstanceId netId) { ConfigureSynced(ClientScene::FindLocalObject(netId)); };
     peer.Register();
 
     const bool owner = a.scenario == "sync-owner";
@@ -230,8 +223,6 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
                 if (!owner || moveFrame >= kMoveFrames)
                     continue;
                 // The owner's copy, steered by its own hand.
-                if (!identity->get_hasAuthority())
-                    identity->ForceAuthority(true);
                 ++moveFrame;
                 const float share = static_cast<float>(moveFrame) / kMoveFrames;
                 transform.set_position(kDestination * share);

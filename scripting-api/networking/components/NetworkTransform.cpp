@@ -8,6 +8,7 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
@@ -419,13 +420,30 @@ void NetworkTransform::WarnMissingBody(const char* body)
 MonoClass* NetworkTransform::Register(MonoImage* image)
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkTransform")
-        .Parent(NetworkBehaviour::Class())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkTransform");
+    builder.Parent(NetworkBehaviour::Class())
         .CppType<NetworkTransform>()
         .Method<&RegisterNetworkTransformCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkTransform::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransform::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransform::Update>("Update", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransform::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE);
+    // The settings travel with a prefab's copies and load with a scene (the clamps run at Awake);
+    // the received state and the cached bodies are the session's.
+    static_assert(sizeof(TransformSyncMode) == sizeof(int32_t) && sizeof(AxisSyncMode) == sizeof(int32_t) &&
+                      sizeof(CompressionSyncMode) == sizeof(int32_t),
+                  "the enumerations are stored as 32-bit integers");
+    UI::StoredFields fields(builder);
+    fields.Int("m_TransformSyncMode", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, transformSyncMode));
+    fields.Float("m_SendInterval", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, sendInterval));
+    fields.Int("m_SyncRotationAxis", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, syncRotationAxis));
+    fields.Int("m_RotationSyncCompression", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, rotationSyncCompression));
+    fields.Bool("m_SyncSpin", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, syncSpin));
+    fields.Float("m_MovementTheshold", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, movementTheshold));
+    fields.Float("m_SnapThreshold", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, snapThreshold));
+    fields.Float("m_InterpolateRotation", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, interpolateRotation));
+    fields.Float("m_InterpolateMovement", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, interpolateMovement));
+    fields.Bool("m_Grounded", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, grounded));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

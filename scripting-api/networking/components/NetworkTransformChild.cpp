@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -348,13 +349,24 @@ void NetworkTransformChild::HandleChildTransform(NetworkMessage& netMsg)
 MonoClass* NetworkTransformChild::Register(MonoImage* image)
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkTransformChild")
-        .Parent(NetworkBehaviour::Class())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkTransformChild");
+    builder.Parent(NetworkBehaviour::Class())
         .CppType<NetworkTransformChild>()
         .Method<&RegisterNetworkTransformChildCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkTransformChild::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformChild::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformChild::Update>("Update", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformChild::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE);
+    // The target and the settings are stored; the root and the index are found again at Awake.
+    static_assert(sizeof(TransformRef) == sizeof(ScriptRef<Object>), "a reference is its one slot");
+    UI::StoredFields fields(builder);
+    fields.Engine("m_Target", "Transform", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, m_Target));
+    fields.Float("m_SendInterval", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, sendInterval));
+    fields.Int("m_SyncRotationAxis", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, syncRotationAxis));
+    fields.Int("m_RotationSyncCompression", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, rotationSyncCompression));
+    fields.Float("m_MovementThreshold", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, movementThreshold));
+    fields.Float("m_InterpolateRotation", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, interpolateRotation));
+    fields.Float("m_InterpolateMovement", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, interpolateMovement));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking
