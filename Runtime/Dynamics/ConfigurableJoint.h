@@ -39,8 +39,11 @@ public:
     // Drives by index: 0–2 x, y, z; 3 angular X; 4 angular YZ; 5 slerp.
     JointDrive GetDrive(int index) const { return *DriveAt(index); }
     void SetDrive(int index, const JointDrive& drive);
+    SoftJointLimitSpring GetLinearLimitSpring() const { return m_LinearLimitSpring; }
     void SetLinearLimitSpring(const SoftJointLimitSpring& spring);
+    SoftJointLimitSpring GetAngularXLimitSpring() const { return m_AngularXLimitSpring; }
     void SetAngularXLimitSpring(const SoftJointLimitSpring& spring);
+    SoftJointLimitSpring GetAngularYZLimitSpring() const { return m_AngularYZLimitSpring; }
     void SetAngularYZLimitSpring(const SoftJointLimitSpring& spring);
     int GetRotationDriveMode() const { return m_RotationDriveMode; }
     void SetRotationDriveMode(int mode);

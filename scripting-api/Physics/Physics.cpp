@@ -11,6 +11,7 @@
 #include "scripting-api/Physics/Colliders.h"
 #include "scripting-api/Physics/Collision.h"
 #include "scripting-api/Physics/ConstantForce.h"
+#include "scripting-api/Physics/Joints.h"
 #include "scripting-api/Physics/PhysicMaterial.h"
 #include "scripting-api/Physics/Rigidbody.h"
 
@@ -674,5 +675,6 @@ void Physics::Register()
     ConstantForceRef::Register();
     CollisionRef::Register();
     PhysicMaterial::Register();
+    JointRef::Register();
 }
 } // namespace OrvaneEngine

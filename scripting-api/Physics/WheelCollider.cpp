@@ -5,29 +5,13 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Physics/JointLayout.h"
 #include "scripting-api/RendererFaceSupport.h"
 
-#include <bit>
-#include <type_traits>
 
 namespace OrvaneEngine
 {
-// The spring and the curve cross as copies of their bytes, as the other script value types do.
-template<class To, class From>
-To SameLayoutCopy(const From& value)
-{
-    static_assert(sizeof(To) == sizeof(From) && alignof(To) == alignof(From));
-    static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
-    return std::bit_cast<To>(value);
-}
-inline ::JointSpring ToNative(const JointSpring& value)
-{
-    return SameLayoutCopy<::JointSpring>(value);
-}
-inline JointSpring ToScript(const ::JointSpring& value)
-{
-    return SameLayoutCopy<JointSpring>(value);
-}
+// The curve crosses as a copy of its bytes, as the other script value types do.
 inline ::WheelFrictionCurve ToNative(const WheelFrictionCurve& value)
 {
     return SameLayoutCopy<::WheelFrictionCurve>(value);

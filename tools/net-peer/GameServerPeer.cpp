@@ -51,7 +51,7 @@ void GameServerHandlers::OnAddPlayer(NetworkMessage& m)
     const size_t index = static_cast<size_t>(m.conn->connectionId);
     if (m.conn->connectionId < 0 || index >= connections.size() || connections[index].get() != m.conn)
         return;
-    Made player = MakeFromPrefab(*world, "Player");
+    Made player = makePlayer ? makePlayer() : MakeFromPrefab(*world, "Player");
     if (!NetworkServer::AddPlayerForConnection(connections[index], player.gameObject, message.playerControllerId))
     {
         Line("{\"event\":\"error\",\"what\":\"addPlayer\"}");

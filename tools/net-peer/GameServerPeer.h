@@ -25,6 +25,8 @@ Made MakeFromPrefab(OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& wor
 struct GameServerHandlers
 {
     OrvaneEngine::Networking::Testing::HeadlessNetworkWorld* world = nullptr;
+    // The player made for an add-player request; a copy of the test prefab when not set.
+    std::function<Made()> makePlayer;
     // Each player the server accepted, with its connection.
     std::function<void(Made& player, OrvaneEngine::Networking::NetworkConnection& connection)> onPlayer;
 

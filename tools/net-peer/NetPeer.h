@@ -75,4 +75,10 @@ int RunMigrationClient(const Arguments& a, OrvaneEngine::Networking::Testing::He
 // The lobby scenario: a lobby host and clients that gather, start the game and return.
 int RunLobbyHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunLobbyClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+// The sync scenarios: a host whose players carry the transform components, and clients that
+// own one (sync-owner), watch (sync-observer) or forge another's moves (sync-forger).
+int RunSyncHost(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunSyncClient(const Arguments& a, const OrvaneEngine::Networking::ConnectionConfig& config,
+                  OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 } // namespace NetPeer

@@ -15,7 +15,8 @@
 // and remote clients through the client scene; the discovery scenario (DiscoveryScenario.cpp,
 // --key for the broadcast key) a server announcing itself and a client joining what it heard;
 // the migration scenario (MigrationScenario.cpp) a host and clients that carry the game over;
-// the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together.
+// the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together;
+// the sync scenarios (SyncScenario.cpp, --role host for sync-host) replicate moving players.
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
@@ -150,7 +151,8 @@ bool Parse(int argc, char** argv, Arguments& a)
         else if (name == "--scenario" &&
                  (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world" ||
                   value == "manager" || value == "manager-flood" || value == "discovery" ||
-                  value == "migration" || value == "lobby"))
+                  value == "migration" || value == "lobby" || value == "sync-host" || value == "sync-owner" ||
+                  value == "sync-observer" || value == "sync-forger"))
             a.scenario = value;
         else if (name == "--key")
         {
@@ -195,17 +197,22 @@ bool Parse(int argc, char** argv, Arguments& a)
     if (a.scenario == "manager" || a.scenario == "manager-flood" || a.scenario == "migration" ||
         a.scenario == "lobby")
         return !a.server || a.host;
+    // The sync host is a host; the other sync scenarios are clients of it.
+    if (a.scenario.rfind("sync-", 0) == 0)
+        return a.scenario == "sync-host" ? a.host : (!a.server && a.port != 0);
     // A host runs the world scenario only, and the world scenario has no plain server.
     if (a.host != (a.scenario == "world" && a.server))
         return false;
     return a.server || a.port != 0;
 }
 
-ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout)
+// The sync scenarios carry the transforms on a sequenced reliable channel 1: an owner sends only
+// when it has moved, so over a lossy link its last move could otherwise be lost for good.
+ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout, bool sequencedChannel)
 {
     ConnectionConfig config;
     config.AddChannel(Zarnet::kQosReliable);
-    config.AddChannel(Zarnet::kQosUnreliable);
+    config.AddChannel(sequencedChannel ? Zarnet::kQosReliableSequenced : Zarnet::kQosUnreliable);
     if (minUpdateTimeout != 0)
         config.set_MinUpdateTimeout(minUpdateTimeout);
     if (shortTimeouts)
@@ -500,7 +507,8 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|discovery|migration|lobby] [--key N] [--clients N] "
+                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|discovery|migration|lobby|"
+                             "sync-host|sync-owner|sync-observer|sync-forger] [--key N] [--clients N] "
                              "[--command-value N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
@@ -514,7 +522,7 @@ int main(int argc, char** argv)
     Testing::HeadlessNetworkWorld* world = nullptr;
     if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world" || a.scenario == "manager" ||
         a.scenario == "manager-flood" || a.scenario == "discovery" || a.scenario == "migration" ||
-        a.scenario == "lobby")
+        a.scenario == "lobby" || a.scenario.rfind("sync-", 0) == 0)
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -523,10 +531,12 @@ int main(int argc, char** argv)
         profile.ThreadAwakeTimeout = a.minUpdateTimeout; // the reactor's pause follows the send interval
     ZarnetManager::InitializeClass(&profile);
     SetTransportCalls(&s_Tap);
-    const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
+    const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout, a.scenario.rfind("sync-", 0) == 0);
 
     int status = 0;
-    if (a.scenario == "discovery")
+    if (a.scenario.rfind("sync-", 0) == 0)
+        status = a.host ? RunSyncHost(a, config, *world) : RunSyncClient(a, config, *world);
+    else if (a.scenario == "discovery")
         status = a.server ? RunDiscoveryHost(a, *world) : RunDiscoveryClient(a, *world);
     else if (a.scenario == "lobby")
         status = a.host ? RunLobbyHost(a, *world) : RunLobbyClient(a, *world);

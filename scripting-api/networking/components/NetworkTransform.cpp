@@ -8,6 +8,7 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
@@ -40,14 +41,22 @@ TransformAxisSelection TransformSelectionOf(Axis mode)
 {
     switch (mode)
     {
-    case Axis::X: return {{0, -1, -1}};
-    case Axis::Y: return {{1, -1, -1}};
-    case Axis::Z: return {{2, -1, -1}};
-    case Axis::XY: return {{0, 1, -1}};
-    case Axis::XZ: return {{0, 2, -1}};
-    case Axis::YZ: return {{1, 2, -1}};
-    case Axis::XYZ: return {{0, 1, 2}};
-    default: return {};
+    case Axis::X:
+        return {{0, -1, -1}};
+    case Axis::Y:
+        return {{1, -1, -1}};
+    case Axis::Z:
+        return {{2, -1, -1}};
+    case Axis::XY:
+        return {{0, 1, -1}};
+    case Axis::XZ:
+        return {{0, 2, -1}};
+    case Axis::YZ:
+        return {{1, 2, -1}};
+    case Axis::XYZ:
+        return {{0, 1, 2}};
+    default:
+        return {};
     }
 }
 
@@ -236,12 +245,22 @@ bool NetworkTransform::OnSerialize(NetworkWriter& writer, bool initialState)
     }
     switch (transformSyncMode)
     {
-    case TransformSyncMode::ModeNone: return false;
-    case TransformSyncMode::ModeTransform: SerializeModeTransform(writer); break;
-    case TransformSyncMode::Mode3D: SerializeMode3D(writer); break;
-    case TransformSyncMode::Mode2D: SerializeMode2D(writer); break;
-    case TransformSyncMode::ModeCharacterController: SerializeModeCharacterController(writer); break;
-    default: break;
+    case TransformSyncMode::ModeNone:
+        return false;
+    case TransformSyncMode::ModeTransform:
+        SerializeModeTransform(writer);
+        break;
+    case TransformSyncMode::Mode3D:
+        SerializeMode3D(writer);
+        break;
+    case TransformSyncMode::Mode2D:
+        SerializeMode2D(writer);
+        break;
+    case TransformSyncMode::ModeCharacterController:
+        SerializeModeCharacterController(writer);
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -255,14 +274,22 @@ void NetworkTransform::OnDeserialize(NetworkReader& reader, bool initialState)
     bool taken = true;
     switch (transformSyncMode)
     {
-    case TransformSyncMode::ModeNone: return;
-    case TransformSyncMode::ModeTransform: taken = UnserializeModeTransform(reader, initialState); break;
-    case TransformSyncMode::Mode3D: taken = UnserializeMode3D(reader, initialState); break;
-    case TransformSyncMode::Mode2D: taken = UnserializeMode2D(reader, initialState); break;
+    case TransformSyncMode::ModeNone:
+        return;
+    case TransformSyncMode::ModeTransform:
+        taken = UnserializeModeTransform(reader, initialState);
+        break;
+    case TransformSyncMode::Mode3D:
+        taken = UnserializeMode3D(reader, initialState);
+        break;
+    case TransformSyncMode::Mode2D:
+        taken = UnserializeMode2D(reader, initialState);
+        break;
     case TransformSyncMode::ModeCharacterController:
         taken = UnserializeModeCharacterController(reader, initialState);
         break;
-    default: break;
+    default:
+        break;
     }
     if (taken)
         m_LastSyncTime = NetworkScriptTime();
@@ -365,8 +392,7 @@ bool NetworkTransform::IsUsableRotation(const Quaternion& q)
 bool NetworkTransform::RecordIsFinite(const Record& record) const
 {
     const bool finite = IsFinite(record.position) && IsFinite(record.velocity) && IsFinite(record.rotation) &&
-                        std::isfinite(record.angle2D) &&
-                        IsFinite(record.spin3D) && std::isfinite(record.spin2D);
+                        std::isfinite(record.angle2D) && IsFinite(record.spin3D) && std::isfinite(record.spin2D);
     if (!finite && LogFilter::get_logWarn())
     {
         const std::string id = const_cast<NetworkTransform*>(this)->get_netId().ToString();
@@ -394,13 +420,30 @@ void NetworkTransform::WarnMissingBody(const char* body)
 MonoClass* NetworkTransform::Register(MonoImage* image)
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkTransform")
-        .Parent(NetworkBehaviour::Class())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkTransform");
+    builder.Parent(NetworkBehaviour::Class())
         .CppType<NetworkTransform>()
         .Method<&RegisterNetworkTransformCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkTransform::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransform::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransform::Update>("Update", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransform::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE);
+    // The settings travel with a prefab's copies and load with a scene (the clamps run at Awake);
+    // the received state and the cached bodies are the session's.
+    static_assert(sizeof(TransformSyncMode) == sizeof(int32_t) && sizeof(AxisSyncMode) == sizeof(int32_t) &&
+                      sizeof(CompressionSyncMode) == sizeof(int32_t),
+                  "the enumerations are stored as 32-bit integers");
+    UI::StoredFields fields(builder);
+    fields.Int("m_TransformSyncMode", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, transformSyncMode));
+    fields.Float("m_SendInterval", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, sendInterval));
+    fields.Int("m_SyncRotationAxis", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, syncRotationAxis));
+    fields.Int("m_RotationSyncCompression", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, rotationSyncCompression));
+    fields.Bool("m_SyncSpin", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, syncSpin));
+    fields.Float("m_MovementTheshold", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, movementTheshold));
+    fields.Float("m_SnapThreshold", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, snapThreshold));
+    fields.Float("m_InterpolateRotation", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, interpolateRotation));
+    fields.Float("m_InterpolateMovement", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, interpolateMovement));
+    fields.Bool("m_Grounded", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransform, grounded));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

@@ -6,6 +6,7 @@
 // over the following fixed steps. The record carries no description of itself: sender and
 // receiver must agree on the mode, the rotation axes, the compression and the spin setting.
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Physics/CharacterController.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 #include "scripting-api/Quaternion.h"
@@ -62,7 +63,7 @@ public:
     static constexpr float kLocalVelocityThreshold = 0.00001f;
     // Share of a fixed step's velocity by which a target is carried forward between records.
     static constexpr float kExtrapolation = 0.1f;
-    // Share of the fixed step by which the controller mode turns per step.
+    // The controller mode turns by this many times the fixed step's share per step.
     static constexpr float kControllerRotationRate = 10.0f;
 
     // ---- settings ----
@@ -82,6 +83,7 @@ public:
     // ---- cached components and received state ----
     const RigidbodyRef& get_rigidbody3D() const { return m_Rigidbody3D; }
     const Rigidbody2DRef& get_rigidbody2D() const { return m_Rigidbody2D; }
+    const CharacterControllerRef& get_characterContoller() const { return m_CharacterController; }
     const Vector3& get_targetSyncPosition() const { return m_TargetSyncPosition; }
     const Vector3& get_targetSyncVelocity() const { return m_TargetSyncVelocity; }
     const Quaternion& get_targetSyncRotation3D() const { return m_TargetSyncRotation3D; }
@@ -134,8 +136,7 @@ public:
     static Vector3 UnserializeVelocity2D(NetworkReader& reader, CompressionSyncMode compression);
     static void SerializeRotation3D(NetworkWriter& writer, const Quaternion& rotation, AxisSyncMode mode,
                                     CompressionSyncMode compression);
-    static Quaternion UnserializeRotation3D(NetworkReader& reader, AxisSyncMode mode,
-                                            CompressionSyncMode compression);
+    static Quaternion UnserializeRotation3D(NetworkReader& reader, AxisSyncMode mode, CompressionSyncMode compression);
     static void SerializeRotation2D(NetworkWriter& writer, float rotation, CompressionSyncMode compression);
     static float UnserializeRotation2D(NetworkReader& reader, CompressionSyncMode compression);
     static void SerializeSpin3D(NetworkWriter& writer, const Vector3& angularVelocity, AxisSyncMode mode,
@@ -167,6 +168,19 @@ public:
 
     static MonoClass* Register(MonoImage* image);
 
+    // Names the sender of the message being read in a component's warnings while it lives.
+    class ReadingFrom
+    {
+    public:
+        ReadingFrom(int& slot, int connectionId) : m_Slot(slot) { m_Slot = connectionId; }
+        ~ReadingFrom() { m_Slot = -1; }
+        ReadingFrom(const ReadingFrom&) = delete;
+        ReadingFrom& operator=(const ReadingFrom&) = delete;
+
+    private:
+        int& m_Slot;
+    };
+
 private:
     // The record's values, read whole before anything is stored.
     struct Record
@@ -190,6 +204,7 @@ private:
 
     RigidbodyRef m_Rigidbody3D;
     Rigidbody2DRef m_Rigidbody2D;
+    CharacterControllerRef m_CharacterController;
     Vector3 m_TargetSyncPosition;
     Vector3 m_TargetSyncVelocity;
     Quaternion m_TargetSyncRotation3D{0.0f, 0.0f, 0.0f, 0.0f};

@@ -1,10 +1,12 @@
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -28,19 +30,6 @@ void RegisterNetworkTransformChildCRC()
 {
     NetworkCRC::RegisterBehaviour("NetworkTransformChild", 1);
 }
-
-// The sender of the message being read is named in the record's warnings.
-class ChildReadingFrom
-{
-public:
-    ChildReadingFrom(int& slot, int connectionId) : m_Slot(slot) { m_Slot = connectionId; }
-    ~ChildReadingFrom() { m_Slot = -1; }
-    ChildReadingFrom(const ChildReadingFrom&) = delete;
-    ChildReadingFrom& operator=(const ChildReadingFrom&) = delete;
-
-private:
-    int& m_Slot;
-};
 
 void ChildError(const std::string& text)
 {
@@ -95,7 +84,8 @@ void NetworkTransformChild::OnValidate()
     // Without a target and a root there is nothing to search.
     if (m_Root)
     {
-        const std::vector<NetworkTransformChild*> children = ChildrenOf(ComponentRef(m_Root.GetWrapper()).get_gameObject());
+        const std::vector<NetworkTransformChild*> children =
+            ChildrenOf(ComponentRef(m_Root.GetWrapper()).get_gameObject());
         for (size_t i = 0; i < children.size(); ++i)
             if (children[i] == this)
             {
@@ -341,7 +331,7 @@ void NetworkTransformChild::HandleChildTransform(NetworkMessage& netMsg)
     }
     bool taken = false;
     {
-        const ChildReadingFrom sender(child->m_ReadingFromConnection, netMsg.conn->connectionId);
+        const NetworkTransform::ReadingFrom sender(child->m_ReadingFromConnection, netMsg.conn->connectionId);
         taken = child->UnserializeModeTransform(reader, false);
     }
     if (!taken)
@@ -359,13 +349,24 @@ void NetworkTransformChild::HandleChildTransform(NetworkMessage& netMsg)
 MonoClass* NetworkTransformChild::Register(MonoImage* image)
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkTransformChild")
-        .Parent(NetworkBehaviour::Class())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkTransformChild");
+    builder.Parent(NetworkBehaviour::Class())
         .CppType<NetworkTransformChild>()
         .Method<&RegisterNetworkTransformChildCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkTransformChild::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformChild::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformChild::Update>("Update", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformChild::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE);
+    // The target and the settings are stored; the root and the index are found again at Awake.
+    static_assert(sizeof(TransformRef) == sizeof(ScriptRef<Object>), "a reference is its one slot");
+    UI::StoredFields fields(builder);
+    fields.Engine("m_Target", "Transform", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, m_Target));
+    fields.Float("m_SendInterval", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, sendInterval));
+    fields.Int("m_SyncRotationAxis", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, syncRotationAxis));
+    fields.Int("m_RotationSyncCompression", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, rotationSyncCompression));
+    fields.Float("m_MovementThreshold", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, movementThreshold));
+    fields.Float("m_InterpolateRotation", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, interpolateRotation));
+    fields.Float("m_InterpolateMovement", ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformChild, interpolateMovement));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

@@ -23,22 +23,6 @@
 
 namespace OrvaneEngine::Networking
 {
-namespace
-{
-// The sender of the message being read is named in the record's warnings.
-class TransformReadingFrom
-{
-public:
-    TransformReadingFrom(int& slot, int connectionId) : m_Slot(slot) { m_Slot = connectionId; }
-    ~TransformReadingFrom() { m_Slot = -1; }
-    TransformReadingFrom(const TransformReadingFrom&) = delete;
-    TransformReadingFrom& operator=(const TransformReadingFrom&) = delete;
-
-private:
-    int& m_Slot;
-};
-} // namespace
-
 // ---- engine messages ---------------------------------------------------------------------------
 
 void NetworkTransform::Awake()
@@ -48,6 +32,7 @@ void NetworkTransform::Awake()
     const GameObjectRef go = ComponentRef(this).get_gameObject();
     m_Rigidbody3D = RigidbodyRef(go.GetComponent("Rigidbody").GetWrapper());
     m_Rigidbody2D = Rigidbody2DRef(go.GetComponent("Rigidbody2D").GetWrapper());
+    m_CharacterController = CharacterControllerRef(go.GetComponent("CharacterController").GetWrapper());
     const TransformRef transform(ComponentRef(this).get_transform());
     m_PrevPosition = transform.get_position();
     m_PrevRotation = transform.get_rotation();
@@ -107,11 +92,9 @@ bool NetworkTransform::HasMoved()
         return true;
 
     if (m_Rigidbody3D)
-        return std::fabs(m_Rigidbody3D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) >
-               kLocalVelocityThreshold;
+        return std::fabs(m_Rigidbody3D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) > kLocalVelocityThreshold;
     if (m_Rigidbody2D)
-        return std::fabs(m_Rigidbody2D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) >
-               kLocalVelocityThreshold;
+        return std::fabs(m_Rigidbody2D.get_velocity().get_sqrMagnitude() - m_PrevSqrVelocity) > kLocalVelocityThreshold;
     return false;
 }
 
@@ -128,12 +111,22 @@ void NetworkTransform::SendTransform()
     writer.Write(get_netId());
     switch (transformSyncMode)
     {
-    case TransformSyncMode::ModeNone: return;
-    case TransformSyncMode::ModeTransform: SerializeModeTransform(writer); break;
-    case TransformSyncMode::Mode3D: SerializeMode3D(writer); break;
-    case TransformSyncMode::Mode2D: SerializeMode2D(writer); break;
-    case TransformSyncMode::ModeCharacterController: SerializeModeCharacterController(writer); break;
-    default: break;
+    case TransformSyncMode::ModeNone:
+        return;
+    case TransformSyncMode::ModeTransform:
+        SerializeModeTransform(writer);
+        break;
+    case TransformSyncMode::Mode3D:
+        SerializeMode3D(writer);
+        break;
+    case TransformSyncMode::Mode2D:
+        SerializeMode2D(writer);
+        break;
+    case TransformSyncMode::ModeCharacterController:
+        SerializeModeCharacterController(writer);
+        break;
+    default:
+        break;
     }
     const TransformRef transform(ComponentRef(this).get_transform());
     if (m_Rigidbody3D)
@@ -216,17 +209,25 @@ void NetworkTransform::HandleTransform(NetworkMessage& netMsg)
     }
     bool taken = true;
     {
-        const TransformReadingFrom sender(component->m_ReadingFromConnection, netMsg.conn->connectionId);
+        const ReadingFrom sender(component->m_ReadingFromConnection, netMsg.conn->connectionId);
         switch (component->transformSyncMode)
         {
-        case TransformSyncMode::ModeNone: return;
-        case TransformSyncMode::ModeTransform: taken = component->UnserializeModeTransform(reader, false); break;
-        case TransformSyncMode::Mode3D: taken = component->UnserializeMode3D(reader, false); break;
-        case TransformSyncMode::Mode2D: taken = component->UnserializeMode2D(reader, false); break;
+        case TransformSyncMode::ModeNone:
+            return;
+        case TransformSyncMode::ModeTransform:
+            taken = component->UnserializeModeTransform(reader, false);
+            break;
+        case TransformSyncMode::Mode3D:
+            taken = component->UnserializeMode3D(reader, false);
+            break;
+        case TransformSyncMode::Mode2D:
+            taken = component->UnserializeMode2D(reader, false);
+            break;
         case TransformSyncMode::ModeCharacterController:
             taken = component->UnserializeModeCharacterController(reader, false);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // Also after a rejected move: the owner has been heard.
@@ -424,7 +425,7 @@ bool NetworkTransform::UnserializeMode2D(NetworkReader& reader, bool initialStat
     return true;
 }
 
-bool NetworkTransform::UnserializeModeCharacterController(NetworkReader& reader, bool)
+bool NetworkTransform::UnserializeModeCharacterController(NetworkReader& reader, bool initialState)
 {
     Record record;
     record.position = reader.ReadVector3();
@@ -434,14 +435,57 @@ bool NetworkTransform::UnserializeModeCharacterController(NetworkReader& reader,
         return true;
     if (!RecordIsFinite(record))
         return false;
-    // The engine has no character controller face for scripts yet, so no object carries one:
-    // a server with a move callback stops here, and other receivers store the targets and stop.
+    const CharacterControllerRef& controller = m_CharacterController;
     if (get_isServer() && clientMoveCallback3D)
-        return true;
+    {
+        if (!controller)
+            return true;
+        // The callback sees the controller's own velocity and may change it.
+        record.velocity = controller.get_velocity();
+        if (!clientMoveCallback3D(record.position, record.velocity, record.rotation))
+            return true;
+        if (!RecordIsFinite(record))
+            return false;
+        m_TargetSyncVelocity = record.velocity;
+    }
     m_TargetSyncPosition = record.position;
     if (RotationSynced())
         m_TargetSyncRotation3D = record.rotation;
-    WarnMissingBody("CharacterController");
+    if (!controller)
+    {
+        WarnMissingBody("CharacterController");
+        return true;
+    }
+    const TransformRef transform(ComponentRef(this).get_transform());
+    const float interval = GetNetworkSendInterval();
+    // With interval 0 there is no step to spread the move over (and no interpolation).
+    m_FixedStepMove = interval > 0.0f
+                          ? (m_TargetSyncPosition - transform.get_position()) / interval * Time::get_fixedDeltaTime()
+                          : Vector3();
+    if (!IsFinite(m_FixedStepMove))
+        m_FixedStepMove = Vector3();
+    if (get_isServer() && !get_isClient())
+    {
+        transform.set_position(m_TargetSyncPosition);
+        if (IsUsableRotation(m_TargetSyncRotation3D))
+            transform.set_rotation(m_TargetSyncRotation3D);
+        return true;
+    }
+    if (interval == 0.0f)
+    {
+        transform.set_position(m_TargetSyncPosition);
+        if (RotationSynced())
+            transform.set_rotation(m_TargetSyncRotation3D);
+        return true;
+    }
+    if ((transform.get_position() - m_TargetSyncPosition).get_magnitude() > snapThreshold)
+        transform.set_position(m_TargetSyncPosition);
+    if (interpolateRotation == 0.0f && RotationSynced())
+        transform.set_rotation(m_TargetSyncRotation3D);
+    if (interpolateMovement == 0.0f)
+        transform.set_position(m_TargetSyncPosition);
+    if (initialState && RotationSynced())
+        transform.set_rotation(m_TargetSyncRotation3D);
     return true;
 }
 
@@ -456,10 +500,17 @@ void NetworkTransform::FixedUpdateClient()
         return;
     switch (transformSyncMode)
     {
-    case TransformSyncMode::Mode2D: InterpolateTransformMode2D(); break;
-    case TransformSyncMode::Mode3D: InterpolateTransformMode3D(); break;
-    case TransformSyncMode::ModeCharacterController: InterpolateTransformModeCharacterController(); break;
-    default: break;
+    case TransformSyncMode::Mode2D:
+        InterpolateTransformMode2D();
+        break;
+    case TransformSyncMode::Mode3D:
+        InterpolateTransformMode3D();
+        break;
+    case TransformSyncMode::ModeCharacterController:
+        InterpolateTransformModeCharacterController();
+        break;
+    default:
+        break;
     }
 }
 
@@ -478,7 +529,8 @@ void NetworkTransform::InterpolateTransformMode3D()
     }
     if (interpolateRotation != 0.0f && IsUsableRotation(m_TargetSyncRotation3D))
     {
-        const Quaternion turned = Quaternion::Slerp(body.get_rotation(), m_TargetSyncRotation3D, dt * interpolateRotation);
+        const Quaternion turned =
+            Quaternion::Slerp(body.get_rotation(), m_TargetSyncRotation3D, dt * interpolateRotation);
         if (IsUsableRotation(turned))
             body.MoveRotation(turned);
     }
@@ -506,9 +558,9 @@ void NetworkTransform::InterpolateTransformMode2D()
     if (interpolateRotation != 0.0f)
     {
         const TransformRef transform(ComponentRef(this).get_transform());
-        const Quaternion turned = Quaternion::Slerp(transform.get_rotation(),
-                                                    Quaternion::Euler(0.0f, 0.0f, m_TargetSyncRotation2D),
-                                                    dt * interpolateRotation / interval);
+        const Quaternion turned =
+            Quaternion::Slerp(transform.get_rotation(), Quaternion::Euler(0.0f, 0.0f, m_TargetSyncRotation2D),
+                              dt * interpolateRotation / interval);
         const float angle = turned.get_eulerAngles().z;
         if (std::isfinite(angle))
             body.MoveRotation(angle);
@@ -519,6 +571,27 @@ void NetworkTransform::InterpolateTransformMode2D()
 
 void NetworkTransform::InterpolateTransformModeCharacterController()
 {
-    // Drives a character controller, which no object carries yet (see the mode's reader).
+    if (!m_CharacterController)
+        return;
+    const CharacterControllerRef& controller = m_CharacterController;
+    const TransformRef transform(ComponentRef(this).get_transform());
+    if (m_FixedStepMove == Vector3() && m_TargetSyncRotation3D == transform.get_rotation())
+        return;
+    const float dt = Time::get_fixedDeltaTime();
+    if (interpolateMovement != 0.0f)
+        controller.Move(m_FixedStepMove * interpolateMovement);
+    if (interpolateRotation != 0.0f && IsUsableRotation(m_TargetSyncRotation3D))
+    {
+        const Quaternion turned = Quaternion::Slerp(transform.get_rotation(), m_TargetSyncRotation3D,
+                                                    dt * interpolateRotation * kControllerRotationRate);
+        if (IsUsableRotation(turned))
+            transform.set_rotation(turned);
+    }
+    // The next record is overdue: the rest of the gap is closed in one move.
+    if (NetworkScriptTime() - m_LastSyncTime > GetNetworkSendInterval())
+    {
+        m_FixedStepMove = Vector3();
+        controller.Move(m_TargetSyncPosition - transform.get_position());
+    }
 }
 } // namespace OrvaneEngine::Networking

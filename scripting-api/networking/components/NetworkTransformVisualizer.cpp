@@ -11,6 +11,7 @@
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
@@ -155,12 +156,16 @@ void NetworkTransformVisualizer::DrawRotationInterpolation()
 MonoClass* NetworkTransformVisualizer::Register(MonoImage* image)
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
-    return ManagedClassBuilder(image, "OrvaneEngine.Networking", "NetworkTransformVisualizer")
-        .Parent(NetworkBehaviour::Class())
+    ManagedClassBuilder builder(image, "OrvaneEngine.Networking", "NetworkTransformVisualizer");
+    builder.Parent(NetworkBehaviour::Class())
         .CppType<NetworkTransformVisualizer>()
         .Method<&RegisterNetworkTransformVisualizerCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkTransformVisualizer::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformVisualizer::OnRenderObject>("OnRenderObject", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkTransformVisualizer::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE);
+    static_assert(sizeof(GameObjectRef) == sizeof(ScriptRef<Object>), "a reference is its one slot");
+    UI::StoredFields(builder).Engine("m_VisualizerPrefab", "GameObject",
+                                     ORVANE_SCRIPT_FIELD_OFFSET(NetworkTransformVisualizer, visualizerPrefab));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

@@ -432,3 +432,90 @@ TEST(NetPeerThreeProcesses, ALobbyFillsDropsAThirdStartsWhenBothAreReadyAndRetur
     EXPECT_EQ(b.LineStarting("{\"event\":\"lobbyPlayer\""), "") << b.all;
 }
 } // namespace TwoProcessTests
+
+namespace TwoProcessTests
+{
+namespace
+{
+// A client of the sync scenarios through the relay's port.
+bool StartSyncClient(ChildProcess& client, int port, const char* scenario)
+{
+    return client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                         std::to_string(port), "--scenario", scenario, "--frames", "200000"});
+}
+
+bool WaitForLineStarting(ChildProcess& child, const std::string& prefix)
+{
+    return HangGuard::StepUntil([&] { return !child.LineStarting(prefix).empty(); }, [&] { child.Read(50); });
+}
+
+size_t CountOf(const ChildProcess& child, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = child.all.find(line + "\n"); at != std::string::npos; at = child.all.find(line + "\n", at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+// A host, an owner and an observer through a relay that drops 10 %, duplicates 5 % and reorders
+// 10 % of the datagrams (seed 7): the owner's moved player comes to rest at its destination on the
+// observer with its turret turned, the host relaying it; a forger's transform and child messages
+// for that player are refused, one warning each, and move nothing.
+TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerComeToRest)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess host;
+    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port",
+                            std::to_string(port), "--scenario", "sync-host", "--frames", "400000"}));
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ChildProcess relay;
+    ASSERT_TRUE(
+        relay.Start({ORVANE_UDP_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to", "127.0.0.1:" + std::to_string(port),
+                     "--seed", "7", "--drop", "0.1", "--dup", "0.05", "--reorder", "0.1"}));
+    const std::string listening = "udp-impair: listening on 127.0.0.1:";
+    ASSERT_TRUE(WaitForLineStarting(relay, listening)) << relay.all;
+    const int relayPort = std::stoi(relay.LineStarting(listening).substr(listening.size()));
+
+    ChildProcess observer;
+    ASSERT_TRUE(StartSyncClient(observer, relayPort, "sync-observer"));
+    ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"spawnFinished\",\"state\":1}")) << observer.all;
+    ChildProcess owner;
+    ASSERT_TRUE(StartSyncClient(owner, relayPort, "sync-owner"));
+    ASSERT_TRUE(WaitForLine(owner, "{\"event\":\"moved\",\"to\":[2,0,0]}")) << owner.all;
+    const std::string relayed = "{\"event\":\"relay\",\"netId\":";
+    ASSERT_TRUE(WaitForLineStarting(host, relayed)) << host.all;
+    const std::string netId = host.LineStarting(relayed).substr(relayed.size());
+    const std::string restPrefix = "{\"event\":\"atRest\",\"netId\":" + netId.substr(0, netId.size() - 1) + ",\"err\":";
+    ASSERT_TRUE(WaitForLineStarting(observer, restPrefix)) << observer.all << host.all;
+    const float err = std::stof(observer.LineStarting(restPrefix).substr(restPrefix.size()));
+    EXPECT_LE(err, 0.05f);
+    ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"child\",\"angle\":90}")) << observer.all;
+
+    ChildProcess forger;
+    ASSERT_TRUE(StartSyncClient(forger, relayPort, "sync-forger"));
+    ASSERT_TRUE(WaitForLineStarting(forger, "{\"event\":\"forged\",\"netId\":" + netId)) << forger.all;
+    ASSERT_TRUE(HangGuard::StepUntil(
+        [&] {
+            return host.HasLine("{\"event\":\"refused\",\"msg\":6}") &&
+                   host.HasLine("{\"event\":\"refused\",\"msg\":16}");
+        },
+        [&] { host.Read(50); }))
+        << host.all;
+    EXPECT_EQ(CountOf(host, "{\"event\":\"refused\",\"msg\":6}"), 1u) << host.all;
+    EXPECT_EQ(CountOf(host, "{\"event\":\"refused\",\"msg\":16}"), 1u) << host.all;
+    // The forged move was refused: the observer's copy never left its rest.
+    EXPECT_EQ(CountOf(observer, observer.LineStarting(restPrefix)), 1u) << observer.all;
+
+    for (ChildProcess* client : {&forger, &owner, &observer})
+    {
+        kill(client->pid, SIGTERM);
+        client->Wait();
+    }
+    kill(relay.pid, SIGTERM);
+    relay.Wait();
+    kill(host.pid, SIGTERM);
+    host.Wait();
+}
+} // namespace TwoProcessTests

@@ -1,6 +1,7 @@
 // The network transform child: finding its root and its index among the root's child
 // components, the server's checks of the owner's child message, and how a client, a host and a
 // dedicated server take a record in.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -23,6 +24,9 @@ namespace NetworkTransformChildTests
 {
 namespace
 {
+using NetworkTransformTesting::AxisMode;
+using NetworkTransformTesting::NetworkTransformTest;
+using NetworkTransformTesting::TransformMode;
 using OrvaneEngine::GameObjectRef;
 using OrvaneEngine::Quaternion;
 using OrvaneEngine::TransformRef;
@@ -37,9 +41,6 @@ using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkTransformChild;
 using OrvaneEngine::Networking::NetworkWriter;
-using NetworkTransformTesting::AxisMode;
-using NetworkTransformTesting::NetworkTransformTest;
-using NetworkTransformTesting::TransformMode;
 
 class NetworkTransformChildTest : public NetworkTransformTest
 {
@@ -137,8 +138,7 @@ TEST_F(NetworkTransformChildTest, ChildrenFindTheirRootAndTakeTheirIndicesInComp
         EXPECT_FALSE(tank.second->get_target()) << c.what;
     }
     // A child component elsewhere than on its target's root is not among the root's children.
-    Networked elsewhere =
-        MakeNetworked("Elsewhere", {mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild))});
+    Networked elsewhere = MakeNetworked("Elsewhere", {mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild))});
     auto& stray = elsewhere.Get<NetworkTransformChild>(0);
     CapturedLog log;
     stray.set_target(tank.turret);

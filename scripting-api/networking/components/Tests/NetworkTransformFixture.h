@@ -1,6 +1,7 @@
 #pragma once
 // The network transform's tests: the networked objects' fixture with both physics worlds, and
 // networked objects carrying a network transform over a transform, a 3D body or a 2D body.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -71,8 +72,7 @@ public:
     // A networked object with a network transform in the mode, over the body the mode drives
     // (gravity off), awakened after its settings are set. "body" false leaves the body out.
     Mover MakeMover(const char* name, TransformMode mode, AxisMode axis = AxisMode::XYZ,
-                    CompressionMode compression = CompressionMode::Uncompressed, bool spin = false,
-                    bool body = true)
+                    CompressionMode compression = CompressionMode::Uncompressed, bool spin = false, bool body = true)
     {
         Mover mover;
         mover.object =
@@ -83,6 +83,8 @@ public:
             AddComponents(native, "Rigidbody", nullptr);
         if (body && mode == TransformMode::Mode2D)
             AddComponents(native, "Rigidbody2D", nullptr);
+        if (body && mode == TransformMode::ModeCharacterController)
+            AddComponents(native, "CharacterController", nullptr);
         mover.transform->transformSyncMode = mode;
         mover.transform->syncRotationAxis = axis;
         mover.transform->rotationSyncCompression = compression;

@@ -27,6 +27,10 @@ namespace NetworkTransformMotionTests
 {
 namespace
 {
+using NetworkTransformTesting::AxisMode;
+using NetworkTransformTesting::CompressionMode;
+using NetworkTransformTesting::NetworkTransformTest;
+using NetworkTransformTesting::TransformMode;
 using OrvaneEngine::Quaternion;
 using OrvaneEngine::Time;
 using OrvaneEngine::TransformRef;
@@ -42,10 +46,6 @@ using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkTransform;
 using OrvaneEngine::Networking::NetworkWriter;
-using NetworkTransformTesting::AxisMode;
-using NetworkTransformTesting::CompressionMode;
-using NetworkTransformTesting::NetworkTransformTest;
-using NetworkTransformTesting::TransformMode;
 
 class NetworkTransformMotionTest : public NetworkTransformTest
 {
@@ -222,7 +222,8 @@ TEST_F(NetworkTransformMotionTest, ARecordCutShortChangesNothing)
 {
     Mover mover = OnServer("Player", TransformMode::Mode3D, AxisMode::XYZ, true);
     bool called = false;
-    mover.transform->clientMoveCallback3D = [&called](Vector3&, Vector3&, Quaternion&) {
+    mover.transform->clientMoveCallback3D = [&called](Vector3&, Vector3&, Quaternion&)
+    {
         called = true;
         return true;
     };
@@ -260,7 +261,8 @@ TEST_F(NetworkTransformMotionTest, TheMoveCallbackMayChangeOrRejectAMoveAndAReje
     Mover mover = OnServer("Player", TransformMode::Mode3D, AxisMode::XYZ, true);
     const NetworkInstanceId id = mover.object.identity->get_netId();
     const Vector3 spin(0.0f, 5.0f, 0.0f);
-    mover.transform->clientMoveCallback3D = [](Vector3& position, Vector3& velocity, Quaternion&) {
+    mover.transform->clientMoveCallback3D = [](Vector3& position, Vector3& velocity, Quaternion&)
+    {
         position.y = 0.0f;
         velocity = Vector3();
         return position.x < 10.0f;
@@ -476,6 +478,47 @@ TEST_F(NetworkTransformMotionTest, InTwoDimensionsAnUngroundedBodyKeepsItsOwnFal
         copy.transform->FixedUpdate();
         EXPECT_NEAR(body.get_velocity().y, grounded ? -10.0f : -3.0f, 1e-4f) << grounded;
     }
+}
+TEST_F(NetworkTransformMotionTest, AControllerStepsTowardTheTargetAndClosesTheGapOnceTheNextRecordIsOverdue)
+{
+    Mover walker = OnClient("Walker", TransformMode::ModeCharacterController, AxisMode::None);
+    ASSERT_TRUE(walker.transform->get_characterContoller());
+    const TransformRef transform(walker.object.gameObject.get_transform());
+    const float dt = Time::get_fixedDeltaTime();
+    SetClock(1.0f);
+    NetworkWriter update;
+    update.Write(Vector3(1.0f, 0.0f, 0.0f));
+    NetworkReader reader(update.ToArray());
+    walker.transform->OnDeserialize(reader, true);
+    // A tenth of a second to cover the unit: 10 units a second, one fixed step of it per step.
+    EXPECT_NEAR(walker.transform->get_fixedStepMove().x, 10.0f * dt, 1e-5f);
+    EXPECT_EQ(transform.get_position().x, 0.0f) << "within the snap distance nothing jumps";
+
+    SetClock(1.05f);
+    walker.transform->FixedUpdate();
+    EXPECT_NEAR(transform.get_position().x, 10.0f * dt, 0.01f);
+    SetClock(1.2f);
+    walker.transform->FixedUpdate();
+    EXPECT_NEAR(transform.get_position().x, 1.0f, 0.01f) << "overdue: the rest of the gap in one move";
+    EXPECT_EQ(walker.transform->get_fixedStepMove(), Vector3());
+
+    // A server's move callback sees the controller's velocity; without a controller it is not asked.
+    Mover held = OnServer("Held", TransformMode::ModeCharacterController, AxisMode::None);
+    int asked = 0;
+    held.transform->clientMoveCallback3D = [&asked](Vector3&, Vector3& velocity, Quaternion&)
+    {
+        ++asked;
+        velocity = Vector3(0.0f, 0.0f, 7.0f);
+        return true;
+    };
+    NetworkWriter move;
+    move.Write(held.object.identity->get_netId());
+    move.Write(Vector3(2.0f, 0.0f, 0.0f));
+    Deliver(owner, move);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(held.transform->get_targetSyncVelocity(), Vector3(0.0f, 0.0f, 7.0f));
+    EXPECT_EQ(TransformRef(held.object.gameObject.get_transform()).get_position().x, 2.0f)
+        << "a dedicated server places it at once";
 }
 } // namespace
 } // namespace NetworkTransformMotionTests

@@ -1,6 +1,7 @@
 // The transform visualizer on Mesa: its lines drawn with the shipped line shader and read back
 // (a pixel matrix of 8 pixels per unit, so each line lands on known pixels), the marker that
 // follows the received target, the owner who sees nothing, and the one shared line material.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -30,6 +31,9 @@ namespace NetworkTransformVisualizerTests
 {
 namespace
 {
+using NetworkTransformTesting::AxisMode;
+using NetworkTransformTesting::NetworkTransformTest;
+using NetworkTransformTesting::TransformMode;
 using OrvaneEngine::GL;
 using OrvaneEngine::Quaternion;
 using OrvaneEngine::TransformRef;
@@ -39,9 +43,6 @@ using OrvaneEngine::Networking::NetworkInstanceId;
 using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkTransformVisualizer;
 using OrvaneEngine::Networking::NetworkWriter;
-using NetworkTransformTesting::AxisMode;
-using NetworkTransformTesting::NetworkTransformTest;
-using NetworkTransformTesting::TransformMode;
 using Pixel = RealGfxDeviceGLES::Pixel;
 
 // Pixel centres: x in units is (pixel + 0.5) / 8 - 4.

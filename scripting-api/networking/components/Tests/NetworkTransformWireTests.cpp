@@ -19,6 +19,10 @@ namespace NetworkTransformWireTests
 {
 namespace
 {
+using NetworkTransformTesting::AxisMode;
+using NetworkTransformTesting::CompressionMode;
+using NetworkTransformTesting::NetworkTransformTest;
+using NetworkTransformTesting::TransformMode;
 using OrvaneEngine::Quaternion;
 using OrvaneEngine::TransformRef;
 using OrvaneEngine::Vector2;
@@ -26,10 +30,6 @@ using OrvaneEngine::Vector3;
 using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkTransform;
 using OrvaneEngine::Networking::NetworkWriter;
-using NetworkTransformTesting::AxisMode;
-using NetworkTransformTesting::CompressionMode;
-using NetworkTransformTesting::NetworkTransformTest;
-using NetworkTransformTesting::TransformMode;
 
 std::vector<uint8_t> FloatBytes(std::initializer_list<float> values)
 {
@@ -109,9 +109,9 @@ TEST_F(NetworkTransformTest, AnglesAtLevelOneArriveTruncatedAndWrapInSixteenBits
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     // 1e10 truncates to 10,000,000,000, whose low 16 bits are 0xE400.
-    const Case cases[] = {{-0.5f, 0},           {0.8f, 0},       {-1.7f, -1},         {359.7f, 359},
-                          {40000.0f, -25536},   {-40000.0f, 25536}, {65536.0f, 0},     {32767.9f, 32767},
-                          {1e10f, -7168},       {nan, 0},        {inf, 0},            {-inf, 0}};
+    const Case cases[] = {{-0.5f, 0},         {0.8f, 0},          {-1.7f, -1},   {359.7f, 359},
+                          {40000.0f, -25536}, {-40000.0f, 25536}, {65536.0f, 0}, {32767.9f, 32767},
+                          {1e10f, -7168},     {nan, 0},           {inf, 0},      {-inf, 0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(NetworkTransform::CompressAngle(c.angle), c.wire) << c.angle;
@@ -148,10 +148,14 @@ TEST_F(NetworkTransformTest, SelectedAxesTravelInTableOrderAndOthersReadAsZero)
         Vector3 expected;
     };
     const Vector3 spin(1.5f, -2.5f, 3.25f);
-    const Case cases[] = {{AxisMode::X, {1.5f, 0, 0}},        {AxisMode::Y, {0, -2.5f, 0}},
-                          {AxisMode::Z, {0, 0, 3.25f}},       {AxisMode::XY, {1.5f, -2.5f, 0}},
-                          {AxisMode::XZ, {1.5f, 0, 3.25f}},   {AxisMode::YZ, {0, -2.5f, 3.25f}},
-                          {AxisMode::XYZ, spin},              {AxisMode::None, {0, 0, 0}}};
+    const Case cases[] = {{AxisMode::X, {1.5f, 0, 0}},
+                          {AxisMode::Y, {0, -2.5f, 0}},
+                          {AxisMode::Z, {0, 0, 3.25f}},
+                          {AxisMode::XY, {1.5f, -2.5f, 0}},
+                          {AxisMode::XZ, {1.5f, 0, 3.25f}},
+                          {AxisMode::YZ, {0, -2.5f, 3.25f}},
+                          {AxisMode::XYZ, spin},
+                          {AxisMode::None, {0, 0, 0}}};
     for (const Case& c : cases)
     {
         NetworkWriter writer;
@@ -176,8 +180,8 @@ TEST_F(NetworkTransformTest, SelectedAxesTravelInTableOrderAndOthersReadAsZero)
 
 TEST_F(NetworkTransformTest, TheTwoDimensionalAngleIsSentWithinZeroToThreeSixty)
 {
-    const std::pair<float, float> reductions[] = {{-90.0f, 270.0f}, {725.0f, 5.0f}, {360.0f, 0.0f},
-                                                  {0.0f, 0.0f},     {-720.5f, 359.5f}};
+    const std::pair<float, float> reductions[] = {
+        {-90.0f, 270.0f}, {725.0f, 5.0f}, {360.0f, 0.0f}, {0.0f, 0.0f}, {-720.5f, 359.5f}};
     for (const auto& [angle, sent] : reductions)
         EXPECT_FLOAT_EQ(NetworkTransform::Reduce2DAngle(angle), sent) << angle;
 
@@ -258,8 +262,8 @@ TEST_F(NetworkTransformTest, AwakeAppliesTheClampsBecauseThePlayerNeverValidates
 TEST_F(NetworkTransformTest, ABodyModeWithoutItsBodyWritesFromTheTransformAtRestAndSaysSoOnce)
 {
     CapturedLog log;
-    Mover mover = MakeMover("Bodiless", TransformMode::Mode3D, AxisMode::None, CompressionMode::Uncompressed, false,
-                            false);
+    Mover mover =
+        MakeMover("Bodiless", TransformMode::Mode3D, AxisMode::None, CompressionMode::Uncompressed, false, false);
     EXPECT_EQ(log.Count("Rigidbody"), 1u) << log.Text();
     TransformRef(mover.object.gameObject.get_transform()).set_position(Vector3(4.0f, 5.0f, 6.0f));
     NetworkWriter writer;

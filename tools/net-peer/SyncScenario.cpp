@@ -1,0 +1,281 @@
+// The sync scenarios: a host whose players carry a network transform (transform mode, all
+// angles at level 1) and a network transform child over a turret (uncompressed), and clients
+// that own, watch or forge. The owner (sync-owner) moves its player from the origin to
+// (2, 0, 0) over 60 frames and turns its turret to 90 degrees about y; the host logs once that it
+// relays a player it heard from its owner; an observer (sync-observer) logs when a remote
+// player's copy rests within 0.05 of (2, 0, 0) and its turret within a tenth of a degree of 90;
+// a forger (sync-forger) sends one transform and one child message for the moved player, which
+// the host refuses, logging each refusal, and the player stays where its owner put it. Clients
+// make their copies from a registered prefab, which carries the components' stored settings.
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/components/NetworkTransformChild.h"
+#include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/LocalClient.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/net-peer/ClientPeer.h"
+#include "tools/net-peer/GameServerPeer.h"
+#include "tools/net-peer/NetPeer.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace NetPeer
+{
+namespace
+{
+using namespace OrvaneEngine::Networking;
+using OrvaneEngine::GameObjectRef;
+using OrvaneEngine::Quaternion;
+using OrvaneEngine::TransformRef;
+using OrvaneEngine::Vector3;
+
+constexpr const char* kSyncAssetId = "5f0c1a2b3c4d5e6f708192a3b4c5d6e7";
+constexpr int kMoveFrames = 60;
+const Vector3 kDestination(2.0f, 0.0f, 0.0f);
+constexpr float kTurretAngle = 90.0f;
+
+NetworkTransform* TransformOf(const GameObjectRef& go)
+{
+    const auto found = go.GetComponent<NetworkTransform>();
+    return found ? found.GetWrapper() : nullptr;
+}
+
+NetworkTransformChild* ChildOf(const GameObjectRef& go)
+{
+    const auto children = NetworkTransformChild::ChildrenOf(go);
+    return children.empty() ? nullptr : children.front();
+}
+
+// The components' settings and a turret as the child's target, awakened over the set values.
+void ConfigureSynced(const GameObjectRef& go)
+{
+    NetworkTransform* transform = TransformOf(go);
+    NetworkTransformChild* child = ChildOf(go);
+    NetworkIdentity* identity = NetworkIdentity::FindOn(go);
+    if (transform == nullptr || child == nullptr || identity == nullptr)
+        return;
+    identity->set_localPlayerAuthority(true);
+    Orvane::GameObject& made = CreateGameObject("Turret", "Transform", nullptr);
+    const TransformRef turret(
+        GameObjectRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&made))).get_transform());
+    turret.set_parent(TransformRef(go.get_transform()));
+    transform->transformSyncMode = NetworkTransform::TransformSyncMode::ModeTransform;
+    transform->rotationSyncCompression = NetworkTransform::CompressionSyncMode::Level1;
+    transform->Awake();
+    // Uncompressed: level 1 truncates, and 90 degrees read back from a rotation as 89.99999
+    // would arrive as 89.
+    child->rotationSyncCompression = NetworkTransform::CompressionSyncMode::Uncompressed;
+    child->set_target(turret);
+    child->Awake();
+}
+
+Made MakeSyncedPlayer(Testing::HeadlessNetworkWorld& world, const char* name)
+{
+    Made made = world.MakeNetworked(name, {mono_orvane_class_for_cpp_type(typeid(NetworkTransform)),
+                                           mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild))});
+    made.identity->SetDynamicAssetId(NetworkHash128::Parse(kSyncAssetId));
+    ConfigureSynced(made.gameObject);
+    return made;
+}
+
+// The fixed step the headless world does not run: the components' own, every frame.
+void FixedStep(const NetworkScene::LocalObjects& objects)
+{
+    for (const auto& [id, reference] : objects)
+    {
+        NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
+        if (identity == nullptr)
+            continue;
+        const GameObjectRef go = identity->get_gameObject();
+        if (NetworkTransform* transform = TransformOf(go))
+            transform->FixedUpdate();
+        if (NetworkTransformChild* child = ChildOf(go))
+            child->FixedUpdate();
+    }
+}
+
+float TurretAngle(const GameObjectRef& go)
+{
+    const NetworkTransformChild* child = ChildOf(go);
+    if (child == nullptr || !child->get_target())
+        return 0.0f;
+    return Quaternion::Angle(child->get_target().get_localRotation(), Quaternion::get_identity());
+}
+
+// The host's refusals of forged moves, one line each.
+bool SyncHostLog(LogType type, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    const std::string line = text;
+    if (type == kLogTypeWarning && line.find("does not own") != std::string::npos)
+    {
+        const bool child = line.find("HandleChildTransform") != std::string::npos;
+        Line(std::string("{\"event\":\"refused\",\"msg\":") + (child ? "16" : "6") + "}");
+    }
+    return false;
+}
+
+void SyncPause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void RegisterSyncPrefab(Testing::HeadlessNetworkWorld& world)
+{
+    Made prefab = MakeSyncedPlayer(world, "SyncPrefab");
+    prefab.gameObject.SetActive(false);
+    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kSyncAssetId));
+}
+} // namespace
+
+int RunSyncHost(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    GameServerHandlers handlers;
+    handlers.world = &world;
+    handlers.makePlayer = [&world] { return MakeSyncedPlayer(world, "Player"); };
+    NetworkServer::set_maxDelay(a.maxDelay);
+    NetworkServer::Configure(config, 8);
+    handlers.Register();
+    // The refusals are warnings.
+    LogFilter::set_currentLogLevel(LogFilter::Warn);
+    SetLogEntryHandler(&SyncHostLog);
+    if (!NetworkServer::Listen(a.address, a.port))
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        return 1;
+    }
+    RegisterSyncPrefab(world);
+    LocalClient* local = ClientScene::ConnectLocalServer();
+    ClientScene::Ready(local->get_connection());
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
+         "}");
+    std::set<uint32_t> relayed;
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        world.Frame();
+        Frame();
+        FixedStep(NetworkServer::get_objects());
+        NetworkServer::Update();
+        NetworkClient::UpdateClients();
+        for (const auto& [id, reference] : NetworkServer::get_objects())
+        {
+            NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
+            NetworkTransform* transform = identity != nullptr ? TransformOf(identity->get_gameObject()) : nullptr;
+            if (transform != nullptr && transform->get_lastSyncTime() != 0.0f && relayed.insert(id.get_Value()).second)
+                Line("{\"event\":\"relay\",\"netId\":" + std::to_string(id.get_Value()) + "}");
+        }
+        SyncPause();
+    }
+    SetLogEntryHandler(nullptr);
+    NetworkServer::Shutdown();
+    NetworkClient::ShutdownAll();
+    return 0;
+}
+
+int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    RegisterSyncPrefab(world);
+    NetworkClient client;
+    client.Configure(config, 8);
+    client.Connect(a.address, a.port);
+    ClientPeer peer;
+    peer.client = &client;
+    peer.Register();
+
+    const bool owner = a.scenario == "sync-owner";
+    const bool forger = a.scenario == "sync-forger";
+    int moveFrame = 0;
+    std::set<uint32_t> atRest;
+    std::set<uint32_t> turned;
+    bool forged = false;
+    for (long frame = 0; frame < a.frames && !StopRequested() && !peer.disconnected; ++frame)
+    {
+        world.Frame();
+        Frame();
+        FixedStep(ClientScene::get_objects());
+        NetworkClient::UpdateClients();
+        for (const auto& [id, reference] : ClientScene::get_objects())
+        {
+            NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
+            if (identity == nullptr)
+                continue;
+            const GameObjectRef go = identity->get_gameObject();
+            const TransformRef transform(go.get_transform());
+            if (identity->get_isLocalPlayer())
+            {
+                if (!owner || moveFrame >= kMoveFrames)
+                    continue;
+                // The owner's copy, steered by its own hand.
+                ++moveFrame;
+                const float share = static_cast<float>(moveFrame) / kMoveFrames;
+                transform.set_position(kDestination * share);
+                if (NetworkTransformChild* child = ChildOf(go); child != nullptr && child->get_target())
+                    child->get_target().set_localRotation(Quaternion::Euler(0.0f, kTurretAngle * share, 0.0f));
+                if (moveFrame == kMoveFrames)
+                    Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
+                continue;
+            }
+            const uint32_t netId = id.get_Value();
+            const float error = (transform.get_position() - kDestination).get_magnitude();
+            if (!owner && !forger && error <= 0.05f && atRest.insert(netId).second)
+            {
+                char text[128];
+                std::snprintf(text, sizeof(text), "{\"event\":\"atRest\",\"netId\":%u,\"err\":%.4f}", netId, error);
+                Line(text);
+            }
+            const float angle = TurretAngle(go);
+            if (!owner && !forger && std::fabs(angle - kTurretAngle) <= 0.1f && turned.insert(netId).second)
+                Line("{\"event\":\"child\",\"angle\":" + std::to_string(static_cast<int>(std::lround(angle))) + "}");
+            // The forger claims the moved player's moves once it sees it there.
+            if (forger && !forged && client.get_connection() != nullptr && error <= 0.05f)
+            {
+                forged = true;
+                NetworkWriter move;
+                move.StartMessage(MsgType::TransformSync);
+                move.Write(identity->get_netId());
+                move.Write(Vector3(-5.0f, 0.0f, 0.0f));
+                for (int i = 0; i < 3; ++i)
+                    move.Write(static_cast<int16_t>(0));
+                move.FinishMessage();
+                client.get_connection()->SendWriter(move, 0);
+                NetworkWriter turn;
+                turn.StartMessage(MsgType::ChildTransformSync);
+                turn.Write(identity->get_netId());
+                turn.WritePackedUInt32(0);
+                turn.Write(Vector3());
+                for (int i = 0; i < 3; ++i)
+                    turn.Write(static_cast<int16_t>(0));
+                turn.FinishMessage();
+                client.get_connection()->SendWriter(turn, 0);
+                Line("{\"event\":\"forged\",\"netId\":" + std::to_string(netId) + "}");
+            }
+        }
+        SyncPause();
+    }
+    int status = 1;
+    if (StopRequested() && client.get_connection() != nullptr)
+    {
+        EndClient(client);
+        status = 0;
+    }
+    client.Shutdown();
+    return status;
+}
+} // namespace NetPeer
