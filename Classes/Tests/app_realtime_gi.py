@@ -3,7 +3,11 @@
 floor, the wall on its left and the panel on its right; every surface draws its realtime
 lightmap, solved each frame (synchronous mode, 30 frames a second of game time). Frame 8: the
 warm light's bounce makes the floor and the wall warm (red over blue), the strip of floor beside
-the wall sees less sky and less bounce than the middle, and the unlit panel is dark. At frame 10
+the wall sees less sky and less bounce than the middle, and the unlit panel is dark. A grey
+sphere that is not lightmapped stands on the floor and takes its indirect light from the realtime
+light probes, blended in the probes' cells the content build made: its side turned away from
+the main light shows the sky's blue the probes carry (without probe cells it is near black). At
+frame 10
 the script turns the light cool and makes the panel emit green; frame 20: the floor and the wall
 are cool (blue over red), the panel is green and greener than before, and the log says so. The
 clear colour stays above the scene. Colours are compared with each other, not taken as exact.
@@ -20,6 +24,7 @@ STATE = demo_servers.own_state("orvane-realtime-gi-state-")
 SIZE = (750, 1334)
 CLEAR = (13, 13, 20)
 FLOOR, FLOOR_BY_WALL, WALL, PANEL, SKY = (375, 800), (150, 800), (80, 600), (650, 560), (375, 100)
+SPHERE_AWAY = (220, 720)
 MOMENTS = [(8, "before"), (20, "after")]
 LOGGED = "SampleRealtimeGI: frame 10: the light turns cool and the panel emits green"
 
@@ -49,6 +54,9 @@ by_wall, middle = at("before", FLOOR_BY_WALL), at("before", FLOOR)
 if not by_wall[0] < middle[0] - 8:
     fail("the floor beside the wall (%s) is not darker than its middle (%s)" % (by_wall, middle))
 expect("before", PANEL, lambda c: max(c) < 30, "the unlit panel, dark")
+for name in ("before", "after"):
+    expect(name, SPHERE_AWAY, lambda c: c[2] >= 40 and c[2] > c[0] + 15,
+           "the sphere's side away from the light, blue with the probes' sky light")
 expect("after", FLOOR, lambda c: c[2] > c[0] + 60, "the floor under the cool light, cool")
 expect("after", WALL, lambda c: c[2] > c[0] + 40, "the wall under the cool light, cool")
 expect("after", PANEL, lambda c: c[1] > c[0] + 15 and c[1] > c[2] + 15, "the emitting panel, green")
