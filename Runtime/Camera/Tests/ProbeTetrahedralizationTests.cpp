@@ -100,9 +100,13 @@ TEST_F(ProbeTetrahedralizationTest, InnerCellsAreDelaunayAndBlendALinearFunction
                                     float(0.5 / det);
             const float radius = Magnitude(offset);
             for (size_t i = 0; i < points.size(); ++i)
+            {
                 if (int(i) != cell.indices[0] && int(i) != cell.indices[1] && int(i) != cell.indices[2] &&
                     int(i) != cell.indices[3])
+                {
                     EXPECT_GT(Magnitude(points[i] - (o + offset)), radius * (1.0f - 1e-4f)) << c.count;
+                }
+            }
         }
         EXPECT_GE(inner, c.count - 3);
 
