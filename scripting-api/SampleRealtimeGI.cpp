@@ -5,6 +5,8 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/GI/GIUtils.h"
+#include "Runtime/GI/OverlayManager.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
@@ -48,7 +50,10 @@ void SampleRealtimeGI::Start()
 
 void SampleRealtimeGI::Update()
 {
-    if (++m_Frame != kChangeFrame)
+    ++m_Frame;
+    if (m_Frame == kOverlayFrame)
+        ShowFloorOverlay();
+    if (m_Frame != kChangeFrame)
         return;
     if (Orvane::GameObject* self = OrvaneEngine::UI::GameObjectOf(this))
         if (auto* light = self->QueryComponent<Light>())
@@ -63,6 +68,31 @@ void SampleRealtimeGI::Update()
     OrvaneEngine::DynamicGI::SetEmissive(OrvaneEngine::RendererRef::From(renderer),
                                          OrvaneEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
     OrvaneEngine::Debug::Log("SampleRealtimeGI: frame 10: the light turns cool and the panel emits green");
+}
+
+void SampleRealtimeGI::ShowFloorOverlay()
+{
+    Transform* floor = FindActiveTransformWithPath("Floor");
+    Renderer* renderer = floor != nullptr ? floor->GetGameObject().QueryComponent<Renderer>() : nullptr;
+    if (renderer == nullptr || !OverlayManager::IsAvailable())
+    {
+        OrvaneEngine::Debug::LogWarning("SampleRealtimeGI: no Floor renderer or GI overlay to show");
+        return;
+    }
+    // The floor's GI instance, by its system, as the overlay's own stepping would reach it.
+    dynamic_array<OverlayManager::Instance> instances(kMemTempAlloc);
+    OverlayManager::GetLightmapInstances(instances);
+    for (const OverlayManager::Instance& instance : instances)
+    {
+        if (instance.instanceID != renderer->GetInstanceID())
+            continue;
+        OverlayManager& overlay = OverlayManager::Get();
+        overlay.SetTextureType(kGITextureIrradiance);
+        overlay.Select(instance.instanceID, instance.systemHash);
+        OrvaneEngine::Debug::Log("SampleRealtimeGI: frame 25: the GI overlay shows the floor's irradiance");
+        return;
+    }
+    OrvaneEngine::Debug::LogWarning("SampleRealtimeGI: the floor is not in the GI scene");
 }
 
 MonoClass* RegisterSampleGISurface(MonoImage* image)

@@ -5,7 +5,9 @@
 // SampleRealtimeGI steps the frames at 30 a second and solves realtime GI synchronously, so each
 // frame shows that frame's lighting; at frame 10 it turns its own light from warm to cool and
 // makes the object named "Panel" emit green, logging "SampleRealtimeGI: frame 10: the light
-// turns cool and the panel emits green".
+// turns cool and the panel emits green"; at frame 25 it selects the object named "Floor" for the
+// GI debug overlay, showing its system's irradiance, and logs "SampleRealtimeGI: frame 25: the GI
+// overlay shows the floor's irradiance".
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Mesh.h"
 
@@ -21,9 +23,11 @@ struct SampleGISurface : OrvaneEngine::MonoBehaviour
 struct SampleRealtimeGI : OrvaneEngine::MonoBehaviour
 {
     static constexpr int kChangeFrame = 10;
+    static constexpr int kOverlayFrame = 25;
 
     void Start();
     void Update();
+    void ShowFloorOverlay();
 
     int m_Frame = 0;
 };

@@ -20,11 +20,13 @@ namespace
 RuntimeStatic<OverlayManager> s_OverlayManager(kMemGI, alignof(OverlayManager), "GI", "OverlayManager",
                                                RuntimeStatic<OverlayManager>::kInitializeAtRuntimeInit, 0);
 
-void DestroyTexture(Texture2D*& texture)
+// Held by instance ID: the object system may already have deleted the texture (it deletes every
+// object when the engine shuts down, before this manager goes), and then there is nothing to do.
+void DestroyTexture(PPtr<Texture2D>& texture)
 {
-    if (texture != nullptr)
-        DestroySingleObject(texture);
-    texture = nullptr;
+    if (Object* object = Object::IDToPointer(texture.GetInstanceID()))
+        DestroySingleObject(object);
+    texture = PPtr<Texture2D>();
 }
 } // namespace
 
@@ -36,6 +38,11 @@ OverlayManager::~OverlayManager()
 OverlayManager& OverlayManager::Get()
 {
     return *s_OverlayManager;
+}
+
+Texture2D* OverlayManager::GetCachedTexture() const
+{
+    return dynamic_object_cast<Texture2D>(Object::IDToPointer(m_CachedTexture.GetInstanceID()));
 }
 
 bool OverlayManager::IsAvailable()
@@ -173,7 +180,7 @@ void OverlayManager::UpdateCachedTexture()
     if (hash == m_CachedTextureHash)
         return;
     DestroyTexture(m_CachedTexture);
-    m_CachedTexture = runtime.CreateRuntimeTexture(m_SystemHash, m_TextureType);
+    m_CachedTexture = PPtr<Texture2D>(runtime.CreateRuntimeTexture(m_SystemHash, m_TextureType));
     m_CachedTextureHash = hash;
 }
 
@@ -195,9 +202,10 @@ void OverlayManager::RenderOverlays()
     if (selected == nullptr)
         return;
     UpdateCachedTexture();
-    if (m_CachedTexture == nullptr)
+    Texture2D* texture = GetCachedTexture();
+    if (texture == nullptr)
         return;
-    const int filterMode = m_CachedTexture->GetFilterMode();
+    const int filterMode = texture->GetFilterMode();
     m_FilterMode = filterMode;
     if (Renderer* renderer = GetRendererFromInstanceId(selected->GetInstanceID()))
     {
@@ -205,8 +213,8 @@ void OverlayManager::RenderOverlays()
         renderer->GetWorldAABB(bounds);
         DoRenderBoundingBox(bounds);
     }
-    DoRenderUVOverlay(m_CachedTexture, 1, selected, m_TextureType, 1.0f);
-    m_CachedTexture->SetFilterMode(filterMode);
+    DoRenderUVOverlay(texture, 1, selected, m_TextureType, 1.0f);
+    texture->SetFilterMode(filterMode);
 }
 
 OverlayManager::Layout OverlayManager::ComputeLayout(int screenWidth, int screenHeight, int textureWidth,

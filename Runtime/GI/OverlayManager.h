@@ -56,7 +56,7 @@ public:
     int GetSelectedInstanceID() const { return m_Selected.GetInstanceID(); }
     const Hash128& GetSystemHash() const { return m_SystemHash; }
     int GetCurrentIndex() const { return m_CurrentIndex; }
-    Texture2D* GetCachedTexture() const { return m_CachedTexture; }
+    Texture2D* GetCachedTexture() const;
 
     // The overlay's on-screen rectangle for a texture on a screen: its size, the frame drawn one
     // texel around it at (4, 4), and the frame's colour. Empty (0 × 0) for a texture of no size.
@@ -75,7 +75,8 @@ private:
     int m_TextureType = 3;
     Hash128 m_SystemHash;
     Hash128 m_CachedTextureHash;
-    Texture2D* m_CachedTexture = nullptr;
+    // By instance ID: the texture is an object, which the object system may delete first.
+    PPtr<Texture2D> m_CachedTexture;
     int m_FilterMode = 0;
     bool m_CycleMode = false;
     bool m_CyclePaused = false;

@@ -56,6 +56,12 @@ Vector3f WindNormalizedOrZero(const Vector3f& v)
     return length > 0.0f ? v * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
+// Read only while start and end differ: equal times are a complete transition.
+double TransitionRate(double start, double end)
+{
+    return end == start ? 0.0 : 1.0 / (end - start);
+}
+
 bool WindDiffers(const Vector3f& a, const Vector3f& b)
 {
     return a.x != b.x || a.y != b.y || a.z != b.z;
@@ -189,7 +195,7 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     // a linear and a smooth-step ramp.
     const float u = m_dDirectionEndTime == m_dDirectionStartTime
                         ? 1.0f
-                        : WindClamp01((time - m_dDirectionStartTime) / (m_dDirectionEndTime - m_dDirectionStartTime));
+                        : WindClamp01((time - m_dDirectionStartTime) * m_dDirectionRate);
     const float b = 0.5f * u + 0.5f * u * u * (3.0f - 2.0f * u);
     Vector3f d;
     if (b < 0.5f)
@@ -205,7 +211,7 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     // does, so no 0 / 0 is formed.
     const float s = m_dStrengthEndTime == m_dStrengthStartTime
                         ? 1.0f
-                        : WindClamp01((time - m_dStrengthStartTime) / (m_dStrengthEndTime - m_dStrengthStartTime));
+                        : WindClamp01((time - m_dStrengthStartTime) * m_dStrengthRate);
     const float h = s * s * (3.0f - 2.0f * s);
     m_fStrength = m_fStartStrength * (1.0f - h) + m_fTargetStrength * h;
 
@@ -269,6 +275,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& v)
         m_vTargetDirection = direction;
         m_dDirectionStartTime = m_dLastTime;
         m_dDirectionEndTime = m_dLastTime + r * (1.0 - a) + 0.5 * r * a;
+        m_dDirectionRate = TransitionRate(m_dDirectionStartTime, m_dDirectionEndTime);
         m_vStartDirection = m_vDirection;
         m_vMiddleDirection = WindNormalizedOrZero((m_vDirection + direction) / 2.0f);
     }
@@ -278,6 +285,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& v)
         const double d = std::fabs(static_cast<double>(v.w) - static_cast<double>(m_fStrength));
         m_dStrengthStartTime = m_dLastTime;
         m_dStrengthEndTime = m_dLastTime + r * d + 0.5 * r * (1.0 - d);
+        m_dStrengthRate = TransitionRate(m_dStrengthStartTime, m_dStrengthEndTime);
         m_fStartStrength = m_fStrength;
         m_fTargetStrength = v.w;
     }

@@ -164,6 +164,10 @@ public:
     double m_dDirectionStartTime = 0.0;
     double m_dDirectionEndTime = 0.0;
     Vector3f m_vStartDirection = Vector3f(1.0f, 0.0f, 0.0f);
+    // 1 / (end − start) of each transition, kept when it starts so that a step multiplies rather
+    // than divides at the head of its longest chain (unused while start and end are equal).
+    double m_dDirectionRate = 0.0;
+    double m_dStrengthRate = 0.0;
     float m_afTimeIncrements[kOscillationComponents] = {};
     float m_afShaderTable[kShaderTableFloats] = {};
 

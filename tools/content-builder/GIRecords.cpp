@@ -1,5 +1,7 @@
 #include "tools/content-builder/GIRecords.h"
 
+#include "tools/content-builder/ProbeTetrahedralization.h"
+
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -19,6 +21,47 @@
 namespace
 {
 using Allocator = rapidjson::Document::AllocatorType;
+
+rapidjson::Value VectorValue(const Vector3f& v, Allocator& allocator)
+{
+    rapidjson::Value value(rapidjson::kObjectType);
+    value.AddMember("x", v.x, allocator);
+    value.AddMember("y", v.y, allocator);
+    value.AddMember("z", v.z, allocator);
+    return value;
+}
+
+// The cells in the stored form of the light probes' "m_Tetrahedralization".
+rapidjson::Value TetrahedralizationValue(const ProbeCells& cells, Allocator& allocator)
+{
+    static const char* const kIndices[4] = {"indices[0]", "indices[1]", "indices[2]", "indices[3]"};
+    static const char* const kNeighbors[4] = {"neighbors[0]", "neighbors[1]", "neighbors[2]", "neighbors[3]"};
+    static const char* const kElements[3][4] = {
+        {"e00", "e01", "e02", "e03"}, {"e10", "e11", "e12", "e13"}, {"e20", "e21", "e22", "e23"}};
+    rapidjson::Value tetrahedra(rapidjson::kArrayType);
+    for (const ProbeCell& cell : cells.cells)
+    {
+        rapidjson::Value value(rapidjson::kObjectType);
+        for (int k = 0; k < 4; ++k)
+            value.AddMember(rapidjson::StringRef(kIndices[k]), cell.indices[k], allocator);
+        for (int k = 0; k < 4; ++k)
+            value.AddMember(rapidjson::StringRef(kNeighbors[k]), cell.neighbors[k], allocator);
+        rapidjson::Value matrix(rapidjson::kObjectType);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                matrix.AddMember(rapidjson::StringRef(kElements[row][column]), cell.matrix[row + 3 * column],
+                                 allocator);
+        value.AddMember("matrix", matrix, allocator);
+        tetrahedra.PushBack(value, allocator);
+    }
+    rapidjson::Value rays(rapidjson::kArrayType);
+    for (const Vector3f& ray : cells.hullRays)
+        rays.PushBack(VectorValue(ray, allocator), allocator);
+    rapidjson::Value value(rapidjson::kObjectType);
+    value.AddMember("m_Tetrahedra", tetrahedra, allocator);
+    value.AddMember("m_HullRays", rays, allocator);
+    return value;
+}
 
 bool IsHashText(const rapidjson::Value& value)
 {
@@ -203,6 +246,17 @@ bool ApplyGIMappingToDocument(rapidjson::Document& level, const rapidjson::Value
             return false;
         }
     }
+    // The probes' cells, so renderers can blend the probes the solve lights; a set that cannot be
+    // parted into cells refuses the mapping before anything changes.
+    ProbeCells probeCells;
+    if (hasProbes)
+    {
+        std::vector<Vector3f> points;
+        for (const rapidjson::Value& p : positions->GetArray())
+            points.push_back(Vector3f(p[0].GetFloat(), p[1].GetFloat(), p[2].GetFloat()));
+        if (!TetrahedralizeProbes(points, probeCells, error))
+            return false;
+    }
 
     // ---- The renderers ----
     rapidjson::Value mapped(rapidjson::kObjectType);
@@ -286,6 +340,7 @@ bool ApplyGIMappingToDocument(rapidjson::Document& level, const rapidjson::Value
         rapidjson::Value sets(rapidjson::kArrayType);
         sets.PushBack(set, allocator);
         rapidjson::Value data(rapidjson::kObjectType);
+        data.AddMember("m_Tetrahedralization", TetrahedralizationValue(probeCells, allocator), allocator);
         data.AddMember("m_ProbeSets", sets, allocator);
         data.AddMember("m_Positions", points, allocator);
         rapidjson::Value probeFields(rapidjson::kObjectType);

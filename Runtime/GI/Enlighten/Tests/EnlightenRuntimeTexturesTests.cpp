@@ -1,9 +1,11 @@
 // The debug views' textures and points: sizes by type, hashes that follow the update counts,
 // lit input points coloured by the kit's direct light with out-of-range values clamped, the
 // irradiance cut out of the system's atlas, a chunked terrain's texture assembled whole from its
-// chunks, and nothing for a hash that is no loaded system.
+// chunks, and nothing for a hash that is no loaded system. The overlay's cached copy, deleted by
+// the object system first (as it deletes every object at shut-down), is not deleted again.
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
+#include "Runtime/GI/OverlayManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,29 @@ TEST_F(EnlightenRuntimeTexturesTest, TheIrradianceTextureIsTheSystemsRectangleOf
                     << x << "," << y;
     EXPECT_NE(data->GetData()[3], 0) << "lit";
     DestroySingleObject(texture);
+}
+
+TEST_F(EnlightenRuntimeTexturesTest, AnOverlaysCachedTextureTheObjectSystemDeletedFirstIsNotDeletedAgain)
+{
+    scene.SetUniformEnvironment(0.8f, 0.4f, 0.1f);
+    scene.manager->Update();
+    int cached = 0;
+    {
+        OverlayManager overlay;
+        overlay.Select(0, second);
+        overlay.UpdateCachedTexture();
+        Texture2D* texture = overlay.GetCachedTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDataWidth(), 4);
+        DestroySingleObject(texture);
+        EXPECT_EQ(overlay.GetCachedTexture(), nullptr);
+        overlay.ResetTextures();
+        // After the reset a new copy is made, which the overlay deletes when it goes.
+        overlay.UpdateCachedTexture();
+        cached = overlay.GetCachedTexture() != nullptr ? overlay.GetCachedTexture()->GetInstanceID() : 0;
+        ASSERT_NE(cached, 0);
+    }
+    EXPECT_EQ(Object::IDToPointer(cached), nullptr);
 }
 
 // Systems 1 and 2 as the 2 × 1 chunks of a terrain: the main chunk's textures cover

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,11 +37,11 @@
 
 namespace GISceneContentTests
 {
-// A floor and a wall side by side in one 32-texel atlas, three probes above the floor.
+// A floor and a wall side by side in one 32-texel atlas, four probes above the floor.
 const char* const kGIScene = R"(atlas main 32
 quad Floor atlas main at 0 0 size 16 16 center 0 0 0 normal 0 1 0 half 4 4
 quad Wall atlas main at 16 8 size 16 8 center -4 2 0 normal 1 0 0 half 2 4
-probes Probes 0 1 0 1 1 0 0 1 1
+probes Probes 0 1 0 1 1 0 0 1 1 0.3 2 0.3
 )";
 
 // The wall's object comes first, so the mapping's order (floor first) is not the level's.
@@ -211,8 +212,20 @@ TEST_F(GISceneContentTest, ABuiltLevelOpensWithItsRenderersMappedToTheirSystemsA
     // The probes, and the lights' modes: none given is realtime, a given one stays.
     ASSERT_NE(settings->GetLightProbes(), nullptr);
     const LightProbes::LightProbeData& probes = settings->GetLightProbes()->GetData();
-    ASSERT_EQ(probes.GetNumProbes(), 3);
+    ASSERT_EQ(probes.GetNumProbes(), 4);
     EXPECT_EQ(probes.m_Positions[2], Vector3f(0.0f, 1.0f, 1.0f));
+    // Their cells: one tetrahedron and an outer cell over each of its faces, so a renderer
+    // inside blends all four probes.
+    const LightProbes& asset = *settings->GetLightProbes();
+    EXPECT_EQ(asset.Validate(), "");
+    ASSERT_EQ(asset.GetCellCount(), 5);
+    int cell = -1;
+    Vector4f weights;
+    float t = 0.0f;
+    SphericalHarmonicsL2 sh;
+    asset.GetInterpolatedLightProbe(Vector3f(0.3f, 1.25f, 0.3f), 1.0f, cell, weights, t, sh);
+    ASSERT_EQ(cell, 0);
+    EXPECT_GT(std::min(std::min(weights.x, weights.y), std::min(weights.z, weights.w)), 0.0f);
     ASSERT_EQ(probes.m_ProbeSets.size(), 1u);
     EXPECT_EQ(probes.m_ProbeSets[0].m_Hash, result.probes.hash);
     ASSERT_EQ(mapping.GetProbesets().size(), 1u);
