@@ -384,6 +384,13 @@ TEST_F(ParticleSystemScriptTest, TheRendererFaceReadsAndWritesItsSettings)
     EXPECT_EQ(native.GetRenderMode(), 3);
     renderer.set_maxParticleSize(0.25f);
     EXPECT_EQ(native.GetMaxParticleSize(), 0.25f);
+    const OrvaneEngine::Mesh mesh;
+    renderer.set_mesh(mesh);
+    EXPECT_EQ(renderer.get_mesh().GetWrapper(), mesh.GetWrapper());
+    EXPECT_NE(native.GetMesh(0).GetInstanceID(), 0);
+    renderer.set_mesh(OrvaneEngine::Mesh(nullptr));
+    EXPECT_EQ(native.GetMesh(0).GetInstanceID(), 0);
+    EXPECT_FALSE(renderer.get_mesh());
     DestroyObjectHighLevel(&native);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { renderer.get_lengthScale(); }).rfind("NullReferenceException", 0), 0u);
 }
