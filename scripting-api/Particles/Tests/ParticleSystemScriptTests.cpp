@@ -24,6 +24,7 @@
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "scripting-api/Particles/Tests/ParticleScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,25 +55,10 @@ void ExpectVector(const Vector3& actual, const Vector3& expected)
     EXPECT_NEAR(actual.z, expected.z, 1e-3f);
 }
 
-class ParticleSystemScriptTest : public ScriptingApiTesting::ScriptingApiTest
+class ParticleSystemScriptTest : public ParticleScriptFixture::TimedScriptingApiTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterParticleScriptTestClasses);
-        ScriptingApiTest::SetUp();
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ScriptingApiTest::TearDown();
-    }
+    ParticleSystemScriptTest() : TimedScriptingApiTest(&RegisterParticleScriptTestClasses) {}
 
     // A stopped system without emission of its own or a shape, so only the script adds particles.
     static ::ParticleSystem& Stopped(Transform& transform)
@@ -112,7 +98,6 @@ protected:
         return std::vector<ScriptParticle>(elements, elements + n);
     }
 
-    TimeManager* m_Time = nullptr;
 };
 
 TEST(ParticleRecordTest, DegreeAccessorsAndTheSeedsFloatView)
