@@ -384,7 +384,7 @@ void ParticleSystemParticles::AddParticles(const ParticleSystemParticle* records
     WarnReplaced(replaced);
 }
 
-void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t count)
+void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t count, LifetimeRule rule)
 {
     bool replaced = false;
     for (size_t p = 0; p < count; ++p)
@@ -417,7 +417,8 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* rec
         size[p] = r.size;
         color[p] = r.color;
         randomSeed[p] = r.randomSeed;
-        agePercent[p] = AgePercent(r.lifetime, r.startLifetime);
+        const float lifetime = rule == kClampLifetimeToStart ? std::min(r.lifetime, r.startLifetime) : r.lifetime;
+        agePercent[p] = AgePercent(lifetime, r.startLifetime);
         invStartLifetime[p] = InvStartLifetime(r.startLifetime);
         for (int a = 0; a < numEmitAccumulators; ++a)
             emitAccumulator[a][p] = r.emitAccumulator[a];

@@ -156,7 +156,13 @@ struct ParticleSystemParticles
 
     // Script records. Non-finite values are stored as 0, with one warning per call.
     void AddParticles(const ParticleSystemParticle* records, size_t count, const Vector3f& initialVelocityValue);
-    void CopyFromArrayAOS(const ParticleSystemParticle* records, size_t count);
+    // kClampLifetimeToStart stores a lifetime past its start lifetime as the start lifetime.
+    enum LifetimeRule
+    {
+        kLifetimeAsGiven,
+        kClampLifetimeToStart,
+    };
+    void CopyFromArrayAOS(const ParticleSystemParticle* records, size_t count, LifetimeRule rule = kLifetimeAsGiven);
     void CopyToArrayAOS(ParticleSystemParticle* records, size_t count) const;
 
     // Shared with the renderer's geometry jobs; starts at 1. RemoveOwner says whether the

@@ -911,13 +911,6 @@ bool ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* records,
                       "were left out");
         n = limit;
     }
-    std::vector<ParticleSystemParticle> copy(records, records + n);
-    for (ParticleSystemParticle& r : copy)
-    {
-        r.lifetime = std::min(r.lifetime, r.startLifetime);
-        if (std::isfinite(r.size))
-            st.maxSize = std::max(st.maxSize, r.size);
-    }
     for (ParticleSystemParticles* ps : {m_Particles, &m_ParticlesStaging})
     {
         ps->SetUsesAxisOfRotation();
@@ -925,7 +918,11 @@ bool ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* records,
     }
     ParticleSystemParticles& ps = *m_Particles;
     ps.array_resize(n);
-    ps.CopyFromArrayAOS(copy.data(), n);
+    // Straight from the script's records into the streams: a lifetime past its start lifetime
+    // counts as the start lifetime, and the largest size is read from the stream it went to.
+    ps.CopyFromArrayAOS(records, n, ParticleSystemParticles::kClampLifetimeToStart);
+    for (size_t i = 0; i < n; ++i)
+        st.maxSize = std::max(st.maxSize, ps.size[i]);
     // Records whose time has run out (a lifetime below 0) leave; the others keep their order
     // except for the ones moved into the gaps.
     size_t alive = ps.array_size();

@@ -3,12 +3,15 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/AnimationUtility.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
 
 namespace OrvaneEngine
@@ -41,6 +44,16 @@ bool Motion::get_legacy() const
 bool Motion::get_isHumanMotion() const
 {
     return NativeMotion().IsHumanMotion();
+}
+
+Vector3 Motion::get_averageSpeed() const
+{
+    return ToScript(NativeMotion().GetAverageSpeed());
+}
+
+float Motion::get_averageAngularSpeed() const
+{
+    return NativeMotion().GetAverageAngularSpeed();
 }
 
 AnimationClip* AnimationClip::From(::AnimationClip* native)
@@ -99,6 +112,28 @@ void AnimationClip::set_wrapMode(int value) const
 void AnimationClip::set_legacy(bool value) const
 {
     Native().SetLegacy(value);
+}
+
+bool AnimationClip::get_humanMotion() const
+{
+    return Native().IsHumanMotion();
+}
+
+Bounds AnimationClip::get_localBounds() const
+{
+    return ToScript(Native().GetBounds());
+}
+
+void AnimationClip::set_localBounds(const Bounds& value) const
+{
+    Native().SetBounds(ToNative(value));
+}
+
+void AnimationClip::SampleAnimation(const GameObjectRef& gameObject, float time) const
+{
+    ::AnimationClip& clip = Native();
+    auto& go = static_cast<Orvane::GameObject&>(ObjectRefBase::NativeObjectOrRaise(gameObject.GetWrapper()));
+    ::SampleAnimation(go, clip, time, clip.GetWrapMode());
 }
 
 void AnimationClip::SetCurve(const std::string& relativePath, int classID, const std::string& propertyName,

@@ -2,6 +2,9 @@
 // Motion and AnimationClip (script side): engine assets. A clip made by a script has no curves
 // until the script sets some (on a legacy clip); events cross as AnimationEvent objects.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/Bounds.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Vector3.h"
 
 #include <optional>
 #include <string>
@@ -24,6 +27,8 @@ public:
     bool get_isLooping() const;
     bool get_legacy() const;
     bool get_isHumanMotion() const;
+    Vector3 get_averageSpeed() const;
+    float get_averageAngularSpeed() const;
 };
 
 class AnimationClip : public Motion
@@ -43,6 +48,12 @@ public:
     int get_wrapMode() const;
     void set_wrapMode(int value) const;
     void set_legacy(bool value) const;
+    bool get_humanMotion() const;
+    Bounds get_localBounds() const;
+    void set_localBounds(const Bounds& value) const;
+    // Poses the game object as the clip does at that time, with the clip's own wrap mode; a null
+    // or destroyed game object raises the null-reference error.
+    void SampleAnimation(const GameObjectRef& gameObject, float time) const;
     // `classID` stands for the script's type object; a null curve removes the curve.
     void SetCurve(const std::string& relativePath, int classID, const std::string& propertyName,
                   const AnimationCurve* curve) const;

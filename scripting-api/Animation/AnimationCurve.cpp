@@ -127,11 +127,9 @@ void AnimationCurve::Cleanup()
     m_Ptr = nullptr;
 }
 
-AnimationCurveTpl<float>& AnimationCurve::NativeCurve() const
+void AnimationCurve::RaiseGone()
 {
-    if (m_Ptr == nullptr)
-        throw System::NullReferenceException("GetRef");
-    return *m_Ptr;
+    throw System::NullReferenceException("GetRef");
 }
 
 float AnimationCurve::Evaluate(float time) const

@@ -71,13 +71,22 @@ public:
     static ScriptRef<AnimationCurve> EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
 
     // The native curve (raises "GetRef" when it is gone); clips and particle values read it.
-    AnimationCurveTpl<float>& NativeCurve() const;
+    // Inline, so that a binding's call reaches the curve without a second call; the raise is
+    // out of line.
+    AnimationCurveTpl<float>& NativeCurve() const
+    {
+        if (m_Ptr == nullptr)
+            RaiseGone();
+        return *m_Ptr;
+    }
     // The finaliser's work; a later call raises "GetRef".
     void Cleanup();
 
     static void Register();
 
 private:
+    [[noreturn]] static void RaiseGone();
+
     AnimationCurveTpl<float>* m_Ptr = nullptr;
 };
 } // namespace OrvaneEngine

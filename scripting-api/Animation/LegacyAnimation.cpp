@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/EngineClassRegistration.h"
@@ -70,6 +71,19 @@ int AnimationState::get_wrapMode() const
 void AnimationState::set_wrapMode(int value) const
 {
     Native().SetWrapMode(value);
+}
+
+void AnimationState::AddMixingTransform(const TransformRef& mix, bool recursive) const
+{
+    ::AnimationState& state = Native();
+    state.AddMixingTransform(static_cast<::Transform&>(ObjectRefBase::NativeObjectOrRaise(mix.GetWrapper())),
+                             recursive);
+}
+
+void AnimationState::RemoveMixingTransform(const TransformRef& mix) const
+{
+    ::AnimationState& state = Native();
+    state.RemoveMixingTransform(static_cast<::Transform&>(ObjectRefBase::NativeObjectOrRaise(mix.GetWrapper())));
 }
 
 float AnimationState::get_time() const

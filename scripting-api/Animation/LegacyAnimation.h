@@ -4,6 +4,7 @@
 // one state, a tracked reference the engine clears when the state goes away ("GetRef" after).
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/TrackedReference.h"
+#include "scripting-api/TransformRef.h"
 
 #include <climits>
 #include <string>
@@ -44,6 +45,10 @@ public:
     void set_name(const std::string& value) const;
     int get_blendMode() const;
     void set_blendMode(int value) const;
+    // Limits the state to mix (and with recursive, the transforms below it); a null or
+    // destroyed transform raises the null-reference error.
+    void AddMixingTransform(const TransformRef& mix, bool recursive = true) const;
+    void RemoveMixingTransform(const TransformRef& mix) const;
 
     static void Register();
 };

@@ -4,6 +4,7 @@
 // <Call>", which takes that system first. Copies address the same system. Getters of a null or
 // destroyed system answer defaults and raise nothing; setters then do nothing; the collision
 // planes and the sub-emitters raise the null-reference exception instead.
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/Particles/MinMaxValues.h"

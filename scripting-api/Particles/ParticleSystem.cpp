@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleBindings.h"
@@ -324,6 +325,21 @@ void PSR_INTERNAL_get_pivot(Object* self, OrvaneEngine::Vector3& out)
 {
     const Vector3f& pivot = RendererOrRaise(self).GetPivot();
     out = OrvaneEngine::Vector3(pivot.x, pivot.y, pivot.z);
+}
+
+Object* PSR_get_mesh(Object* self)
+{
+    ::Mesh* mesh = RendererOrRaise(self).GetMesh(0);
+    return mesh != nullptr ? static_cast<Object*>(::Scripting::ScriptingWrapperFor(mesh)) : nullptr;
+}
+
+void PSR_set_mesh(Object* self, Object* mesh)
+{
+    ::ParticleSystemRenderer& renderer = RendererOrRaise(self);
+    ::Mesh* native = mesh != nullptr ? dynamic_object_cast<::Mesh>(static_cast<::Object*>(
+                                           ::Scripting::GetCachedPtrFromScriptingWrapper(mesh)))
+                                     : nullptr;
+    renderer.SetMesh(0, PPtr<::Mesh>(native));
 }
 
 void PSR_INTERNAL_set_pivot(Object* self, const OrvaneEngine::Vector3& value)
@@ -663,6 +679,16 @@ void ParticleSystemRenderer::set_pivot(const Vector3& value) const
     PSR_INTERNAL_set_pivot(GetWrapper(), value);
 }
 
+Mesh ParticleSystemRenderer::get_mesh() const
+{
+    return Mesh(PSR_get_mesh(GetWrapper()));
+}
+
+void ParticleSystemRenderer::set_mesh(const Mesh& value) const
+{
+    PSR_set_mesh(GetWrapper(), value.GetWrapper());
+}
+
 void ParticleSystemRenderer::Register()
 {
     ManagedClassBuilder builder =
@@ -690,6 +716,8 @@ void ParticleSystemRenderer::Register()
         .Instance<&PSR_set_sortingFudge>("set_sortingFudge")
         .Instance<&PSR_get_minParticleSize>("get_minParticleSize")
         .Instance<&PSR_set_minParticleSize>("set_minParticleSize")
+        .Instance<&PSR_get_mesh>("get_mesh")
+        .Instance<&PSR_set_mesh>("set_mesh")
         .Instance<&PSR_get_maxParticleSize>("get_maxParticleSize")
         .Instance<&PSR_set_maxParticleSize>("set_maxParticleSize");
 }

@@ -6,6 +6,7 @@
 // objects that carry a system. Counts and floats from scripts are checked at the binding:
 // negative counts and non-finite values are refused with a log line.
 #include "scripting-api/Color.h"
+#include "scripting-api/Mesh.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Particles/MinMaxValues.h"
 #include "scripting-api/Particles/ParticleRecords.h"
@@ -176,6 +177,10 @@ public:
     void set_minParticleSize(float value) const;
     float get_maxParticleSize() const;
     void set_maxParticleSize(float value) const;
+    // The mesh particles are drawn with in mesh mode (null for none); setting it refreshes the
+    // renderer's cached mesh data.
+    Mesh get_mesh() const;
+    void set_mesh(const Mesh& value) const;
 
     static void Register();
 };

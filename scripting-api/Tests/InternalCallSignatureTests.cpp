@@ -2436,6 +2436,8 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.ParticleSystemExtensionsImpl::GetCollisionEvents", &IsInternalCallBoundAs<int(Handle, Handle, MonoArray*)>},
     {"OrvaneEngine.ParticleCollisionEvent::InstanceIDToCollider", &IsInternalCallBoundAs<Handle(int)>},
     {"OrvaneEngine.ParticleCollisionEvent::InstanceIDToColliderComponent", &IsInternalCallBoundAs<Handle(int)>},
+    {"OrvaneEngine.ParticleSystemRenderer::get_mesh", &IsInternalCallBoundAs<Handle(Handle)>},
+    {"OrvaneEngine.ParticleSystemRenderer::set_mesh", &IsInternalCallBoundAs<void(Handle, Handle)>},
     {"OrvaneEngine.ParticleSystemRenderer::get_renderMode", &IsInternalCallBoundAs<int(Handle)>},
     {"OrvaneEngine.ParticleSystemRenderer::set_renderMode", &IsInternalCallBoundAs<void(Handle, int)>},
     {"OrvaneEngine.ParticleSystemRenderer::get_lengthScale", &IsInternalCallBoundAs<float(Handle)>},

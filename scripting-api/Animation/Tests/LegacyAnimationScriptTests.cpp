@@ -5,8 +5,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/LegacyAnimation.h"
+#include "scripting-api/Bounds.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +129,44 @@ TEST_F(LegacyAnimationScriptTest, NormalizedTimeAndSpeedAndADeadState)
     m_Animation.RemoveClip("long");
     m_Native->UpdateAnimation(0.0); // frees the state it marked
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { held->get_time(); }), "NullReferenceException: GetRef");
+}
+
+TEST_F(LegacyAnimationScriptTest, SamplingAClipAndMixingTransforms)
+{
+    Transform& root = m_Native->GetGameObject().GetComponentTransform();
+    Transform& child = root.GetChild(0);
+    OrvaneEngine::AnimationClip* clip = OrvaneEngine::AnimationClip::From(&MakeClip("move", 2.0f));
+    const OrvaneEngine::GameObjectRef go(static_cast<OrvaneEngine::Object*>(
+        Scripting::ScriptingWrapperFor(&m_Native->GetGameObject())));
+    clip->SampleAnimation(go, 1.0f);
+    EXPECT_NEAR(child.GetLocalPosition().x, 0.5f, 1e-5f);
+    clip->SampleAnimation(go, 2.0f);
+    EXPECT_NEAR(child.GetLocalPosition().x, 1.0f, 1e-5f);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { clip->SampleAnimation(OrvaneEngine::GameObjectRef(), 1.0f); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+    clip->set_localBounds(OrvaneEngine::Bounds(OrvaneEngine::Vector3(1, 2, 3), OrvaneEngine::Vector3(4, 4, 4)));
+    EXPECT_EQ(clip->Native().GetBounds().GetCenter().y, 2.0f);
+    EXPECT_EQ(clip->get_localBounds().get_extents().x, 2.0f);
+    EXPECT_FALSE(clip->get_humanMotion());
+
+    m_Animation.AddClip(clip, "move");
+    OrvaneEngine::AnimationState* state = m_Animation.get_Item("move");
+    ASSERT_NE(state, nullptr);
+    const OrvaneEngine::TransformRef mix(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&child)));
+    state->AddMixingTransform(mix, false);
+    const auto& mixing = m_Native->GetState("move")->GetMixingTransforms();
+    ASSERT_EQ(mixing.size(), 1u);
+    EXPECT_EQ(mixing.begin()->first.GetInstanceID(), child.GetInstanceID());
+    EXPECT_FALSE(mixing.begin()->second);
+    state->RemoveMixingTransform(mix);
+    EXPECT_TRUE(mixing.empty());
+    state->AddMixingTransform(mix);
+    ASSERT_EQ(mixing.size(), 1u);
+    EXPECT_TRUE(mixing.begin()->second) << "recursive by default";
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { state->AddMixingTransform(OrvaneEngine::TransformRef()); })
+                  .rfind("NullReferenceException", 0),
+              0u);
 }
 
 TEST_F(LegacyAnimationScriptTest, CullingFlagsAndADestroyedComponent)

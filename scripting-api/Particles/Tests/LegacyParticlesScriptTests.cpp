@@ -1,14 +1,13 @@
 // The older particle components as scripts see them: emission counts, the particle records a
 // script reads and writes, the animator's five colours and the renderer's second names.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticlesLegacy/EllipsoidParticleEmitter.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
 #include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "scripting-api/Particles/LegacyParticles.h"
+#include "scripting-api/Particles/Tests/ParticleScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +21,14 @@ using OrvaneEngine::Color;
 using OrvaneEngine::Vector3;
 using ScriptingApiTesting::ScriptExceptionRaisedBy;
 
-class LegacyParticlesScriptTest : public ScriptingApiTesting::ScriptingApiTest
+class LegacyParticlesScriptTest : public ParticleScriptFixture::TimedScriptingApiTest
 {
 protected:
+    LegacyParticlesScriptTest() : TimedScriptingApiTest(&RegisterParticlesLegacyClasses) {}
+
     void SetUp() override
     {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterParticlesLegacyClasses);
-        ScriptingApiTest::SetUp();
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        TimedScriptingApiTest::SetUp();
         Orvane::GameObject& go =
             CreateGameObject("legacy", "Transform", "EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer",
                              nullptr);
@@ -44,18 +39,11 @@ protected:
         animator = OrvaneEngine::ParticleAnimator::From(go.QueryComponent<::ParticleAnimator>());
         renderer = OrvaneEngine::ParticleRenderer::From(go.QueryComponent<::ParticleRenderer>());
     }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ScriptingApiTest::TearDown();
-    }
-
     static bool Raised(const std::string& raised, const char* exception)
     {
         return raised.rfind(exception, 0) == 0;
     }
 
-    TimeManager* m_Time = nullptr;
     EllipsoidParticleEmitter* m_Native = nullptr;
     OrvaneEngine::ParticleEmitter emitter;
     OrvaneEngine::ParticleAnimator animator;

@@ -24,6 +24,7 @@
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "scripting-api/Particles/Tests/ParticleScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,25 +55,10 @@ void ExpectVector(const Vector3& actual, const Vector3& expected)
     EXPECT_NEAR(actual.z, expected.z, 1e-3f);
 }
 
-class ParticleSystemScriptTest : public ScriptingApiTesting::ScriptingApiTest
+class ParticleSystemScriptTest : public ParticleScriptFixture::TimedScriptingApiTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterParticleScriptTestClasses);
-        ScriptingApiTest::SetUp();
-        ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ScriptingApiTest::TearDown();
-    }
+    ParticleSystemScriptTest() : TimedScriptingApiTest(&RegisterParticleScriptTestClasses) {}
 
     // A stopped system without emission of its own or a shape, so only the script adds particles.
     static ::ParticleSystem& Stopped(Transform& transform)
@@ -112,7 +98,6 @@ protected:
         return std::vector<ScriptParticle>(elements, elements + n);
     }
 
-    TimeManager* m_Time = nullptr;
 };
 
 TEST(ParticleRecordTest, DegreeAccessorsAndTheSeedsFloatView)
@@ -384,6 +369,13 @@ TEST_F(ParticleSystemScriptTest, TheRendererFaceReadsAndWritesItsSettings)
     EXPECT_EQ(native.GetRenderMode(), 3);
     renderer.set_maxParticleSize(0.25f);
     EXPECT_EQ(native.GetMaxParticleSize(), 0.25f);
+    const OrvaneEngine::Mesh mesh;
+    renderer.set_mesh(mesh);
+    EXPECT_EQ(renderer.get_mesh().GetWrapper(), mesh.GetWrapper());
+    EXPECT_NE(native.GetMesh(0).GetInstanceID(), 0);
+    renderer.set_mesh(OrvaneEngine::Mesh(nullptr));
+    EXPECT_EQ(native.GetMesh(0).GetInstanceID(), 0);
+    EXPECT_FALSE(renderer.get_mesh());
     DestroyObjectHighLevel(&native);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { renderer.get_lengthScale(); }).rfind("NullReferenceException", 0), 0u);
 }
