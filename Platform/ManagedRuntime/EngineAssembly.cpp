@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 
+#include "Platform/ManagedRuntime/EngineCollision2D.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoString.h"
@@ -234,7 +235,7 @@ void RegisterManagedEngineAssembly()
     MonoClass* texture = RegisterEngineStub<OrvaneEngine::Object>(image, "Texture", object);
     ManagedClassBuilder(RegisterEngineStub<OrvaneEngine::Object>(image, "Texture2D", texture)).Sealed();
     ManagedClassBuilder(image, "OrvaneEngine", "Collision").Parent(defaults.objectClass).CppType<Collision>();
-    ManagedClassBuilder(image, "OrvaneEngine", "Collision2D").Parent(defaults.objectClass);
+    ManagedClassBuilder(image, "OrvaneEngine", "Collision2D").Parent(defaults.objectClass).CppType<Collision2D>();
     ManagedClassBuilder(image, "OrvaneEngine", "ControllerColliderHit")
         .Parent(defaults.objectClass)
         .CppType<ControllerColliderHit>();
@@ -297,6 +298,7 @@ void RegisterManagedEngineAssembly()
     RegisterEngineValueType<Layout::Vector3>(image, "Vector3");
     RegisterEngineValueType<Layout::Vector4>(image, "Vector4");
     RegisterEngineValueType<ContactPoint>(image, "ContactPoint");
+    RegisterEngineValueType<ContactPoint2D>(image, "ContactPoint2D");
     RegisterEngineValueType<Layout::Quaternion>(image, "Quaternion");
     RegisterEngineValueType<Layout::Color>(image, "Color");
     RegisterEngineValueType<Layout::Color32>(image, "Color32");

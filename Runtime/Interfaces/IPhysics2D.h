@@ -6,6 +6,8 @@
 #include <cstddef>
 
 class Ray;
+struct Collision2D;
+struct MonoObject;
 struct RaycastHit2D;
 namespace Orvane
 {
@@ -45,4 +47,7 @@ public:
     // At most maxResults hits written; returns their count.
     virtual size_t BatchIntersect(const Physics2DBatchRaycast* raycasts, size_t count, Physics2DBatchHit* results,
                                   int layerMask, size_t maxResults) = 0;
+    // The script object a collision message (parameter type 100007) hands a script, seen from
+    // the side the record is being delivered to; null for a null record.
+    virtual MonoObject* ConvertCollision2DToScripting(Collision2D* record) = 0;
 };

@@ -54,3 +54,9 @@ struct Collision2DSide
 };
 
 Collision2DSide GetCollision2DSide(const Collision2D& record);
+
+struct MonoObject;
+// The script "Collision2D" of the record as the side being delivered to sees it (the view above,
+// with one contact per manifold point), handed over with the collector's reference; null for a
+// null record.
+MonoObject* ConvertCollision2DToScripting(const Collision2D* record);

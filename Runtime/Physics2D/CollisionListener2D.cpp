@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 
+#include "Platform/ManagedRuntime/EngineCollision2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Physics2D/Box2DCompat.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 
 #include <box2d/box2d.h>
 
@@ -58,6 +60,32 @@ Collision2DSide GetCollision2DSide(const Collision2D& record)
     side.relativeVelocity = record.m_RelativeVelocity * sign;
     side.enabled = record.m_Enabled;
     return side;
+}
+
+MonoObject* ConvertCollision2DToScripting(const Collision2D* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    const Collision2DSide side = GetCollision2DSide(*record);
+    const auto script = [](const Vector2f& v) { return OrvaneEngine::Layout::Vector2{v.x, v.y}; };
+    const auto idOf = [](const Collider2D* collider) { return collider != nullptr ? collider->GetInstanceID() : 0; };
+    ScriptRef<OrvaneEngine::Collision2D> result = Scripting::New<OrvaneEngine::Collision2D>();
+    result->m_Rigidbody = ScriptRef<MonoObject>(Scripting::ScriptingWrapperFor(side.rigidbody));
+    result->m_Collider = ScriptRef<MonoObject>(Scripting::ScriptingWrapperFor(side.collider));
+    // A manifold holds at most two points; a larger count is never read past them.
+    const int count = side.contactCount < 0 ? 0 : (side.contactCount > 2 ? 2 : side.contactCount);
+    result->m_Contacts.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        OrvaneEngine::ContactPoint2D& point = result->m_Contacts[static_cast<size_t>(i)];
+        point.m_Point = script(side.points[i]);
+        point.m_Normal = script(side.normal);
+        point.m_ColliderInstanceID = idOf(side.contactCollider);
+        point.m_OtherColliderInstanceID = idOf(side.contactOtherCollider);
+    }
+    result->m_RelativeVelocity = script(side.relativeVelocity);
+    result->m_Enabled = side.enabled ? 1 : 0;
+    return mono_orvane_object_register_new(result.Get());
 }
 
 CollisionListener2D::CollisionListener2D() : m_ReportList(kMemPhysics2D)

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
@@ -292,6 +293,11 @@ void Physics2DManager::BreakJoints(float dt)
 }
 
 // ---- The frame update ----
+
+MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D* record)
+{
+    return ::ConvertCollision2DToScripting(record);
+}
 
 void Physics2DManager::DynamicUpdate()
 {

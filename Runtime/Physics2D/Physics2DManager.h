@@ -32,6 +32,7 @@ public:
     Orvane::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit) override;
     size_t BatchIntersect(const Physics2DBatchRaycast* raycasts, size_t count, Physics2DBatchHit* results,
                           int layerMask, size_t maxResults) override;
+    MonoObject* ConvertCollision2DToScripting(Collision2D* record) override;
 
     // ---- Queries (Physics2DQueries.cpp). The fixed-array forms copy the first capacity hits;
     // the All forms fill the caller's growable array. Every form returns its count. ----

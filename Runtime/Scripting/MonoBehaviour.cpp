@@ -13,6 +13,7 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -1023,8 +1024,10 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
                                            : nullptr);
         break;
     case MessageIdentifier::kCollision2D:
-        // The 2D collision reaches scripts without a script form yet.
-        invocation.arguments.AddObject(nullptr);
+        // The 2D physics module makes the script's view of the record (none without it).
+        invocation.arguments.AddObject(GetIPhysics2D() != nullptr ? GetIPhysics2D()->ConvertCollision2DToScripting(
+                                                                        reinterpret_cast<Collision2D*>(data.data))
+                                                                  : nullptr);
         break;
     default:
         invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.data)));

@@ -4,6 +4,7 @@
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/FaceInternalCalls.h"
 
@@ -114,6 +115,15 @@ bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& target
                             NavMeshPath& path)
 {
     path.ClearCorners();
+    return CalculatePathInternal(sourcePosition, targetPosition, areaMask, &path);
+}
+
+bool NavMesh::CalculatePathInternal(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
+                                    NavMeshPath* path)
+{
+    if (path == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    ::NavMeshPath& native = path->Native();
     if (!IsFiniteNavVector(sourcePosition))
         return RefuseNavQuery("CalculatePath", "source position");
     if (!IsFiniteNavVector(targetPosition))
@@ -121,7 +131,7 @@ bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& target
     NavMeshManager* manager = LoadedMesh();
     if (manager == nullptr)
         return false;
-    return manager->CalculatePolygonPath(&path.Native(), EngineNavVector(sourcePosition),
+    return manager->CalculatePolygonPath(&native, EngineNavVector(sourcePosition),
                                          EngineNavVector(targetPosition), FilterFor(areaMask)) > 0;
 }
 
@@ -168,6 +178,15 @@ int NavMesh::GetAreaFromName(const std::string& areaName)
     return areas != nullptr ? areas->GetAreaFromName(areaName) : -1;
 }
 
+namespace
+{
+// A null name names no area.
+int NavMesh_GetAreaFromName(MonoString* areaName)
+{
+    return areaName != nullptr ? NavMesh::GetAreaFromName(areaName->text) : -1;
+}
+} // namespace
+
 float NavMesh::get_avoidancePredictionTime()
 {
     const NavMeshManager* manager = GetNavMeshManagerPtr();
@@ -204,6 +223,8 @@ void NavMesh::Register()
         .Static<&NavMesh::SamplePosition>("INTERNAL_CALL_SamplePosition")
         .Static<&NavMesh::SetAreaCost>("SetAreaCost")
         .Static<&NavMesh::GetAreaCost>("GetAreaCost")
+        .Static<&NavMesh_GetAreaFromName>("GetAreaFromName")
+        .Static<&NavMesh::CalculatePathInternal>("INTERNAL_CALL_CalculatePathInternal")
         .Static<&NavMesh::CalculateTriangulation>("TriangulateInternal")
         .Static<&NavMesh::Triangulate>("Triangulate")
         .Static<&NavMesh::get_avoidancePredictionTime>("GetAvoidancePredictionTime")

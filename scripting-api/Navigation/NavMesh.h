@@ -48,6 +48,10 @@ public:
     static void SetAreaCost(int areaIndex, float cost);
     static float GetAreaCost(int areaIndex);
     static int GetAreaFromName(const std::string& areaName);
+    // The calculation alone, into the path's native (null raises the null-reference exception):
+    // "INTERNAL_CALL_CalculatePathInternal".
+    static bool CalculatePathInternal(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask,
+                                      NavMeshPath* path);
     static void SetLayerCost(int layer, float cost) { SetAreaCost(layer, cost); }
     static float GetLayerCost(int layer) { return GetAreaCost(layer); }
     static int GetNavMeshLayerFromName(const std::string& layerName) { return GetAreaFromName(layerName); }

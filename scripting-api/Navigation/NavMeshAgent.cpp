@@ -113,12 +113,20 @@ void NavMeshAgentRef::ResetPath() const
     Native().ResetPath();
 }
 
-std::unique_ptr<NavMeshPath> NavMeshAgentRef::get_path() const
+ScriptRef<NavMeshPath> NavMeshAgentRef::get_path() const
+{
+    (void)Native();
+    ScriptRef<NavMeshPath> path = Scripting::New<NavMeshPath>();
+    CopyPathTo(path.Get());
+    return path;
+}
+
+void NavMeshAgentRef::CopyPathTo(NavMeshPath* path) const
 {
     ::NavMeshAgent& agent = Native();
-    auto path = std::make_unique<NavMeshPath>();
+    if (path == nullptr)
+        RaiseNullReference();
     agent.CopyPath(path->Native());
-    return path;
 }
 
 bool NavMeshAgentRef::SetPath(const NavMeshPath& path) const
@@ -126,12 +134,28 @@ bool NavMeshAgentRef::SetPath(const NavMeshPath& path) const
     return Native().SetPath(path.Native());
 }
 
-bool NavMeshAgentRef::CalculatePath(const Vector3& targetPosition, NavMeshPath& path) const
+bool NavMeshAgentRef::SetPathObject(NavMeshPath* path) const
 {
     ::NavMeshAgent& agent = Native();
+    if (path == nullptr)
+        RaiseNullReference();
+    return agent.SetPath(path->Native());
+}
+
+bool NavMeshAgentRef::CalculatePath(const Vector3& targetPosition, NavMeshPath& path) const
+{
+    (void)Native();
     path.ClearCorners();
+    return CalculatePathInternal(targetPosition, &path);
+}
+
+bool NavMeshAgentRef::CalculatePathInternal(const Vector3& targetPosition, NavMeshPath* path) const
+{
+    ::NavMeshAgent& agent = Native();
+    if (path == nullptr)
+        RaiseNullReference();
     return AcceptAgentVector("CalculatePath", targetPosition) &&
-           agent.CalculatePolygonPath(Vector3f(targetPosition.x, targetPosition.y, targetPosition.z), path.Native());
+           agent.CalculatePolygonPath(Vector3f(targetPosition.x, targetPosition.y, targetPosition.z), path->Native());
 }
 
 // One setting over the engine agent's getter and setter; the agent clamps what it stores.
@@ -320,6 +344,7 @@ void NavMeshAgentRef::Register()
     builder.Sealed();
     RegisterRendererFaceClass(builder);
     NavMesh::Register();
+    NavMeshPath::Register();
     FaceCalls("OrvaneEngine.NavMeshAgent")
         .Bind<&NavMeshAgentRef::get_destination>("INTERNAL_get_destination")
         .Bind<&NavMeshAgentRef::set_destination>("set_destination")
@@ -336,7 +361,9 @@ void NavMeshAgentRef::Register()
         .Bind<static_cast<void (NavMeshAgentRef::*)() const>(&NavMeshAgentRef::Stop)>("StopInternal")
         .Bind<&NavMeshAgentRef::Resume>("Resume")
         .Bind<&NavMeshAgentRef::ResetPath>("ResetPath")
-        .Bind<&NavMeshAgentRef::SetPath>("SetPath")
+        .Bind<&NavMeshAgentRef::SetPathObject>("SetPath")
+        .Bind<&NavMeshAgentRef::CopyPathTo>("CopyPathTo")
+        .Bind<&NavMeshAgentRef::CalculatePathInternal>("INTERNAL_CALL_CalculatePathInternal")
         .Bind<&NavMeshAgentRef::get_baseOffset>("get_baseOffset")
         .Bind<&NavMeshAgentRef::set_baseOffset>("set_baseOffset")
         .Bind<&NavMeshAgentRef::get_angularSpeed>("get_angularSpeed")

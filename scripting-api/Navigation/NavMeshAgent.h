@@ -38,10 +38,16 @@ public:
     void Resume() const;
     void ResetPath() const;
     // A new path object on every read.
-    std::unique_ptr<NavMeshPath> get_path() const;
+    ScriptRef<NavMeshPath> get_path() const;
+    // The agent's path into the given one (null raises the null-reference exception).
+    void CopyPathTo(NavMeshPath* path) const;
     bool SetPath(const NavMeshPath& path) const;
+    // The script form of SetPath (null raises the null-reference exception).
+    bool SetPathObject(NavMeshPath* path) const;
     // Clears the path's corners first, then calculates from the agent's position.
     bool CalculatePath(const Vector3& targetPosition, NavMeshPath& path) const;
+    // The calculation alone: "INTERNAL_CALL_CalculatePathInternal".
+    bool CalculatePathInternal(const Vector3& targetPosition, NavMeshPath* path) const;
 
     // ---- Steering settings ----
     float get_baseOffset() const;

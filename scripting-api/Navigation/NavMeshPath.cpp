@@ -1,7 +1,10 @@
 #include "scripting-api/Navigation/NavMeshPath.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
+#include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <algorithm>
 
@@ -11,23 +14,72 @@ namespace
 {
 // The corners of one path: at most one per polygon and its two ends.
 constexpr int kMaxPathCorners = 256;
+
+void Path_Construct(NavMeshPath* self)
+{
+    self->Construct();
+}
+void Path_Destroy(NavMeshPath* self)
+{
+    self->DestroyNavMeshPath();
+}
+int Path_GetCornersNonAlloc(NavMeshPath* self, std::vector<Vector3>* results)
+{
+    return self->GetCornersNonAlloc(results);
+}
+void Path_ClearCornersInternal(NavMeshPath* self)
+{
+    self->Native().ClearCorners();
+}
+std::vector<Vector3> Path_CalculateCornersInternal(NavMeshPath* self)
+{
+    return self->CalculateCornersInternal();
+}
+int Path_GetStatus(NavMeshPath* self)
+{
+    return static_cast<int>(self->get_status());
+}
 } // namespace
 
-NavMeshPath::NavMeshPath() : m_Native(std::make_unique<::NavMeshPath>())
+NavMeshPath::NavMeshPath() : m_Ptr(new ::NavMeshPath())
 {
 }
 
-NavMeshPath::~NavMeshPath() = default;
+NavMeshPath::~NavMeshPath()
+{
+    DestroyNavMeshPath();
+}
+
+void NavMeshPath::Construct()
+{
+    if (m_Ptr == nullptr)
+        m_Ptr = new ::NavMeshPath();
+    m_Corners.reset();
+}
+
+void NavMeshPath::DestroyNavMeshPath()
+{
+    delete m_Ptr;
+    m_Ptr = nullptr;
+}
+
+::NavMeshPath& NavMeshPath::Native() const
+{
+    if (m_Ptr == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    return *m_Ptr;
+}
 
 std::vector<Vector3> NavMeshPath::CalculateCornersInternal() const
 {
+    const ::NavMeshPath& path = Native();
     std::vector<Vector3> out;
     const NavMeshManager* manager = GetNavMeshManagerPtr();
-    if (manager == nullptr || manager->GetInternalNavMeshQuery() == nullptr || m_Native->GetPolygonCount() == 0)
+    if (manager == nullptr || manager->GetInternalNavMeshQuery() == nullptr || path.GetPolygonCount() == 0)
         return out;
-    const int capacity = std::min(m_Native->GetPolygonCount() + 2, kMaxPathCorners);
+    const int capacity = std::min(path.GetPolygonCount() + 2, kMaxPathCorners);
     std::vector<Vector3f> corners(static_cast<size_t>(capacity));
-    const int count = manager->CalculatePathCorners(corners.data(), capacity, *m_Native);
+    const int count = manager->CalculatePathCorners(corners.data(), capacity, path);
     for (int i = 0; i < count && i < capacity; ++i)
         out.emplace_back(corners[size_t(i)].x, corners[size_t(i)].y, corners[size_t(i)].z);
     return out;
@@ -35,6 +87,7 @@ std::vector<Vector3> NavMeshPath::CalculateCornersInternal() const
 
 int NavMeshPath::GetCornersNonAlloc(std::vector<Vector3>* results) const
 {
+    (void)Native();
     if (results == nullptr || results->empty())
         return 0;
     const std::vector<Vector3> corners = CalculateCornersInternal();
@@ -45,7 +98,7 @@ int NavMeshPath::GetCornersNonAlloc(std::vector<Vector3>* results) const
 
 void NavMeshPath::ClearCorners()
 {
-    m_Native->ClearCorners();
+    Native().ClearCorners();
     m_Corners.reset();
 }
 
@@ -58,6 +111,18 @@ const std::vector<Vector3>& NavMeshPath::get_corners()
 
 NavMeshPathStatus NavMeshPath::get_status() const
 {
-    return static_cast<NavMeshPathStatus>(m_Native->GetStatus());
+    return static_cast<NavMeshPathStatus>(Native().GetStatus());
+}
+
+void NavMeshPath::Register()
+{
+    EngineClassBuilder("OrvaneEngine", "NavMeshPath").Sealed().CppType<NavMeshPath>();
+    InternalCallBinder<NavMeshPath*>("OrvaneEngine.NavMeshPath")
+        .Instance<&Path_Construct>(".ctor")
+        .Instance<&Path_Destroy>("DestroyNavMeshPath")
+        .Instance<&Path_GetCornersNonAlloc>("GetCornersNonAlloc")
+        .Instance<&Path_ClearCornersInternal>("ClearCornersInternal")
+        .Instance<&Path_CalculateCornersInternal>("CalculateCornersInternal")
+        .Instance<&Path_GetStatus>("get_status");
 }
 } // namespace OrvaneEngine

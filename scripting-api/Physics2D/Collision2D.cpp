@@ -1,49 +1,64 @@
 #include "scripting-api/Physics2D/Collision2D.h"
 
 #include "Runtime/Physics2D/Collider2D.h"
-#include "Runtime/Physics2D/Collision2D.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
-
-#include <algorithm>
+#include "scripting-api/RendererFaceSupport.h"
 
 namespace OrvaneEngine
 {
-Collision2D Collision2D::From(const ::Collision2DSide& side)
+Collider2DRef ContactPoint2DValue::ColliderFromInstanceId(int instanceID)
 {
-    Collision2D out;
-    out.m_Rigidbody = Rigidbody2DRef::From(side.rigidbody);
-    out.m_Collider = Collider2DRef::From(side.collider);
-    out.m_RelativeVelocity = Vector2(side.relativeVelocity.x, side.relativeVelocity.y);
-    out.m_Enabled = side.enabled;
-    // A manifold holds at most two points; a count beyond that is never read past them.
-    const int count = std::clamp(side.contactCount, 0, 2);
-    out.m_Contacts.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        ContactPoint2D& contact = out.m_Contacts[static_cast<size_t>(i)];
-        contact.m_Point = Vector2(side.points[i].x, side.points[i].y);
-        contact.m_Normal = Vector2(side.normal.x, side.normal.y);
-        contact.m_Collider = Collider2DRef::From(side.contactCollider);
-        contact.m_OtherCollider = Collider2DRef::From(side.contactOtherCollider);
-    }
-    return out;
+    return FaceOf<Collider2DRef>(dynamic_cast<::Collider2D*>(::Object::IDToPointer(instanceID)));
 }
 
-TransformRef Collision2D::get_transform() const
+Collision2D& Collision2DRef::ReportOrRaise() const
 {
-    if (m_Rigidbody)
-        return TransformRef(m_Rigidbody.get_transform());
-    if (m_Collider)
-        return TransformRef(m_Collider.get_transform());
+    if (!m_Report)
+        ObjectRefBase::RaiseNullReference();
+    return *m_Report;
+}
+
+Rigidbody2DRef Collision2DRef::get_rigidbody() const
+{
+    return Rigidbody2DRef(static_cast<Object*>(ReportOrRaise().m_Rigidbody.Get()));
+}
+
+Collider2DRef Collision2DRef::get_collider() const
+{
+    return Collider2DRef(static_cast<Object*>(ReportOrRaise().m_Collider.Get()));
+}
+
+std::vector<ContactPoint2DValue> Collision2DRef::get_contacts() const
+{
+    const std::vector<ContactPoint2D>& contacts = ReportOrRaise().m_Contacts;
+    return std::vector<ContactPoint2DValue>(contacts.begin(), contacts.end());
+}
+
+Vector2 Collision2DRef::get_relativeVelocity() const
+{
+    const Layout::Vector2& velocity = ReportOrRaise().m_RelativeVelocity;
+    return Vector2(velocity.x, velocity.y);
+}
+
+bool Collision2DRef::get_enabled() const
+{
+    return ReportOrRaise().m_Enabled != 0;
+}
+
+TransformRef Collision2DRef::get_transform() const
+{
+    if (const Rigidbody2DRef body = get_rigidbody())
+        return TransformRef(body.get_transform());
+    if (const Collider2DRef collider = get_collider())
+        return TransformRef(collider.get_transform());
     return TransformRef();
 }
 
-GameObjectRef Collision2D::get_gameObject() const
+GameObjectRef Collision2DRef::get_gameObject() const
 {
-    if (m_Rigidbody)
-        return m_Rigidbody.get_gameObject();
-    if (m_Collider)
-        return m_Collider.get_gameObject();
+    if (const Rigidbody2DRef body = get_rigidbody())
+        return body.get_gameObject();
+    if (const Collider2DRef collider = get_collider())
+        return collider.get_gameObject();
     return GameObjectRef();
 }
 } // namespace OrvaneEngine

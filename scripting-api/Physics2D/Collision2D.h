@@ -1,65 +1,61 @@
 #pragma once
-// Collision2D and ContactPoint2D: what a collision message hands a script, made from one side's
-// view of the engine's collision record. The contact points hold their colliders as counted
-// handles, so a report kept by a script never names a freed collider: a destroyed one reads
-// as null.
+// Collision2D and ContactPoint2D: what a 2D collision message hands a script. The module builds
+// the report from one side's view of the engine's collision record (the other side's body and
+// collider, the normal towards the receiver); these faces only read it. The handle counts a
+// reference on the report, so one a script keeps stays readable, and a member of a null handle
+// raises the null-reference exception. Contacts name their colliders by instance ID, so a
+// contact a script keeps holds no collider alive and reads a destroyed one as null.
+#include "Platform/ManagedRuntime/EngineCollision2D.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Physics2D/Colliders2D.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector2.h"
 
-#include <cstddef>
-#include <type_traits>
 #include <vector>
-
-struct Collision2DSide;
 
 namespace OrvaneEngine
 {
-struct ContactPoint2D
+// One contact as a script reads it: the report's own bytes, with its colliders found again by id.
+struct ContactPoint2DValue : ContactPoint2D
 {
-    Vector2 m_Point;
-    // From the other collider towards this one.
-    Vector2 m_Normal;
-    Collider2DRef m_Collider;
-    Collider2DRef m_OtherCollider;
+    ContactPoint2DValue() = default;
+    explicit ContactPoint2DValue(const ContactPoint2D& contact) : ContactPoint2D(contact) {}
 
-    Vector2 get_point() const { return m_Point; }
-    Vector2 get_normal() const { return m_Normal; }
-    const Collider2DRef& get_collider() const { return m_Collider; }
-    const Collider2DRef& get_otherCollider() const { return m_OtherCollider; }
+    Vector2 get_point() const { return Vector2(m_Point.x, m_Point.y); }
+    // From the other collider towards this one.
+    Vector2 get_normal() const { return Vector2(m_Normal.x, m_Normal.y); }
+    // Null when the collider no longer exists.
+    Collider2DRef get_collider() const { return ColliderFromInstanceId(m_ColliderInstanceID); }
+    Collider2DRef get_otherCollider() const { return ColliderFromInstanceId(m_OtherColliderInstanceID); }
+
+    // Null for 0, for an id naming nothing and for one naming an object that is no 2D collider.
+    static Collider2DRef ColliderFromInstanceId(int instanceID);
 };
 
-static_assert(std::is_standard_layout_v<ContactPoint2D>);
-static_assert(sizeof(ContactPoint2D) == 16 + 2 * sizeof(void*));
-static_assert(offsetof(ContactPoint2D, m_Point) == 0 && offsetof(ContactPoint2D, m_Normal) == 8 &&
-              offsetof(ContactPoint2D, m_Collider) == 16 &&
-              offsetof(ContactPoint2D, m_OtherCollider) == 16 + sizeof(void*));
-
-class Collision2D
+class Collision2DRef
 {
 public:
-    using Contacts = std::vector<ContactPoint2D>;
+    Collision2DRef() = default;
+    explicit Collision2DRef(Collision2D* report) : m_Report(report) {}
+    explicit operator bool() const { return static_cast<bool>(m_Report); }
+    Collision2D* Get() const { return m_Report.Get(); }
 
-    // One side's view, with a contact point per point of the record's manifold.
-    static Collision2D From(const ::Collision2DSide& side);
-
-    const Rigidbody2DRef& get_rigidbody() const { return m_Rigidbody; }
-    const Collider2DRef& get_collider() const { return m_Collider; }
-    const Contacts& get_contacts() const { return m_Contacts; }
-    Vector2 get_relativeVelocity() const { return m_RelativeVelocity; }
-    bool get_enabled() const { return m_Enabled; }
+    // The other side's body; null when its collider has none.
+    Rigidbody2DRef get_rigidbody() const;
+    Collider2DRef get_collider() const;
+    // A copy of the contacts, in the report's order.
+    std::vector<ContactPoint2DValue> get_contacts() const;
+    Vector2 get_relativeVelocity() const;
+    bool get_enabled() const;
     // The body's transform and game object while the body lives, else the collider's; null
     // when neither does.
     TransformRef get_transform() const;
     GameObjectRef get_gameObject() const;
 
 private:
-    Rigidbody2DRef m_Rigidbody;
-    Collider2DRef m_Collider;
-    Contacts m_Contacts;
-    Vector2 m_RelativeVelocity;
-    bool m_Enabled = false;
+    Collision2D& ReportOrRaise() const;
+
+    ScriptRef<Collision2D> m_Report;
 };
 } // namespace OrvaneEngine

@@ -314,6 +314,7 @@ public:
     void DynamicUpdate() override {}
     bool Raycast(const Ray&, float, int, RaycastHit2D&) override { return false; }
     Orvane::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D&) override { return nullptr; }
+    MonoObject* ConvertCollision2DToScripting(Collision2D*) override { return nullptr; }
     size_t BatchIntersect(const Physics2DBatchRaycast* raycasts, size_t count, Physics2DBatchHit* results,
                           int layerMask, size_t maxResults) override
     {

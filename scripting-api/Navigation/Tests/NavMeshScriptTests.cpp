@@ -3,6 +3,7 @@
 // corners never outlive a new calculation, ray casts stop at the box, samples land on the
 // floor, the triangulation comes in threes, the hit record's flag and refused arguments; and,
 // without a mesh, three empty triangulation arrays.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
 #include "Runtime/AI/Internal/Components/OffMeshLink.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Navigation/NavMesh.h"
@@ -24,12 +26,14 @@
 #include "scripting-api/Navigation/NavMeshObstacle.h"
 #include "scripting-api/Navigation/OffMeshLink.h"
 #include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -132,7 +136,8 @@ TEST_F(NavMeshScriptTest, WithoutAMeshEveryAnswerIsEmpty)
     hit.set_hit(true);
     EXPECT_FALSE(NavMesh::Raycast(Vector3(0, 0, 0), Vector3(1, 0, 0), hit, NavMesh::kAllAreas));
     EXPECT_FALSE(hit.get_hit());
-    NavMeshPath path;
+    const ScriptRef<NavMeshPath> made = Scripting::New<NavMeshPath>();
+    NavMeshPath& path = *made;
     EXPECT_FALSE(NavMesh::CalculatePath(Vector3(0, 0, 0), Vector3(1, 0, 0), NavMesh::kAllAreas, path));
     EXPECT_TRUE(path.get_corners().empty());
     EXPECT_EQ(path.get_status(), OrvaneEngine::NavMeshPathStatus::PathInvalid);
@@ -152,7 +157,8 @@ TEST_F(NavMeshScriptTest, HitFlagStoresOneAndReadsAnyNonZero)
 TEST_F(NavMeshScriptTest, PathsBendRoundTheBoxAndCornersNeverGoStale)
 {
     LoadFloorWithBox();
-    NavMeshPath path;
+    const ScriptRef<NavMeshPath> made = Scripting::New<NavMeshPath>();
+    NavMeshPath& path = *made;
     ASSERT_TRUE(
         NavMesh::CalculatePath(Vector3(2.0f, 0.0f, 9.0f), Vector3(14.0f, 0.0f, 9.0f), NavMesh::kAllAreas, path));
     EXPECT_EQ(path.get_status(), OrvaneEngine::NavMeshPathStatus::PathComplete);
@@ -230,9 +236,9 @@ TEST_F(NavMeshScriptTest, AnAgentWalksRoundTheBoxToItsGoal)
     // Each read of the path is a new object with the same corners.
     for (int frame = 0; frame < 3; ++frame)
         gPlayerLoopCallbacks.AIUpdate();
-    const std::unique_ptr<NavMeshPath> first = agent.get_path();
-    const std::unique_ptr<NavMeshPath> second = agent.get_path();
-    EXPECT_NE(first.get(), second.get());
+    const ScriptRef<NavMeshPath> first = agent.get_path();
+    const ScriptRef<NavMeshPath> second = agent.get_path();
+    EXPECT_NE(first.Get(), second.Get());
     EXPECT_EQ(first->get_corners().size(), second->get_corners().size());
     EXPECT_GT(first->get_corners().size(), 2u);
 
@@ -250,9 +256,77 @@ TEST_F(NavMeshScriptTest, AnAgentWalksRoundTheBoxToItsGoal)
     // The retired Stop(bool) is Stop().
     agent.Stop(true);
     agent.Resume();
-    NavMeshPath path;
-    EXPECT_TRUE(agent.CalculatePath(Vector3(2.0f, 0.0f, 2.0f), path));
-    EXPECT_FALSE(path.get_corners().empty());
+    const ScriptRef<NavMeshPath> made = Scripting::New<NavMeshPath>();
+    EXPECT_TRUE(agent.CalculatePath(Vector3(2.0f, 0.0f, 2.0f), *made));
+    EXPECT_FALSE(made->get_corners().empty());
+}
+
+// What a script reaches through the internal calls: area names as script strings (null names
+// none), the path calculations into a script path object, the agent's path copied into a fresh
+// one, and a path whose native was finalised raising on every member.
+TEST_F(NavMeshScriptTest, ScriptsReachNamesAndPathsThroughTheInternalCalls)
+{
+    auto* areaFromName = LookupInternalCall<int(MonoString*)>("OrvaneEngine.NavMesh::GetAreaFromName");
+    ASSERT_NE(areaFromName, nullptr);
+    EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("Jump").Get()), 2);
+    EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("Walkable").Get()), 0);
+    EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("No such area").Get()), -1);
+    EXPECT_EQ(areaFromName(nullptr), -1);
+
+    LoadFloorWithBox();
+    using Path = OrvaneEngine::NavMeshPath;
+    auto* calculate = LookupInternalCall<bool(const Vector3&, const Vector3&, int, Path*)>(
+        "OrvaneEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal");
+    auto* corners = LookupInternalCall<std::vector<Vector3>(Path*)>("OrvaneEngine.NavMeshPath::CalculateCornersInternal");
+    auto* status = LookupInternalCall<int(Path*)>("OrvaneEngine.NavMeshPath::get_status");
+    auto* clear = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::ClearCornersInternal");
+    auto* destroy = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::DestroyNavMeshPath");
+    auto* construct = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::.ctor");
+    ASSERT_TRUE(calculate && corners && status && clear && destroy && construct);
+
+    const ScriptRef<Path> path = Scripting::New<Path>();
+    ASSERT_TRUE(calculate(Vector3(2.0f, 0.0f, 9.0f), Vector3(14.0f, 0.0f, 9.0f), NavMesh::kAllAreas, path.Get()));
+    EXPECT_EQ(status(path.Get()), 0);
+    EXPECT_GT(corners(path.Get()).size(), 2u);
+    clear(path.Get());
+    EXPECT_TRUE(corners(path.Get()).empty());
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [&] { (void)calculate(Vector3(0, 0, 0), Vector3(1, 0, 0), NavMesh::kAllAreas, nullptr); }),
+              "");
+
+    // The agent's forms: its path copied into the object given, a calculation into another.
+    ::NavMeshAgent& native = MakeAgent(Vector3f(2, 0, 9));
+    const OrvaneEngine::NavMeshAgentRef agent = OrvaneEngine::NavMeshAgentRef::From(&native);
+    ASSERT_TRUE(agent.SetDestination(Vector3(14.0f, 0.0f, 9.0f)));
+    for (int frame = 0; frame < 3; ++frame)
+        gPlayerLoopCallbacks.AIUpdate();
+    using Handle = OrvaneEngine::Object*;
+    auto* copyPathTo = LookupInternalCall<void(Handle, Path*)>("OrvaneEngine.NavMeshAgent::CopyPathTo");
+    auto* agentCalculate = LookupInternalCall<bool(Handle, const Vector3&, Path*)>(
+        "OrvaneEngine.NavMeshAgent::INTERNAL_CALL_CalculatePathInternal");
+    auto* setPath = LookupInternalCall<bool(Handle, Path*)>("OrvaneEngine.NavMeshAgent::SetPath");
+    ASSERT_TRUE(copyPathTo && agentCalculate && setPath);
+    const auto self = static_cast<Handle>(Scripting::ScriptingWrapperFor(&native));
+    const ScriptRef<Path> copy = Scripting::New<Path>();
+    copyPathTo(self, copy.Get());
+    EXPECT_EQ(copy->get_corners().size(), agent.get_path()->get_corners().size());
+    EXPECT_GT(copy->get_corners().size(), 2u);
+    const ScriptRef<Path> other = Scripting::New<Path>();
+    EXPECT_TRUE(agentCalculate(self, Vector3(2.0f, 0.0f, 2.0f), other.Get()));
+    EXPECT_FALSE(other->get_corners().empty());
+    EXPECT_TRUE(setPath(self, other.Get()));
+    for (const auto& call : std::vector<std::function<void()>>{[&] { copyPathTo(self, nullptr); },
+                                                             [&] { (void)setPath(self, nullptr); },
+                                                             [&] { (void)agentCalculate(self, Vector3(), nullptr); }})
+        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call), "");
+
+    // Finalised: every member raises, and the constructor's call makes a native again.
+    destroy(path.Get());
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { (void)status(path.Get()); }), "");
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { path->ClearCorners(); }), "");
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { (void)copyPathTo(self, path.Get()); }), "");
+    construct(path.Get());
+    EXPECT_EQ(status(path.Get()), 2) << "a new native path is invalid until calculated";
 }
 
 // The agent's queries on the floor with the box: a ray towards the box stops at its face, the

@@ -5,6 +5,9 @@
 // record's body and transform, the UI's seam answering through the face, and every ray against
 // a brute-force segment-circle test.
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/EngineCollision2D.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -30,6 +33,8 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -48,6 +53,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Physics2DScriptTests
@@ -693,45 +699,269 @@ TEST_F(Physics2DScriptTest, PolygonPathsAndPrimitives)
     EXPECT_EQ(poly.get_points().size(), 3u);
 }
 
+// A script's report of a record, as the module hands it to the side being delivered to.
+OrvaneEngine::Collision2DRef ReportOf(::Collision2D& record, bool flipped)
+{
+    record.m_Flipped = flipped;
+    const ScriptRef<MonoObject> made(GetIPhysics2D()->ConvertCollision2DToScripting(&record));
+    return OrvaneEngine::Collision2DRef(dynamic_cast<OrvaneEngine::Collision2D*>(made.Get()));
+}
+
+// A record of a ball on a body resting on static ground, touching at two points.
+::Collision2D GroundAndBallRecord(::BoxCollider2D& ground, ::CircleCollider2D& ball, ::Rigidbody2D& body)
+{
+    ::Collision2D record;
+    record.m_Collider = &ground;
+    record.m_OtherCollider = &ball;
+    record.m_OtherRigidbody = &body;
+    record.m_ContactCount = 2;
+    record.m_WorldManifold.points[0].Set(-0.5f, 0.5f);
+    record.m_WorldManifold.points[1].Set(0.5f, 0.5f);
+    record.m_WorldManifold.normal.Set(0.0f, 1.0f);
+    record.m_RelativeVelocity = Vector2f(0.0f, -3.0f);
+    record.m_Enabled = true;
+    return record;
+}
+
+// Each side of a record names the other party; the body side's normal and velocity are negated.
 // A collision's transform and game object are the body's while there is one, else the
-// collider's; its contact points read a destroyed collider as null.
+// collider's; its contacts read a destroyed collider as null.
 TEST_F(Physics2DScriptTest, CollisionFallsBackToTheColliderTransform)
 {
     ::BoxCollider2D& ground = Place<::BoxCollider2D>("Ground", 0.0f, 0.0f);
     ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 2.0f);
     ::Rigidbody2D& body = AddBody(ball);
+    ::Collision2D record = GroundAndBallRecord(ground, ball, body);
 
-    ::Collision2DSide side;
-    side.collider = &ground;
-    side.contactCollider = &ball;
-    side.contactOtherCollider = &ground;
-    side.contactCount = 2;
-    side.points[0] = Vector2f(-0.5f, 0.5f);
-    side.points[1] = Vector2f(0.5f, 0.5f);
-    side.normal = Vector2f(0.0f, 1.0f);
-    side.relativeVelocity = Vector2f(0.0f, -3.0f);
-    side.enabled = true;
-    const OrvaneEngine::Collision2D staticSide = OrvaneEngine::Collision2D::From(side);
-    EXPECT_FALSE(staticSide.get_rigidbody());
-    EXPECT_EQ(staticSide.get_transform().GetCachedPtr(), &TransformOf(ground));
-    EXPECT_EQ(staticSide.get_gameObject().GetCachedPtr(), ground.GetGameObjectPtr());
-    ASSERT_EQ(staticSide.get_contacts().size(), 2u);
-    EXPECT_EQ(staticSide.get_contacts()[1].get_point().x, 0.5f);
-    EXPECT_EQ(staticSide.get_contacts()[0].get_normal().y, 1.0f);
-    EXPECT_EQ(staticSide.get_relativeVelocity().y, -3.0f);
-    EXPECT_TRUE(staticSide.get_enabled());
+    // Delivered to the ball, the record's second side: the ground, which has no body.
+    const OrvaneEngine::Collision2DRef atBall = ReportOf(record, false);
+    ASSERT_TRUE(atBall);
+    EXPECT_FALSE(atBall.get_rigidbody());
+    EXPECT_EQ(atBall.get_collider().GetCachedPtr(), &ground);
+    EXPECT_EQ(atBall.get_transform().GetCachedPtr(), &TransformOf(ground));
+    EXPECT_EQ(atBall.get_gameObject().GetCachedPtr(), ground.GetGameObjectPtr());
+    ASSERT_EQ(atBall.get_contacts().size(), 2u);
+    EXPECT_EQ(atBall.get_contacts()[1].get_point().x, 0.5f);
+    EXPECT_EQ(atBall.get_contacts()[0].get_normal().y, 1.0f);
+    EXPECT_EQ(atBall.get_contacts()[0].get_collider().GetCachedPtr(), &ground);
+    EXPECT_EQ(atBall.get_contacts()[0].get_otherCollider().GetCachedPtr(), &ball);
+    EXPECT_EQ(atBall.get_relativeVelocity().y, -3.0f);
+    EXPECT_TRUE(atBall.get_enabled());
 
-    side.rigidbody = &body;
-    side.collider = &ball;
-    side.contactCount = 7; // never past the manifold's two points
-    const OrvaneEngine::Collision2D bodySide = OrvaneEngine::Collision2D::From(side);
-    EXPECT_EQ(bodySide.get_transform().GetCachedPtr(), &TransformOf(body));
-    EXPECT_EQ(bodySide.get_contacts().size(), 2u);
+    // Delivered to the ground, the record's first side (flipped): the ball's body, the normal
+    // and velocity negated.
+    record.m_ContactCount = 7; // never past the manifold's two points
+    const OrvaneEngine::Collision2DRef atGround = ReportOf(record, true);
+    EXPECT_EQ(atGround.get_rigidbody().GetCachedPtr(), &body);
+    EXPECT_EQ(atGround.get_transform().GetCachedPtr(), &TransformOf(body));
+    EXPECT_EQ(atGround.get_contacts().size(), 2u);
+    EXPECT_EQ(atGround.get_contacts()[0].get_normal().y, -1.0f);
+    EXPECT_EQ(atGround.get_contacts()[0].get_collider().GetCachedPtr(), &ball);
+    EXPECT_EQ(atGround.get_relativeVelocity().y, 3.0f);
 
+    const OrvaneEngine::ContactPoint2DValue kept = atBall.get_contacts()[0];
     DestroyObjectHighLevel(ground.GetGameObjectPtr());
-    EXPECT_FALSE(staticSide.get_contacts()[0].get_otherCollider());
-    EXPECT_FALSE(staticSide.get_transform());
-    EXPECT_TRUE(staticSide.get_contacts()[0].get_collider());
+    EXPECT_FALSE(kept.get_collider()) << "the id names no collider any more";
+    EXPECT_FALSE(atBall.get_transform());
+    EXPECT_TRUE(kept.get_otherCollider());
+    EXPECT_FALSE(OrvaneEngine::ContactPoint2DValue::ColliderFromInstanceId(0));
+    EXPECT_FALSE(OrvaneEngine::ContactPoint2DValue::ColliderFromInstanceId(TransformOf(ball).GetInstanceID()));
+    EXPECT_EQ(GetIPhysics2D()->ConvertCollision2DToScripting(nullptr), nullptr);
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([] { (void)OrvaneEngine::Collision2DRef().get_collider(); }),
+              "");
+}
+
+// A report holds one counted reference on each wrapper it names and its contacts none: kept by
+// a script it keeps them, and once dropped every count is back where it was.
+TEST_F(Physics2DScriptTest, AReportReleasesWhatItHoldsWhenItGoes)
+{
+    ::BoxCollider2D& ground = Place<::BoxCollider2D>("Ground", 0.0f, 0.0f);
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 2.0f);
+    ::Rigidbody2D& body = AddBody(ball);
+    ::Collision2D record = GroundAndBallRecord(ground, ball, body);
+    const ScriptRef<MonoObject> groundWrapper(Scripting::ScriptingWrapperFor(&ground));
+    const ScriptRef<MonoObject> ballWrapper(Scripting::ScriptingWrapperFor(&ball));
+    const ScriptRef<MonoObject> bodyWrapper(Scripting::ScriptingWrapperFor(&body));
+    mono_gc_collect(0);
+    const int groundBefore = groundWrapper->GetRefCountForTests();
+    const int ballBefore = ballWrapper->GetRefCountForTests();
+    const int bodyBefore = bodyWrapper->GetRefCountForTests();
+    {
+        record.m_Flipped = true; // the ground's view: the ball's body and collider
+        ScriptRef<MonoObject> kept(GetIPhysics2D()->ConvertCollision2DToScripting(&record));
+        mono_gc_collect(0);
+        ASSERT_EQ(kept->GetRefCountForTests(), 1) << "only the script's reference is left after a collection";
+        EXPECT_EQ(bodyWrapper->GetRefCountForTests(), bodyBefore + 1);
+        EXPECT_EQ(ballWrapper->GetRefCountForTests(), ballBefore + 1);
+        EXPECT_EQ(groundWrapper->GetRefCountForTests(), groundBefore) << "contacts name colliders by id";
+    }
+    // One a script never kept goes at the next collection.
+    (void)GetIPhysics2D()->ConvertCollision2DToScripting(&record);
+    mono_gc_collect(0);
+    EXPECT_EQ(groundWrapper->GetRefCountForTests(), groundBefore);
+    EXPECT_EQ(ballWrapper->GetRefCountForTests(), ballBefore);
+    EXPECT_EQ(bodyWrapper->GetRefCountForTests(), bodyBefore);
+}
+
+// A script that hears every 2D collision and trigger message with its argument, in order.
+struct CollisionHearer : OrvaneEngine::MonoBehaviour
+{
+    struct Heard
+    {
+        std::string message;
+        OrvaneEngine::Collision2DRef report; // collision messages
+        ScriptRef<MonoObject> other;         // trigger messages: the other collider's wrapper
+    };
+    void OnCollisionEnter2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionEnter2D", report); }
+    void OnCollisionStay2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionStay2D", report); }
+    void OnCollisionExit2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionExit2D", report); }
+    void OnTriggerEnter2D(MonoObject* other) { heard.push_back({"OnTriggerEnter2D", {}, ScriptRef<MonoObject>(other)}); }
+    void OnTriggerStay2D(MonoObject* other) { heard.push_back({"OnTriggerStay2D", {}, ScriptRef<MonoObject>(other)}); }
+    void OnTriggerExit2D(MonoObject* other) { heard.push_back({"OnTriggerExit2D", {}, ScriptRef<MonoObject>(other)}); }
+    void Collided(const char* message, OrvaneEngine::Collision2D* report)
+    {
+        heard.push_back({message, OrvaneEngine::Collision2DRef(report), {}});
+    }
+    // The first message of the name, or null.
+    const Heard* First(const std::string& message) const
+    {
+        for (const Heard& entry : heard)
+            if (entry.message == message)
+                return &entry;
+        return nullptr;
+    }
+    std::vector<Heard> heard;
+};
+
+class CollisionMessageTest : public Physics2DScriptTest
+{
+protected:
+    CollisionHearer& Hearer(Orvane::GameObject& go)
+    {
+        if (m_Hearer == nullptr)
+        {
+            MonoClass* engine = ClassNamed("OrvaneEngine", "MonoBehaviour");
+            m_Hearer = ManagedClassBuilder(m_TestImage, "Tests", "CollisionHearer")
+                           .Parent(engine)
+                           .CppType<CollisionHearer>()
+                           .Method<&CollisionHearer::OnCollisionEnter2D>("OnCollisionEnter2D")
+                           .Method<&CollisionHearer::OnCollisionStay2D>("OnCollisionStay2D")
+                           .Method<&CollisionHearer::OnCollisionExit2D>("OnCollisionExit2D")
+                           .Method<&CollisionHearer::OnTriggerEnter2D>("OnTriggerEnter2D")
+                           .Method<&CollisionHearer::OnTriggerStay2D>("OnTriggerStay2D")
+                           .Method<&CollisionHearer::OnTriggerExit2D>("OnTriggerExit2D");
+        }
+        auto* behaviour = static_cast<::MonoBehaviour*>(
+            ::Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetScript(PPtr<::MonoScript>(CreateMonoScriptFromScriptingType(m_Hearer)));
+        Orvane::GameObject::AddComponentInternal(go, behaviour);
+        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return *static_cast<CollisionHearer*>(behaviour->GetInstance());
+    }
+    // Steps until the hearer has a message of the name (at most 200 steps).
+    static bool StepUntil(const CollisionHearer& hearer, const std::string& message)
+    {
+        for (int step = 0; step < 200 && hearer.First(message) == nullptr; ++step)
+            GetIPhysics2D()->FixedUpdate();
+        return hearer.First(message) != nullptr;
+    }
+
+    MonoClass* m_Hearer = nullptr;
+};
+
+// A ball on a body falls onto static ground, rests, and is sent up and away: each side's script
+// hears enter, stay and exit with a report naming the other side, the normal towards itself and
+// its own velocity relative to the other's.
+TEST_F(CollisionMessageTest, ScriptsHearCollisionsWithTheOtherSidesReport)
+{
+    ::BoxCollider2D& ground = Place<::BoxCollider2D>("Ground", 0.0f, 0.0f);
+    ground.SetSize(Vector2f(10.0f, 1.0f));
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 2.0f);
+    ::Rigidbody2D& body = AddBody(ball);
+    CollisionHearer& atBall = Hearer(ball.GetGameObject());
+    CollisionHearer& atGround = Hearer(ground.GetGameObject());
+
+    ASSERT_TRUE(StepUntil(atBall, "OnCollisionEnter2D"));
+    ASSERT_NE(atGround.First("OnCollisionEnter2D"), nullptr) << "both sides hear the enter in the same report";
+    EXPECT_EQ(atBall.heard.front().message, "OnCollisionEnter2D");
+    const OrvaneEngine::Collision2DRef ballEnter = atBall.First("OnCollisionEnter2D")->report;
+    const OrvaneEngine::Collision2DRef groundEnter = atGround.First("OnCollisionEnter2D")->report;
+    ASSERT_TRUE(ballEnter);
+    ASSERT_TRUE(groundEnter);
+    // The ball hears of the ground, which has no body; the ground hears of the ball's body.
+    EXPECT_FALSE(ballEnter.get_rigidbody());
+    EXPECT_EQ(ballEnter.get_collider().GetCachedPtr(), &ground);
+    EXPECT_EQ(ballEnter.get_gameObject().GetCachedPtr(), ground.GetGameObjectPtr());
+    EXPECT_EQ(groundEnter.get_rigidbody().GetCachedPtr(), &body);
+    EXPECT_EQ(groundEnter.get_collider().GetCachedPtr(), &ball);
+    EXPECT_TRUE(ballEnter.get_enabled());
+    // The falling ball closes on the ground: its velocity relative to the ground points down.
+    EXPECT_LT(ballEnter.get_relativeVelocity().y, -0.1f);
+    EXPECT_FLOAT_EQ(groundEnter.get_relativeVelocity().y, -ballEnter.get_relativeVelocity().y);
+    const std::vector<OrvaneEngine::ContactPoint2DValue> ballContacts = ballEnter.get_contacts();
+    ASSERT_FALSE(ballContacts.empty());
+    for (const OrvaneEngine::ContactPoint2DValue& contact : ballContacts)
+    {
+        EXPECT_NEAR(contact.get_normal().y, 1.0f, 1e-4f) << "towards the ball";
+        EXPECT_NEAR(contact.get_point().y, 0.5f, 0.05f) << "on the ground's top face";
+        EXPECT_NEAR(contact.get_point().x, 0.0f, 0.05f);
+        EXPECT_EQ(contact.get_collider().GetCachedPtr(), &ground);
+        EXPECT_EQ(contact.get_otherCollider().GetCachedPtr(), &ball);
+    }
+    ASSERT_EQ(groundEnter.get_contacts().size(), ballContacts.size());
+    EXPECT_NEAR(groundEnter.get_contacts()[0].get_normal().y, -1.0f, 1e-4f) << "towards the ground";
+    EXPECT_EQ(groundEnter.get_contacts()[0].get_collider().GetCachedPtr(), &ball);
+
+    ASSERT_TRUE(StepUntil(atBall, "OnCollisionStay2D"));
+    const OrvaneEngine::Collision2DRef stay = atBall.First("OnCollisionStay2D")->report;
+    EXPECT_EQ(stay.get_collider().GetCachedPtr(), &ground);
+    EXPECT_NE(stay.Get(), ballEnter.Get()) << "each message gets a report of its own";
+
+    // Sent up and away with no gravity: the pair ends.
+    const Rigidbody2DRef face = Rigidbody2DRef::From(&body);
+    face.set_gravityScale(0.0f);
+    face.set_velocity(Vector2(0.0f, 20.0f));
+    ASSERT_TRUE(StepUntil(atBall, "OnCollisionExit2D"));
+    ASSERT_NE(atGround.First("OnCollisionExit2D"), nullptr);
+    const OrvaneEngine::Collision2DRef exit = atBall.First("OnCollisionExit2D")->report;
+    EXPECT_EQ(exit.get_collider().GetCachedPtr(), &ground);
+    EXPECT_EQ(atGround.First("OnCollisionExit2D")->report.get_rigidbody().GetCachedPtr(), &body);
+    EXPECT_EQ(atBall.heard.back().message, "OnCollisionExit2D");
+    for (const CollisionHearer* hearer : {&atBall, &atGround})
+        for (const CollisionHearer::Heard& entry : hearer->heard)
+            EXPECT_EQ(entry.message.rfind("OnTrigger", 0), std::string::npos) << entry.message;
+}
+
+// A ball falls out of a trigger strip: the ball's script hears the strip's collider enter and
+// exit, the strip's script the ball's, and neither hears a collision.
+TEST_F(CollisionMessageTest, ScriptsHearTriggersWithTheOtherCollider)
+{
+    ::BoxCollider2D& strip = Place<::BoxCollider2D>("Strip", 0.0f, 4.0f);
+    strip.SetSize(Vector2f(2.0f, 2.0f));
+    strip.SetIsTrigger(true);
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", 0.0f, 4.0f);
+    AddBody(ball);
+    CollisionHearer& atBall = Hearer(ball.GetGameObject());
+    CollisionHearer& atStrip = Hearer(strip.GetGameObject());
+
+    ASSERT_TRUE(StepUntil(atBall, "OnTriggerExit2D"));
+    std::vector<std::string> ballMessages, stripMessages;
+    for (const CollisionHearer::Heard& entry : atBall.heard)
+    {
+        if (ballMessages.empty() || ballMessages.back() != entry.message)
+            ballMessages.push_back(entry.message);
+        EXPECT_EQ(entry.other.Get(), Scripting::ScriptingWrapperFor(&strip)) << entry.message;
+        EXPECT_FALSE(entry.report);
+    }
+    for (const CollisionHearer::Heard& entry : atStrip.heard)
+    {
+        if (stripMessages.empty() || stripMessages.back() != entry.message)
+            stripMessages.push_back(entry.message);
+        EXPECT_EQ(entry.other.Get(), Scripting::ScriptingWrapperFor(&ball)) << entry.message;
+    }
+    const std::vector<std::string> expected = {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"};
+    EXPECT_EQ(ballMessages, expected);
+    EXPECT_EQ(stripMessages, expected);
 }
 // A body turned a quarter turn and moved to (3, 1): the conversions between its space and the
 // world, forces in its own frame and off its centre, and its velocity at a point while it spins.
