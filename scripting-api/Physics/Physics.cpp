@@ -676,5 +676,6 @@ void Physics::Register()
     CollisionRef::Register();
     PhysicMaterial::Register();
     JointRef::Register();
+    RaycastHit::Register();
 }
 } // namespace OrvaneEngine
