@@ -12,7 +12,7 @@ struct SamplePhysicsScript : OrvaneEngine::MonoBehaviour
 {
     // The gravity the script sets, the push (a velocity change along +z) and the frame of the ray.
     static constexpr float kGravity = -20.0f;
-    static constexpr float kPush = 4.0f;
+    static constexpr float kPush = 3.0f;
     static constexpr int kPushFrame = 1;
     static constexpr int kRayFrame = 60;
 
