@@ -26,6 +26,7 @@
 #include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SampleParticleModules.h"
 #include "scripting-api/SampleParticleScript.h"
+#include "scripting-api/SamplePhysicsScript.h"
 #include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
@@ -80,6 +81,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleScript(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSamplePhysicsScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleLegacyNetwork(mono_orvane_register_image("Samples.dll"));
 }

@@ -50,6 +50,12 @@ MonoObject* PhysicsModule::ConvertContactToMono(Collision* collision)
     return ::ConvertContactToMono(collision);
 }
 
+Vector2f PhysicsModule::CalculateRaycastTexcoord(Collider* collider, const Vector2f& barycentric,
+                                                 const Vector3f& point, unsigned faceIndex, int texcoordChannel)
+{
+    return ::CalculateRaycastTexcoord(collider, barycentric, point, faceIndex, texcoordChannel);
+}
+
 void PhysicsModule::SetRigidBodyState(Rigidbody& body, const RigidBodyState& state)
 {
     body.SetPosition(state.position);

@@ -17,6 +17,8 @@ public:
     Vector3f GetGravity() override;
     void CapsuleColliderSetHeight(Orvane::Component& collider, float height) override;
     MonoObject* ConvertContactToMono(Collision* collision) override;
+    Vector2f CalculateRaycastTexcoord(Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                      unsigned faceIndex, int texcoordChannel) override;
     int GetColliderMaterialInstanceID(Collider& collider) override;
     int GetColliderSharedMeshInstanceID(MeshCollider& collider) override;
     PhysicsModuleMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,

@@ -1,6 +1,7 @@
 #pragma once
 // The 3D physics module as the engine core reaches it (installed by the physics module).
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
@@ -46,6 +47,11 @@ public:
     // A collision record as the script receiving it sees it (the other side's body and
     // collider, its contacts from its own side); null without a script runtime.
     virtual MonoObject* ConvertContactToMono(Collision* collision) = 0;
+    // The texture coordinate of the channel (0 the first set, 1 the second) under a ray hit on
+    // the collider, from the hit's barycentric place in its triangle; (0, 0) for null and for
+    // shapes without coordinates.
+    virtual Vector2f CalculateRaycastTexcoord(Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                              unsigned faceIndex, int texcoordChannel) = 0;
     // Instance ids of the collider's material and of the mesh collider's mesh references.
     virtual int GetColliderMaterialInstanceID(Collider& collider) = 0;
     virtual int GetColliderSharedMeshInstanceID(MeshCollider& collider) = 0;

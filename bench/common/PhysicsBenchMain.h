@@ -6,9 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-inline int RunPhysicsBenchmarks(int argc, char** argv)
+// before runs once the world is up, before the first row (the script classes, say).
+inline int RunPhysicsBenchmarks(int argc, char** argv, void (*before)() = nullptr)
 {
     StartPhysicsWorld();
+    if (before != nullptr)
+        before();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -8,6 +8,7 @@
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/Physics/CharacterController.h"
+#include "scripting-api/Physics/Cloth.h"
 #include "scripting-api/Physics/Colliders.h"
 #include "scripting-api/Physics/Collision.h"
 #include "scripting-api/Physics/ConstantForce.h"
@@ -676,5 +677,7 @@ void Physics::Register()
     CollisionRef::Register();
     PhysicMaterial::Register();
     JointRef::Register();
+    RaycastHit::Register();
+    ClothRef::Register();
 }
 } // namespace OrvaneEngine

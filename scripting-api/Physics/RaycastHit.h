@@ -41,6 +41,20 @@ struct RaycastHit
     RigidbodyRef get_rigidbody() const;
     // The body's transform, else the collider's, else null.
     ObjectRef<> get_transform() const;
+
+    // The hit's texture coordinate of the first set, of the second set (textureCoord1 is its
+    // older name), and the second set placed in the lightmap by the collider's renderer, when
+    // its object has one. (0, 0) without a collider, and on shapes without coordinates.
+    Vector2 get_textureCoord() const;
+    Vector2 get_textureCoord2() const;
+    Vector2 get_textureCoord1() const { return get_textureCoord2(); }
+    Vector2 get_lightmapCoord() const;
+
+    // Through "OrvaneEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord"; a null collider
+    // asks with none and raises nothing.
+    static Vector2 CalculateRaycastTexCoord(const ColliderRef& collider, const Vector2& uv, const Vector3& point,
+                                            int face, int textcoord);
+    static void Register();
 };
 
 static_assert(sizeof(ColliderRef) == sizeof(void*), "the collider slot is one pointer");

@@ -57,6 +57,13 @@ MonoObject* RecordingPhysics::ConvertContactToMono(Collision*)
     return nullptr;
 }
 
+Vector2f RecordingPhysics::CalculateRaycastTexcoord(Collider*, const Vector2f&, const Vector3f&, unsigned,
+                                                    int texcoordChannel)
+{
+    Record(Format("physics CalculateRaycastTexcoord %d", texcoordChannel));
+    return Vector2f(0.0f, 0.0f);
+}
+
 PhysicsModuleMesh* RecordingPhysics::CreateNxMeshFromOrvaneMesh(Mesh&, bool convex, const Matrix4x4f&,
                                                                 int transformType)
 {

@@ -93,6 +93,9 @@ public:
     void CapsuleColliderSetHeight(Orvane::Component& collider, float height) override;
     // "physics ConvertContactToMono"; no script object.
     MonoObject* ConvertContactToMono(Collision* collision) override;
+    // "physics CalculateRaycastTexcoord <channel>"; (0, 0).
+    Vector2f CalculateRaycastTexcoord(Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                      unsigned faceIndex, int texcoordChannel) override;
     // Each made mesh is a distinct fake handle (1, 2, ...); the calls are recorded.
     PhysicsModuleMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
                                                   int transformType) override;

@@ -1,7 +1,8 @@
 // The 3D face's world settings, layer matrix and every query family over the real module: the
 // zero direction in the three forms, the overlap calls' every-layer default against the checks'
 // and rays' layer-2 exclusion, line tests, caller lists, the trigger setting against q = 1 and 2,
-// refused shapes, and RaycastAll against a brute-force ray-shape intersection of every collider.
+// refused shapes, and RaycastAll against a brute-force ray-shape intersection of every collider
+// (boxes, spheres and meshes).
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/Tests/PhysicsScriptFixture.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -215,7 +217,8 @@ TEST_F(LayeredSceneTest, ShapesThatAreNotFiniteOrNegativeAreRefusedWithALogLine)
     EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 0), Vector3(1, kNaN, 1), Physics::kIdentity, -1));
     EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 0), Vector3(1, 1, 1), Quaternion(0, 0, 0, 0), -1));
     EXPECT_TRUE(log.Contains("orientation is not a finite rotation"));
-    EXPECT_FALSE(Physics::BoxCast(Vector3(0, 5, 0), Vector3(1, 1, 1), Vector3(0, -1, 0), hit, Physics::kIdentity, kNaN));
+    EXPECT_FALSE(
+        Physics::BoxCast(Vector3(0, 5, 0), Vector3(1, 1, 1), Vector3(0, -1, 0), hit, Physics::kIdentity, kNaN));
     EXPECT_TRUE(Physics::OverlapBox(Vector3(0, 1e9f, 0), Vector3(1, 1, 1)).empty());
     EXPECT_GE(log.Count("the query was refused"), 7u);
     // A rotation that is not of unit length is normalised, not refused.
@@ -226,7 +229,8 @@ TEST_F(LayeredSceneTest, ShapesThatAreNotFiniteOrNegativeAreRefusedWithALogLine)
 bool SlabHit(const Vector3& o, const Vector3& d, const Vector3& lo, const Vector3& hi, float& t)
 {
     float near = -kInf, far = kInf;
-    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z}, los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z}, los[3] = {lo.x, lo.y, lo.z},
+                his[3] = {hi.x, hi.y, hi.z};
     for (int i = 0; i < 3; ++i)
     {
         if (std::fabs(ds[i]) < 1e-12f)
@@ -257,30 +261,68 @@ bool SphereHit(const Vector3& o, const Vector3& d, const Vector3& c, float r, fl
     return t >= 0.0f;
 }
 
+// The distance along the ray to the triangle (Moller and Trumbore), either side facing.
+bool TriangleHit(const Vector3& o, const Vector3& d, const Vector3& a, const Vector3& b, const Vector3& c, float& t)
+{
+    const Vector3 e1 = b - a, e2 = c - a;
+    const Vector3 p = Vector3::Cross(d, e2);
+    const float det = Vector3::Dot(e1, p);
+    if (std::fabs(det) < 1e-9f)
+        return false;
+    const Vector3 s = o - a;
+    const float u = Vector3::Dot(s, p) / det;
+    const Vector3 q = Vector3::Cross(s, e1);
+    const float v = Vector3::Dot(d, q) / det;
+    if (u < 0.0f || v < 0.0f || u + v > 1.0f)
+        return false;
+    t = Vector3::Dot(e2, q) / det;
+    return t >= 0.0f;
+}
+
 TEST_F(QueryFaceTest, RaycastAllFindsWhatABruteForceIntersectionOfEveryColliderFinds)
 {
+    enum class Kind
+    {
+        Box,
+        Sphere,
+        Mesh
+    };
     struct Shape
     {
-        bool box;
+        Kind kind;
         Vector3 centre;
         float size;
     };
+    // A mesh shape: a square of half size s, tilted about the y axis (z = 0.2 x), facing the rays.
+    const auto quad = [](float size)
+    {
+        return std::vector<Vector3f>{Vector3f(-size, -size, -0.2f * size), Vector3f(size, -size, 0.2f * size),
+                                     Vector3f(size, size, 0.2f * size), Vector3f(-size, size, -0.2f * size)};
+    };
+    const std::vector<uint16_t> quadTriangles = {0, 2, 1, 0, 3, 2};
     std::map<std::string, Shape> shapes;
-    // A fixed scatter of boxes and spheres along and beside the ray.
+    // A fixed scatter of boxes, spheres and meshes along and beside the ray.
     for (int i = 0; i < 24; ++i)
     {
         const float x = static_cast<float>((i * 7) % 5) - 2.0f;
         const float y = static_cast<float>((i * 3) % 4) * 0.6f - 0.9f;
         const Vector3 centre(x, y, 3.0f + 2.5f * static_cast<float>(i));
+        const Vector3f at(centre.x, centre.y, centre.z);
         const std::string name = "S" + std::to_string(i);
         const float size = 0.4f + 0.1f * static_cast<float>(i % 4);
-        if (i % 2 == 0)
-            AddBox(name, Vector3f(centre.x, centre.y, centre.z), Vector3f(2 * size, 2 * size, 2 * size));
+        const Kind kind = static_cast<Kind>(i % 3);
+        if (kind == Kind::Box)
+            AddBox(name, at, Vector3f(2 * size, 2 * size, 2 * size));
+        else if (kind == Kind::Sphere)
+            AddSphere(name, at, size);
         else
-            AddSphere(name, Vector3f(centre.x, centre.y, centre.z), size);
-        shapes[name] = Shape{i % 2 == 0, centre, size};
+            AddMesh(name, at, quad(size), quadTriangles);
+        shapes[name] = Shape{kind, centre, size};
     }
-    for (const Vector3& target : {Vector3(0, 0, 1), Vector3(0.05f, -0.02f, 1), Vector3(-0.08f, 0.03f, 1)})
+    int meshes = 0;
+    // The last two are aimed through meshes further along.
+    for (const Vector3& target : {Vector3(0, 0, 1), Vector3(0.05f, -0.02f, 1), Vector3(-0.08f, 0.03f, 1),
+                                  Vector3(0.025f, 0.0066f, 1), Vector3(-0.039f, -0.0326f, 1)})
     {
         const Vector3 origin(0.1f, 0.05f, 0), d = target.get_normalized();
         std::map<std::string, float> expected;
@@ -288,7 +330,21 @@ TEST_F(QueryFaceTest, RaycastAllFindsWhatABruteForceIntersectionOfEveryColliderF
         {
             float t = 0.0f;
             const Vector3 half(s.size, s.size, s.size);
-            if (s.box ? SlabHit(origin, d, s.centre - half, s.centre + half, t) : SphereHit(origin, d, s.centre, s.size, t))
+            bool hit = false;
+            if (s.kind == Kind::Box)
+                hit = SlabHit(origin, d, s.centre - half, s.centre + half, t);
+            else if (s.kind == Kind::Sphere)
+                hit = SphereHit(origin, d, s.centre, s.size, t);
+            else
+            {
+                std::vector<Vector3> corners;
+                for (const Vector3f& corner : quad(s.size))
+                    corners.push_back(s.centre + Vector3(corner.x, corner.y, corner.z));
+                for (size_t first = 0; first < quadTriangles.size() && !hit; first += 3)
+                    hit = TriangleHit(origin, d, corners[quadTriangles[first]], corners[quadTriangles[first + 1]],
+                                      corners[quadTriangles[first + 2]], t);
+            }
+            if (hit)
                 expected[name] = t;
         }
         std::map<std::string, float> found;
@@ -299,8 +355,10 @@ TEST_F(QueryFaceTest, RaycastAllFindsWhatABruteForceIntersectionOfEveryColliderF
         {
             ASSERT_TRUE(found.count(name)) << name;
             EXPECT_NEAR(found[name], t, 1e-4f) << name;
+            meshes += shapes[name].kind == Kind::Mesh ? 1 : 0;
         }
     }
+    EXPECT_GE(meshes, 3) << "the rays cross mesh colliders too";
 }
 } // namespace PhysicsQueryScriptTests
 
