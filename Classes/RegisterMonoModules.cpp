@@ -39,6 +39,7 @@
 #include "scripting-api/SampleVehicleDriver.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
+#include "scripting-api/networking/samples/SampleNetMover.h"
 #include "scripting-api/networking/samples/SampleNetPlayer.h"
 
 void RegisterMonoModules()
@@ -81,5 +82,6 @@ void RegisterMonoModules()
     Samples::RegisterSampleParticleModules(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNetMover(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleLegacyNetwork(mono_orvane_register_image("Samples.dll"));
 }
