@@ -6,9 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-inline int RunPhysicsBenchmarks(int argc, char** argv)
+// extraRegistration: classes of other modules the rows' objects carry (StartPhysicsWorld).
+inline int RunPhysicsBenchmarks(int argc, char** argv, void (*extraRegistration)() = nullptr)
 {
-    StartPhysicsWorld();
+    StartPhysicsWorld(extraRegistration);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

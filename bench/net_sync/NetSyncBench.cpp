@@ -7,12 +7,8 @@
 //   compression 1, against reading the same records and blending arrays of positions (Lerp) and
 //   rotations (Slerp) as far.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Dynamics/DynamicsClasses.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Modules/Testing/ModuleObjectModel.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/PhysicsBenchMain.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Quaternion.h"
@@ -51,9 +47,9 @@ float Clock()
     return s_Clock;
 }
 
+// Beside the physics world's: what the networked objects' headless world needs.
 void NetSyncClasses()
 {
-    RegisterDynamicsClasses();
     RegisterClass_Material();
     RegisterUIClasses();
     RegisterClass_Font();
@@ -74,12 +70,6 @@ struct World
 
     World()
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return true; });
-        ModuleObjectModel::Initialize(&NetSyncClasses);
-        auto* physics = static_cast<PhysicsManager*>(
-            Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
-        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
         world = new Testing::HeadlessNetworkWorld();
         SetNetworkScriptTimeForTests(&Clock);
         for (int i = 0; i < kObjects; ++i)
@@ -266,11 +256,5 @@ BENCHMARK(BM_ReceiveBody3D_PlainBlend);
 
 int main(int argc, char** argv)
 {
-    Objects();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPhysicsBenchmarks(argc, argv, &NetSyncClasses);
 }
