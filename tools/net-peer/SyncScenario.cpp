@@ -13,7 +13,7 @@
 // itself a player at the origin and each client one at (-3, 0, 0), and once a client has its
 // player it waits 30 frames, then moves its own to (2, 0, 0) over 60 frames, turning it to 30
 // degrees and its turret to 90. Its world has no physics: its players write their records from
-// their transforms with zero velocity and spin, and drop the clients' records.
+// their transforms with zero velocity and spin, and the clients' records move no body there.
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"
