@@ -40,6 +40,7 @@
 #include "scripting-api/SampleVehicleDriver.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
+#include "scripting-api/networking/samples/SampleNetMover.h"
 #include "scripting-api/networking/samples/SampleNetPlayer.h"
 
 void RegisterMonoModules()
@@ -83,5 +84,6 @@ void RegisterMonoModules()
     Samples::RegisterSampleParticleScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePhysicsScript(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNetPlayer(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNetMover(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleLegacyNetwork(mono_orvane_register_image("Samples.dll"));
 }

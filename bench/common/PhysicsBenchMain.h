@@ -6,10 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+// extraRegistration: classes of other modules the rows' objects carry (StartPhysicsWorld);
 // before runs once the world is up, before the first row (the script classes, say).
-inline int RunPhysicsBenchmarks(int argc, char** argv, void (*before)() = nullptr)
+inline int RunPhysicsBenchmarks(int argc, char** argv, void (*before)() = nullptr,
+                                void (*extraRegistration)() = nullptr)
 {
-    StartPhysicsWorld();
+    StartPhysicsWorld(extraRegistration);
     if (before != nullptr)
         before();
     benchmark::Initialize(&argc, argv);

@@ -34,6 +34,8 @@ void GameServerHandlers::Register()
 void GameServerHandlers::OnConnect(NetworkMessage& m)
 {
     Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+    if (onConnect)
+        onConnect(*m.conn);
 }
 
 void GameServerHandlers::OnDisconnect(NetworkMessage& m)

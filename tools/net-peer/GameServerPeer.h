@@ -27,6 +27,8 @@ struct GameServerHandlers
     OrvaneEngine::Networking::Testing::HeadlessNetworkWorld* world = nullptr;
     // The player made for an add-player request; a copy of the test prefab when not set.
     std::function<Made()> makePlayer;
+    // Each connection the server accepted, after its line.
+    std::function<void(OrvaneEngine::Networking::NetworkConnection& connection)> onConnect;
     // Each player the server accepted, with its connection.
     std::function<void(Made& player, OrvaneEngine::Networking::NetworkConnection& connection)> onPlayer;
 

@@ -33,6 +33,7 @@ struct Arguments
     unsigned minUpdateTimeout = 0; // 0: the configuration's default
     bool spin = false;             // frames back to back, for the benchmark
     int broadcastKey = 7241;       // the discovery scenario's key
+    bool sample = false;           // sync-host: the net-sync sample's players, the app its client
 };
 
 // One line on standard output, flushed at once: the tests read it while the peer runs.

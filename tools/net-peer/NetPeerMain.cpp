@@ -16,7 +16,8 @@
 // --key for the broadcast key) a server announcing itself and a client joining what it heard;
 // the migration scenario (MigrationScenario.cpp) a host and clients that carry the game over;
 // the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together;
-// the sync scenarios (SyncScenario.cpp, --role host for sync-host) replicate moving players.
+// the sync scenarios (SyncScenario.cpp, --role host for sync-host) replicate moving players;
+// --sample makes the sync host the net-sync sample's host for the app as its client.
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
@@ -126,9 +127,9 @@ bool Parse(int argc, char** argv, Arguments& a)
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
-        if (name == "--short-timeouts" || name == "--spin")
+        if (name == "--short-timeouts" || name == "--spin" || name == "--sample")
         {
-            (name == "--spin" ? a.spin : a.shortTimeouts) = true;
+            (name == "--spin" ? a.spin : name == "--sample" ? a.sample : a.shortTimeouts) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -197,7 +198,10 @@ bool Parse(int argc, char** argv, Arguments& a)
     if (a.scenario == "manager" || a.scenario == "manager-flood" || a.scenario == "migration" ||
         a.scenario == "lobby")
         return !a.server || a.host;
-    // The sync host is a host; the other sync scenarios are clients of it.
+    // The sync host is a host; the other sync scenarios are clients of it. Only the sync host
+    // plays the sample.
+    if (a.sample && a.scenario != "sync-host")
+        return false;
     if (a.scenario.rfind("sync-", 0) == 0)
         return a.scenario == "sync-host" ? a.host : (!a.server && a.port != 0);
     // A host runs the world scenario only, and the world scenario has no plain server.
@@ -207,7 +211,9 @@ bool Parse(int argc, char** argv, Arguments& a)
 }
 
 // The sync scenarios carry the transforms on a sequenced reliable channel 1: an owner sends only
-// when it has moved, so over a lossy link its last move could otherwise be lost for good.
+// when it has moved, so over a lossy link its last move could otherwise be lost for good. The
+// sample's host takes the network manager's channels (reliable, unreliable), which its app client
+// configures, on a link that loses nothing (127.0.0.1 without a relay).
 ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout, bool sequencedChannel)
 {
     ConnectionConfig config;
@@ -511,7 +517,7 @@ int main(int argc, char** argv)
                              "sync-host|sync-owner|sync-observer|sync-forger] [--key N] [--clients N] "
                              "[--command-value N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
-                             "[--min-update-timeout MS] [--spin]\n");
+                             "[--min-update-timeout MS] [--spin] [--sample]\n");
         return 2;
     }
     std::signal(SIGTERM, OnStop);
@@ -531,7 +537,8 @@ int main(int argc, char** argv)
         profile.ThreadAwakeTimeout = a.minUpdateTimeout; // the reactor's pause follows the send interval
     ZarnetManager::InitializeClass(&profile);
     SetTransportCalls(&s_Tap);
-    const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout, a.scenario.rfind("sync-", 0) == 0);
+    const ConnectionConfig config =
+        MakeConfig(a.shortTimeouts, a.minUpdateTimeout, a.scenario.rfind("sync-", 0) == 0 && !a.sample);
 
     int status = 0;
     if (a.scenario.rfind("sync-", 0) == 0)

@@ -7,15 +7,24 @@
 // a forger (sync-forger) sends one transform and one child message for the moved player, which
 // the host refuses, logging each refusal, and the player stays where its owner put it. Clients
 // make their copies from a registered prefab, which carries the components' stored settings.
+// With --sample the host is the net-sync sample's, for the app as its client: its players are the
+// sample's (3D body mode with spin at level 1, the visualizer and the sample's mover after the
+// child), it sends each client the online scene "NetArena" as a network manager would, gives
+// itself a player at the origin and each client one at (-3, 0, 0), and once a client has its
+// player it waits 30 frames, then moves its own to (2, 0, 0) over 60 frames, turning it to 30
+// degrees and its turret to 90. Its world has no physics: its players write their records from
+// their transforms with zero velocity and spin, and the clients' records move no body there.
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
+#include "scripting-api/networking/components/NetworkTransformVisualizer.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
@@ -49,6 +58,12 @@ constexpr const char* kSyncAssetId = "5f0c1a2b3c4d5e6f708192a3b4c5d6e7";
 constexpr int kMoveFrames = 60;
 const Vector3 kDestination(2.0f, 0.0f, 0.0f);
 constexpr float kTurretAngle = 90.0f;
+// The sample's own prefab, scene, client start, turn and wait.
+constexpr const char* kSampleAssetId = "7e1f0a2b3c4d5e6f708192a3b4c5d6e7";
+constexpr const char* kSampleOnlineScene = "NetArena";
+const Vector3 kSampleClientStart(-3.0f, 0.0f, 0.0f);
+constexpr float kSampleTurn = 30.0f;
+constexpr long kSampleWaitFrames = 30;
 
 NetworkTransform* TransformOf(const GameObjectRef& go)
 {
@@ -63,7 +78,7 @@ NetworkTransformChild* ChildOf(const GameObjectRef& go)
 }
 
 // The components' settings and a turret as the child's target, awakened over the set values.
-void ConfigureSynced(const GameObjectRef& go)
+void ConfigureSynced(const GameObjectRef& go, bool sample)
 {
     NetworkTransform* transform = TransformOf(go);
     NetworkTransformChild* child = ChildOf(go);
@@ -75,7 +90,12 @@ void ConfigureSynced(const GameObjectRef& go)
     const TransformRef turret(
         GameObjectRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&made))).get_transform());
     turret.set_parent(TransformRef(go.get_transform()));
-    transform->transformSyncMode = NetworkTransform::TransformSyncMode::ModeTransform;
+    // The child sends the turret's local position too: the sample's stands above its player.
+    if (sample)
+        turret.set_localPosition(Vector3(0.0f, 1.25f, 0.0f));
+    transform->transformSyncMode =
+        sample ? NetworkTransform::TransformSyncMode::Mode3D : NetworkTransform::TransformSyncMode::ModeTransform;
+    transform->syncSpin = sample;
     transform->rotationSyncCompression = NetworkTransform::CompressionSyncMode::Level1;
     transform->Awake();
     // Uncompressed: level 1 truncates, and 90 degrees read back from a rotation as 89.99999
@@ -85,13 +105,35 @@ void ConfigureSynced(const GameObjectRef& go)
     child->Awake();
 }
 
-Made MakeSyncedPlayer(Testing::HeadlessNetworkWorld& world, const char* name)
+// The sample's player holds the visualizer (without a marker: a server shows none) and, for the
+// sample's mover, a plain behaviour: the behaviours of a copy and of its original are read in
+// the same order.
+Made MakeSyncedPlayer(Testing::HeadlessNetworkWorld& world, const char* name, bool sample)
 {
-    Made made = world.MakeNetworked(name, {mono_orvane_class_for_cpp_type(typeid(NetworkTransform)),
-                                           mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild))});
-    made.identity->SetDynamicAssetId(NetworkHash128::Parse(kSyncAssetId));
-    ConfigureSynced(made.gameObject);
+    MonoClass* const transform = mono_orvane_class_for_cpp_type(typeid(NetworkTransform));
+    MonoClass* const child = mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild));
+    Made made = sample ? world.MakeNetworked(name, {transform, child,
+                                                    mono_orvane_class_for_cpp_type(typeid(NetworkTransformVisualizer)),
+                                                    world.classes.plain})
+                       : world.MakeNetworked(name, {transform, child});
+    made.identity->SetDynamicAssetId(NetworkHash128::Parse(sample ? kSampleAssetId : kSyncAssetId));
+    ConfigureSynced(made.gameObject, sample);
     return made;
+}
+
+// The owner's step of its kMoveFrames: from the origin toward kDestination, turning the player to
+// `turn` degrees about y and its turret to kTurretAngle; the last step says so.
+void SteerOwned(const GameObjectRef& go, int step, float turn)
+{
+    const float share = static_cast<float>(step) / kMoveFrames;
+    const TransformRef transform(go.get_transform());
+    transform.set_position(kDestination * share);
+    if (turn != 0.0f)
+        transform.set_rotation(Quaternion::Euler(0.0f, turn * share, 0.0f));
+    if (NetworkTransformChild* child = ChildOf(go); child != nullptr && child->get_target())
+        child->get_target().set_localRotation(Quaternion::Euler(0.0f, kTurretAngle * share, 0.0f));
+    if (step == kMoveFrames)
+        Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
 }
 
 // The fixed step the headless world does not run: the components' own, every frame.
@@ -137,11 +179,11 @@ void SyncPause()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void RegisterSyncPrefab(Testing::HeadlessNetworkWorld& world)
+void RegisterSyncPrefab(Testing::HeadlessNetworkWorld& world, bool sample)
 {
-    Made prefab = MakeSyncedPlayer(world, "SyncPrefab");
+    Made prefab = MakeSyncedPlayer(world, "SyncPrefab", sample);
     prefab.gameObject.SetActive(false);
-    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kSyncAssetId));
+    ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(sample ? kSampleAssetId : kSyncAssetId));
 }
 } // namespace
 
@@ -149,7 +191,31 @@ int RunSyncHost(const Arguments& a, const ConnectionConfig& config, Testing::Hea
 {
     GameServerHandlers handlers;
     handlers.world = &world;
-    handlers.makePlayer = [&world] { return MakeSyncedPlayer(world, "Player"); };
+    const bool sample = a.sample;
+    // The sample's host: its own player (the first made) and the frame a client's came.
+    GameObjectRef own;
+    long clientPlayerFrame = -1;
+    long frame = 0;
+    handlers.makePlayer = [&world, &own, sample] {
+        Made made = MakeSyncedPlayer(world, "Player", sample);
+        if (sample && own)
+            TransformRef(made.gameObject.get_transform()).set_position(kSampleClientStart);
+        if (sample && !own)
+            own = made.gameObject;
+        return made;
+    };
+    handlers.onPlayer = [&own, &clientPlayerFrame, &frame](Made& player, NetworkConnection&) {
+        if (player.gameObject != own && clientPlayerFrame < 0)
+            clientPlayerFrame = frame;
+    };
+    if (sample)
+        handlers.onConnect = [](NetworkConnection& connection) {
+            // The server's own local connection is slot 0; it loads no scene.
+            if (connection.connectionId == 0)
+                return;
+            NetworkSystem::StringMessage scene(kSampleOnlineScene);
+            connection.Send(MsgType::Scene, scene);
+        };
     NetworkServer::set_maxDelay(a.maxDelay);
     NetworkServer::Configure(config, 8);
     handlers.Register();
@@ -161,16 +227,21 @@ int RunSyncHost(const Arguments& a, const ConnectionConfig& config, Testing::Hea
         Line("{\"event\":\"error\",\"what\":\"listen\"}");
         return 1;
     }
-    RegisterSyncPrefab(world);
+    RegisterSyncPrefab(world, sample);
     LocalClient* local = ClientScene::ConnectLocalServer();
     ClientScene::Ready(local->get_connection());
+    if (sample)
+        ClientScene::AddPlayer(local->get_connection(), 0);
     Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
          "}");
     std::set<uint32_t> relayed;
-    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    int ownStep = 0;
+    for (; frame < a.frames && !StopRequested(); ++frame)
     {
         world.Frame();
         Frame();
+        if (own && clientPlayerFrame >= 0 && frame > clientPlayerFrame + kSampleWaitFrames && ownStep < kMoveFrames)
+            SteerOwned(own, ++ownStep, kSampleTurn);
         FixedStep(NetworkServer::get_objects());
         NetworkServer::Update();
         NetworkClient::UpdateClients();
@@ -191,7 +262,7 @@ int RunSyncHost(const Arguments& a, const ConnectionConfig& config, Testing::Hea
 
 int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
 {
-    RegisterSyncPrefab(world);
+    RegisterSyncPrefab(world, false);
     NetworkClient client;
     client.Configure(config, 8);
     client.Connect(a.address, a.port);
@@ -223,13 +294,7 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
                 if (!owner || moveFrame >= kMoveFrames)
                     continue;
                 // The owner's copy, steered by its own hand.
-                ++moveFrame;
-                const float share = static_cast<float>(moveFrame) / kMoveFrames;
-                transform.set_position(kDestination * share);
-                if (NetworkTransformChild* child = ChildOf(go); child != nullptr && child->get_target())
-                    child->get_target().set_localRotation(Quaternion::Euler(0.0f, kTurretAngle * share, 0.0f));
-                if (moveFrame == kMoveFrames)
-                    Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
+                SteerOwned(go, ++moveFrame, 0.0f);
                 continue;
             }
             const uint32_t netId = id.get_Value();

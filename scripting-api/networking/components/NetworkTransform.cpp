@@ -118,6 +118,9 @@ int16_t NetworkTransform::CompressAngle(float angle)
     // what travels, so take them in double precision, where every float is exact.
     if (!std::isfinite(angle))
         return 0;
+    // Inside the 32-bit range the plain truncation is defined, and its low 16 bits are the same.
+    if (std::fabs(angle) < 2147483648.0f)
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(angle))));
     double low = std::fmod(std::trunc(static_cast<double>(angle)), 65536.0);
     if (low < 0.0)
         low += 65536.0;
@@ -298,11 +301,13 @@ void NetworkTransform::OnDeserialize(NetworkReader& reader, bool initialState)
 void NetworkTransform::SerializeModeTransform(NetworkWriter& writer)
 {
     const TransformRef transform(ComponentRef(this).get_transform());
-    writer.Write(transform.get_position());
+    const Vector3 position = transform.get_position();
+    const Quaternion rotation = transform.get_rotation();
+    writer.Write(position);
     if (RotationSynced())
-        SerializeRotation3D(writer, transform.get_rotation(), syncRotationAxis, rotationSyncCompression);
-    m_PrevPosition = transform.get_position();
-    m_PrevRotation = transform.get_rotation();
+        SerializeRotation3D(writer, rotation, syncRotationAxis, rotationSyncCompression);
+    m_PrevPosition = position;
+    m_PrevRotation = rotation;
     m_PrevSqrVelocity = 0.0f;
 }
 

@@ -1,0 +1,260 @@
+// The network transform over 1,000 objects, each row beside its plain peer in the same run:
+// - OnSerialize in transform mode, uncompressed (24 bytes a record), against writing the same
+//   position and the same get_eulerAngles with a NetworkWriter;
+// - OnSerialize in 3D body mode at compression 1 without spin (30 bytes), against writing the
+//   body's position and velocity and the same get_eulerAngles as three 16-bit angles;
+// - OnDeserialize of a state update and FixedUpdate on 1,000 client copies in 3D body mode at
+//   compression 1, against reading the same records and blending arrays of positions (Lerp) and
+//   rotations (Slerp) as far.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "bench/common/PhysicsBenchMain.h"
+#include "scripting-api/ComponentRef.h"
+#include "scripting-api/Physics/Rigidbody.h"
+#include "scripting-api/Quaternion.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/Vector3.h"
+#include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/messages/NetworkReader.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkTime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace OrvaneEngine::Networking;
+using OrvaneEngine::Quaternion;
+using OrvaneEngine::RigidbodyRef;
+using OrvaneEngine::TransformRef;
+using OrvaneEngine::Vector3;
+using Mode = NetworkTransform::TransformSyncMode;
+using Compression = NetworkTransform::CompressionSyncMode;
+
+constexpr int kObjects = 1000;
+constexpr float kFixedStep = 0.02f;
+
+float s_Clock = 1.0f;
+float Clock()
+{
+    return s_Clock;
+}
+
+// Beside the physics world's: what the networked objects' headless world needs.
+void NetSyncClasses()
+{
+    RegisterClass_Material();
+    RegisterUIClasses();
+    RegisterClass_Font();
+}
+
+struct Synced
+{
+    NetworkTransform* transform = nullptr;
+    NetworkIdentity* identity = nullptr;
+};
+
+struct World
+{
+    Testing::HeadlessNetworkWorld* world = nullptr;
+    std::vector<Synced> plain, bodies, receivers;
+    // The receivers' state updates, back to back: packed dirty bits 1, then the record.
+    std::shared_ptr<std::vector<uint8_t>> updates;
+
+    World()
+    {
+        world = new Testing::HeadlessNetworkWorld();
+        SetNetworkScriptTimeForTests(&Clock);
+        for (int i = 0; i < kObjects; ++i)
+        {
+            plain.push_back(Make(i, Mode::ModeTransform, Compression::Uncompressed));
+            bodies.push_back(Make(i, Mode::Mode3D, Compression::Level1));
+        }
+        // The senders' records, written as their dirty state updates.
+        NetworkWriter writer;
+        for (const Synced& sender : bodies)
+        {
+            writer.WritePackedUInt32(1);
+            sender.transform->OnSerialize(writer, true);
+        }
+        NetworkReader copy(writer.ToArray());
+        updates = std::make_shared<std::vector<uint8_t>>();
+        while (copy.Remaining() > 0)
+            updates->push_back(copy.ReadByte());
+        NetworkClient::SetActive(true);
+        for (int i = 0; i < kObjects; ++i)
+        {
+            receivers.push_back(Make(-i, Mode::Mode3D, Compression::Level1));
+            receivers.back().identity->SetNetworkInstanceId(NetworkInstanceId(static_cast<uint32_t>(i + 1)));
+            receivers.back().identity->OnStartClient();
+        }
+    }
+
+    // An object at a place and turn of its own, its body (in body mode) without gravity.
+    Synced Make(int i, Mode mode, Compression compression) const
+    {
+        Testing::HeadlessNetworkWorld::Made made =
+            world->MakeNetworked("Synced", {mono_orvane_class_for_cpp_type(typeid(NetworkTransform))});
+        const float f = static_cast<float>(i);
+        TransformRef(made.gameObject.get_transform()).set_position(Vector3(f * 0.5f, f * 0.25f, -f));
+        TransformRef(made.gameObject.get_transform()).set_rotation(Quaternion::Euler(f, f * 2.0f, f * 3.0f));
+        if (mode == Mode::Mode3D)
+            AddComponents(*static_cast<Orvane::GameObject*>(made.gameObject.GetCachedPtr()), "Rigidbody", nullptr);
+        Synced synced{static_cast<NetworkTransform*>(made.behaviours[0]), made.identity};
+        synced.transform->transformSyncMode = mode;
+        synced.transform->rotationSyncCompression = compression;
+        synced.transform->Awake();
+        if (synced.transform->get_rigidbody3D())
+        {
+            synced.transform->get_rigidbody3D().set_useGravity(false);
+            synced.transform->get_rigidbody3D().set_velocity(Vector3(f * 0.01f, 0.0f, 1.0f));
+        }
+        return synced;
+    }
+};
+
+World& Objects()
+{
+    static World* s_World = new World();
+    return *s_World;
+}
+
+void BM_SerializeTransform(benchmark::State& state)
+{
+    World& objects = Objects();
+    NetworkWriter writer;
+    for (auto _ : state)
+    {
+        writer.SeekZero();
+        for (const Synced& synced : objects.plain)
+            synced.transform->OnSerialize(writer, true);
+        benchmark::DoNotOptimize(writer.get_FullPosition());
+    }
+    state.counters["bytes"] = static_cast<double>(writer.get_FullPosition()) / kObjects;
+}
+BENCHMARK(BM_SerializeTransform);
+
+void BM_SerializeTransform_RawWrites(benchmark::State& state)
+{
+    World& objects = Objects();
+    std::vector<TransformRef> transforms;
+    for (const Synced& synced : objects.plain)
+        transforms.emplace_back(OrvaneEngine::ComponentRef(synced.transform).get_transform());
+    NetworkWriter writer;
+    for (auto _ : state)
+    {
+        writer.SeekZero();
+        for (const TransformRef& transform : transforms)
+        {
+            writer.Write(transform.get_position());
+            const Vector3 angles = transform.get_rotation().get_eulerAngles();
+            writer.Write(angles.x);
+            writer.Write(angles.y);
+            writer.Write(angles.z);
+        }
+        benchmark::DoNotOptimize(writer.get_FullPosition());
+    }
+    state.counters["bytes"] = static_cast<double>(writer.get_FullPosition()) / kObjects;
+}
+BENCHMARK(BM_SerializeTransform_RawWrites);
+
+void BM_SerializeBody3D(benchmark::State& state)
+{
+    World& objects = Objects();
+    NetworkWriter writer;
+    for (auto _ : state)
+    {
+        writer.SeekZero();
+        for (const Synced& synced : objects.bodies)
+            synced.transform->OnSerialize(writer, true);
+        benchmark::DoNotOptimize(writer.get_FullPosition());
+    }
+    state.counters["bytes"] = static_cast<double>(writer.get_FullPosition()) / kObjects;
+}
+BENCHMARK(BM_SerializeBody3D);
+
+void BM_SerializeBody3D_RawWrites(benchmark::State& state)
+{
+    World& objects = Objects();
+    std::vector<RigidbodyRef> bodies;
+    for (const Synced& synced : objects.bodies)
+        bodies.push_back(synced.transform->get_rigidbody3D());
+    NetworkWriter writer;
+    for (auto _ : state)
+    {
+        writer.SeekZero();
+        for (const RigidbodyRef& body : bodies)
+        {
+            writer.Write(body.get_position());
+            writer.Write(body.get_velocity());
+            const Vector3 angles = body.get_rotation().get_eulerAngles();
+            writer.Write(static_cast<int16_t>(angles.x));
+            writer.Write(static_cast<int16_t>(angles.y));
+            writer.Write(static_cast<int16_t>(angles.z));
+        }
+        benchmark::DoNotOptimize(writer.get_FullPosition());
+    }
+    state.counters["bytes"] = static_cast<double>(writer.get_FullPosition()) / kObjects;
+}
+BENCHMARK(BM_SerializeBody3D_RawWrites);
+
+void BM_ReceiveBody3D(benchmark::State& state)
+{
+    World& objects = Objects();
+    NetworkReader reader(objects.updates);
+    for (auto _ : state)
+    {
+        s_Clock += kFixedStep;
+        reader.SeekZero();
+        for (const Synced& synced : objects.receivers)
+            synced.transform->OnDeserialize(reader, false);
+        for (const Synced& synced : objects.receivers)
+            synced.transform->FixedUpdate();
+    }
+    benchmark::DoNotOptimize(objects.receivers.back().transform->get_targetSyncPosition());
+}
+BENCHMARK(BM_ReceiveBody3D);
+
+void BM_ReceiveBody3D_PlainBlend(benchmark::State& state)
+{
+    World& objects = Objects();
+    NetworkReader reader(objects.updates);
+    std::vector<Vector3> positions(kObjects), targets(kObjects), velocities(kObjects);
+    std::vector<Quaternion> rotations(kObjects, Quaternion::get_identity()), turns(kObjects);
+    for (auto _ : state)
+    {
+        reader.SeekZero();
+        for (size_t i = 0; i < targets.size(); ++i)
+        {
+            reader.ReadPackedUInt32();
+            targets[i] = reader.ReadVector3();
+            velocities[i] = reader.ReadVector3();
+            const float x = reader.ReadInt16();
+            const float y = reader.ReadInt16();
+            const float z = reader.ReadInt16();
+            turns[i] = Quaternion::Euler(x, y, z);
+        }
+        for (size_t i = 0; i < targets.size(); ++i)
+        {
+            positions[i] = Vector3::Lerp(positions[i], targets[i], 0.5f);
+            rotations[i] = Quaternion::Slerp(rotations[i], turns[i], kFixedStep * 10.0f);
+            targets[i] = targets[i] + velocities[i] * kFixedStep * 0.25f;
+        }
+        benchmark::DoNotOptimize(positions.back());
+        benchmark::DoNotOptimize(rotations.back());
+    }
+}
+BENCHMARK(BM_ReceiveBody3D_PlainBlend);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunPhysicsBenchmarks(argc, argv, nullptr, &NetSyncClasses);
+}
