@@ -33,27 +33,12 @@ class ShapeModuleSkinnedTest : public ParticleSystemTimeFixture::TimedParticleTe
 protected:
     ShapeModuleSkinnedTest() : TimedParticleTest(&RegisterSkinnedShapeClasses) {}
 
-    struct Rig
-    {
-        SkinnedMeshRenderer* renderer;
-        Transform* bones[2];
-    };
+    using Rig = SkinnedBarTesting::SkinnedBarRig;
     // A renderer over the bar (rows 0 and 1 on bone 0, rows 2 and 3 on bone 1) with two bone
     // transforms at the origin.
     static Rig MakeRig(Mesh& mesh, bool withBones = true)
     {
-        Orvane::GameObject& go = CreateGameObject("skin", "Transform", "SkinnedMeshRenderer", nullptr);
-        Rig rig{go.QueryComponent<SkinnedMeshRenderer>(), {nullptr, nullptr}};
-        std::vector<PPtr<Transform>> bones;
-        for (Transform*& bone : rig.bones)
-        {
-            bone = &CreateGameObject("bone", "Transform", nullptr).GetComponentTransform();
-            bones.emplace_back(bone);
-        }
-        if (withBones)
-            rig.renderer->SetBones(bones);
-        rig.renderer->SetMesh(&mesh);
-        return rig;
+        return SkinnedBarTesting::MakeSkinnedBarRig(mesh, withBones);
     }
     static Mesh& Bar(bool skin = true)
     {
