@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
@@ -315,6 +317,41 @@ void SampleFuzzedMesh(const dynamic_array<uint8_t>& bytes)
     shape.m_UseMeshMaterialIndex = (in.Byte() & 1) != 0;
     shape.m_MeshMaterialIndex = int8_t(in.Byte());
     shape.m_MeshNormalOffset = in.Float();
+    // A skinned renderer over the same mesh: influences from the input (bone indices past the
+    // two bones or below 0, any weights), 1, 2 or 4 bones a vertex, bones anywhere.
+    Orvane::GameObject* skinHolder = nullptr;
+    std::vector<Orvane::GameObject*> bones;
+    if ((in.Byte() & 1) != 0 && vertexCount > 0)
+    {
+        std::vector<BoneInfluence> influences(vertexCount);
+        for (BoneInfluence& influence : influences)
+            for (int j = 0; j < 4; ++j)
+            {
+                influence.boneIndex[j] = int8_t(in.Byte());
+                influence.weight[j] = in.Float();
+            }
+        mesh.SetBoneWeights(influences.data(), vertexCount);
+        const Matrix4x4f poses[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+        mesh.SetBindposes(poses, 2);
+        skinHolder = &CreateGameObjectWithHideFlags("skin", true, 0, "Transform", "SkinnedMeshRenderer", nullptr);
+        auto& renderer = *skinHolder->QueryComponent<SkinnedMeshRenderer>();
+        static const int kBonesPerVertex[3] = {1, 2, 4};
+        renderer.SetQuality(kBonesPerVertex[in.Byte() % 3]);
+        std::vector<PPtr<Transform>> bonePointers;
+        for (int b = 0; b < 2; ++b)
+        {
+            bones.push_back(&CreateGameObjectWithHideFlags("bone", true, 0, "Transform", nullptr));
+            Transform& bone = bones.back()->GetComponentTransform();
+            const Vector3f at(in.Float(), in.Float(), in.Float());
+            if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+                bone.SetPosition(at);
+            bonePointers.emplace_back(&bone);
+        }
+        renderer.SetBones(bonePointers);
+        renderer.SetMesh(&mesh);
+        shape.m_Type = kShapeSkinnedMeshRenderer;
+        shape.m_SkinnedMeshRenderer = &renderer;
+    }
     shape.UpdateCachedMesh();
     for (const MeshTriangleData& triangle : shape.GetTriangles())
         for (const uint16_t index : triangle.indices)
@@ -331,10 +368,14 @@ void SampleFuzzedMesh(const dynamic_array<uint8_t>& bytes)
         ps.velocity[i] = Vector3f(0, 0, 1);
         ps.color[i] = ColorRGBA32(255, 255, 255, 255);
     }
-    shape.AcquireMeshData();
+    shape.AcquireMeshData(Matrix4x4f());
     shape.Start(ro, state, ps, Matrix4x4f(), 0, 0.0f, true);
     shape.ReleaseMeshData();
     shape.MainThreadCleanup();
+    if (skinHolder != nullptr)
+        DestroyObjectHighLevel(skinHolder);
+    for (Orvane::GameObject* bone : bones)
+        DestroyObjectHighLevel(bone);
     DestroyObjectHighLevel(&mesh);
 }
 } // namespace

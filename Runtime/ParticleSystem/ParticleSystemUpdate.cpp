@@ -611,7 +611,7 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
         system.GetExternalForcesModule().Allocate(system.GetReadOnlyState(), st);
     // The job samples a stable copy of the emission mesh's vertices.
     if (system.GetShapeModule().GetEnabled())
-        system.GetShapeModule().AcquireMeshData();
+        system.GetShapeModule().AcquireMeshData(st.worldToLocal);
 }
 
 void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
@@ -801,7 +801,7 @@ void ParticleSystem::Emit(int count)
     const Vector3f emitterScale = st.emitterScale, systemScale = st.systemScale;
     UpdateSimulationMatrixAndScales();
     if (m_ShapeModule.GetEnabled())
-        m_ShapeModule.AcquireMeshData();
+        m_ShapeModule.AcquireMeshData(st.worldToLocal);
     StartParticles(*this, ps, st.t, 0.0f, 0, size_t(count), 0.0f);
     st.localToWorld = localToWorld;
     st.worldToLocal = worldToLocal;
@@ -870,7 +870,7 @@ void ParticleSystem::EmitParticlesExternal(const ParticleSystemEmitParams& param
     ps.AddParticles(records.data(), n, st.emitterVelocity);
     if (!params.positionSet && m_ShapeModule.GetEnabled())
     {
-        m_ShapeModule.AcquireMeshData();
+        m_ShapeModule.AcquireMeshData(st.worldToLocal);
         m_ShapeModule.Start(*m_ReadOnlyState, st, ps, matrix, fromIndex, 0.0f, !params.axisOfRotationSet);
         m_ShapeModule.ReleaseMeshData();
     }

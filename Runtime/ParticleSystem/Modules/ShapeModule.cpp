@@ -4,6 +4,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SkinMeshInfo.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -91,8 +93,60 @@ private:
     bool m_HasColors = false;
 };
 
+// The vertex moved by its bones: the weighted sum of its influences' matrices applied to the
+// position as a point and to the normal as a direction (left unnormalised). An influence naming
+// a bone the frame has no matrix for adds nothing.
+void SkinVertex(const SkinMeshInfo& skin, const void* influences, uint32_t v, Vector3f& position, Vector3f& normal)
+{
+    int32_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    int count = 1;
+    if (skin.bonesPerVertex == 4)
+    {
+        const BoneInfluence& in = static_cast<const BoneInfluence*>(influences)[v];
+        std::copy(in.boneIndex, in.boneIndex + 4, bones);
+        std::copy(in.weight, in.weight + 4, weights);
+        count = 4;
+    }
+    else if (skin.bonesPerVertex == 2)
+    {
+        const BoneInfluence2& in = static_cast<const BoneInfluence2*>(influences)[v];
+        std::copy(in.boneIndex, in.boneIndex + 2, bones);
+        std::copy(in.weight, in.weight + 2, weights);
+        count = 2;
+    }
+    else
+        bones[0] = static_cast<const int32_t*>(influences)[v];
+    float m[16] = {};
+    for (int j = 0; j < count; ++j)
+    {
+        if (bones[j] < 0 || bones[j] >= skin.boneCount)
+            continue;
+        const Matrix4x4f& pose = skin.cachedPose[bones[j]];
+        for (int k = 0; k < 16; ++k)
+            m[k] += weights[j] * pose[k];
+    }
+    Matrix4x4f blended;
+    std::copy(m, m + 16, blended.m_Data);
+    position = blended.MultiplyPoint3(position);
+    normal = blended.MultiplyVector3(normal);
+}
+
+// The influences of the held data in the layout the skinning reads, when they cover every
+// vertex; null otherwise.
+const void* HeldInfluences(const SharedMeshData& data, int bonesPerVertex)
+{
+    const MeshSkinningData& skinning = data.GetSkinning();
+    const size_t vertices = data.GetVertexCount();
+    if (bonesPerVertex == 4)
+        return skinning.skin.size() >= vertices && !skinning.skin.empty() ? skinning.skin.data() : nullptr;
+    if (bonesPerVertex == 2)
+        return skinning.skin2.size() >= vertices && !skinning.skin2.empty() ? skinning.skin2.data() : nullptr;
+    return skinning.skin1.size() >= vertices && !skinning.skin1.empty() ? skinning.skin1.data() : nullptr;
+}
+
 // The material colour a renderer gives a submesh: "_Color", else "_TintColor", else white.
-ColorRGBA32 SubMeshMaterialColor(const MeshRenderer* renderer, int subMesh)
+ColorRGBA32 SubMeshMaterialColor(const Renderer* renderer, int subMesh)
 {
     const ColorRGBA32 white(255, 255, 255, 255);
     if (renderer == nullptr || subMesh >= renderer->GetMaterialCount())
@@ -383,6 +437,17 @@ void ShapeModule::StartMesh(const ParticleSystemState& state, ParticleSystemPart
     const ShapeModuleSampling::MeshVertexReader reader(*m_Cache.data, m_UseMeshColors);
     if (!reader.HasPositions())
         return;
+    // Only the corners a particle uses are skinned.
+    const SkinMeshInfo* skin = m_Cache.skin;
+    const void* influences = m_Cache.influences;
+    const auto ReadVertex = [skin, influences](const ShapeModuleSampling::MeshVertexReader& from, uint32_t v,
+                                               Vector3f& position, Vector3f& normal)
+    {
+        position = from.Position(v);
+        normal = from.Normal(v);
+        if (skin != nullptr)
+            ShapeModuleSampling::SkinVertex(*skin, influences, v, position, normal);
+    };
     const size_t triangleCount = m_Cache.triangles.size();
     const size_t count = ps.array_size();
     for (size_t i = fromIndex; i < count; ++i)
@@ -399,8 +464,7 @@ void ShapeModule::StartMesh(const ParticleSystemState& state, ParticleSystemPart
             // The table may be newer than the data held for this frame.
             if (v >= reader.GetCount())
                 continue;
-            p = reader.Position(v);
-            n = reader.Normal(v);
+            ReadVertex(reader, v, p, n);
             color = reader.HasColors() ? reader.Color(v) : triangle->color;
         }
         else
@@ -444,8 +508,12 @@ void ShapeModule::StartMesh(const ParticleSystemState& state, ParticleSystemPart
             const uint32_t v0 = triangle->indices[0], v1 = triangle->indices[1], v2 = triangle->indices[2];
             if (v0 >= reader.GetCount() || v1 >= reader.GetCount() || v2 >= reader.GetCount())
                 continue;
-            p = weights[0] * reader.Position(v0) + weights[1] * reader.Position(v1) + weights[2] * reader.Position(v2);
-            n = weights[0] * reader.Normal(v0) + weights[1] * reader.Normal(v1) + weights[2] * reader.Normal(v2);
+            Vector3f p0, p1, p2, n0, n1, n2;
+            ReadVertex(reader, v0, p0, n0);
+            ReadVertex(reader, v1, p1, n1);
+            ReadVertex(reader, v2, p2, n2);
+            p = weights[0] * p0 + weights[1] * p1 + weights[2] * p2;
+            n = weights[0] * n0 + weights[1] * n1 + weights[2] * n2;
             if (reader.HasColors())
             {
                 const ColorRGBA32 c0 = reader.Color(v0), c1 = reader.Color(v1), c2 = reader.Color(v2);
@@ -486,12 +554,21 @@ void ShapeModule::UpdateCachedMesh()
         if (MeshRenderer* renderer = m_MeshRenderer)
             mesh = renderer->GetSharedMesh();
     }
-    else if (m_Type != kShapeSkinnedMeshRenderer)
+    else if (m_Type == kShapeSkinnedMeshRenderer)
+    {
+        if (SkinnedMeshRenderer* renderer = m_SkinnedMeshRenderer)
+            mesh = renderer->GetCachedMesh();
+    }
+    else
         mesh = m_Mesh;
     if (mesh == nullptr)
         return;
     m_Cache.mesh = mesh;
-    m_Cache.bounds = mesh->GetLocalAABB();
+    // A skinned surface reaches as far as its renderer's bounds say the bones carry it.
+    if (m_Type == kShapeSkinnedMeshRenderer)
+        static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer)->GetSkinnedMeshLocalAABB(m_Cache.bounds);
+    else
+        m_Cache.bounds = mesh->GetLocalAABB();
     mesh->AddObjectUser(m_Cache.node);
     // With no submesh at all the index stays 0.
     m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, std::max(mesh->GetSubMeshCount() - 1, 0));
@@ -510,8 +587,11 @@ void ShapeModule::DidModifyMeshData()
     const int subMeshCount = mesh.GetSubMeshCount();
     const int first = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex, subMeshCount) : 0;
     const int end = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
-    const MeshRenderer* renderer =
-        m_Type == kShapeMeshRenderer && m_UseMeshColors ? static_cast<MeshRenderer*>(m_MeshRenderer) : nullptr;
+    const Renderer* renderer = nullptr;
+    if (m_UseMeshColors && m_Type == kShapeMeshRenderer)
+        renderer = static_cast<MeshRenderer*>(m_MeshRenderer);
+    else if (m_UseMeshColors && m_Type == kShapeSkinnedMeshRenderer)
+        renderer = static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer);
     std::vector<uint16_t> indices, triangles;
     for (int sm = first; sm < end; ++sm)
     {
@@ -575,24 +655,44 @@ void ShapeModule::DidDeleteMesh()
     DropCachedMesh();
 }
 
-void ShapeModule::AcquireMeshData()
+void ShapeModule::AcquireMeshData(const Matrix4x4f& worldToLocal)
 {
     if (!ShapeModuleSampling::IsMeshShape(m_Type) || m_Cache.data != nullptr)
         return;
-    if (m_Type == kShapeMeshRenderer && static_cast<MeshRenderer*>(m_MeshRenderer) == nullptr)
+    SkinnedMeshRenderer* skinned =
+        m_Type == kShapeSkinnedMeshRenderer ? static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer) : nullptr;
+    if ((m_Type == kShapeMeshRenderer && static_cast<MeshRenderer*>(m_MeshRenderer) == nullptr) ||
+        (m_Type == kShapeSkinnedMeshRenderer && skinned == nullptr))
     {
         DropCachedMesh();
         m_Cache.bounds = AABB();
         return;
     }
-    if (m_Cache.mesh == nullptr)
+    // The renderer may have been given another mesh since the table was built.
+    if (m_Cache.mesh == nullptr || (skinned != nullptr && skinned->GetCachedMesh() != m_Cache.mesh))
         UpdateCachedMesh();
-    if (m_Cache.mesh != nullptr)
-        m_Cache.data = m_Cache.mesh->AcquireSharedMeshData();
+    if (m_Cache.mesh == nullptr)
+        return;
+    m_Cache.data = m_Cache.mesh->AcquireSharedMeshData();
+    if (skinned == nullptr)
+        return;
+    // The matrices are taken now, on the main thread; the job only reads them.
+    m_Cache.skin = skinned->PrepareSkinCustom(worldToLocal);
+    if (m_Cache.skin != nullptr)
+        m_Cache.influences = ShapeModuleSampling::HeldInfluences(*m_Cache.data, m_Cache.skin->bonesPerVertex);
+    // Without influences for every vertex of the held data the surface is sampled unskinned.
+    if (m_Cache.skin != nullptr && m_Cache.influences == nullptr)
+    {
+        SkinMeshInfo::Deallocate(m_Cache.skin);
+        m_Cache.skin = nullptr;
+    }
 }
 
 void ShapeModule::ReleaseMeshData()
 {
+    SkinMeshInfo::Deallocate(m_Cache.skin);
+    m_Cache.skin = nullptr;
+    m_Cache.influences = nullptr;
     if (m_Cache.data == nullptr)
         return;
     m_Cache.data->Release();

@@ -36,6 +36,7 @@ enum ParticleSystemShapeType
 
 class SharedMeshData;
 class Object;
+struct SkinMeshInfo;
 
 // One triangle of the mesh a mesh shape samples: the colour of its submesh's material (or
 // opaque white), its area and its corners.
@@ -77,13 +78,18 @@ public:
     // Rebuilds the triangle table from the cached mesh; unusable data drops the cache.
     void DidModifyMeshData();
     void DidDeleteMesh();
-    // Holds the mesh's shared vertex data for the frame's job, and lets it go afterwards.
-    void AcquireMeshData();
+    // Holds the mesh's shared vertex data for the frame's job, and lets it go afterwards. A
+    // skinned renderer's shape also holds its bone matrices of this frame, taking vertices into
+    // the space `worldToLocal` leads to.
+    void AcquireMeshData(const Matrix4x4f& worldToLocal);
     void ReleaseMeshData();
     void MainThreadCleanup();
     const Mesh* GetCachedMesh() const { return m_Cache.mesh; }
     const dynamic_array<MeshTriangleData>& GetTriangles() const { return m_Cache.triangles; }
     float GetMeshArea() const { return m_Cache.area; }
+    const AABB& GetCachedBounds() const { return m_Cache.bounds; }
+    // The skinning held for the frame (skinned renderers only), or null.
+    const SkinMeshInfo* GetSkin() const { return m_Cache.skin; }
 
     int m_Type;
     float m_Radius;
@@ -119,6 +125,9 @@ private:
         AABB bounds;
         float area = 0.0f;
         const SharedMeshData* data = nullptr;
+        // Bone matrices of the frame and the influences they apply to, from the held data.
+        SkinMeshInfo* skin = nullptr;
+        const void* influences = nullptr;
         dynamic_array<MeshTriangleData> triangles;
         ListNode<Object> node;
         int warnedMeshID = 0;

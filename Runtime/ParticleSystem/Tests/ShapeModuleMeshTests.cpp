@@ -62,7 +62,7 @@ protected:
         ParticleSystemState state;
         state.emitterScale = Vector3f::one;
         module.ResetSeed(ro);
-        module.AcquireMeshData();
+        module.AcquireMeshData(Matrix4x4f());
         ps.array_resize(count);
         for (size_t i = 0; i < count; ++i)
         {

@@ -2,7 +2,11 @@
 // The skinned test bar: `rows` pairs of vertices at x = left and right, y = 0, step, 2 step, ...,
 // normals along `normalZ` on z; rows below `split` follow bone 0, the others bone 1; two bind
 // poses, the second `secondBindPose`. Without skin the mesh has neither weights nor poses.
+// `MakeSkinnedBarRig` puts a renderer over such a mesh with two bone transforms at the origin.
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <vector>
 
@@ -46,5 +50,29 @@ inline Mesh& MakeSkinnedBar(const BarShape& shape)
         mesh.SetBindposes(poses, 2);
     }
     return mesh;
+}
+
+struct SkinnedBarRig
+{
+    SkinnedMeshRenderer* renderer;
+    Transform* bones[2];
+};
+
+// Without `withBones` the renderer is left to find bones elsewhere (an animator's skeleton).
+inline SkinnedBarRig MakeSkinnedBarRig(Mesh& mesh, bool withBones = true)
+{
+    Orvane::GameObject& go =
+        CreateGameObjectWithHideFlags("skin", true, 0, "Transform", "SkinnedMeshRenderer", nullptr);
+    SkinnedBarRig rig{go.QueryComponent<SkinnedMeshRenderer>(), {nullptr, nullptr}};
+    std::vector<PPtr<Transform>> bones;
+    for (Transform*& bone : rig.bones)
+    {
+        bone = &CreateGameObjectWithHideFlags("bone", true, 0, "Transform", nullptr).GetComponentTransform();
+        bones.emplace_back(bone);
+    }
+    if (withBones)
+        rig.renderer->SetBones(bones);
+    rig.renderer->SetMesh(&mesh);
+    return rig;
 }
 } // namespace SkinnedBarTesting

@@ -82,28 +82,9 @@ protected:
                                mesh.GetVertexCount());
     }
 
-    struct Rig
-    {
-        SkinnedMeshRenderer* renderer;
-        Transform* bones[2];
-    };
+    using Rig = SkinnedBarTesting::SkinnedBarRig;
     // A renderer with two bone transforms at the origin.
-    Rig MakeRig(Mesh& mesh, bool withBones = true)
-    {
-        Orvane::GameObject& go =
-            CreateGameObjectWithHideFlags("skin", true, 0, "Transform", "SkinnedMeshRenderer", nullptr);
-        Rig rig{go.QueryComponent<SkinnedMeshRenderer>(), {nullptr, nullptr}};
-        std::vector<PPtr<Transform>> bones;
-        for (Transform*& bone : rig.bones)
-        {
-            bone = &CreateGameObjectWithHideFlags("bone", true, 0, "Transform", nullptr).GetComponentTransform();
-            bones.emplace_back(bone);
-        }
-        if (withBones)
-            rig.renderer->SetBones(bones);
-        rig.renderer->SetMesh(&mesh);
-        return rig;
-    }
+    Rig MakeRig(Mesh& mesh, bool withBones = true) { return SkinnedBarTesting::MakeSkinnedBarRig(mesh, withBones); }
     // The skinned buffer's vertex positions after the frame's jobs.
     std::vector<Vector3f> SkinnedPositions(SkinnedMeshRenderer& r)
     {
