@@ -11,7 +11,12 @@
 // cap; a layer read and write over the map (or its corner) follows.
 // With bit 3 of the selector the bytes are a tree component instead, whose wind-asset reference
 // may name a missing object or one of another class; its object's renderer then asks it for wind.
-// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bit 3 a tree), then the data.
+// With bit 4 they are a terrain component (as version 1 with bit 2, version 2 with bit 5): its
+// distances, pixel error, material type, template and lightmap indices are outside input. It
+// wakes as after a load, over whatever asset its reference names and then over a valid one; its
+// box, base map and flush follow.
+// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bit 3 a tree, bit 4 a terrain
+// component, bit 5 version 2), then the data.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -28,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -119,6 +125,38 @@ void ExerciseTree(const dynamic_array<uint8_t>& bytes, int read, bool versionOne
     FuzzObjectReads::WriteBack(tree);
     DestroyObjectHighLevel(&go);
 }
+
+void ExerciseTerrainComponent(const dynamic_array<uint8_t>& bytes, int read, int storedVersion)
+{
+    Orvane::GameObject& go = CreateGameObject("component", "Transform", "Terrain", nullptr);
+    Terrain& terrain = *go.QueryComponent<Terrain>();
+    if (read >= 2)
+        FuzzObjectReads::SafeRead(terrain, bytes, read == 3, storedVersion);
+    else
+        FuzzObjectReads::Read(terrain, bytes, read, false);
+    terrain.SetGameObjectInternal(&go);
+    terrain.AwakeFromLoad(kDidLoadFromDisk);
+    // Stored lightmap indices are 16 bits whatever the bytes held; setting one past them clamps.
+    terrain.SetLightmapIndex(70000, 0);
+    terrain.SetDetailObjectDensity(std::numeric_limits<float>::quiet_NaN());
+    auto* asset =
+        static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (TerrainData* data = terrain.GetTerrainData())
+            data->GetSplatDatabase().RecalculateBasemap(false);
+        const AABB box = terrain.GetWorldAABB();
+        volatile float keep = box.GetCenter().x + box.GetExtent().y;
+        (void)keep;
+        terrain.OnTerrainChanged(TerrainData::kChangedHeightmap | TerrainData::kChangedTreeInstances);
+        terrain.FlushDirty();
+        terrain.SetTerrainData(asset);
+    }
+    FuzzObjectReads::WriteBack(terrain);
+    DestroyObjectHighLevel(&go);
+    DestroySingleObject(asset);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -142,6 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 8) != 0)
     {
         ExerciseTree(bytes, data[0] & 3, (data[0] & 4) != 0);
+        return 0;
+    }
+    if ((data[0] & 16) != 0)
+    {
+        ExerciseTerrainComponent(bytes, data[0] & 3, (data[0] & 4) != 0 ? 1 : (data[0] & 32) != 0 ? 2 : 0);
         return 0;
     }
     auto* asset =

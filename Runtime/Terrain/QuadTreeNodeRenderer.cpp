@@ -3,6 +3,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
@@ -100,7 +102,7 @@ void QuadTreeNodeRenderer::Render(int, const ChannelAssigns& channels)
     RenderWithSecondaryMesh(channels, nullptr);
 }
 
-void QuadTreeNodeRenderer::RenderWithSecondaryMesh(const ChannelAssigns& channels, const Mesh*)
+void QuadTreeNodeRenderer::RenderWithSecondaryMesh(const ChannelAssigns& channels, Mesh* secondary)
 {
     if (m_TerrainRenderer == nullptr || m_Node == nullptr)
         return;
@@ -139,9 +141,24 @@ void QuadTreeNodeRenderer::RenderWithSecondaryMesh(const ChannelAssigns& channel
     buffers.vertexStreams[0].stride = static_cast<uint32_t>(node.vertexStride);
     node.drawRange.baseVertex = 0;
     node.drawRange.vertexCount = TerrainRenderer::kPatchVertexCount;
-    if (!AddDefaultStreamsToMeshBuffers(device, buffers, node.drawRange, channels.sourceMask, format->GetChannelMask()))
+    uint32_t available = format->GetChannelMask();
+    const MeshVertexFormat* secondFormat = nullptr;
+    if (secondary != nullptr && secondary->GetVertexCount() >= uint32_t(TerrainRenderer::kPatchVertexCount))
+    {
+        const MeshBuffers patchOnly = buffers;
+        if (secondary->GetMeshBuffers(buffers, channels.sourceMask, nullptr, true) &&
+            buffers.vertexStreamCount > patchOnly.vertexStreamCount)
+        {
+            available |= secondary->GetAvailableChannels();
+            secondFormat = secondary->GetSharedMeshRenderingData().GetVertexFormat();
+        }
+        else
+            buffers = patchOnly;
+        buffers.indexBuffer = node.indexBuffer;
+    }
+    if (!AddDefaultStreamsToMeshBuffers(device, buffers, node.drawRange, channels.sourceMask, available))
         return;
-    buffers.vertexDecl = format->GetVertexDeclaration(channels.sourceMask);
+    buffers.vertexDecl = format->GetVertexDeclaration(channels.sourceMask, secondFormat);
     if (buffers.vertexDecl == nullptr)
         return;
     device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &node.drawRange, 1,

@@ -26,8 +26,10 @@ public:
     void SetLightmapParams(uint16_t index, const Vector4f& scaleOffset, int lightmapType);
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
-    // Without a secondary mesh only the patch stream is drawn.
-    void RenderWithSecondaryMesh(const ChannelAssigns& channels, const Mesh* secondary);
+    // Without a secondary mesh only the patch stream is drawn. A secondary mesh (uploaded here when
+    // it changed) adds its streams and channels after the patch's; one with fewer vertices than a
+    // patch is left out, since the draw would read past its buffers.
+    void RenderWithSecondaryMesh(const ChannelAssigns& channels, Mesh* secondary);
     void OnAssetDeleted() override {}
 
     TerrainRenderer* GetTerrainRenderer() const { return m_TerrainRenderer; }

@@ -95,8 +95,9 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(uint32_t required, con
         m_DeclarationsDevice = &device;
         m_DeclarationsGeneration = GetGfxDeviceGeneration();
     }
-    const uint32_t reduced =
-        required & (m_ChannelMask | GetGraphicsCaps().defaultStreamChannels | kAllTexCoordChannelsMask);
+    // Channels the second format brings are bound from it, so they are kept too.
+    const uint32_t reduced = required & (m_ChannelMask | (second != nullptr ? second->m_ChannelMask : 0u) |
+                                         GetGraphicsCaps().defaultStreamChannels | kAllTexCoordChannelsMask);
     const uint64_t key = (uint64_t(second != nullptr ? second->m_ID : 0) << 32) | reduced;
     auto at =
         std::lower_bound(m_Declarations.begin(), m_Declarations.end(), key,

@@ -9,6 +9,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 #include "Runtime/Utilities/LogErrorCount.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -74,20 +75,21 @@ protected:
         Register(shader, name);
         return shader;
     }
-    // The diffuse set: a first pass naming its add pass and base map, the two others.
-    // The diffuse set, or the standard one under the names a terrain of that material type looks up.
+    // The diffuse set, or the standard one under the names a terrain of that material type looks
+    // up: the base map and add pass first, so the first pass's dependencies are registered when it
+    // links.
     void InstallDiffuseSet(bool standard = false)
     {
         const char* const* names =
             standard ? SplatMaterials::kStandardShaderNames : SplatMaterials::kDiffuseShaderNames;
         shaderNames = names;
+        InstallDiffuse();
+        addPass = &Named(SplatShaderText(names[1], "", standard), names[1]);
         first = &Named(SplatShaderText(names[0],
                                        std::string("Dependency \"AddPassShader\" = \"") + names[1] +
                                            "\" Dependency \"BaseMapShader\" = \"Diffuse\"",
                                        standard),
                        names[0]);
-        addPass = &Named(SplatShaderText(names[1], "", standard), names[1]);
-        InstallDiffuse();
     }
     void InstallDiffuse()
     {
@@ -226,6 +228,28 @@ TEST_F(SplatMaterialsTest, WithoutTerrainShadersAllThreeAreDiffuseWithOneError)
     EXPECT_EQ(ErrorEntriesLoggedOnThisThread() - before, 1u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(materials->GetShader(i), diffuse);
+}
+// The linker looks a dependency up in the name registry when the shader is made: a first pass
+// made after its add pass and base map links quietly; one made before them says so once per
+// dependency, though the splat materials, which look the names up later, still find both.
+TEST_F(SplatMaterialsTest, AFirstPassLinksQuietlyOnlyWhenItsDependenciesAreRegisteredFirst)
+{
+    {
+        CapturedLog log;
+        InstallDiffuseSet();
+        EXPECT_FALSE(log.Contains("not found")) << log.Text();
+    }
+    const std::string names[] = {"T/Late/First", "T/Late/AddPass", "T/Late/Base"};
+    CapturedLog log;
+    Shader& early = Named(SplatShaderText(names[0], "Dependency \"AddPassShader\" = \"" + names[1] +
+                                                        "\" Dependency \"BaseMapShader\" = \"" + names[2] + "\"",
+                                          false),
+                          names[0]);
+    EXPECT_TRUE(log.Contains("Shader 'T/Late/First': dependency 'AddPassShader' shader 'T/Late/AddPass' not found"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("dependency 'BaseMapShader' shader 'T/Late/Base' not found")) << log.Text();
+    Shader& late = Named(SplatShaderText(names[1], "", false), names[1]);
+    EXPECT_EQ(early.GetDependency("AddPassShader"), &late);
 }
 } // namespace
 } // namespace SplatMaterialsTests

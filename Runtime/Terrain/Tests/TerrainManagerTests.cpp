@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -22,16 +23,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace TerrainManagerTests
 {
 namespace
 {
+void RegisterTerrainManagerTestClasses()
+{
+    RegisterCameraTestClasses();
+    RegisterClass_Material();
+}
+
 class TerrainManagerTest : public CameraTest
 {
 protected:
+    // Templates are materials.
+    Registration ClassRegistration() const override { return &RegisterTerrainManagerTestClasses; }
     void SetUp() override
     {
         CameraTest::SetUp();
@@ -194,14 +207,20 @@ namespace TerrainManagerTests
 {
 namespace
 {
-// A terrain's stored form read back as version 2 without a template: the legacy diffuse type.
-// (A template reference does not survive a memory stream without a file to map it; the rule's
-// other half is the same expression.)
-TEST_F(TerrainManagerTest, AVersion2FileWithoutATemplateReadsAsLegacyDiffuse)
+// A terrain's stored form read back as version 2, which had no material type: the type follows
+// from the template alone (custom with one, legacy diffuse without), whatever the bytes hold.
+// Read as the current version the stored type stands.
+TEST_F(TerrainManagerTest, AVersion2FileTakesItsMaterialTypeFromTheTemplate)
 {
+    auto* material = static_cast<Orvane::Material*>(
+        Object::Produce(Orvane::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(material, nullptr);
+    for (Orvane::Material* withTemplate : {static_cast<Orvane::Material*>(nullptr), material})
     {
+        SCOPED_TRACE(withTemplate != nullptr ? "with a template" : "without a template");
         Terrain& source = MakeTerrain(nullptr, Vector3f(0, 0, 0), "source");
         source.SetMaterialType(Terrain::kMaterialBuiltInStandard);
+        source.SetMaterialTemplate(PPtr<Orvane::Material>(withTemplate));
         source.m_SplatMapDistance = 77.0f;
         const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
         TypeTree tree;
@@ -209,12 +228,67 @@ TEST_F(TerrainManagerTest, AVersion2FileWithoutATemplateReadsAsLegacyDiffuse)
         tree.GetNode(0).m_Version = 2;
         Terrain& target = MakeTerrain(nullptr, Vector3f(0, 0, 0), "target");
         ObjectTransferTesting::SafeReadObject(target, tree, bytes);
-        EXPECT_EQ(target.GetMaterialType(), Terrain::kMaterialBuiltInLegacyDiffuse);
+        EXPECT_EQ(target.GetMaterialType(),
+                  withTemplate != nullptr ? Terrain::kMaterialCustom : Terrain::kMaterialBuiltInLegacyDiffuse);
+        EXPECT_EQ(target.GetMaterialTemplate(), PPtr<Orvane::Material>(withTemplate));
         EXPECT_EQ(target.m_SplatMapDistance, 77.0f);
-        // Read as the current version the stored type stands.
         Terrain& current = MakeTerrain(nullptr, Vector3f(0, 0, 0), "current");
         ObjectTransferTesting::ReadObject<false>(current, bytes);
         EXPECT_EQ(current.GetMaterialType(), Terrain::kMaterialBuiltInStandard);
+        EXPECT_EQ(current.GetMaterialTemplate(), PPtr<Orvane::Material>(withTemplate));
+    }
+}
+// Writes the terrain-component seeds of the terrain asset fuzz target (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder): each
+// streamed, checked, checked as version 1 and checked as version 2.
+TEST_F(TerrainManagerTest, DISABLED_WriteComponentFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto* material = static_cast<Orvane::Material*>(
+        Object::Produce(Orvane::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Seed
+    {
+        const char* name;
+        void (*damage)(Terrain&, Orvane::Material*, float);
+    };
+    const Seed seeds[] = {
+        {"plain", [](Terrain&, Orvane::Material*, float) {}},
+        {"material-type-7", [](Terrain& t, Orvane::Material*, float) { t.SetMaterialType(7); }},
+        {"template", [](Terrain& t, Orvane::Material* m, float) { t.SetMaterialTemplate(PPtr<Orvane::Material>(m)); }},
+        {"lightmap-65535", [](Terrain& t, Orvane::Material*, float) { t.SetLightmapIndex(0xFFFF, 0); }},
+        {"distances-nan",
+         [](Terrain& t, Orvane::Material*, float n)
+         {
+             t.m_SplatMapDistance = n;
+             t.m_DetailObjectDistance = n;
+             t.m_TreeDistance = n;
+             t.m_HeightmapPixelError = n;
+         }},
+        {"distances-negative",
+         [](Terrain& t, Orvane::Material*, float)
+         {
+             t.m_SplatMapDistance = -5.0f;
+             t.m_HeightmapMaximumLOD = -3;
+         }},
+    };
+    for (const Seed& seed : seeds)
+    {
+        Terrain& terrain = MakeTerrain(&Data(), Vector3f(0, 0, 0), seed.name);
+        seed.damage(terrain, material, nan);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(terrain);
+        const std::pair<const char*, uint8_t> reads[] = {
+            {"", 16}, {"-checked", 16 | 2}, {"-checked-v1", 16 | 4 | 2}, {"-checked-v2", 16 | 32 | 2}};
+        for (const auto& [suffix, selector] : reads)
+        {
+            const std::string path = std::string(corpus) + "/terrain_data/component-" + seed.name + suffix;
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fwrite(&selector, 1, 1, file);
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
     }
 }
 // Details are drawn for render flag 4 with trees and foliage on and a distance above 0.001; a

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -295,6 +296,58 @@ TEST_F(TerrainRendererTest, NearPatchesDrawOncePerSplatMaterialFarOnesOnceWithTh
     }
     list.Clear();
     EXPECT_EQ(QuadTreeNodeRenderer::GetLiveCountForTests(), 0u);
+}
+// A secondary mesh's streams follow the patch's in the draw and its channels join the
+// declaration, while the patch keeps its index buffer and range; a mesh with fewer vertices than
+// a patch is left out (the draw would read past it).
+TEST_F(TerrainRendererTest, ASecondaryMeshAddsItsStreamsAndAShortOneIsLeftOut)
+{
+    TerrainData& data = TerrainTesting::BuildTerrainData(129, kSize, TerrainTesting::Flat(0.0f));
+    TerrainRenderer& r = Make(data);
+    auto mesh = [](uint32_t count) -> Mesh&
+    {
+        auto& m = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const std::vector<Vector3f> positions(count, Vector3f(0, 0, 0));
+        const std::vector<ColorRGBA32> colours(count, ColorRGBA32(255, 0, 0, 255));
+        m.SetVertices(positions.data(), count);
+        m.SetColors(colours.data(), count);
+        return m;
+    };
+    Mesh& full = mesh(289);
+    Mesh& shortMesh = mesh(3);
+    auto draw = [&](Mesh* secondary)
+    {
+        r.RenderStep1(Vector3f(1, 0, 1), kNear, kFov, kPixels, 0, 5.0f, 1000.0f);
+        r.RenderStep2();
+        dynamic_array<Orvane::Material*> splat(kMemTempAlloc);
+        splat.push_back(nullptr);
+        r.RenderStep3(nullptr, 0, false, 0, nullptr, splat, nullptr);
+        IntermediateRenderers& list = Orvane::GetRendererScene().GetIntermediateRenderers();
+        ChannelAssigns channels;
+        channels.sourceMask = 0x1B | (1u << kShaderChannelColor);
+        device.ClearDraws();
+        static_cast<QuadTreeNodeRenderer&>(list[0]).RenderWithSecondaryMesh(channels, secondary);
+        list.Clear();
+        EXPECT_EQ(device.Draws().size(), 1u);
+        return device.Draws().empty() ? RecordedDraw() : device.Draws()[0];
+    };
+    const RecordedDraw alone = draw(nullptr);
+    const RecordedDraw withMesh = draw(&full);
+    const RecordedDraw withShort = draw(&shortMesh);
+    ASSERT_NE(alone.declaration, nullptr);
+    ASSERT_NE(withMesh.declaration, nullptr);
+    EXPECT_EQ(withMesh.indexBuffer, alone.indexBuffer);
+    EXPECT_EQ(withMesh.range.vertexCount, 289u);
+    EXPECT_EQ(withMesh.range.indexCount, alone.range.indexCount);
+    EXPECT_EQ(withMesh.stride, 32u);
+    // Alone, the colour comes from a default stream; with the mesh, from the mesh's own.
+    EXPECT_NE(withMesh.declaration, alone.declaration);
+    EXPECT_GE(withMesh.streamCount, 2);
+    EXPECT_EQ(withShort.declaration, alone.declaration);
+    EXPECT_EQ(withShort.streamCount, alone.streamCount);
+    EXPECT_EQ(withShort.indexBuffer, alone.indexBuffer);
+    DestroySingleObject(&full);
+    DestroySingleObject(&shortMesh);
 }
 } // namespace
 } // namespace TerrainRendererTests
