@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/generic/crc32.h"
@@ -275,6 +276,11 @@ bool Animator::IsInitialized() const
 Transform* Animator::GetTransformPtr() const
 {
     return GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponentTransform() : nullptr;
+}
+
+void Animator::LogWarning(const std::string& message) const
+{
+    DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
 }
 
 // ---- Statistics ----

@@ -309,7 +309,11 @@ private:
     // animator has no graph or the graph has none.
     IAnimatorControllerAccess* FirstControllerPlayable();
     bool CollectControllerPlayables();
+    // What was collected already; for the evaluation job, which must not collect.
+    IAnimatorControllerAccess* FirstControllerPlayable() const;
     bool HasData() const { return IsInitialized(); }
+    // A warning with this animator as its context (script misuse, refused values).
+    void LogWarning(const std::string& message) const;
     // The controller ticked by the frame delta and this animator evaluated alone.
     void CatchUpAfterBecomingVisible(bool runFK);
     bool IsInIKPass() const;

@@ -7,37 +7,27 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableController.h"
-#include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/torvik/Testing/ControllerBuilder.h"
-#include "Runtime/torvik/animation/clipmuscle.h"
-#include "Runtime/torvik/animation/curvedata.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 namespace AnimatorComponentTests
 {
-class AnimatorComponentTest : public DirectorTesting::DirectorTest
+class AnimatorComponentTest : public AnimatorTesting::AnimatorTest
 {
 protected:
-    Animator& MakeAnimator(const char* name = "walker")
-    {
-        Orvane::GameObject& go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", "Animator", nullptr);
-        return *go.QueryComponent<Animator>();
-    }
     // Which stages of the director list a job of this player.
     std::vector<DirectorStage> StagesOf(const DirectorPlayer& player)
     {
@@ -48,38 +38,6 @@ protected:
                     if (job.m_Player == &player)
                         found.push_back(DirectorStage(s));
         return found;
-    }
-    // A controller of four clips, one of which has a runtime asset of `curves` float curves.
-    AnimatorController& MakeController(uint32_t curves)
-    {
-        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
-        controller.SetName("locomotion");
-        controller.SetController(torvik_testing::SampleController(controller.GetAllocator()), 6000);
-        for (const char* name : {"idle", "walk", "run", "jump"})
-        {
-            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
-            clip.SetName(name);
-            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
-        }
-        AnimationClip& walk = *controller.EditAnimationClips()[1];
-        for (uint32_t i = 0; i < curves; ++i)
-        {
-            GenericBinding binding;
-            binding.path = 0x51u;
-            binding.attribute = 100 + i;
-            binding.classID = 23;
-            walk.GetBindingConstant().genericBindings.push_back(binding);
-        }
-        torvik::animation::ClipMuscleConstant* constant =
-            torvik::animation::CreateDefaultClipMuscleConstant(walk.GetClipAllocator());
-        auto* clip =
-            new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
-                torvik::animation::Clip();
-        clip->m_DenseClip.m_CurveCount = curves;
-        constant->m_Clip.Set(clip);
-        walk.SetMuscleClip(constant, 100);
-        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return controller;
     }
 };
 
@@ -198,8 +156,8 @@ TEST_F(AnimatorComponentTest, AssetChangeMessagesDropTheDataAndTheNextPrepareReb
 
 TEST_F(AnimatorComponentTest, AnInactiveAnimatorHasNoDataUntilActivated)
 {
-    Orvane::GameObject& go = CreateGameObjectWithHideFlags("off", false, 0, "Transform", "Animator", nullptr);
-    Animator& animator = *go.QueryComponent<Animator>();
+    Animator& animator = MakeAnimator("off", false);
+    Orvane::GameObject& go = animator.GetGameObject();
     animator.SetRuntimeAnimatorController(&MakeController(1));
     EXPECT_FALSE(animator.IsInitialized());
     EXPECT_FALSE(animator.Prepare());
