@@ -317,6 +317,7 @@ private:
     // The controller ticked by the frame delta and this animator evaluated alone.
     void CatchUpAfterBecomingVisible(bool runFK);
     bool IsInIKPass() const;
+    void SetLookAtWeightElement(int element, float weight);
     bool IsHumanWithSkeleton() const;
     Transform* GetTransformPtr() const;
     Transform* GetAvatarRoot() const;

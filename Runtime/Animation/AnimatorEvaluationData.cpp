@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AnimatorMath.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
@@ -20,19 +21,6 @@
 #include "Runtime/torvik/skeleton/skeleton.h"
 
 #include <new>
-
-namespace
-{
-math::float4 ToFloat4(const Vector3f& v, float w)
-{
-    return math::float4(v.x, v.y, v.z, w);
-}
-
-math::float4 ToFloat4(const Quaternionf& q)
-{
-    return math::float4(q.x, q.y, q.z, q.w);
-}
-} // namespace
 
 // ---- Avatar data set ----
 
@@ -103,9 +91,9 @@ void Animator::SetupAvatarDataSet(const torvik::animation::AvatarConstant* const
         Vector3f position;
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
-        set.m_AvatarMemory->m_AvatarX.t = ToFloat4(position, 0.0f);
-        set.m_AvatarMemory->m_AvatarX.q = ToFloat4(rotation);
-        set.m_AvatarMemory->m_AvatarX.s = ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
+        set.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
+        set.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
+        set.m_AvatarMemory->m_AvatarX.s = AnimatorMath::ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
     }
     set.m_IsInitialized = true;
 }
@@ -292,27 +280,27 @@ void Animator::TransformChanged(int changeMask)
         Vector3f position;
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
-        memory.m_AvatarX.t = ToFloat4(position, 0.0f);
-        memory.m_AvatarX.q = ToFloat4(rotation);
+        memory.m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
+        memory.m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
     }
     else if ((changeMask & kPosition) != 0)
-        memory.m_AvatarX.t = ToFloat4(transform->GetPosition(), 0.0f);
+        memory.m_AvatarX.t = AnimatorMath::ToFloat4(transform->GetPosition(), 0.0f);
     else if ((changeMask & kRotation) != 0)
-        memory.m_AvatarX.q = ToFloat4(transform->GetRotation());
+        memory.m_AvatarX.q = AnimatorMath::ToFloat4(transform->GetRotation());
     if ((changeMask & kScale) != 0)
-        memory.m_AvatarX.s = ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
+        memory.m_AvatarX.s = AnimatorMath::ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
 }
 
 void Animator::SetAvatarPosition(const Vector3f& position)
 {
     if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = ToFloat4(position, 0.0f);
+        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
 }
 
 void Animator::SetAvatarRotation(const Quaternionf& rotation)
 {
     if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = ToFloat4(rotation);
+        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
 }
 
 // ---- Assignment ----

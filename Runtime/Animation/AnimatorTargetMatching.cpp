@@ -2,6 +2,7 @@
 // rotation at a normalised time of layer 0's current state. Scripts start and stop a match on
 // the main thread; the correction runs inside each humanoid evaluation.
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorMath.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/avatar.h"
@@ -15,9 +16,9 @@ namespace
 {
 constexpr uint32_t kLastTarget = 5; // root, body, then the four limb goals
 
-math::float4 GoalOffset(int target)
+math::float4 TargetOffset(int target)
 {
-    return torvik::human::HumanGetGoalOrientationOffset(torvik::human::Goal(target - 2));
+    return AnimatorMath::GoalOffset(target - 2);
 }
 
 bool IsLimbGoal(int target)
@@ -157,14 +158,14 @@ void Animator::TargetMatch()
         else if (IsLimbGoal(target) && pose != nullptr)
         {
             part = pose->m_GoalArray[target - 2].m_X;
-            part.q = math::normalize(math::quatMul(part.q, GoalOffset(target)));
+            part.q = math::normalize(math::quatMul(part.q, TargetOffset(target)));
         }
     }
     else
     {
         factor = std::clamp(factor, 0.0f, 1.0f);
         if (IsLimbGoal(target))
-            part.q = math::normalize(math::quatMul(part.q, GoalOffset(target)));
+            part.q = math::normalize(math::quatMul(part.q, TargetOffset(target)));
     }
     if (!(factor >= 0.0f)) // a NaN from a zero-length frame corrects nothing
         factor = 0.0f;
