@@ -188,9 +188,10 @@ void AnimationEventToMono(const AnimationEvent& event, MonoAnimationEvent& out)
     if (event.stateSender != nullptr)
         out.stateSender = ScriptRef<MonoObject>(Scripting::TrackedReferenceBaseToScriptingObjectImpl(
             event.stateSender, GetAnimationScriptingClasses().animationState));
+    static_assert(sizeof(out.animatorStateInfo) == sizeof(AnimatorStateInfo));
     std::memset(out.animatorStateInfo, 0, sizeof(out.animatorStateInfo));
     if (event.animatorStateInfo != nullptr)
-        std::memcpy(out.animatorStateInfo, event.animatorStateInfo->bytes, sizeof(out.animatorStateInfo));
+        std::memcpy(out.animatorStateInfo, event.animatorStateInfo, sizeof(AnimatorStateInfo));
     out.animatorClipInfo = nullptr;
     if (event.animatorClipInfo != nullptr && s_AnimatorClipInfoToMono != nullptr)
         s_AnimatorClipInfoToMono(*event.animatorClipInfo, out.animatorClipInfo);

@@ -2,6 +2,7 @@
 // An animation event: a named call placed at a time on a clip. When playback passes its time,
 // FireEvent calls the method of that name on every script of the target's game object, with no
 // argument or with the one its parameter type asks for.
+#include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/AnimationScriptingClasses.h"
 
@@ -13,13 +14,8 @@ namespace Orvane
 class Component;
 }
 
-// What the animator passes through to receivers unread: its state record (36 bytes as the
-// script side sees it) and its clip record, converted by the animator.
-struct AnimatorStateInfo
-{
-    uint8_t bytes[36] = {};
-};
-struct AnimatorClipInfo;
+// The animator passes its state record through to receivers as the script side reads it, and
+// its clip record converted by the animator.
 // The animator's conversion of its clip record for an event (installed by the animator).
 using AnimatorClipInfoToMonoFunction = void (*)(const AnimatorClipInfo& info, ScriptRef<MonoObject>& out);
 void SetAnimatorClipInfoToMono(AnimatorClipInfoToMonoFunction function);

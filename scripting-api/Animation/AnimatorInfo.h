@@ -3,26 +3,17 @@
 // a controller was in, a transition it was taking and a clip it played, with their weights. The
 // native side fills them with exactly these layouts.
 #include "Platform/ManagedRuntime/MonoObject.h"
+#include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/torvik/generic/crc32.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace OrvaneEngine
 {
-// Nine 32-bit fields: the layout the engine copies into an event.
-struct AnimatorStateInfo
+// The engine's records with their script members: no field of their own, so the layouts are the
+// engine's.
+struct AnimatorStateInfo : ::AnimatorStateInfo
 {
-    int32_t m_ShortNameHash = 0;
-    int32_t m_NameHash = 0;
-    int32_t m_FullPathHash = 0;
-    float m_NormalizedTime = 0.0f;
-    float m_Length = 0.0f;
-    float m_Speed = 0.0f;
-    float m_SpeedMultiplier = 0.0f;
-    int32_t m_TagHash = 0;
-    int32_t m_Loop = 0;
-
     int get_shortNameHash() const { return m_ShortNameHash; }
     int get_fullPathHash() const { return m_FullPathHash; }
     float get_normalizedTime() const { return m_NormalizedTime; }
@@ -41,29 +32,10 @@ struct AnimatorStateInfo
     }
     bool IsTag(const char* tag) const { return int32_t(torvik::crc32(tag)) == m_TagHash; }
 };
-static_assert(sizeof(AnimatorStateInfo) == 36);
-static_assert(offsetof(AnimatorStateInfo, m_NameHash) == 4 && offsetof(AnimatorStateInfo, m_FullPathHash) == 8 &&
-                  offsetof(AnimatorStateInfo, m_NormalizedTime) == 12 && offsetof(AnimatorStateInfo, m_Length) == 16 &&
-                  offsetof(AnimatorStateInfo, m_Speed) == 20 && offsetof(AnimatorStateInfo, m_SpeedMultiplier) == 24 &&
-                  offsetof(AnimatorStateInfo, m_TagHash) == 28 && offsetof(AnimatorStateInfo, m_Loop) == 32,
-              "nine 32-bit fields in the script value type's order");
+static_assert(sizeof(AnimatorStateInfo) == sizeof(::AnimatorStateInfo));
 
-struct AnimatorTransitionInfo
+struct AnimatorTransitionInfo : ::AnimatorTransitionInfo
 {
-    enum TransitionType : int32_t
-    {
-        kNormal = 0,
-        kEntry = 2,
-        kExit = 4,
-    };
-
-    int32_t m_FullPathHash = 0;
-    int32_t m_UserNameHash = 0;
-    int32_t m_NameHash = 0;
-    float m_NormalizedTime = 0.0f;
-    bool m_AnyState = false; // one byte; the type starts on the next 32-bit boundary
-    int32_t m_TransitionType = 0;
-
     int get_fullPathHash() const { return m_FullPathHash; }
     int get_nameHash() const { return m_NameHash; }
     int get_userNameHash() const { return m_UserNameHash; }
@@ -79,20 +51,19 @@ struct AnimatorTransitionInfo
     }
     bool IsUserName(const char* name) const { return int32_t(torvik::crc32(name)) == m_UserNameHash; }
 };
-static_assert(sizeof(AnimatorTransitionInfo) == 24);
-static_assert(offsetof(AnimatorTransitionInfo, m_NormalizedTime) == 12 &&
-                  offsetof(AnimatorTransitionInfo, m_AnyState) == 16 &&
-                  offsetof(AnimatorTransitionInfo, m_TransitionType) == 20,
-              "the any-state byte padded to 32 bits");
+static_assert(sizeof(AnimatorTransitionInfo) == sizeof(::AnimatorTransitionInfo));
 
-struct AnimatorClipInfo
+class AnimationClip;
+
+struct AnimatorClipInfo : ::AnimatorClipInfo
 {
-    int32_t m_ClipInstanceID = 0;
-    float m_Weight = 0.0f;
-
+    // Null for instance id 0 without asking the engine, and for a clip that is gone.
+    AnimationClip* get_clip() const;
     float get_weight() const { return m_Weight; }
 };
-static_assert(sizeof(AnimatorClipInfo) == 8 && offsetof(AnimatorClipInfo, m_Weight) == 4);
+// The engine's half of AnimatorClipInfo.clip.
+void RegisterAnimatorClipInfoCalls();
+static_assert(sizeof(AnimatorClipInfo) == sizeof(::AnimatorClipInfo));
 
 // The boxed form an event holds its clip record in.
 struct AnimatorClipInfoObject : MonoObject

@@ -24,11 +24,12 @@ public:
 
     bool IsSenderEnabled() const override { return enabled; }
     bool HasStateMachineBehaviour() const override { return hasBehaviours; }
-    void FireStateMachineBehaviour(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override
+    bool FireStateMachineBehaviour(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override
     {
         calls.push_back({message, fullPathID, layerIndex});
         if (disableOnCall)
             enabled = false;
+        return true;
     }
 
     bool enabled = true;
