@@ -21,7 +21,9 @@
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class AnimationClip;
 class AnimationPlayable;
@@ -235,7 +237,7 @@ public:
     float GetLayerWeight(int layer);
     void SetLayerWeight(int layer, float weight);
     bool IsInTransition(int layer);
-    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimationClipStateInfo& info);
+    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info);
     bool HasState(int layer, int stateHash);
     std::string ResolveHash(int hash);
     void GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration, float transitionTime);
@@ -371,6 +373,7 @@ private:
     bool m_HasTransformHierarchy = true;
     dynamic_array<AnimationClipEventInfo> m_AnimationEvents;
     dynamic_array<IAnimatorControllerAccess*> m_ControllerPlayables;
+    std::vector<std::unique_ptr<ControllerPlayableAccess>> m_ControllerAdapters; // behind the list's entries
     dynamic_array<AnimationClip*> m_AnimationClips;
     AnimationPlayable* m_Playable = nullptr; // the evaluated root; not owned
 };

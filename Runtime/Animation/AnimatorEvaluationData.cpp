@@ -125,6 +125,7 @@ void Animator::ClearObject()
     m_AvatarDataSet.Reset();
     ClearBindings();
     m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
     if (!IsAddedToManager())
         Stop();
     m_Dependencies.Clear();
@@ -262,6 +263,7 @@ void Animator::SetPlayable(AnimationPlayable* root)
         return;
     m_Playable = root;
     m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
 }
 
 // ---- The avatar's root ----

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/damp.h"
 
 #include <cmath>
@@ -13,10 +14,34 @@ bool Animator::CollectControllerPlayables()
 {
     if (m_Playable == nullptr)
         return false;
-    if (m_ControllerPlayables.empty())
-        if (AnimatorControllerCollector collect = GetAnimatorControllerCollector())
-            collect(*m_Playable, m_ControllerPlayables);
+    if (!m_ControllerPlayables.empty())
+        return true;
+    if (AnimatorControllerCollector collect = GetAnimatorControllerCollector())
+    {
+        collect(*m_Playable, m_ControllerPlayables);
+        return !m_ControllerPlayables.empty();
+    }
+    dynamic_array<AnimatorControllerPlayable*> found;
+    m_Playable->CollectAnimatorControllerPlayables(found);
+    m_ControllerAdapters.clear();
+    for (AnimatorControllerPlayable* playable : found)
+    {
+        m_ControllerAdapters.push_back(std::make_unique<ControllerPlayableAccess>(*playable));
+        m_ControllerPlayables.push_back(m_ControllerAdapters.back().get());
+    }
     return !m_ControllerPlayables.empty();
+}
+
+void ControllerPlayableAccess::SetSpeed(double speed)
+{
+    if (torvik::animation::ControllerInput* input = m_Playable->GetMemory().m_ControllerInput)
+        input->m_Speed = float(speed);
+}
+
+void ControllerPlayableAccess::SetInPlayback(bool playback)
+{
+    if (torvik::animation::ControllerMemory* memory = m_Playable->GetMemory().m_ControllerMemory)
+        memory->m_InPlayback = playback;
 }
 
 IAnimatorControllerAccess* Animator::FirstControllerPlayable()
@@ -174,7 +199,7 @@ bool Animator::IsInTransition(int layer)
     return controller != nullptr && controller->IsInTransition(layer);
 }
 
-bool Animator::GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimationClipStateInfo& info)
+bool Animator::GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info)
 {
     IAnimatorControllerAccess* controller = FirstControllerPlayable();
     return controller != nullptr && controller->GetAnimatorStateInfo(layer, which, info);

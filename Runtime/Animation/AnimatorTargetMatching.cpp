@@ -43,7 +43,7 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
     IAnimatorControllerAccess* controller = FirstControllerPlayable();
     if (controller == nullptr || controller->IsInTransition(0))
         return;
-    AnimationClipStateInfo state;
+    AnimatorStateInfo state;
     if (!controller->GetAnimatorStateInfo(0, kCurrentState, state))
         return;
     const float t = state.m_NormalizedTime;
@@ -70,7 +70,7 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
         return;
     m_MatchWeightMask = mask;
     m_MatchStartTime = begin;
-    m_MatchStateHash = int(state.m_NameID);
+    m_MatchStateHash = state.m_ShortNameHash;
     m_MatchPosition = position;
     const float squared = Dot(rotation, rotation);
     m_MatchRotation = squared > 0.0f ? rotation : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
@@ -104,11 +104,11 @@ bool Animator::IsInMatchTargetState() const
     const IAnimatorControllerAccess* controller = FirstControllerPlayable();
     if (!HasData() || GetRuntimeAnimatorController() == nullptr || controller == nullptr)
         return false;
-    AnimationClipStateInfo state;
+    AnimatorStateInfo state;
     if (!controller->GetAnimatorStateInfo(0, kCurrentState, state))
         return false;
-    const uint32_t hash = uint32_t(m_MatchStateHash);
-    return hash == state.m_FullPathID || hash == state.m_PathID || hash == state.m_NameID;
+    const int32_t hash = m_MatchStateHash;
+    return hash == state.m_FullPathHash || hash == state.m_NameHash || hash == state.m_ShortNameHash;
 }
 
 bool Animator::ShouldInterruptMatchTarget() const
@@ -134,10 +134,10 @@ void Animator::TargetMatch()
     const torvik::animation::AvatarInput& input = *m_AvatarDataSet.m_AvatarInput;
     const math::trsX root = m_AvatarDataSet.m_AvatarMemory->m_AvatarX;
     math::trsX delta = torvik::animation::MotionOutputGetDeltaTransform(motion);
-    AnimationClipStateInfo state;
+    AnimatorStateInfo state;
     if (const IAnimatorControllerAccess* controller = FirstControllerPlayable();
         controller == nullptr || !controller->GetAnimatorStateInfo(0, kCurrentState, state))
-        state = AnimationClipStateInfo{};
+        state = AnimatorStateInfo{};
     if (state.m_NormalizedTime < m_MatchStartTime)
         return;
 

@@ -33,8 +33,8 @@ public:
         float weight = 1.0f;
         bool inTransition = false;
         bool hasStates = true;
-        AnimationClipStateInfo current;
-        AnimationClipStateInfo next;
+        AnimatorStateInfo current;
+        AnimatorStateInfo next;
     };
 
     std::map<int, Parameter> parameters;
@@ -55,7 +55,7 @@ public:
         if (found->second.curve)
             return kParameterIsControlledByCurve;
         found->second.value = value;
-        return kParameterSucceeded;
+        return kParameterIsValid;
     }
     int Get(int id, Type type, float& value) const
     {
@@ -67,7 +67,7 @@ public:
         if (found->second.type != type)
             return kParameterMismatchFailure;
         value = found->second.value;
-        return kParameterSucceeded;
+        return kParameterIsValid;
     }
 
     int GetFloat(int id, float& value) override { return Get(id, kFloat, value); }
@@ -76,7 +76,7 @@ public:
     {
         float v = 0.0f;
         const int result = Get(id, kInt, v);
-        if (result == kParameterSucceeded)
+        if (result == kParameterIsValid)
             value = int(v);
         return result;
     }
@@ -85,7 +85,7 @@ public:
     {
         float v = 0.0f;
         const int result = Get(id, kBool, v);
-        if (result == kParameterSucceeded)
+        if (result == kParameterIsValid)
             value = v != 0.0f;
         return result;
     }
@@ -97,7 +97,7 @@ public:
         auto found = parameters.find(id);
         if (found == parameters.end())
             return kParameterDoesNotExist;
-        return found->second.curve ? kParameterIsControlledByCurve : kParameterSucceeded;
+        return found->second.curve ? kParameterIsControlledByCurve : kParameterIsValid;
     }
 
     int GetLayerCount() const override { return int(layers.size()); }
@@ -119,7 +119,7 @@ public:
             layers[size_t(layer)].weight = weight;
     }
     bool IsInTransition(int layer) const override { return ValidLayer(layer) && layers[size_t(layer)].inTransition; }
-    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimationClipStateInfo& info) const override
+    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info) const override
     {
         if (!ValidLayer(layer) || !layers[size_t(layer)].hasStates)
             return false;
@@ -131,7 +131,7 @@ public:
     }
     bool HasState(int layer, int stateHash) const override
     {
-        return ValidLayer(layer) && int(layers[size_t(layer)].current.m_NameID) == stateHash;
+        return ValidLayer(layer) && int(layers[size_t(layer)].current.m_ShortNameHash) == stateHash;
     }
     std::string ResolveHash(int hash) const override
     {

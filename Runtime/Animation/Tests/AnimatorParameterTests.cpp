@@ -64,7 +64,7 @@ TEST_F(AnimatorParameterTest, WithoutAGraphEveryAccessorAnswers64AndTheNeutralVa
     EXPECT_EQ(animator.GetLayerIndex("Base Layer"), -1);
     EXPECT_EQ(animator.GetLayerWeight(0), -1.0f);
     EXPECT_FALSE(animator.IsInTransition(0));
-    AnimationClipStateInfo info;
+    AnimatorStateInfo info;
     EXPECT_FALSE(animator.GetAnimatorStateInfo(0, kCurrentState, info));
     EXPECT_FALSE(animator.HasState(0, 1));
     EXPECT_EQ(animator.ResolveHash(1), "");
@@ -150,13 +150,13 @@ TEST_F(AnimatorParameterTest, LayersAndStatesComeFromTheFirstAndWeightsGoToAll)
     EXPECT_EQ(m_First.layers[1].weight, 0.5f);
     EXPECT_EQ(AnimationLogRecorder::Entries().size(), 1u);
 
-    m_First.layers[0].current.m_NameID = 321;
+    m_First.layers[0].current.m_ShortNameHash = 321;
     m_First.layers[0].inTransition = true;
     EXPECT_TRUE(animator.IsInTransition(0));
     EXPECT_TRUE(animator.HasState(0, 321));
-    AnimationClipStateInfo info;
+    AnimatorStateInfo info;
     EXPECT_TRUE(animator.GetAnimatorStateInfo(0, kCurrentState, info));
-    EXPECT_EQ(info.m_NameID, 321u);
+    EXPECT_EQ(info.m_ShortNameHash, 321);
     m_First.names[321] = "Run";
     EXPECT_EQ(animator.ResolveHash(321), "Run");
 
@@ -220,5 +220,25 @@ TEST_F(AnimatorParameterTest, DiagnosticsAreComposedForEachFailureAndLoggedOnlyW
             }
         }
     }
+}
+} // namespace AnimatorParameterTests
+
+namespace AnimatorParameterTests
+{
+TEST_F(AnimatorParameterTest, WithoutAnInstalledCollectorTheGraphsOwnControllerPlayableAnswers)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& controller = MakeController(1);
+    animator.SetRuntimeAnimatorController(&controller);
+    AnimatorControllerPlayable playable;
+    playable.SetAnimatorController(&controller);
+    animator.SetPlayable(&playable);
+    ASSERT_GT(playable.GetLayerCount(), 0);
+    EXPECT_EQ(animator.GetLayerCount(), playable.GetLayerCount());
+    EXPECT_EQ(animator.GetLayerName(0), playable.GetLayerName(0));
+    animator.SetSpeed(2.0f);
+    EXPECT_EQ(playable.GetMemory().m_ControllerInput->m_Speed, 2.0f);
+    animator.SetPlayable(nullptr);
+    playable.SetAnimatorController(nullptr);
 }
 } // namespace AnimatorParameterTests

@@ -16,12 +16,12 @@ namespace AnimatorTargetMatchingTests
 class AnimatorTargetMatchingTest : public AnimatorTesting::AnimatorTest
 {
 protected:
-    AnimationClipStateInfo& State() { return m_Fake.layers[0].current; }
+    AnimatorStateInfo& State() { return m_Fake.layers[0].current; }
     void SetState(float normalizedTime, bool loop, float length = 2.0f)
     {
-        State().m_NameID = 77;
-        State().m_PathID = 78;
-        State().m_FullPathID = 79;
+        State().m_ShortNameHash = 77;
+        State().m_NameHash = 78;
+        State().m_FullPathHash = 79;
         State().m_NormalizedTime = normalizedTime;
         State().m_Length = length;
         State().m_Loop = loop ? 1 : 0;
@@ -228,7 +228,7 @@ TEST_F(AnimatorTargetMatchingTest, LeavingTheMatchedStateCompletesTheMatchInTheN
     Animator& animator = MakeBoundAnimator(true, m_Fake);
     SetState(0.4f, true);
     animator.MatchTarget(Vector3f(3, 0, 0), Quaternionf(0, 0, 0, 1), 0, MatchTargetWeightMask(), 0.3f, 0.9f);
-    State().m_NameID = State().m_PathID = State().m_FullPathID = 5; // another state
+    State().m_ShortNameHash = State().m_NameHash = State().m_FullPathHash = 5; // another state
     EXPECT_TRUE(animator.ShouldInterruptMatchTarget());
     Motion(animator).m_DeltaTime = 0.1f;
     animator.TargetMatch();
