@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -124,6 +125,7 @@ void Animator::MainThreadCleanup()
     m_AvatarUser.Clear();
     m_Dependencies.Clear();
     ClearObject();
+    DestroyControllerPlayable();
     ClearContainedRenderers();
     CancelVisibilityCatchUp();
     Super::MainThreadCleanup();
@@ -138,6 +140,8 @@ void Animator::OnShutdown()
 void Animator::AddToManager()
 {
     Super::AddToManager();
+    if (IsAddedToManager() && m_ControllerPlayable != nullptr)
+        Play(m_ControllerPlayable, nullptr);
     if (m_Playable != nullptr)
         m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
 }

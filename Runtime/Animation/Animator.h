@@ -174,6 +174,7 @@ public:
     void SetAvatar(Avatar* avatar);
     void Rebind();
     AnimationPlayable* GetPlayable() const { return m_Playable; }
+    AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
     void SetPlayable(AnimationPlayable* root);
 
     // Nonzero when the animator posed its avatar from the clip; 0 for a legacy clip or an
@@ -332,6 +333,16 @@ private:
     void SetupPlayableConstant();
     void SetupAnimationClipsCache();
     void ClearBindings();
+    void CreatePlayableMemory();
+    void ClearPlayableMemory();
+    void DestroyControllerPlayable();
+    // ---- Evaluation steps (one animator, job thread) ----
+    void ProcessAnimationsStep();
+    void RetargetStep();
+    void IKStep();
+    void WriteStep();
+    bool IsAvatarHuman() const;
+    bool AvatarHasRootMotion() const;
 
     AnimationPlayableEvaluationConstant m_EvaluationConstant;
     bool m_RenderersVisible = false;
@@ -375,7 +386,8 @@ private:
     dynamic_array<IAnimatorControllerAccess*> m_ControllerPlayables;
     std::vector<std::unique_ptr<ControllerPlayableAccess>> m_ControllerAdapters; // behind the list's entries
     dynamic_array<AnimationClip*> m_AnimationClips;
-    AnimationPlayable* m_Playable = nullptr; // the evaluated root; not owned
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr; // made for m_AnimatorController; owned
+    AnimationPlayable* m_Playable = nullptr;                    // the evaluated root; not owned
 };
 
 void RegisterClass_Animator();

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -113,6 +114,7 @@ void Animator::CreateObject()
     }
     SetupAvatarDataSet(constant, m_AvatarDataSet, false);
     CreateBindings();
+    CreatePlayableMemory();
     CollectAnimatedRenderers(m_BindingsDataSet);
 }
 
@@ -124,8 +126,9 @@ void Animator::ClearObject()
         CompleteFenceInternal(m_JobFence);
     m_AvatarDataSet.Reset();
     ClearBindings();
-    m_ControllerPlayables.clear();
-    m_ControllerAdapters.clear();
+    ClearPlayableMemory();
+    if (m_Playable != nullptr)
+        m_Playable->CleanupStateMachineBehaviours();
     if (!IsAddedToManager())
         Stop();
     m_Dependencies.Clear();
@@ -257,10 +260,70 @@ bool Animator::Prepare()
     return IsInitialized();
 }
 
+void Animator::CreatePlayableMemory()
+{
+    if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
+    {
+        if (m_ControllerPlayable == nullptr)
+            m_ControllerPlayable = AnimationPlayable::Create<AnimatorControllerPlayable>(m_PlayableAllocator);
+        if (m_ControllerPlayable != nullptr)
+        {
+            m_ControllerPlayable->SetAnimatorController(controller);
+            m_Playable = m_ControllerPlayable;
+            m_ControllerPlayable->SetupStateMachineBehaviours(this);
+            if (IsAddedToManager())
+                Play(m_ControllerPlayable, nullptr);
+        }
+    }
+    else if (m_Playable != nullptr)
+        m_Playable->SetupStateMachineBehaviours(this);
+    SetupPlayableConstant();
+    if (m_Playable != nullptr)
+    {
+        m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
+        CollectControllerPlayables();
+    }
+}
+
+void Animator::ClearPlayableMemory()
+{
+    if (m_ControllerPlayable != nullptr)
+    {
+        m_ControllerPlayable->DeallocateResources();
+        m_ControllerPlayable->SetAnimatorController(nullptr);
+    }
+    if (m_Playable != nullptr)
+        m_Playable->ClearBindings();
+    m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
+}
+
+void Animator::DestroyControllerPlayable()
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    // The director must no longer hold it as the root it plays.
+    Stop();
+    if (m_Playable == m_ControllerPlayable)
+        m_Playable = nullptr;
+    m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
+    m_ControllerPlayable->DeallocateResourcesRecursive();
+    m_ControllerPlayable->DestroyRecursive(m_PlayableAllocator);
+    m_ControllerPlayable = nullptr;
+}
+
 void Animator::SetPlayable(AnimationPlayable* root)
 {
     if (root == m_Playable)
         return;
+    // A script's graph replaces the controller: the owned playable goes with it.
+    if (m_Playable != nullptr && m_Playable == m_ControllerPlayable)
+    {
+        m_AnimatorController = PPtr<RuntimeAnimatorController>();
+        ClearObject();
+        DestroyControllerPlayable();
+    }
     m_Playable = root;
     m_ControllerPlayables.clear();
     m_ControllerAdapters.clear();

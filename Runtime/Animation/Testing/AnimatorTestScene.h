@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace AnimatorTesting
 {
@@ -86,16 +87,19 @@ public:
         avatar.SetAsset(constant, TOSVector());
         return avatar;
     }
-    // An animator with data (an avatar and a controller) that evaluates `root`, whose controller
-    // playable is `fake`.
-    Animator& MakeBoundAnimator(bool humanoid, FakeControllerPlayable& fake)
+    // An animator with data (an avatar and a controller) whose graph's controller playables are
+    // the fakes in their place.
+    Animator& MakeBoundAnimator(bool humanoid, std::vector<IAnimatorControllerAccess*> fakes)
     {
+        InstallFakeControllers(nullptr, std::move(fakes));
         Animator& animator = MakeAnimator();
         animator.SetAvatar(&MakeAvatar(humanoid));
         animator.SetRuntimeAnimatorController(&MakeController(1));
-        animator.SetPlayable(&m_Root);
-        InstallFakeControllers(&m_Root, {&fake});
         return animator;
+    }
+    Animator& MakeBoundAnimator(bool humanoid, FakeControllerPlayable& fake)
+    {
+        return MakeBoundAnimator(humanoid, std::vector<IAnimatorControllerAccess*>{&fake});
     }
 
     AnimationPlayable m_Root;

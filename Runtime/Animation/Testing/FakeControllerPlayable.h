@@ -155,7 +155,8 @@ private:
     bool ValidLayer(int layer) const { return layer >= 0 && size_t(layer) < layers.size(); }
 };
 
-// The fakes the collector hands out for `root`; any other root has none.
+// The fakes the collector hands out for `root` (every root when it is null); any other root has
+// none.
 inline std::vector<IAnimatorControllerAccess*>& InstalledFakes()
 {
     static std::vector<IAnimatorControllerAccess*> s_Fakes;
@@ -168,7 +169,7 @@ inline const AnimationPlayable*& InstalledRoot()
 }
 inline void CollectInstalledFakes(AnimationPlayable& root, dynamic_array<IAnimatorControllerAccess*>& out)
 {
-    if (&root != InstalledRoot())
+    if (InstalledRoot() != nullptr && &root != InstalledRoot())
         return;
     for (IAnimatorControllerAccess* fake : InstalledFakes())
         out.push_back(fake);
@@ -177,6 +178,6 @@ inline void InstallFakeControllers(const AnimationPlayable* root, std::vector<IA
 {
     InstalledRoot() = root;
     InstalledFakes() = std::move(fakes);
-    SetAnimatorControllerCollector(root != nullptr ? &CollectInstalledFakes : nullptr);
+    SetAnimatorControllerCollector(!InstalledFakes().empty() ? &CollectInstalledFakes : nullptr);
 }
 } // namespace AnimatorTesting

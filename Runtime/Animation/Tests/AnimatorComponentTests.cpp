@@ -121,6 +121,7 @@ TEST_F(AnimatorComponentTest, ChangingTheUpdateModeWhilePlayingMovesTheStagesAnd
               (std::vector<DirectorStage>{DirectorStage::UpdateAnimationBegin, DirectorStage::UpdateAnimationEnd}));
     EXPECT_EQ(animator.GetController()->GetTimeUpdateMode(), DirectorUpdateMode::UnscaledDeltaTime);
     animator.Stop();
+    animator.SetPlayable(nullptr); // the root dies with this scope
 }
 
 TEST_F(AnimatorComponentTest, StatsSayNotInitializedWithoutDataAndSumTheClipsOfAController)

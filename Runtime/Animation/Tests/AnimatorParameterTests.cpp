@@ -32,9 +32,7 @@ protected:
             fake->layers[1].name = "Arms";
             fake->layers[1].weight = 0.25f;
         }
-        Animator& animator = MakeBoundAnimator(false, m_First);
-        AnimatorTesting::InstallFakeControllers(&m_Root, {&m_First, &m_Second});
-        return animator;
+        return MakeBoundAnimator(false, {&m_First, &m_Second});
     }
     Fake m_First;
     Fake m_Second;
@@ -225,20 +223,27 @@ TEST_F(AnimatorParameterTest, DiagnosticsAreComposedForEachFailureAndLoggedOnlyW
 
 namespace AnimatorParameterTests
 {
-TEST_F(AnimatorParameterTest, WithoutAnInstalledCollectorTheGraphsOwnControllerPlayableAnswers)
+TEST_F(AnimatorParameterTest, TheOwnedControllerPlayableAnswersAndAScriptGraphReplacesIt)
 {
     Animator& animator = MakeAnimator();
     AnimatorController& controller = MakeController(1);
     animator.SetRuntimeAnimatorController(&controller);
-    AnimatorControllerPlayable playable;
-    playable.SetAnimatorController(&controller);
-    animator.SetPlayable(&playable);
-    ASSERT_GT(playable.GetLayerCount(), 0);
-    EXPECT_EQ(animator.GetLayerCount(), playable.GetLayerCount());
-    EXPECT_EQ(animator.GetLayerName(0), playable.GetLayerName(0));
+    AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(animator.GetPlayable(), playable);
+    ASSERT_GT(playable->GetLayerCount(), 0);
+    EXPECT_EQ(animator.GetLayerCount(), playable->GetLayerCount());
+    EXPECT_EQ(animator.GetLayerName(0), playable->GetLayerName(0));
     animator.SetSpeed(2.0f);
-    EXPECT_EQ(playable.GetMemory().m_ControllerInput->m_Speed, 2.0f);
+    EXPECT_EQ(playable->GetMemory().m_ControllerInput->m_Speed, 2.0f);
+
+    // A script's own graph: the controller is dropped and its playable destroyed.
+    AnimationPlayable scriptRoot;
+    animator.SetPlayable(&scriptRoot);
+    EXPECT_EQ(animator.GetControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
+    EXPECT_EQ(animator.GetPlayable(), &scriptRoot);
+    EXPECT_EQ(animator.GetLayerCount(), 0);
     animator.SetPlayable(nullptr);
-    playable.SetAnimatorController(nullptr);
 }
 } // namespace AnimatorParameterTests

@@ -51,8 +51,7 @@ protected:
         Animator& animator = MakeBoundAnimator(false, m_Fake);
         renderer = &AddRendererChild(animator, "body");
         animator.SetCullingMode(Animator::kCullingModeCullCompletely);
-        animator.Play(&m_Root, nullptr);
-        WarmUp();
+        WarmUp(); // the controller playable plays from the assignment on
         // Mode 0 had made it visible, and a listed renderer's events alone change that.
         renderer->RendererBecameInvisible();
         return animator;
