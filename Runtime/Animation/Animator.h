@@ -184,6 +184,14 @@ public:
     // catch-up): the FK steps when fkPass, the IK steps when ikPass.
     void EvaluateAlone(bool fkPass, bool ikPass);
 
+    // ---- Evaluation steps (one animator each; the frame runs them on job workers) ----
+    void ProcessAnimationsStep();
+    void RetargetStep();
+    void IKStep();
+    void WriteStep();
+    bool IsAvatarHuman() const;
+    bool AvatarHasRootMotion() const;
+
     // ---- Target matching ----
     void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
                      const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime);
@@ -336,13 +344,6 @@ private:
     void CreatePlayableMemory();
     void ClearPlayableMemory();
     void DestroyControllerPlayable();
-    // ---- Evaluation steps (one animator, job thread) ----
-    void ProcessAnimationsStep();
-    void RetargetStep();
-    void IKStep();
-    void WriteStep();
-    bool IsAvatarHuman() const;
-    bool AvatarHasRootMotion() const;
 
     AnimationPlayableEvaluationConstant m_EvaluationConstant;
     bool m_RenderersVisible = false;

@@ -248,3 +248,39 @@ TEST_F(AnimatorTargetMatchingTest, SetTargetWritesTheAvatarInputOnlyForKnownTarg
     EXPECT_FALSE(animator.IsMatchingTarget());
 }
 } // namespace AnimatorTargetMatchingTests
+
+namespace AnimatorTargetMatchingTests
+{
+TEST_F(AnimatorTargetMatchingTest, AGenericAnimatorKeepsItsMatchUntilInterruptedAndItsDeltasStayNeutral)
+{
+    Animator& animator = MakeBoundAnimator(false, m_Fake);
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_FALSE(animator.AvatarHasRootMotion());
+    SetState(0.4f, true);
+    animator.MatchTarget(Vector3f(3, 0, 0), Quaternionf(0, 0, 0, 1), 0, MatchTargetWeightMask(), 0.3f, 0.5f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        State().m_NormalizedTime += 0.1f;
+        animator.ProcessAnimationsStep();
+    }
+    EXPECT_TRUE(animator.IsMatchingTarget()); // no correction ran to end it
+    EXPECT_EQ(animator.GetDeltaPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(animator.GetDeltaRotation().w, 1.0f);
+    animator.MatchTarget(Vector3f(9, 9, 9), Quaternionf(0, 0, 0, 1), 0, MatchTargetWeightMask(), 0.1f, 0.2f);
+    EXPECT_EQ(animator.GetMatchPosition(), Vector3f(3, 0, 0));
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+}
+
+TEST_F(AnimatorTargetMatchingTest, AHumanoidEvaluationRunsTheMatchAndClearsTheCompletionRequest)
+{
+    Animator& animator = MakeBoundAnimator(true, m_Fake);
+    SetState(0.4f, true);
+    animator.MatchTarget(Vector3f(3, 0, 0), Quaternionf(0, 0, 0, 1), 0, MatchTargetWeightMask(), 0.3f, 0.9f);
+    animator.InterruptMatchTarget(true);
+    animator.ProcessAnimationsStep();
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    EXPECT_FALSE(animator.GetCompleteMatchTarget());
+}
+} // namespace AnimatorTargetMatchingTests
