@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/controller.h"
@@ -72,11 +74,24 @@ void Animator::InitializeClass()
     torvik::animation::AvatarConstant::InitializeClass();
     torvik::crc32_table_t<79764919>::init_table();
     HumanTrait::InitializeClass();
+    RegisterStateMachineBehaviourMethods();
+    if (!GlobalCallbacks::Get().didReloadMonoDomain.IsRegistered(&Animator::ClearBindingsOnDomainReload))
+        GlobalCallbacks::Get().didReloadMonoDomain.Register(&Animator::ClearBindingsOnDomainReload);
 }
 
 void Animator::CleanupClass()
 {
     HumanTrait::CleanupClass();
+    GlobalCallbacks::Get().didReloadMonoDomain.Unregister(&Animator::ClearBindingsOnDomainReload);
+}
+
+void Animator::ClearBindingsOnDomainReload()
+{
+    // Bindings hold script fields of the unloaded domain.
+    dynamic_array<Object*> animators(kMemTempAlloc);
+    Object::FindObjectsOfType(kClassID, animators, false);
+    for (Object* object : animators)
+        static_cast<Animator*>(object)->ClearBindings();
 }
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)

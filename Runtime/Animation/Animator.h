@@ -311,6 +311,8 @@ public:
     // The class's message handlers, the runtime core's tables and the name hash table.
     static void InitializeClass();
     static void CleanupClass();
+    // Every animator drops its bindings when the scripting domain reloads.
+    static void ClearBindingsOnDomainReload();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -16,6 +16,7 @@
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
 
 #include <memory>

@@ -14,8 +14,10 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -199,5 +201,23 @@ TEST_F(AnimatorComponentTest, StringToHashIsTheCrcOfTheUtf8BytesAndNullIsZero)
             crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
         EXPECT_EQ(ScriptingStringToCRC32(scripting_string_new(bytes)), uint32_t(expected));
     }
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, ClassSetUpNamesTheSevenBehaviourCallbacksAndADomainReloadDropsBindings)
+{
+    const char* names[] = {"OnStateEnter", "OnStateExit",         "OnStateUpdate",     "OnStateMove",
+                           "OnStateIK",    "OnStateMachineEnter", "OnStateMachineExit"};
+    for (int slot = 21; slot <= 27; ++slot)
+        EXPECT_STREQ(GetScriptMethodName(slot), names[slot - 21]) << slot;
+
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(&MakeController(1));
+    ASSERT_TRUE(animator.IsInitialized());
+    GlobalCallbacks::Get().didReloadMonoDomain.Invoke();
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_TRUE(animator.Prepare());
 }
 } // namespace AnimatorComponentTests
