@@ -392,6 +392,14 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
             base == AnimatorOverrideController::GetEffectiveController(GetRuntimeAnimatorController()))
         {
             m_AnimatorController = PPtr<RuntimeAnimatorController>(controller);
+            if (m_ControllerPlayable != nullptr)
+            {
+                m_ControllerPlayable->SetOverrideController(controller);
+                CreateBindings();
+                if (m_Playable != nullptr)
+                    m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
+                return;
+            }
             m_Playable = nullptr;
             CreateObject();
             InitializeVisibilityCulling();

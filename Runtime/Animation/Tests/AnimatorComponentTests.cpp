@@ -221,3 +221,37 @@ TEST_F(AnimatorComponentTest, ClassSetUpNamesTheSevenBehaviourCallbacksAndADomai
     EXPECT_TRUE(animator.Prepare());
 }
 } // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AnOverrideOfTheSameBaseKeepsTheControllerPlayableAndAnotherControllerRebuilds)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetAvatar(&MakeAvatar(false));
+    AnimatorController& base = MakeController(1);
+    animator.SetRuntimeAnimatorController(&base);
+    AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    const torvik::animation::ControllerMemory* memory = playable->GetMemory().m_ControllerMemory;
+    ASSERT_GE(playable->GetLayerCount(), 2);
+    animator.SetLayerWeight(1, 0.3f); // state the override must keep
+
+    auto& override = *ObjectTransferTesting::Produce<AnimatorOverrideController>();
+    override.SetName("variant");
+    override.SetAnimatorController(PPtr<RuntimeAnimatorController>(&base));
+    override.AwakeFromLoad(kDefaultAwakeFromLoad);
+    animator.SetRuntimeAnimatorController(&override);
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), &override);
+    EXPECT_EQ(animator.GetControllerPlayable(), playable);
+    EXPECT_EQ(playable->GetMemory().m_ControllerMemory, memory); // the state machines keep their state
+    EXPECT_FLOAT_EQ(animator.GetLayerWeight(1), 0.3f);
+    EXPECT_TRUE(animator.IsInitialized());
+
+    AnimatorController& other = MakeController(2);
+    animator.SetRuntimeAnimatorController(&other);
+    EXPECT_TRUE(animator.IsInitialized());
+    ASSERT_NE(animator.GetControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetControllerPlayable()->GetAnimatorController(), &other);
+    EXPECT_NE(animator.GetLayerWeight(1), 0.3f); // fresh memory
+}
+} // namespace AnimatorComponentTests
