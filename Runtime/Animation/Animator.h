@@ -121,6 +121,9 @@ public:
     // ---- DirectorPlayer ----
     void GetStages(dynamic_array<StageDesc>& stages) override;
     DirectorUpdateMode GetTimeUpdateMode() const override;
+    // The graph's topology changed: rebuilds the bindings when the graph asks for it, else
+    // recreates only what is missing.
+    void PostProcessTopologyChangeMultithreaded(const FrameData& frameData, Playable* root, int outputPort) override;
     void OnShutdown() override;
     void SetPrepareStage() override;
 
@@ -183,6 +186,9 @@ public:
     // One evaluation of this animator alone, outside the frame's batches (the visibility
     // catch-up): the FK steps when fkPass, the IK steps when ikPass.
     void EvaluateAlone(bool fkPass, bool ikPass);
+    // The current values back into the bound objects without marking them changed (before a
+    // rebuild, so what the old bindings wrote is not left half-animated).
+    void WriteDefaultValuesNoDirty();
 
     // ---- Evaluation steps (one animator each; the frame runs them on job workers) ----
     void ProcessAnimationsStep();
@@ -389,8 +395,9 @@ private:
     dynamic_array<IAnimatorControllerAccess*> m_ControllerPlayables;
     std::vector<std::unique_ptr<ControllerPlayableAccess>> m_ControllerAdapters; // behind the list's entries
     dynamic_array<AnimationClip*> m_AnimationClips;
-    AnimatorControllerPlayable* m_ControllerPlayable = nullptr; // made for m_AnimatorController; owned
-    AnimationPlayable* m_Playable = nullptr;                    // the evaluated root; not owned
+    OrvaneEngine::Animation::AnimationSetBindings* m_OwnedSetBindings = nullptr; // a script graph's; owned
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;                  // made for m_AnimatorController; owned
+    AnimationPlayable* m_Playable = nullptr;                                     // the evaluated root; not owned
 };
 
 void RegisterClass_Animator();

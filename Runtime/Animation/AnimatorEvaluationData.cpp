@@ -153,15 +153,30 @@ void Animator::CreateBindings()
     SetupAnimationClipsCache();
     const torvik::animation::ControllerConstant* controllerConstant = nullptr;
     const OrvaneEngine::Animation::AnimationSetBindings* setBindings = nullptr;
+    OrvaneEngine::Animation::AnimationSetBindings* ownBindings = nullptr;
     if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
     {
         controllerConstant = controller->GetAsset();
         controller->GetObjectUsers().AddUser(m_Dependencies);
         setBindings = controller->GetAnimationSetBindings();
     }
+    else if (m_Playable != nullptr)
+    {
+        // A script's graph: the animator binds the clips the graph plays, and hears of their changes.
+        if (m_AnimationClips.empty())
+            m_Playable->GetAnimationClips(m_AnimationClips);
+        ownBindings = OrvaneEngine::Animation::CreateAnimationSetBindings(
+            m_AnimationClips.data(), uint32_t(m_AnimationClips.size()), m_PlayableAllocator);
+        setBindings = ownBindings;
+        m_Playable->AddObjectUser(m_Dependencies);
+        for (AnimationClip* clip : m_AnimationClips)
+            if (clip != nullptr)
+                clip->GetUserList().AddUser(m_Dependencies);
+    }
     if (setBindings == nullptr)
         return;
     ClearBindings();
+    m_OwnedSetBindings = ownBindings;
     SetupAnimationClipsCache();
     SetupBindingsDataSet(controllerConstant, setBindings, m_BindingsDataSet, m_AvatarDataSet);
     SetupPlayableConstant();
@@ -251,6 +266,32 @@ void Animator::ClearBindings()
     m_BindingsDataSet.m_AnimationSetMemory = nullptr;
     m_BindingsDataSet.m_GenericBindingConstant = nullptr;
     m_BindingsDataSet.m_AnimationSetBindings = nullptr;
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_OwnedSetBindings, m_PlayableAllocator);
+    m_OwnedSetBindings = nullptr;
+}
+
+// ---- Graph topology ----
+
+void Animator::PostProcessTopologyChangeMultithreaded(const FrameData&, Playable*, int)
+{
+    if ((m_ControllerPlayable != nullptr && m_ControllerPlayable->GetAnimatorController() == nullptr) ||
+        m_Playable == nullptr)
+        return;
+    if (m_Playable->ComputeNeedsBindingRebuilded())
+    {
+        WriteDefaultValuesNoDirty();
+        ClearBindings();
+        ClearPlayableMemory();
+        CreateBindings();
+        CreatePlayableMemory();
+    }
+    else if (!IsInitialized())
+    {
+        WriteDefaultValuesNoDirty();
+        CreateObject();
+    }
+    if (m_Playable != nullptr)
+        m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
 }
 
 bool Animator::Prepare()

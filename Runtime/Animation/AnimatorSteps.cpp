@@ -141,6 +141,27 @@ void Animator::WriteStep()
                                                                    *output.m_DynamicValues, GetTransformPtr());
 }
 
+void Animator::WriteDefaultValuesNoDirty()
+{
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        m_BindingsDataSet.m_GenericBindingConstant;
+    if (bindings == nullptr || !m_AvatarDataSet.m_IsInitialized)
+        return;
+    const torvik::animation::AvatarOutput& output = *m_AvatarDataSet.m_AvatarOutput;
+    if (output.m_DynamicValues != nullptr)
+    {
+        OrvaneEngine::Animation::SetGenericFloatPropertyValues(*bindings, *output.m_DynamicValues);
+        OrvaneEngine::Animation::SetGenericPPtrPropertyValues(*bindings, *output.m_DynamicValues);
+    }
+    const OrvaneEngine::Animation::AvatarBindingConstant* avatarBinding = m_AvatarDataSet.m_AvatarBindingConstant;
+    if (IsAvatarHuman() && avatarBinding != nullptr && avatarBinding->defaultSkeletonPose != nullptr)
+        OrvaneEngine::Animation::SetHumanTransformPropertyValues(*avatarBinding, *avatarBinding->defaultSkeletonPose,
+                                                                 0);
+    if (bindings->controllerBindingConstant != nullptr && bindings->controllerBindingConstant->dynamicValuesDefault)
+        OrvaneEngine::Animation::SetGenericTransformPropertyValues(
+            *bindings, *bindings->controllerBindingConstant->dynamicValuesDefault, nullptr);
+}
+
 void Animator::EvaluateAlone(bool fkPass, bool ikPass)
 {
     if (!Prepare())

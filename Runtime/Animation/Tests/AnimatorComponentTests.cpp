@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
@@ -12,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -253,5 +255,31 @@ TEST_F(AnimatorComponentTest, AnOverrideOfTheSameBaseKeepsTheControllerPlayableA
     ASSERT_NE(animator.GetControllerPlayable(), nullptr);
     EXPECT_EQ(animator.GetControllerPlayable()->GetAnimatorController(), &other);
     EXPECT_NE(animator.GetLayerWeight(1), 0.3f); // fresh memory
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AScriptGraphIsBoundFromTheClipsItPlaysAndATopologyChangeRebuildsOnlyMissingData)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& source = MakeController(2); // for its clip with a runtime asset
+    AnimationClip* walk = source.EditAnimationClips()[1];
+    AnimationClipPlayable clipNode;
+    clipNode.SetClip(walk);
+    animator.SetPlayable(&clipNode);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_TRUE(animator.Prepare());
+    ASSERT_NE(animator.GetBindingsDataSet().m_AnimationSetBindings, nullptr);
+    EXPECT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 2u);
+    EXPECT_TRUE(clipNode.IsAllocated());
+
+    // The clip's change reaches the animator through its user list and drops the data.
+    walk->GetUserList().SendMessage(kDidModifyMotion);
+    EXPECT_FALSE(animator.IsInitialized());
+    FrameData frame;
+    animator.PostProcessTopologyChangeMultithreaded(frame, &clipNode, 0);
+    EXPECT_TRUE(animator.IsInitialized());
+    animator.SetPlayable(nullptr);
 }
 } // namespace AnimatorComponentTests
