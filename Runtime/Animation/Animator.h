@@ -352,6 +352,7 @@ private:
     void CreatePlayableMemory();
     void ClearPlayableMemory();
     void DestroyControllerPlayable();
+    void SetLayerParametersMask();
 
     AnimationPlayableEvaluationConstant m_EvaluationConstant;
     bool m_RenderersVisible = false;

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimatorMath.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -314,6 +315,7 @@ void Animator::CreatePlayableMemory()
             m_ControllerPlayable->SetupStateMachineBehaviours(this);
             if (IsAddedToManager())
                 Play(m_ControllerPlayable, nullptr);
+            SetLayerParametersMask();
         }
     }
     else if (m_Playable != nullptr)
@@ -323,6 +325,27 @@ void Animator::CreatePlayableMemory()
     {
         m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
         CollectControllerPlayables();
+    }
+}
+
+void Animator::SetLayerParametersMask()
+{
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        m_BindingsDataSet.m_GenericBindingConstant;
+    AnimationLayerMixerPlayable* mixer =
+        m_ControllerPlayable != nullptr ? m_ControllerPlayable->GetLayerMixer() : nullptr;
+    if (mixer == nullptr || bindings == nullptr || bindings->controllerBindingConstant == nullptr)
+        return;
+    // Which layers move the root and which values each layer may write, as this animator bound them.
+    const torvik::animation::ControllerBindingConstant& binding = *bindings->controllerBindingConstant;
+    const torvik::animation::AnimationSet* set = binding.animationSet;
+    const uint32_t layers = set != nullptr ? set->m_LayerCount : 0;
+    const int inputs = mixer->GetInputCount();
+    for (int i = 0; i < inputs && uint32_t(i) < layers; ++i)
+    {
+        AnimationLayerMixerPlayable::LayerParameters& parameters = mixer->GetParameters(unsigned(i));
+        parameters.m_RootMotion = binding.layerRootMotionMask != nullptr && binding.layerRootMotionMask[i] != 0;
+        parameters.m_ValueMask = set->m_LayerMasks != nullptr ? set->m_LayerMasks[i] : nullptr;
     }
 }
 
@@ -437,6 +460,7 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
             {
                 m_ControllerPlayable->SetOverrideController(controller);
                 CreateBindings();
+                SetLayerParametersMask();
                 if (m_Playable != nullptr)
                     m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
                 return;

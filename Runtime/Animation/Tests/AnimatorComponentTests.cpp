@@ -4,8 +4,10 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/torvik/animation/animationset.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -281,5 +284,27 @@ TEST_F(AnimatorComponentTest, AScriptGraphIsBoundFromTheClipsItPlaysAndATopology
     animator.PostProcessTopologyChangeMultithreaded(frame, &clipNode, 0);
     EXPECT_TRUE(animator.IsInitialized());
     animator.SetPlayable(nullptr);
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, TheLayerMixerTakesEachLayersValueMaskAndRootMotionFlagFromTheBindings)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(&MakeController(1));
+    ASSERT_TRUE(animator.IsInitialized());
+    AnimationLayerMixerPlayable* mixer = animator.GetControllerPlayable()->GetLayerMixer();
+    ASSERT_NE(mixer, nullptr);
+    const torvik::animation::ControllerBindingConstant& binding =
+        *animator.GetBindingsDataSet().m_GenericBindingConstant->controllerBindingConstant;
+    ASSERT_GT(mixer->GetInputCount(), 0);
+    for (int i = 0; i < mixer->GetInputCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mixer->GetParameters(unsigned(i)).m_ValueMask, binding.animationSet->m_LayerMasks[i]);
+        EXPECT_NE(mixer->GetParameters(unsigned(i)).m_ValueMask, nullptr);
+        EXPECT_EQ(mixer->GetParameters(unsigned(i)).m_RootMotion, binding.layerRootMotionMask[i] != 0);
+    }
 }
 } // namespace AnimatorComponentTests
