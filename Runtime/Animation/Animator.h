@@ -189,6 +189,11 @@ public:
     // The current values back into the bound objects without marking them changed (before a
     // rebuild, so what the old bindings wrote is not left half-animated).
     void WriteDefaultValuesNoDirty();
+    // The skeleton's global pose for skinning: this frame's written pose when ready, else a
+    // temporary one (default pose under the current root) that toFree names and the caller frees
+    // with FreeGlobalSpaceSkeletonPose. Null without an optimised pose output.
+    torvik::skeleton::SkeletonPoseAffine* GetGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine*& toFree);
+    static void FreeGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine* pose);
 
     // ---- Evaluation steps (one animator each; the frame runs them on job workers) ----
     void ProcessAnimationsStep();

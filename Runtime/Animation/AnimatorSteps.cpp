@@ -15,6 +15,7 @@
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/motionoutput.h"
 #include "Runtime/torvik/human/humanbuild.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 
 bool Animator::IsAvatarHuman() const
 {
@@ -184,4 +185,38 @@ int Animator::Sample(AnimationClip& clip, float)
     if (clip.IsLegacy() || GetRuntimeAnimatorController() == nullptr)
         return 0;
     return 0;
+}
+
+// ---- The global pose for skinning ----
+
+torvik::skeleton::SkeletonPoseAffine*
+Animator::GetGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine*& toFree)
+{
+    toFree = nullptr;
+    if (!m_AvatarDataSet.m_IsInitialized || m_AvatarDataSet.m_AvatarOutput->m_AffinePoseOutput == nullptr)
+        return nullptr;
+    if (m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return m_AvatarDataSet.m_AvatarOutput->m_AffinePoseOutput;
+    // Asked before this frame's write: the default pose under the current root, freed by the caller.
+    const torvik::animation::AvatarConstant& constant = *m_AvatarDataSet.m_AvatarConstant;
+    const torvik::skeleton::Skeleton* skeleton = constant.m_AvatarSkeleton.Get();
+    torvik::memory::TorvikAllocator temporary(kMemTempAlloc);
+    torvik::skeleton::SkeletonPoseAffine* pose =
+        torvik::skeleton::CreateSkeletonPose<math::affineX>(skeleton, temporary);
+    if (pose == nullptr)
+        return nullptr;
+    torvik::skeleton::SkeletonPoseCopy(constant.m_AvatarSkeletonPose.Get(), pose);
+    if (pose->m_Count > 0)
+        pose->m_X[0] = math::trsToAffine(m_AvatarDataSet.m_AvatarMemory->m_AvatarX);
+    torvik::skeleton::SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    toFree = pose;
+    return pose;
+}
+
+void Animator::FreeGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine* pose)
+{
+    if (pose == nullptr)
+        return;
+    torvik::memory::TorvikAllocator temporary(kMemTempAlloc);
+    torvik::skeleton::DestroySkeletonPose(pose, temporary);
 }

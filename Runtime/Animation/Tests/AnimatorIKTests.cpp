@@ -5,7 +5,9 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -150,5 +152,33 @@ TEST_F(AnimatorIKTest, BoneTransformsAreTheBoundTransformsOfMappedBonesAndNullFo
     animator.Prepare();
     EXPECT_EQ(animator.GetBoneTransform(0), nullptr);
     EXPECT_EQ(animator.GetBoneTransform(-1), nullptr);
+}
+} // namespace AnimatorIKTests
+
+namespace AnimatorIKTests
+{
+TEST_F(AnimatorIKTest, SkinningBeforeTheWriteGetsATemporaryPoseUnderTheCurrentRootThatItFrees)
+{
+    Animator& animator = MakeBoundAnimator(false, m_Fake);
+    torvik::skeleton::SkeletonPoseAffine* toFree = nullptr;
+    EXPECT_EQ(animator.GetGlobalSpaceSkeletonPose(toFree), nullptr); // the hierarchy keeps its transforms
+    EXPECT_EQ(toFree, nullptr);
+
+    animator.SetHasTransformHierarchy(false);
+    animator.GetGameObject().GetComponentTransform().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(animator.Prepare());
+    torvik::skeleton::SkeletonPoseAffine* pose = animator.GetGlobalSpaceSkeletonPose(toFree);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(toFree, pose);
+    EXPECT_NE(pose, animator.GetAvatarDataSet().m_AvatarOutput->m_AffinePoseOutput);
+    EXPECT_FLOAT_EQ(pose->m_X[0].t.x(), 1.0f);
+    EXPECT_FLOAT_EQ(pose->m_X[0].t.z(), 3.0f);
+    Animator::FreeGlobalSpaceSkeletonPose(toFree);
+
+    // Once the write produced this frame's pose, that pose is handed out and nothing is freed.
+    animator.GetAvatarDataSet().m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+    EXPECT_EQ(animator.GetGlobalSpaceSkeletonPose(toFree),
+              animator.GetAvatarDataSet().m_AvatarOutput->m_AffinePoseOutput);
+    EXPECT_EQ(toFree, nullptr);
 }
 } // namespace AnimatorIKTests
