@@ -10,7 +10,9 @@
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
+#include "scripting-api/Animation/AnimatorControllerParameter.h"
 #include "scripting-api/Animation/LegacyAnimation.h"
+#include "scripting-api/Animation/StateMachineBehaviour.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
@@ -20,9 +22,9 @@
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioFilters.h"
 #include "scripting-api/Audio/AudioMixer.h"
+#include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioReverbZone.h"
 #include "scripting-api/Audio/AudioSettings.h"
-#include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/Audio/Microphone.h"
 #include "scripting-api/BehaviourRef.h"
@@ -302,6 +304,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimationCurve::Register();
     OrvaneEngine::AnimationEvent::Register();
     OrvaneEngine::AnimationClip::Register();
+    OrvaneEngine::StateMachineBehaviour::Register();
+    OrvaneEngine::AnimatorControllerParameter::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClipUtility.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -208,22 +209,12 @@ void Animation::RecomputeContainedRenderers()
     Transform* root = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponentTransform() : nullptr;
     if (root == nullptr)
         return;
-    // Hierarchies may be thousands deep: an explicit stack, depth first.
-    std::vector<Transform*> pending{root};
-    while (!pending.empty())
+    dynamic_array<Renderer*> found(kMemTempAlloc);
+    CollectRenderersInHierarchy(*root, found);
+    for (Renderer* renderer : found)
     {
-        Transform* transform = pending.back();
-        pending.pop_back();
-        if (transform->GetGameObjectPtr() != nullptr)
-        {
-            if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
-            {
-                renderer->AddEvent(&AnimationVisibilityCallback, this);
-                m_ContainedRenderers.push_back(renderer);
-            }
-        }
-        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
-            pending.push_back(&transform->GetChild(i));
+        renderer->AddEvent(&AnimationVisibilityCallback, this);
+        m_ContainedRenderers.push_back(renderer);
     }
     CheckRendererVisibleState();
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
 #include "Runtime/Math/Quaternion.h"
@@ -245,4 +246,20 @@ Transform* FindAvatarRoot(const torvik::skeleton::Skeleton& skeleton, const uint
             break;
     }
     return best;
+}
+
+void CollectRenderersInHierarchy(Transform& root, dynamic_array<Renderer*>& out)
+{
+    // Hierarchies may be thousands deep: an explicit stack.
+    std::vector<Transform*> pending{&root};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (transform->GetGameObjectPtr() != nullptr)
+            if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
+                out.push_back(renderer);
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+            pending.push_back(&transform->GetChild(i));
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class AnimationClip;
+class Renderer;
 class Transform;
 namespace Orvane
 {
@@ -36,6 +37,9 @@ int HiearchyMatches(Transform& transform, const torvik::skeleton::Skeleton& skel
 int HiearchyMatchesOpt(Transform& transform, const torvik::skeleton::Skeleton& skeleton, const uint32_t* ids);
 // The transform and its descendants in pre-order.
 void BuildTransformList(Transform& transform, dynamic_array<Transform*>& out);
+// The first renderer of each game object of the hierarchy, depth first in child order (the
+// renderers whose visibility culls an animation component).
+void CollectRenderersInHierarchy(Transform& root, dynamic_array<Renderer*>& out);
 // The transform below root whose hierarchy matches the skeleton best (the earlier on ties); null
 // when nothing matches.
 Transform* FindAvatarRoot(const torvik::skeleton::Skeleton& skeleton, const uint32_t* ids, Transform& root,

@@ -4,6 +4,8 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/generic/crc32.h"
@@ -70,11 +74,24 @@ void Animator::InitializeClass()
     torvik::animation::AvatarConstant::InitializeClass();
     torvik::crc32_table_t<79764919>::init_table();
     HumanTrait::InitializeClass();
+    RegisterStateMachineBehaviourMethods();
+    if (!GlobalCallbacks::Get().didReloadMonoDomain.IsRegistered(&Animator::ClearBindingsOnDomainReload))
+        GlobalCallbacks::Get().didReloadMonoDomain.Register(&Animator::ClearBindingsOnDomainReload);
 }
 
 void Animator::CleanupClass()
 {
     HumanTrait::CleanupClass();
+    GlobalCallbacks::Get().didReloadMonoDomain.Unregister(&Animator::ClearBindingsOnDomainReload);
+}
+
+void Animator::ClearBindingsOnDomainReload()
+{
+    // Bindings hold script fields of the unloaded domain.
+    dynamic_array<Object*> animators(kMemTempAlloc);
+    Object::FindObjectsOfType(kClassID, animators, false);
+    for (Object* object : animators)
+        static_cast<Animator*>(object)->ClearBindings();
 }
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -123,6 +140,7 @@ void Animator::MainThreadCleanup()
     m_AvatarUser.Clear();
     m_Dependencies.Clear();
     ClearObject();
+    DestroyControllerPlayable();
     ClearContainedRenderers();
     CancelVisibilityCatchUp();
     Super::MainThreadCleanup();
@@ -137,6 +155,8 @@ void Animator::OnShutdown()
 void Animator::AddToManager()
 {
     Super::AddToManager();
+    if (IsAddedToManager() && m_ControllerPlayable != nullptr)
+        Play(m_ControllerPlayable, nullptr);
     if (m_Playable != nullptr)
         m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
 }
@@ -275,6 +295,11 @@ bool Animator::IsInitialized() const
 Transform* Animator::GetTransformPtr() const
 {
     return GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponentTransform() : nullptr;
+}
+
+void Animator::LogWarning(const std::string& message) const
+{
+    DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
 }
 
 // ---- Statistics ----

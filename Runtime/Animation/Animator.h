@@ -21,7 +21,9 @@
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class AnimationClip;
 class AnimationPlayable;
@@ -119,6 +121,9 @@ public:
     // ---- DirectorPlayer ----
     void GetStages(dynamic_array<StageDesc>& stages) override;
     DirectorUpdateMode GetTimeUpdateMode() const override;
+    // The graph's topology changed: rebuilds the bindings when the graph asks for it, else
+    // recreates only what is missing.
+    void PostProcessTopologyChangeMultithreaded(const FrameData& frameData, Playable* root, int outputPort) override;
     void OnShutdown() override;
     void SetPrepareStage() override;
 
@@ -172,6 +177,7 @@ public:
     void SetAvatar(Avatar* avatar);
     void Rebind();
     AnimationPlayable* GetPlayable() const { return m_Playable; }
+    AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
     void SetPlayable(AnimationPlayable* root);
 
     // Nonzero when the animator posed its avatar from the clip; 0 for a legacy clip or an
@@ -180,6 +186,22 @@ public:
     // One evaluation of this animator alone, outside the frame's batches (the visibility
     // catch-up): the FK steps when fkPass, the IK steps when ikPass.
     void EvaluateAlone(bool fkPass, bool ikPass);
+    // The current values back into the bound objects without marking them changed (before a
+    // rebuild, so what the old bindings wrote is not left half-animated).
+    void WriteDefaultValuesNoDirty();
+    // The skeleton's global pose for skinning: this frame's written pose when ready, else a
+    // temporary one (default pose under the current root) that toFree names and the caller frees
+    // with FreeGlobalSpaceSkeletonPose. Null without an optimised pose output.
+    torvik::skeleton::SkeletonPoseAffine* GetGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine*& toFree);
+    static void FreeGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine* pose);
+
+    // ---- Evaluation steps (one animator each; the frame runs them on job workers) ----
+    void ProcessAnimationsStep();
+    void RetargetStep();
+    void IKStep();
+    void WriteStep();
+    bool IsAvatarHuman() const;
+    bool AvatarHasRootMotion() const;
 
     // ---- Target matching ----
     void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
@@ -235,7 +257,7 @@ public:
     float GetLayerWeight(int layer);
     void SetLayerWeight(int layer, float weight);
     bool IsInTransition(int layer);
-    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimationClipStateInfo& info);
+    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info);
     bool HasState(int layer, int stateHash);
     std::string ResolveHash(int hash);
     void GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration, float transitionTime);
@@ -300,6 +322,8 @@ public:
     // The class's message handlers, the runtime core's tables and the name hash table.
     static void InitializeClass();
     static void CleanupClass();
+    // Every animator drops its bindings when the scripting domain reloads.
+    static void ClearBindingsOnDomainReload();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -309,10 +333,15 @@ private:
     // animator has no graph or the graph has none.
     IAnimatorControllerAccess* FirstControllerPlayable();
     bool CollectControllerPlayables();
+    // What was collected already; for the evaluation job, which must not collect.
+    IAnimatorControllerAccess* FirstControllerPlayable() const;
     bool HasData() const { return IsInitialized(); }
+    // A warning with this animator as its context (script misuse, refused values).
+    void LogWarning(const std::string& message) const;
     // The controller ticked by the frame delta and this animator evaluated alone.
     void CatchUpAfterBecomingVisible(bool runFK);
     bool IsInIKPass() const;
+    void SetLookAtWeightElement(int element, float weight);
     bool IsHumanWithSkeleton() const;
     Transform* GetTransformPtr() const;
     Transform* GetAvatarRoot() const;
@@ -325,6 +354,10 @@ private:
     void SetupPlayableConstant();
     void SetupAnimationClipsCache();
     void ClearBindings();
+    void CreatePlayableMemory();
+    void ClearPlayableMemory();
+    void DestroyControllerPlayable();
+    void SetLayerParametersMask();
 
     AnimationPlayableEvaluationConstant m_EvaluationConstant;
     bool m_RenderersVisible = false;
@@ -366,8 +399,11 @@ private:
     bool m_HasTransformHierarchy = true;
     dynamic_array<AnimationClipEventInfo> m_AnimationEvents;
     dynamic_array<IAnimatorControllerAccess*> m_ControllerPlayables;
+    std::vector<std::unique_ptr<ControllerPlayableAccess>> m_ControllerAdapters; // behind the list's entries
     dynamic_array<AnimationClip*> m_AnimationClips;
-    AnimationPlayable* m_Playable = nullptr; // the evaluated root; not owned
+    OrvaneEngine::Animation::AnimationSetBindings* m_OwnedSetBindings = nullptr; // a script graph's; owned
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;                  // made for m_AnimatorController; owned
+    AnimationPlayable* m_Playable = nullptr;                                     // the evaluated root; not owned
 };
 
 void RegisterClass_Animator();

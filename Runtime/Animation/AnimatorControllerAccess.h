@@ -4,14 +4,18 @@
 // forwards every operation through this interface, writing to every controller playable and
 // reading from the first. The controller playable implements it; graphs find theirs through the
 // collector the animation module installs.
-#include "Runtime/Animation/Director/AnimationPlayableEvaluation.h"
-#include "Runtime/Animation/Director/AnimatorControllerResults.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
 
 class AnimationPlayable;
+
+// The code of an accessor on an animator that has no graph, or whose graph has no controller
+// playable (the controller playable's own codes are GetSetValueResult bits).
+constexpr int kAnimatorHasNoController = 64;
 
 class IAnimatorControllerAccess
 {
@@ -38,7 +42,7 @@ public:
     virtual bool IsInTransition(int layer) const = 0;
     // False for an invalid layer, a layer without states, or no such state (the next state
     // outside a transition).
-    virtual bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimationClipStateInfo& info) const = 0;
+    virtual bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info) const = 0;
     virtual bool HasState(int layer, int stateHash) const = 0;
     virtual std::string ResolveHash(int hash) const = 0;
     virtual void GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration,
@@ -51,7 +55,55 @@ public:
     virtual void SetInPlayback(bool playback) = 0;
 };
 
-// Appends the controller playables found in the graph under root, in graph order.
+// The interface over a real controller playable: speed and the playback flag go to its
+// controller input and memory.
+class ControllerPlayableAccess final : public IAnimatorControllerAccess
+{
+public:
+    explicit ControllerPlayableAccess(AnimatorControllerPlayable& playable) : m_Playable(&playable) {}
+
+    int GetFloat(int id, float& value) override { return m_Playable->GetFloat(id, value); }
+    int SetFloat(int id, const float& value) override { return m_Playable->SetFloat(id, value); }
+    int GetInteger(int id, int& value) override { return m_Playable->GetInteger(id, value); }
+    int SetInteger(int id, const int& value) override { return m_Playable->SetInteger(id, value); }
+    int GetBool(int id, bool& value) override { return m_Playable->GetBool(id, value); }
+    int SetBool(int id, const bool& value) override { return m_Playable->SetBool(id, value); }
+    int SetTrigger(int id) override { return m_Playable->SetTrigger(id); }
+    int ResetTrigger(int id) override { return m_Playable->ResetTrigger(id); }
+    int ParameterControlledByCurve(int id) override { return m_Playable->ParameterControlledByCurve(id); }
+    int GetLayerCount() const override { return m_Playable->GetLayerCount(); }
+    std::string GetLayerName(int layer) const override { return m_Playable->GetLayerName(layer); }
+    int GetLayerIndex(const std::string& name) const override { return m_Playable->GetLayerIndex(name.c_str()); }
+    float GetLayerWeight(int layer) const override { return m_Playable->GetLayerWeight(layer); }
+    void SetLayerWeight(int layer, float weight) override { m_Playable->SetLayerWeight(layer, weight); }
+    bool IsInTransition(int layer) const override { return m_Playable->IsInTransition(layer); }
+    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info) const override
+    {
+        return m_Playable->GetAnimatorStateInfo(layer, which, info);
+    }
+    bool HasState(int layer, int stateHash) const override { return m_Playable->HasState(layer, stateHash); }
+    std::string ResolveHash(int hash) const override { return m_Playable->ResolveHash(hash); }
+    void GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration,
+                   float transitionTime) override
+    {
+        m_Playable->GotoState(layer, stateHash, normalizedTime, transitionDuration, transitionTime);
+    }
+    void GotoStateInFixedTime(int layer, int stateHash, float fixedTime, float transitionDuration,
+                              float transitionTime) override
+    {
+        m_Playable->GotoStateInFixedTime(layer, stateHash, fixedTime, transitionDuration, transitionTime);
+    }
+    void SetSpeed(double speed) override;
+    void SetInPlayback(bool playback) override;
+
+    AnimatorControllerPlayable* GetPlayable() const { return m_Playable; }
+
+private:
+    AnimatorControllerPlayable* m_Playable;
+};
+
+// Appends the controller playables found in the graph under root, in graph order. Without one
+// installed the animator asks the graph itself.
 using AnimatorControllerCollector = void (*)(AnimationPlayable& root, dynamic_array<IAnimatorControllerAccess*>& out);
 void SetAnimatorControllerCollector(AnimatorControllerCollector collector);
 AnimatorControllerCollector GetAnimatorControllerCollector();

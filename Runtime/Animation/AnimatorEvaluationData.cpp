@@ -5,9 +5,12 @@
 #include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AnimatorMath.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -20,19 +23,6 @@
 #include "Runtime/torvik/skeleton/skeleton.h"
 
 #include <new>
-
-namespace
-{
-math::float4 ToFloat4(const Vector3f& v, float w)
-{
-    return math::float4(v.x, v.y, v.z, w);
-}
-
-math::float4 ToFloat4(const Quaternionf& q)
-{
-    return math::float4(q.x, q.y, q.z, q.w);
-}
-} // namespace
 
 // ---- Avatar data set ----
 
@@ -103,9 +93,9 @@ void Animator::SetupAvatarDataSet(const torvik::animation::AvatarConstant* const
         Vector3f position;
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
-        set.m_AvatarMemory->m_AvatarX.t = ToFloat4(position, 0.0f);
-        set.m_AvatarMemory->m_AvatarX.q = ToFloat4(rotation);
-        set.m_AvatarMemory->m_AvatarX.s = ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
+        set.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
+        set.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
+        set.m_AvatarMemory->m_AvatarX.s = AnimatorMath::ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
     }
     set.m_IsInitialized = true;
 }
@@ -125,6 +115,7 @@ void Animator::CreateObject()
     }
     SetupAvatarDataSet(constant, m_AvatarDataSet, false);
     CreateBindings();
+    CreatePlayableMemory();
     CollectAnimatedRenderers(m_BindingsDataSet);
 }
 
@@ -136,7 +127,9 @@ void Animator::ClearObject()
         CompleteFenceInternal(m_JobFence);
     m_AvatarDataSet.Reset();
     ClearBindings();
-    m_ControllerPlayables.clear();
+    ClearPlayableMemory();
+    if (m_Playable != nullptr)
+        m_Playable->CleanupStateMachineBehaviours();
     if (!IsAddedToManager())
         Stop();
     m_Dependencies.Clear();
@@ -161,15 +154,30 @@ void Animator::CreateBindings()
     SetupAnimationClipsCache();
     const torvik::animation::ControllerConstant* controllerConstant = nullptr;
     const OrvaneEngine::Animation::AnimationSetBindings* setBindings = nullptr;
+    OrvaneEngine::Animation::AnimationSetBindings* ownBindings = nullptr;
     if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
     {
         controllerConstant = controller->GetAsset();
         controller->GetObjectUsers().AddUser(m_Dependencies);
         setBindings = controller->GetAnimationSetBindings();
     }
+    else if (m_Playable != nullptr)
+    {
+        // A script's graph: the animator binds the clips the graph plays, and hears of their changes.
+        if (m_AnimationClips.empty())
+            m_Playable->GetAnimationClips(m_AnimationClips);
+        ownBindings = OrvaneEngine::Animation::CreateAnimationSetBindings(
+            m_AnimationClips.data(), uint32_t(m_AnimationClips.size()), m_PlayableAllocator);
+        setBindings = ownBindings;
+        m_Playable->AddObjectUser(m_Dependencies);
+        for (AnimationClip* clip : m_AnimationClips)
+            if (clip != nullptr)
+                clip->GetUserList().AddUser(m_Dependencies);
+    }
     if (setBindings == nullptr)
         return;
     ClearBindings();
+    m_OwnedSetBindings = ownBindings;
     SetupAnimationClipsCache();
     SetupBindingsDataSet(controllerConstant, setBindings, m_BindingsDataSet, m_AvatarDataSet);
     SetupPlayableConstant();
@@ -259,6 +267,32 @@ void Animator::ClearBindings()
     m_BindingsDataSet.m_AnimationSetMemory = nullptr;
     m_BindingsDataSet.m_GenericBindingConstant = nullptr;
     m_BindingsDataSet.m_AnimationSetBindings = nullptr;
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_OwnedSetBindings, m_PlayableAllocator);
+    m_OwnedSetBindings = nullptr;
+}
+
+// ---- Graph topology ----
+
+void Animator::PostProcessTopologyChangeMultithreaded(const FrameData&, Playable*, int)
+{
+    if ((m_ControllerPlayable != nullptr && m_ControllerPlayable->GetAnimatorController() == nullptr) ||
+        m_Playable == nullptr)
+        return;
+    if (m_Playable->ComputeNeedsBindingRebuilded())
+    {
+        WriteDefaultValuesNoDirty();
+        ClearBindings();
+        ClearPlayableMemory();
+        CreateBindings();
+        CreatePlayableMemory();
+    }
+    else if (!IsInitialized())
+    {
+        WriteDefaultValuesNoDirty();
+        CreateObject();
+    }
+    if (m_Playable != nullptr)
+        m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
 }
 
 bool Animator::Prepare()
@@ -268,12 +302,95 @@ bool Animator::Prepare()
     return IsInitialized();
 }
 
+void Animator::CreatePlayableMemory()
+{
+    if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
+    {
+        if (m_ControllerPlayable == nullptr)
+            m_ControllerPlayable = AnimationPlayable::Create<AnimatorControllerPlayable>(m_PlayableAllocator);
+        if (m_ControllerPlayable != nullptr)
+        {
+            m_ControllerPlayable->SetAnimatorController(controller);
+            m_Playable = m_ControllerPlayable;
+            m_ControllerPlayable->SetupStateMachineBehaviours(this);
+            if (IsAddedToManager())
+                Play(m_ControllerPlayable, nullptr);
+            SetLayerParametersMask();
+        }
+    }
+    else if (m_Playable != nullptr)
+        m_Playable->SetupStateMachineBehaviours(this);
+    SetupPlayableConstant();
+    if (m_Playable != nullptr)
+    {
+        m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
+        CollectControllerPlayables();
+    }
+}
+
+void Animator::SetLayerParametersMask()
+{
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        m_BindingsDataSet.m_GenericBindingConstant;
+    AnimationLayerMixerPlayable* mixer =
+        m_ControllerPlayable != nullptr ? m_ControllerPlayable->GetLayerMixer() : nullptr;
+    if (mixer == nullptr || bindings == nullptr || bindings->controllerBindingConstant == nullptr)
+        return;
+    // Which layers move the root and which values each layer may write, as this animator bound them.
+    const torvik::animation::ControllerBindingConstant& binding = *bindings->controllerBindingConstant;
+    const torvik::animation::AnimationSet* set = binding.animationSet;
+    const uint32_t layers = set != nullptr ? set->m_LayerCount : 0;
+    const int inputs = mixer->GetInputCount();
+    for (int i = 0; i < inputs && uint32_t(i) < layers; ++i)
+    {
+        AnimationLayerMixerPlayable::LayerParameters& parameters = mixer->GetParameters(unsigned(i));
+        parameters.m_RootMotion = binding.layerRootMotionMask != nullptr && binding.layerRootMotionMask[i] != 0;
+        parameters.m_ValueMask = set->m_LayerMasks != nullptr ? set->m_LayerMasks[i] : nullptr;
+    }
+}
+
+void Animator::ClearPlayableMemory()
+{
+    if (m_ControllerPlayable != nullptr)
+    {
+        m_ControllerPlayable->DeallocateResources();
+        m_ControllerPlayable->SetAnimatorController(nullptr);
+    }
+    if (m_Playable != nullptr)
+        m_Playable->ClearBindings();
+    m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
+}
+
+void Animator::DestroyControllerPlayable()
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    // The director must no longer hold it as the root it plays.
+    Stop();
+    if (m_Playable == m_ControllerPlayable)
+        m_Playable = nullptr;
+    m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
+    m_ControllerPlayable->DeallocateResourcesRecursive();
+    m_ControllerPlayable->DestroyRecursive(m_PlayableAllocator);
+    m_ControllerPlayable = nullptr;
+}
+
 void Animator::SetPlayable(AnimationPlayable* root)
 {
     if (root == m_Playable)
         return;
+    // A script's graph replaces the controller: the owned playable goes with it.
+    if (m_Playable != nullptr && m_Playable == m_ControllerPlayable)
+    {
+        m_AnimatorController = PPtr<RuntimeAnimatorController>();
+        ClearObject();
+        DestroyControllerPlayable();
+    }
     m_Playable = root;
     m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
 }
 
 // ---- The avatar's root ----
@@ -292,27 +409,27 @@ void Animator::TransformChanged(int changeMask)
         Vector3f position;
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
-        memory.m_AvatarX.t = ToFloat4(position, 0.0f);
-        memory.m_AvatarX.q = ToFloat4(rotation);
+        memory.m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
+        memory.m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
     }
     else if ((changeMask & kPosition) != 0)
-        memory.m_AvatarX.t = ToFloat4(transform->GetPosition(), 0.0f);
+        memory.m_AvatarX.t = AnimatorMath::ToFloat4(transform->GetPosition(), 0.0f);
     else if ((changeMask & kRotation) != 0)
-        memory.m_AvatarX.q = ToFloat4(transform->GetRotation());
+        memory.m_AvatarX.q = AnimatorMath::ToFloat4(transform->GetRotation());
     if ((changeMask & kScale) != 0)
-        memory.m_AvatarX.s = ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
+        memory.m_AvatarX.s = AnimatorMath::ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
 }
 
 void Animator::SetAvatarPosition(const Vector3f& position)
 {
     if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = ToFloat4(position, 0.0f);
+        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
 }
 
 void Animator::SetAvatarRotation(const Quaternionf& rotation)
 {
     if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = ToFloat4(rotation);
+        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
 }
 
 // ---- Assignment ----
@@ -339,6 +456,15 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
             base == AnimatorOverrideController::GetEffectiveController(GetRuntimeAnimatorController()))
         {
             m_AnimatorController = PPtr<RuntimeAnimatorController>(controller);
+            if (m_ControllerPlayable != nullptr)
+            {
+                m_ControllerPlayable->SetOverrideController(controller);
+                CreateBindings();
+                SetLayerParametersMask();
+                if (m_Playable != nullptr)
+                    m_Playable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
+                return;
+            }
             m_Playable = nullptr;
             CreateObject();
             InitializeVisibilityCulling();

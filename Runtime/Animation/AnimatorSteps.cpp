@@ -1,9 +1,183 @@
 // The per-animator evaluation steps the frame runs on job workers, and the main-thread
-// operations that reuse the same records.
+// operations that reuse the same records. Each step touches only this animator's records and
+// the transforms its bindings own.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AnimatorMath.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/controller.h"
+#include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/human/humanbuild.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 
-void Animator::EvaluateAlone(bool, bool) {}
+bool Animator::IsAvatarHuman() const
+{
+    const torvik::animation::AvatarConstant* constant = m_AvatarDataSet.m_AvatarConstant;
+    return constant != nullptr && torvik::animation::AvatarIsHuman(*constant);
+}
+
+bool Animator::AvatarHasRootMotion() const
+{
+    if (IsAvatarHuman())
+        return true;
+    const torvik::animation::AvatarConstant* constant = m_AvatarDataSet.m_AvatarConstant;
+    if (constant != nullptr && constant->m_RootMotionBoneIndex != -1)
+        return true;
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        m_BindingsDataSet.m_GenericBindingConstant;
+    const torvik::animation::ControllerBindingConstant* binding =
+        bindings != nullptr ? bindings->controllerBindingConstant : nullptr;
+    return binding != nullptr && binding->animationSet != nullptr && binding->animationSet->m_HasMotionCurves;
+}
+
+void Animator::ProcessAnimationsStep()
+{
+    m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_DeltaRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    m_AngularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    if (!HasData())
+        return;
+    const torvik::animation::AvatarConstant* constant = m_AvatarDataSet.m_AvatarConstant;
+    torvik::animation::AvatarInput& input = *m_AvatarDataSet.m_AvatarInput;
+    torvik::animation::AvatarOutput& output = *m_AvatarDataSet.m_AvatarOutput;
+    torvik::animation::AvatarMemory& memory = *m_AvatarDataSet.m_AvatarMemory;
+    torvik::animation::AvatarWorkspace& workspace = *m_AvatarDataSet.m_AvatarWorkspace;
+
+    if (AnimationPlayable* node = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_Playable)
+    {
+        torvik::animation::AnimationNodeState state{output.m_DynamicValues, output.m_DynamicValuesMask,
+                                                    output.m_MotionOutput, output.m_HumanPose,
+                                                    input.m_LayersAffectMassCenter ? nullptr : output.m_BaseHumanPose};
+        AnimationPlayableEvaluationInput evaluationInput;
+        evaluationInput.m_AvatarInput = &input;
+        AnimationPlayableEvaluationOutput evaluationOutput;
+        evaluationOutput.m_NodeState = &state;
+        node->PreProcessAnimation(&m_EvaluationConstant, nullptr);
+        AnimationPlayableEvaluateBegin(m_EvaluationConstant, evaluationInput, evaluationOutput);
+        node->ProcessAnimation(m_EvaluationConstant, evaluationInput, evaluationOutput);
+        AnimationPlayableEvaluateEnd(m_EvaluationConstant, evaluationInput, evaluationOutput);
+    }
+    torvik::animation::EvaluateAvatarDX(m_BindingsDataSet.m_GenericBindingConstant->controllerBindingConstant, &input,
+                                        &memory, &workspace, &output);
+
+    const bool human = IsAvatarHuman();
+    const float humanScale = GetHumanScale();
+    torvik::animation::MotionOutput* motion = output.m_MotionOutput;
+    if (human && motion != nullptr)
+    {
+        motion->m_TargetX.t = motion->m_TargetX.t * math::float1(humanScale);
+        TargetMatch();
+        m_CompleteMatchTarget = false;
+    }
+    if (!AvatarHasRootMotion() || motion == nullptr)
+        return;
+
+    const math::trsX& root = memory.m_AvatarX;
+    const math::float4 q = math::normalize(root.q);
+    const math::float1 scale(human ? humanScale : 1.0f);
+    m_DeltaPosition = AnimatorMath::ToVector3(
+        math::quatMulVec(q, torvik::animation::MotionOutputGetDeltaPosition(motion) * root.s * scale));
+    m_DeltaRotation =
+        AnimatorMath::ToQuaternion(math::normalize(torvik::animation::MotionOutputGetDeltaRotation(motion)));
+    m_Velocity = AnimatorMath::ToVector3(math::quatMulVec(q, motion->m_Velocity * root.s * scale));
+    m_AngularVelocity = AnimatorMath::ToVector3(math::quatMulVec(q, motion->m_AngularVelocity));
+    torvik::animation::EvaluateAvatarX(constant, &input, &output, &memory, &workspace);
+    if (!human)
+        return;
+    m_TargetPosition = AnimatorMath::ToVector3(root.t + math::quatMulVec(q, motion->m_TargetX.t * root.s));
+    m_TargetRotation = AnimatorMath::ToQuaternion(math::normalize(math::quatMul(root.q, motion->m_TargetX.q)));
+    m_PivotPosition =
+        AnimatorMath::ToVector3(root.t + math::quatMulVec(q, root.s * memory.m_Pivot * math::float1(humanScale)));
+}
+
+void Animator::RetargetStep()
+{
+    if (!HasData())
+        return;
+    // Layers move the body's mass centre unless several layers blend over a base.
+    const RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    const torvik::animation::ControllerConstant* controllerConstant =
+        m_ControllerPlayable != nullptr ? m_ControllerPlayable->GetMemory().m_ControllerConstant : nullptr;
+    const bool massCenter = m_AvatarDataSet.m_AvatarInput->m_LayersAffectMassCenter || controller == nullptr ||
+                            m_ControllerPlayable == nullptr ||
+                            (controllerConstant != nullptr && controllerConstant->m_LayerCount == 1);
+    torvik::animation::EvaluateAvatarRetarget(m_AvatarDataSet.m_AvatarConstant, m_AvatarDataSet.m_AvatarInput,
+                                              m_AvatarDataSet.m_AvatarOutput, m_AvatarDataSet.m_AvatarMemory,
+                                              m_AvatarDataSet.m_AvatarWorkspace, massCenter);
+}
+
+void Animator::IKStep()
+{
+    if (!HasData() || !m_AvatarDataSet.m_AvatarWorkspace->m_RunIK)
+        return;
+    torvik::animation::AvatarWorkspace* workspace = m_AvatarDataSet.m_AvatarWorkspace;
+    torvik::animation::EvaluateAvatarIK(m_AvatarDataSet.m_AvatarConstant, m_AvatarDataSet.m_AvatarInput,
+                                        m_AvatarDataSet.m_AvatarOutput, m_AvatarDataSet.m_AvatarMemory, workspace,
+                                        workspace->m_ComputeHints);
+    torvik::animation::EvaluateAvatarEnd(m_AvatarDataSet.m_AvatarConstant, m_AvatarDataSet.m_AvatarInput,
+                                         m_AvatarDataSet.m_AvatarOutput, m_AvatarDataSet.m_AvatarMemory, workspace);
+}
+
+void Animator::WriteStep()
+{
+    if (!HasData() || !m_AvatarDataSet.m_AvatarWorkspace->m_WritePending)
+        return;
+    m_AvatarDataSet.m_AvatarWorkspace->m_WritePending = false;
+    const torvik::animation::AvatarOutput& output = *m_AvatarDataSet.m_AvatarOutput;
+    if (!m_HasTransformHierarchy)
+        return; // the optimised hierarchy's global pose is not written by this build
+    if (IsAvatarHuman() && output.m_SkeletonPoseOutput != nullptr && m_AvatarDataSet.m_AvatarBindingConstant != nullptr)
+        OrvaneEngine::Animation::SetHumanTransformPropertyValues(*m_AvatarDataSet.m_AvatarBindingConstant,
+                                                                 *output.m_SkeletonPoseOutput, 1);
+    if (output.m_DynamicValues != nullptr)
+        OrvaneEngine::Animation::SetGenericTransformPropertyValues(*m_BindingsDataSet.m_GenericBindingConstant,
+                                                                   *output.m_DynamicValues, GetTransformPtr());
+}
+
+void Animator::WriteDefaultValuesNoDirty()
+{
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        m_BindingsDataSet.m_GenericBindingConstant;
+    if (bindings == nullptr || !m_AvatarDataSet.m_IsInitialized)
+        return;
+    const torvik::animation::AvatarOutput& output = *m_AvatarDataSet.m_AvatarOutput;
+    if (output.m_DynamicValues != nullptr)
+    {
+        OrvaneEngine::Animation::SetGenericFloatPropertyValues(*bindings, *output.m_DynamicValues);
+        OrvaneEngine::Animation::SetGenericPPtrPropertyValues(*bindings, *output.m_DynamicValues);
+    }
+    const OrvaneEngine::Animation::AvatarBindingConstant* avatarBinding = m_AvatarDataSet.m_AvatarBindingConstant;
+    if (IsAvatarHuman() && avatarBinding != nullptr && avatarBinding->defaultSkeletonPose != nullptr)
+        OrvaneEngine::Animation::SetHumanTransformPropertyValues(*avatarBinding, *avatarBinding->defaultSkeletonPose,
+                                                                 0);
+    if (bindings->controllerBindingConstant != nullptr && bindings->controllerBindingConstant->dynamicValuesDefault)
+        OrvaneEngine::Animation::SetGenericTransformPropertyValues(
+            *bindings, *bindings->controllerBindingConstant->dynamicValuesDefault, nullptr);
+}
+
+void Animator::EvaluateAlone(bool fkPass, bool ikPass)
+{
+    if (!Prepare())
+        return;
+    if (fkPass)
+        ProcessAnimationsStep();
+    if (!ikPass)
+        return;
+    torvik::animation::AvatarWorkspace& workspace = *m_AvatarDataSet.m_AvatarWorkspace;
+    workspace.m_RunIK = IsAvatarHuman();
+    workspace.m_WritePending = true;
+    RetargetStep();
+    IKStep();
+    WriteStep();
+}
 
 int Animator::Sample(AnimationClip& clip, float)
 {
@@ -11,4 +185,38 @@ int Animator::Sample(AnimationClip& clip, float)
     if (clip.IsLegacy() || GetRuntimeAnimatorController() == nullptr)
         return 0;
     return 0;
+}
+
+// ---- The global pose for skinning ----
+
+torvik::skeleton::SkeletonPoseAffine*
+Animator::GetGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine*& toFree)
+{
+    toFree = nullptr;
+    if (!m_AvatarDataSet.m_IsInitialized || m_AvatarDataSet.m_AvatarOutput->m_AffinePoseOutput == nullptr)
+        return nullptr;
+    if (m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return m_AvatarDataSet.m_AvatarOutput->m_AffinePoseOutput;
+    // Asked before this frame's write: the default pose under the current root, freed by the caller.
+    const torvik::animation::AvatarConstant& constant = *m_AvatarDataSet.m_AvatarConstant;
+    const torvik::skeleton::Skeleton* skeleton = constant.m_AvatarSkeleton.Get();
+    torvik::memory::TorvikAllocator temporary(kMemTempAlloc);
+    torvik::skeleton::SkeletonPoseAffine* pose =
+        torvik::skeleton::CreateSkeletonPose<math::affineX>(skeleton, temporary);
+    if (pose == nullptr)
+        return nullptr;
+    torvik::skeleton::SkeletonPoseCopy(constant.m_AvatarSkeletonPose.Get(), pose);
+    if (pose->m_Count > 0)
+        pose->m_X[0] = math::trsToAffine(m_AvatarDataSet.m_AvatarMemory->m_AvatarX);
+    torvik::skeleton::SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    toFree = pose;
+    return pose;
+}
+
+void Animator::FreeGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine* pose)
+{
+    if (pose == nullptr)
+        return;
+    torvik::memory::TorvikAllocator temporary(kMemTempAlloc);
+    torvik::skeleton::DestroySkeletonPose(pose, temporary);
 }

@@ -3,6 +3,7 @@
 // none is. A renderer that becomes visible during culling only sets the flag and queues the
 // animator: its catch-up evaluation runs scripts, which must not run (nor destroy renderers)
 // while the renderer scene walks its nodes, so the queue is drained once culling has ended.
+#include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Director/Core/PlayableController.h"
@@ -71,20 +72,12 @@ void Animator::InitializeVisibilityCulling()
     Transform* root = GetTransformPtr();
     if (root == nullptr)
         return;
-    // Depth first in child order; hierarchies may be deep, so the walk keeps its own stack.
-    std::vector<Transform*> pending{root};
-    while (!pending.empty())
+    dynamic_array<Renderer*> found(kMemTempAlloc);
+    CollectRenderersInHierarchy(*root, found);
+    for (Renderer* renderer : found)
     {
-        Transform* transform = pending.back();
-        pending.pop_back();
-        if (transform->GetGameObjectPtr() != nullptr)
-            if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
-            {
-                m_ContainedRenderers.push_back(PPtr<Renderer>(renderer));
-                renderer->AddEvent(&AnimatorVisibilityCallback, this);
-            }
-        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
-            pending.push_back(&transform->GetChild(i));
+        m_ContainedRenderers.push_back(PPtr<Renderer>(renderer));
+        renderer->AddEvent(&AnimatorVisibilityCallback, this);
     }
     // Listed renderers report through their events; with none the animator stays invisible.
     if (m_ContainedRenderers.empty())

@@ -142,6 +142,11 @@ inline Quaternionf Normalize(const Quaternionf& q)
     return q / Magnitude(q);
 }
 // A quaternion shorter than Vector3f::epsilon has no rotation to keep: the identity.
+inline bool IsFinite(const Quaternionf& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 inline Quaternionf NormalizeSafe(const Quaternionf& q)
 {
     float mag = Magnitude(q);

@@ -212,6 +212,9 @@ private:
             return false;
         if (offset == 0)
             return true;
+        // Far offsets would overflow the sum: no block is that large.
+        if (offset > int64_t(m_Size) || offset < -int64_t(m_Size))
+            return Fail();
         const int64_t position = int64_t(at) + offset;
         // A pointer never names the root, nor a place outside the block.
         if (position <= 0 || uint64_t(position) >= m_Size)

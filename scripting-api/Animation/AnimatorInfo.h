@@ -53,10 +53,16 @@ struct AnimatorTransitionInfo : ::AnimatorTransitionInfo
 };
 static_assert(sizeof(AnimatorTransitionInfo) == sizeof(::AnimatorTransitionInfo));
 
+class AnimationClip;
+
 struct AnimatorClipInfo : ::AnimatorClipInfo
 {
+    // Null for instance id 0 without asking the engine, and for a clip that is gone.
+    AnimationClip* get_clip() const;
     float get_weight() const { return m_Weight; }
 };
+// The engine's half of AnimatorClipInfo.clip.
+void RegisterAnimatorClipInfoCalls();
 static_assert(sizeof(AnimatorClipInfo) == sizeof(::AnimatorClipInfo));
 
 // The boxed form an event holds its clip record in.

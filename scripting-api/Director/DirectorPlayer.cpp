@@ -4,6 +4,7 @@
 #include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Director/AnimationPlayable.h"
 #include "scripting-api/Director/Playable.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/RendererFaceSupport.h"
@@ -109,6 +110,7 @@ void DirectorPlayerRef::Register()
 void RegisterDirectorClasses()
 {
     Playable::Register();
+    AnimationPlayable::Register();
     DirectorPlayerRef::Register();
 }
 } // namespace OrvaneEngine::Experimental::Director

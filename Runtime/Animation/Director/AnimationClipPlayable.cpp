@@ -14,6 +14,9 @@ AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Kind::kClip)
     SetPlayState(PlayState::Paused);
 }
 
+// A script's clip plays from the start; the state machines' are paused.
+AnimationClipPlayable::AnimationClipPlayable(ScriptingObjectPtr instance) : AnimationPlayable(Kind::kClip, instance) {}
+
 AnimationClipPlayable::~AnimationClipPlayable()
 {
     ReleaseClipMemory();
@@ -147,9 +150,9 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     const float normalizedPrevious = length != 0.0f ? previous / length : 0.0f;
     const a::AvatarInput* avatar = input.m_AvatarInput;
     const int32_t target = avatar != nullptr ? std::clamp(avatar->m_TargetIndex, 0, 5) : 0;
-    const a::ClipMuscleInput muscleInput{normalized, normalizedPrevious, target,
-                                         avatar != nullptr ? avatar->m_TargetTime : 0.0f,
-                                         m_Direction, m_Mirror, m_CycleOffset};
+    const a::ClipMuscleInput muscleInput{
+        normalized,  normalizedPrevious, target,       avatar != nullptr ? avatar->m_TargetTime : 0.0f,
+        m_Direction, m_Mirror,           m_CycleOffset};
     float clipFraction = 0.0f;
     float loops = 0.0f;
     const float clipTime =
@@ -170,8 +173,8 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     const torvik::ValueArray* defaults =
         m_WriteDefaultValues || input.m_ValuesSoFar == nullptr ? constant.m_DefaultValues : input.m_ValuesSoFar;
     if (defaults != nullptr)
-        a::ValuesFromClip(*defaults, clip, *clipOutput, *m_ClipBindings, constant.m_IntegerCurveCount,
-                          *state->m_Values, *state->m_ValuesMask, !m_WriteDefaultValues);
+        a::ValuesFromClip(*defaults, clip, *clipOutput, *m_ClipBindings, constant.m_IntegerCurveCount, *state->m_Values,
+                          *state->m_ValuesMask, !m_WriteDefaultValues);
 
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     TemporaryValues starts(input.m_Additive || loopBlend ? constant.m_ValuesConstant : nullptr, m_Allocator);
@@ -249,8 +252,8 @@ void AnimationClipPlayable::PrepareAnimationEvents(float weight, dynamic_array<A
         float loops = 0.0f;
         AnimationClipEventInfo info;
         info.m_Clip = m_Clip;
-        info.m_Time = torvik::animation::ComputeClipTime(time / length, start, stop, cycle, loop, m_Direction,
-                                                         fraction, loops, time < 0.0f);
+        info.m_Time = torvik::animation::ComputeClipTime(time / length, start, stop, cycle, loop, m_Direction, fraction,
+                                                         loops, time < 0.0f);
         info.m_PreviousTime = torvik::animation::ComputeClipTime(previous / length, start, stop, cycle, loop,
                                                                  m_Direction, fraction, loops, previous < 0.0f);
         info.m_StateInfo = GetStateInfo();

@@ -26,6 +26,7 @@ class AnimationClipPlayable : public AnimationPlayable
 {
 public:
     AnimationClipPlayable();
+    explicit AnimationClipPlayable(ScriptingObjectPtr instance);
     ~AnimationClipPlayable() override;
 
     // The clip belongs to the controller's animation set, which outlives its playables.

@@ -8,6 +8,8 @@ class AnimationMixerPlayable : public AnimationPlayable
 public:
     // inputCount empty inputs to start with (the layer mixers hold two).
     explicit AnimationMixerPlayable(int inputCount = 0);
+    // A node a script object owns, without inputs.
+    explicit AnimationMixerPlayable(ScriptingObjectPtr instance) : AnimationPlayable(instance) {}
 
     void ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
                           const AnimationPlayableEvaluationInput& input,

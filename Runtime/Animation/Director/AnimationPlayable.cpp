@@ -58,6 +58,21 @@ void AnimationPlayable::CollectAnimatorControllerPlayables(dynamic_array<Animato
     ForEachInput([&](AnimationPlayable& node, int) { node.CollectAnimatorControllerPlayables(list); });
 }
 
+void AnimationPlayable::SetupStateMachineBehaviours(Object* animator)
+{
+    ForEachInput([&](AnimationPlayable& node, int) { node.SetupStateMachineBehaviours(animator); });
+}
+
+void AnimationPlayable::CleanupStateMachineBehaviours()
+{
+    ForEachInput([](AnimationPlayable& node, int) { node.CleanupStateMachineBehaviours(); });
+}
+
+void AnimationPlayable::AddObjectUser(UserList& list)
+{
+    ForEachInput([&](AnimationPlayable& node, int) { node.AddObjectUser(list); });
+}
+
 bool AnimationPlayable::ComputeNeedsBindingRebuilded()
 {
     bool changed = m_TopologyChanged;
@@ -211,9 +226,8 @@ void AnimationPosePlayable::AnimationPlayableAllocate(const AnimationPlayableEva
     {
         m_HasRootMotion = constant->m_HasRootMotion;
         m_IsHuman = constant->m_IsHuman;
-        m_NodeState = torvik::animation::CreateAnimationNodeState(*constant->m_ValuesConstant, m_HasRootMotion,
-                                                                  m_IsHuman, constant->m_LayersAffectMassCenter,
-                                                                  m_Allocator);
+        m_NodeState = torvik::animation::CreateAnimationNodeState(
+            *constant->m_ValuesConstant, m_HasRootMotion, m_IsHuman, constant->m_LayersAffectMassCenter, m_Allocator);
     }
     AnimationPlayable::AnimationPlayableAllocate(constant);
 }
@@ -233,8 +247,8 @@ void AnimationPosePlayable::PreProcessAnimation(const AnimationPlayableEvaluatio
 {
     if (m_CapturePending && m_NodeState != nullptr && previous != nullptr && constant != nullptr)
     {
-        torvik::animation::CopyAnimationNodeState(previous, m_NodeState, constant->m_HasRootMotion,
-                                                  constant->m_IsHuman, torvik::human::FullBodyMask());
+        torvik::animation::CopyAnimationNodeState(previous, m_NodeState, constant->m_HasRootMotion, constant->m_IsHuman,
+                                                  torvik::human::FullBodyMask());
         m_CapturePending = false;
     }
     AnimationPlayable::PreProcessAnimation(constant, previous);

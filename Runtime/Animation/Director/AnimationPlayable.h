@@ -14,11 +14,14 @@ class AnimationClip;
 class AnimationClipPlayable;
 class AnimatorControllerPlayable;
 class Object;
+class UserList;
 
 class AnimationPlayable : public Playable
 {
 public:
     AnimationPlayable() = default;
+    // A node a script object owns (the script made it through its own constructor).
+    explicit AnimationPlayable(ScriptingObjectPtr instance) : AnimationPlayable(Kind::kOther, instance) {}
 
     // ---- the animation protocol: per-node memory, pre-process, evaluate, events ----
     // Per-node memory against the animator's binding set; the base only records it.
@@ -36,6 +39,11 @@ public:
     virtual void ClearBindings();
     // Every controller playable of this subtree, this node first.
     virtual void CollectAnimatorControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list);
+    // The animator's behaviours for every controller below; the base only forwards.
+    virtual void SetupStateMachineBehaviours(Object* animator);
+    virtual void CleanupStateMachineBehaviours();
+    // The list hears of changes to every asset below; the base only forwards.
+    virtual void AddObjectUser(UserList& list);
     // This node's or any input's topology changed since the animator last bound it.
     virtual bool ComputeNeedsBindingRebuilded();
     virtual Object* GetAsset() const { return nullptr; }
@@ -80,7 +88,10 @@ protected:
     };
     explicit AnimationPlayable(Kind kind) : m_Kind(kind) {}
     // A node a script object owns (the script made it through its own constructor).
-    explicit AnimationPlayable(ScriptingObjectPtr instance) : Playable(instance, MethodLookup::kAtFirstCallback) {}
+    AnimationPlayable(Kind kind, ScriptingObjectPtr instance)
+        : Playable(instance, MethodLookup::kAtFirstCallback), m_Kind(kind)
+    {
+    }
 
     // Per-node memory (clip memory, node states) comes from here, in the animation label.
     torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};

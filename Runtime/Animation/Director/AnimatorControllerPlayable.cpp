@@ -109,9 +109,7 @@ void AnimatorControllerPlayable::Memory::Reset(torvik::memory::Allocator& alloca
 
 AnimatorControllerPlayable::AnimatorControllerPlayable() = default;
 
-AnimatorControllerPlayable::AnimatorControllerPlayable(ScriptingObjectPtr instance) : AnimationPlayable(instance)
-{
-}
+AnimatorControllerPlayable::AnimatorControllerPlayable(ScriptingObjectPtr instance) : AnimationPlayable(instance) {}
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
@@ -133,6 +131,11 @@ void AnimatorControllerPlayable::SetAnimatorController(RuntimeAnimatorController
         return;
     m_Controller = controller;
     RebuildMemory();
+}
+
+void AnimatorControllerPlayable::SetAnimatorControllerObject(Object* controller)
+{
+    SetAnimatorController(dynamic_object_cast<RuntimeAnimatorController>(controller));
 }
 
 void AnimatorControllerPlayable::SetOverrideController(RuntimeAnimatorController* controller)
@@ -254,6 +257,7 @@ void AnimatorControllerPlayable::AddObjectUser(UserList& list)
 {
     if (m_Controller != nullptr)
         list.AddUser(m_Controller->GetObjectUsers());
+    AnimationPlayable::AddObjectUser(list);
 }
 
 Object* AnimatorControllerPlayable::GetAsset() const
@@ -613,9 +617,9 @@ void AnimatorControllerPlayable::SetLayerWeight(int index, float weight)
     // A NaN would reach every blend of the layer.
     if (!std::isfinite(weight))
     {
-        WarnWithContext(Format("Layer weight %f of layer %d is not a finite number and is ignored.", double(weight),
-                               index),
-                        m_Controller);
+        WarnWithContext(
+            Format("Layer weight %f of layer %d is not a finite number and is ignored.", double(weight), index),
+            m_Controller);
         return;
     }
     m_Memory.m_ControllerMemory->m_LayerWeights[index] = weight;
@@ -787,10 +791,20 @@ bool AnimatorControllerPlayable::ValidateGoToState(int& layer, int stateHash) co
     return true;
 }
 
-void AnimatorControllerPlayable::GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration,
-                                          float transitionTime)
+bool AnimatorControllerPlayable::ValidateGoToTimes(float time, float transitionDuration, float transitionTime) const
 {
-    if (!ValidateGoToState(layer, stateHash))
+    // Minus infinity asks for the start; any other non-finite time would reach every clip's time.
+    if ((std::isfinite(time) || time == -std::numeric_limits<float>::infinity()) && std::isfinite(transitionDuration) &&
+        std::isfinite(transitionTime))
+        return true;
+    WarnWithContext("Animator.GotoState: the times must be finite numbers", m_Controller);
+    return false;
+}
+
+void AnimatorControllerPlayable::GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration,
+                                           float transitionTime)
+{
+    if (!ValidateGoToTimes(normalizedTime, transitionDuration, transitionTime) || !ValidateGoToState(layer, stateHash))
         return;
     const anim::ControllerConstant& constant = *m_Memory.m_ControllerConstant;
     const uint32_t machineIndex = constant.m_LayerArray[layer]->m_StateMachineIndex;
@@ -812,7 +826,7 @@ void AnimatorControllerPlayable::GotoState(int layer, int stateHash, float norma
 void AnimatorControllerPlayable::GotoStateInFixedTime(int layer, int stateHash, float fixedTime,
                                                       float transitionDuration, float transitionTime)
 {
-    if (!ValidateGoToState(layer, stateHash))
+    if (!ValidateGoToTimes(fixedTime, transitionDuration, transitionTime) || !ValidateGoToState(layer, stateHash))
         return;
     const anim::ControllerConstant& constant = *m_Memory.m_ControllerConstant;
     const uint32_t machineIndex = constant.m_LayerArray[layer]->m_StateMachineIndex;
@@ -827,8 +841,13 @@ void AnimatorControllerPlayable::GotoStateInFixedTime(int layer, int stateHash, 
 
 void AnimatorControllerPlayable::SetupStateMachineBehaviours(Object* animator)
 {
-    if (m_Controller == nullptr || GetControllerConstant() == nullptr || !m_StateMachineBehaviours.empty())
-        return;
+    if (m_Controller != nullptr && GetControllerConstant() != nullptr && m_StateMachineBehaviours.empty())
+        SetupOwnStateMachineBehaviours(animator);
+    AnimationPlayable::SetupStateMachineBehaviours(animator);
+}
+
+void AnimatorControllerPlayable::SetupOwnStateMachineBehaviours(Object* animator)
+{
     const StateMachineBehaviourVector& behaviours = m_Controller->GetBehaviours();
     m_StateMachineBehaviours.reserve(behaviours.size());
     m_BehaviourPlayer.Bind(animator, this);
@@ -866,6 +885,7 @@ void AnimatorControllerPlayable::CleanupStateMachineBehaviours()
             DestroyObjectHighLevel(behaviour);
     }
     m_StateMachineBehaviours.clear();
+    AnimationPlayable::CleanupStateMachineBehaviours();
 }
 
 MonoBehaviour* AnimatorControllerPlayable::GetBehaviour(ScriptingClassPtr klass) const
@@ -956,6 +976,7 @@ void AnimatorControllerPlayable::SetRecorderData(const anim::ControllerMemory& m
 
 void AnimatorControllerPlayable::ClearFirstEvaluationFlag()
 {
-    if (m_Controller != nullptr && m_Memory.m_ControllerMemory != nullptr && m_Memory.m_ControllerMemory->m_FirstEval == 1)
+    if (m_Controller != nullptr && m_Memory.m_ControllerMemory != nullptr &&
+        m_Memory.m_ControllerMemory->m_FirstEval == 1)
         m_Memory.m_ControllerMemory->m_FirstEval = 2;
 }

@@ -68,6 +68,8 @@ public:
     // A different controller rebuilds the memory and the graph.
     void SetAnimatorController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetAnimatorController() const { return m_Controller; }
+    // The same from any engine object: one that is not a runtime animator controller counts as none.
+    void SetAnimatorControllerObject(Object* controller);
     // Regenerates the graph for the override; the memory is kept.
     void SetOverrideController(RuntimeAnimatorController* controller);
     void RebuildMemory();
@@ -76,7 +78,7 @@ public:
     void SyncControllerConstant();
     void GenerateGraph();
     // Registers the list as a user of the controller, so its owner hears of controller changes.
-    void AddObjectUser(UserList& list);
+    void AddObjectUser(UserList& list) override;
 
     Object* GetAsset() const override;
     void GetAnimationClips(dynamic_array<AnimationClip*>& clips) override;
@@ -147,9 +149,9 @@ public:
 
     // ---- state machine behaviours ----
     // Clones the controller's behaviours that are not shared between animators (hide flags 61).
-    void SetupStateMachineBehaviours(Object* animator);
+    void SetupStateMachineBehaviours(Object* animator) override;
     // Destroys the clones and forgets the list.
-    void CleanupStateMachineBehaviours();
+    void CleanupStateMachineBehaviours() override;
     // The first behaviour of the script class or a class derived from it; null for none.
     MonoBehaviour* GetBehaviour(ScriptingClassPtr klass) const;
     void GetBehaviours(ScriptingClassPtr klass, dynamic_array<MonoBehaviour*>& behaviours) const;
@@ -188,9 +190,12 @@ private:
     template<class T>
     int GetValue(int id, T& value) const;
     void FreeStateMixers();
+    void SetupOwnStateMachineBehaviours(Object* animator);
     // Disconnects, deallocates and destroys every input, last first.
     void DestroyInputs();
     const torvik::animation::ControllerConstant* GetControllerConstant() const;
+    // NaN and infinite times are refused with a log line (minus infinity for the time excepted).
+    bool ValidateGoToTimes(float time, float transitionDuration, float transitionTime) const;
 
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;

@@ -10,8 +10,6 @@ enum GetSetValueResult : int32_t
     kParameterDoesNotExist = 4,
     kAnimatorNotInitialized = 8,
     kParameterIsControlledByCurve = 16,
-    // The animator has no controller to ask.
-    kAnimatorHasNoController = 64,
 };
 
 // Which state of a layer a query asks about.

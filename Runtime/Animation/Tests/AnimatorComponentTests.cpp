@@ -4,40 +4,37 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Director/Core/PlayableController.h"
-#include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/torvik/Testing/ControllerBuilder.h"
-#include "Runtime/torvik/animation/clipmuscle.h"
-#include "Runtime/torvik/animation/curvedata.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/torvik/animation/animationset.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 namespace AnimatorComponentTests
 {
-class AnimatorComponentTest : public DirectorTesting::DirectorTest
+class AnimatorComponentTest : public AnimatorTesting::AnimatorTest
 {
 protected:
-    Animator& MakeAnimator(const char* name = "walker")
-    {
-        Orvane::GameObject& go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", "Animator", nullptr);
-        return *go.QueryComponent<Animator>();
-    }
     // Which stages of the director list a job of this player.
     std::vector<DirectorStage> StagesOf(const DirectorPlayer& player)
     {
@@ -48,38 +45,6 @@ protected:
                     if (job.m_Player == &player)
                         found.push_back(DirectorStage(s));
         return found;
-    }
-    // A controller of four clips, one of which has a runtime asset of `curves` float curves.
-    AnimatorController& MakeController(uint32_t curves)
-    {
-        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
-        controller.SetName("locomotion");
-        controller.SetController(torvik_testing::SampleController(controller.GetAllocator()), 6000);
-        for (const char* name : {"idle", "walk", "run", "jump"})
-        {
-            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
-            clip.SetName(name);
-            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
-        }
-        AnimationClip& walk = *controller.EditAnimationClips()[1];
-        for (uint32_t i = 0; i < curves; ++i)
-        {
-            GenericBinding binding;
-            binding.path = 0x51u;
-            binding.attribute = 100 + i;
-            binding.classID = 23;
-            walk.GetBindingConstant().genericBindings.push_back(binding);
-        }
-        torvik::animation::ClipMuscleConstant* constant =
-            torvik::animation::CreateDefaultClipMuscleConstant(walk.GetClipAllocator());
-        auto* clip =
-            new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
-                torvik::animation::Clip();
-        clip->m_DenseClip.m_CurveCount = curves;
-        constant->m_Clip.Set(clip);
-        walk.SetMuscleClip(constant, 100);
-        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return controller;
     }
 };
 
@@ -165,6 +130,7 @@ TEST_F(AnimatorComponentTest, ChangingTheUpdateModeWhilePlayingMovesTheStagesAnd
     // The manager lets go of a stopped graph at its next frame, while the root still lives.
     animator.Stop();
     Frame(0.02);
+    animator.SetPlayable(nullptr); // the root dies with this scope
 }
 
 TEST_F(AnimatorComponentTest, StatsSayNotInitializedWithoutDataAndSumTheClipsOfAController)
@@ -200,8 +166,8 @@ TEST_F(AnimatorComponentTest, AssetChangeMessagesDropTheDataAndTheNextPrepareReb
 
 TEST_F(AnimatorComponentTest, AnInactiveAnimatorHasNoDataUntilActivated)
 {
-    Orvane::GameObject& go = CreateGameObjectWithHideFlags("off", false, 0, "Transform", "Animator", nullptr);
-    Animator& animator = *go.QueryComponent<Animator>();
+    Animator& animator = MakeAnimator("off", false);
+    Orvane::GameObject& go = animator.GetGameObject();
     animator.SetRuntimeAnimatorController(&MakeController(1));
     EXPECT_FALSE(animator.IsInitialized());
     EXPECT_FALSE(animator.Prepare());
@@ -241,6 +207,106 @@ TEST_F(AnimatorComponentTest, StringToHashIsTheCrcOfTheUtf8BytesAndNullIsZero)
         const uLong expected =
             crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
         EXPECT_EQ(ScriptingStringToCRC32(scripting_string_new(bytes)), uint32_t(expected));
+    }
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, ClassSetUpNamesTheSevenBehaviourCallbacksAndADomainReloadDropsBindings)
+{
+    const char* names[] = {"OnStateEnter", "OnStateExit",         "OnStateUpdate",     "OnStateMove",
+                           "OnStateIK",    "OnStateMachineEnter", "OnStateMachineExit"};
+    for (int slot = 21; slot <= 27; ++slot)
+        EXPECT_STREQ(GetScriptMethodName(slot), names[slot - 21]) << slot;
+
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(&MakeController(1));
+    ASSERT_TRUE(animator.IsInitialized());
+    GlobalCallbacks::Get().didReloadMonoDomain.Invoke();
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_TRUE(animator.Prepare());
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AnOverrideOfTheSameBaseKeepsTheControllerPlayableAndAnotherControllerRebuilds)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetAvatar(&MakeAvatar(false));
+    AnimatorController& base = MakeController(1);
+    animator.SetRuntimeAnimatorController(&base);
+    AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    const torvik::animation::ControllerMemory* memory = playable->GetMemory().m_ControllerMemory;
+    ASSERT_GE(playable->GetLayerCount(), 2);
+    animator.SetLayerWeight(1, 0.3f); // state the override must keep
+
+    auto& override = *ObjectTransferTesting::Produce<AnimatorOverrideController>();
+    override.SetName("variant");
+    override.SetAnimatorController(PPtr<RuntimeAnimatorController>(&base));
+    override.AwakeFromLoad(kDefaultAwakeFromLoad);
+    animator.SetRuntimeAnimatorController(&override);
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), &override);
+    EXPECT_EQ(animator.GetControllerPlayable(), playable);
+    EXPECT_EQ(playable->GetMemory().m_ControllerMemory, memory); // the state machines keep their state
+    EXPECT_FLOAT_EQ(animator.GetLayerWeight(1), 0.3f);
+    EXPECT_TRUE(animator.IsInitialized());
+
+    AnimatorController& other = MakeController(2);
+    animator.SetRuntimeAnimatorController(&other);
+    EXPECT_TRUE(animator.IsInitialized());
+    ASSERT_NE(animator.GetControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetControllerPlayable()->GetAnimatorController(), &other);
+    EXPECT_NE(animator.GetLayerWeight(1), 0.3f); // fresh memory
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AScriptGraphIsBoundFromTheClipsItPlaysAndATopologyChangeRebuildsOnlyMissingData)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& source = MakeController(2); // for its clip with a runtime asset
+    AnimationClip* walk = source.EditAnimationClips()[1];
+    AnimationClipPlayable clipNode;
+    clipNode.SetClip(walk);
+    animator.SetPlayable(&clipNode);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_TRUE(animator.Prepare());
+    ASSERT_NE(animator.GetBindingsDataSet().m_AnimationSetBindings, nullptr);
+    EXPECT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 2u);
+    EXPECT_TRUE(clipNode.IsAllocated());
+
+    // The clip's change reaches the animator through its user list and drops the data.
+    walk->GetUserList().SendMessage(kDidModifyMotion);
+    EXPECT_FALSE(animator.IsInitialized());
+    FrameData frame;
+    animator.PostProcessTopologyChangeMultithreaded(frame, &clipNode, 0);
+    EXPECT_TRUE(animator.IsInitialized());
+    animator.SetPlayable(nullptr);
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, TheLayerMixerTakesEachLayersValueMaskAndRootMotionFlagFromTheBindings)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(&MakeController(1));
+    ASSERT_TRUE(animator.IsInitialized());
+    AnimationLayerMixerPlayable* mixer = animator.GetControllerPlayable()->GetLayerMixer();
+    ASSERT_NE(mixer, nullptr);
+    const torvik::animation::ControllerBindingConstant& binding =
+        *animator.GetBindingsDataSet().m_GenericBindingConstant->controllerBindingConstant;
+    ASSERT_GT(mixer->GetInputCount(), 0);
+    for (int i = 0; i < mixer->GetInputCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mixer->GetParameters(unsigned(i)).m_ValueMask, binding.animationSet->m_LayerMasks[i]);
+        EXPECT_NE(mixer->GetParameters(unsigned(i)).m_ValueMask, nullptr);
+        EXPECT_EQ(mixer->GetParameters(unsigned(i)).m_RootMotion, binding.layerRootMotionMask[i] != 0);
     }
 }
 } // namespace AnimatorComponentTests

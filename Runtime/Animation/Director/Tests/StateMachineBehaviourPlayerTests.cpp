@@ -1,22 +1,29 @@
 // The behaviour dispatcher against script behaviours: callbacks in attached order, disabled
 // behaviours skipped, the playable handed to four-parameter callbacks, an unknown message
 // warned once per behaviour, and a callback that tears down the controller ending the dispatch.
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace StateMachineBehaviourPlayerTests
@@ -197,5 +204,52 @@ TEST_F(StateMachineBehaviourPlayerTest, ACallbackThatUninitialisesTheSenderStops
     player.FireStateBehaviour(info, 0, 1);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"first enter 9/0 none"}));
     EXPECT_FALSE(player.IsSenderEnabled());
+}
+TEST_F(StateMachineBehaviourPlayerTest, EachAnimatorGetsClonesOfUnsharedBehavioursAndCleanupDestroysOnlyThose)
+{
+    MonoClass* attribute = ClassNamed("OrvaneEngine", "SharedBetweenAnimatorsAttribute");
+    if (attribute == nullptr)
+        attribute = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "SharedBetweenAnimatorsAttribute")
+                        .Parent(mono_orvane_class_for_cpp_type(typeid(System::Attribute)));
+    MonoClass* shared = ManagedClassBuilder(m_TestImage, "Tests", "SharedBehaviour")
+                            .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                            .Attribute(attribute)
+                            .CppType<ThreeArgumentBehaviour>()
+                            .Method<&ThreeArgumentBehaviour::OnStateEnter>("OnStateEnter");
+    FillCoreScriptingClasses();
+    MonoBehaviour& own = Three("own");
+    MonoBehaviour& common = Attach(MakeObject("common"), shared);
+    ASSERT_TRUE(common.GetScriptCache()->IsSharedBetweenAnimators());
+
+    auto* asset = static_cast<AnimatorController*>(
+        Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    asset->SetController(torvik_testing::SampleController(asset->GetAllocator()), 0);
+    for (int i = 0; i < 4; ++i)
+        asset->EditAnimationClips().push_back(PPtr<AnimationClip>(static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault))));
+    asset->EditBehaviours().push_back(PPtr<MonoBehaviour>(&own));
+    asset->EditBehaviours().push_back(PPtr<MonoBehaviour>(&common));
+    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    torvik::memory::TorvikAllocator heap(kMemAnimation);
+    auto* playable = AnimationPlayable::Create<AnimatorControllerPlayable>(heap);
+    playable->SetAnimatorController(asset);
+    playable->SetupStateMachineBehaviours(m_Animator);
+    ASSERT_EQ(playable->GetStateMachineBehaviours().size(), 2u);
+    MonoBehaviour* clone = playable->GetStateMachineBehaviours()[0];
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, &own);
+    EXPECT_EQ(clone->GetHideFlags(), 61);
+    EXPECT_EQ(static_cast<MonoBehaviour*>(playable->GetStateMachineBehaviours()[1]), &common);
+    EXPECT_EQ(playable->GetBehaviour(shared), &common);
+    EXPECT_EQ(playable->GetBehaviourPlayer().GetOwner(), m_Animator);
+    const int cloneID = clone->GetInstanceID();
+
+    playable->CleanupStateMachineBehaviours();
+    EXPECT_TRUE(playable->GetStateMachineBehaviours().empty());
+    EXPECT_EQ(dynamic_object_cast<MonoBehaviour>(InstanceIDToObject(cloneID)), nullptr) << "the clone is destroyed";
+    EXPECT_NE(PPtr<MonoBehaviour>(&own).operator MonoBehaviour*(), nullptr);
+    EXPECT_NE(PPtr<MonoBehaviour>(&common).operator MonoBehaviour*(), nullptr);
+    playable->DestroyRecursive(heap);
 }
 } // namespace StateMachineBehaviourPlayerTests

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -467,6 +468,23 @@ TEST(ControllerMemoryBlob, TheBlobReadsBackForEveryPointerWidthAndByteOrder)
         }
     a::DestroyControllerMemory(memory, allocator);
     EXPECT_EQ(allocator.LiveCount(), 0u);
+}
+
+TEST(ControllerMemoryBlob, AFarWidePointerIsRefusedWithoutOverflowingItsPosition)
+{
+    TwoMachines c;
+    torvik_testing::CountingAllocator allocator;
+    a::ControllerMemory* memory = a::CreateControllerMemory(*c.constant, allocator);
+    const BlobWrite::container blob = a::WriteControllerMemoryBlob(*memory, 19, false);
+    // 64-bit root: machine count 0, its array's 64-bit offset at 4.
+    for (uint64_t offset : {uint64_t(INT64_MAX), uint64_t(INT64_MIN), uint64_t(1) << 40})
+    {
+        BlobWrite::container spoilt = blob;
+        std::memcpy(spoilt.data() + 4, &offset, 8);
+        torvik::memory::ChainedAllocator read(1024);
+        EXPECT_EQ(a::ReadControllerMemoryBlob(spoilt.data(), spoilt.size(), true, false, read), nullptr) << offset;
+    }
+    a::DestroyControllerMemory(memory, allocator);
 }
 
 TEST(ControllerMemoryBlob, CountsLargerThanTheBlobAreRefusedBeforeAllocating)

@@ -1,6 +1,7 @@
 // The net-sync sample's mover: the owner's copy goes 2 units along x from where it stood over 60
 // fixed steps, its turret turning with it, and says once that it rests; a copy it does not own
 // is never moved and says so once within 0.01 of its end, not before.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Quaternion.h"

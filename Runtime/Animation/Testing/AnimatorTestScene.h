@@ -1,0 +1,110 @@
+#pragma once
+// Test fixture of the animator: the director's player fixture with animators on fresh game
+// objects, a controller asset of four clips (one with a runtime asset of float curves), avatars
+// over the procedural humanoid rig (humanoid or generic), and a graph root whose controller
+// playables are fakes.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Testing/FakeControllerPlayable.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/Testing/HumanoidRig.h"
+#include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "Runtime/torvik/animation/clipmuscletransfer.h"
+#include "Runtime/torvik/animation/curvedata.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace AnimatorTesting
+{
+class AnimatorTest : public DirectorTesting::DirectorTest
+{
+protected:
+    void TearDown() override
+    {
+        InstallFakeControllers(nullptr, {});
+        DirectorTesting::DirectorTest::TearDown();
+    }
+
+public:
+    Animator& MakeAnimator(const char* name = "walker", bool active = true)
+    {
+        Orvane::GameObject& go = CreateGameObjectWithHideFlags(name, active, 0, "Transform", "Animator", nullptr);
+        return *go.QueryComponent<Animator>();
+    }
+    // Four clips; "walk" has a runtime asset of `curves` float curves on a renderer below the root.
+    AnimatorController& MakeController(uint32_t curves)
+    {
+        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
+        controller.SetName("locomotion");
+        controller.SetController(torvik_testing::SampleController(controller.GetAllocator()), 6000);
+        for (const char* name : {"idle", "walk", "run", "jump"})
+        {
+            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
+            clip.SetName(name);
+            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
+        }
+        AnimationClip& walk = *controller.EditAnimationClips()[1];
+        for (uint32_t i = 0; i < curves; ++i)
+        {
+            GenericBinding binding;
+            binding.path = 0x51u;
+            binding.attribute = 100 + i;
+            binding.classID = 23;
+            walk.GetBindingConstant().genericBindings.push_back(binding);
+        }
+        torvik::animation::ClipMuscleConstant* constant =
+            torvik::animation::CreateDefaultClipMuscleConstant(walk.GetClipAllocator());
+        auto* clip =
+            new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
+                torvik::animation::Clip();
+        clip->m_DenseClip.m_CurveCount = curves;
+        constant->m_Clip.Set(clip);
+        walk.SetMuscleClip(constant, 100);
+        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }
+    // An avatar over the rig: humanoid, or the same skeleton without its human.
+    Avatar& MakeAvatar(bool humanoid)
+    {
+        if (!m_Rig)
+        {
+            m_Rig = std::make_unique<torvik_testing::HumanoidRig>();
+            m_Human = torvik_testing::BuildHumanForRig(*m_Rig);
+        }
+        const torvik::animation::AvatarConstant* constant = torvik::animation::CreateAvatarConstant(
+            m_Rig->skeleton, m_Rig->localPose, m_Rig->localPose, humanoid ? m_Human : nullptr, nullptr, -1,
+            math::trsIdentity(), m_Rig->blob);
+        Avatar& avatar = *ObjectTransferTesting::Produce<Avatar>();
+        avatar.SetName(humanoid ? "hero" : "prop");
+        avatar.SetAsset(constant, TOSVector());
+        return avatar;
+    }
+    // An animator with data (an avatar and a controller) whose graph's controller playables are
+    // the fakes in their place.
+    Animator& MakeBoundAnimator(bool humanoid, std::vector<IAnimatorControllerAccess*> fakes)
+    {
+        InstallFakeControllers(nullptr, std::move(fakes));
+        Animator& animator = MakeAnimator();
+        animator.SetAvatar(&MakeAvatar(humanoid));
+        animator.SetRuntimeAnimatorController(&MakeController(1));
+        return animator;
+    }
+    Animator& MakeBoundAnimator(bool humanoid, FakeControllerPlayable& fake)
+    {
+        return MakeBoundAnimator(humanoid, std::vector<IAnimatorControllerAccess*>{&fake});
+    }
+
+    AnimationPlayable m_Root;
+    std::unique_ptr<torvik_testing::HumanoidRig> m_Rig;
+    torvik::human::Human* m_Human = nullptr;
+};
+} // namespace AnimatorTesting
