@@ -13,8 +13,8 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
@@ -187,14 +187,17 @@ void AnimatorControllerPlayable::SyncControllerConstant()
 void AnimatorControllerPlayable::DestroyInputs()
 {
     for (int i = GetInputCount() - 1; i >= 0; --i)
-    {
-        AnimationPlayable* node = GetAnimationInput(i);
-        DisconnectNoTopologyChange(this, i);
-        if (node == nullptr)
-            continue;
-        node->DeallocateResourcesRecursive();
-        node->DestroyRecursive(m_Allocator);
-    }
+        DestroyInputAt(*this, i);
+}
+
+void AnimatorControllerPlayable::DestroyInputAt(AnimationPlayable& parent, int port)
+{
+    AnimationPlayable* node = parent.GetAnimationInput(port);
+    DisconnectNoTopologyChange(&parent, port);
+    if (node == nullptr)
+        return;
+    node->DeallocateResourcesRecursive();
+    node->DestroyRecursive(m_Allocator);
 }
 
 void AnimatorControllerPlayable::GenerateGraph()
@@ -963,14 +966,7 @@ void AnimatorControllerPlayable::SetRecorderData(const anim::ControllerMemory& m
             if (stateMixer == nullptr)
                 continue;
             for (int port : {1, 0})
-            {
-                AnimationPlayable* node = stateMixer->GetAnimationInput(port);
-                DisconnectNoTopologyChange(stateMixer, port);
-                if (node == nullptr)
-                    continue;
-                node->DeallocateResourcesRecursive();
-                node->DestroyRecursive(m_Allocator);
-            }
+                DestroyInputAt(*stateMixer, port);
         }
 }
 

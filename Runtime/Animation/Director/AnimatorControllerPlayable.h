@@ -210,6 +210,8 @@ private:
     void SetupOwnStateMachineBehaviours(Object* animator);
     // Disconnects, deallocates and destroys every input, last first.
     void DestroyInputs();
+    // The same for one input of a node below this one (made from this node's allocator).
+    void DestroyInputAt(AnimationPlayable& parent, int port);
     const torvik::animation::ControllerConstant* GetControllerConstant() const;
     // NaN and infinite times are refused with a log line (minus infinity for the time excepted).
     bool ValidateGoToTimes(float time, float transitionDuration, float transitionTime) const;
