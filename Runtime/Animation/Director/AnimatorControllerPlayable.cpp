@@ -433,19 +433,37 @@ int AnimatorControllerPlayable::ParameterControlledByCurve(int id) const
 }
 
 template<class T>
-int AnimatorControllerPlayable::SetValue(int id, const T& value)
+int AnimatorControllerPlayable::FindValue(int id, T*& slot) const
 {
+    slot = nullptr;
     if (!IsInitialized())
         return kAnimatorNotInitialized;
     const torvik::ValueArrayConstant* layout = m_Memory.m_ControllerConstant->m_Values.Get();
     const int32_t index = torvik::FindValueIndex(layout, uint32_t(id));
     if (index < 0)
         return kParameterDoesNotExist;
-    if (ParameterControlledByCurve(id) == kParameterIsControlledByCurve)
-        return kParameterIsControlledByCurve;
     const torvik::ValueConstant& entry = layout->m_ValueArray[index];
     if (!TypeMatches<T>(entry.m_Type))
         return kParameterMismatchFailure;
+    torvik::ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
+    if (entry.m_Index >= TypedCount<T>(values))
+        return kParameterDoesNotExist;
+    slot = &TypedValues<T>(values)[entry.m_Index];
+    return kParameterIsValid;
+}
+
+template<class T>
+int AnimatorControllerPlayable::SetValue(int id, const T& value)
+{
+    T* slot = nullptr;
+    const int found = FindValue(id, slot);
+    if (found == kAnimatorNotInitialized || found == kParameterDoesNotExist)
+        return found;
+    // A curve drives the parameter whatever its type.
+    if (ParameterControlledByCurve(id) == kParameterIsControlledByCurve)
+        return kParameterIsControlledByCurve;
+    if (found != kParameterIsValid)
+        return found;
     if constexpr (std::is_same_v<T, float>)
     {
         // A NaN would reach every condition and blend the parameter feeds.
@@ -455,31 +473,17 @@ int AnimatorControllerPlayable::SetValue(int id, const T& value)
             return 0;
         }
     }
-    torvik::ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
-    if (entry.m_Index >= TypedCount<T>(values))
-        return kParameterDoesNotExist;
-    TypedValues<T>(values)[entry.m_Index] = value;
+    *slot = value;
     return kParameterIsValid;
 }
 
 template<class T>
 int AnimatorControllerPlayable::GetValue(int id, T& value) const
 {
-    value = T();
-    if (!IsInitialized())
-        return kAnimatorNotInitialized;
-    const torvik::ValueArrayConstant* layout = m_Memory.m_ControllerConstant->m_Values.Get();
-    const int32_t index = torvik::FindValueIndex(layout, uint32_t(id));
-    if (index < 0)
-        return kParameterDoesNotExist;
-    const torvik::ValueConstant& entry = layout->m_ValueArray[index];
-    if (!TypeMatches<T>(entry.m_Type))
-        return kParameterMismatchFailure;
-    torvik::ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
-    if (entry.m_Index >= TypedCount<T>(values))
-        return kParameterDoesNotExist;
-    value = TypedValues<T>(values)[entry.m_Index];
-    return kParameterIsValid;
+    T* slot = nullptr;
+    const int found = FindValue(id, slot);
+    value = found == kParameterIsValid ? *slot : T();
+    return found;
 }
 
 int AnimatorControllerPlayable::GetFloat(int id, float& value) const

@@ -202,6 +202,9 @@ private:
         uint32_t m_Count = 0;
     };
 
+    // The parameter's value of type T, or why there is none (8, 4 or 2).
+    template<class T>
+    int FindValue(int id, T*& slot) const;
     template<class T>
     int SetValue(int id, const T& value);
     template<class T>

@@ -140,7 +140,10 @@ protected:
                                 .CppType<ThreeArgumentBehaviour>()
                                 .Method<&ThreeArgumentBehaviour::OnStateEnter>("OnStateEnter")
                                 .Method<&ThreeArgumentBehaviour::OnStateMachineEnter>("OnStateMachineEnter");
-        FillCoreScriptingClasses();
+        {
+            CapturedLog quiet; // the fixture's library lacks most core classes; only the attribute matters
+            FillCoreScriptingClasses();
+        }
         return shared;
     }
 
