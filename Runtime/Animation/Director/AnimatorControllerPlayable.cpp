@@ -357,8 +357,11 @@ void AnimatorControllerPlayable::PrepareFrame(const FrameData& frameData, Playab
 
 void AnimatorControllerPlayable::UpdateGraph(float step)
 {
+    // One lookup of the controller serves the whole step.
+    RuntimeAnimatorController* controller = Controller();
     const anim::ControllerConstant* constant = m_Memory.m_ControllerConstant;
-    if (constant == nullptr || constant != GetControllerConstant() || m_Memory.m_ControllerMemory == nullptr)
+    if (controller == nullptr || constant == nullptr || constant != controller->GetAsset() ||
+        m_Memory.m_ControllerMemory == nullptr)
         return;
     anim::ControllerWorkspace& workspace = *m_Memory.m_ControllerWorkspace;
     for (uint32_t k = 0; k < constant->m_StateMachineCount && k < m_StateMixerCount; ++k)
@@ -366,8 +369,8 @@ void AnimatorControllerPlayable::UpdateGraph(float step)
 
     anim::ControllerFrame frame{};
     frame.m_DeltaTime = step;
-    frame.m_AnimationSet = ControllerAnimationSet(Controller());
-    const AnimationClipOverrideVector* overrides = Controller()->GetAnimationClipOverrideVector();
+    frame.m_AnimationSet = ControllerAnimationSet(controller);
+    const AnimationClipOverrideVector* overrides = controller->GetAnimationClipOverrideVector();
     frame.m_ClipOverrides = overrides != nullptr ? overrides->data() : nullptr;
     frame.m_ClipOverrideCount = overrides != nullptr ? uint32_t(overrides->size()) : 0;
     frame.m_BehaviourPlayer = &m_BehaviourPlayer;
