@@ -11,6 +11,7 @@
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
 #include "scripting-api/Animation/AnimatorControllerParameter.h"
+#include "scripting-api/Animation/AnimatorOverrideController.h"
 #include "scripting-api/Animation/LegacyAnimation.h"
 #include "scripting-api/Animation/StateMachineBehaviour.h"
 #include "scripting-api/AppleTVRemote.h"
@@ -306,6 +307,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimationClip::Register();
     OrvaneEngine::StateMachineBehaviour::Register();
     OrvaneEngine::AnimatorControllerParameter::Register();
+    OrvaneEngine::AnimatorOverrideController::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();

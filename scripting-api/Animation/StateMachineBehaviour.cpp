@@ -10,6 +10,15 @@
 
 namespace OrvaneEngine
 {
+namespace
+{
+template<class T>
+void RegisterValueType(const char* name)
+{
+    EngineClassBuilder("OrvaneEngine", name).ValueType(int(sizeof(T))).Sealed().template CppType<T>();
+}
+} // namespace
+
 void StateMachineBehaviour::Register()
 {
     RegisterAnimatorClass();
@@ -24,21 +33,9 @@ void StateMachineBehaviour::Register()
         .Parent(mono_orvane_class_for_cpp_type(typeid(System::Attribute)))
         .Sealed()
         .CppType<SharedBetweenAnimatorsAttribute>();
-    EngineClassBuilder("OrvaneEngine", "AnimatorStateInfo")
-        .ValueType(int(sizeof(AnimatorStateInfo)))
-        .Sealed()
-        .CppType<AnimatorStateInfo>();
-    EngineClassBuilder("OrvaneEngine", "AnimatorTransitionInfo")
-        .ValueType(int(sizeof(AnimatorTransitionInfo)))
-        .Sealed()
-        .CppType<AnimatorTransitionInfo>();
-    EngineClassBuilder("OrvaneEngine", "AnimatorClipInfo")
-        .ValueType(int(sizeof(AnimatorClipInfo)))
-        .Sealed()
-        .CppType<AnimatorClipInfo>();
-    EngineClassBuilder("OrvaneEngine", "MatchTargetWeightMask")
-        .ValueType(int(sizeof(MatchTargetWeightMask)))
-        .Sealed()
-        .CppType<MatchTargetWeightMask>();
+    RegisterValueType<AnimatorStateInfo>("AnimatorStateInfo");
+    RegisterValueType<AnimatorTransitionInfo>("AnimatorTransitionInfo");
+    RegisterValueType<AnimatorClipInfo>("AnimatorClipInfo");
+    RegisterValueType<MatchTargetWeightMask>("MatchTargetWeightMask");
 }
 } // namespace OrvaneEngine

@@ -7,14 +7,15 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
@@ -120,16 +121,29 @@ AnimatorControllerPlayable::~AnimatorControllerPlayable()
 
 // ---- set-up ----
 
+RuntimeAnimatorController* AnimatorControllerPlayable::Controller() const
+{
+    // The controller is an asset that may be destroyed under this playable: only a live one
+    // counts (its instance ID still names it).
+    return m_Controller != nullptr && InstanceIDToObject(m_ControllerID) == m_Controller ? m_Controller : nullptr;
+}
+
+void AnimatorControllerPlayable::SetControllerReference(RuntimeAnimatorController* controller)
+{
+    m_Controller = controller;
+    m_ControllerID = controller != nullptr ? controller->GetInstanceID() : 0;
+}
+
 const anim::ControllerConstant* AnimatorControllerPlayable::GetControllerConstant() const
 {
-    return m_Controller != nullptr ? m_Controller->GetAsset() : nullptr;
+    return Controller() != nullptr ? Controller()->GetAsset() : nullptr;
 }
 
 void AnimatorControllerPlayable::SetAnimatorController(RuntimeAnimatorController* controller)
 {
-    if (controller == m_Controller)
+    if (controller == Controller() && controller == m_Controller)
         return;
-    m_Controller = controller;
+    SetControllerReference(controller);
     RebuildMemory();
 }
 
@@ -140,7 +154,7 @@ void AnimatorControllerPlayable::SetAnimatorControllerObject(Object* controller)
 
 void AnimatorControllerPlayable::SetOverrideController(RuntimeAnimatorController* controller)
 {
-    m_Controller = controller;
+    SetControllerReference(controller);
     GenerateGraph();
 }
 
@@ -187,14 +201,17 @@ void AnimatorControllerPlayable::SyncControllerConstant()
 void AnimatorControllerPlayable::DestroyInputs()
 {
     for (int i = GetInputCount() - 1; i >= 0; --i)
-    {
-        AnimationPlayable* node = GetAnimationInput(i);
-        DisconnectNoTopologyChange(this, i);
-        if (node == nullptr)
-            continue;
-        node->DeallocateResourcesRecursive();
-        node->DestroyRecursive(m_Allocator);
-    }
+        DestroyInputAt(*this, i);
+}
+
+void AnimatorControllerPlayable::DestroyInputAt(AnimationPlayable& parent, int port)
+{
+    AnimationPlayable* node = parent.GetAnimationInput(port);
+    DisconnectNoTopologyChange(&parent, port);
+    if (node == nullptr)
+        return;
+    node->DeallocateResourcesRecursive();
+    node->DestroyRecursive(m_Allocator);
 }
 
 void AnimatorControllerPlayable::GenerateGraph()
@@ -255,30 +272,30 @@ void AnimatorControllerPlayable::GenerateGraph()
 
 void AnimatorControllerPlayable::AddObjectUser(UserList& list)
 {
-    if (m_Controller != nullptr)
-        list.AddUser(m_Controller->GetObjectUsers());
+    if (Controller() != nullptr)
+        list.AddUser(Controller()->GetObjectUsers());
     AnimationPlayable::AddObjectUser(list);
 }
 
 Object* AnimatorControllerPlayable::GetAsset() const
 {
-    return m_Controller;
+    return Controller();
 }
 
 void AnimatorControllerPlayable::GetAnimationClips(dynamic_array<AnimationClip*>& clips)
 {
-    if (m_Controller == nullptr || !IsInitialized())
+    if (Controller() == nullptr || !IsInitialized())
         return;
-    for (const PPtr<AnimationClip>& reference : m_Controller->GetAnimationClips())
+    for (const PPtr<AnimationClip>& reference : Controller()->GetAnimationClips())
         if (AnimationClip* clip = reference)
             clips.push_back(clip);
 }
 
 void AnimatorControllerPlayable::DeallocateResources()
 {
-    if (IsAllocated() && m_Controller != nullptr)
+    if (IsAllocated() && Controller() != nullptr)
     {
-        m_Controller = nullptr;
+        SetControllerReference(nullptr);
         RebuildMemory();
     }
     AnimationPlayable::DeallocateResources();
@@ -320,7 +337,13 @@ AnimationMixerPlayable* AnimatorControllerPlayable::GetStateMixer(int layer) con
 
 void AnimatorControllerPlayable::PrepareFrame(const FrameData& frameData, Playable*, bool forced)
 {
-    if (m_Controller == nullptr || GetAnimationInput(0) == nullptr || m_Memory.m_ControllerMemory == nullptr)
+    if (m_Controller != nullptr && Controller() == nullptr)
+    {
+        // Destroyed since the last frame: the memory and graph made for it go too.
+        SetControllerReference(nullptr);
+        RebuildMemory();
+    }
+    if (Controller() == nullptr || GetAnimationInput(0) == nullptr || m_Memory.m_ControllerMemory == nullptr)
         return;
     SyncControllerConstant();
     anim::ControllerMemory* memory = m_Memory.m_ControllerMemory;
@@ -334,8 +357,11 @@ void AnimatorControllerPlayable::PrepareFrame(const FrameData& frameData, Playab
 
 void AnimatorControllerPlayable::UpdateGraph(float step)
 {
+    // One lookup of the controller serves the whole step.
+    RuntimeAnimatorController* controller = Controller();
     const anim::ControllerConstant* constant = m_Memory.m_ControllerConstant;
-    if (constant == nullptr || constant != GetControllerConstant() || m_Memory.m_ControllerMemory == nullptr)
+    if (controller == nullptr || constant == nullptr || constant != controller->GetAsset() ||
+        m_Memory.m_ControllerMemory == nullptr)
         return;
     anim::ControllerWorkspace& workspace = *m_Memory.m_ControllerWorkspace;
     for (uint32_t k = 0; k < constant->m_StateMachineCount && k < m_StateMixerCount; ++k)
@@ -343,8 +369,8 @@ void AnimatorControllerPlayable::UpdateGraph(float step)
 
     anim::ControllerFrame frame{};
     frame.m_DeltaTime = step;
-    frame.m_AnimationSet = ControllerAnimationSet(m_Controller);
-    const AnimationClipOverrideVector* overrides = m_Controller->GetAnimationClipOverrideVector();
+    frame.m_AnimationSet = ControllerAnimationSet(controller);
+    const AnimationClipOverrideVector* overrides = controller->GetAnimationClipOverrideVector();
     frame.m_ClipOverrides = overrides != nullptr ? overrides->data() : nullptr;
     frame.m_ClipOverrideCount = overrides != nullptr ? uint32_t(overrides->size()) : 0;
     frame.m_BehaviourPlayer = &m_BehaviourPlayer;
@@ -381,7 +407,7 @@ void AnimatorControllerPlayable::PreProcessAnimation(const AnimationPlayableEval
     AnimationPlayable::PreProcessAnimation(constant, previous);
     AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
     const anim::ControllerConstant* controller = m_Memory.m_ControllerConstant;
-    if (m_Controller == nullptr || layerMixer == nullptr || controller == nullptr || m_LayerHumanMasks == nullptr)
+    if (Controller() == nullptr || layerMixer == nullptr || controller == nullptr || m_LayerHumanMasks == nullptr)
         return;
     for (uint32_t l = 0; l < controller->m_LayerCount && int(l) < layerMixer->GetInputCount(); ++l)
         layerMixer->GetParameters(l).m_HumanMask = &m_LayerHumanMasks[l];
@@ -393,7 +419,7 @@ void AnimatorControllerPlayable::ProcessAnimation(const AnimationPlayableEvaluat
 {
     AnimationPlayable::ProcessAnimation(constant, input, output);
     const anim::ControllerConstant* controller = m_Memory.m_ControllerConstant;
-    const anim::AnimationSet* set = ControllerAnimationSet(m_Controller);
+    const anim::AnimationSet* set = ControllerAnimationSet(Controller());
     if (controller == nullptr || m_Memory.m_ControllerMemory == nullptr || set == nullptr ||
         set->m_ParameterValueIndex == nullptr || output.m_NodeState == nullptr ||
         output.m_NodeState->m_Values == nullptr)
@@ -422,7 +448,7 @@ int AnimatorControllerPlayable::ParameterControlledByCurve(int id) const
     const int32_t index = torvik::FindValueIndex(m_Memory.m_ControllerConstant->m_Values.Get(), uint32_t(id));
     if (index < 0)
         return kParameterDoesNotExist;
-    const anim::AnimationSet* set = ControllerAnimationSet(m_Controller);
+    const anim::AnimationSet* set = ControllerAnimationSet(Controller());
     if (set != nullptr && set->m_ParameterValueIndex != nullptr && uint32_t(index) < set->m_ParameterCount &&
         set->m_ParameterValueIndex[index] >= 0)
         return kParameterIsControlledByCurve;
@@ -430,53 +456,57 @@ int AnimatorControllerPlayable::ParameterControlledByCurve(int id) const
 }
 
 template<class T>
-int AnimatorControllerPlayable::SetValue(int id, const T& value)
+int AnimatorControllerPlayable::FindValue(int id, T*& slot) const
 {
+    slot = nullptr;
     if (!IsInitialized())
         return kAnimatorNotInitialized;
     const torvik::ValueArrayConstant* layout = m_Memory.m_ControllerConstant->m_Values.Get();
     const int32_t index = torvik::FindValueIndex(layout, uint32_t(id));
     if (index < 0)
         return kParameterDoesNotExist;
-    if (ParameterControlledByCurve(id) == kParameterIsControlledByCurve)
-        return kParameterIsControlledByCurve;
     const torvik::ValueConstant& entry = layout->m_ValueArray[index];
     if (!TypeMatches<T>(entry.m_Type))
         return kParameterMismatchFailure;
+    torvik::ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
+    if (entry.m_Index >= TypedCount<T>(values))
+        return kParameterDoesNotExist;
+    slot = &TypedValues<T>(values)[entry.m_Index];
+    return kParameterIsValid;
+}
+
+template<class T>
+int AnimatorControllerPlayable::SetValue(int id, const T& value)
+{
+    T* slot = nullptr;
+    const int found = FindValue(id, slot);
+    if (found == kAnimatorNotInitialized || found == kParameterDoesNotExist)
+        return found;
+    // A curve drives the parameter whatever its type.
+    if (ParameterControlledByCurve(id) == kParameterIsControlledByCurve)
+        return kParameterIsControlledByCurve;
+    if (found != kParameterIsValid)
+        return found;
     if constexpr (std::is_same_v<T, float>)
     {
         // A NaN would reach every condition and blend the parameter feeds.
         if (!std::isfinite(value))
         {
-            WarnWithContext(Format("Parameter 'Hash %d' cannot be set to %f.", id, double(value)), m_Controller);
+            WarnWithContext(Format("Parameter 'Hash %d' cannot be set to %f.", id, double(value)), Controller());
             return 0;
         }
     }
-    torvik::ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
-    if (entry.m_Index >= TypedCount<T>(values))
-        return kParameterDoesNotExist;
-    TypedValues<T>(values)[entry.m_Index] = value;
+    *slot = value;
     return kParameterIsValid;
 }
 
 template<class T>
 int AnimatorControllerPlayable::GetValue(int id, T& value) const
 {
-    value = T();
-    if (!IsInitialized())
-        return kAnimatorNotInitialized;
-    const torvik::ValueArrayConstant* layout = m_Memory.m_ControllerConstant->m_Values.Get();
-    const int32_t index = torvik::FindValueIndex(layout, uint32_t(id));
-    if (index < 0)
-        return kParameterDoesNotExist;
-    const torvik::ValueConstant& entry = layout->m_ValueArray[index];
-    if (!TypeMatches<T>(entry.m_Type))
-        return kParameterMismatchFailure;
-    torvik::ValueArray& values = *m_Memory.m_ControllerMemory->m_Values;
-    if (entry.m_Index >= TypedCount<T>(values))
-        return kParameterDoesNotExist;
-    value = TypedValues<T>(values)[entry.m_Index];
-    return kParameterIsValid;
+    T* slot = nullptr;
+    const int found = FindValue(id, slot);
+    value = found == kParameterIsValid ? *slot : T();
+    return found;
 }
 
 int AnimatorControllerPlayable::GetFloat(int id, float& value) const
@@ -523,13 +553,13 @@ void AnimatorControllerPlayable::ValidateParameterID(int result, int id) const
 void AnimatorControllerPlayable::ValidateParameterString(int result, const std::string& name) const
 {
     if (result & kParameterMismatchFailure)
-        WarnWithContext(Format("Parameter type '%s' does not match.", name.c_str()), m_Controller);
+        WarnWithContext(Format("Parameter type '%s' does not match.", name.c_str()), Controller());
     if (result & kParameterDoesNotExist)
-        WarnWithContext(Format("Parameter '%s' does not exist.", name.c_str()), m_Controller);
+        WarnWithContext(Format("Parameter '%s' does not exist.", name.c_str()), Controller());
     if (result & kAnimatorNotInitialized)
-        WarnWithContext("Animator has not been initialized.", m_Controller);
+        WarnWithContext("Animator has not been initialized.", Controller());
     if (result & kParameterIsControlledByCurve)
-        WarnWithContext(Format("Parameter '%s' is controlled by a curve.", name.c_str()), m_Controller);
+        WarnWithContext(Format("Parameter '%s' is controlled by a curve.", name.c_str()), Controller());
 }
 
 std::vector<AnimatorControllerParameter> AnimatorControllerPlayable::GetParameters() const
@@ -564,7 +594,7 @@ int AnimatorControllerPlayable::GetParameterCount() const
 
 std::string AnimatorControllerPlayable::ResolveHash(int hash) const
 {
-    return m_Controller != nullptr ? m_Controller->StringFromID(uint32_t(hash)) : std::string();
+    return Controller() != nullptr ? Controller()->StringFromID(uint32_t(hash)) : std::string();
 }
 
 // ---- layers ----
@@ -573,7 +603,7 @@ bool AnimatorControllerPlayable::ValidateLayerIndex(int index) const
 {
     if (IsInitialized() && index >= 0 && index < GetLayerCount())
         return true;
-    WarnWithContext(Format("Invalid Layer Index '%d'", index), m_Controller);
+    WarnWithContext(Format("Invalid Layer Index '%d'", index), Controller());
     return false;
 }
 
@@ -619,7 +649,7 @@ void AnimatorControllerPlayable::SetLayerWeight(int index, float weight)
     {
         WarnWithContext(
             Format("Layer weight %f of layer %d is not a finite number and is ignored.", double(weight), index),
-            m_Controller);
+            Controller());
         return;
     }
     m_Memory.m_ControllerMemory->m_LayerWeights[index] = weight;
@@ -770,7 +800,7 @@ bool AnimatorControllerPlayable::ValidateGoToState(int& layer, int stateHash) co
                 }
             }
             if (layer == -1)
-                WarnWithContext("Animator.GotoState: State could not be found", m_Controller);
+                WarnWithContext("Animator.GotoState: State could not be found", Controller());
         }
     }
     if (!ValidateLayerIndex(layer))
@@ -778,14 +808,14 @@ bool AnimatorControllerPlayable::ValidateGoToState(int& layer, int stateHash) co
     const anim::LayerConstant& target = *constant.m_LayerArray[layer];
     if (target.m_StateMachineIndex >= constant.m_StateMachineCount)
     {
-        WarnWithContext("Animator.GotoState: Cannot find statemachine", m_Controller);
+        WarnWithContext("Animator.GotoState: Cannot find statemachine", Controller());
         return false;
     }
     if (constant.m_StateMachineArray[target.m_StateMachineIndex]->m_StateConstantCount == 0)
         return false;
     if (target.m_StateMachineMotionSetIndex != 0)
     {
-        WarnWithContext("Calling Animator.GotoState on Synchronize layer", m_Controller);
+        WarnWithContext("Calling Animator.GotoState on Synchronize layer", Controller());
         return false;
     }
     return true;
@@ -797,7 +827,7 @@ bool AnimatorControllerPlayable::ValidateGoToTimes(float time, float transitionD
     if ((std::isfinite(time) || time == -std::numeric_limits<float>::infinity()) && std::isfinite(transitionDuration) &&
         std::isfinite(transitionTime))
         return true;
-    WarnWithContext("Animator.GotoState: the times must be finite numbers", m_Controller);
+    WarnWithContext("Animator.GotoState: the times must be finite numbers", Controller());
     return false;
 }
 
@@ -841,14 +871,14 @@ void AnimatorControllerPlayable::GotoStateInFixedTime(int layer, int stateHash, 
 
 void AnimatorControllerPlayable::SetupStateMachineBehaviours(Object* animator)
 {
-    if (m_Controller != nullptr && GetControllerConstant() != nullptr && m_StateMachineBehaviours.empty())
+    if (Controller() != nullptr && GetControllerConstant() != nullptr && m_StateMachineBehaviours.empty())
         SetupOwnStateMachineBehaviours(animator);
     AnimationPlayable::SetupStateMachineBehaviours(animator);
 }
 
 void AnimatorControllerPlayable::SetupOwnStateMachineBehaviours(Object* animator)
 {
-    const StateMachineBehaviourVector& behaviours = m_Controller->GetBehaviours();
+    const StateMachineBehaviourVector& behaviours = Controller()->GetBehaviours();
     m_StateMachineBehaviours.reserve(behaviours.size());
     m_BehaviourPlayer.Bind(animator, this);
     for (const PPtr<MonoBehaviour>& reference : behaviours)
@@ -872,7 +902,7 @@ void AnimatorControllerPlayable::SetupOwnStateMachineBehaviours(Object* animator
 
 void AnimatorControllerPlayable::CleanupStateMachineBehaviours()
 {
-    const StateMachineBehaviourVector* shared = m_Controller != nullptr ? &m_Controller->GetBehaviours() : nullptr;
+    const StateMachineBehaviourVector* shared = Controller() != nullptr ? &Controller()->GetBehaviours() : nullptr;
     for (const PPtr<MonoBehaviour>& reference : m_StateMachineBehaviours)
     {
         MonoBehaviour* behaviour = reference;
@@ -913,13 +943,13 @@ void AnimatorControllerPlayable::GetBehaviours(ScriptingClassPtr klass, dynamic_
 
 bool AnimatorControllerPlayable::IsInitialized() const
 {
-    return m_Memory.m_ControllerMemory != nullptr;
+    return m_Memory.m_ControllerMemory != nullptr && Controller() != nullptr;
 }
 
 const StateMachineBehaviourVectorDescription*
 AnimatorControllerPlayable::GetStateMachineBehaviourVectorDescription() const
 {
-    return m_Controller != nullptr ? &m_Controller->GetStateMachineBehaviourVectorDescription() : nullptr;
+    return Controller() != nullptr ? &Controller()->GetStateMachineBehaviourVectorDescription() : nullptr;
 }
 
 // ---- recorder ----
@@ -950,7 +980,7 @@ void AnimatorControllerPlayable::SetRecorderData(const anim::ControllerMemory& m
         return;
     if (const char* fault = anim::FindControllerMemoryFault(*m_Memory.m_ControllerConstant, memory))
     {
-        WarnWithContext(Format("Recorded animator data does not fit the controller: %s.", fault), m_Controller);
+        WarnWithContext(Format("Recorded animator data does not fit the controller: %s.", fault), Controller());
         return;
     }
     anim::CopyControllerMemory(memory, *m_Memory.m_ControllerMemory);
@@ -963,20 +993,13 @@ void AnimatorControllerPlayable::SetRecorderData(const anim::ControllerMemory& m
             if (stateMixer == nullptr)
                 continue;
             for (int port : {1, 0})
-            {
-                AnimationPlayable* node = stateMixer->GetAnimationInput(port);
-                DisconnectNoTopologyChange(stateMixer, port);
-                if (node == nullptr)
-                    continue;
-                node->DeallocateResourcesRecursive();
-                node->DestroyRecursive(m_Allocator);
-            }
+                DestroyInputAt(*stateMixer, port);
         }
 }
 
 void AnimatorControllerPlayable::ClearFirstEvaluationFlag()
 {
-    if (m_Controller != nullptr && m_Memory.m_ControllerMemory != nullptr &&
+    if (Controller() != nullptr && m_Memory.m_ControllerMemory != nullptr &&
         m_Memory.m_ControllerMemory->m_FirstEval == 1)
         m_Memory.m_ControllerMemory->m_FirstEval = 2;
 }

@@ -67,7 +67,8 @@ public:
     // ---- set-up ----
     // A different controller rebuilds the memory and the graph.
     void SetAnimatorController(RuntimeAnimatorController* controller);
-    RuntimeAnimatorController* GetAnimatorController() const { return m_Controller; }
+    // Null once the controller was destroyed.
+    RuntimeAnimatorController* GetAnimatorController() const { return Controller(); }
     // The same from any engine object: one that is not a runtime animator controller counts as none.
     void SetAnimatorControllerObject(Object* controller);
     // Regenerates the graph for the override; the memory is kept.
@@ -185,6 +186,9 @@ private:
         uint32_t m_Count = 0;
     };
 
+    // The parameter's value of type T, or why there is none (8, 4 or 2).
+    template<class T>
+    int FindValue(int id, T*& slot) const;
     template<class T>
     int SetValue(int id, const T& value);
     template<class T>
@@ -193,11 +197,16 @@ private:
     void SetupOwnStateMachineBehaviours(Object* animator);
     // Disconnects, deallocates and destroys every input, last first.
     void DestroyInputs();
+    // The same for one input of a node below this one (made from this node's allocator).
+    void DestroyInputAt(AnimationPlayable& parent, int port);
     const torvik::animation::ControllerConstant* GetControllerConstant() const;
+    RuntimeAnimatorController* Controller() const;
+    void SetControllerReference(RuntimeAnimatorController* controller);
     // NaN and infinite times are refused with a log line (minus infinity for the time excepted).
     bool ValidateGoToTimes(float time, float transitionDuration, float transitionTime) const;
 
-    RuntimeAnimatorController* m_Controller = nullptr;
+    RuntimeAnimatorController* m_Controller = nullptr; // read through Controller()
+    int32_t m_ControllerID = 0;
     Memory m_Memory;
     StateMachineBehaviourVector m_StateMachineBehaviours;
     StateMachineBehaviourPlayer m_BehaviourPlayer{this};

@@ -409,4 +409,20 @@ TEST_F(AnimatorControllerPlayableTest, ADifferentControllerRebuildsAndDeallocati
     EXPECT_EQ(m_Playable->GetAnimationInput(0), nullptr);
     EXPECT_EQ(m_Playable->GetLayerCount(), 0);
 }
+TEST_F(AnimatorControllerPlayableTest, ADestroyedControllerIsForgottenAndItsGraphEmptiedAtTheNextFrame)
+{
+    m_Playable->SetAnimatorController(m_Asset);
+    Step(0.1f);
+    DestroySingleObject(m_Asset);
+    EXPECT_EQ(m_Playable->GetAnimatorController(), nullptr);
+    EXPECT_FALSE(m_Playable->IsInitialized()) << "the memory was made for the destroyed constant";
+    EXPECT_EQ(m_Playable->GetLayerCount(), 0);
+    float speed = 1.0f;
+    EXPECT_EQ(m_Playable->GetFloat(int(n.speed), speed), kAnimatorNotInitialized);
+    EXPECT_EQ(m_Playable->GetAsset(), nullptr);
+    Step(0.1f);
+    EXPECT_EQ(m_Playable->GetAnimationInput(0), nullptr);
+    EXPECT_EQ(m_Playable->GetMemory().m_ControllerMemory, nullptr);
+    m_Asset = nullptr;
+}
 } // namespace AnimatorControllerPlayableTests

@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -128,6 +129,41 @@ protected:
         return b;
     }
 
+    // A behaviour class carrying the shared attribute (the core classes refilled to know it).
+    MonoClass* SharedClass()
+    {
+        MonoClass* attribute = ClassNamed("OrvaneEngine", "SharedBetweenAnimatorsAttribute");
+        if (attribute == nullptr)
+            attribute = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "SharedBetweenAnimatorsAttribute")
+                            .Parent(mono_orvane_class_for_cpp_type(typeid(System::Attribute)));
+        MonoClass* shared = ManagedClassBuilder(m_TestImage, "Tests", "SharedBehaviour")
+                                .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                                .Attribute(attribute)
+                                .CppType<ThreeArgumentBehaviour>()
+                                .Method<&ThreeArgumentBehaviour::OnStateEnter>("OnStateEnter")
+                                .Method<&ThreeArgumentBehaviour::OnStateMachineEnter>("OnStateMachineEnter");
+        {
+            CapturedLog quiet; // the fixture's library lacks most core classes; only the attribute matters
+            FillCoreScriptingClasses();
+        }
+        return shared;
+    }
+
+    // The sample controller (four clips) with the behaviours in its list, in order.
+    static AnimatorController* SampleAsset(const std::vector<MonoBehaviour*>& behaviours)
+    {
+        auto* asset = static_cast<AnimatorController*>(
+            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        asset->SetController(torvik_testing::SampleController(asset->GetAllocator()), 0);
+        for (int i = 0; i < 4; ++i)
+            asset->EditAnimationClips().push_back(PPtr<AnimationClip>(static_cast<AnimationClip*>(
+                Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault))));
+        for (MonoBehaviour* behaviour : behaviours)
+            asset->EditBehaviours().push_back(PPtr<MonoBehaviour>(behaviour));
+        asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return asset;
+    }
+
     static AnimatorStateInfo Info(int32_t fullPath)
     {
         AnimatorStateInfo info;
@@ -207,29 +243,11 @@ TEST_F(StateMachineBehaviourPlayerTest, ACallbackThatUninitialisesTheSenderStops
 }
 TEST_F(StateMachineBehaviourPlayerTest, EachAnimatorGetsClonesOfUnsharedBehavioursAndCleanupDestroysOnlyThose)
 {
-    MonoClass* attribute = ClassNamed("OrvaneEngine", "SharedBetweenAnimatorsAttribute");
-    if (attribute == nullptr)
-        attribute = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "SharedBetweenAnimatorsAttribute")
-                        .Parent(mono_orvane_class_for_cpp_type(typeid(System::Attribute)));
-    MonoClass* shared = ManagedClassBuilder(m_TestImage, "Tests", "SharedBehaviour")
-                            .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
-                            .Attribute(attribute)
-                            .CppType<ThreeArgumentBehaviour>()
-                            .Method<&ThreeArgumentBehaviour::OnStateEnter>("OnStateEnter");
-    FillCoreScriptingClasses();
+    MonoClass* shared = SharedClass();
     MonoBehaviour& own = Three("own");
     MonoBehaviour& common = Attach(MakeObject("common"), shared);
     ASSERT_TRUE(common.GetScriptCache()->IsSharedBetweenAnimators());
-
-    auto* asset = static_cast<AnimatorController*>(
-        Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-    asset->SetController(torvik_testing::SampleController(asset->GetAllocator()), 0);
-    for (int i = 0; i < 4; ++i)
-        asset->EditAnimationClips().push_back(PPtr<AnimationClip>(static_cast<AnimationClip*>(
-            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault))));
-    asset->EditBehaviours().push_back(PPtr<MonoBehaviour>(&own));
-    asset->EditBehaviours().push_back(PPtr<MonoBehaviour>(&common));
-    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+    AnimatorController* asset = SampleAsset({&own, &common});
 
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     auto* playable = AnimationPlayable::Create<AnimatorControllerPlayable>(heap);
@@ -250,6 +268,37 @@ TEST_F(StateMachineBehaviourPlayerTest, EachAnimatorGetsClonesOfUnsharedBehaviou
     EXPECT_EQ(dynamic_object_cast<MonoBehaviour>(InstanceIDToObject(cloneID)), nullptr) << "the clone is destroyed";
     EXPECT_NE(PPtr<MonoBehaviour>(&own).operator MonoBehaviour*(), nullptr);
     EXPECT_NE(PPtr<MonoBehaviour>(&common).operator MonoBehaviour*(), nullptr);
+    playable->DestroyRecursive(heap);
+}
+TEST_F(StateMachineBehaviourPlayerTest, AFrameThroughAnEntrySelectorCallsItsStateMachineEnterOnce)
+{
+    MonoBehaviour& common = Attach(MakeObject("common"), SharedClass());
+    Script<ThreeArgumentBehaviour>(common).tag = "common";
+    AnimatorController* asset = SampleAsset({&common});
+    // The sample's any-state transition on the trigger goes through the entry selector 300.
+    StateRange range;
+    range.m_Count = 1;
+    asset->EditBehaviourDescription().m_StateMachineBehaviourRanges.insert_sorted(StateKey{300, 0}, range);
+    asset->EditBehaviourDescription().m_StateMachineBehaviourIndices.push_back(0);
+
+    torvik::memory::TorvikAllocator heap(kMemAnimation);
+    auto* playable = AnimationPlayable::Create<AnimatorControllerPlayable>(heap);
+    playable->SetAnimatorController(asset);
+    playable->SetupStateMachineBehaviours(m_Animator);
+    FrameData frame;
+    const auto step = [&](double seconds)
+    {
+        frame.m_LastTime = frame.m_Time;
+        frame.m_Time += seconds;
+        playable->PrepareFrame(frame, nullptr);
+    };
+    step(0.1);
+    EXPECT_TRUE(Calls().empty()) << "no selector passed yet";
+    ASSERT_EQ(playable->SetTrigger(int(torvik_testing::kSampleJumpID)), kParameterIsValid);
+    step(0.1);
+    step(0.1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"common machine enter 300"}));
+    playable->CleanupStateMachineBehaviours();
     playable->DestroyRecursive(heap);
 }
 } // namespace StateMachineBehaviourPlayerTests

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/Testing/CountingAllocator.h"
+#include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
 
