@@ -6,9 +6,12 @@
 #include "Platform/ManagedRuntime/MonoMetadata.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Android/AndroidJNI.h"
+#include "scripting-api/Android/AndroidJNIPrimitives.h"
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Android/AndroidJavaProxy.h"
 #include "scripting-api/Android/AndroidReflection.h"
+#include "scripting-api/Android/_AndroidJNIHelper.h"
 #include "scripting-api/EngineClassRegistration.h"
 
 #include <cstring>
@@ -17,39 +20,9 @@ namespace OrvaneEngine
 {
 namespace
 {
-// The eight handled primitives, in the fixed order of every dispatch.
-enum class Primitive
-{
-    kNone,
-    kInt,
-    kBool,
-    kByte,
-    kShort,
-    kLong,
-    kFloat,
-    kDouble,
-    kChar,
-};
-
-struct PrimitiveInfo
-{
-    const char* className;
-    Primitive kind;
-    const char* descriptor;
-};
-constexpr PrimitiveInfo kPrimitives[] = {
-    {"Int32", Primitive::kInt, "I"},     {"Boolean", Primitive::kBool, "Z"}, {"Byte", Primitive::kByte, "B"},
-    {"Int16", Primitive::kShort, "S"},   {"Int64", Primitive::kLong, "J"},   {"Single", Primitive::kFloat, "F"},
-    {"Double", Primitive::kDouble, "D"}, {"Char", Primitive::kChar, "C"},
-};
-
-const PrimitiveInfo* PrimitiveOf(MonoClass* klass)
-{
-    for (const PrimitiveInfo& info : kPrimitives)
-        if (klass == mono_class_from_name(mono_get_corlib(), "System", info.className))
-            return &info;
-    return nullptr;
-}
+using AndroidJNIPrimitives::Primitive;
+using AndroidJNIPrimitives::PrimitiveInfo;
+using AndroidJNIPrimitives::PrimitiveOf;
 
 std::string TypeName(MonoClass* klass)
 {
@@ -194,6 +167,13 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
     }
     if (klass == mono_orvane_defaults().stringClass)
         return kStringDescriptor;
+    if (auto* proxy = isTypeObject ? nullptr : dynamic_cast<AndroidJavaProxy*>(value))
+    {
+        // The interface's reported name; the temporary handle is left to its own release.
+        const ScriptRef<AndroidJavaObject> interfaceClass =
+            Scripting::New<AndroidJavaObject>(proxy->GetInterfaceClass()->GetRawClass());
+        return "L" + interfaceClass->Call<JavaString>("getName", {}).value_or(std::string()) + ";";
+    }
     if (IsExactly(klass, "AndroidJavaRunnable"))
         return kRunnableDescriptor;
     if (IsExactly(klass, "AndroidJavaClass"))
@@ -314,6 +294,16 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
             values[i].l = ConvertToJNIArray(array);
             continue;
         }
+        if (auto* proxy = dynamic_cast<AndroidJavaProxy*>(argument))
+        {
+            values[i].l = CreateJavaProxy(proxy);
+            continue;
+        }
+        if (auto* runnable = dynamic_cast<AndroidJavaRunnable*>(argument))
+        {
+            values[i].l = CreateJavaRunnable(runnable);
+            continue;
+        }
         throw System::Exception("JNI: Unknown argument type '" + TypeName(klass) + "'");
     }
     return values;
@@ -322,8 +312,19 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
 void AndroidJNIHelper::DeleteJNIArgArray(const std::vector<MonoObject*>& args, const JValueArray& jniArgs)
 {
     for (size_t i = 0; i < args.size() && i < jniArgs.size(); ++i)
-        if (dynamic_cast<MonoString*>(args[i]) != nullptr || dynamic_cast<MonoArray*>(args[i]) != nullptr)
+        if (dynamic_cast<MonoString*>(args[i]) != nullptr || dynamic_cast<AndroidJavaRunnable*>(args[i]) != nullptr ||
+            dynamic_cast<AndroidJavaProxy*>(args[i]) != nullptr || dynamic_cast<MonoArray*>(args[i]) != nullptr)
             AndroidJNISafe::DeleteLocalRef(jniArgs[i].l);
+}
+
+JNIRef AndroidJNIHelper::CreateJavaRunnable(AndroidJavaRunnable* runnable)
+{
+    return _AndroidJNIHelper::CreateJavaRunnable(runnable);
+}
+
+JNIRef AndroidJNIHelper::CreateJavaProxy(AndroidJavaProxy* proxy)
+{
+    return AndroidJNINative().CreateJavaProxy(proxy);
 }
 
 JNIRef AndroidJNIHelper::ConvertToJNIArray(MonoArray* array)
