@@ -24,16 +24,6 @@ using AndroidJNIPrimitives::Primitive;
 using AndroidJNIPrimitives::PrimitiveInfo;
 using AndroidJNIPrimitives::PrimitiveOf;
 
-std::string TypeName(MonoClass* klass)
-{
-    if (klass == nullptr)
-        return "null";
-    char* name = mono_type_get_name(mono_class_get_type(klass));
-    std::string text = name != nullptr ? name : "";
-    mono_free(name);
-    return text;
-}
-
 bool IsExactly(MonoClass* klass, const char* name)
 {
     return klass != nullptr && klass == EngineClass(name);
@@ -170,8 +160,8 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
     if (auto* proxy = isTypeObject ? nullptr : dynamic_cast<AndroidJavaProxy*>(value))
     {
         // The interface's reported name; the temporary handle is left to its own release.
-        const ScriptRef<AndroidJavaObject> interfaceClass =
-            Scripting::New<AndroidJavaObject>(proxy->GetInterfaceClass()->GetRawClass());
+        const ScriptRef<AndroidJavaObject> interfaceClass = Scripting::New<AndroidJavaObject>(
+            proxy->GetInterfaceClass() != nullptr ? proxy->GetInterfaceClass()->GetRawClass() : 0);
         return "L" + interfaceClass->Call<JavaString>("getName", {}).value_or(std::string()) + ";";
     }
     if (IsExactly(klass, "AndroidJavaRunnable"))
@@ -199,9 +189,10 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
             throw System::Exception("JNI: System.Array in n dimensions is not allowed");
         return "[" + SignatureOfClass(klass->elementClass, nullptr, true);
     }
-    throw System::Exception("JNI: Unknown signature for type '" + TypeName(klass) + "' (obj = " +
-                            (value != nullptr ? TypeName(mono_object_get_class(value)) : std::string("null")) + ") " +
-                            (isTypeObject ? "equal" : "instance"));
+    throw System::Exception(
+        "JNI: Unknown signature for type '" + AndroidJNIPrimitives::TypeNameOf(klass) + "' (obj = " +
+        (value != nullptr ? AndroidJNIPrimitives::TypeNameOf(mono_object_get_class(value)) : std::string("null")) +
+        ") " + (isTypeObject ? "equal" : "instance"));
 }
 
 std::string AndroidJNIHelper::GetSignature(const std::vector<MonoObject*>& args)
@@ -304,7 +295,7 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
             values[i].l = CreateJavaRunnable(runnable);
             continue;
         }
-        throw System::Exception("JNI: Unknown argument type '" + TypeName(klass) + "'");
+        throw System::Exception("JNI: Unknown argument type '" + AndroidJNIPrimitives::TypeNameOf(klass) + "'");
     }
     return values;
 }
@@ -397,7 +388,7 @@ JNIRef AndroidJNIHelper::ConvertToJNIArray(MonoArray* array)
         AndroidJNISafe::DeleteLocalRef(fallback);
         return result;
     }
-    throw System::Exception("JNI: Unknown array type '" + TypeName(element) + "'");
+    throw System::Exception("JNI: Unknown array type '" + AndroidJNIPrimitives::TypeNameOf(element) + "'");
 }
 
 MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef array)
@@ -465,6 +456,6 @@ MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef
         }
         return result;
     }
-    throw System::Exception("JNI: Unknown return type '" + TypeName(elementClass) + "'");
+    throw System::Exception("JNI: Unknown return type '" + AndroidJNIPrimitives::TypeNameOf(elementClass) + "'");
 }
 } // namespace OrvaneEngine

@@ -419,11 +419,13 @@ FakeJNI::FakeJNI()
         F().m_Entities.push_back(array);
         return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
     };
-    m_Table.NewObjectArray = [](int32_t length, JNIRef, JNIRef) -> JNIRef
+    m_Table.NewObjectArray = [](int32_t length, JNIRef elementClass, JNIRef) -> JNIRef
     {
         F().Record("NewObjectArray");
         Entity array;
         array.kind = Entity::kArray;
+        array.name = "[L" + F().Describe(elementClass) + ";";
+        array.classEntity = F().ClassNamed(array.name);
         array.elements.assign(static_cast<size_t>(std::max(length, 0)), -1);
         F().m_Entities.push_back(array);
         return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
