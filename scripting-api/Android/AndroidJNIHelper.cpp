@@ -456,6 +456,23 @@ MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef
         }
         return result;
     }
+    if (IsExactly(elementClass, "AndroidJavaObject"))
+    {
+        const int32_t length = AndroidJNISafe::GetArrayLength(array);
+        MonoArray* result =
+            length >= 0 ? mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length)) : nullptr;
+        if (result == nullptr)
+            throw System::Exception("JNI: the Java array's length " + std::to_string(length) + " is not usable");
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const JNIRef element = AndroidJNISafe::GetObjectArrayElement(array, i);
+            // A null element stays null; the handle keeps its own references to any other.
+            const ScriptRef<AndroidJavaObject> handle =
+                element != 0 ? AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(element) : nullptr;
+            mono_gc_wbarrier_set_arrayref(result, mono_array_addr_with_size(result, sizeof(void*), i), handle.Get());
+        }
+        return result;
+    }
     throw System::Exception("JNI: Unknown return type '" + AndroidJNIPrimitives::TypeNameOf(elementClass) + "'");
 }
 } // namespace OrvaneEngine

@@ -321,8 +321,24 @@ FakeJNI::FakeJNI()
             if (name == "getComponentType" && target->kind == Entity::kClass)
                 return LocalTo(ComponentOf(target->name));
         }
-        return F().objectAnswerClass.empty() ? 0 : F().NewObjectOf(F().objectAnswerClass);
+        return F().ObjectAnswer();
     };
+    auto fetchObject = [](JNIRef, JNIRef) -> JNIRef
+    {
+        RaiseIfAsked("GetObjectField");
+        return F().ObjectAnswer();
+    };
+    m_Table.GetObjectField = fetchObject;
+    m_Table.GetStaticObjectField = fetchObject;
+    auto storeObject = [](JNIRef, JNIRef, JNIRef value)
+    {
+        RaiseIfAsked("SetObjectField");
+        F().storedObjects.push_back(F().Describe(value));
+        const Entity* stored = EntityAt(value);
+        F().storedNumbers.push_back(stored != nullptr ? stored->numbers : std::vector<int64_t>{});
+    };
+    m_Table.SetObjectField = storeObject;
+    m_Table.SetStaticObjectField = storeObject;
     m_Table.NewObject = [](JNIRef klass, JNIRef id, const JValueArray& args) -> JNIRef
     {
         RaiseIfAsked("NewObject");
@@ -501,6 +517,13 @@ void FakeJNI::DefineJavaReflection()
 {
     DefineClass("java/lang/Class");
     DefineClass(AndroidReflection::kHelperClass);
+}
+
+JNIRef FakeJNI::ObjectAnswer()
+{
+    if (objectAnswerClass == "[I")
+        return NewIntArray(intArrayAnswer);
+    return objectAnswerClass.empty() ? 0 : NewObjectOf(objectAnswerClass);
 }
 
 JNIRef FakeJNI::NewBoxedOf(const std::string& wrapperClass, int64_t number, double real)

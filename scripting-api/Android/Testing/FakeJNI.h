@@ -53,7 +53,11 @@ public:
     // defined class, and constructors of one primitive or string argument.
     int32_t primitiveAnswer = 0;
     JavaString stringAnswer;
-    std::string objectAnswerClass;
+    std::string objectAnswerClass; // "[I": a new int array of intArrayAnswer
+    std::vector<int32_t> intArrayAnswer;
+    // What each object field store was given, as Describe names it, with an array's numbers.
+    std::vector<std::string> storedObjects;
+    std::vector<std::vector<int64_t>> storedNumbers;
     // A Java exception the report's message call leaves pending.
     bool messageCallThrows = false;
 
@@ -85,6 +89,7 @@ public:
         std::vector<int> elements; // entity numbers, -1 for null
     };
     JNIRef MakeReference(int entity, bool global);
+    JNIRef ObjectAnswer();
     int EntityOf(JNIRef reference) const;
     int ClassNamed(const std::string& name);
     void Record(const std::string& call);
