@@ -37,12 +37,16 @@ bool IsArrayClass(MonoClass* klass)
 MonoClass* ClassOfValue(MonoObject* value, bool& isTypeObject)
 {
     isTypeObject = false;
+    // A boxed value is no type object: the cast that tells one is spared on every primitive.
+    MonoClass* klass = mono_object_get_class(value);
+    if (mono_class_is_valuetype(klass))
+        return klass;
     if (MonoType* type = mono_orvane_type_object_get_type(value))
     {
         isTypeObject = true;
         return mono_class_from_mono_type(type);
     }
-    return mono_object_get_class(value);
+    return klass;
 }
 
 // The script string's text, copied out before any JNI call can raise.
@@ -303,8 +307,10 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
 void AndroidJNIHelper::DeleteJNIArgArray(const std::vector<MonoObject*>& args, const JValueArray& jniArgs)
 {
     for (size_t i = 0; i < args.size() && i < jniArgs.size(); ++i)
-        if (dynamic_cast<MonoString*>(args[i]) != nullptr || dynamic_cast<AndroidJavaRunnable*>(args[i]) != nullptr ||
-            dynamic_cast<AndroidJavaProxy*>(args[i]) != nullptr || dynamic_cast<MonoArray*>(args[i]) != nullptr)
+        // Boxed values made no reference; they are most arguments and skip the casts.
+        if (args[i] != nullptr && !mono_class_is_valuetype(mono_object_get_class(args[i])) &&
+            (dynamic_cast<MonoString*>(args[i]) != nullptr || dynamic_cast<AndroidJavaRunnable*>(args[i]) != nullptr ||
+             dynamic_cast<AndroidJavaProxy*>(args[i]) != nullptr || dynamic_cast<MonoArray*>(args[i]) != nullptr))
             AndroidJNISafe::DeleteLocalRef(jniArgs[i].l);
 }
 

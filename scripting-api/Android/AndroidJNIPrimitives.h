@@ -29,17 +29,18 @@ struct PrimitiveInfo
     const char* javaWrapper;
     const char* accessor;
     const char* javaName;
+    int typeCode; // the class's element type code
 };
 
 inline constexpr PrimitiveInfo kPrimitives[] = {
-    {"Int32", Primitive::kInt, "I", "java.lang.Integer", "intValue", "int"},
-    {"Boolean", Primitive::kBool, "Z", "java.lang.Boolean", "booleanValue", "boolean"},
-    {"Byte", Primitive::kByte, "B", "java.lang.Byte", "byteValue", "byte"},
-    {"Int16", Primitive::kShort, "S", "java.lang.Short", "shortValue", "short"},
-    {"Int64", Primitive::kLong, "J", "java.lang.Long", "longValue", "long"},
-    {"Single", Primitive::kFloat, "F", "java.lang.Float", "floatValue", "float"},
-    {"Double", Primitive::kDouble, "D", "java.lang.Double", "doubleValue", "double"},
-    {"Char", Primitive::kChar, "C", "java.lang.Character", "charValue", "char"},
+    {"Int32", Primitive::kInt, "I", "java.lang.Integer", "intValue", "int", MONO_TYPE_I4},
+    {"Boolean", Primitive::kBool, "Z", "java.lang.Boolean", "booleanValue", "boolean", MONO_TYPE_BOOLEAN},
+    {"Byte", Primitive::kByte, "B", "java.lang.Byte", "byteValue", "byte", MONO_TYPE_U1},
+    {"Int16", Primitive::kShort, "S", "java.lang.Short", "shortValue", "short", MONO_TYPE_I2},
+    {"Int64", Primitive::kLong, "J", "java.lang.Long", "longValue", "long", MONO_TYPE_I8},
+    {"Single", Primitive::kFloat, "F", "java.lang.Float", "floatValue", "float", MONO_TYPE_R4},
+    {"Double", Primitive::kDouble, "D", "java.lang.Double", "doubleValue", "double", MONO_TYPE_R8},
+    {"Char", Primitive::kChar, "C", "java.lang.Character", "charValue", "char", MONO_TYPE_CHAR},
 };
 
 inline MonoClass* ClassOf(const PrimitiveInfo& info)
@@ -47,11 +48,15 @@ inline MonoClass* ClassOf(const PrimitiveInfo& info)
     return mono_class_from_name(mono_get_corlib(), "System", info.className);
 }
 
-// Null for any other class.
+// Null for any other class. Told by the class's type code, not its name: a name lookup scans
+// the core library's classes, and every argument of every Java call comes this way.
 inline const PrimitiveInfo* PrimitiveOf(MonoClass* klass)
 {
+    if (klass == nullptr || mono_class_get_image(klass) != mono_get_corlib() || mono_class_is_enum(klass))
+        return nullptr;
+    const int code = mono_type_get_type(mono_class_get_type(klass));
     for (const PrimitiveInfo& info : kPrimitives)
-        if (klass == ClassOf(info))
+        if (code == info.typeCode)
             return &info;
     return nullptr;
 }
