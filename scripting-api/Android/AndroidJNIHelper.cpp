@@ -447,11 +447,7 @@ MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef
     if (elementClass == mono_orvane_defaults().stringClass)
     {
         const int32_t length = AndroidJNISafe::GetArrayLength(array);
-        // A length the Java side reports is checked before anything is allocated.
-        MonoArray* result =
-            length >= 0 ? mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length)) : nullptr;
-        if (result == nullptr)
-            throw System::Exception("JNI: the Java array's length " + std::to_string(length) + " is not usable");
+        MonoArray* result = AndroidJNIPrimitives::NewArrayOfJavaLength(elementClass, length);
         for (int32_t i = 0; i < length; ++i)
         {
             const JNIRef element = AndroidJNI::GetObjectArrayElement(array, i);
@@ -465,10 +461,7 @@ MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef
     if (IsExactly(elementClass, "AndroidJavaObject"))
     {
         const int32_t length = AndroidJNISafe::GetArrayLength(array);
-        MonoArray* result =
-            length >= 0 ? mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length)) : nullptr;
-        if (result == nullptr)
-            throw System::Exception("JNI: the Java array's length " + std::to_string(length) + " is not usable");
+        MonoArray* result = AndroidJNIPrimitives::NewArrayOfJavaLength(elementClass, length);
         for (int32_t i = 0; i < length; ++i)
         {
             const JNIRef element = AndroidJNISafe::GetObjectArrayElement(array, i);

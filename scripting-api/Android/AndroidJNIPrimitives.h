@@ -2,6 +2,7 @@
 // The eight script primitives the bridge handles, in the fixed order of every dispatch, with
 // what each is called on the Java side: its descriptor, its boxed wrapper class (reported
 // form), the wrapper's accessor and the primitive's own reported name.
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
 #include <string>
@@ -70,5 +71,16 @@ inline std::string TypeNameOf(MonoClass* klass)
     std::string text = name != nullptr ? name : "";
     mono_free(name);
     return text;
+}
+
+// A new script array of a length the Java side reported, checked before anything is
+// allocated: a negative or unallocatable one raises the general exception.
+inline MonoArray* NewArrayOfJavaLength(MonoClass* elementClass, int32_t length)
+{
+    MonoArray* array =
+        length >= 0 ? mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length)) : nullptr;
+    if (array == nullptr)
+        throw System::Exception("JNI: the Java array's length " + std::to_string(length) + " is not usable");
+    return array;
 }
 } // namespace OrvaneEngine::AndroidJNIPrimitives

@@ -162,12 +162,7 @@ ScriptRef<MonoArray> _AndroidJNIHelper::UnboxArray(AndroidJavaObject* object)
     const std::string componentName = component->Call<JavaString>("getName", {}).value_or(std::string());
     const int32_t length = utility->Call<int32_t>("getLength", {object});
     MonoClass* elementClass = ElementClassOf(componentName, component->Call<bool>("isPrimitive", {}));
-    // A length the Java side reports is checked before anything is allocated.
-    MonoArray* made =
-        length >= 0 ? mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length)) : nullptr;
-    if (made == nullptr)
-        throw System::Exception("JNI: the Java array's length " + std::to_string(length) + " is not usable");
-    const ScriptRef<MonoArray> array = made;
+    const ScriptRef<MonoArray> array = AndroidJNIPrimitives::NewArrayOfJavaLength(elementClass, length);
     MonoClass* handleClass = EngineClass("AndroidJavaObject");
     const JNIRef utilityClass = utility->GetRawClass();
     for (int32_t i = 0; i < length; ++i)
