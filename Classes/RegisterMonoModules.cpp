@@ -19,6 +19,7 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
+#include "scripting-api/SampleSocialBoard.h"
 #include "scripting-api/SampleLegacyNetwork.h"
 #include "scripting-api/SampleNavAgents.h"
 #include "scripting-api/SampleNavCarving.h"
@@ -71,6 +72,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleKeyboardBridge(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleSocialBoard(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSprite2D(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));

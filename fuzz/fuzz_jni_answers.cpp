@@ -1,8 +1,8 @@
 // The Android bridge's managed logic against a JNI side that answers with fuzz-chosen
 // references, class names, arrays and pending exceptions: packing arguments, converting arrays
-// both ways. Nothing crashes or reads past an array, and an operation that completes leaves no
-// local reference it made behind. Input: a world (classes, objects, strings, arrays), then
-// operations, each an opcode byte and its operands.
+// both ways, unboxing Java objects and Java's calls into a script proxy. Nothing crashes or reads past an array, and an
+// operation that completes leaves no local reference it made behind. Input: a world (classes, objects, strings,
+// arrays), then operations, each an opcode byte and its operands.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -14,7 +14,11 @@
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/Android/AndroidJavaException.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Android/AndroidJavaProxy.h"
+#include "scripting-api/Android/AndroidJavaRunnableProxy.h"
 #include "scripting-api/Android/Testing/FakeJNI.h"
+#include "scripting-api/Android/_AndroidJNIHelper.h"
+#include "scripting-api/EngineClassRegistration.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,8 +49,16 @@ struct Bytes
     }
 };
 
-const char* const kClassNames[] = {"java/lang/String", "java/lang/Object", "java/lang/Throwable", "android/util/Log",
-                                   "demo/A"};
+const char* const kClassNames[] = {"java/lang/String", "java/lang/Object",  "java/lang/Throwable", "android/util/Log",
+                                   "demo/A",           "java/lang/Integer", "java/lang/Class",     "[I"};
+
+// A proxy whose one method hands its Java argument back.
+class EchoProxy : public OrvaneEngine::AndroidJavaProxy
+{
+public:
+    EchoProxy() = default;
+    OrvaneEngine::AndroidJavaObject* echo(OrvaneEngine::AndroidJavaObject* argument) { return argument; }
+};
 
 MonoClass* Corlib(const char* name)
 {
@@ -60,6 +72,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     mono_thread_attach(mono_domain_get());
     OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AndroidJavaObject::Register();
+    OrvaneEngine::AndroidJavaProxy::Register();
+    OrvaneEngine::AndroidJavaRunnableProxy::Register();
+    ManagedClassBuilder(mono_orvane_register_image("JniAnswersFuzz.dll"), "Fuzz", "EchoProxy")
+        .Parent(OrvaneEngine::EngineClass("AndroidJavaProxy"))
+        .AlsoCppType<JniAnswersFuzz::EchoProxy>()
+        .Method<&JniAnswersFuzz::EchoProxy::echo>("echo");
     return 0;
 }
 
@@ -67,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace JniAnswersFuzz;
     FakeJNI fake;
+    // Java's reflection answers, so that unboxing walks real classes and arrays.
+    fake.DefineJavaReflection();
+    fake.DefineClass("java/lang/reflect/Array");
     Bytes in{data, size};
     // The world: classes, objects, strings and arrays the Java side holds.
     std::vector<JNIRef> references = {0};
@@ -108,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int before = fake.LiveLocalReferences();
         try
         {
-            switch (op % 3)
+            switch (op % 5)
             {
             case 0:
             {
@@ -140,6 +161,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 MonoArray* strings = AndroidJNIHelper::ConvertFromJNIArray(mono_orvane_defaults().stringClass, array);
                 Require(strings != nullptr);
                 Require(fake.LiveLocalReferences() == before);
+                break;
+            }
+            case 3:
+            {
+                const JNIRef local = OrvaneEngine::AndroidJNI::NewLocalRef(references[in.Byte() % references.size()]);
+                if (local == 0)
+                    break;
+                const ScriptRef<OrvaneEngine::AndroidJavaObject> handle =
+                    OrvaneEngine::AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(local);
+                OrvaneEngine::_AndroidJNIHelper::Unbox(handle.Get());
+                Require(fake.LiveLocalReferences() == before);
+                break;
+            }
+            case 4:
+            {
+                const ScriptRef<EchoProxy> proxy = Scripting::New<EchoProxy>();
+                const JNIRef name = (in.Byte() & 1) ? OrvaneEngine::AndroidJNI::NewStringUTF(std::string("echo"))
+                                                    : references[in.Byte() % references.size()];
+                const JNIRef result = OrvaneEngine::_AndroidJNIHelper::InvokeJavaProxyMethod(
+                    proxy.Get(), name, references[in.Byte() % references.size()]);
+                OrvaneEngine::AndroidJNISafe::DeleteLocalRef(result);
                 break;
             }
             default:

@@ -7,6 +7,8 @@
 #include "scripting-api/ADInterstitialAd.h"
 #include "scripting-api/Android/AndroidJavaException.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Android/AndroidJavaProxy.h"
+#include "scripting-api/Android/AndroidJavaRunnableProxy.h"
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
@@ -22,6 +24,7 @@
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioFilters.h"
+#include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioMixer.h"
 #include "scripting-api/Audio/AudioListener.h"
 #include "scripting-api/Audio/AudioReverbZone.h"
@@ -278,6 +281,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::SocialPlatforms::GameCenter::GameCenterPlatform::Register();
     OrvaneEngine::AndroidJavaException::Register();
     OrvaneEngine::AndroidJavaObject::Register();
+    OrvaneEngine::AndroidJavaProxy::Register();
+    OrvaneEngine::AndroidJavaRunnableProxy::Register();
     OrvaneEngine::AudioSettings::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSource::Register();

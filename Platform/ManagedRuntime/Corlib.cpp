@@ -107,6 +107,8 @@ void RegisterManagedCorlib()
     RegisterCorlibException<System::DivideByZeroException>(image, "System", "DivideByZeroException", arithmetic);
     RegisterCorlibException<System::Security::SecurityException>(image, "System.Security", "SecurityException",
                                                                  systemException);
+    RegisterCorlibException<System::Reflection::TargetInvocationException>(image, "System.Reflection",
+                                                                           "TargetInvocationException", exception);
 
     ManagedClassBuilder(image, "System", "Random").Parent(object).AlsoCppType<System::Random>();
 

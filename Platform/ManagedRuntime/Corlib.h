@@ -92,6 +92,14 @@ struct SecurityException : SystemException
     ORVANE_SCRIPT_EXCEPTION(SecurityException, SystemException)
 };
 } // namespace Security
+namespace Reflection
+{
+// What a method called through reflection raised, as its inner exception.
+struct TargetInvocationException : Exception
+{
+    ORVANE_SCRIPT_EXCEPTION(TargetInvocationException, Exception)
+};
+} // namespace Reflection
 
 // The managed type object of a class.
 struct Type : Object

@@ -6,9 +6,12 @@
 #include "Platform/ManagedRuntime/MonoMetadata.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Android/AndroidJNI.h"
+#include "scripting-api/Android/AndroidJNIPrimitives.h"
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Android/AndroidJavaProxy.h"
 #include "scripting-api/Android/AndroidReflection.h"
+#include "scripting-api/Android/_AndroidJNIHelper.h"
 #include "scripting-api/EngineClassRegistration.h"
 
 #include <cstring>
@@ -17,49 +20,9 @@ namespace OrvaneEngine
 {
 namespace
 {
-// The eight handled primitives, in the fixed order of every dispatch.
-enum class Primitive
-{
-    kNone,
-    kInt,
-    kBool,
-    kByte,
-    kShort,
-    kLong,
-    kFloat,
-    kDouble,
-    kChar,
-};
-
-struct PrimitiveInfo
-{
-    const char* className;
-    Primitive kind;
-    const char* descriptor;
-};
-constexpr PrimitiveInfo kPrimitives[] = {
-    {"Int32", Primitive::kInt, "I"},     {"Boolean", Primitive::kBool, "Z"}, {"Byte", Primitive::kByte, "B"},
-    {"Int16", Primitive::kShort, "S"},   {"Int64", Primitive::kLong, "J"},   {"Single", Primitive::kFloat, "F"},
-    {"Double", Primitive::kDouble, "D"}, {"Char", Primitive::kChar, "C"},
-};
-
-const PrimitiveInfo* PrimitiveOf(MonoClass* klass)
-{
-    for (const PrimitiveInfo& info : kPrimitives)
-        if (klass == mono_class_from_name(mono_get_corlib(), "System", info.className))
-            return &info;
-    return nullptr;
-}
-
-std::string TypeName(MonoClass* klass)
-{
-    if (klass == nullptr)
-        return "null";
-    char* name = mono_type_get_name(mono_class_get_type(klass));
-    std::string text = name != nullptr ? name : "";
-    mono_free(name);
-    return text;
-}
+using AndroidJNIPrimitives::Primitive;
+using AndroidJNIPrimitives::PrimitiveInfo;
+using AndroidJNIPrimitives::PrimitiveOf;
 
 bool IsExactly(MonoClass* klass, const char* name)
 {
@@ -74,12 +37,16 @@ bool IsArrayClass(MonoClass* klass)
 MonoClass* ClassOfValue(MonoObject* value, bool& isTypeObject)
 {
     isTypeObject = false;
+    // A boxed value is no type object: the cast that tells one is spared on every primitive.
+    MonoClass* klass = mono_object_get_class(value);
+    if (mono_class_is_valuetype(klass))
+        return klass;
     if (MonoType* type = mono_orvane_type_object_get_type(value))
     {
         isTypeObject = true;
         return mono_class_from_mono_type(type);
     }
-    return mono_object_get_class(value);
+    return klass;
 }
 
 // The script string's text, copied out before any JNI call can raise.
@@ -194,6 +161,13 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
     }
     if (klass == mono_orvane_defaults().stringClass)
         return kStringDescriptor;
+    if (auto* proxy = isTypeObject ? nullptr : dynamic_cast<AndroidJavaProxy*>(value))
+    {
+        // The interface's reported name; the temporary handle is left to its own release.
+        const ScriptRef<AndroidJavaObject> interfaceClass = Scripting::New<AndroidJavaObject>(
+            proxy->GetInterfaceClass() != nullptr ? proxy->GetInterfaceClass()->GetRawClass() : 0);
+        return "L" + interfaceClass->Call<JavaString>("getName", {}).value_or(std::string()) + ";";
+    }
     if (IsExactly(klass, "AndroidJavaRunnable"))
         return kRunnableDescriptor;
     if (IsExactly(klass, "AndroidJavaClass"))
@@ -219,9 +193,10 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
             throw System::Exception("JNI: System.Array in n dimensions is not allowed");
         return "[" + SignatureOfClass(klass->elementClass, nullptr, true);
     }
-    throw System::Exception("JNI: Unknown signature for type '" + TypeName(klass) + "' (obj = " +
-                            (value != nullptr ? TypeName(mono_object_get_class(value)) : std::string("null")) + ") " +
-                            (isTypeObject ? "equal" : "instance"));
+    throw System::Exception(
+        "JNI: Unknown signature for type '" + AndroidJNIPrimitives::TypeNameOf(klass) + "' (obj = " +
+        (value != nullptr ? AndroidJNIPrimitives::TypeNameOf(mono_object_get_class(value)) : std::string("null")) +
+        ") " + (isTypeObject ? "equal" : "instance"));
 }
 
 std::string AndroidJNIHelper::GetSignature(const std::vector<MonoObject*>& args)
@@ -314,7 +289,17 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
             values[i].l = ConvertToJNIArray(array);
             continue;
         }
-        throw System::Exception("JNI: Unknown argument type '" + TypeName(klass) + "'");
+        if (auto* proxy = dynamic_cast<AndroidJavaProxy*>(argument))
+        {
+            values[i].l = CreateJavaProxy(proxy);
+            continue;
+        }
+        if (auto* runnable = dynamic_cast<AndroidJavaRunnable*>(argument))
+        {
+            values[i].l = CreateJavaRunnable(runnable);
+            continue;
+        }
+        throw System::Exception("JNI: Unknown argument type '" + AndroidJNIPrimitives::TypeNameOf(klass) + "'");
     }
     return values;
 }
@@ -322,8 +307,21 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
 void AndroidJNIHelper::DeleteJNIArgArray(const std::vector<MonoObject*>& args, const JValueArray& jniArgs)
 {
     for (size_t i = 0; i < args.size() && i < jniArgs.size(); ++i)
-        if (dynamic_cast<MonoString*>(args[i]) != nullptr || dynamic_cast<MonoArray*>(args[i]) != nullptr)
+        // Boxed values made no reference; they are most arguments and skip the casts.
+        if (args[i] != nullptr && !mono_class_is_valuetype(mono_object_get_class(args[i])) &&
+            (dynamic_cast<MonoString*>(args[i]) != nullptr || dynamic_cast<AndroidJavaRunnable*>(args[i]) != nullptr ||
+             dynamic_cast<AndroidJavaProxy*>(args[i]) != nullptr || dynamic_cast<MonoArray*>(args[i]) != nullptr))
             AndroidJNISafe::DeleteLocalRef(jniArgs[i].l);
+}
+
+JNIRef AndroidJNIHelper::CreateJavaRunnable(AndroidJavaRunnable* runnable)
+{
+    return _AndroidJNIHelper::CreateJavaRunnable(runnable);
+}
+
+JNIRef AndroidJNIHelper::CreateJavaProxy(AndroidJavaProxy* proxy)
+{
+    return AndroidJNINative().CreateJavaProxy(proxy);
 }
 
 JNIRef AndroidJNIHelper::ConvertToJNIArray(MonoArray* array)
@@ -396,7 +394,7 @@ JNIRef AndroidJNIHelper::ConvertToJNIArray(MonoArray* array)
         AndroidJNISafe::DeleteLocalRef(fallback);
         return result;
     }
-    throw System::Exception("JNI: Unknown array type '" + TypeName(element) + "'");
+    throw System::Exception("JNI: Unknown array type '" + AndroidJNIPrimitives::TypeNameOf(element) + "'");
 }
 
 MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef array)
@@ -449,11 +447,7 @@ MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef
     if (elementClass == mono_orvane_defaults().stringClass)
     {
         const int32_t length = AndroidJNISafe::GetArrayLength(array);
-        // A length the Java side reports is checked before anything is allocated.
-        MonoArray* result =
-            length >= 0 ? mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(length)) : nullptr;
-        if (result == nullptr)
-            throw System::Exception("JNI: the Java array's length " + std::to_string(length) + " is not usable");
+        MonoArray* result = AndroidJNIPrimitives::NewArrayOfJavaLength(elementClass, length);
         for (int32_t i = 0; i < length; ++i)
         {
             const JNIRef element = AndroidJNI::GetObjectArrayElement(array, i);
@@ -464,6 +458,20 @@ MonoArray* AndroidJNIHelper::ConvertFromJNIArray(MonoClass* elementClass, JNIRef
         }
         return result;
     }
-    throw System::Exception("JNI: Unknown return type '" + TypeName(elementClass) + "'");
+    if (IsExactly(elementClass, "AndroidJavaObject"))
+    {
+        const int32_t length = AndroidJNISafe::GetArrayLength(array);
+        MonoArray* result = AndroidJNIPrimitives::NewArrayOfJavaLength(elementClass, length);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const JNIRef element = AndroidJNISafe::GetObjectArrayElement(array, i);
+            // A null element stays null; the handle keeps its own references to any other.
+            const ScriptRef<AndroidJavaObject> handle =
+                element != 0 ? AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(element) : nullptr;
+            mono_gc_wbarrier_set_arrayref(result, mono_array_addr_with_size(result, sizeof(void*), i), handle.Get());
+        }
+        return result;
+    }
+    throw System::Exception("JNI: Unknown return type '" + AndroidJNIPrimitives::TypeNameOf(elementClass) + "'");
 }
 } // namespace OrvaneEngine

@@ -13,6 +13,9 @@ struct MonoClass;
 
 namespace OrvaneEngine
 {
+class AndroidJavaProxy;
+struct AndroidJavaRunnable;
+
 class AndroidJNIHelper
 {
 public:
@@ -43,6 +46,12 @@ public:
     static JValueArray CreateJNIArgArray(const std::vector<MonoObject*>& args);
     // Deletes only the references CreateJNIArgArray made (strings and arrays).
     static void DeleteJNIArgArray(const std::vector<MonoObject*>& args, const JValueArray& jniArgs);
+
+    // ---- Proxies ----
+    // New local references to the Java object standing for the callback or proxy; zero where
+    // no Java runtime exists.
+    static JNIRef CreateJavaRunnable(AndroidJavaRunnable* runnable);
+    static JNIRef CreateJavaProxy(AndroidJavaProxy* proxy);
 
     // ---- Arrays ----
     // A new local reference; zero for an unhandled primitive element type.

@@ -3,6 +3,8 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoMetadata.h"
 #include "scripting-api/Android/AndroidJNI.h"
 #include "scripting-api/Android/AndroidJNIHelper.h"
 #include "scripting-api/Android/AndroidJNISafe.h"
@@ -141,6 +143,11 @@ MonoClass* AndroidJavaObject::CorlibClass(const char* name)
     return mono_class_from_name(mono_get_corlib(), "System", name);
 }
 
+MonoClass* AndroidJavaObject::ArrayClassOf(MonoClass* element)
+{
+    return mono_array_class_get(element, 1);
+}
+
 MonoClass* AndroidJavaObject::HandleClass(const char* name)
 {
     return EngineClass(name);
@@ -191,6 +198,27 @@ JNIRef AndroidJavaCalls::FieldID(JNIRef klass, const std::string& name, MonoClas
     }
 ORVANE_JNI_VALUES(ORVANE_JNI_CALL_DEFINITION)
 #undef ORVANE_JNI_CALL_DEFINITION
+
+ScriptRef<MonoArray> AndroidJavaCalls::ArrayFromLocalRef(MonoClass* arrayClass, JNIRef localRef)
+{
+    struct Release
+    {
+        JNIRef reference;
+        ~Release() { AndroidJNISafe::DeleteLocalRef(reference); }
+    } release{localRef};
+    return AndroidJNIHelper::ConvertFromJNIArray(arrayClass->elementClass, localRef);
+}
+
+void AndroidJavaCalls::SetArray(JNIRef target, JNIRef id, MonoArray* value, bool isStatic)
+{
+    const JNIRef converted = value != nullptr ? AndroidJNIHelper::ConvertToJNIArray(value) : 0;
+    struct Release
+    {
+        JNIRef reference;
+        ~Release() { AndroidJNISafe::DeleteLocalRef(reference); }
+    } release{converted};
+    SetObject(target, id, converted, isStatic);
+}
 
 void AndroidJavaObject::VoidCall(const std::string& methodName, const std::vector<MonoObject*>& args, bool isStatic)
 {

@@ -7,6 +7,7 @@
 // long, float, double, char, then string, AndroidJavaClass, AndroidJavaObject. Classes are found
 // by name through java.lang.Class's own lookup, so dotted and slashed names find the same class.
 // Fields are found by name and the signature of the field type.
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/Android/AndroidJNINative.h"
 
@@ -17,6 +18,23 @@
 namespace OrvaneEngine
 {
 class AndroidJavaClass;
+
+// The result or field type of a script array whose elements are of a call type: converted
+// from the Java array a call or field gives, and to one for a field store.
+template<class Element>
+struct ScriptArray
+{
+    ScriptRef<MonoArray> array;
+};
+template<class T>
+struct IsScriptArray : std::false_type
+{
+};
+template<class Element>
+struct IsScriptArray<ScriptArray<Element>> : std::true_type
+{
+    using ElementType = Element;
+};
 
 class AndroidJavaObject : public MonoObject
 {
@@ -46,7 +64,7 @@ public:
     void Call(const std::string& methodName, const std::vector<MonoObject*>& args);
     void CallStatic(const std::string& methodName, const std::vector<MonoObject*>& args);
     // ReturnType: int32_t, bool, uint8_t, int16_t, int64_t, float, double, uint16_t, JavaString,
-    // ScriptRef<AndroidJavaClass> or ScriptRef<AndroidJavaObject>.
+    // ScriptRef<AndroidJavaClass>, ScriptRef<AndroidJavaObject>, or ScriptArray of one of them.
     template<class ReturnType>
     ReturnType Call(const std::string& methodName, const std::vector<MonoObject*>& args);
     template<class ReturnType>
@@ -84,6 +102,7 @@ protected:
     template<class T>
     static MonoClass* ResultClass();
     static MonoClass* CorlibClass(const char* name);
+    static MonoClass* ArrayClassOf(MonoClass* element);
     static MonoClass* HandleClass(const char* name);
     void VoidCall(const std::string& methodName, const std::vector<MonoObject*>& args, bool isStatic);
 
@@ -129,6 +148,8 @@ MonoClass* AndroidJavaObject::ResultClass()
         return CorlibClass("String");
     else if constexpr (std::is_same_v<T, ScriptRef<AndroidJavaClass>>)
         return HandleClass("AndroidJavaClass");
+    else if constexpr (IsScriptArray<T>::value)
+        return ArrayClassOf(ResultClass<typename IsScriptArray<T>::ElementType>());
     else
     {
         static_assert(std::is_same_v<T, ScriptRef<AndroidJavaObject>>, "no JNI family for this result type");
@@ -159,6 +180,11 @@ JNIRef FieldID(JNIRef klass, const std::string& name, MonoClass* type, bool isSt
     void Set##Name(JNIRef target, JNIRef id, Type value, bool isStatic);
 ORVANE_JNI_VALUES(ORVANE_JNI_CALL_DECLARATION)
 #undef ORVANE_JNI_CALL_DECLARATION
+// A script array of the array class's elements converted from a returned local reference,
+// which is released however the conversion ends.
+ScriptRef<MonoArray> ArrayFromLocalRef(MonoClass* arrayClass, JNIRef localRef);
+// The script array converted to a Java array, stored, and the converted reference released.
+void SetArray(JNIRef target, JNIRef id, MonoArray* value, bool isStatic);
 } // namespace AndroidJavaCalls
 
 template<class ReturnType>
@@ -190,6 +216,9 @@ ReturnType AndroidJavaObject::TypedCall(const std::string& methodName, const std
         return AndroidJavaCalls::CallString(target, id, values, isStatic);
     else if constexpr (std::is_same_v<ReturnType, ScriptRef<AndroidJavaClass>>)
         return AndroidJavaClassDeleteLocalRef(AndroidJavaCalls::CallObject(target, id, values, isStatic));
+    else if constexpr (IsScriptArray<ReturnType>::value)
+        return ReturnType{AndroidJavaCalls::ArrayFromLocalRef(
+            ResultClass<ReturnType>(), AndroidJavaCalls::CallObject(target, id, values, isStatic))};
     else
         return AndroidJavaObjectDeleteLocalRef(AndroidJavaCalls::CallObject(target, id, values, isStatic));
 }
@@ -232,6 +261,9 @@ FieldType AndroidJavaObject::GetField(const std::string& fieldName, bool isStati
         return AndroidJavaCalls::GetString(target, id, isStatic);
     else if constexpr (std::is_same_v<FieldType, ScriptRef<AndroidJavaClass>>)
         return AndroidJavaClassDeleteLocalRef(AndroidJavaCalls::GetObject(target, id, isStatic));
+    else if constexpr (IsScriptArray<FieldType>::value)
+        return FieldType{AndroidJavaCalls::ArrayFromLocalRef(ResultClass<FieldType>(),
+                                                             AndroidJavaCalls::GetObject(target, id, isStatic))};
     else
         return AndroidJavaObjectDeleteLocalRef(AndroidJavaCalls::GetObject(target, id, isStatic));
 }
@@ -262,6 +294,8 @@ void AndroidJavaObject::SetField(const std::string& fieldName, const FieldType& 
         AndroidJavaCalls::SetString(target, id, value, isStatic);
     else if constexpr (std::is_same_v<FieldType, ScriptRef<AndroidJavaClass>>)
         AndroidJavaCalls::SetObject(target, id, value ? value->GetRawClass() : 0, isStatic);
+    else if constexpr (IsScriptArray<FieldType>::value)
+        AndroidJavaCalls::SetArray(target, id, value.array.Get(), isStatic);
     else
         AndroidJavaCalls::SetObject(target, id, value ? value->GetRawObject() : 0, isStatic);
 }

@@ -1,8 +1,11 @@
 #include "scripting-api/Android/Testing/FakeJNI.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "scripting-api/Android/AndroidReflection.h"
 
 #include <cassert>
+#include <type_traits>
+#include <utility>
 
 namespace OrvaneEngine::Testing
 {
@@ -25,6 +28,78 @@ void RaiseIfAsked(const std::string& call)
 JNIRef LocalTo(int entity)
 {
     return entity < 0 ? 0 : F().MakeReference(entity, false);
+}
+
+std::string MethodName(JNIRef id)
+{
+    return F().m_MethodIDs.count(id) ? F().m_MethodIDs[id].first : "?";
+}
+
+const FakeJNI::Entity* EntityAt(JNIRef reference)
+{
+    const int entity = F().EntityOf(reference);
+    return entity < 0 ? nullptr : &F().m_Entities[static_cast<size_t>(entity)];
+}
+
+bool IsPrimitiveName(const std::string& name)
+{
+    for (const char* primitive : {"int", "boolean", "byte", "short", "long", "float", "double", "char"})
+        if (name == primitive)
+            return true;
+    return false;
+}
+
+// What Java reports of a class: dotted names, array classes by descriptor.
+std::string ReportedName(const std::string& name)
+{
+    std::string reported = name;
+    for (char& c : reported)
+        if (c == '/')
+            c = '.';
+    return reported;
+}
+
+// The component class of an array class named by descriptor, or -1.
+int ComponentOf(const std::string& arrayName)
+{
+    if (arrayName.size() < 2 || arrayName[0] != '[')
+        return -1;
+    static const std::pair<char, const char*> kPrimitiveNames[] = {{'I', "int"},    {'Z', "boolean"}, {'B', "byte"},
+                                                                   {'S', "short"},  {'J', "long"},    {'F', "float"},
+                                                                   {'D', "double"}, {'C', "char"}};
+    for (const auto& [code, name] : kPrimitiveNames)
+        if (arrayName[1] == code && arrayName.size() == 2)
+            return F().ClassNamed(name);
+    if (arrayName[1] == 'L' && arrayName.back() == ';')
+        return F().ClassNamed(arrayName.substr(2, arrayName.size() - 3));
+    return -1;
+}
+
+// Java's own answers to a primitive call, when it is one of reflection's or an accessor's.
+bool ReflectionAnswer(JNIRef object, const std::string& name, const JValueArray& args, int64_t& number, double& real)
+{
+    const FakeJNI::Entity* target = EntityAt(object);
+    if (name == "getLength" && args.size() == 1)
+    {
+        const FakeJNI::Entity* array = EntityAt(args[0].l);
+        number = array == nullptr ? 0 : static_cast<int64_t>(array->elements.size() + array->numbers.size());
+        return true;
+    }
+    if (target == nullptr)
+        return false;
+    if (target->kind == FakeJNI::Entity::kClass && (name == "isArray" || name == "isPrimitive"))
+    {
+        number = name == "isArray" ? (!target->name.empty() && target->name[0] == '[') : IsPrimitiveName(target->name);
+        return true;
+    }
+    const bool accessor = name.size() > 5 && name.compare(name.size() - 5, 5, "Value") == 0;
+    if (accessor && target->kind == FakeJNI::Entity::kObject && target->numbers.size() == 1)
+    {
+        number = target->numbers[0];
+        real = target->real;
+        return true;
+    }
+    return false;
 }
 
 template<class R, class... A>
@@ -102,6 +177,18 @@ FakeJNI::FakeJNI()
     m_Table.GetStaticMethodID = methodID;
     m_Table.GetFieldID = methodID;
     m_Table.GetStaticFieldID = methodID;
+    auto fromReflected = [](JNIRef member) -> JNIRef
+    {
+        F().Record("FromReflected");
+        const Entity* reflected = EntityAt(member);
+        if (reflected == nullptr || reflected->name.empty())
+            return 0;
+        const JNIRef id = F().m_NextReference++;
+        F().m_MethodIDs[id] = {reflected->name, reflected->message};
+        return id;
+    };
+    m_Table.FromReflectedMethod = fromReflected;
+    m_Table.FromReflectedField = fromReflected;
     m_Table.NewStringUTF = [](const JavaString& text) -> JNIRef
     {
         RaiseIfAsked("NewStringUTF");
@@ -130,6 +217,10 @@ FakeJNI::FakeJNI()
         if (entity < 0)
             return std::nullopt;
         const Entity& target = F().m_Entities[static_cast<size_t>(entity)];
+        if (name == "getName" && target.kind == Entity::kClass)
+            return ReportedName(target.name);
+        if (name == "toString" && target.kind == Entity::kString)
+            return target.name;
         if (name == "toString" && target.kind == Entity::kThrowable)
         {
             // Copied first: a new exception adds an entity, which may move the others.
@@ -161,12 +252,52 @@ FakeJNI::FakeJNI()
         for (const jvalue& value : args)
             texts.push_back(F().EntityOf(value.l) >= 0 ? F().Describe(value.l) : std::string());
         F().staticObjectTexts.push_back(texts);
+        if (F().staticObjectResultClass.empty() &&
+            (name == "getConstructorID" || name == "getMethodID" || name == "getFieldID"))
+        {
+            // The reflected member, named and signed as asked; its ID carries both.
+            Entity member;
+            member.kind = Entity::kObject;
+            member.classEntity = F().ClassNamed("java/lang/reflect/Member");
+            member.name = name == "getConstructorID" ? "<init>" : texts.size() > 1 ? texts[1] : "";
+            member.message =
+                name == "getConstructorID" ? (texts.size() > 1 ? texts[1] : "") : (texts.size() > 2 ? texts[2] : "");
+            F().m_Entities.push_back(member);
+            return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
+        }
+        if (F().staticObjectResultClass.empty() && name == "forName" && args.size() == 1)
+        {
+            std::string slashed = texts[0];
+            for (char& c : slashed)
+                if (c == '.')
+                    c = '/';
+            for (size_t i = 0; i < F().m_Entities.size(); ++i)
+                if (F().m_Entities[i].kind == Entity::kClass && F().m_Entities[i].name == slashed)
+                    return LocalTo(static_cast<int>(i));
+            return 0;
+        }
+        if (F().staticObjectResultClass.empty() && name == "get" && args.size() == 2)
+        {
+            const Entity* array = EntityAt(args[0].l);
+            const int32_t index = args[1].i;
+            if (array == nullptr || index < 0)
+                return 0;
+            if (static_cast<size_t>(index) < array->elements.size())
+                return LocalTo(array->elements[static_cast<size_t>(index)]);
+            if (static_cast<size_t>(index) < array->numbers.size())
+                return F().NewBoxedOf("java/lang/Integer", array->numbers[static_cast<size_t>(index)]);
+            return 0;
+        }
         return F().staticObjectResultClass.empty() ? 0 : F().NewObjectOf(F().staticObjectResultClass);
     };
 #define ORVANE_FAKE_JNI_PRIMITIVE_CALLS(Name, Type)                                                                    \
-    m_Table.Call##Name##Method = [](JNIRef, JNIRef, const JValueArray&) -> Type                                        \
+    m_Table.Call##Name##Method = [](JNIRef object, JNIRef id, const JValueArray& args) -> Type                         \
     {                                                                                                                  \
         RaiseIfAsked("Call" #Name "Method");                                                                           \
+        int64_t number = 0;                                                                                            \
+        double real = 0.0;                                                                                             \
+        if (ReflectionAnswer(object, MethodName(id), args, number, real))                                              \
+            return std::is_floating_point_v<Type> ? static_cast<Type>(real) : static_cast<Type>(number);               \
         return static_cast<Type>(F().primitiveAnswer);                                                                 \
     };                                                                                                                 \
     m_Table.CallStatic##Name##Method = [](JNIRef, JNIRef, const JValueArray&) -> Type                                  \
@@ -178,10 +309,87 @@ FakeJNI::FakeJNI()
 #undef ORVANE_FAKE_JNI_PRIMITIVE_CALLS
     m_Table.CallVoidMethod = [](JNIRef, JNIRef, const JValueArray&) { RaiseIfAsked("CallVoidMethod"); };
     m_Table.CallStaticVoidMethod = [](JNIRef, JNIRef, const JValueArray&) { RaiseIfAsked("CallStaticVoidMethod"); };
-    m_Table.CallObjectMethod = [](JNIRef, JNIRef, const JValueArray&) -> JNIRef
+    m_Table.CallObjectMethod = [](JNIRef object, JNIRef id, const JValueArray&) -> JNIRef
     {
         RaiseIfAsked("CallObjectMethod");
-        return F().objectAnswerClass.empty() ? 0 : F().NewObjectOf(F().objectAnswerClass);
+        const std::string name = MethodName(id);
+        if (const Entity* target = EntityAt(object))
+        {
+            if (name == "getClass")
+                return LocalTo(target->kind == Entity::kClass ? F().ClassNamed("java/lang/Class")
+                                                              : target->classEntity);
+            if (name == "getComponentType" && target->kind == Entity::kClass)
+                return LocalTo(ComponentOf(target->name));
+        }
+        return F().ObjectAnswer();
+    };
+    auto fetchObject = [](JNIRef, JNIRef) -> JNIRef
+    {
+        RaiseIfAsked("GetObjectField");
+        return F().ObjectAnswer();
+    };
+    m_Table.GetObjectField = fetchObject;
+    m_Table.GetStaticObjectField = fetchObject;
+    auto storeObject = [](JNIRef, JNIRef, JNIRef value)
+    {
+        RaiseIfAsked("SetObjectField");
+        F().storedObjects.push_back(F().Describe(value));
+        const Entity* stored = EntityAt(value);
+        F().storedNumbers.push_back(stored != nullptr ? stored->numbers : std::vector<int64_t>{});
+    };
+    m_Table.SetObjectField = storeObject;
+    m_Table.SetStaticObjectField = storeObject;
+    m_Table.NewObject = [](JNIRef klass, JNIRef id, const JValueArray& args) -> JNIRef
+    {
+        RaiseIfAsked("NewObject");
+        const int classEntity = F().EntityOf(klass);
+        if (classEntity < 0)
+            return 0;
+        const std::string signature = F().m_MethodIDs.count(id) ? F().m_MethodIDs[id].second : "";
+        Entity made;
+        made.kind = Entity::kObject;
+        made.classEntity = classEntity;
+        if (args.size() == 1 && signature.size() > 1)
+        {
+            const jvalue& value = args[0];
+            switch (signature[1])
+            {
+            case 'I':
+                made.numbers = {value.i};
+                break;
+            case 'Z':
+                made.numbers = {value.z ? 1 : 0};
+                break;
+            case 'B':
+                made.numbers = {value.b};
+                break;
+            case 'S':
+                made.numbers = {value.s};
+                break;
+            case 'J':
+                made.numbers = {value.j};
+                break;
+            case 'C':
+                made.numbers = {value.c};
+                break;
+            case 'F':
+                made.numbers = {0};
+                made.real = value.f;
+                break;
+            case 'D':
+                made.numbers = {0};
+                made.real = value.d;
+                break;
+            default:
+                if (const Entity* text = EntityAt(value.l); text != nullptr && text->kind == Entity::kString)
+                {
+                    made.kind = Entity::kString;
+                    made.name = text->name;
+                }
+            }
+        }
+        F().m_Entities.push_back(made);
+        return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
     };
     m_Table.GetArrayLength = [](JNIRef array) -> int32_t
     {
@@ -198,6 +406,7 @@ FakeJNI::FakeJNI()
         Entity array;
         array.kind = Entity::kArray;
         array.name = "[I";
+        array.classEntity = F().ClassNamed(array.name);
         array.numbers.assign(values.begin(), values.end());
         F().m_Entities.push_back(array);
         return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
@@ -220,16 +429,19 @@ FakeJNI::FakeJNI()
         Entity array;
         array.kind = Entity::kArray;
         array.name = "[Ljava/lang/Object;";
+        array.classEntity = F().ClassNamed(array.name);
         for (JNIRef element : elements)
             array.elements.push_back(F().EntityOf(element));
         F().m_Entities.push_back(array);
         return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
     };
-    m_Table.NewObjectArray = [](int32_t length, JNIRef, JNIRef) -> JNIRef
+    m_Table.NewObjectArray = [](int32_t length, JNIRef elementClass, JNIRef) -> JNIRef
     {
         F().Record("NewObjectArray");
         Entity array;
         array.kind = Entity::kArray;
+        array.name = "[L" + F().Describe(elementClass) + ";";
+        array.classEntity = F().ClassNamed(array.name);
         array.elements.assign(static_cast<size_t>(std::max(length, 0)), -1);
         F().m_Entities.push_back(array);
         return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
@@ -298,6 +510,41 @@ JNIRef FakeJNI::NewObjectOf(const std::string& className)
     object.kind = Entity::kObject;
     object.classEntity = ClassNamed(className);
     m_Entities.push_back(object);
+    return MakeReference(static_cast<int>(m_Entities.size() - 1), false);
+}
+
+void FakeJNI::DefineJavaReflection()
+{
+    DefineClass("java/lang/Class");
+    DefineClass(AndroidReflection::kHelperClass);
+}
+
+JNIRef FakeJNI::ObjectAnswer()
+{
+    if (objectAnswerClass == "[I")
+        return NewIntArray(intArrayAnswer);
+    return objectAnswerClass.empty() ? 0 : NewObjectOf(objectAnswerClass);
+}
+
+JNIRef FakeJNI::NewBoxedOf(const std::string& wrapperClass, int64_t number, double real)
+{
+    Entity object;
+    object.kind = Entity::kObject;
+    object.classEntity = ClassNamed(wrapperClass);
+    object.numbers = {number};
+    object.real = real;
+    m_Entities.push_back(object);
+    return MakeReference(static_cast<int>(m_Entities.size() - 1), false);
+}
+
+JNIRef FakeJNI::NewIntArray(const std::vector<int32_t>& values)
+{
+    Entity array;
+    array.kind = Entity::kArray;
+    array.name = "[I";
+    array.classEntity = ClassNamed(array.name);
+    array.numbers.assign(values.begin(), values.end());
+    m_Entities.push_back(array);
     return MakeReference(static_cast<int>(m_Entities.size() - 1), false);
 }
 

@@ -24,8 +24,16 @@ public:
     // ---- What Java holds ----
     // A class FindClass finds (names in lookup form, "java/lang/String").
     void DefineClass(const std::string& name);
+    // java.lang.Class and the engine's reflection helper, so that member lookups find IDs
+    // that carry the member's name and signature, and classes are found by name.
+    void DefineJavaReflection();
     // A new Java object of a defined class; the result is a local reference the test owns.
     JNIRef NewObjectOf(const std::string& className);
+    // A new Java object of a boxed-primitive wrapper class holding the number; a local
+    // reference the test owns. Its accessor ("intValue" and the rest) answers it.
+    JNIRef NewBoxedOf(const std::string& wrapperClass, int64_t number, double real = 0.0);
+    // A new Java int array, as ToIntArray makes it; a local reference the test owns.
+    JNIRef NewIntArray(const std::vector<int32_t>& values);
     // The Java exception the next ExceptionOccurred reports.
     void SetPendingException(const std::string& message, const std::string& stackTrace);
     bool HasPendingException() const { return m_Pending != 0; }
@@ -39,10 +47,17 @@ public:
     // The texts of the string arguments of each such call, as they were at the call.
     std::vector<std::vector<std::string>> staticObjectTexts;
     // What the primitive calls answer (converted to each family's type), and the class of the
-    // new object CallObjectMethod answers with ("" for zero).
+    // new object CallObjectMethod answers with ("" for zero). Java's own reflection answers
+    // first: "getClass", "getName", "getComponentType", "isArray", "isPrimitive", a wrapper's
+    // accessor, "java.lang.reflect.Array"'s "getLength" and "get", "Class.forName" of a
+    // defined class, and constructors of one primitive or string argument.
     int32_t primitiveAnswer = 0;
     JavaString stringAnswer;
-    std::string objectAnswerClass;
+    std::string objectAnswerClass; // "[I": a new int array of intArrayAnswer
+    std::vector<int32_t> intArrayAnswer;
+    // What each object field store was given, as Describe names it, with an array's numbers.
+    std::vector<std::string> storedObjects;
+    std::vector<std::vector<int64_t>> storedNumbers;
     // A Java exception the report's message call leaves pending.
     bool messageCallThrows = false;
 
@@ -70,9 +85,11 @@ public:
         int classEntity = -1;
         std::string message, trace;
         std::vector<int64_t> numbers;
+        double real = 0.0;         // a boxed float or double
         std::vector<int> elements; // entity numbers, -1 for null
     };
     JNIRef MakeReference(int entity, bool global);
+    JNIRef ObjectAnswer();
     int EntityOf(JNIRef reference) const;
     int ClassNamed(const std::string& name);
     void Record(const std::string& call);

@@ -1,4 +1,5 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
 #include "scripting-api/Android/AndroidReflection.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,52 @@ TEST_F(AndroidJavaObjectTest, ClassesAreFoundByTheirDottedNameThroughJavaLangCla
         OrvaneEngine::AndroidReflection::ResetForTests();
         AndroidJavaObject::ResetForTests();
     }
+}
+TEST_F(AndroidJavaObjectTest, ArrayResultsAndFieldsGoThroughTheArrayConversions)
+{
+    FakeJNI fake;
+    fake.DefineClass("java/lang/Object");
+    {
+        const ScriptRef<AndroidJavaObject> object =
+            AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(fake.NewObjectOf("demo/Thing"));
+        fake.objectAnswerClass = "[I";
+        fake.intArrayAnswer = {3, -1, 7};
+        const OrvaneEngine::ScriptArray<int32_t> values =
+            object->Call<OrvaneEngine::ScriptArray<int32_t>>("values", {});
+        ASSERT_TRUE(values.array);
+        ASSERT_EQ(values.array->length, 3u);
+        int32_t copied[3];
+        std::memcpy(copied, mono_array_addr_with_size(values.array.Get(), 4, 0), sizeof(copied));
+        EXPECT_EQ(copied[0], 3);
+        EXPECT_EQ(copied[1], -1);
+        EXPECT_EQ(copied[2], 7);
+        const OrvaneEngine::ScriptArray<int32_t> field = object->GetStatic<OrvaneEngine::ScriptArray<int32_t>>("table");
+        ASSERT_TRUE(field.array);
+        EXPECT_EQ(field.array->length, 3u);
+
+        // A handle array of a zero reference.
+        fake.objectAnswerClass = "";
+        const auto none = object->Call<OrvaneEngine::ScriptArray<ScriptRef<AndroidJavaObject>>>("children", {});
+        ASSERT_TRUE(none.array) << "a zero reference has the length 0";
+        EXPECT_EQ(none.array->length, 0u);
+
+        MonoArray* stored =
+            mono_array_new(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Int32"), 2);
+        const int32_t pair[2] = {5, 6};
+        std::memcpy(mono_array_addr_with_size(stored, 4, 0), pair, sizeof(pair));
+        object->Set<OrvaneEngine::ScriptArray<int32_t>>("table", OrvaneEngine::ScriptArray<int32_t>{stored});
+        ASSERT_EQ(fake.storedObjects.size(), 1u);
+        EXPECT_EQ(fake.storedObjects[0], "[I");
+        EXPECT_EQ(fake.storedNumbers[0], (std::vector<int64_t>{5, 6}));
+
+        ASSERT_GE(fake.staticObjectTexts.size(), 4u);
+        EXPECT_EQ(fake.staticObjectTexts[0][2], "()[I");
+        EXPECT_EQ(fake.staticObjectTexts[1][2], "[I");
+        EXPECT_EQ(fake.staticObjectTexts[2][2], "()[Ljava/lang/Object;");
+        EXPECT_EQ(fake.staticObjectTexts[3][2], "[I");
+    }
+    mono_gc_collect(mono_gc_max_generation());
+    EXPECT_EQ(fake.LiveLocalReferences(), 0);
 }
 } // namespace AndroidJavaObjectTests
 
