@@ -137,7 +137,9 @@ TEST_F(TerrainRendererTest, LevelChoiceEdgeCases)
             EXPECT_LE(node->level, c.expectDrawnLevelMax);
         }
         if (c.pixelError == 0.0f)
+        {
             EXPECT_EQ(r.GetDistanceFactor(), std::numeric_limits<float>::infinity());
+        }
     }
 }
 
@@ -202,9 +204,13 @@ TEST_F(TerrainRendererTest, TwoTerrainsTwoLevelsApartAreSplitToOneLevelAcrossThe
             const int here = DrawnLevelAt(b, cx, cy);
             ASSERT_GE(here, 0);
             if (cx + 1 < 8)
+            {
                 EXPECT_LE(std::abs(here - DrawnLevelAt(b, cx + 1, cy)), 1);
+            }
             if (cy + 1 < 8)
+            {
                 EXPECT_LE(std::abs(here - DrawnLevelAt(b, cx, cy + 1)), 1);
+            }
         }
     // A's border patches see B's level-1 patches: their +x edge is stitched.
     EXPECT_EQ(a.CalculateEdgeMask(*a.GetNode(7, 3, 0)) & 2, 0);
