@@ -309,6 +309,7 @@ struct PeerSide
     {
         topology.MaxDefaultConnections = 2;
         topology.DefaultConfig.AddChannel(kQosReliable);
+        topology.DefaultConfig.AddChannel(kQosReliableFragmented);
         host = std::make_unique<VirtualUserHost>(topology, buses);
         EXPECT_TRUE(host->Init("127.0.0.1", 0));
     }
@@ -426,5 +427,78 @@ TEST(ZarnetRelayPeer, AnUnansweredRelayClosesTheConnectionWithATimeout)
     EXPECT_EQ(events[0].first, kEventDisconnect);
     EXPECT_EQ(silent.TakeAll().size(), 9u) << "ten attempts: nine requests";
     EXPECT_TRUE(log.Contains("cannot connect to relay server after 10 attempt")) << log.Text();
+}
+
+// A rate-limited connection's bucket refills only up to its size: a message, or a fragment, larger
+// than it could never leave, so Send refuses it; what fits arrives.
+TEST(ZarnetRelayPeer, AMessageLargerThanTheBandwidthBucketIsRefusedAtSend)
+{
+    TransportTestClock::Scope clock;
+    ForwardingRelay relay;
+    PeerSide client, server;
+    const uint16_t serverNode = 7;
+    relay.portOfNode[serverNode] = server.host->GetHost()->GetPort();
+    uint8_t error = 0;
+    // 300 bytes per second with a factor of 1.5: a bucket of 450 bytes.
+    const uint16_t id = client.host->ConnectToNetworkPeer("127.0.0.1", relay.Port(), 0, serverNode, kNetwork, kSource,
+                                                          2, 300, 1.5f, error);
+    ASSERT_NE(id, 0);
+    std::vector<std::pair<int, std::string>> serverEvents;
+    bool connected = false;
+    auto run = [&](int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            TransportTestClock::s_NowMs += 5;
+            client.Step();
+            relay.Serve();
+            server.Step();
+            relay.Serve();
+            for (auto& e : client.Events())
+                connected = connected || e.first == kEventConnect;
+            for (auto& e : server.Events())
+                serverEvents.push_back(e);
+        }
+    };
+    for (int i = 0; i < 3000 && !connected; ++i)
+        run(1);
+    ASSERT_TRUE(connected);
+
+    struct Case
+    {
+        const char* what;
+        uint8_t channel;
+        size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the bucket's size", 0, 450, true},
+        {"one byte more", 0, 451, false},
+        {"fragments of 500 bytes", 1, 1200, false},
+        {"one fragment within it", 1, 440, true},
+    };
+    CapturedLog log;
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        const std::string message(c.length, static_cast<char>('a' + c.length % 26));
+        error = 0;
+        EXPECT_EQ(client.host->Send(id, c.channel, reinterpret_cast<const uint8_t*>(message.data()),
+                                    static_cast<uint16_t>(message.size()), error),
+                  c.taken)
+            << c.what;
+        EXPECT_EQ(error, c.taken ? kErrorOk : kErrorMessageToLong) << c.what;
+        if (c.taken)
+            expected.push_back(message);
+    }
+    EXPECT_TRUE(log.Contains("Message of {451} bytes exceeds the bandwidth bucket of {450} bytes")) << log.Text();
+    EXPECT_TRUE(log.Contains("Message of {500} bytes exceeds the bandwidth bucket of {450} bytes")) << log.Text();
+    // The second message waits for the bucket to refill: a second and a half at 300 B/s.
+    run(1000);
+    std::vector<std::string> got;
+    for (const auto& e : serverEvents)
+        if (e.first == kEventData)
+            got.push_back(e.second);
+    EXPECT_EQ(got, expected);
 }
 } // namespace RelayHostTests
