@@ -33,6 +33,7 @@ struct Arguments
     unsigned minUpdateTimeout = 0; // 0: the configuration's default
     bool spin = false;             // frames back to back, for the benchmark
     int broadcastKey = 7241;       // the discovery scenario's key
+    int matchPort = 0;             // the match scenario's service, on 127.0.0.1
 };
 
 // One line on standard output, flushed at once: the tests read it while the peer runs.
@@ -66,6 +67,10 @@ int RunWorldClient(const Arguments& a, const OrvaneEngine::Networking::Connectio
 int RunManagerHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // A flood client asks for a player under every id from 1 to 40 once it is ready.
 int RunManagerClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world, bool flood);
+// The match scenario: the manager scenario's host and client, placed through the match-making
+// service instead of a given address, and connected through the relay it names.
+int RunMatchHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunMatchClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // The discovery scenario: a server announcing itself, a client finding and joining it.
 int RunDiscoveryHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunDiscoveryClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
