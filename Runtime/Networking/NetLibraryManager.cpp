@@ -320,22 +320,13 @@ bool NetLibraryManager::StartSendMulticast(int hostId, uint8_t channelId, const 
 
 bool NetLibraryManager::SendMulticast(int hostId, uint16_t connectionId, uint8_t& error)
 {
-    if (!CheckHost(hostId))
-    {
-        error = kErrorWrongHost;
-        return false;
-    }
-    return m_Hosts[hostId]->SendMulticast(connectionId, error);
+    return OnHost(hostId, error, false,
+                  [&](VirtualUserHost& host) { return host.SendMulticast(connectionId, error); });
 }
 
 bool NetLibraryManager::FinishSendMulticast(int hostId, uint8_t& error)
 {
-    if (!CheckHost(hostId))
-    {
-        error = kErrorWrongHost;
-        return false;
-    }
-    return m_Hosts[hostId]->FinishSendMulticast(error);
+    return OnHost(hostId, error, false, [&](VirtualUserHost& host) { return host.FinishSendMulticast(error); });
 }
 
 int NetLibraryManager::PopData(int& hostId, uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer,
@@ -565,43 +556,27 @@ uint32_t NetLibraryManager::GetNetworkLostPacketNum(int hostId, uint16_t connect
 
 uint32_t NetLibraryManager::GetPacketSentRate(int hostId, uint16_t connectionId, uint8_t& error)
 {
-    if (!CheckHost(hostId))
-    {
-        error = kErrorWrongHost;
-        return 0;
-    }
-    return m_Hosts[hostId]->GetPacketSentRate(connectionId, error);
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetPacketSentRate(connectionId, error); });
 }
 
 uint32_t NetLibraryManager::GetPacketReceivedRate(int hostId, uint16_t connectionId, uint8_t& error)
 {
-    if (!CheckHost(hostId))
-    {
-        error = kErrorWrongHost;
-        return 0;
-    }
-    return m_Hosts[hostId]->GetPacketReceivedRate(connectionId, error);
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetPacketReceivedRate(connectionId, error); });
 }
 
 uint32_t NetLibraryManager::GetRemotePacketReceivedRate(int hostId, uint16_t connectionId, uint8_t& error)
 {
-    if (!CheckHost(hostId))
-    {
-        error = kErrorWrongHost;
-        return 0;
-    }
-    return m_Hosts[hostId]->GetRemotePacketReceivedRate(connectionId, error);
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetRemotePacketReceivedRate(connectionId, error); });
 }
 
 uint32_t NetLibraryManager::GetRemoteDelayTimeMS(int hostId, uint16_t connectionId, uint32_t remoteTime,
                                                  uint8_t& error)
 {
-    if (!CheckHost(hostId))
-    {
-        error = kErrorWrongHost;
-        return 0;
-    }
-    return m_Hosts[hostId]->GetRemoteDelayTimeMS(connectionId, remoteTime, error);
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetRemoteDelayTimeMS(connectionId, remoteTime, error); });
 }
 
 uint32_t NetLibraryManager::GetNetIOTimeuS() const

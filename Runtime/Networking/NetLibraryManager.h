@@ -105,6 +105,17 @@ private:
     bool CheckHost(int hostId) const;
     // Send's message size rule: 1 to kMaxMessageSize bytes, else logged with its error.
     static bool CheckMessageSize(uint32_t size, uint8_t& error);
+    // call on the host's user side, or error 1 and none for a host CheckHost refuses.
+    template<class Result, class Call>
+    Result OnHost(int hostId, uint8_t& error, Result none, Call&& call)
+    {
+        if (!CheckHost(hostId))
+        {
+            error = kErrorWrongHost;
+            return none;
+        }
+        return call(*m_Hosts[hostId]);
+    }
     void DispatchHosts();
     void Destroy(VirtualUserHost* host);
 

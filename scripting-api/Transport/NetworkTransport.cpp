@@ -37,6 +37,22 @@ bool FitsU16(int value)
 
 int s_NextSceneId = 1;
 
+// A message's channel fits the transport's byte and its size is not negative, else the error.
+bool ChannelAndSizeFit(int channelId, int size, uint8_t& error)
+{
+    if (channelId < 0 || channelId > 0xFF)
+    {
+        error = Zarnet::kErrorWrongChannel;
+        return false;
+    }
+    if (size < 0)
+    {
+        error = Zarnet::kErrorBadMessage;
+        return false;
+    }
+    return true;
+}
+
 // The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes. pop
 // takes the narrow fields and the room, and gives the event kind.
 template<class Pop>
@@ -166,16 +182,8 @@ bool NetworkTransport::Send(int hostId, int connectionId, int channelId, const u
         error = Zarnet::kErrorWrongConnection;
         return false;
     }
-    if (channelId < 0 || channelId > 0xFF)
-    {
-        error = Zarnet::kErrorWrongChannel;
+    if (!ChannelAndSizeFit(channelId, size, error))
         return false;
-    }
-    if (size < 0)
-    {
-        error = Zarnet::kErrorBadMessage;
-        return false;
-    }
     return manager.Send(hostId, static_cast<uint16_t>(connectionId), static_cast<uint8_t>(channelId), buffer,
                         static_cast<uint32_t>(size), error);
 }
@@ -329,16 +337,8 @@ bool NetworkTransport::StartSendMulticast(int hostId, int channelId, const uint8
     if (buffer == nullptr)
         throw System::ArgumentNullException("buffer");
     Zarnet::NetLibraryManager& manager = Manager();
-    if (channelId < 0 || channelId > 0xFF)
-    {
-        error = Zarnet::kErrorWrongChannel;
+    if (!ChannelAndSizeFit(channelId, size, error))
         return false;
-    }
-    if (size < 0)
-    {
-        error = Zarnet::kErrorBadMessage;
-        return false;
-    }
     return manager.StartSendMulticast(hostId, static_cast<uint8_t>(channelId), buffer, static_cast<uint32_t>(size),
                                       error);
 }
