@@ -13,11 +13,18 @@ public:
     void Set(uint32_t now, uint32_t rate, float factor)
     {
         m_Rate = rate;
-        // A bucket past 32 bits is held at the largest one (the cast alone would be undefined).
-        const float bucket = static_cast<float>(rate) * std::max(factor, 1.0f);
-        m_Bucket = bucket >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(bucket);
+        m_Bucket = BucketFor(rate, factor);
         m_Tokens = m_Bucket;
         m_Reference = now;
+    }
+
+    // The bucket a rate and factor give; 0 is no limit. The sending side refuses a message
+    // larger than it, which could never leave.
+    static uint32_t BucketFor(uint32_t rate, float factor)
+    {
+        // A bucket past 32 bits is held at the largest one (the cast alone would be undefined).
+        const float bucket = static_cast<float>(rate) * std::max(factor, 1.0f);
+        return bucket >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(bucket);
     }
 
     // Whether n more bytes may go now; takes them when they may.

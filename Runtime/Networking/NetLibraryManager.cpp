@@ -283,6 +283,13 @@ bool NetLibraryManager::Send(int hostId, uint16_t connectionId, uint8_t channelI
         error = kErrorWrongHost;
         return false;
     }
+    if (!CheckMessageSize(size, error))
+        return false;
+    return m_Hosts[hostId]->Send(connectionId, channelId, data, static_cast<uint16_t>(size), error);
+}
+
+bool NetLibraryManager::CheckMessageSize(uint32_t size, uint8_t& error)
+{
     if (size > kMaxMessageSize)
     {
         LogManagerError(Format("Max message size cannot be greater than %d", static_cast<int>(kMaxMessageSize)));
@@ -295,7 +302,31 @@ bool NetLibraryManager::Send(int hostId, uint16_t connectionId, uint8_t channelI
         error = kErrorBadMessage;
         return false;
     }
-    return m_Hosts[hostId]->Send(connectionId, channelId, data, static_cast<uint16_t>(size), error);
+    return true;
+}
+
+bool NetLibraryManager::StartSendMulticast(int hostId, uint8_t channelId, const uint8_t* data, uint32_t size,
+                                           uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    if (!CheckMessageSize(size, error))
+        return false;
+    return m_Hosts[hostId]->StartSendMulticast(channelId, data, static_cast<uint16_t>(size), error);
+}
+
+bool NetLibraryManager::SendMulticast(int hostId, uint16_t connectionId, uint8_t& error)
+{
+    return OnHost(hostId, error, false,
+                  [&](VirtualUserHost& host) { return host.SendMulticast(connectionId, error); });
+}
+
+bool NetLibraryManager::FinishSendMulticast(int hostId, uint8_t& error)
+{
+    return OnHost(hostId, error, false, [&](VirtualUserHost& host) { return host.FinishSendMulticast(error); });
 }
 
 int NetLibraryManager::PopData(int& hostId, uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer,
@@ -521,6 +552,43 @@ uint32_t NetLibraryManager::GetNetworkLostPacketNum(int hostId, uint16_t connect
         return 0;
     }
     return m_Hosts[hostId]->GetNetworkLostPacketNum(connectionId, error);
+}
+
+uint32_t NetLibraryManager::GetPacketSentRate(int hostId, uint16_t connectionId, uint8_t& error)
+{
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetPacketSentRate(connectionId, error); });
+}
+
+uint32_t NetLibraryManager::GetPacketReceivedRate(int hostId, uint16_t connectionId, uint8_t& error)
+{
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetPacketReceivedRate(connectionId, error); });
+}
+
+uint32_t NetLibraryManager::GetRemotePacketReceivedRate(int hostId, uint16_t connectionId, uint8_t& error)
+{
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetRemotePacketReceivedRate(connectionId, error); });
+}
+
+uint32_t NetLibraryManager::GetRemoteDelayTimeMS(int hostId, uint16_t connectionId, uint32_t remoteTime,
+                                                 uint8_t& error)
+{
+    return OnHost(hostId, error, 0u,
+                  [&](VirtualUserHost& host) { return host.GetRemoteDelayTimeMS(connectionId, remoteTime, error); });
+}
+
+uint32_t NetLibraryManager::GetNetIOTimeuS() const
+{
+    // Held within 32 bits: the cast of a value outside them would be undefined.
+    const double us = std::clamp(m_Reactor->GetAverageIOTime() * 1000.0, 0.0, 4294967295.0);
+    return static_cast<uint32_t>(us);
+}
+
+uint32_t NetLibraryManager::GetNetworkTimestamp() const
+{
+    return GetCurrentTimeStamp();
 }
 
 bool NetLibraryManager::SetBroadcastCredentials(int hostId, uint32_t key, uint32_t version, uint32_t subversion,

@@ -63,6 +63,17 @@ public:
                                   uint16_t relaySlotId, uint64_t networkId, uint64_t sourceId, uint16_t nodeId,
                                   uint32_t bytesPerSec, float bucketSizeFactor, uint8_t& error);
     uint32_t GetNetworkLostPacketNum(int hostId, uint16_t connectionId, uint8_t& error);
+    uint32_t GetPacketSentRate(int hostId, uint16_t connectionId, uint8_t& error);
+    uint32_t GetPacketReceivedRate(int hostId, uint16_t connectionId, uint8_t& error);
+    uint32_t GetRemotePacketReceivedRate(int hostId, uint16_t connectionId, uint8_t& error);
+    uint32_t GetRemoteDelayTimeMS(int hostId, uint16_t connectionId, uint32_t remoteTime, uint8_t& error);
+    // One message to several default connections of a host (the size checks of Send).
+    bool StartSendMulticast(int hostId, uint8_t channelId, const uint8_t* data, uint32_t size, uint8_t& error);
+    bool SendMulticast(int hostId, uint16_t connectionId, uint8_t& error);
+    bool FinishSendMulticast(int hostId, uint8_t& error);
+    // The reactor's average I/O time per pass, in microseconds; the transport clock in ms.
+    uint32_t GetNetIOTimeuS() const;
+    uint32_t GetNetworkTimestamp() const;
     bool SetBroadcastCredentials(int hostId, uint32_t key, uint32_t version, uint32_t subversion, uint8_t& error);
     bool GetBroadcastConnectionInfo(int hostId, std::string& address, int& port, uint8_t& error);
     bool GetBroadcastConnectionMessage(int hostId, uint8_t* buffer, uint16_t bufferSize, uint16_t& received,
@@ -92,6 +103,19 @@ public:
 
 private:
     bool CheckHost(int hostId) const;
+    // Send's message size rule: 1 to kMaxMessageSize bytes, else logged with its error.
+    static bool CheckMessageSize(uint32_t size, uint8_t& error);
+    // call on the host's user side, or error 1 and none for a host CheckHost refuses.
+    template<class Result, class Call>
+    Result OnHost(int hostId, uint8_t& error, Result none, Call&& call)
+    {
+        if (!CheckHost(hostId))
+        {
+            error = kErrorWrongHost;
+            return none;
+        }
+        return call(*m_Hosts[hostId]);
+    }
     void DispatchHosts();
     void Destroy(VirtualUserHost* host);
 

@@ -150,6 +150,8 @@ uint16_t VirtualUserHost::ClaimForConnect(uint16_t exceptionId, uint8_t& error)
         ErrorString("No free connection");
         error = kErrorNoResources;
     }
+    else
+        m_Connections[id].m_SendBucket = 0;
     return id;
 }
 
@@ -205,6 +207,7 @@ uint16_t VirtualUserHost::ConnectToNetworkPeer(const char* relayAddress, uint16_
     relay.m_DestinationNode = relaySlotId;
     relay.m_Attempts = net.m_Config->m_Profile.MaxConnectionAttempt;
     net.m_Bandwidth.Set(GetCurrentTimeStamp(), bytesPerSec, bucketSizeFactor);
+    m_Connections[id].m_SendBucket = BandwidthRegulator::BucketFor(bytesPerSec, bucketSizeFactor);
     relay.m_State.store(kRelayConnecting, std::memory_order_seq_cst);
     m_Connections[id].m_Slot.state.store(kSlotConnectRequested, std::memory_order_seq_cst);
     return id;
@@ -314,6 +317,19 @@ bool VirtualUserHost::Send(uint16_t connectionId, uint8_t channelId, const uint8
         error = kErrorWrongChannel;
         return false;
     }
+    if (m_Multicast.m_Active)
+    {
+        ErrorString("Broadcast or group sending have not finished yet");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    return QueueMessage(connectionId, channelId, data, length, error);
+}
+
+bool VirtualUserHost::QueueMessage(uint16_t connectionId, uint8_t channelId, const uint8_t* data, uint16_t length,
+                                   uint8_t& error)
+{
+    UsrConnection& c = m_Connections[connectionId];
     if (c.m_Slot.state.load(std::memory_order_acquire) != kSlotConnected)
     {
         error = kErrorWrongConnection;
@@ -332,6 +348,18 @@ bool VirtualUserHost::Send(uint16_t connectionId, uint8_t channelId, const uint8
         LogError(Format("Channel {%d} for connection {%d} does not support fragmented messages; MTU: {%d}, message "
                         "length: {%d}, max length {%d} ",
                         channelId, connectionId, profile.PacketSize, length, maxLength));
+        error = kErrorMessageToLong;
+        return false;
+    }
+    // The bucket refills only up to its size, so a message (or fragment) larger than it would
+    // wait in the queue for ever: refused here instead.
+    const uint32_t piece = channel.m_Qos->IsFragmented()
+                               ? std::min<uint32_t>(length, std::max<uint32_t>(profile.FragmentSize, 1))
+                               : length;
+    if (c.m_SendBucket != 0 && piece > c.m_SendBucket)
+    {
+        LogError(Format("Message of {%d} bytes exceeds the bandwidth bucket of {%d} bytes of connection {%d}",
+                        piece, c.m_SendBucket, connectionId));
         error = kErrorMessageToLong;
         return false;
     }
@@ -437,6 +465,7 @@ bool VirtualUserHost::SendFragmented(UsrConnection& c, UsrChannel& channel, cons
 
 void VirtualUserHost::CleanupConnection(UsrConnection& c)
 {
+    c.m_SendBucket = 0;
     while (UserMessageEvent* event = c.m_SendQueue.ConsumerPopFront())
         ReleaseSent(event);
     for (uint8_t ch = 0; ch < c.m_ChannelCount; ++ch)
@@ -473,6 +502,12 @@ int VirtualUserHost::PopData(uint16_t& connectionId, uint8_t& channelId, uint8_t
         error = kErrorOk;
     }
     received = 0;
+    if (m_Multicast.m_Active)
+    {
+        ErrorString("Previous multicast sending has not finished yet");
+        error = kErrorWrongOperation;
+        return kEventNothing;
+    }
     if (m_HeldFragments != nullptr)
     {
         UsrChannel& channel = *m_HeldFragments;
@@ -765,6 +800,91 @@ int VirtualUserHost::RedeliverDeferred(uint16_t& connectionId, uint8_t& channelI
     return -1;
 }
 
+// ---- multicast ---------------------------------------------------------------------------
+
+bool VirtualUserHost::StartSendMulticast(uint8_t channelId, const uint8_t* data, uint16_t length, uint8_t& error)
+{
+    if (m_Multicast.m_Active)
+    {
+        ErrorString("Previous multicast sending has not finished yet");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    const ConnectionConfig& config = m_Topology.m_DefaultConfig;
+    if (channelId >= config.m_ChannelCount)
+    {
+        ErrorString("Channel not exist");
+        error = kErrorWrongChannel;
+        return false;
+    }
+    if (data == nullptr)
+    {
+        ErrorString("Data buffer is not initialized");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    const QosRow& qos = convert_qos(config.m_Channels[channelId]);
+    const uint32_t maxLength = config.m_Profile.PacketSize - static_cast<uint32_t>(kMaxHeaderSize);
+    if (!qos.IsFragmented() && (length > maxLength || length >= 0x8000))
+    {
+        LogError(Format("Multicast message is too long, maximum message length should be less then {%d}", maxLength));
+        error = kErrorMessageToLong;
+        return false;
+    }
+    const uint32_t fragmentSize = std::max<uint32_t>(config.m_Profile.FragmentSize, 1);
+    if (qos.IsFragmented() && (static_cast<uint32_t>(length) + fragmentSize - 1) / fragmentSize > MulticastState::kMaxBuffers)
+    {
+        ErrorString("no free memory for long message");
+        error = kErrorNoResources;
+        return false;
+    }
+    // Each connection gets its own copy when it is queued: the reactor writes a connection's
+    // head in place in front of the bytes and resends reliable messages from there, so one
+    // buffer shared by several connections would resend another connection's head.
+    m_Multicast.m_Data.assign(data, data + length);
+    m_Multicast.m_ChannelId = channelId;
+    m_Multicast.m_Active = true;
+    error = kErrorOk;
+    return true;
+}
+
+bool VirtualUserHost::SendMulticast(uint16_t connectionId, uint8_t& error)
+{
+    if (connectionId <= m_Topology.m_SpecialConfigs.size())
+    {
+        ErrorString("Only default connection can be used for multicast or broadcast sending");
+        error = kErrorWrongConnection;
+        return false;
+    }
+    if (connectionId >= m_SlotCount)
+    {
+        ErrorString("Connection Id is too large");
+        error = kErrorWrongConnection;
+        return false;
+    }
+    if (!m_Multicast.m_Active)
+    {
+        ErrorString("No multicast/brodacst messages were initialized");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    return QueueMessage(connectionId, m_Multicast.m_ChannelId, m_Multicast.m_Data.data(),
+                        static_cast<uint16_t>(m_Multicast.m_Data.size()), error);
+}
+
+bool VirtualUserHost::FinishSendMulticast(uint8_t& error)
+{
+    if (!m_Multicast.m_Active)
+    {
+        ErrorString("No Multicast operation was invoked");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    m_Multicast = MulticastState();
+    error = kErrorOk;
+    return true;
+}
+
 // ---- statistics --------------------------------------------------------------------------
 
 bool VirtualUserHost::ValidConnected(uint16_t connectionId, uint8_t& error) const
@@ -927,5 +1047,37 @@ bool VirtualUserHost::GetConnectionInfo(uint16_t connectionId, std::string& addr
 uint32_t VirtualUserHost::GetNetworkLostPacketNum(uint16_t connectionId, uint8_t& error)
 {
     return ValidConnected(connectionId, error) ? m_NetConnections[connectionId].m_Stats.m_PacketsLostTotal : 0;
+}
+
+uint32_t VirtualUserHost::GetPacketSentRate(uint16_t connectionId, uint8_t& error)
+{
+    if (!ValidConnected(connectionId, error))
+        return 0;
+    const uint32_t interval = std::max<uint32_t>(m_Connections[connectionId].m_Config->m_Profile.PingTimeout, 1);
+    return m_NetConnections[connectionId].m_Stats.m_PacketsSentSnapshot * 1000u / interval;
+}
+
+uint32_t VirtualUserHost::GetPacketReceivedRate(uint16_t connectionId, uint8_t& error)
+{
+    if (!ValidConnected(connectionId, error))
+        return 0;
+    const uint32_t interval = std::max<uint32_t>(m_Connections[connectionId].m_Config->m_Profile.PingTimeout, 1);
+    return m_NetConnections[connectionId].m_Stats.m_PacketsReceivedSnapshot * 1000u / interval;
+}
+
+uint32_t VirtualUserHost::GetRemoteDelayTimeMS(uint16_t connectionId, uint32_t remoteTime, uint8_t& error)
+{
+    if (!ValidConnected(connectionId, error))
+        return 0;
+    const ConnectionStats& stats = m_NetConnections[connectionId].m_Stats;
+    if (stats.m_MinRTT == 0xFFFFFFFFu)
+    {
+        error = kErrorWrongOperation;
+        return 0;
+    }
+    // The clocks' difference is taken modulo 2^32 like every transport time.
+    const int32_t delay = static_cast<int32_t>(GetCurrentTimeStamp() - remoteTime -
+                                               static_cast<uint32_t>(stats.m_ClockOffset));
+    return delay > 0 ? static_cast<uint32_t>(delay) : 0;
 }
 } // namespace Zarnet

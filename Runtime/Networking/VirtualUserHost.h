@@ -53,6 +53,18 @@ struct UsrConnection
     uint8_t m_ChannelCount = 0;
     const ConnectionConfig* m_Config = nullptr;
     MessageQueue<UserMessageEvent> m_SendQueue{255};
+    // The bandwidth bucket of a rate-limited connection, 0 for none: the caller's copy, so a
+    // send is judged without reading the reactor's regulator.
+    uint32_t m_SendBucket = 0;
+};
+
+// A message prepared once and queued to each chosen connection in turn.
+struct MulticastState
+{
+    static constexpr uint32_t kMaxBuffers = 32;
+    bool m_Active = false;
+    uint8_t m_ChannelId = 0;
+    std::vector<uint8_t> m_Data;
 };
 
 class VirtualUserHost : public ReactorOrder
@@ -79,6 +91,11 @@ public:
     uint16_t ConnectSockAddr(const sockaddr* address, uint32_t length, uint16_t exceptionId, uint8_t& error);
     bool Disconnect(uint16_t connectionId, uint8_t& error);
     bool Send(uint16_t connectionId, uint8_t channelId, const uint8_t* data, uint16_t length, uint8_t& error);
+    // One message for several default connections: prepared, queued to each, then finished.
+    // While one is prepared, Send and PopData are refused (error 8).
+    bool StartSendMulticast(uint8_t channelId, const uint8_t* data, uint16_t length, uint8_t& error);
+    bool SendMulticast(uint16_t connectionId, uint8_t& error);
+    bool FinishSendMulticast(uint8_t& error);
     // One event per call (TransportEventKind).
     int PopData(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize, uint16_t& received,
                 uint8_t& error);
@@ -104,6 +121,17 @@ public:
     // connection that is not connected.
     bool GetConnectionInfo(uint16_t connectionId, std::string& address, int& port, uint8_t& error) const;
     uint32_t GetNetworkLostPacketNum(uint16_t connectionId, uint8_t& error);
+    // Packets sent or received in the last ping interval, scaled to a second of PingTimeout.
+    uint32_t GetPacketSentRate(uint16_t connectionId, uint8_t& error);
+    uint32_t GetPacketReceivedRate(uint16_t connectionId, uint8_t& error);
+    // What the peer receives of ours: its count is not reported, so our sent rate stands in.
+    uint32_t GetRemotePacketReceivedRate(uint16_t connectionId, uint8_t& error)
+    {
+        return GetPacketSentRate(connectionId, error);
+    }
+    // How long ago, on our clock, the peer's clock read remoteTime; 0 when not positive, and
+    // error 8 before the first round-trip sample has set the clock offset.
+    uint32_t GetRemoteDelayTimeMS(uint16_t connectionId, uint32_t remoteTime, uint8_t& error);
 
     ReactorHost* GetReactorHost() override { return m_Host.get(); }
     Host* GetHost() { return m_Host.get(); }
@@ -120,6 +148,9 @@ private:
     uint16_t ClaimForConnect(uint16_t exceptionId, uint8_t& error);
     // A reserved slot with the peer's address, not yet requested.
     uint16_t ClaimWithAddress(const char* address, uint16_t port, uint16_t exceptionId, uint8_t& error);
+    // Send after the argument checks: the slot, queue, size and bandwidth checks, then queued.
+    bool QueueMessage(uint16_t connectionId, uint8_t channelId, const uint8_t* data, uint16_t length,
+                      uint8_t& error);
     bool SendFragmented(UsrConnection& c, UsrChannel& channel, const uint8_t* data, uint16_t length, uint8_t& error);
     UserMessageEvent* MakeSendEvent(UsrConnection& c, uint8_t channelId, const uint8_t* data, uint16_t length);
     void ReleaseSent(UserMessageEvent* event);
@@ -154,6 +185,7 @@ private:
     std::unique_ptr<NetConnection[]> m_NetConnections;
     RelayNetworkHost m_RelayHost;
     BroadcastCredentials m_Broadcast;
+    MulticastState m_Multicast;
     std::unique_ptr<Host> m_Host;
 
     UserMessageEvent* m_Current = nullptr; // held between calls

@@ -37,6 +37,22 @@ bool FitsU16(int value)
 
 int s_NextSceneId = 1;
 
+// A message's channel fits the transport's byte and its size is not negative, else the error.
+bool ChannelAndSizeFit(int channelId, int size, uint8_t& error)
+{
+    if (channelId < 0 || channelId > 0xFF)
+    {
+        error = Zarnet::kErrorWrongChannel;
+        return false;
+    }
+    if (size < 0)
+    {
+        error = Zarnet::kErrorBadMessage;
+        return false;
+    }
+    return true;
+}
+
 // The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes. pop
 // takes the narrow fields and the room, and gives the event kind.
 template<class Pop>
@@ -166,16 +182,8 @@ bool NetworkTransport::Send(int hostId, int connectionId, int channelId, const u
         error = Zarnet::kErrorWrongConnection;
         return false;
     }
-    if (channelId < 0 || channelId > 0xFF)
-    {
-        error = Zarnet::kErrorWrongChannel;
+    if (!ChannelAndSizeFit(channelId, size, error))
         return false;
-    }
-    if (size < 0)
-    {
-        error = Zarnet::kErrorBadMessage;
-        return false;
-    }
     return manager.Send(hostId, static_cast<uint16_t>(connectionId), static_cast<uint8_t>(channelId), buffer,
                         static_cast<uint32_t>(size), error);
 }
@@ -322,6 +330,88 @@ int NetworkTransport::GetNetworkLostPacketNum(int hostId, int connectionId, uint
         return 0;
     }
     return static_cast<int>(manager.GetNetworkLostPacketNum(hostId, static_cast<uint16_t>(connectionId), error));
+}
+
+bool NetworkTransport::StartSendMulticast(int hostId, int channelId, const uint8_t* buffer, int size, uint8_t& error)
+{
+    if (buffer == nullptr)
+        throw System::ArgumentNullException("buffer");
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!ChannelAndSizeFit(channelId, size, error))
+        return false;
+    return manager.StartSendMulticast(hostId, static_cast<uint8_t>(channelId), buffer, static_cast<uint32_t>(size),
+                                      error);
+}
+
+bool NetworkTransport::SendMulticast(int hostId, int connectionId, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return false;
+    }
+    return manager.SendMulticast(hostId, static_cast<uint16_t>(connectionId), error);
+}
+
+bool NetworkTransport::FinishSendMulticast(int hostId, uint8_t& error)
+{
+    return Manager().FinishSendMulticast(hostId, error);
+}
+
+namespace
+{
+// A per-connection statistic: ids outside 16 bits name no connection; the u32 answer is
+// reported as the script's int.
+template<class Stat>
+int ConnectionStat(int connectionId, uint8_t& error, Stat&& stat)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return 0;
+    }
+    return static_cast<int>(stat(manager, static_cast<uint16_t>(connectionId)));
+}
+} // namespace
+
+int NetworkTransport::GetPacketSentRate(int hostId, int connectionId, uint8_t& error)
+{
+    return ConnectionStat(connectionId, error, [&](Zarnet::NetLibraryManager& manager, uint16_t connection)
+                          { return manager.GetPacketSentRate(hostId, connection, error); });
+}
+
+int NetworkTransport::GetPacketReceivedRate(int hostId, int connectionId, uint8_t& error)
+{
+    return ConnectionStat(connectionId, error, [&](Zarnet::NetLibraryManager& manager, uint16_t connection)
+                          { return manager.GetPacketReceivedRate(hostId, connection, error); });
+}
+
+int NetworkTransport::GetRemotePacketReceivedRate(int hostId, int connectionId, uint8_t& error)
+{
+    return ConnectionStat(connectionId, error, [&](Zarnet::NetLibraryManager& manager, uint16_t connection)
+                          { return manager.GetRemotePacketReceivedRate(hostId, connection, error); });
+}
+
+int NetworkTransport::GetRemoteDelayTimeMS(int hostId, int connectionId, int remoteTime, uint8_t& error)
+{
+    // The script's int carries the u32 clock reading bit for bit.
+    return ConnectionStat(connectionId, error,
+                          [&](Zarnet::NetLibraryManager& manager, uint16_t connection) {
+                              return manager.GetRemoteDelayTimeMS(hostId, connection, static_cast<uint32_t>(remoteTime),
+                                                                  error);
+                          });
+}
+
+int NetworkTransport::GetNetIOTimeuS()
+{
+    return static_cast<int>(Manager().GetNetIOTimeuS());
+}
+
+int NetworkTransport::GetNetworkTimestamp()
+{
+    return static_cast<int>(Manager().GetNetworkTimestamp());
 }
 
 int NetworkTransport::GetCurrentIncomingMessageAmount()

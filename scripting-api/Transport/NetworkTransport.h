@@ -75,7 +75,22 @@ public:
     // The raw IPv4 platform kind with byte 8 or 9 of its address set.
     static bool DoesEndPointUsePlatformProtocols(const EndPoint& endPoint);
 
+    // One message to several default connections: prepared once, queued to each connection,
+    // then finished; Send and Receive on the host are refused in between (error 8).
+    static bool StartSendMulticast(int hostId, int channelId, const uint8_t* buffer, int size, uint8_t& error);
+    static bool SendMulticast(int hostId, int connectionId, uint8_t& error);
+    static bool FinishSendMulticast(int hostId, uint8_t& error);
+
     static int GetNetworkLostPacketNum(int hostId, int connectionId, uint8_t& error);
+    // Packets per second of PingTimeout, from the last ping interval.
+    static int GetPacketSentRate(int hostId, int connectionId, uint8_t& error);
+    static int GetPacketReceivedRate(int hostId, int connectionId, uint8_t& error);
+    static int GetRemotePacketReceivedRate(int hostId, int connectionId, uint8_t& error);
+    // How long ago the peer's transport clock read remoteTime, in ms of ours.
+    static int GetRemoteDelayTimeMS(int hostId, int connectionId, int remoteTime, uint8_t& error);
+    static int GetNetIOTimeuS();
+    // The transport clock in ms, as a peer's GetRemoteDelayTimeMS takes it.
+    static int GetNetworkTimestamp();
     static int GetCurrentIncomingMessageAmount();
     static int GetCurrentOutgoingMessageAmount();
     static void SetPacketStat(int direction, int packetStatId, int numMsgs, int numBytes);

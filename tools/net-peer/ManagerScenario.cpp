@@ -8,8 +8,11 @@
 // players. A flood client, once ready, asks for a player under every id from 0 to 40; the host
 // keeps at most 33 of them and reports how many it destroyed when the client goes.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/Transport/Match/NetworkMatch.h"
+#include "scripting-api/WWW.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
@@ -141,18 +144,12 @@ void Pause()
 }
 } // namespace
 
-int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+namespace
 {
-    ToolScenes scenes;
-    scenes.world = &world;
-    NetworkManager& manager = MakeManager(world, scenes, a);
-    if (manager.StartHost() == nullptr)
-    {
-        Line("{\"event\":\"error\",\"what\":\"listen\"}");
-        return 1;
-    }
-    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
-         "}");
+// A started host's frames: its players as they appear and leave, and one more change to the
+// online scene once a remote player exists.
+int HostFrames(const Arguments& a, Testing::HeadlessNetworkWorld& world, NetworkManager& manager)
+{
     std::map<int, std::set<int>> players; // connection id -> player ids seen
     std::map<int, size_t> reported;       // connection id -> player count last reported
     bool changedAgain = false;
@@ -202,15 +199,9 @@ int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     return 0;
 }
 
-int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, bool flood)
+// A started client's frames: its own players, the flood of add-player requests, its readiness.
+int ClientFrames(const Arguments& a, Testing::HeadlessNetworkWorld& world, NetworkManager& manager, bool flood)
 {
-    ToolScenes scenes;
-    scenes.world = &world;
-    NetworkManager& manager = MakeManager(world, scenes, a);
-    ClientScene::RegisterPrefab(manager.playerPrefab, NetworkHash128::Parse(kPrefabAssetId));
-    NetworkClient* client = manager.StartClient();
-    if (client == nullptr)
-        return 1;
     bool wasReady = false;
     bool flooded = false;
     std::set<uint32_t> localPlayers;
@@ -255,5 +246,124 @@ int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, b
     NetworkManager::Shutdown();
     NetworkClient::ShutdownAll();
     return status;
+}
+
+// Frames until done holds, at most the scenario's frames; false when a stop or the limit came
+// first.
+template<class Done>
+bool FramesUntil(const Arguments& a, Testing::HeadlessNetworkWorld& world, Done&& done)
+{
+    for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
+    {
+        if (done())
+            return true;
+        world.Frame();
+        // The match client's requests are coroutines, resumed in the player loop's later
+        // delayed-call phases, which the headless world's frame leaves out.
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        {
+            delayed->Update(2);
+            delayed->Update(32);
+        }
+        Frame();
+        ZarnetSlot();
+        Pause();
+    }
+    return false;
+}
+
+// The match-making client on the manager's object, asking the service at 127.0.0.1.
+void StartMatchMaking(NetworkManager& manager, const Arguments& a)
+{
+    OrvaneEngine::WWW::Register();
+    manager.SetMatchHost("127.0.0.1", a.matchPort, false);
+    // The manager names a local service by the machine's name, which need not reach 127.0.0.1.
+    manager.matchMaker.GetWrapper()->set_baseUri("http://127.0.0.1:" + std::to_string(a.matchPort));
+}
+} // namespace
+
+int RunManagerHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+{
+    ToolScenes scenes;
+    scenes.world = &world;
+    NetworkManager& manager = MakeManager(world, scenes, a);
+    if (manager.StartHost() == nullptr)
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        return 1;
+    }
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
+         "}");
+    return HostFrames(a, world, manager);
+}
+
+int RunManagerClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, bool flood)
+{
+    ToolScenes scenes;
+    scenes.world = &world;
+    NetworkManager& manager = MakeManager(world, scenes, a);
+    ClientScene::RegisterPrefab(manager.playerPrefab, NetworkHash128::Parse(kPrefabAssetId));
+    if (manager.StartClient() == nullptr)
+        return 1;
+    return ClientFrames(a, world, manager, flood);
+}
+
+int RunMatchHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+{
+    ToolScenes scenes;
+    scenes.world = &world;
+    NetworkManager& manager = MakeManager(world, scenes, a);
+    StartMatchMaking(manager, a);
+    manager.matchMaker.GetWrapper()->CreateMatch(manager.matchName, manager.matchSize, true, "",
+                                                 manager.MatchCreateCallback());
+    // The manager starts its host when the service has placed the match.
+    if (!FramesUntil(a, world, [&] { return NetworkServer::get_active(); }))
+    {
+        Line("{\"event\":\"error\",\"what\":\"create\"}");
+        return 1;
+    }
+    Line("{\"event\":\"matchCreated\",\"name\":\"" + manager.matchName + "\",\"relayPort\":" +
+         std::to_string(manager.matchInfo ? manager.matchInfo->port : 0) + "}");
+    return HostFrames(a, world, manager);
+}
+
+int RunMatchClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+{
+    ToolScenes scenes;
+    scenes.world = &world;
+    NetworkManager& manager = MakeManager(world, scenes, a);
+    ClientScene::RegisterPrefab(manager.playerPrefab, NetworkHash128::Parse(kPrefabAssetId));
+    StartMatchMaking(manager, a);
+    // The list is asked again until the host's match is on it.
+    long asked = -1000;
+    long frame = 0;
+    const bool listed = FramesUntil(a, world,
+                                    [&]
+                                    {
+                                        if (manager.matches && !manager.matches->empty())
+                                            return true;
+                                        if (frame++ - asked >= 200)
+                                        {
+                                            asked = frame;
+                                            manager.matchMaker.GetWrapper()->ListMatches(0, 20, "",
+                                                                                         manager.MatchListCallback());
+                                        }
+                                        return false;
+                                    });
+    if (!listed)
+    {
+        Line("{\"event\":\"error\",\"what\":\"list\"}");
+        return 1;
+    }
+    const Match::MatchDesc& first = manager.matches->front();
+    Line("{\"event\":\"matchListed\",\"name\":\"" + first.name + "\"}");
+    manager.matchMaker.GetWrapper()->JoinMatch(first.networkId, "", manager.MatchJoinedCallback());
+    if (!FramesUntil(a, world, [&] { return manager.client != nullptr; }))
+    {
+        Line("{\"event\":\"error\",\"what\":\"join\"}");
+        return 1;
+    }
+    Line("{\"event\":\"matchJoined\"}");
+    return ClientFrames(a, world, manager, false);
 }
 } // namespace NetPeer

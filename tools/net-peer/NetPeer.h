@@ -34,6 +34,7 @@ struct Arguments
     bool spin = false;             // frames back to back, for the benchmark
     int broadcastKey = 7241;       // the discovery scenario's key
     bool sample = false;           // sync-host: the net-sync sample's players, the app its client
+    int matchPort = 0;             // the match scenario's service, on 127.0.0.1
 };
 
 // One line on standard output, flushed at once: the tests read it while the peer runs.
@@ -67,6 +68,10 @@ int RunWorldClient(const Arguments& a, const OrvaneEngine::Networking::Connectio
 int RunManagerHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // A flood client asks for a player under every id from 1 to 40 once it is ready.
 int RunManagerClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world, bool flood);
+// The match scenario: the manager scenario's host and client, placed through the match-making
+// service instead of a given address, and connected through the relay it names.
+int RunMatchHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunMatchClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // The discovery scenario: a server announcing itself, a client finding and joining it.
 int RunDiscoveryHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunDiscoveryClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);

@@ -151,10 +151,16 @@ bool Parse(int argc, char** argv, Arguments& a)
         }
         else if (name == "--scenario" &&
                  (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world" ||
-                  value == "manager" || value == "manager-flood" || value == "discovery" ||
+                  value == "manager" || value == "manager-flood" || value == "match" || value == "discovery" ||
                   value == "migration" || value == "lobby" || value == "sync-host" || value == "sync-owner" ||
                   value == "sync-observer" || value == "sync-forger"))
             a.scenario = value;
+        else if (name == "--match-port")
+        {
+            a.matchPort = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+            if (*end != '\0' || a.matchPort <= 0 || a.matchPort > 65535)
+                return false;
+        }
         else if (name == "--key")
         {
             const long number = std::strtol(value.c_str(), &end, 10);
@@ -198,6 +204,9 @@ bool Parse(int argc, char** argv, Arguments& a)
     if (a.scenario == "manager" || a.scenario == "manager-flood" || a.scenario == "migration" ||
         a.scenario == "lobby")
         return !a.server || a.host;
+    // The match scenario runs a host or a client, both asking the service.
+    if (a.scenario == "match")
+        return (!a.server || a.host) && a.matchPort != 0;
     // The sync host is a host; the other sync scenarios are clients of it. Only the sync host
     // plays the sample.
     if (a.sample && a.scenario != "sync-host")
@@ -513,9 +522,9 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|discovery|migration|lobby|"
+                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|match|discovery|migration|lobby|"
                              "sync-host|sync-owner|sync-observer|sync-forger] [--key N] [--clients N] "
-                             "[--command-value N] [--frames "
+                             "[--command-value N] [--match-port N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin] [--sample]\n");
         return 2;
@@ -527,7 +536,7 @@ int main(int argc, char** argv)
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
     if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world" || a.scenario == "manager" ||
-        a.scenario == "manager-flood" || a.scenario == "discovery" || a.scenario == "migration" ||
+        a.scenario == "manager-flood" || a.scenario == "match" || a.scenario == "discovery" || a.scenario == "migration" ||
         a.scenario == "lobby" || a.scenario.rfind("sync-", 0) == 0)
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
@@ -549,6 +558,8 @@ int main(int argc, char** argv)
         status = a.host ? RunLobbyHost(a, *world) : RunLobbyClient(a, *world);
     else if (a.scenario == "migration")
         status = a.host ? RunMigrationHost(a, *world) : RunMigrationClient(a, *world);
+    else if (a.scenario == "match")
+        status = a.host ? RunMatchHost(a, *world) : RunMatchClient(a, *world);
     else if (a.scenario == "manager" || a.scenario == "manager-flood")
         status = a.host ? RunManagerHost(a, *world) : RunManagerClient(a, *world, a.scenario == "manager-flood");
     else if (a.scenario == "world")

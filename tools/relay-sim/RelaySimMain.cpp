@@ -50,6 +50,8 @@ struct Relay
 {
     int socket = -1;
     std::map<uint16_t, sockaddr_in> nodes;
+    std::map<uint16_t, uint64_t> networkOf; // node -> the network its request named
+    std::map<uint64_t, uint16_t> hostOf;    // network -> its registered host's node
     uint16_t nextPeerNode = kFirstPeerNode;
 
     void Send(const uint8_t* bytes, size_t length, const sockaddr_in& to) const
@@ -74,6 +76,8 @@ struct Relay
         {
             const uint16_t node = ReadU16(p + 23);
             const uint16_t connection = ReadU16(p + 25);
+            uint64_t network = 0;
+            std::memcpy(&network, p + 7, sizeof(network));
             if (connection == 0)
             {
                 // A host keeps the node it asks for; another address holding it is refused.
@@ -85,6 +89,8 @@ struct Relay
                     return;
                 }
                 nodes[node] = from;
+                networkOf[node] = network;
+                hostOf[network] = node;
                 std::printf("relay-sim: host registered as node %u\n", node);
                 Reply(0, 0, node, node, from);
             }
@@ -102,6 +108,7 @@ struct Relay
                 if (assigned == 0)
                     assigned = nextPeerNode++;
                 nodes[assigned] = from;
+                networkOf[assigned] = network;
                 std::printf("relay-sim: peer connection %u assigned node %u\n", connection, assigned);
                 Reply(0, connection, 0, assigned, from);
             }
@@ -117,6 +124,14 @@ struct Relay
                 {
                     std::printf("relay-sim: node %u left\n", held->first);
                     std::fflush(stdout);
+                    const auto network = networkOf.find(held->first);
+                    if (network != networkOf.end())
+                    {
+                        const auto host = hostOf.find(network->second);
+                        if (host != hostOf.end() && host->second == held->first)
+                            hostOf.erase(host);
+                        networkOf.erase(network);
+                    }
                     nodes.erase(held);
                 }
             }
@@ -124,9 +139,30 @@ struct Relay
         }
         if (length <= 4)
             return;
-        const auto source = nodes.find(ReadU16(p));
-        const auto destination = nodes.find(ReadU16(p + 2));
-        if (source == nodes.end() || !SameAddress(source->second, from) || destination == nodes.end())
+        // A host answering a peer that addressed node 0 answers as node 0 too: its own node, known
+        // by its address.
+        uint16_t sourceNode = ReadU16(p);
+        if (sourceNode == 0)
+            for (const auto& [network, host] : hostOf)
+            {
+                const auto held = nodes.find(host);
+                if (held != nodes.end() && SameAddress(held->second, from))
+                    sourceNode = host;
+            }
+        const auto source = nodes.find(sourceNode);
+        if (source == nodes.end() || !SameAddress(source->second, from))
+            return;
+        uint16_t to = ReadU16(p + 2);
+        if (to == 0)
+        {
+            const auto network = networkOf.find(source->first);
+            const auto host = network == networkOf.end() ? hostOf.end() : hostOf.find(network->second);
+            if (host == hostOf.end())
+                return;
+            to = host->second;
+        }
+        const auto destination = nodes.find(to);
+        if (destination == nodes.end())
             return;
         Send(p + 4, length - 4, destination->second);
     }

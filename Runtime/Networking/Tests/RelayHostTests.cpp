@@ -309,6 +309,7 @@ struct PeerSide
     {
         topology.MaxDefaultConnections = 2;
         topology.DefaultConfig.AddChannel(kQosReliable);
+        topology.DefaultConfig.AddChannel(kQosReliableFragmented);
         host = std::make_unique<VirtualUserHost>(topology, buses);
         EXPECT_TRUE(host->Init("127.0.0.1", 0));
     }
@@ -334,21 +335,22 @@ struct PeerSide
         }
     }
 };
-} // namespace
-
-TEST(ZarnetRelayPeer, AConnectionThroughTheRelayCarriesTheHeaderBothWays)
+// A client connecting to a server's node through the forwarding relay, stepped 5 ms at a time
+// with every event kept.
+struct RelayedPeers
 {
-    TransportTestClock::Scope clock;
+    static constexpr uint16_t kServerNode = 7;
     ForwardingRelay relay;
     PeerSide client, server;
-    const uint16_t serverNode = 7;
-    relay.portOfNode[serverNode] = server.host->GetHost()->GetPort();
-    uint8_t error = 0;
-    const uint16_t id = client.host->ConnectToNetworkPeer("127.0.0.1", relay.Port(), 0, serverNode, kNetwork, kSource,
-                                                          2, 0, 0.0f, error);
-    ASSERT_NE(id, 0);
     std::vector<std::pair<int, std::string>> clientEvents, serverEvents;
-    auto run = [&](int steps)
+
+    RelayedPeers() { relay.portOfNode[kServerNode] = server.host->GetHost()->GetPort(); }
+    uint16_t Connect(uint32_t bytesPerSec, float bucketSizeFactor, uint8_t& error)
+    {
+        return client.host->ConnectToNetworkPeer("127.0.0.1", relay.Port(), 0, kServerNode, kNetwork, kSource, 2,
+                                                 bytesPerSec, bucketSizeFactor, error);
+    }
+    void Run(int steps)
     {
         for (int i = 0; i < steps; ++i)
         {
@@ -362,7 +364,28 @@ TEST(ZarnetRelayPeer, AConnectionThroughTheRelayCarriesTheHeaderBothWays)
             for (auto& e : server.Events())
                 serverEvents.push_back(e);
         }
-    };
+    }
+    bool ClientConnected() const
+    {
+        return std::any_of(clientEvents.begin(), clientEvents.end(), [](auto& e) { return e.first == kEventConnect; });
+    }
+};
+} // namespace
+
+TEST(ZarnetRelayPeer, AConnectionThroughTheRelayCarriesTheHeaderBothWays)
+{
+    TransportTestClock::Scope clock;
+    RelayedPeers peers;
+    ForwardingRelay& relay = peers.relay;
+    PeerSide& client = peers.client;
+    PeerSide& server = peers.server;
+    const uint16_t serverNode = RelayedPeers::kServerNode;
+    std::vector<std::pair<int, std::string>>& clientEvents = peers.clientEvents;
+    std::vector<std::pair<int, std::string>>& serverEvents = peers.serverEvents;
+    uint8_t error = 0;
+    const uint16_t id = peers.Connect(0, 0.0f, error);
+    ASSERT_NE(id, 0);
+    auto run = [&](int steps) { peers.Run(steps); };
     // The relay answers at once; the connect request through it leaves when the connecting
     // timer (RelayConnectTimeout, 5,000 ms by default) expires. 7 s of the test clock.
     run(1400);
@@ -426,5 +449,57 @@ TEST(ZarnetRelayPeer, AnUnansweredRelayClosesTheConnectionWithATimeout)
     EXPECT_EQ(events[0].first, kEventDisconnect);
     EXPECT_EQ(silent.TakeAll().size(), 9u) << "ten attempts: nine requests";
     EXPECT_TRUE(log.Contains("cannot connect to relay server after 10 attempt")) << log.Text();
+}
+
+// A rate-limited connection's bucket refills only up to its size: a message, or a fragment, larger
+// than it could never leave, so Send refuses it; what fits arrives.
+TEST(ZarnetRelayPeer, AMessageLargerThanTheBandwidthBucketIsRefusedAtSend)
+{
+    TransportTestClock::Scope clock;
+    RelayedPeers peers;
+    uint8_t error = 0;
+    // 300 bytes per second with a factor of 1.5: a bucket of 450 bytes.
+    const uint16_t id = peers.Connect(300, 1.5f, error);
+    ASSERT_NE(id, 0);
+    for (int i = 0; i < 3000 && !peers.ClientConnected(); ++i)
+        peers.Run(1);
+    ASSERT_TRUE(peers.ClientConnected());
+
+    struct Case
+    {
+        const char* what;
+        uint8_t channel;
+        size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the bucket's size", 0, 450, true},
+        {"one byte more", 0, 451, false},
+        {"fragments of 500 bytes", 1, 1200, false},
+        {"one fragment within it", 1, 440, true},
+    };
+    CapturedLog log;
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        const std::string message(c.length, static_cast<char>('a' + c.length % 26));
+        error = 0;
+        EXPECT_EQ(peers.client.host->Send(id, c.channel, reinterpret_cast<const uint8_t*>(message.data()),
+                                    static_cast<uint16_t>(message.size()), error),
+                  c.taken)
+            << c.what;
+        EXPECT_EQ(error, c.taken ? kErrorOk : kErrorMessageToLong) << c.what;
+        if (c.taken)
+            expected.push_back(message);
+    }
+    EXPECT_TRUE(log.Contains("Message of {451} bytes exceeds the bandwidth bucket of {450} bytes")) << log.Text();
+    EXPECT_TRUE(log.Contains("Message of {500} bytes exceeds the bandwidth bucket of {450} bytes")) << log.Text();
+    // The second message waits for the bucket to refill: a second and a half at 300 B/s.
+    peers.Run(1000);
+    std::vector<std::string> got;
+    for (const auto& e : peers.serverEvents)
+        if (e.first == kEventData)
+            got.push_back(e.second);
+    EXPECT_EQ(got, expected);
 }
 } // namespace RelayHostTests

@@ -233,4 +233,161 @@ TEST(ZarnetUserSide, EveryKindDeliversOnAClearLine)
     pair.Run(100);
     EXPECT_TRUE(pair.Drain(pair.b).empty());
 }
+
+// A host with two clients: one multicast reaches both, whole and once, on a plain and a
+// fragmenting channel; while it is prepared the host's other calls are refused.
+TEST(ZarnetUserSide, MulticastReachesEveryChosenConnectionOnce)
+{
+    TransportTestClock::Scope clock;
+    CommunicationBuses buses(2000, 1024, 1024);
+    const ZarnetHostTopology t = UserSideTopology({kQosReliable, kQosReliableFragmented}, 3);
+    VirtualUserHost server(t, buses), first(t, buses), second(t, buses);
+    ASSERT_TRUE(server.Init("127.0.0.1", 0));
+    ASSERT_TRUE(first.Init("127.0.0.1", 0));
+    ASSERT_TRUE(second.Init("127.0.0.1", 0));
+    uint8_t error = 0;
+    ASSERT_NE(first.Connect("127.0.0.1", server.GetHost()->GetPort(), 0, error), 0);
+    ASSERT_NE(second.Connect("127.0.0.1", server.GetHost()->GetPort(), 0, error), 0);
+    auto run = [&](int ms)
+    {
+        for (int i = 0; i < ms; ++i)
+        {
+            TransportTestClock::s_NowMs += 1;
+            Step(server);
+            Step(first);
+            Step(second);
+        }
+    };
+    std::vector<uint16_t> clients;
+    for (int i = 0; i < 200 && clients.size() < 2; ++i)
+    {
+        run(1);
+        for (Popped p = Pop(server); p.kind != kEventNothing; p = Pop(server))
+            if (p.kind == kEventConnect)
+                clients.push_back(p.connection);
+    }
+    ASSERT_EQ(clients.size(), 2u);
+    Pop(first);
+    Pop(second);
+
+    CapturedLog log;
+    const std::vector<uint8_t> hello = {'h', 'e', 'l', 'l', 'o'};
+    std::vector<uint8_t> large(32 * 500);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<uint8_t>(i * 13 + i / 509);
+    for (const std::vector<uint8_t>* message : {&hello, static_cast<const std::vector<uint8_t>*>(&large)})
+    {
+        const uint8_t channel = message == &hello ? 0 : 1;
+        ASSERT_TRUE(server.StartSendMulticast(channel, message->data(), static_cast<uint16_t>(message->size()), error));
+        struct Refusal
+        {
+            const char* what;
+            bool result;
+            uint8_t error;
+        };
+        const Refusal refusals[] = {
+            {"a second start", server.StartSendMulticast(channel, hello.data(), 5, error), error},
+            {"a send meanwhile", server.Send(clients[0], 0, hello.data(), 5, error), error},
+            {"connection 0", server.SendMulticast(0, error), error},
+            {"past the slots", server.SendMulticast(static_cast<uint16_t>(server.GetSlotCount()), error), error},
+        };
+        const uint8_t expected[] = {kErrorWrongOperation, kErrorWrongOperation, kErrorWrongConnection,
+                                    kErrorWrongConnection};
+        for (size_t i = 0; i < std::size(refusals); ++i)
+        {
+            EXPECT_FALSE(refusals[i].result) << refusals[i].what;
+            EXPECT_EQ(refusals[i].error, expected[i]) << refusals[i].what;
+        }
+        error = 0;
+        EXPECT_EQ(Pop(server).kind, kEventNothing);
+        EXPECT_EQ(error, 0) << "Pop's own error byte is separate";
+        for (uint16_t client : clients)
+        {
+            EXPECT_TRUE(server.SendMulticast(client, error)) << client;
+            EXPECT_EQ(error, 0);
+        }
+        EXPECT_TRUE(server.FinishSendMulticast(error));
+        run(400);
+        for (VirtualUserHost* client : {&first, &second})
+        {
+            std::vector<Popped> got;
+            for (Popped p = Pop(*client, 65535); p.kind != kEventNothing; p = Pop(*client, 65535))
+                got.push_back(p);
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].channel, channel);
+            EXPECT_TRUE(got[0].bytes == *message);
+        }
+    }
+    EXPECT_TRUE(log.Contains("Previous multicast sending has not finished yet"));
+    EXPECT_TRUE(log.Contains("Broadcast or group sending have not finished yet"));
+    EXPECT_TRUE(log.Contains("Only default connection can be used for multicast or broadcast sending"));
+    EXPECT_TRUE(log.Contains("Connection Id is too large"));
+
+    struct Case
+    {
+        const char* what;
+        uint8_t channel;
+        size_t length;
+        uint8_t error;
+        const char* logged;
+    };
+    const Case starts[] = {
+        {"no such channel", 2, 5, kErrorWrongChannel, "Channel not exist"},
+        {"too long for a plain channel", 0, 1500 - 27, kErrorMessageToLong,
+         "Multicast message is too long, maximum message length should be less then {1472}"},
+        {"more than 32 pieces", 1, 32 * 500 + 1, kErrorNoResources, "no free memory for long message"},
+    };
+    for (const Case& c : starts)
+    {
+        CapturedLog refused;
+        const std::vector<uint8_t> bytes(c.length, 1);
+        error = 0;
+        EXPECT_FALSE(server.StartSendMulticast(c.channel, bytes.data(), static_cast<uint16_t>(bytes.size()), error))
+            << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_TRUE(refused.Contains(c.logged)) << c.what << ": " << refused.Text();
+    }
+    error = 0;
+    EXPECT_FALSE(server.SendMulticast(clients[0], error));
+    EXPECT_EQ(error, kErrorWrongOperation) << "nothing prepared";
+    error = 0;
+    EXPECT_FALSE(server.FinishSendMulticast(error));
+    EXPECT_EQ(error, kErrorWrongOperation);
+}
+
+// The rates come from the last ping interval: traffic shows in both directions' counts, and an
+// idle line falls back to none. The remote delay is judged on our clock through the offset.
+TEST(ZarnetUserSide, PacketRatesAndTheRemoteDelay)
+{
+    TransportTestClock::Scope clock;
+    Pair pair(UserSideTopology({kQosReliable}));
+    uint8_t error = 0;
+    const uint8_t byte = 7;
+    for (int i = 0; i < 150; ++i)
+    {
+        ASSERT_TRUE(pair.a.Send(pair.aId, 0, &byte, 1, error));
+        pair.Run(10);
+    }
+    pair.Drain(pair.b);
+    const uint32_t sent = pair.a.GetPacketSentRate(pair.aId, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_GT(sent, 0u);
+    EXPECT_EQ(pair.a.GetRemotePacketReceivedRate(pair.aId, error), sent);
+    EXPECT_GT(pair.b.GetPacketReceivedRate(pair.bId, error), 0u);
+
+    const uint32_t peerNow = GetCurrentTimeStamp();
+    pair.Run(30);
+    const uint32_t delay = pair.b.GetRemoteDelayTimeMS(pair.bId, peerNow, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_GE(delay, 28u);
+    EXPECT_LE(delay, 32u);
+    EXPECT_EQ(pair.b.GetRemoteDelayTimeMS(pair.bId, peerNow + 1000, error), 0u) << "a reading from the future";
+
+    pair.Run(2000);
+    EXPECT_EQ(pair.a.GetPacketSentRate(pair.aId, error), 0u) << "nothing sent in the last interval";
+    EXPECT_EQ(pair.b.GetPacketReceivedRate(pair.bId, error), 0u);
+    error = 0;
+    EXPECT_EQ(pair.a.GetPacketSentRate(2, error), 0u);
+    EXPECT_EQ(error, kErrorWrongConnection);
+}
 } // namespace VirtualUserHostTests

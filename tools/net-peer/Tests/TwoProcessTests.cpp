@@ -7,7 +7,8 @@
 // scene change; a client whose server is killed under it; and, in a private network, a client
 // that finds a server by its broadcast and joins it while another key's server stays unheard;
 // and a host killed under two clients, the first of which becomes the host while the second
-// reconnects to it and gets its player back; and a lobby whose two slots fill, drops a third
+// reconnects to it and gets its player back; two managers placed through the match-making
+// service and its relay; and a lobby whose two slots fill, drops a third
 // client, starts the game when both players are ready and returns to the lobby on request.
 // Every wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Network/Testing/NetNamespace.h"
@@ -261,6 +262,56 @@ TEST(NetPeerTwoProcesses, TwoManagersLoadTheOnlineSceneEachPlayerAtItsOwnStartAn
     kill(host.pid, SIGTERM);
     const int hostStatus = host.Wait();
     EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0) << hostStatus;
+}
+
+// The two managers again, placed through the match-making service instead of a given address: the
+// host creates a match, the client finds it in the list and joins it, and both reach each other
+// through the relay the service names.
+TEST(NetPeerTwoProcesses, TwoManagersMeetThroughTheMatchServiceAndTheRelay)
+{
+    ChildProcess relay;
+    ASSERT_TRUE(relay.Start({ORVANE_RELAY_SIM_PATH, "--listen", "127.0.0.1:0"}));
+    const std::string relayPrefix = "relay-sim: listening on 127.0.0.1:";
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return Testing::PortAfter(relay.LineStarting(relayPrefix), relayPrefix) != 0; },
+                                     [&] { ASSERT_TRUE(relay.Read(50)) << relay.all; }));
+    const int relayPort = Testing::PortAfter(relay.LineStarting(relayPrefix), relayPrefix);
+    ChildProcess service;
+    ASSERT_TRUE(service.Start(
+        {ORVANE_MATCH_SIM_PATH, "--port", "0", "--relay", "127.0.0.1:" + std::to_string(relayPort)}));
+    const std::string servicePrefix = "match-sim: listening on http://127.0.0.1:";
+    ASSERT_TRUE(HangGuard::StepUntil(
+        [&] { return Testing::PortAfter(service.LineStarting(servicePrefix), servicePrefix) != 0; },
+        [&] { ASSERT_TRUE(service.Read(50)) << service.all; }));
+    const std::string servicePort = std::to_string(Testing::PortAfter(service.LineStarting(servicePrefix), servicePrefix));
+
+    ChildProcess host;
+    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--scenario", "match", "--match-port", servicePort,
+                            "--frames", "200000"}));
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"matchCreated\",\"name\":\"default\",\"relayPort\":" +
+                                      std::to_string(relayPort) + "}"))
+        << host.all;
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--scenario", "match", "--match-port",
+                              servicePort, "--frames", "200000"}));
+    const std::vector<std::string> clientLines = {
+        "{\"event\":\"matchListed\",\"name\":\"default\"}", "{\"event\":\"matchJoined\"}",
+        "{\"event\":\"scene\",\"name\":\"NetArena\"}", "{\"event\":\"ready\"}",
+        "{\"event\":\"player\",\"local\":true,\"start\":1}"};
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return FirstOutOfOrder(client, clientLines).empty(); },
+                                     [&] { client.Read(50); }))
+        << client.all << host.all << relay.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"player\",\"conn\":1,\"start\":1}")) << host.all;
+    EXPECT_TRUE(WaitForLine(relay, "relay-sim: host registered as node 1")) << relay.all;
+    kill(client.pid, SIGTERM);
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+    const int clientStatus = client.Wait();
+    EXPECT_TRUE(WIFEXITED(clientStatus) && WEXITSTATUS(clientStatus) == 0) << clientStatus;
+    for (ChildProcess* peer : {&host, &service, &relay})
+    {
+        kill(peer->pid, SIGTERM);
+        const int status = peer->Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << peer->all;
+    }
 }
 
 TEST(NetPeerTwoProcesses, AFloodingClientGetsAtMostThirtyThreePlayersAllDestroyedWhenItLeaves)

@@ -60,7 +60,7 @@ uint64_t FormNumber(const std::string& text)
 }
 } // namespace
 
-MatchServiceSim::MatchServiceSim()
+MatchServiceSim::MatchServiceSim(int port) : m_Server(false, port)
 {
     for (const char* path : {"/match/create", "/match/join", "/match/destroy", "/match/drop", "/match/list"})
     {

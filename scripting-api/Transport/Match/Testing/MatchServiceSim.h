@@ -27,7 +27,10 @@ struct SeenForm
 class MatchServiceSim
 {
 public:
-    MatchServiceSim();
+    // port 0 takes an ephemeral port; Port() is 0 when a given one cannot be bound.
+    explicit MatchServiceSim(int port = 0);
+
+    int Port() const { return m_Server.Port(); }
 
     std::string BaseURL() const { return m_Server.BaseURL(); }
     // The relay address and port that create and join hand out.

@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Transport/Match/MatchInfo.h"
@@ -15,9 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace NetworkMatchTests
 {
@@ -156,6 +163,69 @@ TEST_F(NetworkMatchTest, CreateListJoinDropAndDestroyAgainstTheService)
     for (const MatchTesting::SeenForm& form : forms)
         EXPECT_EQ(form.clientHeader, Match::kClientHeaderValue) << form.path;
 }
+
+#if defined(ORVANE_MATCH_SIM_PATH)
+// The service in a process of its own on 127.0.0.1: a whole round of requests, the relay it was
+// told to hand out, and a reply its script fixes.
+TEST_F(NetworkMatchTest, TheServiceInAnotherProcessServesAWholeRound)
+{
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("match-sim-script-" + std::to_string(getpid()));
+    {
+        std::ofstream out(script);
+        out << "# drops are refused with an explanation\n"
+               "/match/drop 200 {\"success\":false,\"extendedInfo\":\"drops are closed\"}\n";
+    }
+    Testing::ChildProcess service;
+    ASSERT_TRUE(service.Start(
+        {ORVANE_MATCH_SIM_PATH, "--port", "0", "--relay", "127.0.0.1:9123", "--script", script.string()}));
+    const std::string prefix = "match-sim: listening on http://127.0.0.1:";
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return Testing::PortAfter(service.LineStarting(prefix), prefix) != 0; },
+                                     [&] { ASSERT_TRUE(service.Read(100)) << service.all; }));
+    std::filesystem::remove(script);
+    Client().set_baseUri("http://127.0.0.1:" +
+                         std::to_string(Testing::PortAfter(service.LineStarting(prefix), prefix)));
+
+    const Match::CreateMatchResponse created = Create("arena far", 3);
+    ASSERT_TRUE(created.success);
+    EXPECT_EQ(created.address, "127.0.0.1");
+    EXPECT_EQ(created.port, 9123);
+    OrvaneEngine::Networking::Utility::SetAccessTokenForNetwork(created.networkId,
+                                                                 OrvaneEngine::Networking::MatchInfo(created).accessToken);
+    EXPECT_EQ(m_Service.MatchCount(), 0u) << "the in-process service is not asked";
+
+    auto [listed, onList] = Slot<Match::ListMatchResponse>();
+    Client().ListMatches(0, 10, "", onList);
+    const Match::ListMatchResponse list = *Await(listed);
+    ASSERT_TRUE(list.success);
+    ASSERT_EQ(list.matches.size(), 1u);
+    EXPECT_EQ(list.matches[0].name, "arena far");
+    EXPECT_EQ(list.matches[0].maxSize, 3);
+
+    auto [joined, onJoin] = Slot<Match::JoinMatchResponse>();
+    Client().JoinMatch(created.networkId, "", onJoin);
+    const Match::JoinMatchResponse join = *Await(joined);
+    ASSERT_TRUE(join.success);
+    EXPECT_EQ(join.port, 9123);
+
+    auto [dropped, onDrop] = Slot<Match::BasicResponse>();
+    Client().DropConnection(created.networkId, join.nodeId, onDrop);
+    const Match::BasicResponse drop = *Await(dropped);
+    EXPECT_FALSE(drop.success);
+    EXPECT_EQ(drop.extendedInfo, "drops are closed");
+
+    auto [destroyed, onDestroy] = Slot<Match::BasicResponse>();
+    Client().DestroyMatch(created.networkId, onDestroy);
+    EXPECT_TRUE(Await(destroyed)->success);
+    auto [relisted, onRelist] = Slot<Match::ListMatchResponse>();
+    Client().ListMatches(0, 10, "", onRelist);
+    EXPECT_TRUE(Await(relisted)->matches.empty());
+
+    kill(service.pid, SIGTERM);
+    const int status = service.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << service.all;
+}
+#endif
 
 TEST_F(NetworkMatchTest, ASecretReachesNoLog)
 {
