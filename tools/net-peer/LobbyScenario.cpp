@@ -5,8 +5,9 @@
 // first client says it is ready once both slots are filled, which starts nothing; the host says it
 // is ready once it sees the client ready, which starts the play scene for both. Once the first
 // client has its game player it asks to return to the lobby, and both lobby players come back not
-// ready. The tool plays the engine's scene loads: each finishes one poll after it starts and tells
-// the lobby players, as the engine's loaded-scene message would.
+// ready. The tool plays the engine's scene loads: each finishes at the engine's next poll (the
+// frame's network update, as in the player loop) and tells the lobby players, as the engine's
+// loaded-scene message would.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -22,6 +23,7 @@
 #include "tools/net-peer/NetPeer.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,6 +58,10 @@ struct LobbyScenes
             if (!finished)
             {
                 finished = true;
+                // What changed before the load finished is told before it: a ready state set by a
+                // message that came ahead of the scene change must not print after the scene.
+                if (scenes.beforeLoaded)
+                    scenes.beforeLoaded();
                 scenes.loaded = sceneName;
                 scenes.justLoaded = true;
                 Line("{\"event\":\"scene\",\"name\":\"" + sceneName + "\"}");
@@ -69,6 +75,7 @@ struct LobbyScenes
         mutable bool finished = false;
     };
     bool justLoaded = false;
+    std::function<void()> beforeLoaded;
     NetworkSceneAccess Access()
     {
         NetworkSceneAccess access;
@@ -177,6 +184,7 @@ int RunLobbyHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
          "}");
     ReadyLines ready;
+    scenes.beforeLoaded = [&] { ready.Report(lobby); };
     bool saidReady = false;
     std::set<int> gamePlayers;
     for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
@@ -184,7 +192,6 @@ int RunLobbyHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
         world.Frame();
         Frame();
         ZarnetSlot();
-        NetworkManager::UpdateScene();
         TellLoaded(scenes, lobby);
         ready.Report(lobby);
         if (!saidReady && scenes.loaded == "Lobby" && ready.Ready(1))
@@ -225,6 +232,7 @@ int RunLobbyClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     if (lobby.StartClient() == nullptr)
         return 1;
     ReadyLines ready;
+    scenes.beforeLoaded = [&] { ready.Report(lobby); };
     bool connected = false;
     bool saidReady = false;
     bool askedReturn = false;
@@ -233,7 +241,6 @@ int RunLobbyClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
         world.Frame();
         Frame();
         ZarnetSlot();
-        NetworkManager::UpdateScene();
         TellLoaded(scenes, lobby);
         ready.Report(lobby);
         if (connected && (lobby.client == nullptr || !lobby.client->get_isConnected()))

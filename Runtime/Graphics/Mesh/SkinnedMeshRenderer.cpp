@@ -44,7 +44,10 @@ void SkinnedMeshDidDeleteMesh(void* receiver, int, MessageData&)
     static_cast<SkinnedMeshRenderer*>(receiver)->DidDeleteMesh();
 }
 
-void SkinnedMeshDidModifyMesh(void*, int, MessageData&) {}
+void SkinnedMeshDidModifyMesh(void* receiver, int, MessageData&)
+{
+    static_cast<SkinnedMeshRenderer*>(receiver)->DidModifyMesh();
+}
 
 // The animator's class: its skeleton stands in for m_Bones.
 constexpr ClassIDType kAnimatorClassID = 95;
@@ -211,6 +214,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     if (changed)
     {
         m_CachedMesh = mesh;
+        m_ReportedBadInfluences = false;
         BoundsChanged();
         SetTransformDirty();
         m_MeshNode.RemoveFromList();
@@ -222,6 +226,11 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     // After the new mesh's channel count: the cloth's skin must not read the old mesh's shapes.
     if (changed && m_Cloth != nullptr)
         UpdateClothData();
+}
+
+void SkinnedMeshRenderer::DidModifyMesh()
+{
+    m_ReportedBadInfluences = false;
 }
 
 void SkinnedMeshRenderer::DidDeleteMesh()

@@ -140,12 +140,15 @@ public:
 
     // Message handlers of the mesh.
     void DidDeleteMesh();
+    void DidModifyMesh();
     void UpdateCachedMesh();
 
 private:
     void UpdateVisibleSkinnedMeshQueue(bool active);
     void ValidateStoredSettings();
     void DestroyDeviceResources();
+    // Whether the mesh's bone indices stay below the bone count; the first failure is logged.
+    bool VerifyBoneInfluences(Mesh& mesh, int boneCount);
 
     JobFence m_SkinMatricesFence;
     uint32_t m_SkinningFenceID = 0;
@@ -164,6 +167,7 @@ private:
     bool m_DirtyAABB = true;
     bool m_SkinVisible = false;
     bool m_NeedsSkinning = false;
+    bool m_ReportedBadInfluences = false;
     GfxBuffer* m_SkinnedVertexBuffer = nullptr;
     std::vector<uint8_t> m_CPUSkinnedVertices;
     uint32_t m_SourceChannelMask = 0;

@@ -102,6 +102,20 @@ bool SkinnedMeshRenderer::DoesQualifyForGPUSkinning() const
 
 // ---- Preparation ----
 
+bool SkinnedMeshRenderer::VerifyBoneInfluences(Mesh& mesh, int boneCount)
+{
+    if (mesh.VerifyBoneIndices(boneCount))
+        return true;
+    // Preparation runs every frame (and for every particle emitted from the surface): the fault
+    // is reported once until the mesh changes.
+    if (!m_ReportedBadInfluences)
+    {
+        m_ReportedBadInfluences = true;
+        ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
+    }
+    return false;
+}
+
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatcher* dispatcher)
 {
     m_NeedsSkinning = false;
@@ -116,11 +130,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     if (boneCount >= 1)
     {
         // Checked before any job: a kernel trusts every index it reads.
-        if (!mesh->VerifyBoneIndices(boneCount))
-        {
-            ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
+        if (!VerifyBoneInfluences(*mesh, boneCount))
             return nullptr;
-        }
         const bool hasWeights = !mesh->GetBoneWeights().empty();
         if (hasWeights && m_Bones.empty() && m_SkeletonIndices.empty())
             CreateCachedAnimatorBinding();
@@ -234,11 +245,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCustom(const Matrix4x4f& matrix)
     if (m_Bones.empty())
         return nullptr;
     const int boneCount = static_cast<int>(mesh->GetBindposes().size());
-    if (!mesh->VerifyBoneIndices(boneCount))
-    {
-        ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
+    if (!VerifyBoneInfluences(*mesh, boneCount))
         return nullptr;
-    }
     const int blendShapes = ActiveBlendShapeCount(m_BlendShapeWeights, m_BlendShapeChannelCount);
     SkinMeshInfo* info = SkinMeshInfo::Allocate(boneCount, blendShapes);
     info->boneCount = boneCount;

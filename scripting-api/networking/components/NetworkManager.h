@@ -279,6 +279,8 @@ private:
         ScriptRef<MonoString> serverBindAddress, networkAddress, offlineScene, onlineScene, matchHost, matchName;
     } m_StoredTexts;
     ScriptRef<MonoArray> m_StoredSpawnPrefabs;
+    // The channel kinds as a script array of integers.
+    ScriptRef<MonoArray> m_StoredChannels;
 
     int m_LogLevel = 2;
     std::vector<GameObjectRef> m_SpawnPrefabs;

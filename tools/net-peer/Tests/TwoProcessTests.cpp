@@ -467,15 +467,26 @@ TEST(NetPeerThreeProcesses, ALobbyFillsDropsAThirdStartsWhenBothAreReadyAndRetur
               "")
         << a.all;
 
-    // A's return request brings both lobby players back, not ready, on both.
+    // A's return request brings both lobby players back, not ready, on both. The server clears
+    // the flags as it changes the scene, so on the host they turn false before the lobby has
+    // loaded; on a client either way. What holds is each slot's last state once back.
     ASSERT_TRUE(WaitForLine(a, "{\"event\":\"askedReturn\"}")) << a.all;
     for (ChildProcess* peer : {&host, &a})
     {
         ASSERT_TRUE(HangGuard::StepUntil(
             [&] {
-                const size_t back = peer->all.find("{\"event\":\"scene\",\"name\":\"Lobby\"}");
-                return back != std::string::npos && peer->all.find(ready(0, false), back) != std::string::npos &&
-                       peer->all.find(ready(1, false), back) != std::string::npos;
+                const size_t arena = peer->all.find("{\"event\":\"scene\",\"name\":\"Arena\"}");
+                if (arena == std::string::npos ||
+                    peer->all.find("{\"event\":\"scene\",\"name\":\"Lobby\"}", arena) == std::string::npos)
+                    return false;
+                for (int slot : {0, 1})
+                {
+                    const size_t unready = peer->all.rfind(ready(slot, false) + "\n");
+                    if (unready == std::string::npos || unready < arena ||
+                        peer->all.find(ready(slot, true), unready) != std::string::npos)
+                        return false;
+                }
+                return true;
             },
             [&] { peer->Read(50); }))
             << peer->all;

@@ -83,6 +83,13 @@ protected:
     }
 
     using Rig = SkinnedBarTesting::SkinnedBarRig;
+    // Every vertex on bone 0 but vertex 5, which names `bone` (2 is past the bar's two bind poses).
+    static void SetVertexFiveBone(Mesh& mesh, int bone)
+    {
+        std::vector<BoneInfluence> w(mesh.GetVertexCount(), BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+        w[5].boneIndex[0] = bone;
+        mesh.SetBoneWeights(w.data(), mesh.GetVertexCount());
+    }
     // A renderer with two bone transforms at the origin.
     Rig MakeRig(Mesh& mesh, bool withBones = true) { return SkinnedBarTesting::MakeSkinnedBarRig(mesh, withBones); }
     // The skinned buffer's vertex positions after the frame's jobs.
@@ -208,14 +215,56 @@ TEST_F(SkinnedMeshRendererTest, ThePlayerLoopStepSkinsTheActiveRenderers)
 TEST_F(SkinnedMeshRendererTest, ABoneIndexPastTheBindPosesSkinsNothing)
 {
     Mesh& mesh = BarMesh();
-    std::vector<BoneInfluence> w(mesh.GetVertexCount(), BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
-    w[5].boneIndex[0] = 2;
-    mesh.SetBoneWeights(w.data(), mesh.GetVertexCount());
+    SetVertexFiveBone(mesh, 2);
     Rig rig = MakeRig(mesh);
     CapturedLog log;
     EXPECT_EQ(nullptr, rig.renderer->PrepareSkinCommon(0, nullptr));
     EXPECT_TRUE(log.Contains("Bone influences do not match bones."));
     EXPECT_EQ(nullptr, rig.renderer->GetSkinnedVertexBuffer());
+}
+
+// Preparation runs every frame, and once more for each particle system emitting from the surface:
+// a mesh whose influences name missing bones is reported once per renderer until the mesh changes.
+TEST_F(SkinnedMeshRendererTest, BadBoneInfluencesAreLoggedOncePerRendererUntilTheMeshChanges)
+{
+    Mesh& mesh = BarMesh();
+    SetVertexFiveBone(mesh, 2);
+    Rig rig = MakeRig(mesh);
+    Rig other = MakeRig(mesh);
+    rig.renderer->RendererBecameVisible();
+    other.renderer->RendererBecameVisible();
+    const char* message = "Bone influences do not match bones.";
+    CapturedLog log;
+    // Each frame skins the visible renderers and emits once from the first one's surface.
+    const auto frames = [&](int count, bool skins = false) {
+        for (int i = 0; i < count; ++i)
+        {
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal, nullptr);
+            SkinMeshInfo* surface = rig.renderer->PrepareSkinCustom(Matrix4x4f::identity);
+            EXPECT_EQ(skins, surface != nullptr);
+            if (surface != nullptr)
+                SkinMeshInfo::Deallocate(surface);
+        }
+    };
+    frames(5);
+    EXPECT_EQ(2u, log.Count(message)) << "one for each renderer";
+
+    // The mesh edited, still wrong: reported again, once.
+    SetVertexFiveBone(mesh, 2);
+    frames(5);
+    EXPECT_EQ(4u, log.Count(message));
+
+    // Mended: skinned, and nothing more is logged.
+    SetVertexFiveBone(mesh, 1);
+    frames(2, true);
+    EXPECT_EQ(4u, log.Count(message));
+
+    // Another mesh, wrong again: its own first report.
+    Mesh& wrong = BarMesh();
+    SetVertexFiveBone(wrong, 2);
+    rig.renderer->SetMesh(&wrong);
+    frames(3);
+    EXPECT_EQ(5u, log.Count(message));
 }
 
 TEST_F(SkinnedMeshRendererTest, WithoutBonesTheBindPoseHashesAreCheckedAtEveryPreparation)

@@ -2,6 +2,8 @@
 // the start and stop sequences with the callback order a recording subclass sees, scene changes
 // with a scene loader the test finishes, start positions and player creation for add-player
 // requests, hostile ones included.
+#include "Runtime/Networking/QosType.h"
+#include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/ObjectRef.h"
@@ -302,6 +304,55 @@ TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsItsStoredSettings)
     EXPECT_FLOAT_EQ(made->maxDelay, 0.05f);
     EXPECT_EQ(made->simulatedLatency, 40);
     EXPECT_FALSE(made->dontDestroyOnLoad);
+}
+
+// The channel list and the custom configuration decide what a started manager's connections
+// deliver: a copy that lost them would give every client an unreliable channel 1.
+TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsItsChannelsAndTheirConfiguration)
+{
+    using Zarnet::QosType;
+    struct Case
+    {
+        std::vector<int> channels;
+        std::vector<int> want;
+        bool warns;
+    };
+    std::vector<int> many(300, Zarnet::kQosReliableSequenced);
+    const Case cases[] = {
+        {{Zarnet::kQosReliableSequenced, Zarnet::kQosReliable, Zarnet::kQosAllCostDelivery},
+         {Zarnet::kQosReliableSequenced, Zarnet::kQosReliable, Zarnet::kQosAllCostDelivery},
+         false},
+        {{}, {}, false},
+        // A kind no configuration knows keeps its place as a reliable channel.
+        {{Zarnet::kQosUnreliable, Zarnet::kQosTypeCount, Zarnet::kQosStateUpdate},
+         {Zarnet::kQosUnreliable, Zarnet::kQosReliable, Zarnet::kQosStateUpdate},
+         true},
+        {many, std::vector<int>(Zarnet::kMaxChannels, Zarnet::kQosReliableSequenced), true},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) {
+            m.dontDestroyOnLoad = false;
+            m.customConfig = true;
+            m.matchSize = 3000000000u;
+            for (int kind : c.channels)
+                m.get_channels().push_back(static_cast<QosType>(kind));
+        });
+        CapturedLog log;
+        const GameObjectRef copy(OrvaneEngine::ObjectRefBase::Instantiate(
+                                     OrvaneEngine::ComponentRef(&manager).get_gameObject())
+                                     .GetWrapper());
+        auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
+        ASSERT_NE(made, nullptr);
+        std::vector<int> got;
+        for (QosType kind : made->get_channels())
+            got.push_back(kind);
+        EXPECT_EQ(got, c.want) << c.channels.size();
+        EXPECT_TRUE(made->customConfig);
+        EXPECT_TRUE(made->HasConnectionConfig()) << "the start applies the channels only to a configuration";
+        EXPECT_EQ(made->matchSize, 3000000000u);
+        EXPECT_EQ(log.Contains("Stored values out of range"), c.warns) << c.channels.size();
+    }
 }
 
 TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning)
