@@ -336,36 +336,6 @@ TEST_F(ClothTest, TheComponentsEdgeCases)
     }
 }
 
-// A rows × columns sheet, skinned to one bone, starting at `origin`.
-Mesh& MakeSheet(int rows, int columns, const Vector3f& origin)
-{
-    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    std::vector<Vector3f> p, normals;
-    std::vector<BoneInfluence> w;
-    std::vector<uint32_t> tris;
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-        {
-            p.push_back(origin + Vector3f(float(column) * 0.01f, -float(row) * 0.01f, 0.0f));
-            normals.emplace_back(0.0f, 0.0f, 1.0f);
-            w.push_back(BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
-        }
-    for (int row = 0; row + 1 < rows; ++row)
-        for (int column = 0; column + 1 < columns; ++column)
-        {
-            const uint32_t a = uint32_t(row * columns + column), b = a + 1, c = a + uint32_t(columns), d = c + 1;
-            tris.insert(tris.end(), {a, b, c, b, d, c});
-        }
-    const uint32_t count = static_cast<uint32_t>(p.size());
-    mesh.SetVertices(p.data(), count);
-    mesh.SetNormals(normals.data(), count);
-    mesh.SetIndices(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles);
-    mesh.SetBoneWeights(w.data(), count);
-    const Matrix4x4f pose = Matrix4x4f::identity;
-    mesh.SetBindposes(&pose, 1);
-    return mesh;
-}
-
 // Particle indices are 16-bit, so the limit is on the welded vertices. A script-built mesh
 // stops at 65,535 vertices; a loaded one can carry more, made here by growing the vertex block
 // by one zero-filled vertex at the origin, which welds onto the sheet's corner when the sheet
@@ -386,7 +356,7 @@ TEST_F(ClothTest, AMeshAbove65535WeldedVerticesIsRefusedAndOneAtTheLimitBuilds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Mesh& mesh = MakeSheet(255, 257, c.origin);
+        Mesh& mesh = ClothGridTesting::MakeClothSheet(255, 257, 0.01f, c.origin);
         ASSERT_EQ(65535u, mesh.GetVertexCount());
         mesh.ResizeVertices(65536, mesh.GetAvailableChannels());
         ASSERT_EQ(65536u, mesh.GetVertexCount());
