@@ -2,7 +2,7 @@
 // of its forms, with raw floats (NaN and infinities included) for its points, directions, radii,
 // half extents, orientation (the zero rotation included) and distance, any layer mask, any
 // trigger mode and a result list of 0 to 64 entries or none, against a fixed scene of 50 boxes,
-// spheres and capsules on four layers, some of them triggers. A NonAlloc count never exceeds its
+// spheres, capsules and tilted mesh quads on four layers, some of them triggers. A NonAlloc count never exceeds its
 // list and agrees with the All form, entries past the count stay untouched, a null list counts
 // as none, and every hit's distance and point are finite.
 // Input: byte 0 the family (bits 0-2) and form (bits 3-4, modulo 3), byte 1 the list length
@@ -10,7 +10,10 @@
 // to 14 raw floats (missing ones 0).
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "fuzz/FuzzRequire.h"
@@ -41,17 +44,34 @@ void StartOnce()
         return;
     started = true;
     StartPhysicsWorld();
-    const char* kinds[] = {"BoxCollider", "SphereCollider", "CapsuleCollider"};
+    // Mesh colliders are cooked through the module.
+    InitializePhysicsModule();
+    // One quad, tilted so that rays along the axes meet it at an angle, shared by every mesh
+    // collider.
+    auto& quad = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {{-1.0f, -1.0f, -0.5f}, {1.0f, -1.0f, 0.5f}, {1.0f, 1.0f, 0.5f}, {-1.0f, 1.0f, -0.5f}};
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    quad.SetVertices(corners, 4);
+    quad.SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    const char* kinds[] = {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider"};
     for (size_t i = 0; i < kSceneSize; ++i)
     {
         Orvane::GameObject& go = CreateGameObject("Shape", "Transform", nullptr);
         go.SetLayer(static_cast<int>(i % 4));
         go.GetComponentTransform().SetPosition(Vector3f(float(i % 5) * 3.0f - 6.0f, float((i / 5) % 5) * 3.0f - 6.0f,
                                                         float(i / 25) * 4.0f - 2.0f));
-        AddComponents(go, kinds[i % 3], nullptr);
+        AddComponents(go, kinds[i % 4], nullptr);
+        if (i % 4 == 3)
+            static_cast<MeshCollider*>(go.QueryComponentExactTypeImplementation(MeshCollider::kClassID))
+                ->SetSharedMesh(&quad);
         if (i % 7 == 3)
             go.QueryComponent<Collider>()->SetIsTrigger(true);
     }
+    // The quads are in the world: shape 7 (layer 3, no trigger) stands at (0, -3, -2), and its
+    // face crosses its centre line at z 0.
+    OrvaneEngine::RaycastHit hit;
+    Require(Physics::Raycast(Vector3(0, -3, -10), Vector3(0, 0, 1), hit, 20.0f, 1 << 3) &&
+            std::fabs(hit.get_distance() - 8.0f) < 1e-3f);
 }
 
 struct Input

@@ -336,6 +336,68 @@ TEST_F(ClothTest, TheComponentsEdgeCases)
     }
 }
 
+// Particle indices are 16-bit, so the limit is on the welded vertices. A script-built mesh
+// stops at 65,535 vertices; a loaded one can carry more, made here by growing the vertex block
+// by one zero-filled vertex at the origin, which welds onto the sheet's corner when the sheet
+// starts there and is one vertex too many when it does not.
+TEST_F(ClothTest, AMeshAbove65535WeldedVerticesIsRefusedAndOneAtTheLimitBuilds)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f origin;
+        bool builds;
+        size_t particles;
+    };
+    const Case cases[] = {
+        {"65,536 vertices welding to 65,535", Vector3f(0.0f, 0.0f, 0.0f), true, 65535},
+        {"65,536 distinct vertices", Vector3f(1.0f, 1.0f, 0.0f), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = ClothGridTesting::MakeClothSheet(255, 257, 0.01f, c.origin);
+        ASSERT_EQ(65535u, mesh.GetVertexCount());
+        mesh.ResizeVertices(65536, mesh.GetAvailableChannels());
+        ASSERT_EQ(65536u, mesh.GetVertexCount());
+        CapturedLog log;
+        Cloth& cloth = MakeCloth(255, false, &mesh);
+        EXPECT_EQ(!c.builds, log.Contains("Cannot initialize Cloth: the mesh has too many vertices"));
+        EXPECT_EQ(c.builds, cloth.GetKitCloth() != nullptr);
+        EXPECT_EQ(c.particles, cloth.GetVertices().size());
+        if (cloth.GetKitCloth() != nullptr)
+        {
+            EXPECT_EQ(c.particles, size_t(cloth.GetKitCloth()->getNbParticles()));
+        }
+    }
+}
+
+// A degenerate triangle takes the last one in its place, and that one is looked at again, so
+// two in a row (the second at the end) both go; every kept triangle is a virtual particle with
+// equal thirds.
+TEST_F(ClothTest, DegenerateTrianglesTakeTheLastOnesPlaceAndEachKeptOneIsAVirtualParticle)
+{
+    Mesh& mesh = ClothGridTesting::MakeClothGrid(3, 0.1f);
+    const uint32_t triangles[] = {0, 1, 3, 2, 2, 5, 1, 4, 3, 4, 4, 4};
+    mesh.SetIndices(triangles, 12, 0, kPrimitiveTriangles);
+    Cloth& cloth = MakeCloth(3, false, &mesh);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    const std::vector<uint16_t>& remap = cloth.GetRemap();
+    ASSERT_EQ(9u, remap.size());
+    const std::vector<uint16_t> expected = {remap[0], remap[1], remap[3], remap[1], remap[4], remap[3]};
+    EXPECT_EQ(expected, cloth.GetTriangles());
+
+    const physx::PxCloth& kit = *cloth.GetKitCloth();
+    ASSERT_EQ(2u, kit.getNbVirtualParticles());
+    const std::vector<physx::PxU32> indices = {remap[0], remap[1], remap[3], 0u, remap[1], remap[4], remap[3], 0u};
+    EXPECT_EQ(indices, kit.getVirtualParticleIndices());
+    ASSERT_EQ(1u, kit.getVirtualParticleWeights().size());
+    const physx::PxVec3 weight = kit.getVirtualParticleWeights()[0];
+    EXPECT_EQ(0.33333334f, weight.x);
+    EXPECT_EQ(0.33333334f, weight.y);
+    EXPECT_EQ(0.33333334f, weight.z);
+}
+
 TEST_F(ClothTest, SpheresAndCapsulesAreInTheRootBonesSpace)
 {
     Cloth& cloth = MakeCloth(3, false);

@@ -194,6 +194,35 @@ TEST_F(WheelColliderTest, HugeSizesAndMassesReachTheSlotBounded)
     EXPECT_TRUE(std::isfinite(car.GetVehicle()->mWheelsDynData.getWheelRotationSpeed(0)));
 }
 
+// A mirrored wheel (negative Y scale) is still a wheel of positive size, while a force point
+// set below or above the centre stays on its side.
+TEST_F(WheelColliderTest, ANegativeScaleGivesAbsoluteSizesAndKeepsTheForcePointsSign)
+{
+    struct Case
+    {
+        float scaleY;
+        float forcePoint;
+        float expectedForcePoint;
+    };
+    const Case cases[] = {{-2.0f, -0.1f, -0.2f}, {-2.0f, 0.1f, 0.2f}, {2.0f, -0.1f, -0.2f}};
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scaleY << " force point " << c.forcePoint);
+        Rigidbody& car = MakeCar(Vector3f(x += 10.0f, 10.0f, 0.0f), 1);
+        WheelCollider& wheel = *wheels.back();
+        wheel.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(1.0f, c.scaleY, 1.0f));
+        wheel.SetRadius(0.4f);
+        wheel.SetSuspensionDistance(0.3f);
+        wheel.SetForceAppPointDistance(c.forcePoint);
+        EXPECT_FLOAT_EQ(0.8f, wheel.GetGlobalRadius());
+        EXPECT_FLOAT_EQ(0.6f, wheel.GetGlobalSuspensionDistance());
+        EXPECT_FLOAT_EQ(c.expectedForcePoint, wheel.GetGlobalForceAppPointDistance());
+        ASSERT_NE(nullptr, car.GetVehicle());
+        EXPECT_FLOAT_EQ(0.8f, car.GetVehicle()->mWheelsSimData.getWheelData(0).mRadius);
+    }
+}
+
 TEST_F(WheelColliderTest, GroundHitWithoutContactLeavesTheRecord)
 {
     MakeCar(Vector3f(0.0f, 10.0f, 0.0f), 1);
