@@ -1,5 +1,6 @@
 #include "scripting-api/CameraRef.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -787,7 +788,14 @@ void CameraFireOnPostRender(MonoObject* camera)
 void CameraRef::Register()
 {
     constexpr uint32_t kStatic = METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC;
+    // A behaviour whose objects are plain behaviour wrappers: without a parent the class table
+    // would pass it over for the behaviour class, and without a factory (the runtime's
+    // descriptors name the class with no code) a camera would get no wrapper at all, so
+    // Camera.main and every handle made from an engine camera would be null.
     EngineClassBuilder("OrvaneEngine", "Camera")
+        .Parent(EngineClass("Behaviour"))
+        .Factory(&ManagedRegistryDetail::MakeObject<OrvaneEngine::Behaviour>,
+                 static_cast<int>(sizeof(OrvaneEngine::Behaviour)))
         .Method<&CameraFireOnPreCull>("FireOnPreCull", kStatic)
         .Method<&CameraFireOnPreRender>("FireOnPreRender", kStatic)
         .Method<&CameraFireOnPostRender>("FireOnPostRender", kStatic);

@@ -4,19 +4,17 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
+#include "scripting-api/CameraRef.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Material.h"
-#include "scripting-api/NativeLayout.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/RendererRef.h"
 #include "scripting-api/Screen.h"
-#include "scripting-api/UI/ScriptComponents.h"
 
 #include <string>
 
@@ -49,17 +47,15 @@ void SamplePhysicsScript::Update()
         Push();
     if (m_Frames != kRayFrame)
         return;
-    // The camera this script sits on.
-    Orvane::GameObject* self = OrvaneEngine::UI::GameObjectOf(this);
-    ::Camera* native = self != nullptr ? self->QueryComponent<::Camera>() : nullptr;
-    if (native == nullptr)
+    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::get_main();
+    if (!camera)
     {
         OrvaneEngine::Debug::LogWarning("SamplePhysicsScript: no camera to cast from");
         return;
     }
-    const Vector2f centre(static_cast<float>(OrvaneEngine::Screen::get_width()) * 0.5f,
-                          static_cast<float>(OrvaneEngine::Screen::get_height()) * 0.5f);
-    const OrvaneEngine::Ray ray = OrvaneEngine::ToScript(native->ScreenPointToRay(centre));
+    const OrvaneEngine::Vector3 centre(static_cast<float>(OrvaneEngine::Screen::get_width()) * 0.5f,
+                                       static_cast<float>(OrvaneEngine::Screen::get_height()) * 0.5f, 0.0f);
+    const OrvaneEngine::Ray ray = camera.ScreenPointToRay(centre);
     const OrvaneEngine::Physics::Hits hits = OrvaneEngine::Physics::RaycastAll(ray);
     OrvaneEngine::Debug::Log("SamplePhysicsScript: the ray through the screen centre hit " +
                              std::to_string(hits.size()) + " colliders");

@@ -2,7 +2,7 @@
 // SamplePhysicsScript: a small game script that plays the script-physics sample through the 3D
 // physics script face alone. At its start it sets the world's gravity; at its first frame, once
 // the bodies are in the world, it pushes the middle sphere away from the camera with AddForce;
-// at frame 60 it casts RaycastAll from the camera it sits on through the screen centre and tints every
+// at frame 60 it casts RaycastAll from the main camera through the screen centre and tints every
 // collider the ray hits green, logging each.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 

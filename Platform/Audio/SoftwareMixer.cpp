@@ -120,13 +120,14 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
             m_ReverbSend[s] += m_ChannelMix[s] * send;
         }
     }
+    const float* mixed = m_Master.Head()->Pull(frames, 0);
+    // Every group keeps what is heard of it: its head's output, the whole mix of its plays and
+    // of its child groups with its effects, not only the plays routed straight to it. The pull
+    // above left that block in each head the master reached, so asking again runs nothing twice.
+    m_Master.KeepHistory(mixed, frames, m_OutChannels);
     for (auto& group : m_Groups)
         if (!group->m_History.empty())
-            group->KeepHistory(group->SumFor(samples, m_BlockCount), frames, m_OutChannels);
-    const float* mixed = m_Master.Head()->Pull(frames, 0);
-    // The master keeps what is heard: the whole mix of every group with its effects, not only
-    // the plays routed straight to it.
-    m_Master.KeepHistory(mixed, frames, m_OutChannels);
+            group->KeepHistory(group->Head()->Pull(frames, 0), frames, m_OutChannels);
     std::copy(mixed, mixed + samples, out);
     PullRecord(frames);
     m_Clock += frames;

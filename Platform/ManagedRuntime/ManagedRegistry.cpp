@@ -259,9 +259,21 @@ ManagedClassBuilder& ManagedClassBuilder::LivenessVisit(MonoLivenessVisit visit)
     return *this;
 }
 
+namespace
+{
+MonoClassParentedHook s_ParentedHook = nullptr;
+} // namespace
+
+void mono_orvane_set_class_parented_hook(MonoClassParentedHook hook)
+{
+    s_ParentedHook = hook;
+}
+
 ManagedClassBuilder& ManagedClassBuilder::Parent(MonoClass* parent)
 {
     m_Class->parent = parent;
+    if (parent != nullptr && s_ParentedHook != nullptr)
+        s_ParentedHook(m_Class);
     return *this;
 }
 

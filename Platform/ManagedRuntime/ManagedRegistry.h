@@ -21,6 +21,13 @@ void mono_orvane_for_each_class(MonoImage* image, void (*visit)(MonoClass* klass
 // when none is.
 MonoClass* mono_orvane_class_for_cpp_type(const std::type_info& type);
 
+// Told of a class each time a registration gives it a parent (null: no one is told). A table
+// built from the registered classes earlier (the engine's class-ID table) takes in a class
+// registered after it was built through this, instead of answering for it with the class's
+// base.
+using MonoClassParentedHook = void (*)(MonoClass* klass);
+void mono_orvane_set_class_parented_hook(MonoClassParentedHook hook);
+
 // Classes of the core library the runtime itself needs, set by its registration.
 struct MonoDefaults
 {

@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,14 @@ inline PxTransform FromBullet(const btTransform& t)
 {
     const btQuaternion q = t.getRotation();
     return PxTransform(FromBullet(t.getOrigin()), PxQuat(q.x(), q.y(), q.z(), q.w()));
+}
+// A body's damping is a rate per second: velocity falls as dv/dt = -damping * v, so any value
+// slows a body without stopping it at once. Bullet's damping is instead the fraction of velocity
+// lost per second (v *= (1 - d)^dt, clamped to [0, 1]), so a rate of 1 or more given to it as it
+// stands would zero the velocity every step. The rate c keeps e^-c per second: d = 1 - e^-c.
+inline btScalar ToBulletDamping(PxReal rate)
+{
+    return rate > 0.0f ? static_cast<btScalar>(-std::expm1(-static_cast<double>(rate))) : btScalar(0);
 }
 
 // The rounding of box corners (smaller for boxes thinner than five times it).

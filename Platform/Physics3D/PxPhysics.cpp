@@ -261,14 +261,14 @@ void PxRigidDynamic::setLinearDamping(PxReal damping)
 {
     m_LinearDamping = damping;
     if (m_Mirror != nullptr)
-        m_Mirror->Body()->setDamping(m_LinearDamping, m_AngularDamping);
+        m_Mirror->Body()->setDamping(ToBulletDamping(m_LinearDamping), ToBulletDamping(m_AngularDamping));
 }
 
 void PxRigidDynamic::setAngularDamping(PxReal damping)
 {
     m_AngularDamping = damping;
     if (m_Mirror != nullptr)
-        m_Mirror->Body()->setDamping(m_LinearDamping, m_AngularDamping);
+        m_Mirror->Body()->setDamping(ToBulletDamping(m_LinearDamping), ToBulletDamping(m_AngularDamping));
 }
 
 void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)

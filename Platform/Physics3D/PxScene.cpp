@@ -284,7 +284,8 @@ void SceneMirror::Add(PxRigidActor& actor)
         auto body = std::make_unique<btRigidBody>(info);
         body->setLinearVelocity(ToBullet(dynamic->m_LinearVelocity));
         body->setAngularVelocity(ToBullet(dynamic->m_AngularVelocity));
-        body->setDamping(dynamic->m_LinearDamping, dynamic->m_AngularDamping);
+        body->setDamping(ToBulletDamping(dynamic->m_LinearDamping),
+                         ToBulletDamping(dynamic->m_AngularDamping));
         const float sleepSpeed = std::sqrt(2.0f * std::max(dynamic->m_SleepThreshold, 0.0f));
         body->setSleepingThresholds(sleepSpeed, sleepSpeed);
         if (kinematic)

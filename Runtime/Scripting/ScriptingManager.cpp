@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
@@ -56,34 +58,73 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
 
     ScriptingClassPtr root = scripting_class_from_fullname(kEngineAssemblyFile, "OrvaneEngine", "Object");
     for (ClassIDType classID : classIDs)
-    {
-        ScriptingClassPtr klass = nullptr;
-        ClassIDType current = classID;
-        for (;;)
-        {
-            klass = FindScriptingClassForClassID(current, root);
-            if (klass != nullptr || current == kClassObject)
-                break;
-            current = Object::GetSuperClassID(current);
-        }
-        m_ClassIDToMonoClass[static_cast<size_t>(classID)] = klass;
-        if (klass != nullptr && current == classID)
-        {
-            m_ScriptingClassToClassID.emplace_back(klass, classID);
-            scripting_class_set_orvaneclassinformation(klass, classID, Object::IsClassIDSealed(classID));
-        }
-    }
+        ResolveClassID(classID, root);
 
     AddOutOfHierarchyClassIDToScriptingClass(100004, FindScriptingClassForClassName("Collision"));
     AddOutOfHierarchyClassIDToScriptingClass(100007, FindScriptingClassForClassName("Collision2D"));
     AddOutOfHierarchyClassIDToScriptingClass(100001, m_CommonScriptingClasses.boolean);
     AddOutOfHierarchyClassIDToScriptingClass(100000, m_CommonScriptingClasses.int32);
     AddOutOfHierarchyClassIDToScriptingClass(100002, m_CommonScriptingClasses.floatSingle);
+    SortReverseMap();
+    // A class of an engine type registered from now on is taken in as it comes.
+    mono_orvane_set_class_parented_hook(&TakeInLateScriptingClassHook);
+}
 
+void ScriptingManager::ResolveClassID(ClassIDType classID, ScriptingClassPtr root)
+{
+    ScriptingClassPtr klass = nullptr;
+    ClassIDType current = classID;
+    for (;;)
+    {
+        klass = FindScriptingClassForClassID(current, root);
+        if (klass != nullptr || current == kClassObject)
+            break;
+        current = Object::GetSuperClassID(current);
+    }
+    m_ClassIDToMonoClass[static_cast<size_t>(classID)] = klass;
+    if (klass != nullptr && current == classID)
+    {
+        m_ScriptingClassToClassID.emplace_back(klass, classID);
+        scripting_class_set_orvaneclassinformation(klass, classID, Object::IsClassIDSealed(classID));
+    }
+}
+
+void ScriptingManager::SortReverseMap()
+{
     std::stable_sort(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), &ScriptingClassPointerLess);
     m_ScriptingClassToClassID.erase(std::unique(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
                                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
                                     m_ScriptingClassToClassID.end());
+}
+
+void ScriptingManager::TakeInLateScriptingClassHook(ScriptingClassPtr klass)
+{
+    if (ScriptingManager* manager = GetScriptingManagerPtr())
+        manager->TakeInLateScriptingClass(klass);
+}
+
+// Without this a class registered after the table was built (an engine type's script class
+// registered late) would stay unknown: its type's objects would get wrappers of the nearest
+// ancestor's class, whose fields are not the class's own.
+void ScriptingManager::TakeInLateScriptingClass(ScriptingClassPtr klass)
+{
+    if (m_ClassIDToMonoClass.empty() || klass == nullptr)
+        return; // no table yet: its rebuild finds the class
+    const ClassIDType classID = Object::StringToClassID(scripting_class_get_name(klass));
+    if (classID < 0 || static_cast<size_t>(classID) >= m_ClassIDToMonoClass.size() ||
+        m_ClassIDToMonoClass[static_cast<size_t>(classID)] == klass)
+        return;
+    ScriptingClassPtr root = scripting_class_from_fullname(kEngineAssemblyFile, "OrvaneEngine", "Object");
+    // Only the engine library's class of the type's name that derives from its Object.
+    if (FindScriptingClassForClassID(classID, root) != klass)
+        return;
+    // The type and every type below it that answered with an ancestor's class.
+    dynamic_array<ClassIDType> derived(kMemTempAlloc);
+    Object::FindAllDerivedClasses(classID, derived, false);
+    for (ClassIDType id : derived)
+        if (static_cast<size_t>(id) < m_ClassIDToMonoClass.size())
+            ResolveClassID(id, root);
+    SortReverseMap();
 }
 
 void ScriptingManager::ClearClassIDToScriptingClass()

@@ -57,7 +57,18 @@ public:
     CommonScriptingClasses& GetCommonClasses() { return m_CommonScriptingClasses; }
     MonoScriptManager& GetMonoScriptManager() { return m_MonoScriptManager; }
 
+    // Takes a class registered after the table was built into it: when it is the engine
+    // library's class named as an engine type, that type and the types below it that answered
+    // with an ancestor's class answer with it from now on. Wrappers made before stay as made.
+    void TakeInLateScriptingClass(ScriptingClassPtr klass);
+
 private:
+    static void TakeInLateScriptingClassHook(ScriptingClassPtr klass);
+    // Sets the table entry of the class ID (its own class or its nearest ancestor's) and adds
+    // its own to the reverse map, unsorted.
+    void ResolveClassID(ClassIDType classID, ScriptingClassPtr root);
+    void SortReverseMap();
+
     CommonScriptingClasses m_CommonScriptingClasses{};
     std::vector<ScriptingClassPtr> m_ClassIDToMonoClass;
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;

@@ -4,7 +4,9 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/CommandBuffer.h"
+#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/Ray.h"
 #include "scripting-api/RenderTexture.h"
 #include "scripting-api/Tests/RenderingScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -38,6 +40,23 @@ TEST_F(CameraScriptTest, MainIsTheFirstEnabledTaggedCamera)
     second.Native().SetEnabled(false);
     EXPECT_FALSE(CameraRef::get_main());
     EXPECT_TRUE(untagged);
+}
+
+// As a game script uses it: Camera.main is a handle of the script class "Camera", a behaviour
+// whatever order the runtime's descriptors and the script API were registered in, and its
+// faces reach the engine camera.
+TEST_F(CameraScriptTest, MainIsACameraHandleAScriptCanCastFrom)
+{
+    MakeCamera("Eye", 0.0f, true);
+    const CameraRef main = CameraRef::get_main();
+    ASSERT_TRUE(main);
+    MonoClass* cameraClass = OrvaneEngine::EngineClass("Camera");
+    ASSERT_NE(cameraClass, nullptr);
+    EXPECT_TRUE(mono_class_is_subclass_of(cameraClass, OrvaneEngine::EngineClass("Behaviour"), false));
+    EXPECT_EQ(mono_object_get_class(main.GetWrapper()), cameraClass);
+    const OrvaneEngine::Ray ray = main.ScreenPointToRay(Vector3(100.0f, 50.0f, 0.0f));
+    EXPECT_NEAR(ray.get_direction().z, 1.0f, 1e-5f);
+    EXPECT_NEAR(ray.get_direction().x, 0.0f, 1e-5f);
 }
 
 TEST_F(CameraScriptTest, TheListHoldsScreenCamerasThenTextureCamerasAndNullsTheTail)

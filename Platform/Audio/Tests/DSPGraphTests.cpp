@@ -413,31 +413,49 @@ TEST(DSPGraphTest, IdleGroupsAddNothingEffectsRunOnSilenceAndWaveDataKeepsTheNew
     EXPECT_FLOAT_EQ(tail[1999], 0.25f);
 }
 
-// The master's kept wave data is what is heard: plays routed through child groups, with the
-// master's own effects applied, and not only the plays routed straight to the master.
-TEST(DSPGraphTest, TheMastersWaveDataIsTheWholeMixAsHeard)
+// A group's kept wave data is its whole mix as heard: its own plays and those of its child
+// groups, with its own effects applied. Checked on the master and on a group between the
+// master and a child, each time with plays in both the group and its child.
+TEST(DSPGraphTest, AGroupsWaveDataIsItsWholeMixAsHeard)
 {
-    Kit kit;
-    FMOD::ChannelGroup* master = Master(kit);
-    FMOD::ChannelGroup* child = MakeGroup(kit, "child");
-    std::vector<float> ramp(4096);
-    for (size_t f = 0; f < ramp.size(); ++f)
-        ramp[f] = static_cast<float>(f + 1) / 8192.0f;
-    FMOD::Sound* sound = kit.FromFloats(ramp, 1, 48000, FMOD_LOOP_NORMAL);
-    FMOD::Channel* channel = nullptr;
-    ASSERT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
-    channel->setChannelGroup(child);
-    channel->setPan(-1.0f);
-    channel->setPaused(false);
-    UnitData halve{0.0f, 0.5f};
-    master->addDSP(MakeUnit(kit.system, halve), nullptr);
-    std::vector<float> wave(4);
-    ASSERT_EQ(master->getWaveData(wave.data(), 4, 0), FMOD_OK); // keeping starts here
+    for (const bool onMaster : {true, false})
+    {
+        Kit kit;
+        FMOD::ChannelGroup* group = onMaster ? Master(kit) : MakeGroup(kit, "music");
+        FMOD::ChannelGroup* child = MakeGroup(kit, "drums");
+        if (!onMaster)
+        {
+            ASSERT_EQ(group->addGroup(child), FMOD_OK);
+        }
+        std::vector<float> ramp(4096);
+        for (size_t f = 0; f < ramp.size(); ++f)
+            ramp[f] = static_cast<float>(f + 1) / 8192.0f;
+        const std::vector<float> level(4096, 0.125f);
+        struct Play
+        {
+            const std::vector<float>& samples;
+            FMOD::ChannelGroup* into;
+        };
+        for (const Play play : {Play{ramp, child}, Play{level, group}})
+        {
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, kit.FromFloats(play.samples, 1, 48000, FMOD_LOOP_NORMAL),
+                                            true, &channel),
+                      FMOD_OK);
+            channel->setChannelGroup(play.into);
+            channel->setPan(-1.0f);
+            channel->setPaused(false);
+        }
+        UnitData halve{0.0f, 0.5f};
+        group->addDSP(MakeUnit(kit.system, halve), nullptr);
+        std::vector<float> wave(4);
+        ASSERT_EQ(group->getWaveData(wave.data(), 4, 0), FMOD_OK); // keeping starts here
 
-    const std::vector<float> out = kit.Mix(1024);
-    std::vector<float> kept(1024);
-    ASSERT_EQ(master->getWaveData(kept.data(), 1024, 0), FMOD_OK);
-    EXPECT_FLOAT_EQ(out[0], ramp[0] * 0.5f) << "the master's effect ran";
-    for (size_t f = 0; f < kept.size(); ++f)
-        ASSERT_EQ(kept[f], out[2 * f]) << "frame " << f;
+        const std::vector<float> out = kit.Mix(1024);
+        std::vector<float> kept(1024);
+        ASSERT_EQ(group->getWaveData(kept.data(), 1024, 0), FMOD_OK);
+        EXPECT_FLOAT_EQ(out[0], (ramp[0] + level[0]) * 0.5f) << "the group's effect ran on both plays";
+        for (size_t f = 0; f < kept.size(); ++f)
+            ASSERT_EQ(kept[f], out[2 * f]) << (onMaster ? "master" : "music") << " frame " << f;
+    }
 }

@@ -427,7 +427,8 @@ struct RawWorld
         body->setSleepingThresholds(sleep, sleep);
         body->setFriction(0.6f);
         body->setRestitution(0.0f);
-        body->setDamping(0.0f, 0.05f);
+        // The default angular damping rate of 0.05 a second, as the fraction Bullet takes.
+        body->setDamping(0.0f, static_cast<float>(-std::expm1(-static_cast<double>(0.05f))));
         world.addRigidBody(body.get());
         objects.push_back(std::move(body));
         return static_cast<btRigidBody*>(objects.back().get());
@@ -493,6 +494,36 @@ TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
     EXPECT_GT(boxes[0]->getGlobalPose().p.y, 0.4f); // they stacked or rested, not fell through
     raw.world.removeCollisionObject(groundObject.get());
     (void)ground;
+}
+// Damping is a rate a second: a falling box nears gravity / rate and a spinning one keeps
+// e^-(rate * t) of its spin, even at rates of 1 and above, which must not stop a body at once.
+TEST_F(PhysicsKit, DampingIsARateASecondThatSlowsWithoutStopping)
+{
+    MakeScene();
+    struct Case
+    {
+        float linear, angular;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{1.0f, 2.0f}, Case{4.0f, 1.0f}})
+    {
+        PxRigidDynamic* box = AddBox(PxVec3(0.0f, 100.0f, 0.0f));
+        box->setLinearDamping(c.linear);
+        box->setAngularDamping(c.angular);
+        box->setAngularVelocity(PxVec3(0.0f, 3.0f, 0.0f));
+        const float h = 0.02f;
+        double expected = 0.0;
+        for (int step = 0; step < 50; ++step)
+        {
+            Step(h);
+            expected = expected * std::exp(-static_cast<double>(c.linear) * h) + 9.81 * h; // damped, then pulled
+        }
+        const float fall = -box->getLinearVelocity().y;
+        EXPECT_NEAR(fall, expected, expected * 0.02) << c.linear;
+        EXPECT_GT(fall, 0.5f * 9.81f / c.linear * (1.0f - std::exp(-c.linear))) << c.linear;
+        EXPECT_NEAR(box->getAngularVelocity().y, 3.0 * std::exp(-static_cast<double>(c.angular)), 0.02) << c.angular;
+        scene->removeActor(*box);
+        box->release();
+    }
 }
 } // namespace
 } // namespace PhysicsKitTests

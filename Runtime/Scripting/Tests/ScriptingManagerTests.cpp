@@ -1,3 +1,4 @@
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -54,6 +55,39 @@ TEST_F(ScriptingManagerTableTest, ClassIDsMapToTheirOwnOrTheirNearestAncestorsCl
     EXPECT_EQ(scripting_class_get_orvaneclassinformation(transform),
               uintptr_t(kClassTransform) * 4 + 1 + (transformSealed ? 2 : 0));
     EXPECT_EQ(scripting_class_get_orvaneclassinformation(m_InvokeProbe), 0u);
+}
+
+// The script face of an engine type whose objects carry a field of their own.
+struct LateRecordingFace : OrvaneEngine::Component
+{
+    int32_t marker = 0x5eed;
+};
+
+// A script class of an engine type registered after the table was built answers for its type
+// and for the types below it from then on, and its type's new objects get wrappers of it, not
+// of the nearest ancestor's class; a class of the type's name that is no engine object does not.
+TEST_F(ScriptingManagerTableTest, AClassOfAnEngineTypeRegisteredLateIsTakenIn)
+{
+    MonoClass* component = ClassNamed("OrvaneEngine", "Component");
+    ASSERT_EQ(m_Manager->ClassIDToScriptingClass(ObjectModelTesting::RecordingComponent::kClassID), component);
+    MonoClass* late = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "RecordingComponent")
+                          .Parent(component)
+                          .CppType<LateRecordingFace>();
+    ManagedClassBuilder(m_TestImage, "OrvaneEngine", "DerivedRecordingComponent").Parent(ClassNamed("System", "Object"));
+    EXPECT_EQ(m_Manager->ClassIDToScriptingClass(ObjectModelTesting::RecordingComponent::kClassID), late);
+    EXPECT_EQ(m_Manager->ClassIDToScriptingClass(ObjectModelTesting::DerivedRecordingComponent::kClassID), late);
+    EXPECT_EQ(m_Manager->ClassIDToScriptingClass(kClassTransform), ClassNamed("OrvaneEngine", "Transform"));
+    EXPECT_EQ(m_Manager->ClassIDForScriptingClass(late), ObjectModelTesting::RecordingComponent::kClassID);
+    EXPECT_EQ(m_Manager->ClassIDForScriptingClass(component), kClassComponent);
+
+    Object* native =
+        Object::Produce(ObjectModelTesting::RecordingComponent::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(native, nullptr);
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(native);
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_EQ(scripting_object_get_class(wrapper), late);
+    EXPECT_EQ(static_cast<LateRecordingFace*>(wrapper)->marker, 0x5eed);
+    delete_object_internal(native);
 }
 
 TEST_F(ScriptingManagerTableTest, ValueTypesHaveOutOfHierarchyClassIDs)
