@@ -6,7 +6,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleBindings.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Animation/AnimatorControllerParameter.h"
+#include "scripting-api/Animation/AnimatorInfo.h"
+#include "scripting-api/Animation/AnimatorOverrideController.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioMixer.h"
@@ -14,6 +18,8 @@
 #include "scripting-api/Bounds.h"
 #include "scripting-api/CameraRef.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Director/AnimationPlayable.h"
+#include "scripting-api/Director/AnimatorControllerPlayable.h"
 #include "scripting-api/Director/DirectorPlayer.h"
 #include "scripting-api/Director/Playable.h"
 #include "scripting-api/GameObjectRef.h"
@@ -88,6 +94,17 @@ using Upload = OrvaneEngine::Experimental::Networking::UploadHandler*;
 using Download = OrvaneEngine::Experimental::Networking::DownloadHandler*;
 using DirectorPlayable = OrvaneEngine::Experimental::Director::Playable;
 using PlayableList = std::vector<ScriptRef<DirectorPlayable>>;
+using AnimationPlayable = OrvaneEngine::Experimental::Director::AnimationPlayable;
+using ClipPlayable = OrvaneEngine::Experimental::Director::AnimationClipPlayable;
+using MixerPlayable = OrvaneEngine::Experimental::Director::AnimationMixerPlayable;
+using ControllerPlayable = OrvaneEngine::Experimental::Director::AnimatorControllerPlayable;
+using OverrideController = OrvaneEngine::AnimatorOverrideController;
+using Clip = OrvaneEngine::AnimationClip;
+using ClipList = std::vector<ScriptRef<Clip>>;
+using StateInfo = OrvaneEngine::AnimatorStateInfo;
+using TransitionInfo = OrvaneEngine::AnimatorTransitionInfo;
+using ClipInfoList = std::vector<OrvaneEngine::AnimatorClipInfo>;
+using ParameterList = std::vector<ScriptRef<OrvaneEngine::AnimatorControllerParameter>>;
 using OrvaneEngine::Color;
 using OrvaneEngine::Vector3;
 
@@ -464,6 +481,28 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Advertisements.OrvaneAdsManager::set_enabled", &IsInternalCallBoundAs<void(bool)>},
     {"OrvaneEngine.Advertisements.OrvaneAdsManager::set_initializeOnStartup", &IsInternalCallBoundAs<void(bool)>},
     {"OrvaneEngine.Advertisements.OrvaneAdsManager::set_testMode", &IsInternalCallBoundAs<void(bool)>},
+    // AnimatorClipInfo: the clip comes back by its instance id.
+    {"OrvaneEngine.AnimatorClipInfo::ClipInstanceToScriptingObject", &IsInternalCallBoundAs<Clip*(int)>},
+    // AnimatorOverrideController: the controller and clips cross as script objects.
+    {"OrvaneEngine.AnimatorOverrideController::Internal_CreateAnimationSet",
+     &IsInternalCallBoundAs<void(OverrideController*)>},
+    {"OrvaneEngine.AnimatorOverrideController::get_runtimeAnimatorController",
+     &IsInternalCallBoundAs<OrvaneEngine::RuntimeAnimatorController*(OverrideController*)>},
+    {"OrvaneEngine.AnimatorOverrideController::set_runtimeAnimatorController",
+     &IsInternalCallBoundAs<void(OverrideController*, OrvaneEngine::RuntimeAnimatorController*)>},
+    {"OrvaneEngine.AnimatorOverrideController::Internal_GetClipByName",
+     &IsInternalCallBoundAs<Clip*(OverrideController*, MonoString*, bool)>},
+    {"OrvaneEngine.AnimatorOverrideController::Internal_SetClipByName",
+     &IsInternalCallBoundAs<void(OverrideController*, MonoString*, Clip*)>},
+    {"OrvaneEngine.AnimatorOverrideController::Internal_GetClip",
+     &IsInternalCallBoundAs<Clip*(OverrideController*, Clip*, bool)>},
+    {"OrvaneEngine.AnimatorOverrideController::Internal_SetClip",
+     &IsInternalCallBoundAs<void(OverrideController*, Clip*, Clip*, bool)>},
+    {"OrvaneEngine.AnimatorOverrideController::Internal_SetDirty", &IsInternalCallBoundAs<void(OverrideController*)>},
+    {"OrvaneEngine.AnimatorOverrideController::GetOriginalClips",
+     &IsInternalCallBoundAs<ClipList(OverrideController*)>},
+    {"OrvaneEngine.AnimatorOverrideController::GetOverrideClips",
+     &IsInternalCallBoundAs<ClipList(OverrideController*)>},
     // Application.
     {"OrvaneEngine.Application::CanStreamedLevelBeLoaded", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.Application::CanStreamedLevelBeLoadedByName", &IsInternalCallBoundAs<bool(MonoString*)>},
@@ -613,6 +652,100 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Display::RelativeMouseAtImpl", &IsInternalCallBoundAs<int(int, int, int*, int*)>},
     {"OrvaneEngine.Display::SetParamsImpl", &IsInternalCallBoundAs<void(int64_t, int, int, int, int)>},
     {"OrvaneEngine.Display::SetRenderingResolutionImpl", &IsInternalCallBoundAs<void(int64_t, int, int)>},
+    // Experimental.Director.AnimationPlayable, AnimationClipPlayable and AnimationMixerPlayable.
+    {"OrvaneEngine.Experimental.Director.AnimationPlayable::InstantiateEnginePlayable",
+     &IsInternalCallBoundAs<void(AnimationPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimationClipPlayable::InstantiateEnginePlayable",
+     &IsInternalCallBoundAs<void(ClipPlayable*, Clip*)>},
+    {"OrvaneEngine.Experimental.Director.AnimationClipPlayable::get_clip",
+     &IsInternalCallBoundAs<Clip*(ClipPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimationClipPlayable::get_speed",
+     &IsInternalCallBoundAs<float(ClipPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimationClipPlayable::set_speed",
+     &IsInternalCallBoundAs<void(ClipPlayable*, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimationMixerPlayable::InstantiateEnginePlayable",
+     &IsInternalCallBoundAs<void(MixerPlayable*)>},
+    // Experimental.Director.AnimatorControllerPlayable: the playable first; the controller as a handle.
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::InstantiateEnginePlayable",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, Handle)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::get_animatorController",
+     &IsInternalCallBoundAs<Handle(ControllerPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::get_layerCount",
+     &IsInternalCallBoundAs<int(ControllerPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetLayerName",
+     &IsInternalCallBoundAs<MonoString*(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetLayerIndex",
+     &IsInternalCallBoundAs<int(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetLayerWeight",
+     &IsInternalCallBoundAs<float(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetLayerWeight",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetCurrentAnimatorStateInfo",
+     &IsInternalCallBoundAs<StateInfo(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetNextAnimatorStateInfo",
+     &IsInternalCallBoundAs<StateInfo(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetAnimatorTransitionInfo",
+     &IsInternalCallBoundAs<TransitionInfo(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetCurrentAnimatorClipInfo",
+     &IsInternalCallBoundAs<ClipInfoList(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetNextAnimatorClipInfo",
+     &IsInternalCallBoundAs<ClipInfoList(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::IsInTransition",
+     &IsInternalCallBoundAs<bool(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::HasState",
+     &IsInternalCallBoundAs<bool(ControllerPlayable*, int, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::ResolveHash",
+     &IsInternalCallBoundAs<MonoString*(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::get_parameterCount",
+     &IsInternalCallBoundAs<int(ControllerPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::get_parameters",
+     &IsInternalCallBoundAs<ParameterList(ControllerPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::StringToHash",
+     &IsInternalCallBoundAs<int(MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetFloatString",
+     &IsInternalCallBoundAs<float(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetFloatID",
+     &IsInternalCallBoundAs<float(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetBoolString",
+     &IsInternalCallBoundAs<bool(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetBoolID",
+     &IsInternalCallBoundAs<bool(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetIntegerString",
+     &IsInternalCallBoundAs<int(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::GetIntegerID",
+     &IsInternalCallBoundAs<int(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetFloatString",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, MonoString*, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetFloatID",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetBoolString",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, MonoString*, bool)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetBoolID",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, bool)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetIntegerString",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, MonoString*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetIntegerID",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetTriggerString",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::SetTriggerID",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::ResetTriggerString",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::ResetTriggerID",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::IsParameterControlledByCurveString",
+     &IsInternalCallBoundAs<bool(ControllerPlayable*, MonoString*)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::IsParameterControlledByCurveID",
+     &IsInternalCallBoundAs<bool(ControllerPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::Play",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, int, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::PlayInFixedTime",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, int, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::CrossFade",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, float, int, float)>},
+    {"OrvaneEngine.Experimental.Director.AnimatorControllerPlayable::CrossFadeInFixedTime",
+     &IsInternalCallBoundAs<void(ControllerPlayable*, int, float, int, float)>},
     // Experimental.Director.Playable and DirectorPlayer.
     {"OrvaneEngine.Experimental.Director.DirectorPlayer::PlayInternal",
      &IsInternalCallBoundAs<void(Handle, DirectorPlayable*, MonoObject*)>},
