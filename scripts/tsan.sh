@@ -9,7 +9,8 @@
 #   suites from what the test files use,
 #   the simulated application and game servers' TCP faces (each serves on a thread of its own),
 #   the platform layer's concurrent preference saves and the audio kit's loader and mixer threads,
-#   the script API's logger, used from any thread,
+#   the script API's logger, used from any thread, and its transport statistics, read from a
+#   script's thread while the reactor's thread writes them,
 #   the multiplayer client's name lookup, which completes on a thread of its own.
 # Only the test files that hold a test matching those filters are compiled.
 set -euo pipefail

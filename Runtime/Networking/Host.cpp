@@ -574,7 +574,7 @@ void Host::DeliverUserPacket(NetConnection& c, ZarnetMemoryBuffer* buffer)
     const uint32_t now = GetCurrentTimeStamp();
     c.m_Stats.m_PacketsExpected += lost + 1;
     c.m_Stats.m_PacketsLost += lost;
-    c.m_Stats.m_PacketsLostTotal += lost;
+    c.m_Stats.m_PacketsLostTotal.Store(c.m_Stats.m_PacketsLostTotal.Load() + lost);
     c.m_LastReceiveTime = now;
     ++c.m_Stats.m_PacketsReceived;
 
@@ -971,11 +971,13 @@ void Host::HandlePingMessage(NetConnection& c, const uint8_t* ping, uint32_t rec
     {
         const uint32_t elapsed = receivedAt - echoed;
         const uint32_t sample = peerDelay < elapsed ? elapsed - peerDelay : 0;
-        s.m_RTT = static_cast<uint32_t>(static_cast<float>(s.m_RTT) * 0.875f + static_cast<float>(sample) * 0.125f);
-        if (sample <= s.m_MinRTT)
+        s.m_RTT.Store(
+            static_cast<uint32_t>(static_cast<float>(s.m_RTT.Load()) * 0.875f + static_cast<float>(sample) * 0.125f));
+        if (sample <= s.m_MinRTT.Load())
         {
-            s.m_MinRTT = sample;
-            s.m_ClockOffset = static_cast<int32_t>(receivedAt - sample / 2 - peerTime);
+            // The offset first: the user side takes a sample in m_MinRTT as the offset's presence.
+            s.m_ClockOffset.Store(static_cast<int32_t>(receivedAt - sample / 2 - peerTime));
+            s.m_MinRTT.Publish(sample);
         }
     }
     s.m_PeerOverflowDrop = ping[23];
@@ -1030,8 +1032,8 @@ void Host::SendPing(NetConnection& c)
     packet[23] = s.m_OverflowDrop;
     packet[24] = s.m_NetworkDrop;
     std::memcpy(packet + 25, c.m_RemoteSession, 2);
-    s.m_PacketsSentSnapshot = s.m_PacketsSent;
-    s.m_PacketsReceivedSnapshot = s.m_PacketsReceived;
+    s.m_PacketsSentSnapshot.Store(s.m_PacketsSent);
+    s.m_PacketsReceivedSnapshot.Store(s.m_PacketsReceived);
     s.m_PacketsSent = s.m_PacketsReceived = 0;
     SendToPeer(c, packet, sizeof(packet));
 }
@@ -1164,7 +1166,7 @@ uint32_t Host::RetransmissionTimeout(const NetConnection& c, const QosRow& qos) 
     const ZarnetConnectionProfile& profile = c.m_Config->m_Profile;
     if (qos.IsAllCost())
         return profile.AllCostTimeout;
-    const float adaptive = static_cast<float>(c.m_Stats.m_RTT) * 1.14f + static_cast<float>(profile.AckDelay) * 1.5f +
+    const float adaptive = static_cast<float>(c.m_Stats.m_RTT.Load()) * 1.14f + static_cast<float>(profile.AckDelay) * 1.5f +
                            2.0f * static_cast<float>(c.m_Stats.m_SendInterval);
     return std::min(profile.ResendTimeout, static_cast<uint32_t>(adaptive));
 }
@@ -1206,7 +1208,7 @@ void Host::HandleTimers()
             if (state != kSlotConnectRequested && state != kSlotConnectedPending && state != kSlotConnected)
                 continue;
             if (ZarnetGtrThen32(now, c.m_LastReceiveTime + profile.DisconnectTimeout) ||
-                c.m_Stats.m_RTT > profile.DisconnectTimeout)
+                c.m_Stats.m_RTT.Load() > profile.DisconnectTimeout)
             {
                 printf_console("Log: connection {%d} has been disconnected by timeout; address {%s}\n",
                                c.m_ConnectionId, AddressText(c).c_str());

@@ -84,13 +84,39 @@ constexpr uint16_t kMaxSystemPacketSize = 31;
 constexpr uint16_t kRelayDisconnectFromRelaySize = 11;
 constexpr uint16_t kRelayShortPacketSize = 5; // a host's relay disconnect and keep-alive
 
+// A statistic the reactor writes and the user side reads from its own thread. Each is read on
+// its own, so relaxed order is enough, except where a reader must see one value only after
+// another (Publish and Observe). Copyable so that a reset can assign a fresh set of statistics.
+template<class T>
+class SharedStat
+{
+public:
+    explicit SharedStat(T value) : m_Value(value) {}
+    SharedStat(const SharedStat& other) : m_Value(other.Load()) {}
+    SharedStat& operator=(const SharedStat& other)
+    {
+        Store(other.Load());
+        return *this;
+    }
+    T Load() const { return m_Value.load(std::memory_order_relaxed); }
+    void Store(T value) { m_Value.store(value, std::memory_order_relaxed); }
+    // Publish makes what the writer stored before it visible to a reader whose Observe saw it.
+    T Observe() const { return m_Value.load(std::memory_order_acquire); }
+    void Publish(T value) { m_Value.store(value, std::memory_order_release); }
+
+private:
+    std::atomic<T> m_Value;
+};
+
+// What the user side reads is held in SharedStat; the rest is the reactor's alone.
 struct ConnectionStats
 {
-    uint32_t m_RTT = 0;
-    uint32_t m_MinRTT = 0xFFFFFFFFu;
+    SharedStat<uint32_t> m_RTT{0};
+    // Published after m_ClockOffset: a reader that sees a sample here sees its offset.
+    SharedStat<uint32_t> m_MinRTT{0xFFFFFFFFu};
     uint32_t m_PeerTimestamp = 0;
     uint32_t m_PeerTimestampArrived = 0;
-    int32_t m_ClockOffset = 0;
+    SharedStat<int32_t> m_ClockOffset{0};
     uint32_t m_TimerDueTime = 0;
     uint8_t m_OverflowDrop = 0;
     uint8_t m_NetworkDrop = 0;
@@ -99,12 +125,12 @@ struct ConnectionStats
     uint32_t m_BytesReceived = 0;
     uint32_t m_BytesDropped = 0;
     uint8_t m_PacketsSent = 0;
-    uint32_t m_PacketsSentSnapshot = 0;
+    SharedStat<uint32_t> m_PacketsSentSnapshot{0};
     uint32_t m_PacketsExpected = 0;
     uint32_t m_PacketsLost = 0;
-    uint32_t m_PacketsLostTotal = 0;
+    SharedStat<uint32_t> m_PacketsLostTotal{0};
     uint8_t m_PacketsReceived = 0;
-    uint32_t m_PacketsReceivedSnapshot = 0;
+    SharedStat<uint32_t> m_PacketsReceivedSnapshot{0};
     uint32_t m_NextSendPass = 0;
     uint32_t m_SendInterval = 0;
     uint8_t m_ReducedPings = 32;

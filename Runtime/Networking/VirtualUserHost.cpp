@@ -1014,7 +1014,7 @@ bool VirtualUserHost::GetBroadcastConnectionMessage(uint8_t* buffer, uint16_t bu
 
 uint32_t VirtualUserHost::GetCurrentRtt(uint16_t connectionId, uint8_t& error)
 {
-    return ValidConnected(connectionId, error) ? m_NetConnections[connectionId].m_Stats.m_RTT : 0;
+    return ValidConnected(connectionId, error) ? m_NetConnections[connectionId].m_Stats.m_RTT.Load() : 0;
 }
 
 bool VirtualUserHost::GetConnectionInfo(uint16_t connectionId, std::string& address, int& port, uint8_t& error) const
@@ -1046,7 +1046,7 @@ bool VirtualUserHost::GetConnectionInfo(uint16_t connectionId, std::string& addr
 
 uint32_t VirtualUserHost::GetNetworkLostPacketNum(uint16_t connectionId, uint8_t& error)
 {
-    return ValidConnected(connectionId, error) ? m_NetConnections[connectionId].m_Stats.m_PacketsLostTotal : 0;
+    return ValidConnected(connectionId, error) ? m_NetConnections[connectionId].m_Stats.m_PacketsLostTotal.Load() : 0;
 }
 
 uint32_t VirtualUserHost::GetPacketSentRate(uint16_t connectionId, uint8_t& error)
@@ -1054,7 +1054,7 @@ uint32_t VirtualUserHost::GetPacketSentRate(uint16_t connectionId, uint8_t& erro
     if (!ValidConnected(connectionId, error))
         return 0;
     const uint32_t interval = std::max<uint32_t>(m_Connections[connectionId].m_Config->m_Profile.PingTimeout, 1);
-    return m_NetConnections[connectionId].m_Stats.m_PacketsSentSnapshot * 1000u / interval;
+    return m_NetConnections[connectionId].m_Stats.m_PacketsSentSnapshot.Load() * 1000u / interval;
 }
 
 uint32_t VirtualUserHost::GetPacketReceivedRate(uint16_t connectionId, uint8_t& error)
@@ -1062,7 +1062,7 @@ uint32_t VirtualUserHost::GetPacketReceivedRate(uint16_t connectionId, uint8_t& 
     if (!ValidConnected(connectionId, error))
         return 0;
     const uint32_t interval = std::max<uint32_t>(m_Connections[connectionId].m_Config->m_Profile.PingTimeout, 1);
-    return m_NetConnections[connectionId].m_Stats.m_PacketsReceivedSnapshot * 1000u / interval;
+    return m_NetConnections[connectionId].m_Stats.m_PacketsReceivedSnapshot.Load() * 1000u / interval;
 }
 
 uint32_t VirtualUserHost::GetRemoteDelayTimeMS(uint16_t connectionId, uint32_t remoteTime, uint8_t& error)
@@ -1070,14 +1070,14 @@ uint32_t VirtualUserHost::GetRemoteDelayTimeMS(uint16_t connectionId, uint32_t r
     if (!ValidConnected(connectionId, error))
         return 0;
     const ConnectionStats& stats = m_NetConnections[connectionId].m_Stats;
-    if (stats.m_MinRTT == 0xFFFFFFFFu)
+    if (stats.m_MinRTT.Observe() == 0xFFFFFFFFu)
     {
         error = kErrorWrongOperation;
         return 0;
     }
     // The clocks' difference is taken modulo 2^32 like every transport time.
     const int32_t delay = static_cast<int32_t>(GetCurrentTimeStamp() - remoteTime -
-                                               static_cast<uint32_t>(stats.m_ClockOffset));
+                                               static_cast<uint32_t>(stats.m_ClockOffset.Load()));
     return delay > 0 ? static_cast<uint32_t>(delay) : 0;
 }
 } // namespace Zarnet
