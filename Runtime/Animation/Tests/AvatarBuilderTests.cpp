@@ -136,6 +136,16 @@ TEST_F(AvatarBuilderTest, EachValidationMessageNamesItsBones)
              skeleton.push_back(bone);
          },
          "AvatarBuilder 'Root': Transform 'Lid' parent 'LeftEye' must be included in the HumanDescription Skeleton"},
+        {"a NaN skeleton pose",
+         [](HumanoidFixture::Loaded& l) { l.description.m_Skeleton[3].m_Position.y = std::nanf(""); },
+         "AvatarBuilder 'Root': Skeleton bone 'Chest' has a non-finite pose"},
+        {"an infinite modified limit",
+         [](HumanoidFixture::Loaded& l) {
+             HumanBone& neck = *FindHuman(l.description, "Neck");
+             neck.m_Limit.m_Modified = true;
+             neck.m_Limit.m_Max.x = INFINITY;
+         },
+         "AvatarBuilder 'Root': Human bone 'Neck' has a non-finite limit"},
     };
     for (const Case& c : cases)
     {
