@@ -83,9 +83,16 @@ void UserList::SendMessage(const MessageIdentifier& message, MessageData& data)
     size_t position = m_Entries.size();
     while (position > 0)
     {
-        Object* owner = m_Entries[position - 1].other->GetOwner();
+        const Entry& entry = m_Entries[position - 1];
+        Object* owner = entry.other->GetOwner();
         if (owner != nullptr)
             Orvane::SendMessageDirect(*owner, message, data);
+        else if (entry.indexInOther == -1)
+        {
+            const auto* node = static_cast<const UserListNode*>(entry.other);
+            if (node->m_Listener != nullptr)
+                node->m_Listener(node->m_Context, message);
+        }
         position = std::min(position - 1, m_Entries.size());
     }
 }

@@ -37,11 +37,20 @@ public:
     bool IsInList() const { return m_List != nullptr; }
     UserList* GetList() const { return m_List; }
     int GetIndexInList() const { return m_Index; }
+    // A user that is no engine object (no owner) hears the list's messages through a listener.
+    using Listener = void (*)(void* context, const MessageIdentifier& message);
+    void SetListener(Listener listener, void* context)
+    {
+        m_Listener = listener;
+        m_Context = context;
+    }
 
 private:
     friend class UserList;
     UserList* m_List = nullptr;
     int m_Index = -1;
+    Listener m_Listener = nullptr;
+    void* m_Context = nullptr;
 };
 
 class UserList : public UserListBase
