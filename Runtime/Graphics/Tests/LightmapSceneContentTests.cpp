@@ -2,7 +2,6 @@
 // the settings' lightmap list and the renderers' lightmap index and scale-offset. Opening a
 // second level additively merges its lightmaps after the first level's, and its renderers' own
 // index 0 then names its own lightmap, not the first level's.
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -83,18 +82,7 @@ protected:
 
     void WriteContent(const std::string& json) { BuiltContentFiles::WriteBuiltContent(json, m_Folder); }
 
-    static Renderer* RendererNamed(const char* name)
-    {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindObjectsOfType(Renderer::kClassID, objects, false);
-        for (Object* object : objects)
-        {
-            auto* renderer = static_cast<Renderer*>(object);
-            if (renderer->GetGameObjectPtr() != nullptr && std::string(renderer->GetGameObject().GetName()) == name)
-                return renderer;
-        }
-        return nullptr;
-    }
+    static Renderer* RendererNamed(const char* name) { return BuiltContentFiles::RendererNamed(name); }
 
     static std::string LightmapName(const LightmapSettings& settings, size_t index)
     {

@@ -1,6 +1,8 @@
 #pragma once
 // Content sources built and written as the files a scene load opens, for tests that load what
 // the content builder wrote.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/ContentBuilder.h"
@@ -27,5 +29,19 @@ inline void WriteBuiltContent(const std::string& json, TemporaryFolder& folder)
     out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
     out.close();
     ASSERT_TRUE(out) << "cannot write " << path;
+}
+
+// The renderer of the loaded object of that name, or null.
+inline Renderer* RendererNamed(const char* name)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(Renderer::kClassID, objects, false);
+    for (Object* object : objects)
+    {
+        auto* renderer = static_cast<Renderer*>(object);
+        if (renderer->GetGameObjectPtr() != nullptr && std::string(renderer->GetGameObject().GetName()) == name)
+            return renderer;
+    }
+    return nullptr;
 }
 } // namespace BuiltContentFiles
