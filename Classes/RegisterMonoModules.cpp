@@ -31,6 +31,7 @@
 #include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
+#include "scripting-api/SampleLightmapMerge.h"
 #include "scripting-api/SampleRealtimeGI.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
@@ -79,6 +80,8 @@ void RegisterMonoModules()
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGISurface(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleRealtimeGI(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleLightmapQuad(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleLightmapMerge(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCharacterWalker(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleVehicleDriver(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));

@@ -17,11 +17,10 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
-#include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/Tests/BuiltContentFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace NavMeshSceneLoadTests
@@ -87,21 +86,7 @@ protected:
         ObjectModelTesting::Journal().clear();
     }
 
-    void WriteContent(const std::string& json)
-    {
-        const size_t at = json.find("\"file\": \"") + 9;
-        const std::string name = json.substr(at, json.find('"', at) - at);
-        const std::string path = m_Folder.Path(name);
-        // Building resolves references through the manager, so the name is mapped first.
-        GetPersistentManager().SetPathRemap(name, path);
-        ContentFile file;
-        std::string error;
-        ASSERT_TRUE(BuildContentFile(json, file, error)) << error;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        out.close();
-        ASSERT_TRUE(out) << "cannot write " << path;
-    }
+    void WriteContent(const std::string& json) { BuiltContentFiles::WriteBuiltContent(json, m_Folder); }
 
     ScopedFileSystem m_FileSystem;
     TemporaryFolder m_Folder;

@@ -24,6 +24,7 @@
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/GIRecords.h"
+#include "tools/content-builder/Tests/BuiltContentFiles.h"
 #include "tools/gi-precompute/GIScene.h"
 
 #include <gtest/gtest.h>
@@ -120,18 +121,7 @@ protected:
         ASSERT_TRUE(level && mapping);
     }
 
-    static Renderer* RendererNamed(const char* name)
-    {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindObjectsOfType(Renderer::kClassID, objects, false);
-        for (Object* object : objects)
-        {
-            auto* renderer = static_cast<Renderer*>(object);
-            if (renderer->GetGameObjectPtr() != nullptr && std::string(renderer->GetGameObject().GetName()) == name)
-                return renderer;
-        }
-        return nullptr;
-    }
+    static Renderer* RendererNamed(const char* name) { return BuiltContentFiles::RendererNamed(name); }
     static Light* LightNamed(const char* name)
     {
         dynamic_array<Object*> objects(kMemTempAlloc);
