@@ -1,6 +1,8 @@
 // The frame's batches give the same results whichever worker runs which animator: each job
 // touches only its own animator's records.
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/AnimatorControllerResults.h"
+#include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +34,14 @@ protected:
         std::memcpy(out.data() + at, values, words * sizeof(uint32_t));
     }
     // Every output of one animator's evaluation, as bits.
-    static void Snapshot(const Animator& animator, std::vector<uint32_t>& out)
+    static void Snapshot(Animator& animator, std::vector<uint32_t>& out)
     {
+        for (StateInfoIndex which : {kCurrentState, kNextState})
+        {
+            AnimatorStateInfo info;
+            animator.GetAnimatorStateInfo(0, which, info);
+            Append(out, &info, 1);
+        }
         const Animator::AvatarDataSet& set = animator.GetAvatarDataSet();
         const torvik::animation::AvatarOutput& output = *set.m_AvatarOutput;
         if (const torvik::ValueArray* values = output.m_DynamicValues)
@@ -85,7 +95,7 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
             clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
             clock.GetFrameData().m_Time += 1.0 / 30.0;
             Animator::UpdateAvatars(jobs, true, true, true);
-            for (const Animator* animator : animators)
+            for (Animator* animator : animators)
                 Snapshot(*animator, bits);
         }
         runs.push_back(std::move(bits));
@@ -97,5 +107,8 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
     ASSERT_EQ(runs[0].size(), runs[1].size());
     ASSERT_GT(runs[0].size(), size_t(kAnimators * kFrames));
     EXPECT_TRUE(runs[0] == runs[1]);
+    // The state machines moved, so equal runs mean equal evaluations, not idle ones.
+    const size_t frameBits = runs[0].size() / kFrames;
+    EXPECT_FALSE(std::equal(runs[0].begin(), runs[0].begin() + ptrdiff_t(frameBits), runs[0].end() - ptrdiff_t(frameBits)));
 }
 } // namespace AnimatorFrameThreadedTests
