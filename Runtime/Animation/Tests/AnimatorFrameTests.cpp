@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/torvik/animation/avatar.h"
 
@@ -139,5 +140,26 @@ TEST_F(AnimatorFrameTest, IKPassRunsPerLayerIKOnlyWhereTheControllerAsksForIt)
     EXPECT_FALSE(workspace.m_WritePending); // every write ran
     EXPECT_FALSE(workspace.m_ComputeHints); // the pass-independent work ran once
     EXPECT_EQ(human.GetPassFlags(), 0u);
+}
+// Built-in root motion places the transform at the avatar's root, only inside the FK pass's
+// OnAnimatorMove step and only while root motion is applied.
+TEST_F(AnimatorFrameTest, BuiltinRootMotionMovesTheTransformOnlyInsideTheMovePass)
+{
+    for (bool apply : {false, true})
+    {
+        Animator& animator = MakeBoundAnimator(false, m_Fakes.emplace_back());
+        ASSERT_TRUE(animator.Prepare());
+        Transform& transform = animator.GetGameObject().GetComponentTransform();
+        animator.SetApplyRootMotion(apply);
+        animator.SetAvatarPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        animator.ApplyBuiltinRootMotion(); // as from a script outside OnAnimatorMove
+        EXPECT_EQ(transform.GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+        SetDelta(1.0 / 30.0);
+        Animator::UpdateAvatars(Jobs({&animator}), true, false, false);
+        EXPECT_EQ(transform.GetPosition(), apply ? Vector3f(1.0f, 2.0f, 3.0f) : Vector3f(0.0f, 0.0f, 0.0f)) << apply;
+        // Read back from the transform: the avatar root follows whatever placed it.
+        EXPECT_EQ(animator.GetAvatarPosition(), transform.GetPosition()) << apply;
+        EXPECT_EQ(animator.GetPassFlags(), 0u);
+    }
 }
 } // namespace AnimatorFrameTests
