@@ -206,6 +206,9 @@ public:
     // controller on the main thread. Returns how many job records came from the heap (0 when
     // the batch's records fitted on the stack).
     static size_t UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPass, bool ikPass, bool force);
+    // The script's Update(deltaTime): one FK and IK evaluation of this animator by dt, disabled
+    // or not, with the controller ticked on the main thread.
+    void UpdateWithDelta(float dt);
     bool HasEvaluationData() const { return HasData(); }
     void ProcessAnimationsJobStep();
     void InitStep(float dt);

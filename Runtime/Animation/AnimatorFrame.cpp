@@ -421,6 +421,22 @@ void Animator::ApplyOnAnimatorIK(int layer)
     m_PassFlags &= ~uint32_t(kPassAnimatorIK);
 }
 
+void Animator::UpdateWithDelta(float dt)
+{
+    if (!Prepare())
+        return;
+    // A clock of its own, so the script's step leaves the director's frame data alone.
+    PlayableController clock;
+    clock.Tick(dt);
+    dynamic_array<DirectorJob> jobs(kMemTempAlloc);
+    DirectorJob job;
+    job.m_Controller = &clock;
+    job.m_Player = this;
+    job.m_Root = m_Playable;
+    jobs.push_back(job);
+    UpdateAvatars(jobs, true, true, true);
+}
+
 void Animator::BatchedFKPass(const dynamic_array<DirectorJob>& jobs)
 {
     UnregisterVisibilityCatchUpCallback();

@@ -162,4 +162,21 @@ TEST_F(AnimatorFrameTest, BuiltinRootMotionMovesTheTransformOnlyInsideTheMovePas
         EXPECT_EQ(animator.GetPassFlags(), 0u);
     }
 }
+// A disabled animator is left alone by the stages, but the script's Update(deltaTime) evaluates
+// it, with that delta.
+TEST_F(AnimatorFrameTest, UpdateWithDeltaEvaluatesADisabledAnimator)
+{
+    Animator& animator = MakeBoundAnimator(false, m_Fake);
+    animator.SetVisibleRenderers(true);
+    animator.SetEnabled(false);
+    ASSERT_TRUE(animator.Prepare());
+    m_Fake.journal.clear();
+    SetDelta(0.1);
+    Animator::UpdateAvatars(Jobs({&animator}), true, true, false);
+    EXPECT_EQ(Count(m_Fake, "ClearFirstEvaluationFlag"), 0);
+    animator.UpdateWithDelta(0.25f);
+    EXPECT_EQ(Count(m_Fake, "ClearFirstEvaluationFlag"), 1);
+    EXPECT_FLOAT_EQ(animator.GetAvatarDataSet().m_AvatarInput->m_DeltaTime, 0.25f);
+    EXPECT_FALSE(animator.GetAvatarDataSet().m_AvatarMemory->m_FirstEval); // a non-zero step ran
+}
 } // namespace AnimatorFrameTests
