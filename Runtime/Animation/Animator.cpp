@@ -170,22 +170,12 @@ void Animator::RemoveFromManager()
 
 // ---- Director stages ----
 
-namespace
-{
-// The frame's two passes; each job is one animator of the batch.
-void AnimatorFKStage(const dynamic_array<DirectorJob>&)
-{
-    Animator::UnregisterVisibilityCatchUpCallback();
-}
-void AnimatorIKStage(const dynamic_array<DirectorJob>&) {}
-} // namespace
-
 void Animator::GetStages(dynamic_array<StageDesc>& stages)
 {
     const bool physics = m_UpdateMode == kUpdateModeAnimatePhysics;
     stages.push_back(
-        StageDesc{&AnimatorFKStage, physics ? DirectorStage::FixedUpdate : DirectorStage::UpdateAnimationBegin});
-    stages.push_back(StageDesc{&AnimatorIKStage,
+        StageDesc{&Animator::BatchedFKPass, physics ? DirectorStage::FixedUpdate : DirectorStage::UpdateAnimationBegin});
+    stages.push_back(StageDesc{&Animator::BatchedIKPass,
                                physics ? DirectorStage::FixedUpdatePostPhysics : DirectorStage::UpdateAnimationEnd});
 }
 

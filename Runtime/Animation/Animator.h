@@ -195,6 +195,30 @@ public:
     torvik::skeleton::SkeletonPoseAffine* GetGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine*& toFree);
     static void FreeGlobalSpaceSkeletonPose(torvik::skeleton::SkeletonPoseAffine* pose);
 
+    // ---- The frame ----
+    // The job records of a batch live on the stack while they fit this byte budget (with the
+    // alignment slack); larger batches take them from the temporary label.
+    static constexpr size_t kStackJobScratchBytes = 1999;
+    static constexpr size_t kStackJobRecords = (kStackJobScratchBytes - 15) / (2 * sizeof(void*));
+    static void BatchedFKPass(const dynamic_array<DirectorJob>& jobs);
+    static void BatchedIKPass(const dynamic_array<DirectorJob>& jobs);
+    // One batch of the FK and/or IK pass. force evaluates disabled animators and ticks the
+    // controller on the main thread. Returns how many job records came from the heap (0 when
+    // the batch's records fitted on the stack).
+    static size_t UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPass, bool ikPass, bool force);
+    // The script's Update(deltaTime): one FK and IK evaluation of this animator by dt, disabled
+    // or not, with the controller ticked on the main thread.
+    void UpdateWithDelta(float dt);
+    bool HasEvaluationData() const { return HasData(); }
+    void ProcessAnimationsJobStep();
+    void InitStep(float dt);
+    void EvaluateController(float dt);
+    void FireAnimationEvents();
+    void ApplyOnAnimatorMove();
+    // During OnAnimatorMove: hands the frame's root motion to a body, else moves the transform.
+    void ApplyBuiltinRootMotion();
+    void ApplyOnAnimatorIK(int layer);
+
     // ---- Evaluation steps (one animator each; the frame runs them on job workers) ----
     void ProcessAnimationsStep();
     void RetargetStep();
@@ -341,6 +365,10 @@ private:
     // The controller ticked by the frame delta and this animator evaluated alone.
     void CatchUpAfterBecomingVisible(bool runFK);
     bool IsInIKPass() const;
+    bool IsPlayingBack() const;
+    void ApplyGenericRootTransform();
+    // The IK pass's main-thread part: properties, object references and main-thread transforms.
+    void WriteMainThread(float directorDelta);
     void SetLookAtWeightElement(int element, float weight);
     bool IsHumanWithSkeleton() const;
     Transform* GetTransformPtr() const;

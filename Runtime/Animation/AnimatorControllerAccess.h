@@ -53,6 +53,10 @@ public:
     virtual void SetSpeed(double speed) = 0;
     // The controller memory's playback flag (a negative speed replays a recording).
     virtual void SetInPlayback(bool playback) = 0;
+    // After the animator's first evaluated frame.
+    virtual void ClearFirstEvaluationFlag() {}
+    // The controller is initialised, has more than layer layers and that layer asks for IK.
+    virtual bool HasIKPass(int) const { return false; }
 };
 
 // The interface over a real controller playable: speed and the playback flag go to its
@@ -95,6 +99,8 @@ public:
     }
     void SetSpeed(double speed) override;
     void SetInPlayback(bool playback) override;
+    void ClearFirstEvaluationFlag() override;
+    bool HasIKPass(int layer) const override;
 
     AnimatorControllerPlayable* GetPlayable() const { return m_Playable; }
 

@@ -44,6 +44,20 @@ void ControllerPlayableAccess::SetInPlayback(bool playback)
         memory->m_InPlayback = playback;
 }
 
+void ControllerPlayableAccess::ClearFirstEvaluationFlag()
+{
+    m_Playable->ClearFirstEvaluationFlag();
+}
+
+bool ControllerPlayableAccess::HasIKPass(int layer) const
+{
+    const torvik::animation::ControllerConstant* constant = m_Playable->GetMemory().m_ControllerConstant;
+    if (!m_Playable->IsInitialized() || constant == nullptr || layer < 0 ||
+        static_cast<uint32_t>(layer) >= constant->m_LayerCount)
+        return false;
+    return constant->m_LayerArray[layer]->m_IKPass;
+}
+
 IAnimatorControllerAccess* Animator::FirstControllerPlayable()
 {
     return CollectControllerPlayables() ? m_ControllerPlayables[0] : nullptr;

@@ -6,9 +6,9 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
-#include "Runtime/torvik/generic/crc32.h"
 #include "scripting-api/EngineClassRegistration.h"
 
 namespace OrvaneEngine::Experimental::Director
@@ -146,9 +146,10 @@ std::vector<ScriptRef<AnimatorControllerParameter>> ACP_get_parameters(Self* sel
     return result;
 }
 
+// The same hash as the Animator's, so a name hashed on either side finds the same parameter.
 int ACP_StringToHash(MonoString* name)
 {
-    return int(torvik::crc32(TextOf(name).c_str()));
+    return int(ScriptingStringToCRC32(name));
 }
 
 // A failed access logs the controller's warnings for the parameter's name or id.

@@ -33,6 +33,7 @@ public:
         float weight = 1.0f;
         bool inTransition = false;
         bool hasStates = true;
+        bool ikPass = false;
         AnimatorStateInfo current;
         AnimatorStateInfo next;
     };
@@ -150,6 +151,8 @@ public:
     }
     void SetSpeed(double speed) override { journal.push_back("SetSpeed " + std::to_string(speed)); }
     void SetInPlayback(bool playback) override { journal.push_back(playback ? "InPlayback 1" : "InPlayback 0"); }
+    void ClearFirstEvaluationFlag() override { journal.push_back("ClearFirstEvaluationFlag"); }
+    bool HasIKPass(int layer) const override { return ValidLayer(layer) && layers[size_t(layer)].ikPass; }
 
 private:
     bool ValidLayer(int layer) const { return layer >= 0 && size_t(layer) < layers.size(); }

@@ -6,6 +6,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/generic/crc32.h"
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Director/AnimationPlayable.h"
 #include "scripting-api/Director/AnimatorControllerPlayable.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace AnimationPlayableScriptTests
@@ -132,6 +134,11 @@ TEST_F(AnimationPlayableScriptTest, ParametersFromScriptWarnByNameAndReadZeroOnF
     EXPECT_EQ(playable->GetParameter(0)->get_name(), "Speed");
     EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { playable->GetParameter(5); }), "");
     EXPECT_EQ(Director::AnimatorControllerPlayable::StringToHash("Speed"), int(torvik::crc32("Speed")));
+    // Every byte counts, an embedded zero too: the hash the Animator gives the same name.
+    const std::string embedded("Spe\0ed", 6);
+    EXPECT_EQ(Director::AnimatorControllerPlayable::StringToHash(embedded), int(torvik::crc32(embedded.data(), 6)));
+    EXPECT_NE(Director::AnimatorControllerPlayable::StringToHash(embedded),
+              Director::AnimatorControllerPlayable::StringToHash("Spe"));
     DestroySingleObject(&asset);
 }
 

@@ -1,0 +1,449 @@
+// The animator's frame: the director's two stage callbacks evaluate every animator that shares
+// them as one batch. The evaluation steps run on job workers, one job per animator; everything
+// that can run script code or writes objects outside an animator's own hierarchy runs on the
+// main thread between the batches.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AnimatorMath.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/controller.h"
+#include "Runtime/torvik/animation/motionoutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace
+{
+// Turns immediate destruction off for a main-thread loop that runs scripts, so an object a
+// script destroys outlives the loop that may still reach it; the previous setting returns after.
+class DeferredDestructionScope
+{
+public:
+    DeferredDestructionScope() : m_Previous(GetDisableImmediateDestruction()) { SetDisableImmediateDestruction(true); }
+    ~DeferredDestructionScope() { SetDisableImmediateDestruction(m_Previous); }
+    DeferredDestructionScope(const DeferredDestructionScope&) = delete;
+    DeferredDestructionScope& operator=(const DeferredDestructionScope&) = delete;
+
+private:
+    bool m_Previous;
+};
+
+void ProcessAnimationsJob(void* userData)
+{
+    static_cast<Animator*>(userData)->ProcessAnimationsJobStep();
+}
+void RetargeterJob(void* userData)
+{
+    static_cast<Animator*>(userData)->RetargetStep();
+}
+void IKJob(void* userData)
+{
+    static_cast<Animator*>(userData)->IKStep();
+}
+void WriteJob(void* userData)
+{
+    static_cast<Animator*>(userData)->WriteStep();
+}
+
+// The job records of one batch: on the stack up to the byte budget, else in the temporary label.
+class JobScratch
+{
+public:
+    explicit JobScratch(size_t count) : m_Heap(kMemTempAlloc)
+    {
+        if (count <= Animator::kStackJobRecords)
+            m_Jobs = reinterpret_cast<Job*>(m_Stack);
+        else
+        {
+            m_Heap.resize_uninitialized(count);
+            m_Jobs = m_Heap.data();
+        }
+    }
+    bool OnStack() const { return m_Jobs == reinterpret_cast<const Job*>(m_Stack); }
+
+    // One job of func per animator that has data; scheduled together and waited for.
+    void RunBatch(JobFunc* func, const dynamic_array<Animator*>& animators)
+    {
+        int count = 0;
+        for (Animator* animator : animators)
+            if (animator->HasEvaluationData())
+                m_Jobs[count++] = Job{func, animator};
+        if (count == 0)
+            return;
+        JobFence fence;
+        ScheduleDifferentJobsConcurrent(fence, m_Jobs, count, kHighJobPriority);
+        CompleteFenceInternal(fence);
+    }
+
+private:
+    alignas(16) unsigned char m_Stack[Animator::kStackJobRecords * sizeof(Job)];
+    dynamic_array<Job> m_Heap;
+    Job* m_Jobs = nullptr;
+};
+
+float DirectorDelta(const dynamic_array<DirectorJob>& jobs)
+{
+    if (jobs.empty() || jobs[0].m_Controller == nullptr)
+        return 0.0f;
+    const FrameData& frame = jobs[0].m_Controller->GetFrameData();
+    return static_cast<float>(frame.m_Time - frame.m_LastTime);
+}
+
+float UnscaledDelta()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
+}
+} // namespace
+
+static_assert(Animator::kStackJobRecords == (Animator::kStackJobScratchBytes - 15) / sizeof(Job),
+              "the stack batch holds what fits in the byte budget less the alignment slack");
+
+bool Animator::IsPlayingBack() const
+{
+    return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f);
+}
+
+size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPass, bool ikPass, bool force)
+{
+    if (jobs.empty())
+        return 0;
+    const float directorDelta = DirectorDelta(jobs);
+    const float unscaledDelta = UnscaledDelta();
+    JobScratch scratch(jobs.size());
+    dynamic_array<Animator*> selected(kMemTempAlloc);
+    selected.reserve(jobs.size());
+
+    if (fkPass)
+    {
+        for (const DirectorJob& job : jobs)
+        {
+            Animator* animator = static_cast<Animator*>(job.m_Player);
+            if (animator == nullptr)
+                continue;
+            if (job.m_Root != nullptr)
+                animator->SetPlayable(static_cast<AnimationPlayable*>(job.m_Root));
+            if (!(animator->GetEnabled() || force) || !animator->Prepare())
+                continue;
+            const bool firstEval = animator->m_AvatarDataSet.m_AvatarMemory->m_FirstEval;
+            if (animator->m_CullingMode != kCullingModeCullCompletely || firstEval || animator->m_RenderersVisible)
+                selected.push_back(animator);
+        }
+        for (Animator* animator : selected)
+        {
+            const bool unscaled = animator->m_UpdateMode == kUpdateModeUnscaledTime && IsWorldPlaying();
+            animator->InitStep(unscaled ? unscaledDelta : directorDelta);
+            CompleteFenceInternal(animator->m_JobFence);
+            if (animator->HasData())
+                animator->m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+            if ((force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f)) &&
+                animator->HasData())
+                animator->EvaluateController(animator->m_AvatarDataSet.m_AvatarInput->m_DeltaTime);
+        }
+        scratch.RunBatch(&ProcessAnimationsJob, selected);
+        {
+            DeferredDestructionScope deferred;
+            for (Animator* animator : selected)
+                if (animator->HasData())
+                    animator->FireAnimationEvents();
+        }
+        for (Animator* animator : selected)
+        {
+            if (!animator->HasData())
+                continue;
+            animator->ApplyOnAnimatorMove();
+            if (!animator->CollectControllerPlayables())
+                continue;
+            for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
+                controller->ClearFirstEvaluationFlag();
+        }
+    }
+
+    if (ikPass)
+    {
+        selected.clear();
+        dynamic_array<Animator*> humans(kMemTempAlloc);
+        int maxLayers = 0;
+        for (const DirectorJob& job : jobs)
+        {
+            Animator* animator = static_cast<Animator*>(job.m_Player);
+            if (animator == nullptr || !(animator->GetEnabled() || force) || !animator->Prepare() ||
+                !animator->m_RenderersVisible)
+                continue;
+            selected.push_back(animator);
+            animator->CollectControllerPlayables();
+            for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
+                maxLayers = std::max(maxLayers, controller->GetLayerCount());
+            torvik::animation::AvatarWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace;
+            workspace.m_WritePending = true;
+            if (animator->IsHuman())
+            {
+                humans.push_back(animator);
+                workspace.m_ComputeHints = true;
+                workspace.m_RunIK = true;
+            }
+        }
+        scratch.RunBatch(&RetargeterJob, humans);
+        scratch.RunBatch(&IKJob, humans);
+        scratch.RunBatch(&WriteJob, humans);
+        for (int layer = 0; layer < maxLayers && !humans.empty(); ++layer)
+        {
+            for (Animator* animator : humans)
+            {
+                bool calledBack = false;
+                if (animator->HasData() && animator->CollectControllerPlayables())
+                    for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
+                        calledBack = calledBack || controller->HasIKPass(layer);
+                if (calledBack)
+                    animator->ApplyOnAnimatorIK(layer);
+                if (!animator->HasData())
+                    continue;
+                torvik::animation::AvatarWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace;
+                workspace.m_ComputeHints = false;
+                workspace.m_RunIK = calledBack;
+                workspace.m_WritePending = calledBack;
+            }
+            scratch.RunBatch(&IKJob, humans);
+            scratch.RunBatch(&WriteJob, humans);
+        }
+        scratch.RunBatch(&WriteJob, selected);
+
+        DeferredDestructionScope deferred;
+        for (Animator* animator : selected)
+        {
+            if (!animator->HasData() || !animator->IsActive())
+                continue;
+            animator->WriteMainThread(directorDelta);
+        }
+    }
+    return scratch.OnStack() ? 0 : jobs.size();
+}
+
+void Animator::WriteMainThread(float directorDelta)
+{
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant& bindings = *m_BindingsDataSet.m_GenericBindingConstant;
+    const torvik::ValueArray* values = m_AvatarDataSet.m_AvatarOutput->m_DynamicValues;
+    if (values != nullptr)
+        OrvaneEngine::Animation::SetGenericFloatPropertyValues(bindings, *values);
+    if (!HasData()) // a property setter may have run script code that tore the data down
+        return;
+    if (values != nullptr)
+        OrvaneEngine::Animation::SetGenericPPtrPropertyValues(*m_BindingsDataSet.m_GenericBindingConstant, *values);
+    Transform* transform = GetTransformPtr();
+    if (transform != nullptr)
+    {
+        if (m_HasTransformHierarchy)
+            OrvaneEngine::Animation::SetTransformPropertyApplyMainThread(
+                *transform, *m_BindingsDataSet.m_GenericBindingConstant, m_AvatarDataSet.m_AvatarBindingConstant);
+        else if (m_AvatarDataSet.m_AvatarConstant != nullptr)
+            OrvaneEngine::Animation::SetFlattenedSkeletonTransformsMainThread(*transform,
+                                                                              m_AvatarDataSet.m_AvatarBindingConstant);
+    }
+    torvik::animation::AvatarMemory& memory = *m_AvatarDataSet.m_AvatarMemory;
+    memory.m_FirstEval = memory.m_FirstEval && directorDelta == 0.0f;
+}
+
+void Animator::ProcessAnimationsJobStep()
+{
+    ProcessAnimationsStep();
+    if (m_Playable != nullptr && (m_PassFlags & kPassFiringEvents) == 0)
+        m_Playable->PrepareAnimationEvents(1.0f, m_AnimationEvents);
+}
+
+void Animator::InitStep(float dt)
+{
+    if (!HasData())
+        return;
+    torvik::animation::AvatarInput& input = *m_AvatarDataSet.m_AvatarInput;
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        m_PlaybackTime += dt; // the recorder's cursor
+    else
+        input.m_DeltaTime = dt;
+    if (IsPlayingBack())
+    {
+        input.m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0.0f;
+    }
+    input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+}
+
+void Animator::EvaluateController(float dt)
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    torvik::animation::ControllerMemory* memory = m_ControllerPlayable->GetMemory().m_ControllerMemory;
+    if (memory != nullptr && memory->m_FirstEval == 0 && (dt != 0.0f || !GetEnabled()))
+        memory->m_FirstEval = 1;
+    m_ControllerPlayable->UpdateGraph(dt);
+    m_ControllerPlayable->AnimationPlayableAllocateRecursive(&m_EvaluationConstant);
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!m_FireEvents || m_Playable == nullptr || (m_PassFlags & kPassFiringEvents) != 0)
+        return;
+    m_PassFlags |= kPassFiringEvents;
+    // Callbacks may append to or clear the list; walk a copy.
+    dynamic_array<AnimationClipEventInfo> events(kMemTempAlloc);
+    events.swap(m_AnimationEvents);
+    for (const AnimationClipEventInfo& record : events)
+    {
+        if (!HasData())
+            break;
+        if (record.m_Clip == nullptr)
+            continue;
+        // The clip record lacks the speed multiplier; the state's speed stands for both.
+        const AnimationClipStateInfo& from = record.m_StateInfo;
+        AnimatorStateInfo state;
+        state.m_ShortNameHash = static_cast<int32_t>(from.m_NameID);
+        state.m_NameHash = static_cast<int32_t>(from.m_PathID);
+        state.m_FullPathHash = static_cast<int32_t>(from.m_FullPathID);
+        state.m_NormalizedTime = from.m_NormalizedTime;
+        state.m_Length = from.m_Length;
+        state.m_Speed = from.m_Speed;
+        state.m_SpeedMultiplier = 1.0f;
+        state.m_TagHash = static_cast<int32_t>(from.m_TagID);
+        state.m_Loop = from.m_Loop;
+        AnimatorClipInfo clip{record.m_ClipInstanceID, record.m_Weight};
+        record.m_Clip->FireAnimationEvents(record.m_PreviousTime, record.m_Time, *this, &state, &clip,
+                                           std::signbit(record.m_Speed));
+    }
+    m_AnimationEvents.clear();
+    m_PassFlags &= ~uint32_t(kPassFiringEvents);
+}
+
+void Animator::ApplyOnAnimatorMove()
+{
+    m_PassFlags |= kPassAnimatorMove;
+    Transform* transform = GetTransformPtr();
+    const bool hasData = HasData();
+    const torvik::animation::AvatarMemory* memory = hasData ? m_AvatarDataSet.m_AvatarMemory : nullptr;
+    const Vector3f rootPosition =
+        memory != nullptr ? AnimatorMath::ToVector3(memory->m_AvatarX.t) : Vector3f(0.0f, 0.0f, 0.0f);
+    const Quaternionf rootRotation = memory != nullptr
+                                         ? AnimatorMath::ToQuaternion(math::normalize(memory->m_AvatarX.q))
+                                         : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    if (IsPlayingBack())
+    {
+        if (m_ApplyRootMotion && transform != nullptr)
+            transform->SetPositionAndRotationSafe(rootPosition, rootRotation);
+        ApplyGenericRootTransform();
+    }
+    else
+    {
+        bool handled = false;
+        if (IsActive() && GetGameObject().WillHandleMessage(kAnimatorMove))
+        {
+            MessageData none;
+            GetGameObject().SendMessageAny(kAnimatorMove, none);
+            handled = true;
+        }
+        if (!handled)
+        {
+            if (m_ApplyRootMotion)
+                ApplyBuiltinRootMotion();
+            ApplyGenericRootTransform();
+        }
+        transform = GetTransformPtr();
+        if (transform != nullptr && HasData())
+        {
+            torvik::animation::AvatarMemory& live = *m_AvatarDataSet.m_AvatarMemory;
+            live.m_AvatarX.t = AnimatorMath::ToFloat4(transform->GetPosition(), 0.0f);
+            live.m_AvatarX.q = AnimatorMath::ToFloat4(transform->GetRotation());
+        }
+    }
+    m_PassFlags &= ~uint32_t(kPassAnimatorMove);
+}
+
+void Animator::ApplyGenericRootTransform()
+{
+    Transform* transform = GetTransformPtr();
+    if (!HasData() || transform == nullptr || m_AvatarDataSet.m_AvatarOutput->m_DynamicValues == nullptr)
+        return;
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant& bindings = *m_BindingsDataSet.m_GenericBindingConstant;
+    if (OrvaneEngine::Animation::HasGenericRootTransformPropertyValues(bindings, m_ApplyRootMotion))
+        OrvaneEngine::Animation::SetGenericRootTransformPropertyValues(
+            bindings, *m_AvatarDataSet.m_AvatarOutput->m_DynamicValues, *transform, m_ApplyRootMotion);
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    if (IsPlayingBack() || (m_PassFlags & kPassAnimatorMove) == 0)
+        return;
+    const bool hasData = HasData();
+    RootMotionData motion;
+    motion.deltaPosition = m_DeltaPosition;
+    motion.targetRotation = hasData ? AnimatorMath::ToQuaternion(math::normalize(m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q))
+                                    : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const torvik::animation::MotionOutput* output = hasData ? m_AvatarDataSet.m_AvatarOutput->m_MotionOutput : nullptr;
+    motion.gravityWeight = output != nullptr ? output->m_GravityWeight : 0.0f;
+    if (IsActive())
+    {
+        MessageData data;
+        data.type = kAnimatorMoveBuiltin.parameterClassId;
+        data.data = reinterpret_cast<intptr_t>(&motion);
+        GetGameObject().SendMessageAny(kAnimatorMoveBuiltin, data);
+    }
+    if (motion.didApply || !HasData())
+        return;
+    const bool still = m_Velocity == Vector3f(0.0f, 0.0f, 0.0f) && m_AngularVelocity == Vector3f(0.0f, 0.0f, 0.0f);
+    if (m_BindingsDataSet.m_GenericBindingConstant->hasRectTransform && still)
+        return; // a layout-driven root is left alone while there is no motion
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    const torvik::animation::AvatarMemory& memory = *m_AvatarDataSet.m_AvatarMemory;
+    transform->SetPositionAndRotationSafe(AnimatorMath::ToVector3(memory.m_AvatarX.t),
+                                          AnimatorMath::ToQuaternion(math::normalize(memory.m_AvatarX.q)));
+}
+
+void Animator::ApplyOnAnimatorIK(int layer)
+{
+    m_PassFlags |= kPassAnimatorIK;
+    if (IsActive() && GetGameObject().WillHandleMessage(kAnimatorIK))
+    {
+        MessageData data;
+        data.SetInt(layer);
+        GetGameObject().SendMessageAny(kAnimatorIK, data);
+    }
+    m_PassFlags &= ~uint32_t(kPassAnimatorIK);
+}
+
+void Animator::UpdateWithDelta(float dt)
+{
+    if (!Prepare())
+        return;
+    // A clock of its own, so the script's step leaves the director's frame data alone.
+    PlayableController clock;
+    clock.Tick(dt);
+    dynamic_array<DirectorJob> jobs(kMemTempAlloc);
+    DirectorJob job;
+    job.m_Controller = &clock;
+    job.m_Player = this;
+    job.m_Root = m_Playable;
+    jobs.push_back(job);
+    UpdateAvatars(jobs, true, true, true);
+}
+
+void Animator::BatchedFKPass(const dynamic_array<DirectorJob>& jobs)
+{
+    UnregisterVisibilityCatchUpCallback();
+    UpdateAvatars(jobs, true, false, false);
+}
+
+void Animator::BatchedIKPass(const dynamic_array<DirectorJob>& jobs)
+{
+    UpdateAvatars(jobs, false, true, false);
+}
