@@ -232,7 +232,8 @@ void ResetManagedRuntimeForTests()
 
 namespace
 {
-MonoClass* DeclareClass(MonoImage* image, const char* nameSpace, const char* name)
+// A generic instance shares its definition's name, and only the definition is found by it.
+MonoClass* DeclareClass(MonoImage* image, const char* nameSpace, const char* name, bool findByName)
 {
     auto klass = std::make_unique<MonoClass>();
     klass->image = image;
@@ -243,6 +244,8 @@ MonoClass* DeclareClass(MonoImage* image, const char* nameSpace, const char* nam
     klass->instanceSize = static_cast<int>(sizeof(MonoObject));
     MonoClass* declared = klass.get();
     image->classes.push_back(std::move(klass));
+    if (findByName)
+        image->classesByName.emplace(ClassNameKey(declared->nameSpace, declared->name), declared);
     return declared;
 }
 } // namespace
@@ -250,7 +253,7 @@ MonoClass* DeclareClass(MonoImage* image, const char* nameSpace, const char* nam
 ManagedClassBuilder::ManagedClassBuilder(MonoImage* image, const char* nameSpace, const char* name)
 {
     MonoClass* existing = mono_class_from_name(image, nameSpace, name);
-    m_Class = existing != nullptr ? existing : DeclareClass(image, nameSpace, name);
+    m_Class = existing != nullptr ? existing : DeclareClass(image, nameSpace, name, true);
 }
 
 ManagedClassBuilder& ManagedClassBuilder::LivenessVisit(MonoLivenessVisit visit)
@@ -342,7 +345,7 @@ ManagedClassBuilder& ManagedClassBuilder::GenericDefinition()
 
 ManagedClassBuilder ManagedClassBuilder::NewGenericInstance(MonoImage* image, MonoClass* definition)
 {
-    MonoClass* instance = DeclareClass(image, definition->nameSpace.c_str(), definition->name.c_str());
+    MonoClass* instance = DeclareClass(image, definition->nameSpace.c_str(), definition->name.c_str(), false);
     instance->genericDefinition = definition;
     instance->byvalType.type = MONO_TYPE_GENERICINST;
     return ManagedClassBuilder(instance);

@@ -167,9 +167,11 @@ MonoClass* mono_class_from_name(MonoImage* image, const char* nameSpace, const c
 {
     if (image == nullptr || nameSpace == nullptr || name == nullptr)
         return nullptr;
-    for (const std::unique_ptr<MonoClass>& klass : image->classes)
-        if (klass->genericDefinition == nullptr && klass->name == name && klass->nameSpace == nameSpace)
-            return klass.get();
+    const std::string_view ns(nameSpace), n(name);
+    const auto range = image->classesByName.equal_range(ClassNameKey(ns, n));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->name == n && it->second->nameSpace == ns)
+            return it->second;
     return nullptr;
 }
 

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,4 +144,13 @@ struct MonoImage
     std::string fileName; // "mscorlib.dll"
     std::string name;     // "mscorlib"
     std::vector<std::unique_ptr<MonoClass>> classes;
+    // The classes found by name (all but generic instances), keyed by ClassNameKey of their
+    // namespace and name; kept as classes are declared, so a lookup by name needs no scan.
+    std::unordered_multimap<size_t, MonoClass*> classesByName;
 };
+
+inline size_t ClassNameKey(std::string_view nameSpace, std::string_view name)
+{
+    const size_t h = std::hash<std::string_view>{}(nameSpace);
+    return h ^ (std::hash<std::string_view>{}(name) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}

@@ -31,6 +31,12 @@ const Vector3f kCubemapOrthoBases[6][3] = {
     {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
 };
 
+float CalculateAmbientFaceProcessor::FloatToLinear(float value, bool linear) const
+{
+    return linear ? GammaToLinearSpace(LinearToGammaSpace(value) * m_Intensity)
+                  : GammaToLinearSpace(value * m_Intensity);
+}
+
 void CalculateAmbientFaceProcessor::operator()(const ImageReference& image, int face, const Vector3f& right,
                                                const Vector3f& up, const Vector3f& forward) const
 {
@@ -50,6 +56,19 @@ void CalculateAmbientFaceProcessor::operator()(const ImageReference& image, int 
     const float invY = 1.0f / static_cast<float>(height);
     const float stepX = 2.0f * (1.0f - invX) / static_cast<float>(width - 1);
     const float stepY = 2.0f * (1.0f - invY) / static_cast<float>(height - 1);
+    // A byte face has 256 possible channel values: converting each once replaces a power per
+    // channel per texel. A float face read back from a half-float target comes in runs of equal
+    // values, so each channel keeps its last conversion.
+    float byteToLinear[256];
+    if (format == kTexFormatARGB32)
+        for (int b = 0; b < 256; ++b)
+            byteToLinear[b] = GammaToLinearSpace(static_cast<float>(b) * m_Intensity / 255.0f);
+    float lastIn[3], lastOut[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        lastIn[c] = 0.0f;
+        lastOut[c] = FloatToLinear(0.0f, linear);
+    }
     for (int y = 0; y < height; ++y)
     {
         const float t = (invY - 1.0f) + static_cast<float>(y) * stepY;
@@ -77,15 +96,22 @@ void CalculateAmbientFaceProcessor::operator()(const ImageReference& image, int 
                 // Bytes A, R, G, B; alpha is ignored.
                 const uint8_t* texel = row + static_cast<size_t>(x) * 4;
                 for (int c = 0; c < 3; ++c)
-                    colour[c] = GammaToLinearSpace(static_cast<float>(texel[1 + c]) * m_Intensity / 255.0f);
+                    colour[c] = byteToLinear[texel[1 + c]];
             }
             else
             {
                 float texel[4];
                 std::memcpy(texel, row + static_cast<size_t>(x) * 16, sizeof(texel));
                 for (int c = 0; c < 3; ++c)
-                    colour[c] = linear ? GammaToLinearSpace(LinearToGammaSpace(texel[1 + c]) * m_Intensity)
-                                       : GammaToLinearSpace(texel[1 + c] * m_Intensity);
+                {
+                    // Compared as bits: a NaN texel must not stick, and -0 converts as itself.
+                    if (std::memcmp(&texel[1 + c], &lastIn[c], sizeof(float)) != 0)
+                    {
+                        lastIn[c] = texel[1 + c];
+                        lastOut[c] = FloatToLinear(texel[1 + c], linear);
+                    }
+                    colour[c] = lastOut[c];
+                }
             }
             for (int c = 0; c < 3; ++c)
                 for (int k = 0; k < 9; ++k)

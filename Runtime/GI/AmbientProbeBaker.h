@@ -30,6 +30,9 @@ public:
                     const Vector3f& forward) const;
 
 private:
+    // A float channel in linear space, as the integration weighs it.
+    float FloatToLinear(float value, bool linear) const;
+
     SphericalHarmonicsL2& m_Target;
     float m_Intensity;
 };

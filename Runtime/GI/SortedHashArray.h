@@ -43,8 +43,12 @@ public:
     {
         if (!m_NeedsSort)
             return;
-        std::stable_sort(m_Data.begin(), m_Data.end(),
-                         [](const T& a, const T& b) { return KeyOf(a) < KeyOf(b); });
+        const auto byKey = [](const T& a, const T& b) { return KeyOf(a) < KeyOf(b); };
+        // Equal bare hashes are the same value, so only records need the first of equal keys kept.
+        if constexpr (std::is_same_v<T, Hash128>)
+            std::sort(m_Data.begin(), m_Data.end(), byKey);
+        else
+            std::stable_sort(m_Data.begin(), m_Data.end(), byKey);
         const auto last =
             std::unique(m_Data.begin(), m_Data.end(), [](const T& a, const T& b) { return KeyOf(a) == KeyOf(b); });
         m_Data.resize_uninitialized(static_cast<size_t>(last - m_Data.begin()));
@@ -93,6 +97,9 @@ public:
         m_HashChanged = true;
     }
 
+    // Whether GetCombinedHash() answers without hashing the set again.
+    bool HasCombinedHash() const { return !m_HashChanged; }
+
     size_t size() const { return m_Data.size(); }
     bool empty() const { return m_Data.empty(); }
     iterator begin() { return m_Data.begin(); }
@@ -117,11 +124,13 @@ struct JobArray
     dynamic_array<R> removed;
 };
 
-// Lists the differences of the two sets; none without a walk when their combined hashes agree.
+// Lists the differences of the two sets; none without a walk when their combined hashes are known
+// and agree. A set refilled since its last hash is walked instead: the walk finds equal sets as
+// surely as the hash, and costs less than hashing every key.
 template<class A, class R>
 size_t CompareHashes(SortedHashArray<R>& current, SortedHashArray<A>& wanted, JobArray<A, R>& result)
 {
-    if (current.GetCombinedHash() == wanted.GetCombinedHash())
+    if (current.HasCombinedHash() && wanted.HasCombinedHash() && current.GetCombinedHash() == wanted.GetCombinedHash())
         return 0;
     current.sort();
     wanted.sort();

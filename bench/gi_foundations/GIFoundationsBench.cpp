@@ -3,7 +3,8 @@
 // alpha-weighted dilation loop and stbir_resize_uint8 halving, with memcpy of the bytes as the
 // limit; CompareHashes of two 10,000-key sets differing in 10 keys beside std::sort and
 // std::set_difference both ways, and the unchanged sets beside one 16-byte compare; the ambient
-// probe's integration of six 128 x 128 float faces beside a plain weighted sum over the texels.
+// probe's integration of six 128 x 128 float faces, and of six byte faces (an 8-bit target's
+// read-back), each beside a plain weighted sum over the same texels.
 #include "Runtime/GI/AmbientProbeBaker.h"
 #include "Runtime/GI/GITextureOperations.h"
 #include "Runtime/GI/SortedHashArray.h"
@@ -233,9 +234,24 @@ std::vector<std::vector<float>> Faces()
     return faces;
 }
 
+// The float faces rounded to bytes, A, R, G, B per texel.
+std::vector<std::vector<uint8_t>> ByteFaces()
+{
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const std::vector<float>& face : Faces())
+    {
+        std::vector<uint8_t> b(face.size());
+        for (size_t i = 0; i < face.size(); ++i)
+            b[i] = uint8_t(std::lround(std::clamp(face[i], 0.0f, 1.0f) * 255.0f));
+        bytes.push_back(std::move(b));
+    }
+    return bytes;
+}
+
+template<class Texel, TextureFormat kFormat, std::vector<std::vector<Texel>> (*kMake)()>
 void BM_AmbientFaceIntegration(benchmark::State& state)
 {
-    std::vector<std::vector<float>> faces = Faces();
+    std::vector<std::vector<Texel>> faces = kMake();
     for (auto _ : state)
     {
         SphericalHarmonicsL2 probe;
@@ -243,20 +259,34 @@ void BM_AmbientFaceIntegration(benchmark::State& state)
         gi::CalculateAmbientFaceProcessor process(probe, 1.0f);
         for (int f = 0; f < 6; ++f)
         {
-            ImageReference image(kFace, kFace, kFace * 16, kTexFormatARGBFloat, faces[size_t(f)].data());
+            ImageReference image(kFace, kFace, kFace * 4 * int(sizeof(Texel)), kFormat, faces[size_t(f)].data());
             process(image, f, gi::kCubemapOrthoBases[f][0], gi::kCubemapOrthoBases[f][1],
                     gi::kCubemapOrthoBases[f][2]);
         }
         benchmark::DoNotOptimize(&probe);
     }
 }
-BENCHMARK(BM_AmbientFaceIntegration);
+BENCHMARK(BM_AmbientFaceIntegration<float, kTexFormatARGBFloat, Faces>)
+    ->Name("gi_foundations/BM_AmbientFaceIntegration");
+BENCHMARK(BM_AmbientFaceIntegration<uint8_t, kTexFormatARGB32, ByteFaces>)
+    ->Name("gi_foundations/BM_AmbientFaceIntegrationBytes");
 
 // The same directions, solid-angle weights and nine basis values per texel, summed into plain
 // arrays and normalised once per face.
+// Byte channels are scaled to 0..1 as they are summed.
+inline float ChannelValue(float v)
+{
+    return v;
+}
+inline float ChannelValue(uint8_t v)
+{
+    return float(v) / 255.0f;
+}
+
+template<class Texel, std::vector<std::vector<Texel>> (*kMake)()>
 void BM_PlainWeightedSum(benchmark::State& state)
 {
-    std::vector<std::vector<float>> faces = Faces();
+    std::vector<std::vector<Texel>> faces = kMake();
     for (auto _ : state)
     {
         float sh[3][9] = {};
@@ -285,10 +315,10 @@ void BM_PlainWeightedSum(benchmark::State& state)
                                             0.946175f * (d.z * d.z - 1.0f / 3.0f),
                                             -1.092548f * d.x * d.z,
                                             0.546274f * (d.x * d.x - d.y * d.y)};
-                    const float* texel = &faces[size_t(f)][(size_t(y) * kFace + x) * 4];
+                    const Texel* texel = &faces[size_t(f)][(size_t(y) * kFace + x) * 4];
                     for (int c = 0; c < 3; ++c)
                         for (int k = 0; k < 9; ++k)
-                            local[c][k] += texel[1 + c] * w * basis[k];
+                            local[c][k] += ChannelValue(texel[1 + c]) * w * basis[k];
                     weightSum += w;
                 }
             const float norm = 4.0f * 3.14159265f / (6.0f * weightSum);
@@ -299,5 +329,6 @@ void BM_PlainWeightedSum(benchmark::State& state)
         benchmark::DoNotOptimize(sh);
     }
 }
-BENCHMARK(BM_PlainWeightedSum);
+BENCHMARK(BM_PlainWeightedSum<float, Faces>)->Name("gi_foundations/BM_PlainWeightedSum");
+BENCHMARK(BM_PlainWeightedSum<uint8_t, ByteFaces>)->Name("gi_foundations/BM_PlainWeightedSumBytes");
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -48,6 +49,36 @@ TEST_F(MonoAssemblyTest, TheClassOfACppTypeFollowsResetsAndLaterMappings)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(mono_orvane_class_for_cpp_type(typeid(MappedType)), second);
+}
+
+// A lookup by name is answered from an index kept as classes are declared: a name asked for
+// before its class exists is found once it does, namespaces stay apart, and a generic instance
+// never stands for its definition.
+TEST_F(MonoAssemblyTest, ALookupByNameFindsClassesDeclaredAfterIt)
+{
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Tests", "Late"), nullptr);
+    MonoClass* late = ManagedClassBuilder(m_Scripts, "Tests", "Late");
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Tests", "Late"), late);
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Other", "Late"), nullptr);
+    MonoClass* other = ManagedClassBuilder(m_Scripts, "Other", "Late");
+    EXPECT_NE(other, late);
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Other", "Late"), other);
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Tests", "Late"), late);
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "", "TestsLate"), nullptr);
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "TestsLate", ""), nullptr);
+
+    MonoClass* definition = ManagedClassBuilder(m_Scripts, "Tests", "Box`1").GenericDefinition();
+    MonoClass* instance = ManagedClassBuilder::NewGenericInstance(m_Scripts, definition);
+    EXPECT_NE(instance, definition);
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Tests", "Box`1"), definition);
+
+    std::vector<MonoClass*> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(ManagedClassBuilder(m_Scripts, "Tests.Many", ("C" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(mono_class_from_name(m_Scripts, "Tests.Many", ("C" + std::to_string(i)).c_str()), many[size_t(i)])
+            << i;
+    EXPECT_EQ(mono_class_from_name(m_Scripts, "Tests.Many", "C300"), nullptr);
 }
 
 TEST_F(MonoAssemblyTest, AFileOpensTheLinkedModuleOfItsFileName)

@@ -124,14 +124,17 @@ AnimatorControllerPlayable::~AnimatorControllerPlayable()
 RuntimeAnimatorController* AnimatorControllerPlayable::Controller() const
 {
     // The controller is an asset that may be destroyed under this playable: only a live one
-    // counts (its instance ID still names it).
-    return m_Controller != nullptr && InstanceIDToObject(m_ControllerID) == m_Controller ? m_Controller : nullptr;
+    // counts (its user list still holds this playable's node).
+    return m_ControllerUser.IsInList() ? m_Controller : nullptr;
 }
 
 void AnimatorControllerPlayable::SetControllerReference(RuntimeAnimatorController* controller)
 {
     m_Controller = controller;
-    m_ControllerID = controller != nullptr ? controller->GetInstanceID() : 0;
+    if (controller != nullptr)
+        controller->GetObjectUsers().AddUser(m_ControllerUser);
+    else
+        m_ControllerUser.Clear();
 }
 
 const anim::ControllerConstant* AnimatorControllerPlayable::GetControllerConstant() const

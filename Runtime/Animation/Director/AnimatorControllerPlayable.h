@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
+#include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -206,7 +207,9 @@ private:
     bool ValidateGoToTimes(float time, float transitionDuration, float transitionTime) const;
 
     RuntimeAnimatorController* m_Controller = nullptr; // read through Controller()
-    int32_t m_ControllerID = 0;
+    // In the controller's user list while m_Controller is set: the controller empties its list
+    // when it is destroyed, so m_Controller counts only while this node is still in it.
+    UserListNode m_ControllerUser{nullptr};
     Memory m_Memory;
     StateMachineBehaviourVector m_StateMachineBehaviours;
     StateMachineBehaviourPlayer m_BehaviourPlayer{this};

@@ -7,9 +7,11 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Director/Core/FrameData.h"
+#include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"
@@ -91,14 +93,19 @@ protected:
         m_Asset = ObjectTransferTesting::Produce<AnimatorController>();
         m_Asset->SetName("fixture");
         m_Asset->SetController(FixtureController(*m_Asset, n), 8000);
+        AddFixtureClips(*m_Asset);
+        m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Playable = AnimationPlayable::Create<AnimatorControllerPlayable>(m_Heap);
+    }
+    // The clips the fixture controller's leaves name, in leaf order.
+    static void AddFixtureClips(AnimatorController& controller)
+    {
         for (const char* name : {"idle", "walk", "wave"})
         {
             auto* clip = ObjectTransferTesting::Produce<AnimationClip>();
             clip->SetName(name);
-            m_Asset->EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
+            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
         }
-        m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-        m_Playable = AnimationPlayable::Create<AnimatorControllerPlayable>(m_Heap);
     }
     void TearDown() override
     {
@@ -424,5 +431,41 @@ TEST_F(AnimatorControllerPlayableTest, ADestroyedControllerIsForgottenAndItsGrap
     EXPECT_EQ(m_Playable->GetAnimationInput(0), nullptr);
     EXPECT_EQ(m_Playable->GetMemory().m_ControllerMemory, nullptr);
     m_Asset = nullptr;
+}
+TEST_F(AnimatorControllerPlayableTest, EachSideOfTheControllerLinkCanGoFirst)
+{
+    UserList& users = m_Asset->GetObjectUsers();
+    const size_t before = users.GetSize();
+    m_Playable->SetAnimatorController(m_Asset);
+    m_Playable->SetAnimatorController(m_Asset);
+    EXPECT_EQ(users.GetSize(), before + 1) << "setting the same controller again adds no second link";
+
+    // A playable that goes first takes its link with it: the controller's list never names it again.
+    auto* second = AnimationPlayable::Create<AnimatorControllerPlayable>(m_Heap);
+    second->SetAnimatorController(m_Asset);
+    EXPECT_EQ(users.GetSize(), before + 2);
+    second->DestroyRecursive(m_Heap);
+    EXPECT_EQ(users.GetSize(), before + 1);
+    EXPECT_TRUE(users.CheckConsistency());
+    m_Asset->NotifyObjectUsers(kDidModifyAnimatorController);
+
+    // A controller that goes first leaves the playable able to take a new one and step.
+    DestroySingleObject(m_Asset);
+    m_Asset = nullptr;
+    EXPECT_EQ(m_Playable->GetAnimatorController(), nullptr);
+    Step(0.1f);
+    Step(0.1f);
+    auto* replacement = ObjectTransferTesting::Produce<AnimatorController>();
+    replacement->SetController(FixtureController(*replacement, n), 8000);
+    AddFixtureClips(*replacement);
+    replacement->AwakeFromLoad(kDefaultAwakeFromLoad);
+    m_Playable->SetAnimatorController(replacement);
+    EXPECT_EQ(m_Playable->GetAnimatorController(), replacement);
+    EXPECT_EQ(replacement->GetObjectUsers().GetSize(), 1u);
+    Step(0.1f);
+    EXPECT_TRUE(m_Playable->IsInitialized());
+    m_Playable->SetAnimatorController(nullptr);
+    EXPECT_EQ(replacement->GetObjectUsers().GetSize(), 0u) << "a cleared controller keeps no link to the playable";
+    DestroySingleObject(replacement);
 }
 } // namespace AnimatorControllerPlayableTests
