@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-using namespace ObjectTransferTesting;
-
 namespace
 {
 // Loads a copy of the bytes as the "tome"; records each call, and whether the renderer scene
@@ -71,7 +69,7 @@ protected:
     // The stored "m_PVSData" of a written object.
     static std::vector<uint8_t> StoredBlock(SceneSettings& settings)
     {
-        const dynamic_array<uint8_t> bytes = WriteObject(settings);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(settings);
         const uint32_t count = bytes.size() >= 4 ? *reinterpret_cast<const uint32_t*>(bytes.data()) : 0;
         EXPECT_LE(4 + count, bytes.size());
         return std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 4 + std::min<size_t>(count, bytes.size() - 4));
@@ -81,15 +79,15 @@ protected:
 
 TEST_F(SceneSettingsTest, WithoutAnOcclusionModuleTheBlockIsKeptAndWrittenBackByteForByte)
 {
-    SceneSettings* settings = Produce<SceneSettings>();
+    SceneSettings* settings = ObjectTransferTesting::Produce<SceneSettings>();
     EXPECT_FALSE(settings->ShouldWriteForBuild());
     EXPECT_TRUE(StoredBlock(*settings).empty());
 
     settings->SetOcclusionData(kBlock.data(), kBlock.size());
     EXPECT_TRUE(settings->ShouldWriteForBuild());
     EXPECT_EQ(settings->GetUmbraTome(), nullptr);
-    ExpectRoundTripsAllWays<SceneSettings>(
-        *settings, [] { return Produce<SceneSettings>(); },
+    ObjectTransferTesting::ExpectRoundTripsAllWays<SceneSettings>(
+        *settings, [] { return ObjectTransferTesting::Produce<SceneSettings>(); },
         [](SceneSettings& read)
         {
             EXPECT_TRUE(read.ShouldWriteForBuild());
@@ -104,22 +102,23 @@ TEST_F(SceneSettingsTest, AModuleLoadsTheBlockReleasesTheOldDataOnReloadAndGives
 {
     FakeUmbra umbra;
     SetIUmbra(&umbra);
-    SceneSettings* source = Produce<SceneSettings>();
+    SceneSettings* source = ObjectTransferTesting::Produce<SceneSettings>();
     source->SetOcclusionData(kBlock.data(), kBlock.size());
     ASSERT_NE(source->GetUmbraTome(), nullptr);
     EXPECT_EQ(StoredBlock(*source), kBlock);
-    const dynamic_array<uint8_t> written = WriteObject(*source);
+    const dynamic_array<uint8_t> written = ObjectTransferTesting::WriteObject(*source);
 
-    SceneSettings* read = Produce<SceneSettings>();
+    SceneSettings* read = ObjectTransferTesting::Produce<SceneSettings>();
     umbra.journal.clear();
-    ReadObject<false>(*read, written);
-    ReadObject<false>(*read, written);
+    ObjectTransferTesting::ReadObject<false>(*read, written);
+    ObjectTransferTesting::ReadObject<false>(*read, written);
     EXPECT_EQ(umbra.journal, (std::vector<std::string>{"load 7", "release", "load 7"}));
     EXPECT_EQ(StoredBlock(*read), kBlock);
 
     // An empty block clears the data without asking the module to load nothing.
     umbra.journal.clear();
-    ReadObject<false>(*read, WriteObject(*Produce<SceneSettings>()));
+    ObjectTransferTesting::ReadObject<false>(
+        *read, ObjectTransferTesting::WriteObject(*ObjectTransferTesting::Produce<SceneSettings>()));
     EXPECT_EQ(umbra.journal, (std::vector<std::string>{"release"}));
     EXPECT_FALSE(read->ShouldWriteForBuild());
 }
@@ -132,7 +131,7 @@ TEST_F(SceneSettingsTest, RemappingReferencesNeverCopiesTheBlockAndLeavesItAsItW
     } functor;
     FakeUmbra umbra;
     SetIUmbra(&umbra);
-    SceneSettings* settings = Produce<SceneSettings>();
+    SceneSettings* settings = ObjectTransferTesting::Produce<SceneSettings>();
     settings->SetOcclusionData(kBlock.data(), kBlock.size());
     for (bool writeBack : {false, true})
     {
@@ -158,7 +157,7 @@ TEST_F(SceneSettingsTest, UnloadingReleasesTheDataOnlyAfterTheRendererSceneLetsG
     {
         FakeUmbra umbra;
         SetIUmbra(&umbra);
-        SceneSettings* settings = Produce<SceneSettings>();
+        SceneSettings* settings = ObjectTransferTesting::Produce<SceneSettings>();
         settings->SetOcclusionData(kBlock.data(), kBlock.size());
         if (c.inUse)
         {
@@ -181,21 +180,21 @@ TEST_F(SceneSettingsTest, UnloadingReleasesTheDataOnlyAfterTheRendererSceneLetsG
 
 TEST_F(SceneSettingsTest, StoredDataWithoutTheBlockKeepsTheDataAlreadyLoaded)
 {
-    SceneSettings* settings = Produce<SceneSettings>();
+    SceneSettings* settings = ObjectTransferTesting::Produce<SceneSettings>();
     settings->SetOcclusionData(kBlock.data(), kBlock.size());
-    SceneSettings* other = Produce<SceneSettings>();
-    const dynamic_array<uint8_t> bytes = WriteObject(*other);
+    SceneSettings* other = ObjectTransferTesting::Produce<SceneSettings>();
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*other);
     TypeTree tree;
-    GenerateObjectTree(*other, tree);
-    const TypeTreeIterator block = FindNode(tree.Root(), "m_PVSData");
+    ObjectTransferTesting::GenerateObjectTree(*other, tree);
+    const TypeTreeIterator block = ObjectTransferTesting::FindNode(tree.Root(), "m_PVSData");
     ASSERT_FALSE(block.IsNull());
     tree.AssignNameString(block, "m_RetiredData"); // as stored by a build without the field
-    SafeReadObject(*settings, tree, bytes);
+    ObjectTransferTesting::SafeReadObject(*settings, tree, bytes);
     EXPECT_EQ(StoredBlock(*settings), kBlock);
 
     // The same data with the field does replace it.
     TypeTree current;
-    GenerateObjectTree(*other, current);
-    SafeReadObject(*settings, current, bytes);
+    ObjectTransferTesting::GenerateObjectTree(*other, current);
+    ObjectTransferTesting::SafeReadObject(*settings, current, bytes);
     EXPECT_FALSE(settings->ShouldWriteForBuild());
 }
