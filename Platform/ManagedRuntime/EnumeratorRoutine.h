@@ -43,9 +43,18 @@ public:
         promise_type() = default;
         // A script method's routine holds its object, as a managed enumerator holds `this`:
         // the object outlives every step, even one that destroys the engine object.
+        // The constraint asks only whether the object's address converts: g++ 12 hands the
+        // promise `*this` as an expression that binds to no base-class reference and whose
+        // deduced type fails std::derived_from, so a constructor taking `MonoObject&` or
+        // constrained that way is silently passed over there, the routine holds nothing,
+        // and a step can run on a freed object. Const: the count is mutable, and the
+        // reference only keeps the object alive.
         template<class Self, class... Args>
-        requires std::derived_from<Self, MonoObject>
-        explicit promise_type(Self& self, Args&...) : m_Self(&self) {}
+        requires std::is_convertible_v<decltype(&std::declval<Self&>()), const MonoObject*>
+        explicit promise_type(Self&& self, Args&&...)
+            : m_Self(const_cast<MonoObject*>(static_cast<const MonoObject*>(&self)))
+        {
+        }
 
         EnumeratorRoutine get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace
+namespace EnumeratorRoutineTests
 {
 using System::Collections::EnumeratorRoutine;
 using System::Collections::EnumeratorRoutineObject;
@@ -157,4 +157,57 @@ TEST_F(EnumeratorRoutineTest, ARoutineHoldsItsObjectUntilItsFrameGoes)
     routine = EnumeratorRoutine();
     EXPECT_EQ(RoutineScript::s_Destroyed, before + 1);
 }
-} // namespace
+// Each shape of member routine keeps its object: compilers differ in how they hand the
+// object to the routine's promise, and a shape whose promise misses it frees the object early.
+struct RoutineTagBase
+{
+    virtual ~RoutineTagBase() = default;
+    int tag = 7;
+};
+struct LaterBaseScript : RoutineTagBase, MonoObject
+{
+    ~LaterBaseScript() override { ++s_Destroyed; }
+    static inline int s_Destroyed = 0;
+    EnumeratorRoutine Steps()
+    {
+        ++steps;
+        co_yield nullptr;
+    }
+    int steps = 0;
+};
+struct ShapesScript : MonoObject
+{
+    ~ShapesScript() override { ++s_Destroyed; }
+    static inline int s_Destroyed = 0;
+    // Parameters are copied into the frame and handed to the promise after the object.
+    EnumeratorRoutine WithArguments(std::string name, int count)
+    {
+        seen = name + std::to_string(count);
+        co_yield nullptr;
+    }
+    EnumeratorRoutine Const() const { co_yield nullptr; }
+    std::string seen;
+};
+template<class Script, class Start>
+void ExpectHeldUntilTheFrameGoes(Start start)
+{
+    const int before = Script::s_Destroyed;
+    EnumeratorRoutine routine;
+    {
+        ScriptRef<Script> self(new Script());
+        routine = start(*self);
+        EXPECT_EQ(self->GetRefCountForTests(), 2);
+    }
+    EXPECT_EQ(Script::s_Destroyed, before);
+    EXPECT_TRUE(routine.Get()->MoveNext());
+    routine = EnumeratorRoutine();
+    EXPECT_EQ(Script::s_Destroyed, before + 1);
+}
+TEST_F(EnumeratorRoutineTest, EveryShapeOfMemberRoutineHoldsItsObject)
+{
+    ExpectHeldUntilTheFrameGoes<ShapesScript>([](ShapesScript& self) { return self.WithArguments("step", 3); });
+    ExpectHeldUntilTheFrameGoes<ShapesScript>([](const ShapesScript& self) { return self.Const(); });
+    // The held reference must be the MonoObject part, not the object's first byte.
+    ExpectHeldUntilTheFrameGoes<LaterBaseScript>([](LaterBaseScript& self) { return self.Steps(); });
+}
+} // namespace EnumeratorRoutineTests
