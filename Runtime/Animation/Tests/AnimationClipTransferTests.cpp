@@ -123,6 +123,25 @@ protected:
         clip.GetBindingConstant().genericBindings.push_back(root);
         return clip;
     }
+    // The muscle clip with dense curves as well: `samples` values 0, 1, ... behind `frames` x
+    // `curves` (which need not agree).
+    AnimationClip& DenseMuscleClip(int32_t frames, uint32_t curves, uint32_t samples)
+    {
+        AnimationClip& clip = MuscleClip();
+        torvik::animation::DenseClip& dense = clip.GetRuntimeAsset()->m_Clip->m_DenseClip;
+        dense.m_FrameCount = frames;
+        dense.m_CurveCount = curves;
+        dense.m_SampleRate = 30.0f;
+        dense.m_SampleArraySize = samples;
+        if (samples != 0)
+        {
+            auto* values = static_cast<float*>(clip.GetClipAllocator().Allocate(samples * sizeof(float), 4));
+            for (uint32_t i = 0; i < samples; ++i)
+                values[i] = float(i);
+            dense.m_SampleArray.Set(values);
+        }
+        return clip;
+    }
 };
 
 TEST_F(AnimationClipTransferTest, ALegacyClipRoundTripsAndRewritesByteForByte)
@@ -271,20 +290,8 @@ TEST_F(AnimationClipTransferTest, CutShortDenseCurvesAreRefusedAtLoad)
         for (int kind = 0; kind < 2; ++kind)
         {
             SCOPED_TRACE(std::string(row.name) + (kind == 0 ? ", streamed" : ", checked"));
-            AnimationClip& source = MuscleClip();
+            AnimationClip& source = DenseMuscleClip(row.frames, row.curves, row.samples);
             source.SetName("stride");
-            torvik::animation::DenseClip& dense = source.GetRuntimeAsset()->m_Clip->m_DenseClip;
-            dense.m_FrameCount = row.frames;
-            dense.m_CurveCount = row.curves;
-            dense.m_SampleRate = 30.0f;
-            dense.m_SampleArraySize = row.samples;
-            if (row.samples != 0)
-            {
-                auto* samples = static_cast<float*>(source.GetClipAllocator().Allocate(row.samples * sizeof(float), 4));
-                for (uint32_t i = 0; i < row.samples; ++i)
-                    samples[i] = float(i);
-                dense.m_SampleArray.Set(samples);
-            }
             const Bytes stored = Write(source);
             AnimationClip& read = MakeClip();
             AnimationLogRecorder log;
@@ -386,7 +393,7 @@ TEST_F(AnimationClipTransferTest, DISABLED_WriteFuzzSeeds)
     AnimationClip& compressed = LegacyClip();
     compressed.SetCompressionEnabled(true);
     const std::pair<const char*, AnimationClip*> kinds[] = {
-        {"legacy", &LegacyClip()}, {"compressed", &compressed}, {"muscle", &MuscleClip()}};
+        {"legacy", &LegacyClip()}, {"compressed", &compressed}, {"muscle", &MuscleClip()}, {"dense", &DenseMuscleClip(3, 2, 6)}};
     for (const auto& [name, clip] : kinds)
     {
         const Bytes stored = Write(*clip);
