@@ -392,8 +392,10 @@ TEST_F(AnimationClipTransferTest, DISABLED_WriteFuzzSeeds)
     ASSERT_NE(corpus, nullptr);
     AnimationClip& compressed = LegacyClip();
     compressed.SetCompressionEnabled(true);
-    const std::pair<const char*, AnimationClip*> kinds[] = {
-        {"legacy", &LegacyClip()}, {"compressed", &compressed}, {"muscle", &MuscleClip()}, {"dense", &DenseMuscleClip(3, 2, 6)}};
+    const std::pair<const char*, AnimationClip*> kinds[] = {{"legacy", &LegacyClip()},
+                                                            {"compressed", &compressed},
+                                                            {"muscle", &MuscleClip()},
+                                                            {"dense", &DenseMuscleClip(3, 2, 6)}};
     for (const auto& [name, clip] : kinds)
     {
         const Bytes stored = Write(*clip);

@@ -47,7 +47,8 @@ protected:
         if (const torvik::ValueArray* values = output.m_DynamicValues)
         {
             Append(out, values->m_FloatValues.Get(), values->m_FloatCount);
-            floats.insert(floats.end(), values->m_FloatValues.Get(), values->m_FloatValues.Get() + values->m_FloatCount);
+            floats.insert(floats.end(), values->m_FloatValues.Get(),
+                          values->m_FloatValues.Get() + values->m_FloatCount);
             Append(out, values->m_PositionValues.Get(), values->m_PositionCount);
             Append(out, values->m_QuaternionValues.Get(), values->m_QuaternionCount);
         }
@@ -115,7 +116,8 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
     EXPECT_TRUE(runs[0] == runs[1]);
     // The state machines moved, so equal runs mean equal evaluations, not idle ones.
     const size_t frameBits = runs[0].size() / kFrames;
-    EXPECT_FALSE(std::equal(runs[0].begin(), runs[0].begin() + ptrdiff_t(frameBits), runs[0].end() - ptrdiff_t(frameBits)));
+    EXPECT_FALSE(
+        std::equal(runs[0].begin(), runs[0].begin() + ptrdiff_t(frameBits), runs[0].end() - ptrdiff_t(frameBits)));
     // The walk clip's samples reach the value arrays: they hold curves and change over the run.
     ASSERT_FALSE(firstFloats.empty());
     EXPECT_NE(firstFloats, lastFloats);

@@ -327,8 +327,7 @@ TEST(ClipCurves, CutShortClipsEvaluateTheMissingPartAsZero)
              b.clip.m_DenseClip.m_SampleArray.Set(nullptr);
          },
          3, 5},
-        {"F = 0", [](BuiltClip& b) { torvik_testing::Malform(b, torvik_testing::Malformation::kNoDenseFrames); }, 3,
-         5},
+        {"F = 0", [](BuiltClip& b) { torvik_testing::Malform(b, torvik_testing::Malformation::kNoDenseFrames); }, 3, 5},
         {"dense curves with a size but no samples", [](BuiltClip& b) { b.clip.m_DenseClip.m_SampleArray.Set(nullptr); },
          3, 5},
         {"a short sample array",
