@@ -66,7 +66,24 @@ public:
         auto* clip =
             new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
                 torvik::animation::Clip();
-        clip->m_DenseClip.m_CurveCount = curves;
+        // One second of dense samples at 30 frames a second: each curve a ramp of its own slope, so
+        // evaluations at different times give different values.
+        constexpr int32_t kFrames = 31;
+        torvik::animation::DenseClip& dense = clip->m_DenseClip;
+        dense.m_CurveCount = curves;
+        if (curves != 0)
+        {
+            dense.m_FrameCount = kFrames;
+            dense.m_SampleRate = 30.0f;
+            dense.m_BeginTime = 0.0f;
+            dense.m_SampleArraySize = uint32_t(kFrames) * curves;
+            auto* samples = static_cast<float*>(
+                walk.GetClipAllocator().Allocate(dense.m_SampleArraySize * sizeof(float), alignof(float)));
+            for (int32_t f = 0; f < kFrames; ++f)
+                for (uint32_t c = 0; c < curves; ++c)
+                    samples[size_t(f) * curves + c] = float(c + 1) * float(f) / 30.0f;
+            dense.m_SampleArray.Set(samples);
+        }
         constant->m_Clip.Set(clip);
         walk.SetMuscleClip(constant, 100);
         controller.AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -2,6 +2,7 @@
 // rewrites, compressed rotation curves, the muscle clip in the clip's allocator, and the checked
 // read's conversions of older versions.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace AnimationClipTransferTests
 {
@@ -119,6 +121,25 @@ protected:
         root.attribute = torvik::crc32("RootT.x");
         root.classID = 95;
         clip.GetBindingConstant().genericBindings.push_back(root);
+        return clip;
+    }
+    // The muscle clip with dense curves as well: `samples` values 0, 1, ... behind `frames` x
+    // `curves` (which need not agree).
+    AnimationClip& DenseMuscleClip(int32_t frames, uint32_t curves, uint32_t samples)
+    {
+        AnimationClip& clip = MuscleClip();
+        torvik::animation::DenseClip& dense = clip.GetRuntimeAsset()->m_Clip->m_DenseClip;
+        dense.m_FrameCount = frames;
+        dense.m_CurveCount = curves;
+        dense.m_SampleRate = 30.0f;
+        dense.m_SampleArraySize = samples;
+        if (samples != 0)
+        {
+            auto* values = static_cast<float*>(clip.GetClipAllocator().Allocate(samples * sizeof(float), 4));
+            for (uint32_t i = 0; i < samples; ++i)
+                values[i] = float(i);
+            dense.m_SampleArray.Set(values);
+        }
         return clip;
     }
 };
@@ -246,6 +267,56 @@ TEST_F(AnimationClipTransferTest, AMuscleClipThatFailsItsChecksIsDroppedAndTheCu
     EXPECT_EQ(read.GetRotationCurves().size(), 1u);
 }
 
+// Stored dense curves whose counts have no samples behind them: each is refused at load with the
+// clip's name and the fault, under both reads, and leaves no runtime asset to evaluate.
+TEST_F(AnimationClipTransferTest, CutShortDenseCurvesAreRefusedAtLoad)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t frames;
+        uint32_t curves;
+        uint32_t samples;
+        const char* fault;
+    };
+    const Row rows[] = {
+        {"curves without frames or samples", 0, 2, 0, "the dense curves have no frame"},
+        {"frames without samples", 3, 2, 0, "the dense sample array does not hold a value per frame and curve"},
+        {"one sample short", 3, 2, 5, "the dense sample array does not hold a value per frame and curve"},
+        {"whole", 3, 2, 6, nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            SCOPED_TRACE(std::string(row.name) + (kind == 0 ? ", streamed" : ", checked"));
+            AnimationClip& source = DenseMuscleClip(row.frames, row.curves, row.samples);
+            source.SetName("stride");
+            const Bytes stored = Write(source);
+            AnimationClip& read = MakeClip();
+            AnimationLogRecorder log;
+            if (kind == 0)
+                StreamedRead(read, stored);
+            else
+                SafeRead(source, read, stored);
+            if (row.fault == nullptr)
+            {
+                EXPECT_TRUE(AnimationLogRecorder::Entries().empty());
+                ASSERT_NE(read.GetRuntimeAsset(), nullptr);
+                EXPECT_EQ(read.GetRuntimeAsset()->m_Clip->m_DenseClip.m_SampleArray[5], 5.0f);
+                continue;
+            }
+            EXPECT_EQ(read.GetRuntimeAsset(), nullptr);
+            EXPECT_EQ(read.GetMuscleClipSize(), 0u);
+            ASSERT_EQ(AnimationLogRecorder::Messages().size(), 1u);
+            const std::string message = AnimationLogRecorder::Messages()[0];
+            EXPECT_NE(message.find("The muscle clip of AnimationClip 'stride' is refused"), std::string::npos)
+                << message;
+            EXPECT_NE(message.find(row.fault), std::string::npos) << message;
+        }
+    }
+}
+
 TEST_F(AnimationClipTransferTest, OlderVersionsAreConverted)
 {
     // Version 5 without "m_AnimationType": legacy.
@@ -321,8 +392,10 @@ TEST_F(AnimationClipTransferTest, DISABLED_WriteFuzzSeeds)
     ASSERT_NE(corpus, nullptr);
     AnimationClip& compressed = LegacyClip();
     compressed.SetCompressionEnabled(true);
-    const std::pair<const char*, AnimationClip*> kinds[] = {
-        {"legacy", &LegacyClip()}, {"compressed", &compressed}, {"muscle", &MuscleClip()}};
+    const std::pair<const char*, AnimationClip*> kinds[] = {{"legacy", &LegacyClip()},
+                                                            {"compressed", &compressed},
+                                                            {"muscle", &MuscleClip()},
+                                                            {"dense", &DenseMuscleClip(3, 2, 6)}};
     for (const auto& [name, clip] : kinds)
     {
         const Bytes stored = Write(*clip);

@@ -33,8 +33,8 @@ protected:
         out.resize(at + words);
         std::memcpy(out.data() + at, values, words * sizeof(uint32_t));
     }
-    // Every output of one animator's evaluation, as bits.
-    static void Snapshot(Animator& animator, std::vector<uint32_t>& out)
+    // Every output of one animator's evaluation, as bits; its float values also into `floats`.
+    static void Snapshot(Animator& animator, std::vector<uint32_t>& out, std::vector<float>& floats)
     {
         for (StateInfoIndex which : {kCurrentState, kNextState})
         {
@@ -47,6 +47,8 @@ protected:
         if (const torvik::ValueArray* values = output.m_DynamicValues)
         {
             Append(out, values->m_FloatValues.Get(), values->m_FloatCount);
+            floats.insert(floats.end(), values->m_FloatValues.Get(),
+                          values->m_FloatValues.Get() + values->m_FloatCount);
             Append(out, values->m_PositionValues.Get(), values->m_PositionCount);
             Append(out, values->m_QuaternionValues.Get(), values->m_QuaternionCount);
         }
@@ -66,6 +68,7 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
     constexpr int kAnimators = 100;
     constexpr int kFrames = 60;
     std::vector<std::vector<uint32_t>> runs;
+    std::vector<float> firstFloats, lastFloats;
     for (int workers : {0, 4})
     {
         SCOPED_TRACE(workers);
@@ -78,7 +81,7 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
         {
             Animator& animator = MakeAnimator();
             animator.SetAvatar(&MakeAvatar(i % 2 == 0));
-            animator.SetRuntimeAnimatorController(&MakeController(0));
+            animator.SetRuntimeAnimatorController(&MakeController(2));
             animator.SetCullingMode(Animator::CullingMode(i % 3));
             animator.SetVisibleRenderers(true);
             ASSERT_TRUE(animator.Prepare());
@@ -95,8 +98,12 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
             clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
             clock.GetFrameData().m_Time += 1.0 / 30.0;
             Animator::UpdateAvatars(jobs, true, true, true);
+            std::vector<float> floats;
             for (Animator* animator : animators)
-                Snapshot(*animator, bits);
+                Snapshot(*animator, bits, floats);
+            if (frame == 0)
+                firstFloats = floats;
+            lastFloats = floats;
         }
         runs.push_back(std::move(bits));
         for (Animator* animator : animators)
@@ -109,6 +116,10 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
     EXPECT_TRUE(runs[0] == runs[1]);
     // The state machines moved, so equal runs mean equal evaluations, not idle ones.
     const size_t frameBits = runs[0].size() / kFrames;
-    EXPECT_FALSE(std::equal(runs[0].begin(), runs[0].begin() + ptrdiff_t(frameBits), runs[0].end() - ptrdiff_t(frameBits)));
+    EXPECT_FALSE(
+        std::equal(runs[0].begin(), runs[0].begin() + ptrdiff_t(frameBits), runs[0].end() - ptrdiff_t(frameBits)));
+    // The walk clip's samples reach the value arrays: they hold curves and change over the run.
+    ASSERT_FALSE(firstFloats.empty());
+    EXPECT_NE(firstFloats, lastFloats);
 }
 } // namespace AnimatorFrameThreadedTests

@@ -25,8 +25,24 @@ void PrepareBlendValues(const DenseClip& clip, float time, const float*& left, c
     right = samples + size_t(r) * clip.m_CurveCount;
 }
 
+namespace
+{
+// A clip built in code may declare dense curves without the frames behind them; loading refuses
+// such a clip, so here it only has to read nothing: its curves evaluate to zero.
+bool HasSamples(const DenseClip& clip)
+{
+    return clip.m_FrameCount >= 1 && !clip.m_SampleArray.IsNull() &&
+           uint64_t(clip.m_FrameCount) * clip.m_CurveCount <= clip.m_SampleArraySize;
+}
+} // namespace
+
 void SampleClip(const DenseClip& clip, float time, float* output)
 {
+    if (!HasSamples(clip))
+    {
+        std::fill_n(output, clip.m_CurveCount, 0.0f);
+        return;
+    }
     const float *left, *right;
     float blend;
     PrepareBlendValues(clip, time, left, right, blend);
@@ -36,6 +52,8 @@ void SampleClip(const DenseClip& clip, float time, float* output)
 
 float SampleClipAtIndex(const DenseClip& clip, int32_t index, float time)
 {
+    if (!HasSamples(clip))
+        return 0.0f;
     const float *left, *right;
     float blend;
     PrepareBlendValues(clip, time, left, right, blend);

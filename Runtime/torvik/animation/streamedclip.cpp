@@ -55,7 +55,8 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
         memory.readByteOffset = 0;
     }
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(clip.data.Get());
-    const uint64_t end = uint64_t(clip.dataSize) * 4;
+    // A size without data (a clip built in code; loading refuses it) is an empty stream.
+    const uint64_t end = bytes == nullptr ? 0 : uint64_t(clip.dataSize) * 4;
     uint64_t offset = memory.readByteOffset;
     // Held locally: the copies below may alias anything, the memory record included.
     StreamedCacheEntry* caches = memory.caches;
@@ -70,6 +71,8 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
         {
             StreamedKey sk;
             std::memcpy(&sk, key, sizeof(sk));
+            if (sk.curveIndex >= memory.cacheCount)
+                continue; // only in a clip built in code: loading refuses keys of curves it lacks
             caches[sk.curveIndex] = {h.time, {sk.coeff[0], sk.coeff[1], sk.coeff[2], sk.coeff[3]}};
         }
         offset = next;

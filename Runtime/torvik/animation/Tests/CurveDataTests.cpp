@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -278,6 +279,10 @@ TEST(ClipCurves, ValidationNamesTheFirstFault)
          "the dense sample rate is not a positive number"},
         {"constants without values", [](BuiltClip& b) { b.clip.m_ConstantClip.data.Set(nullptr); },
          "the constant curves have no values"},
+        {"dense curves with a size but no samples", [](BuiltClip& b) { b.clip.m_DenseClip.m_SampleArray.Set(nullptr); },
+         "the dense curves have no samples"},
+        {"a streamed size but no data", [](BuiltClip& b) { b.clip.m_StreamedClip.data.Set(nullptr); },
+         "the streamed curves have a size but no data"},
     };
     for (const Row& row : rows)
     {
@@ -298,6 +303,58 @@ TEST(ClipCurves, ValidationNamesTheFirstFault)
             EXPECT_STREQ(fault, row.fault) << row.name;
             EXPECT_FALSE(valid) << row.name;
             EXPECT_TRUE(log.Contains(row.fault)) << row.name << ": " << log.Text();
+        }
+    }
+}
+
+// A clip built in code whose curve counts have nothing behind them: loading refuses it, and
+// evaluating it anyway reads nothing (the sanitizers watch) and gives zero for the missing part
+// while the parts that have data still evaluate.
+TEST(ClipCurves, CutShortClipsEvaluateTheMissingPartAsZero)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(BuiltClip&)> cut;
+        uint32_t first, last; // the curves that read as zero, [first, last)
+    };
+    const Row rows[] = {
+        {"dense curves without frames or samples",
+         [](BuiltClip& b)
+         {
+             b.clip.m_DenseClip.m_FrameCount = 0;
+             b.clip.m_DenseClip.m_SampleArraySize = 0;
+             b.clip.m_DenseClip.m_SampleArray.Set(nullptr);
+         },
+         3, 5},
+        {"F = 0", [](BuiltClip& b) { torvik_testing::Malform(b, torvik_testing::Malformation::kNoDenseFrames); }, 3, 5},
+        {"dense curves with a size but no samples", [](BuiltClip& b) { b.clip.m_DenseClip.m_SampleArray.Set(nullptr); },
+         3, 5},
+        {"a short sample array",
+         [](BuiltClip& b) { torvik_testing::Malform(b, torvik_testing::Malformation::kShortSampleArray); }, 3, 5},
+        {"a streamed size but no data", [](BuiltClip& b) { b.clip.m_StreamedClip.data.Set(nullptr); }, 0, 3},
+        {"constants without values", [](BuiltClip& b) { b.clip.m_ConstantClip.data.Set(nullptr); }, 5, 7},
+    };
+    BuiltClip whole;
+    BuildMixed(whole);
+    Instance reference(whole.clip, 7);
+    reference.Evaluate(0.25f);
+    for (const Row& row : rows)
+    {
+        BuiltClip built;
+        BuildMixed(built);
+        row.cut(built);
+        ASSERT_NE(FindClipFault(built.clip), nullptr) << row.name << " must be refused at load";
+        Instance instance(built.clip, 7);
+        for (uint32_t i = 0; i < 7; ++i)
+            instance.output->m_Values[i] = -9.0f;
+        instance.Evaluate(0.25f);
+        for (uint32_t i = 0; i < 7; ++i)
+        {
+            const bool cut = i >= row.first && i < row.last;
+            const float expected = cut ? 0.0f : reference.output->m_Values[i];
+            EXPECT_EQ(instance.output->m_Values[i], expected) << row.name << ", curve " << i;
+            EXPECT_EQ(instance.At(i, 0.25f), expected) << row.name << ", curve " << i << " by index";
         }
     }
 }
