@@ -979,7 +979,8 @@ void AddIntMessageArgument(ScriptingArguments& arguments, ScriptingClassPtr para
 {
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     const bool namesPlayer = message.scriptParamName != nullptr &&
-                             std::strcmp(message.scriptParamName, "NetworkPlayer") == 0 && core.networkPlayer != nullptr;
+                             std::strcmp(message.scriptParamName, "NetworkPlayer") == 0 &&
+                             core.networkPlayer != nullptr;
     player.index = value;
     if (namesPlayer && parameter == core.networkPlayer)
     {

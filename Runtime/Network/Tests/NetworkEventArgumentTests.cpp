@@ -43,8 +43,8 @@ MonoObject* HearArgument(MonoMethod* method, MonoObject*, void** args)
         auto* boxed = static_cast<MonoObject*>(args[0]);
         int32_t value = 0;
         std::memcpy(&value, mono_object_unbox(boxed), sizeof(value));
-        line += std::string("object ") + mono_class_get_name(mono_object_get_class(boxed)) + " " +
-                std::to_string(value);
+        line +=
+            std::string("object ") + mono_class_get_name(mono_object_get_class(boxed)) + " " + std::to_string(value);
     }
     Heard().push_back(line);
     return nullptr;
