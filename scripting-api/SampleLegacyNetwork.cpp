@@ -61,9 +61,9 @@ void SampleLegacyNetwork::Start()
         OrvaneEngine::Debug::LogError("legacy-network: could not connect to " + address);
 }
 
-void SampleLegacyNetwork::OnPlayerConnected(int player)
+void SampleLegacyNetwork::OnPlayerConnected(OrvaneEngine::NetworkPlayer player)
 {
-    OrvaneEngine::Debug::Log("legacy-network: OnPlayerConnected " + std::to_string(player));
+    OrvaneEngine::Debug::Log("legacy-network: OnPlayerConnected " + player.ToString());
     if (m_Spawned)
         return;
     const auto& prefabs = GetNetworkManager().GetAssetToPrefab();

@@ -7,6 +7,7 @@
 // preference, which both processes share, and connects.
 // SampleLegacyNetworkCube is the cube's script: its remote "SetColour" paints the cube.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/NetworkPlayer.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ struct SampleLegacyNetwork : OrvaneEngine::MonoBehaviour
     static constexpr const char* kServerKey = "legacy-network.server";
 
     void Start();
-    void OnPlayerConnected(int player);
+    void OnPlayerConnected(OrvaneEngine::NetworkPlayer player);
     void OnConnectedToServer();
 
     int32_t m_Server = 0;

@@ -34,6 +34,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstring>
 #include <vector>
 
 ORVANE_IMPLEMENT_OBJECT(MonoBehaviour, false)
@@ -966,6 +967,46 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 
 // ---- Engine messages ----
 
+namespace
+{
+// An integer message reaches a script as its handler declares the parameter. A message whose
+// integer stands for a legacy network player hands a handler declaring the player type a real
+// player value (held in `player`, which the call reads by address); a handler declaring a
+// plain object gets the value boxed as the message's named type (the integer's own type when
+// the engine library has none); any other handler gets the integer.
+void AddIntMessageArgument(ScriptingArguments& arguments, ScriptingClassPtr parameter, const MessageIdentifier& message,
+                           int value, OrvaneEngine::Layout::NetworkPlayer& player)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const bool namesPlayer = message.scriptParamName != nullptr &&
+                             std::strcmp(message.scriptParamName, "NetworkPlayer") == 0 &&
+                             core.networkPlayer != nullptr;
+    player.index = value;
+    if (namesPlayer && parameter == core.networkPlayer)
+    {
+        arguments.AddStruct(&player);
+        return;
+    }
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (parameter == nullptr || manager == nullptr || parameter != manager->GetCommonClasses().systemObject)
+    {
+        arguments.AddInt(value);
+        return;
+    }
+    if (namesPlayer)
+    {
+        arguments.AddObject(scripting_value_box(core.networkPlayer, &player));
+        return;
+    }
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    ScriptingClassPtr named =
+        message.scriptParamName != nullptr && common.orvaneEngineImage != nullptr
+            ? scripting_class_from_name(common.orvaneEngineImage, "OrvaneEngine", message.scriptParamName)
+            : nullptr;
+    arguments.AddObject(scripting_value_box(named != nullptr ? named : common.int32, &value));
+}
+} // namespace
+
 void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageData& data)
 {
     auto* behaviour = static_cast<MonoBehaviour*>(static_cast<Orvane::Component*>(receiver));
@@ -984,12 +1025,19 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     ScriptingInvocation invocation(method);
     invocation.object = instance.Get();
     invocation.logContext = behaviour->GetInstanceID();
+    ScriptingClassPtr parameterClass =
+        scripting_method_get_argument_count(method.method) > 0
+            ? scripting_class_from_type(scripting_method_get_nth_argumenttype(method.method, 0))
+            : nullptr;
+    // A value argument passed by address lives here until the call returns.
+    OrvaneEngine::Layout::NetworkPlayer player{};
     switch (data.type)
     {
     case MessageIdentifier::kNoParameter:
         break;
     case MessageIdentifier::kInt:
-        invocation.arguments.AddInt(data.GetInt());
+        AddIntMessageArgument(invocation.arguments, parameterClass, handler.MessageIDToMessageIdentifier(messageID),
+                              data.GetInt(), player);
         break;
     case MessageIdentifier::kBool:
         invocation.arguments.AddBoolean(data.GetBool());
@@ -1000,10 +1048,6 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     case MessageIdentifier::kScriptObject:
     {
         ScriptingObjectPtr argument = data.scriptingObjectData;
-        ScriptingClassPtr parameterClass =
-            scripting_method_get_argument_count(method.method) > 0
-                ? scripting_class_from_type(scripting_method_get_nth_argumenttype(method.method, 0))
-                : nullptr;
         ScriptingClassPtr argumentClass = scripting_object_get_class(argument);
         if (parameterClass != nullptr && argumentClass != nullptr &&
             !scripting_class_is_subclass_of(argumentClass, parameterClass))
