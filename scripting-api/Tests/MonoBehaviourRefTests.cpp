@@ -292,8 +292,10 @@ TEST_F(MonoBehaviourRefTest, StoppingByNameEnumeratorOrHandle)
         EXPECT_EQ(m_Native->GetActiveCoroutineCountForTests(), c.stopped ? 0u : 1u);
         EXPECT_EQ(Events().size(), c.stopped ? Events().size() : 3u);
         if (c.stopped)
+        {
             for (const std::string& event : Events())
                 EXPECT_NE(event.substr(0, 9), "forever 2") << event;
+        }
     }
 }
 

@@ -126,7 +126,9 @@ TEST_F(ResourcesTest, LoadMatchesPathsWithoutRegardToCaseOrSlashKindAndFiltersBy
         ObjectRef<> found = Resources::Load(c.path, TypeNamed(c.type));
         EXPECT_EQ(found ? found.get_name() : "", c.found) << c.path << " as " << c.type;
         if (found && std::string(c.type) == "Transform")
+        {
             EXPECT_EQ(mono_object_get_class(found.GetWrapper()), OrvaneEngine::EngineClass("Transform"));
+        }
     }
     EXPECT_EQ(OrvaneEngine::TextAssetRef(Resources::Load<OrvaneEngine::TextAsset>("folder/item")).get_text(),
               "item text");
