@@ -8,6 +8,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/HostData.h"
@@ -20,11 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace LegacyNetworkScriptTests
@@ -55,23 +54,19 @@ protected:
 
     static void Use(NetworkManager& manager) { SetManagerPtrInContext(ManagerContext::kNetworkManager, &manager); }
 
-    // Steps each manager in its own context until the condition holds; false after the hang
-    // guard, which is far above any normal wait.
+    // Steps each manager in its own context until the condition holds (the sockets' own
+    // traffic); false only after the hang guard.
     static bool StepUntil(std::initializer_list<NetworkManager*> managers, const std::function<bool()>& done)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            for (NetworkManager* manager : managers)
-            {
-                Use(*manager);
-                manager->NetworkUpdate();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return HangGuard::StepUntil(done,
+                                    [&]
+                                    {
+                                        for (NetworkManager* manager : managers)
+                                        {
+                                            Use(*manager);
+                                            manager->NetworkUpdate();
+                                        }
+                                    });
     }
 
     std::vector<Object*> m_Managers;
