@@ -60,38 +60,43 @@ bool SystemCoreData::AllocateTextureData()
            albedoTextureData != nullptr && emissiveTextureData != nullptr;
 }
 
+// The getters build the runtime buffers once. A piece the kit could not build (a system without
+// materials has no dynamic material workspace) stays null: building again would free the buffers
+// an earlier getter already handed out.
+void SystemCoreData::BuildTextureDataOnFirstUse()
+{
+    if (albedoTextureData == nullptr && emissiveTextureData == nullptr && dynamicMaterialWorkspace == nullptr &&
+        albedoBuffer == nullptr && emissiveBuffer == nullptr)
+        AllocateTextureData();
+}
+
 uint8_t* SystemCoreData::GetAlbedoTextureData()
 {
-    if (albedoTextureData == nullptr)
-        AllocateTextureData();
+    BuildTextureDataOnFirstUse();
     return albedoTextureData;
 }
 
 uint8_t* SystemCoreData::GetEmissiveTextureData()
 {
-    if (emissiveTextureData == nullptr)
-        AllocateTextureData();
+    BuildTextureDataOnFirstUse();
     return emissiveTextureData;
 }
 
 Enlighten::AlbedoBuffer* SystemCoreData::GetAlbedoBuffer()
 {
-    if (albedoBuffer == nullptr)
-        AllocateTextureData();
+    BuildTextureDataOnFirstUse();
     return albedoBuffer;
 }
 
 Enlighten::EmissiveBuffer* SystemCoreData::GetEmissiveBuffer()
 {
-    if (emissiveBuffer == nullptr)
-        AllocateTextureData();
+    BuildTextureDataOnFirstUse();
     return emissiveBuffer;
 }
 
 Enlighten::DynamicMaterialWorkspace* SystemCoreData::GetDynamicMaterialWorkspace()
 {
-    if (dynamicMaterialWorkspace == nullptr)
-        AllocateTextureData();
+    BuildTextureDataOnFirstUse();
     return dynamicMaterialWorkspace;
 }
 

@@ -46,6 +46,9 @@ struct SystemCoreData
     bool AllocateTextureData();
     void ReleaseTextureData();
     void ReleaseData();
+
+private:
+    void BuildTextureDataOnFirstUse();
 };
 
 struct ProbeSetData

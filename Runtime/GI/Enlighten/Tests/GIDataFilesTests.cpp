@@ -1,5 +1,6 @@
 // The GI data files: names, the asset-bundle fall-back folder, the page-cached stream's read and
 // write paths, the readers' refusals, and what the data manager keeps, publishes and purges.
+#include "Platform/GI/GeoBase.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/OrvaneGeoStream.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
@@ -367,6 +368,36 @@ TEST_F(GIDataFilesTest, PurgingWithTheSameListKeepsEverythingAndWithNoneRemovesE
     CapturedLog log;
     EXPECT_FALSE(manager.AddProbeSetData(Folder() + "2", probes.hash));
     EXPECT_EQ(manager.GetProbeSetData(probes.hash), nullptr);
+}
+
+// A piece the kit cannot build stays missing; asking for it again must not free and rebuild the
+// buffers already handed out (the texture bytes a caller is filling would go away under it).
+TEST_F(GIDataFilesTest, AMissingRuntimeBufferKeepsTheOnesAlreadyHandedOut)
+{
+    const gitool::SystemSpec spec = System(7);
+    ASSERT_TRUE(gitool::WriteSystemFiles(Folder(), spec));
+    RadiosityDataManager manager;
+    ASSERT_TRUE(manager.AddInputWorkspace(Folder(), spec.radiosityHash));
+    ASSERT_TRUE(manager.AddVisibilityData(Folder(), spec.radiosityHash));
+    ASSERT_TRUE(manager.AddRadiosityData(Folder(), spec.radiosityHash));
+    ASSERT_TRUE(manager.AddAlbedoData(Folder(), spec.radiosityHash));
+    manager.AppendPending();
+    SystemCoreData* data = manager.GetSystemData(spec.radiosityHash);
+    ASSERT_NE(data, nullptr);
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    ASSERT_NE(albedo, nullptr);
+    albedo[0] = 0xAB;
+    Geo::AlignedFree(data->dynamicMaterialWorkspace);
+    data->dynamicMaterialWorkspace = nullptr;
+
+    EXPECT_EQ(data->GetDynamicMaterialWorkspace(), nullptr);
+    EXPECT_EQ(data->GetAlbedoTextureData(), albedo);
+    EXPECT_EQ(albedo[0], 0xAB);
+    EXPECT_NE(data->GetEmissiveBuffer(), nullptr);
+
+    // An explicit rebuild still makes all five again.
+    EXPECT_TRUE(data->AllocateTextureData());
+    EXPECT_NE(data->GetDynamicMaterialWorkspace(), nullptr);
 }
 
 TEST_F(GIDataFilesTest, TextureDataNeedsItsThreeInputs)
