@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightCulling.h"
