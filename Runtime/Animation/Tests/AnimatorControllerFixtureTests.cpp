@@ -23,6 +23,8 @@
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "tools/animfixtures/AnimFixtures.h"
+#include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/Tests/BuiltContentFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,64 @@ TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEith
     std::string error;
     EXPECT_TRUE(WriteControllerFixture({"float", false}, error).empty());
     EXPECT_EQ(error, "condition is trigger or bool");
+}
+
+// A content source's descriptions: built by the same library, stored, loaded and awake.
+TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeControllersAndGenericClips)
+{
+    const std::string source = R"({"file": "anim.assets", "objects": [
+        {"id": 2, "class": "AnimationClip", "name": "Rise", "genericClip": {"length": 0.5, "loop": true,
+          "curves": [{"path": "Arm", "keys": [[0, 0], [0.5, 90]]},
+                     {"path": "Arm/Hand", "classID": 23, "attribute": "material._Color.g", "keys": [[0, 1]]}]}},
+        {"id": 1, "class": "AnimatorController", "name": "Arms", "fields": {"m_AnimationClips": [{"id": 2}]},
+          "animatorController": {"parameters": [{"name": "Speed", "type": "float", "value": 0.5}],
+            "states": [{"name": "Rest"}, {"name": "Rise", "clip": 0, "speed": 2}],
+            "transitions": [{"from": "Rest", "to": "Rise", "duration": 0.1,
+                             "conditions": [{"mode": "greater", "parameter": "Speed", "threshold": 1}]},
+                            {"from": "Any", "to": "Rest", "exitTime": 0.9}]}}]})";
+    BuiltContentFiles::WriteBuiltContent(source, folder);
+    PersistentManager& manager = GetPersistentManager();
+    AnimatorController* controller =
+        PPtr<AnimatorController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path("anim.assets"), 1));
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetAsset(), nullptr);
+    const torvik::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantCount, 2u);
+    EXPECT_FLOAT_EQ(machine.m_StateConstantArray[1]->m_Speed, 2.0f);
+    ASSERT_EQ(machine.m_AnyStateTransitionConstantCount, 1u);
+    EXPECT_TRUE(machine.m_AnyStateTransitionConstantArray[0]->m_HasExitTime);
+    const torvik::statemachine::ConditionConstant& condition =
+        *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0];
+    EXPECT_EQ(condition.m_ConditionMode, uint32_t(torvik::statemachine::kConditionModeGreater));
+    EXPECT_FLOAT_EQ(condition.m_EventThreshold, 1.0f);
+    EXPECT_FLOAT_EQ(controller->GetAsset()->m_DefaultValues->m_FloatValues[0], 0.5f);
+    AnimationClip* clip = controller->GetAnimationClips()[0];
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->GetRuntimeAsset(), nullptr);
+    EXPECT_TRUE(clip->GetRuntimeAsset()->m_LoopTime);
+    const torvik::animation::DenseClip& dense = clip->GetRuntimeAsset()->m_Clip->m_DenseClip;
+    ASSERT_EQ(dense.m_CurveCount, 5u);
+    ASSERT_EQ(dense.m_FrameCount, 16) << "half a second at 30 frames a second, both ends";
+    const float* last = dense.m_SampleArray.Get() + 15 * 5;
+    EXPECT_NEAR(last[2], std::sin(float(M_PI) / 4.0f), 1e-6f) << "90 degrees about z";
+    EXPECT_NEAR(last[3], std::cos(float(M_PI) / 4.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(last[4], 1.0f);
+
+    const char* refused[] = {
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimatorController", "animatorController": []}]})",
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimationClip", "animatorController": {}}]})",
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimationClip", "genericClip":
+            {"curves": [{"path": "A", "keys": [[0, "up"]]}]}}]})",
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimatorController", "animatorController":
+            {"states": [{"name": "A", "clip": 0}]}}]})",
+    };
+    for (const char* bad : refused)
+    {
+        ContentFile file;
+        std::string error;
+        EXPECT_FALSE(BuildContentFile(bad, file, error)) << bad;
+        EXPECT_NE(error.find("bad.assets: object 1 has a bad animation description"), std::string::npos) << error;
+    }
 }
 
 class ControllerFixtureSceneTest : public AnimatorTesting::AnimatorTest
