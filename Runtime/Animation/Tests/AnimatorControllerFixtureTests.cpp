@@ -7,9 +7,8 @@
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Animation/Testing/StoredAnimationTest.h"
 #include "Runtime/Animation/TorvikAnimation.h"
-#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
@@ -18,8 +17,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
-#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "tools/animfixtures/AnimFixtures.h"
@@ -40,24 +37,7 @@ uint32_t Hash(const char* text)
     return ComputeCRC32(text, std::strlen(text));
 }
 
-class ControllerFixtureFileTest : public ObjectModelTesting::ObjectModelTest
-{
-protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        InitPathNamePersistentManager();
-        InitializeAsyncReadManager();
-    }
-    void TearDown() override
-    {
-        CleanupAsyncReadManager();
-        CleanupPersistentManager();
-        ObjectModelTest::TearDown();
-    }
-    ScopedFileSystem fileSystem;
-    TemporaryFolder folder;
-};
+using ControllerFixtureFileTest = AnimationTesting::StoredAnimationTest;
 
 TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEitherByteOrder)
 {
