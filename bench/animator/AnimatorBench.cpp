@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
@@ -17,6 +18,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/torvik/Testing/HumanoidRig.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/denseclip.h"
 #include "tools/animfixtures/AnimFixtures.h"
@@ -281,11 +284,98 @@ void BM_GenericHandWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     DestroyChains(rows.rigs);
 }
+// ---- Humanoids ----
+
+// An avatar over the procedural humanoid rig (made once; every humanoid animator shares it).
+Avatar& HumanoidAvatar()
+{
+    static Avatar* made = nullptr;
+    if (made != nullptr)
+        return *made;
+    static torvik_testing::HumanoidRig rig;
+    torvik::human::Human* human = torvik_testing::BuildHumanForRig(rig);
+    const torvik::animation::AvatarConstant* constant = torvik::animation::CreateAvatarConstant(
+        rig.skeleton, rig.localPose, rig.localPose, human, nullptr, -1, math::trsIdentity(), rig.blob);
+    made = static_cast<Avatar*>(Object::Produce(Avatar::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    made->SetAsset(constant, TOSVector());
+    return *made;
+}
+
+// N humanoid animators (no bound hierarchy) playing the chain controller.
+std::vector<ChainRig> MakeHumanoids(int count)
+{
+    StartAnimatorBenchOnce();
+    AnimatorController& controller = MakeChainController();
+    Avatar& avatar = HumanoidAvatar();
+    std::vector<ChainRig> rigs(static_cast<size_t>(count));
+    for (ChainRig& rig : rigs)
+    {
+        rig.root = &CreateGameObject("Humanoid", "Transform", "Animator", nullptr);
+        rig.animator = rig.root->QueryComponent<Animator>();
+        rig.animator->SetAvatar(&avatar);
+        rig.animator->SetRuntimeAnimatorController(&controller);
+        rig.animator->Prepare();
+    }
+    return rigs;
+}
+
+void BM_HumanoidFrame(benchmark::State& state)
+{
+    std::vector<ChainRig> rigs = MakeHumanoids(int(state.range(0)));
+    PlayableController clock;
+    dynamic_array<DirectorJob> jobs;
+    for (ChainRig& rig : rigs)
+    {
+        DirectorJob job;
+        job.m_Controller = &clock;
+        job.m_Player = rig.animator;
+        jobs.push_back(job);
+    }
+    for (auto _ : state)
+    {
+        clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+        clock.GetFrameData().m_Time += kFrameStep;
+        Animator::UpdateAvatars(jobs, true, true, true);
+    }
+    if (!rigs.front().animator->IsAvatarHuman())
+        state.SkipWithError("the animator's avatar is not human");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DestroyChains(rigs);
+}
+
+// The avatar stages of the same animators' records called directly, one after the other.
+void BM_HumanoidStages(benchmark::State& state)
+{
+    namespace a = torvik::animation;
+    std::vector<ChainRig> rigs = MakeHumanoids(int(state.range(0)));
+    for (auto _ : state)
+        for (ChainRig& rig : rigs)
+        {
+            const Animator::AvatarDataSet& set = rig.animator->GetAvatarDataSet();
+            const a::ControllerBindingConstant* binding =
+                rig.animator->GetBindingsDataSet().m_GenericBindingConstant->controllerBindingConstant;
+            set.m_AvatarInput->m_DeltaTime = kFrameStep;
+            a::EvaluateAvatarDX(binding, set.m_AvatarInput, set.m_AvatarMemory, set.m_AvatarWorkspace,
+                                set.m_AvatarOutput);
+            a::EvaluateAvatarX(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
+                               set.m_AvatarWorkspace);
+            a::EvaluateAvatarRetarget(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
+                                      set.m_AvatarWorkspace, false);
+            a::EvaluateAvatarIK(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
+                                set.m_AvatarWorkspace, true);
+            a::EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
+                                 set.m_AvatarWorkspace);
+        }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DestroyChains(rigs);
+}
 } // namespace
 
 // The frame rows first: after a thousand animators were made and destroyed, the same frame of a
 // hundred runs up to twice as long (their data then lies scattered in the heap).
 BENCHMARK(BM_GenericFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenericHandLoop)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HumanoidFrame)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HumanoidStages)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenericWrite)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenericHandWrite)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
