@@ -143,24 +143,38 @@ void DestroyChains(std::vector<ChainRig>& rigs)
         DestroyObjectHighLevel(rig.root, true);
 }
 
+// One clock and one batch of jobs over the chains' animators: a step is one frame of both passes.
+class ChainFrames
+{
+public:
+    explicit ChainFrames(std::vector<ChainRig>& rigs)
+    {
+        for (ChainRig& rig : rigs)
+        {
+            DirectorJob job;
+            job.m_Controller = &m_Clock;
+            job.m_Player = rig.animator;
+            m_Jobs.push_back(job);
+        }
+    }
+    void Step(double seconds)
+    {
+        m_Clock.GetFrameData().m_LastTime = m_Clock.GetFrameData().m_Time;
+        m_Clock.GetFrameData().m_Time += seconds;
+        Animator::UpdateAvatars(m_Jobs, true, true, true);
+    }
+
+private:
+    PlayableController m_Clock;
+    dynamic_array<DirectorJob> m_Jobs;
+};
+
 void BM_GenericFrame(benchmark::State& state)
 {
     std::vector<ChainRig> rigs = MakeChains(int(state.range(0)), true);
-    PlayableController clock;
-    dynamic_array<DirectorJob> jobs;
-    for (ChainRig& rig : rigs)
-    {
-        DirectorJob job;
-        job.m_Controller = &clock;
-        job.m_Player = rig.animator;
-        jobs.push_back(job);
-    }
+    ChainFrames frames(rigs);
     for (auto _ : state)
-    {
-        clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-        clock.GetFrameData().m_Time += kFrameStep;
-        Animator::UpdateAvatars(jobs, true, true, true);
-    }
+        frames.Step(kFrameStep);
     CheckChainsMoved(state, rigs);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     DestroyChains(rigs);
@@ -211,20 +225,10 @@ WriteRows MakeWriteRows(int count)
 {
     WriteRows rows;
     rows.rigs = MakeChains(count, true);
-    PlayableController clock;
-    dynamic_array<DirectorJob> jobs;
-    for (ChainRig& rig : rows.rigs)
-    {
-        DirectorJob job;
-        job.m_Controller = &clock;
-        job.m_Player = rig.animator;
-        jobs.push_back(job);
-    }
+    ChainFrames frames(rows.rigs);
     for (int pose = 0; pose < 2; ++pose)
     {
-        clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-        clock.GetFrameData().m_Time += 0.25;
-        Animator::UpdateAvatars(jobs, true, true, true);
+        frames.Step(0.25);
         for (ChainRig& rig : rows.rigs)
         {
             const torvik::ValueArray& values = *rig.animator->GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
@@ -322,21 +326,9 @@ std::vector<ChainRig> MakeHumanoids(int count)
 void BM_HumanoidFrame(benchmark::State& state)
 {
     std::vector<ChainRig> rigs = MakeHumanoids(int(state.range(0)));
-    PlayableController clock;
-    dynamic_array<DirectorJob> jobs;
-    for (ChainRig& rig : rigs)
-    {
-        DirectorJob job;
-        job.m_Controller = &clock;
-        job.m_Player = rig.animator;
-        jobs.push_back(job);
-    }
+    ChainFrames frames(rigs);
     for (auto _ : state)
-    {
-        clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-        clock.GetFrameData().m_Time += kFrameStep;
-        Animator::UpdateAvatars(jobs, true, true, true);
-    }
+        frames.Step(kFrameStep);
     if (!rigs.front().animator->IsAvatarHuman())
         state.SkipWithError("the animator's avatar is not human");
     state.SetItemsProcessed(state.iterations() * state.range(0));
