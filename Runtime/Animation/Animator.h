@@ -47,6 +47,7 @@ namespace animation
 {
 struct AnimationSetMemory;
 struct ControllerConstant;
+struct ControllerMemory;
 } // namespace animation
 } // namespace torvik
 
@@ -104,6 +105,24 @@ public:
         const OrvaneEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
         torvik::animation::AnimationSetMemory* m_AnimationSetMemory = nullptr;
         torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};
+    };
+    // The records Sample poses one clip through, outside the controller: its own avatar records
+    // and bindings, and a one-clip controller with its memory (whose parameters the clip's
+    // curves drive).
+    struct AutoTorvikDataSet
+    {
+        AvatarDataSet m_AvatarDataSet;
+        BindingsDataSet m_BindingsDataSet;
+        torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};
+        torvik::animation::ControllerConstant* m_ControllerConstant = nullptr;
+        torvik::animation::ControllerMemory* m_ControllerMemory = nullptr;
+        OrvaneEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
+
+        AutoTorvikDataSet() = default;
+        AutoTorvikDataSet(const AutoTorvikDataSet&) = delete;
+        AutoTorvikDataSet& operator=(const AutoTorvikDataSet&) = delete;
+        ~AutoTorvikDataSet() { Reset(); }
+        void Reset();
     };
 
     Animator(MemLabelIdentifier label, ObjectCreationMode mode);
@@ -180,9 +199,11 @@ public:
     AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
     void SetPlayable(AnimationPlayable* root);
 
-    // Nonzero when the animator posed its avatar from the clip; 0 for a legacy clip or an
-    // animator without controller.
-    int Sample(AnimationClip& clip, float time);
+    // Poses the hierarchy from one clip at time (seconds) through the sampling records, the
+    // controller untouched. False for a legacy clip or an animator without controller (nothing
+    // changes), and for a clip without runtime asset (a humanoid then takes its default pose).
+    bool Sample(AnimationClip& clip, float time);
+    const AutoTorvikDataSet& GetSampleDataSet() const { return m_SampleDataSet; }
     // One evaluation of this animator alone, outside the frame's batches (the visibility
     // catch-up): the FK steps when fkPass, the IK steps when ikPass.
     void EvaluateAlone(bool fkPass, bool ikPass);
@@ -268,7 +289,9 @@ public:
     int SetFloat(int id, float value);
     int SetInteger(int id, int value);
     int SetBool(int id, bool value);
-    int GetFloat(int id, float& value);
+    // fromSampleSet: the value the last Sample left in its one-clip controller (a curve-driven
+    // parameter's), 8 without sampling bindings and 4 for a hash it lacks.
+    int GetFloat(int id, float& value, bool fromSampleSet = false);
     int GetInteger(int id, int& value);
     int GetBool(int id, bool& value);
     int SetTrigger(int id);
@@ -397,6 +420,7 @@ private:
     torvik::memory::TorvikAllocator m_PlayableAllocator{kMemAnimation};
     AvatarDataSet m_AvatarDataSet;
     BindingsDataSet m_BindingsDataSet;
+    AutoTorvikDataSet m_SampleDataSet;
     JobFence m_JobFence;
     Vector3f m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
     Quaternionf m_DeltaRotation;

@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/damp.h"
+#include "Runtime/torvik/generic/valuearray.h"
 
 #include <cmath>
 #include <string>
@@ -109,9 +110,28 @@ int Animator::SetBool(int id, bool value)
                               [&](IAnimatorControllerAccess& c) { return c.SetBool(id, value); });
 }
 
-int Animator::GetFloat(int id, float& value)
+int Animator::GetFloat(int id, float& value, bool fromSampleSet)
 {
     value = 0.0f;
+    if (fromSampleSet)
+    {
+        Prepare();
+        const AutoTorvikDataSet& sample = m_SampleDataSet;
+        if (sample.m_BindingsDataSet.m_GenericBindingConstant == nullptr || sample.m_ControllerConstant == nullptr ||
+            sample.m_ControllerMemory == nullptr)
+            return kAnimatorNotInitialized;
+        const torvik::ValueArrayConstant* layout = sample.m_ControllerConstant->m_Values.Get();
+        const int32_t index = torvik::FindValueIndex(layout, uint32_t(id));
+        if (index < 0)
+            return kParameterDoesNotExist;
+        const torvik::ValueConstant& entry = layout->m_ValueArray[index];
+        const torvik::ValueArray& values = *sample.m_ControllerMemory->m_Values;
+        // Only a float parameter can hold a curve's value.
+        if (entry.m_Type != torvik::kFloatType || entry.m_Index >= values.m_FloatCount)
+            return kParameterMismatchFailure;
+        value = values.m_FloatValues[entry.m_Index];
+        return kParameterIsValid;
+    }
     IAnimatorControllerAccess* controller = FirstControllerPlayable();
     return controller != nullptr ? controller->GetFloat(id, value) : int(kAnimatorHasNoController);
 }

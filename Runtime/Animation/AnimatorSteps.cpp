@@ -6,15 +6,20 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorMath.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/controller.h"
+#include "Runtime/torvik/animation/curvedata.h"
 #include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/human/humanbuild.h"
+#include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
 
 bool Animator::IsAvatarHuman() const
@@ -179,12 +184,93 @@ void Animator::EvaluateAlone(bool fkPass, bool ikPass)
     WriteStep();
 }
 
-int Animator::Sample(AnimationClip& clip, float)
+bool Animator::Sample(AnimationClip& clip, float time)
 {
     // A legacy clip is the Animation component's; without a controller there is nothing to pose.
-    if (clip.IsLegacy() || GetRuntimeAnimatorController() == nullptr)
-        return 0;
-    return 0;
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    const torvik::animation::ControllerConstant* source = controller != nullptr ? controller->GetAsset() : nullptr;
+    if (clip.IsLegacy() || source == nullptr)
+        return false;
+    AutoTorvikDataSet& sample = m_SampleDataSet;
+    sample.Reset();
+    const Avatar* avatar = GetAvatar();
+    SetupAvatarDataSet(avatar != nullptr ? avatar->GetAsset() : nullptr, sample.m_AvatarDataSet, true);
+
+    // The clip alone under the controller's parameters, so curves that drive parameters land there.
+    sample.m_ControllerConstant = RuntimeAnimatorController::BuildCustomController(clip, *source, sample.m_Allocator);
+    sample.m_ControllerMemory =
+        torvik::animation::CreateControllerMemory(*sample.m_ControllerConstant, sample.m_Allocator);
+    AnimationClip* const clips[1] = {&clip};
+    sample.m_AnimationSetBindings =
+        OrvaneEngine::Animation::CreateAnimationSetBindings(sample.m_ControllerConstant, clips, 1, sample.m_Allocator);
+    SetupBindingsDataSet(sample.m_ControllerConstant, sample.m_AnimationSetBindings, sample.m_BindingsDataSet,
+                         sample.m_AvatarDataSet);
+
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        sample.m_BindingsDataSet.m_GenericBindingConstant;
+    const AvatarDataSet& avatarSet = sample.m_AvatarDataSet;
+    torvik::animation::AvatarOutput& output = *avatarSet.m_AvatarOutput;
+    const bool human =
+        avatarSet.m_AvatarConstant != nullptr && torvik::animation::AvatarIsHuman(*avatarSet.m_AvatarConstant);
+    const torvik::animation::ClipMuscleConstant* muscle = clip.GetRuntimeAsset();
+    const torvik::animation::AnimationSet* set =
+        sample.m_AnimationSetBindings != nullptr ? sample.m_AnimationSetBindings->animationSet : nullptr;
+    torvik::animation::AnimationSetMemory* setMemory = sample.m_BindingsDataSet.m_AnimationSetMemory;
+    const bool sampled = muscle != nullptr && bindings != nullptr && set != nullptr && set->m_ClipCount == 1 &&
+                         setMemory != nullptr && setMemory->m_ClipMemory[0] != nullptr &&
+                         setMemory->m_ClipOutput != nullptr && output.m_DynamicValues != nullptr &&
+                         output.m_DynamicValuesMask != nullptr &&
+                         bindings->controllerBindingConstant->dynamicValuesDefault != nullptr;
+    if (!sampled)
+    {
+        // Nothing to sample: a humanoid stands in its default pose.
+        if (human && output.m_HumanPose != nullptr && output.m_BaseHumanPose != nullptr)
+        {
+            *output.m_HumanPose = torvik::human::HumanPose();
+            torvik::animation::EvaluateAvatarRetarget(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                                      avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace, true);
+            torvik::animation::EvaluateAvatarEnd(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                                 avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace);
+            if (output.m_SkeletonPoseOutput != nullptr && avatarSet.m_AvatarBindingConstant != nullptr)
+                OrvaneEngine::Animation::SetHumanTransformPropertyValues(*avatarSet.m_AvatarBindingConstant,
+                                                                         *output.m_SkeletonPoseOutput, 1);
+        }
+        return false;
+    }
+
+    const torvik::animation::ClipInput input{time};
+    torvik::animation::ClipOutput& clipOutput = *setMemory->m_ClipOutput;
+    torvik::animation::EvaluateClip(muscle->m_Clip.Get(), &input, setMemory->m_ClipMemory[0], &clipOutput);
+    torvik::SetValueMask(output.m_DynamicValuesMask, false);
+    torvik::ValueArray& values = *output.m_DynamicValues;
+    torvik::animation::ValuesFromClip(*bindings->controllerBindingConstant->dynamicValuesDefault, *muscle, clipOutput,
+                                      set->m_Clips[0].m_Bindings, set->m_IntegerRemapStride, values,
+                                      *output.m_DynamicValuesMask, false);
+    if (human && output.m_HumanPose != nullptr && output.m_BaseHumanPose != nullptr)
+    {
+        torvik::animation::GetHumanPose(*muscle, clipOutput.m_Values, *output.m_HumanPose);
+        torvik::animation::EvaluateAvatarRetarget(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                                  avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace, true);
+        torvik::animation::EvaluateAvatarEnd(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                             avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace);
+    }
+    torvik::animation::CopyCurveDrivenParameters(*set, *sample.m_ControllerConstant->m_Values, values,
+                                                 *sample.m_ControllerMemory->m_Values);
+
+    OrvaneEngine::Animation::SetGenericFloatPropertyValues(*bindings, values);
+    // A property setter may run script code; the records are this call's own, but the
+    // bindings' targets may have gone with it.
+    if (sample.m_BindingsDataSet.m_GenericBindingConstant != bindings)
+        return true;
+    OrvaneEngine::Animation::SetGenericPPtrPropertyValues(*bindings, values);
+    if (human && output.m_SkeletonPoseOutput != nullptr && avatarSet.m_AvatarBindingConstant != nullptr)
+        OrvaneEngine::Animation::SetHumanTransformPropertyValues(*avatarSet.m_AvatarBindingConstant,
+                                                                 *output.m_SkeletonPoseOutput, 1);
+    OrvaneEngine::Animation::SetGenericTransformPropertyValues(*bindings, values, nullptr);
+    if (Transform* transform = GetTransformPtr())
+        OrvaneEngine::Animation::SetTransformPropertyApplyMainThread(*transform, *bindings,
+                                                                     avatarSet.m_AvatarBindingConstant);
+    return true;
 }
 
 // ---- The global pose for skinning ----

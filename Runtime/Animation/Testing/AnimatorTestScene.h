@@ -61,33 +61,39 @@ public:
             binding.classID = 23;
             walk.GetBindingConstant().genericBindings.push_back(binding);
         }
-        torvik::animation::ClipMuscleConstant* constant =
-            torvik::animation::CreateDefaultClipMuscleConstant(walk.GetClipAllocator());
-        auto* clip =
-            new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
-                torvik::animation::Clip();
-        // One second of dense samples at 30 frames a second: each curve a ramp of its own slope, so
-        // evaluations at different times give different values.
-        constexpr int32_t kFrames = 31;
-        torvik::animation::DenseClip& dense = clip->m_DenseClip;
-        dense.m_CurveCount = curves;
-        if (curves != 0)
-        {
-            dense.m_FrameCount = kFrames;
-            dense.m_SampleRate = 30.0f;
-            dense.m_BeginTime = 0.0f;
-            dense.m_SampleArraySize = uint32_t(kFrames) * curves;
-            auto* samples = static_cast<float*>(
-                walk.GetClipAllocator().Allocate(dense.m_SampleArraySize * sizeof(float), alignof(float)));
-            for (int32_t f = 0; f < kFrames; ++f)
-                for (uint32_t c = 0; c < curves; ++c)
-                    samples[size_t(f) * curves + c] = float(c + 1) * float(f) / 30.0f;
-            dense.m_SampleArray.Set(samples);
-        }
-        constant->m_Clip.Set(clip);
-        walk.SetMuscleClip(constant, 100);
+        // Each curve a ramp of its own slope, so evaluations at different times give different values.
+        SetDenseCurves(walk, curves, [](uint32_t c, float t) { return float(c + 1) * t; });
         controller.AwakeFromLoad(kDefaultAwakeFromLoad);
         return controller;
+    }
+    // A runtime asset of `curves` dense curves over one second at 30 frames a second, curve c
+    // sampled from value(c, time) at each frame.
+    template<class F>
+    static void SetDenseCurves(AnimationClip& clip, uint32_t curves, F value)
+    {
+        torvik::animation::ClipMuscleConstant* constant =
+            torvik::animation::CreateDefaultClipMuscleConstant(clip.GetClipAllocator());
+        auto* dense =
+            new (clip.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
+                torvik::animation::Clip();
+        constexpr int32_t kFrames = 31;
+        torvik::animation::DenseClip& part = dense->m_DenseClip;
+        part.m_CurveCount = curves;
+        if (curves != 0)
+        {
+            part.m_FrameCount = kFrames;
+            part.m_SampleRate = 30.0f;
+            part.m_BeginTime = 0.0f;
+            part.m_SampleArraySize = uint32_t(kFrames) * curves;
+            auto* samples = static_cast<float*>(
+                clip.GetClipAllocator().Allocate(part.m_SampleArraySize * sizeof(float), alignof(float)));
+            for (int32_t f = 0; f < kFrames; ++f)
+                for (uint32_t c = 0; c < curves; ++c)
+                    samples[size_t(f) * curves + c] = value(c, float(f) / 30.0f);
+            part.m_SampleArray.Set(samples);
+        }
+        constant->m_Clip.Set(dense);
+        clip.SetMuscleClip(constant, 100);
     }
     // An avatar over the rig: humanoid, or the same skeleton without its human.
     Avatar& MakeAvatar(bool humanoid)
