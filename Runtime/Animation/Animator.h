@@ -28,6 +28,7 @@
 class AnimationClip;
 class AnimationPlayable;
 class Avatar;
+class MonoBehaviour;
 class Renderer;
 class RuntimeAnimatorController;
 class Transform;
@@ -189,6 +190,9 @@ public:
     const BindingsDataSet& GetBindingsDataSet() const { return m_BindingsDataSet; }
 
     // ---- Evaluation data ----
+    // Builds the data first when the avatar records are missing; null when the animator cannot
+    // have data (an inactive object).
+    const torvik::animation::AvatarConstant* GetAvatarConstant();
     void CreateObject();
     void ClearObject();
     // An override controller without a controller to override is refused with an error.
@@ -303,8 +307,18 @@ public:
     int GetLayerIndex(const std::string& name);
     float GetLayerWeight(int layer);
     void SetLayerWeight(int layer, float weight);
+    // The first controller playable's parameters; empty without one.
+    std::vector<AnimatorControllerParameter> GetParameters();
     bool IsInTransition(int layer);
     bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info);
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info);
+    // next: the next state's clips, else the current state's; appended in their script form (a
+    // clip that no longer exists reads as instance ID 0).
+    bool GetAnimatorClipInfo(int layer, bool next, dynamic_array<AnimatorClipInfo>& clips);
+    // The state machine behaviours of a script class (or one derived from it) in the graph's
+    // controller playables, asked afresh: the first found, or all of them in playable order.
+    MonoBehaviour* GetBehaviour(ScriptingClassPtr klass);
+    void GetBehaviours(ScriptingClassPtr klass, dynamic_array<MonoBehaviour*>& behaviours);
     bool HasState(int layer, int stateHash);
     std::string ResolveHash(int hash);
     void GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration, float transitionTime);
@@ -380,6 +394,9 @@ private:
     // animator has no graph or the graph has none.
     IAnimatorControllerAccess* FirstControllerPlayable();
     bool CollectControllerPlayables();
+    // The graph's controller playables into out, behind adapters that adapters keeps.
+    void CollectControllerPlayables(dynamic_array<IAnimatorControllerAccess*>& out,
+                                    std::vector<std::unique_ptr<ControllerPlayableAccess>>& adapters) const;
     // What was collected already; for the evaluation job, which must not collect.
     IAnimatorControllerAccess* FirstControllerPlayable() const;
     bool HasData() const { return IsInitialized(); }

@@ -146,6 +146,13 @@ void Animator::CreateObject()
     CollectAnimatedRenderers(m_BindingsDataSet);
 }
 
+const torvik::animation::AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (!m_AvatarDataSet.m_IsInitialized)
+        CreateObject();
+    return m_AvatarDataSet.m_AvatarConstant;
+}
+
 void Animator::ClearObject()
 {
     // Skinned meshes drop their cached binding to this animator.
