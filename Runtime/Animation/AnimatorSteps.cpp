@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Simd/xform.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
@@ -131,6 +133,61 @@ void Animator::IKStep()
                                          m_AvatarDataSet.m_AvatarOutput, m_AvatarDataSet.m_AvatarMemory, workspace);
 }
 
+namespace
+{
+// The skeleton's local pose from the values where the controller binds a node's channel and from
+// the avatar's default pose elsewhere; nodes of human bones keep what the humanoid evaluation
+// wrote. The root takes the avatar's transform unless a human skeleton placed it.
+void BuildFlattenedLocalPose(const Animator::AvatarDataSet& set, const Animator::BindingsDataSet& bindings,
+                             torvik::skeleton::SkeletonPoseAffine& pose)
+{
+    const torvik::animation::AvatarConstant& constant = *set.m_AvatarConstant;
+    const torvik::skeleton::SkeletonPose* defaults =
+        !constant.m_DefaultPose.IsNull() ? constant.m_DefaultPose.Get() : constant.m_AvatarSkeletonPose.Get();
+    const torvik::animation::ControllerBindingConstant* binding =
+        bindings.m_GenericBindingConstant->controllerBindingConstant;
+    const torvik::animation::SkeletonTQSMap* map = binding != nullptr ? binding->skeletonTQSMap : nullptr;
+    const torvik::ValueArray* values = set.m_AvatarOutput->m_DynamicValues;
+    const bool human = torvik::animation::AvatarIsHuman(constant);
+    const int32_t* humanNodes = human ? constant.m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+    const uint32_t humanNodeCount = human ? constant.m_HumanSkeletonReverseIndexCount : 0;
+    for (uint32_t n = 1; n < pose.m_Count; ++n)
+    {
+        if (n < humanNodeCount && humanNodes[n] != -1)
+            continue;
+        math::trsX x = defaults != nullptr && n < defaults->m_Count ? defaults->m_X[n] : math::trsIdentity();
+        if (map != nullptr && values != nullptr)
+        {
+            const torvik::animation::SkeletonTQSMap& channels = map[n];
+            if (channels.m_TIndex >= 0 && uint32_t(channels.m_TIndex) < values->m_PositionCount)
+                x.t = values->m_PositionValues.Get()[channels.m_TIndex];
+            if (channels.m_QIndex >= 0 && uint32_t(channels.m_QIndex) < values->m_QuaternionCount)
+                x.q = AnimatorMath::ToFloat4(
+                    NormalizeSafe(AnimatorMath::ToQuaternion(values->m_QuaternionValues.Get()[channels.m_QIndex])));
+            if (channels.m_SIndex >= 0 && uint32_t(channels.m_SIndex) < values->m_ScaleCount)
+                x.s = values->m_ScaleValues.Get()[channels.m_SIndex];
+        }
+        pose.m_X[n] = math::trsToAffine(x);
+    }
+    if (pose.m_Count > 0 && (!human || constant.m_Human->m_Skeleton.IsNull()))
+        pose.m_X[0] = math::trsToAffine(set.m_AvatarMemory->m_AvatarX);
+}
+
+// The optimised hierarchy: the global pose skinning reads, and the exposed transforms from it.
+void WriteFlattenedSkeleton(const Animator::AvatarDataSet& set, const Animator::BindingsDataSet& bindings)
+{
+    torvik::skeleton::SkeletonPoseAffine* pose = set.m_AvatarOutput->m_AffinePoseOutput;
+    const torvik::skeleton::Skeleton* skeleton = set.m_AvatarConstant->m_AvatarSkeleton.Get();
+    if (pose == nullptr || skeleton == nullptr || pose->m_Count != skeleton->m_Count)
+        return;
+    BuildFlattenedLocalPose(set, bindings, *pose);
+    torvik::skeleton::SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    if (set.m_AvatarBindingConstant != nullptr)
+        OrvaneEngine::Animation::SetExposedSkeletonTransforms(*pose, *set.m_AvatarBindingConstant);
+    set.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+} // namespace
+
 void Animator::WriteStep()
 {
     if (!HasData() || !m_AvatarDataSet.m_AvatarWorkspace->m_WritePending)
@@ -138,7 +195,10 @@ void Animator::WriteStep()
     m_AvatarDataSet.m_AvatarWorkspace->m_WritePending = false;
     const torvik::animation::AvatarOutput& output = *m_AvatarDataSet.m_AvatarOutput;
     if (!m_HasTransformHierarchy)
-        return; // the optimised hierarchy's global pose is not written by this build
+    {
+        WriteFlattenedSkeleton(m_AvatarDataSet, m_BindingsDataSet);
+        return;
+    }
     if (IsAvatarHuman() && output.m_SkeletonPoseOutput != nullptr && m_AvatarDataSet.m_AvatarBindingConstant != nullptr)
         OrvaneEngine::Animation::SetHumanTransformPropertyValues(*m_AvatarDataSet.m_AvatarBindingConstant,
                                                                  *output.m_SkeletonPoseOutput, 1);

@@ -19,6 +19,7 @@
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -41,7 +42,8 @@ public:
         return *go.QueryComponent<Animator>();
     }
     // Four clips; "walk" has a runtime asset of `curves` float curves on a renderer below the root.
-    AnimatorController& MakeController(uint32_t curves)
+    // dressIdle, when given, gives "idle" its bindings and curves before the controller binds them.
+    AnimatorController& MakeController(uint32_t curves, const std::function<void(AnimationClip&)>& dressIdle = {})
     {
         auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
         controller.SetName("locomotion");
@@ -63,6 +65,8 @@ public:
         }
         // Each curve a ramp of its own slope, so evaluations at different times give different values.
         SetDenseCurves(walk, curves, [](uint32_t c, float t) { return float(c + 1) * t; });
+        if (dressIdle)
+            dressIdle(*controller.EditAnimationClips()[0]);
         controller.AwakeFromLoad(kDefaultAwakeFromLoad);
         return controller;
     }
