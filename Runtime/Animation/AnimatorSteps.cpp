@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Simd/xform.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
@@ -23,6 +24,8 @@
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
+
+#include <cmath>
 
 bool Animator::IsAvatarHuman() const
 {
@@ -251,6 +254,11 @@ bool Animator::Sample(AnimationClip& clip, float time)
     const torvik::animation::ControllerConstant* source = controller != nullptr ? controller->GetAsset() : nullptr;
     if (clip.IsLegacy() || source == nullptr)
         return false;
+    if (!std::isfinite(time))
+    {
+        LogWarning(Format("Sample refused the clip '%s': the time must be finite.", clip.GetName()));
+        return false;
+    }
     AutoTorvikDataSet& sample = m_SampleDataSet;
     sample.Reset();
     const Avatar* avatar = GetAvatar();

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace AnimatorSampleTests
@@ -120,12 +123,15 @@ TEST_F(AnimatorSampleTest, RefusedSamplesChangeNothing)
         bool controller;
         bool legacy;
         bool runtimeAsset;
+        float time;
         int code; // of the sample set's X afterwards
     } rows[] = {
-        {"a legacy clip", true, true, true, 8},
-        {"no controller", false, false, true, 8},
+        {"a legacy clip", true, true, true, 0.5f, 8},
+        {"no controller", false, false, true, 0.5f, 8},
+        {"a time that is not a number", true, false, true, std::numeric_limits<float>::quiet_NaN(), 8},
+        {"an infinite time", true, false, true, std::numeric_limits<float>::infinity(), 8},
         // The set was built, but no curve wrote it: X keeps the controller's default.
-        {"a clip without runtime asset", true, false, false, 1},
+        {"a clip without runtime asset", true, false, false, 0.5f, 1},
     };
     for (const auto& row : rows)
     {
@@ -138,7 +144,12 @@ TEST_F(AnimatorSampleTest, RefusedSamplesChangeNothing)
             animator.SetRuntimeAnimatorController(&MakeController(0));
         AnimationClip& clip = PoseClip(row.runtimeAsset);
         clip.SetLegacy(row.legacy);
-        EXPECT_FALSE(animator.Sample(clip, 0.5f));
+        AnimationLogRecorder log;
+        EXPECT_FALSE(animator.Sample(clip, row.time));
+        size_t refusals = 0;
+        for (const std::string& message : AnimationLogRecorder::Messages())
+            refusals += message.find("the time must be finite") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(refusals, std::isfinite(row.time) ? 0u : 1u);
         EXPECT_EQ(arm.GetLocalPosition(), Vector3f(7.0f, 8.0f, 9.0f));
         float value = -1.0f;
         EXPECT_EQ(animator.GetFloat(int(torvik_testing::kSampleXID), value, true), row.code);
