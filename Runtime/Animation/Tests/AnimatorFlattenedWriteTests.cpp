@@ -6,8 +6,10 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorMath.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/animation/avatar.h"
@@ -171,5 +173,51 @@ TEST_F(AnimatorFlattenedWriteTest, ExposedTransformsFollowTheirNodesRelativeToTh
         ExpectNear(AnimatorMath::ToVector3(pose->m_X[0].t), m_Root->GetPosition());
         ExpectNear(AnimatorMath::ToVector3(pose->m_X[2].t), m_Lower->GetPosition());
     }
+}
+
+TEST_F(AnimatorFlattenedWriteTest, AHumanoidsBonesKeepWhatItsEvaluationWroteAndItsRootIsNotReplaced)
+{
+    HumanoidFixture::Loaded loaded = HumanoidFixture::Load();
+    ASSERT_NE(loaded.root, nullptr);
+    Avatar& avatar = *ObjectTransferTesting::Produce<Avatar>();
+    ASSERT_EQ(
+        AvatarBuilder::BuildAvatar(avatar, *loaded.root, false, loaded.description, HumanoidFixture::HumanOptions()),
+        "");
+    loaded.root->GetComponentTransform().SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
+    ASSERT_NE(animator, nullptr);
+    animator->SetHasTransformHierarchy(false);
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(&MakeController(0));
+    ASSERT_TRUE(animator->Prepare());
+    Animator::AvatarDataSet& set = animator->GetAvatarDataSet();
+    const torvik::animation::AvatarConstant& constant = *set.m_AvatarConstant;
+    auto node = [&](const char* name)
+    {
+        for (uint32_t i = 0; i < constant.m_SkeletonNameIDCount; ++i)
+            if (constant.m_SkeletonNameIDArray[i] == torvik::crc32(name))
+                return int32_t(i);
+        return int32_t(-1);
+    };
+    const int32_t hips = node("Hips"), spine = node("Spine");
+    ASSERT_GT(hips, 0);
+    ASSERT_GT(spine, 0);
+
+    // What the humanoid evaluation left in the local pose: the reference pose, the spine half a
+    // unit above the hips and the root somewhere of its own.
+    torvik::skeleton::SkeletonPoseAffine& pose = *set.m_AvatarOutput->m_AffinePoseOutput;
+    for (uint32_t i = 0; i < pose.m_Count; ++i)
+        pose.m_X[i] = math::trsToAffine(constant.m_AvatarSkeletonPose->m_X[i]);
+    pose.m_X[0].t = math::float4(3.0f, 0.0f, 0.0f, 0.0f);
+    pose.m_X[spine].t = math::float4(0.0f, 0.5f, 0.0f, 0.0f);
+    set.m_AvatarWorkspace->m_WritePending = true;
+
+    animator->WriteStep();
+
+    ExpectNear(AnimatorMath::ToVector3(pose.m_X[0].t), Vector3f(3.0f, 0.0f, 0.0f));
+    ExpectNear(AnimatorMath::ToVector3(pose.m_X[spine].t), Vector3f(3.0f, 1.5f, 0.0f));
+    EXPECT_TRUE(set.m_AvatarMemory->m_SkeletonPoseOutputReady);
+    // The hips are a direct child of the root: exposed, placed relative to node 0.
+    ExpectNear(loaded.transforms.at("Hips")->GetLocalPosition(), Vector3f(0.0f, 1.0f, 0.0f));
 }
 } // namespace AnimatorFlattenedWriteTests

@@ -3,9 +3,12 @@
 // the animator's own controller is left alone, and the refusals change nothing.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
@@ -154,6 +157,42 @@ TEST_F(AnimatorSampleTest, RefusedSamplesChangeNothing)
         float value = -1.0f;
         EXPECT_EQ(animator.GetFloat(int(torvik_testing::kSampleXID), value, true), row.code);
         EXPECT_EQ(value, row.code == 1 ? 0.5f : 0.0f);
+    }
+}
+
+TEST_F(AnimatorSampleTest, AHumanoidWithoutAClipToSampleStandsInItsDefaultPoseWhereverItWas)
+{
+    HumanoidFixture::Loaded loaded = HumanoidFixture::Load();
+    ASSERT_NE(loaded.root, nullptr);
+    Avatar& avatar = *ObjectTransferTesting::Produce<Avatar>();
+    ASSERT_EQ(
+        AvatarBuilder::BuildAvatar(avatar, *loaded.root, false, loaded.description, HumanoidFixture::HumanOptions()),
+        "");
+    auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
+    ASSERT_NE(animator, nullptr);
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(&MakeController(0));
+    Transform& forearm = *loaded.transforms.at("LeftLowerArm");
+    Transform& shin = *loaded.transforms.at("RightLowerLeg");
+
+    // Two different starting postures end in one pose: the sample wrote the bones.
+    const Quaternionf bends[] = {Quaternionf(0.0f, 0.0f, 0.38268343f, 0.9238795f),
+                                 Quaternionf(0.38268343f, 0.0f, 0.0f, 0.9238795f)};
+    Quaternionf written[2][2];
+    for (int i = 0; i < 2; ++i)
+    {
+        forearm.SetLocalRotation(bends[i]);
+        shin.SetLocalRotation(bends[1 - i]);
+        EXPECT_FALSE(animator->Sample(PoseClip(false), 0.5f)) << "nothing was sampled";
+        written[i][0] = forearm.GetLocalRotation();
+        written[i][1] = shin.GetLocalRotation();
+    }
+    for (int bone = 0; bone < 2; ++bone)
+    {
+        SCOPED_TRACE(bone);
+        const Quaternionf& a = written[0][bone];
+        const Quaternionf& b = written[1][bone];
+        EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f, 1e-4f);
     }
 }
 } // namespace AnimatorSampleTests
