@@ -6,7 +6,6 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorMath.h"
 #include "Runtime/Animation/Avatar.h"
-#include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
@@ -178,17 +177,8 @@ TEST_F(AnimatorFlattenedWriteTest, ExposedTransformsFollowTheirNodesRelativeToTh
 TEST_F(AnimatorFlattenedWriteTest, AHumanoidsBonesKeepWhatItsEvaluationWroteAndItsRootIsNotReplaced)
 {
     HumanoidFixture::Loaded loaded = HumanoidFixture::Load();
-    ASSERT_NE(loaded.root, nullptr);
-    Avatar& avatar = *ObjectTransferTesting::Produce<Avatar>();
-    ASSERT_EQ(
-        AvatarBuilder::BuildAvatar(avatar, *loaded.root, false, loaded.description, HumanoidFixture::HumanOptions()),
-        "");
-    loaded.root->GetComponentTransform().SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
-    auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
+    Animator* animator = HumanoidFixture::AddAnimator(loaded, MakeController(0), true);
     ASSERT_NE(animator, nullptr);
-    animator->SetHasTransformHierarchy(false);
-    animator->SetAvatar(&avatar);
-    animator->SetRuntimeAnimatorController(&MakeController(0));
     ASSERT_TRUE(animator->Prepare());
     Animator::AvatarDataSet& set = animator->GetAvatarDataSet();
     const torvik::animation::AvatarConstant& constant = *set.m_AvatarConstant;

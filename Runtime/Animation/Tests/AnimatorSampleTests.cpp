@@ -3,8 +3,6 @@
 // the animator's own controller is left alone, and the refusals change nothing.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/Avatar.h"
-#include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
@@ -163,15 +161,8 @@ TEST_F(AnimatorSampleTest, RefusedSamplesChangeNothing)
 TEST_F(AnimatorSampleTest, AHumanoidWithoutAClipToSampleStandsInItsDefaultPoseWhereverItWas)
 {
     HumanoidFixture::Loaded loaded = HumanoidFixture::Load();
-    ASSERT_NE(loaded.root, nullptr);
-    Avatar& avatar = *ObjectTransferTesting::Produce<Avatar>();
-    ASSERT_EQ(
-        AvatarBuilder::BuildAvatar(avatar, *loaded.root, false, loaded.description, HumanoidFixture::HumanOptions()),
-        "");
-    auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
+    Animator* animator = HumanoidFixture::AddAnimator(loaded, MakeController(0));
     ASSERT_NE(animator, nullptr);
-    animator->SetAvatar(&avatar);
-    animator->SetRuntimeAnimatorController(&MakeController(0));
     Transform& forearm = *loaded.transforms.at("LeftLowerArm");
     Transform& shin = *loaded.transforms.at("RightLowerLeg");
 
