@@ -9,7 +9,9 @@
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
+#include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/generic/crc32.h"
@@ -19,11 +21,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace AnimatorFlattenedWriteTests
 {
 const float kHalfTurn = std::sqrt(0.5f);
+
+// The rotation curves of "upper": a turn about z of t radians at clip time t.
+float TurningAboutZ(uint32_t curve, float time)
+{
+    return curve == 2 ? std::sin(0.5f * time) : curve == 3 ? std::cos(0.5f * time) : 0.0f;
+}
 
 void ExpectNear(const Vector3f& actual, const Vector3f& expected)
 {
@@ -96,17 +108,17 @@ protected:
         m_Lower = &Child("lower", *m_Root);
         animator.SetHasTransformHierarchy(false);
         animator.SetAvatar(&ChainAvatar());
-        animator.SetRuntimeAnimatorController(
-            &MakeController(0,
-                            [](AnimationClip& idle)
-                            {
-                                GenericBinding rotation;
-                                rotation.path = torvik::crc32("upper");
-                                rotation.attribute = 2;
-                                rotation.classID = 4;
-                                idle.GetBindingConstant().genericBindings.push_back(rotation);
-                                SetDenseCurves(idle, 4, [](uint32_t, float) { return 0.5f; });
-                            }));
+        animator.SetRuntimeAnimatorController(&MakeController(0,
+                                                              [](AnimationClip& idle)
+                                                              {
+                                                                  GenericBinding rotation;
+                                                                  rotation.path = torvik::crc32("upper");
+                                                                  rotation.attribute = 2;
+                                                                  rotation.classID = 4;
+                                                                  idle.GetBindingConstant().genericBindings.push_back(
+                                                                      rotation);
+                                                                  SetDenseCurves(idle, 4, &TurningAboutZ);
+                                                              }));
         return animator;
     }
 
@@ -209,5 +221,82 @@ TEST_F(AnimatorFlattenedWriteTest, AHumanoidsBonesKeepWhatItsEvaluationWroteAndI
     EXPECT_TRUE(set.m_AvatarMemory->m_SkeletonPoseOutputReady);
     // The hips are a direct child of the root: exposed, placed relative to node 0.
     ExpectNear(loaded.transforms.at("Hips")->GetLocalPosition(), Vector3f(0.0f, 1.0f, 0.0f));
+}
+
+// The write jobs of flattened animators touch only their own pose and exposed transforms, so any
+// worker may run any animator.
+class AnimatorFlattenedWriteThreadedTest : public AnimatorFlattenedWriteTest
+{
+};
+
+TEST_F(AnimatorFlattenedWriteThreadedTest, FlattenedAnimatorsGiveTheSameBitsOnZeroAndFourWorkers)
+{
+    constexpr int kAnimators = 24;
+    constexpr int kFrames = 20;
+    std::vector<std::vector<uint32_t>> runs;
+    for (int workers : {0, 4})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+            CreateJobSystem(workers);
+        PlayableController clock;
+        dynamic_array<DirectorJob> jobs;
+        std::vector<Animator*> animators;
+        std::vector<Transform*> exposed;
+        for (int i = 0; i < kAnimators; ++i)
+        {
+            Animator& animator = FlattenedAnimator();
+            ASSERT_TRUE(animator.Prepare());
+            animator.SetSpeed(0.5f + 0.25f * float(i % 4));
+            animators.push_back(&animator);
+            exposed.push_back(m_Upper);
+            exposed.push_back(m_Lower);
+            DirectorJob job;
+            job.m_Controller = &clock;
+            job.m_Player = &animator;
+            jobs.push_back(job);
+        }
+        std::vector<uint32_t> bits;
+        auto append = [&bits](const void* data, size_t bytes)
+        {
+            const size_t at = bits.size();
+            bits.resize(at + bytes / sizeof(uint32_t));
+            std::memcpy(bits.data() + at, data, bytes / sizeof(uint32_t) * sizeof(uint32_t));
+        };
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+            clock.GetFrameData().m_Time += 1.0 / 30.0;
+            Animator::UpdateAvatars(jobs, true, true, true);
+            for (Animator* animator : animators)
+            {
+                const torvik::skeleton::SkeletonPoseAffine& pose =
+                    *animator->GetAvatarDataSet().m_AvatarOutput->m_AffinePoseOutput;
+                append(pose.m_X.Get(), sizeof(math::affineX) * pose.m_Count);
+            }
+            for (Transform* transform : exposed)
+            {
+                const Vector3f position = transform->GetLocalPosition();
+                const Quaternionf rotation = transform->GetLocalRotation();
+                append(&position, sizeof(position));
+                append(&rotation, sizeof(rotation));
+            }
+        }
+        runs.push_back(std::move(bits));
+        // The chain turned about z: the first exposed lower transform swung to the left of upper.
+        const float x = exposed[1]->GetLocalPosition().x;
+        EXPECT_LT(x, -0.05f);
+        EXPECT_GT(x, -1.0f);
+        for (Animator* animator : animators)
+            DestroyObjectHighLevel(&animator->GetGameObject());
+        if (workers > 0)
+            DestroyJobSystem();
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_TRUE(runs[0] == runs[1]);
+    // Frames differ, so equal runs mean equal writes, not idle ones.
+    const size_t frameBits = runs[0].size() / kFrames;
+    EXPECT_FALSE(
+        std::equal(runs[0].begin(), runs[0].begin() + ptrdiff_t(frameBits), runs[0].end() - ptrdiff_t(frameBits)));
 }
 } // namespace AnimatorFlattenedWriteTests
