@@ -10,7 +10,9 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/FakeControllerPlayable.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/Testing/HumanoidRig.h"
@@ -19,6 +21,7 @@
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -98,6 +101,47 @@ public:
         }
         constant->m_Clip.Set(dense);
         clip.SetMuscleClip(constant, 100);
+    }
+    // The same run on no workers and on four: `make(i)` builds animator i (all ticked by one
+    // clock), then `frames` frames of 1/30 s each evaluate them in one batch and `snapshot(animators,
+    // bits)` appends what the frame left. The animators are destroyed after each run; the two
+    // runs' bits are returned.
+    template<class Make, class Snapshot>
+    std::vector<std::vector<uint32_t>> RunOnZeroAndFourWorkers(int animatorCount, int frames, Make make,
+                                                               Snapshot snapshot)
+    {
+        std::vector<std::vector<uint32_t>> runs;
+        for (int workers : {0, 4})
+        {
+            if (workers > 0)
+                CreateJobSystem(workers);
+            PlayableController clock;
+            dynamic_array<DirectorJob> jobs;
+            std::vector<Animator*> animators;
+            for (int i = 0; i < animatorCount; ++i)
+            {
+                Animator& animator = make(i);
+                animators.push_back(&animator);
+                DirectorJob job;
+                job.m_Controller = &clock;
+                job.m_Player = &animator;
+                jobs.push_back(job);
+            }
+            std::vector<uint32_t> bits;
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+                clock.GetFrameData().m_Time += 1.0 / 30.0;
+                Animator::UpdateAvatars(jobs, true, true, true);
+                snapshot(animators, bits);
+            }
+            runs.push_back(std::move(bits));
+            for (Animator* animator : animators)
+                DestroyObjectHighLevel(&animator->GetGameObject());
+            if (workers > 0)
+                DestroyJobSystem();
+        }
+        return runs;
     }
     // An avatar over the rig: humanoid, or the same skeleton without its human.
     Avatar& MakeAvatar(bool humanoid)

@@ -9,9 +9,7 @@
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
-#include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/generic/crc32.h"
@@ -233,64 +231,52 @@ TEST_F(AnimatorFlattenedWriteThreadedTest, FlattenedAnimatorsGiveTheSameBitsOnZe
 {
     constexpr int kAnimators = 24;
     constexpr int kFrames = 20;
-    std::vector<std::vector<uint32_t>> runs;
-    for (int workers : {0, 4})
+    std::vector<Transform*> exposed;
+    auto append = [](std::vector<uint32_t>& bits, const void* data, size_t bytes)
     {
-        SCOPED_TRACE(workers);
-        if (workers > 0)
-            CreateJobSystem(workers);
-        PlayableController clock;
-        dynamic_array<DirectorJob> jobs;
-        std::vector<Animator*> animators;
-        std::vector<Transform*> exposed;
-        for (int i = 0; i < kAnimators; ++i)
+        const size_t at = bits.size();
+        bits.resize(at + bytes / sizeof(uint32_t));
+        std::memcpy(bits.data() + at, data, bytes / sizeof(uint32_t) * sizeof(uint32_t));
+    };
+    std::vector<float> swung; // the first exposed lower transform's x at the end of each run
+    int frame = 0;
+    const std::vector<std::vector<uint32_t>> runs = RunOnZeroAndFourWorkers(
+        kAnimators, kFrames,
+        [&](int i) -> Animator&
         {
+            if (i == 0)
+                exposed.clear();
             Animator& animator = FlattenedAnimator();
-            ASSERT_TRUE(animator.Prepare());
+            EXPECT_TRUE(animator.Prepare());
             animator.SetSpeed(0.5f + 0.25f * float(i % 4));
-            animators.push_back(&animator);
             exposed.push_back(m_Upper);
             exposed.push_back(m_Lower);
-            DirectorJob job;
-            job.m_Controller = &clock;
-            job.m_Player = &animator;
-            jobs.push_back(job);
-        }
-        std::vector<uint32_t> bits;
-        auto append = [&bits](const void* data, size_t bytes)
+            return animator;
+        },
+        [&](const std::vector<Animator*>& animators, std::vector<uint32_t>& bits)
         {
-            const size_t at = bits.size();
-            bits.resize(at + bytes / sizeof(uint32_t));
-            std::memcpy(bits.data() + at, data, bytes / sizeof(uint32_t) * sizeof(uint32_t));
-        };
-        for (int frame = 0; frame < kFrames; ++frame)
-        {
-            clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-            clock.GetFrameData().m_Time += 1.0 / 30.0;
-            Animator::UpdateAvatars(jobs, true, true, true);
             for (Animator* animator : animators)
             {
                 const torvik::skeleton::SkeletonPoseAffine& pose =
                     *animator->GetAvatarDataSet().m_AvatarOutput->m_AffinePoseOutput;
-                append(pose.m_X.Get(), sizeof(math::affineX) * pose.m_Count);
+                append(bits, pose.m_X.Get(), sizeof(math::affineX) * pose.m_Count);
             }
             for (Transform* transform : exposed)
             {
                 const Vector3f position = transform->GetLocalPosition();
                 const Quaternionf rotation = transform->GetLocalRotation();
-                append(&position, sizeof(position));
-                append(&rotation, sizeof(rotation));
+                append(bits, &position, sizeof(position));
+                append(bits, &rotation, sizeof(rotation));
             }
-        }
-        runs.push_back(std::move(bits));
-        // The chain turned about z: the first exposed lower transform swung to the left of upper.
-        const float x = exposed[1]->GetLocalPosition().x;
+            if (++frame % kFrames == 0)
+                swung.push_back(exposed[1]->GetLocalPosition().x);
+        });
+    // The chain turned about z: the first exposed lower transform swung to the left of upper.
+    ASSERT_EQ(swung.size(), 2u);
+    for (float x : swung)
+    {
         EXPECT_LT(x, -0.05f);
         EXPECT_GT(x, -1.0f);
-        for (Animator* animator : animators)
-            DestroyObjectHighLevel(&animator->GetGameObject());
-        if (workers > 0)
-            DestroyJobSystem();
     }
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_TRUE(runs[0] == runs[1]);
