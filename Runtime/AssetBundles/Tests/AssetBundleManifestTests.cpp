@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace AssetBundleManifestTests
+{
 namespace
 {
 using Names = std::vector<OrvaneStr>;
@@ -144,3 +146,4 @@ TEST_F(AssetBundleManifestTest, StoredFormRoundTripsThroughBothReaders)
     }
 }
 } // namespace
+} // namespace AssetBundleManifestTests

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace RenderManagerTests
+{
 namespace
 {
 using RenderManagerTest = CameraTest;
@@ -265,3 +267,4 @@ TEST_F(RenderManagerTest, CameraRendersDriveTheRendererScenesRemovalsAndVisibili
     Orvane::DestroyRendererSceneForTests();
 }
 } // namespace
+} // namespace RenderManagerTests
