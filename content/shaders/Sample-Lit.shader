@@ -1,18 +1,21 @@
-// The samples' lit surface: the main directional light's colour times N.L over the gradient
-// ambient (sky above, equator at the horizon, ground below) in the base pass, and each further
-// light's colour times N.L added in its own pass: a point light's falling off over its range by
-// the engine's attenuation texture at the squared distance over the squared range. With the
-// main light's shadows the base pass darkens the light's share where the map says it is
-// hidden: looked up in the map itself (SHADOWS_SCREEN with SHADOWS_NATIVE), or read from the
-// screen-space texture the map was collected into (SHADOWS_SCREEN alone). The light pre-pass
-// writes the normal and then adds the light buffer to the ambient; deferred shading writes a
-// white albedo, the normal and the ambient as emission, and the light shaders do the rest.
-// The caster pass writes depth, pushed away from the light by the light's bias so lit faces do
-// not shadow themselves. A realtime-GI surface (DYNAMICLIGHTMAP_ON) takes its indirect light
-// from the realtime lightmap at its realtime UVs instead of the gradient ambient. The meta pass
-// draws the surface by its lightmap UVs for realtime GI: a white albedo (kept under the maximum
-// output) and no emission.
+// The samples' lit surface, of the colour "_Color" (white unless the material says): the main
+// directional light's colour times N.L over the gradient ambient (sky above, equator at the
+// horizon, ground below) in the base pass, and each further light's colour times N.L added in
+// its own pass: a point light's falling off over its range by the engine's attenuation texture
+// at the squared distance over the squared range. With the main light's shadows the base pass
+// darkens the light's share where the map says it is hidden: looked up in the map itself
+// (SHADOWS_SCREEN with SHADOWS_NATIVE), or read from the screen-space texture the map was
+// collected into (SHADOWS_SCREEN alone). The light pre-pass writes the normal and then adds the
+// light buffer to the ambient; deferred shading writes the colour as albedo, the normal and the
+// ambient as emission, and the light shaders do the rest. The caster pass writes depth, pushed
+// away from the light by the light's bias so lit faces do not shadow themselves. A realtime-GI
+// surface (DYNAMICLIGHTMAP_ON) takes its indirect light from the realtime lightmap at its
+// realtime UVs instead of the gradient ambient. The meta pass draws the surface by its lightmap
+// UVs for realtime GI: its colour as albedo (kept under the maximum output) and no emission.
 Shader "Samples/Lit" {
+Properties {
+    _Color ("Main Color", Color) = (1, 1, 1, 1)
+}
 SubShader {
     Tags { "Queue"="Geometry" }
     Pass {
@@ -26,6 +29,7 @@ SubShader {
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -51,7 +55,7 @@ void main()
     lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
-    gl_FragColor = vec4(_LightColor0.rgb * ndotl + ambient, 1.0);
+    gl_FragColor = vec4((_LightColor0.rgb * ndotl + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -61,6 +65,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -90,7 +95,7 @@ void main()
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
     highp float atten = 1.0;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -101,6 +106,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -136,7 +142,7 @@ void main()
     highp float atten = clamp(max(texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLDPOS, 1.0)).xyz), _LightShadowData.x) +
                              clamp(distance(xlv_WORLDPOS, orvane_ShadowFadeCenterAndType.xyz) * _LightShadowData.z +
                                        _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -147,6 +153,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -178,7 +185,7 @@ void main()
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
     highp float atten = texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -190,6 +197,7 @@ void main()
                 Bind "texcoord2" TexCoord2
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -221,7 +229,7 @@ void main()
     // of the gradient ambient: RGBM over the settings' range and exponent.
     lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
     highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
-    fragColor = vec4(_LightColor0.rgb * ndotl + indirect, 1.0);
+    fragColor = vec4((_LightColor0.rgb * ndotl + indirect) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -247,6 +255,7 @@ void main()
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -271,7 +280,7 @@ void main()
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = clamp(1.0 - dot(lc, lc), 0.0, 1.0);
-    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -282,6 +291,7 @@ void main()
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -308,7 +318,7 @@ void main()
     // The light's coordinates are over its range: the attenuation texture at the squared distance.
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
-    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -319,6 +329,7 @@ void main()
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -343,7 +354,7 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp float atten = 1.0;
-    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -353,6 +364,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -380,7 +392,7 @@ void main()
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = clamp(1.0 - dot(lc, lc), 0.0, 1.0);
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -391,6 +403,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -420,7 +433,7 @@ void main()
     // The light's coordinates are over its range: the attenuation texture at the squared distance.
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -431,6 +444,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -458,7 +472,7 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp float atten = 1.0;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -484,6 +498,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -524,6 +539,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -549,7 +565,7 @@ void main()
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
     // The LDR buffer holds 2^-light.
-    fragColor = vec4(-log2(max(l, vec3(1.0 / 65536.0))) + ambient, 1.0);
+    fragColor = vec4((-log2(max(l, vec3(1.0 / 65536.0))) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -560,6 +576,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -584,7 +601,7 @@ void main()
     highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
-    fragColor = vec4(l + ambient, 1.0);
+    fragColor = vec4((l + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -606,6 +623,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -631,11 +649,11 @@ void main()
     highp vec3 n = normalize(xlv_NORMAL);
     highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
-    gbuffer0 = vec4(1.0);
+    gbuffer0 = vec4(_Color.rgb, 1.0);
     gbuffer1 = vec4(0.0);
     gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
     // The LDR emission target multiplies the lights in: it starts at 2^-ambient.
-    gbuffer3 = vec4(exp2(-ambient), 1.0);
+    gbuffer3 = vec4(exp2(-ambient * _Color.rgb), 1.0);
 }
 #endif
 "
@@ -646,6 +664,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -671,10 +690,10 @@ void main()
     highp vec3 n = normalize(xlv_NORMAL);
     highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
-    gbuffer0 = vec4(1.0);
+    gbuffer0 = vec4(_Color.rgb, 1.0);
     gbuffer1 = vec4(0.0);
     gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
-    gbuffer3 = vec4(ambient, 1.0);
+    gbuffer3 = vec4(ambient * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -698,6 +717,7 @@ void main()
                 Bind "texcoord2" TexCoord2
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp vec4 orvane_LightmapST;
 uniform highp vec4 orvane_DynamicLightmapST;
 uniform highp vec4 orvane_MetaVertexControl;
@@ -723,9 +743,9 @@ void main()
 out lowp vec4 fragColor;
 void main()
 {
-    // The lit surface is white and emits nothing. The boost brightens albedo as a power below
-    // one; the output stays under the maximum so the bounce always loses energy.
-    highp vec3 albedo = pow(vec3(1.0), vec3(orvane_OneOverOutputBoost));
+    // The surface's colour is its albedo and it emits nothing. The boost brightens albedo as a
+    // power below one; the output stays under the maximum so the bounce always loses energy.
+    highp vec3 albedo = pow(_Color.rgb, vec3(orvane_OneOverOutputBoost));
     if (orvane_UseLinearSpace > 0.0)
         albedo = pow(albedo, vec3(1.0 / 2.2));
     highp vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
