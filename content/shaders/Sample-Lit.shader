@@ -10,7 +10,8 @@
 // ambient as emission, and the light shaders do the rest. The caster pass writes depth, pushed
 // away from the light by the light's bias so lit faces do not shadow themselves. A realtime-GI
 // surface (DYNAMICLIGHTMAP_ON) takes its indirect light from the realtime lightmap at its
-// realtime UVs instead of the gradient ambient. The meta pass draws the surface by its lightmap
+// realtime UVs instead of the gradient ambient, with the main light's shadow in either form
+// darkening the light's share only. The meta pass draws the surface by its lightmap
 // UVs for realtime GI: its colour as albedo (kept under the maximum output) and no emission.
 Shader "Samples/Lit" {
 Properties {
@@ -234,6 +235,110 @@ void main()
 #endif
 "
             }
+            SubProgram "gles3 " {
+                Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform lowp sampler2D orvane_DynamicLightmap;
+uniform highp vec4 orvane_DynamicLightmap_HDR;
+uniform highp mat4 _World2Shadow;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_DYNAMICUV;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_DYNAMICUV = _glesMultiTexCoord2.xy * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_DYNAMICUV;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    // The shadow darkens only the main light's share; the realtime lightmap's indirect light
+    // reaches shadowed surfaces too.
+    highp float atten = clamp(max(texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLDPOS, 1.0)).xyz), _LightShadowData.x) +
+                             clamp(distance(xlv_WORLDPOS, orvane_ShadowFadeCenterAndType.xyz) * _LightShadowData.z +
+                                       _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+    lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
+    highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + indirect) * _Color.rgb, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform lowp sampler2D orvane_DynamicLightmap;
+uniform highp vec4 orvane_DynamicLightmap_HDR;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ScreenParams;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_DYNAMICUV;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_DYNAMICUV = _glesMultiTexCoord2.xy * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_DYNAMICUV;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    // The shadow darkens only the main light's share; the realtime lightmap's indirect light
+    // reaches shadowed surfaces too.
+    highp float atten = texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+    lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
+    highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + indirect) * _Color.rgb, 1.0);
+}
+#endif
+"
+            }
         }
         Program "fp" {
             SubProgram "gles " { "#version 100" }
@@ -241,6 +346,8 @@ void main()
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "#version 300 es" }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "#version 300 es" }
             SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "#version 300 es" }
         }
     }
     Pass {
