@@ -271,6 +271,53 @@ protected:
         return pixels;
     }
 
+    // How far inside the collect scene's shadow a ground point lies (see ExpectShadow).
+    static std::function<float(const Vector3f&)> CollectShadowDepth()
+    {
+        const Vector3f direction = kCollectSun;
+        const float back = 3.0f / direction.z;
+        return [=](const Vector3f& g)
+        { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
+    }
+
+    // The forward loop on its own, once with the map itself and once with the screen texture
+    // collected from it: culls, renders and reads the screen, hands the pixels to `check`, then
+    // gives the camera's depth texture and maps back.
+    void DrawForwardInBothShadowForms(const std::function<void(const std::vector<Pixel>&)>& check)
+    {
+        struct LoopDeleter
+        {
+            void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
+        };
+        for (bool screenSpace : {false, true})
+        {
+            SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
+            SetUseScreenSpaceShadows(screenSpace);
+            CullResults results;
+            camera->Cull(results);
+            SyncFenceCullResults(results);
+            if (screenSpace)
+            {
+                camera->SetDepthTextureMode(1);
+                camera->UpdateDepthTextures(results);
+                ASSERT_NE(camera->GetDepthTexture(), nullptr);
+            }
+            std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            camera->SetupRender(GetDefaultPassContext(), 0);
+            gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+            DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            const std::vector<Pixel> pixels = gpu.Read();
+            Dump(pixels);
+            check(pixels);
+            camera->CleanupDepthTextures();
+            camera->SetDepthTextureMode(0);
+            // The camera's render ends: its maps go back, so the next form renders its own.
+            ClearShadowMapCache(camera->GetShadowMapCache());
+        }
+    }
+
     // With ORVANE_TEST_IMAGE_DIR set, the read-back goes to a raw RGBA file named after the test.
     static void Dump(const std::vector<Pixel>& pixels)
     {
@@ -414,43 +461,13 @@ TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsColle
     if (!started)
         return;
     AddCollectScene(ForwardReceiverShader());
-    const Vector3f direction = kCollectSun;
-    const float back = 3.0f / direction.z;
-    auto inside = [&](const Vector3f& g)
-    { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
-
-    struct LoopDeleter
-    {
-        void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
-    };
-    for (bool screenSpace : {false, true})
-    {
-        SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
-        SetUseScreenSpaceShadows(screenSpace);
-        CullResults results;
-        camera->Cull(results);
-        SyncFenceCullResults(results);
-        if (screenSpace)
+    const auto inside = CollectShadowDepth();
+    DrawForwardInBothShadowForms(
+        [&](const std::vector<Pixel>& pixels)
         {
-            camera->SetDepthTextureMode(1);
-            camera->UpdateDepthTextures(results);
-            ASSERT_NE(camera->GetDepthTexture(), nullptr);
-        }
-        std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        camera->SetupRender(GetDefaultPassContext(), 0);
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        const std::vector<Pixel> pixels = gpu.Read();
-        Dump(pixels);
-        ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
-        EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(kKeywordShadowsScreen)) << "keywords put back";
-        camera->CleanupDepthTextures();
-        camera->SetDepthTextureMode(0);
-        // The camera's render ends: its maps go back, so the next form renders its own.
-        ClearShadowMapCache(camera->GetShadowMapCache());
-    }
+            ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+            EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(kKeywordShadowsScreen)) << "keywords put back";
+        });
 }
 
 // The samples' lit surface on a realtime lightmap under the sun's shadow, in either form (the
@@ -496,69 +513,40 @@ TEST_F(ShadowMapPixelTest, ARealtimeLightmappedSurfaceKeepsItsIndirectLightInThe
     EXPECT_GE(Orvane::GetRendererScene().AddRenderer(&ground), 0);
     AddQuad(MakeMaterial(CasterShader(false)), Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true)
         .SetShadowCastingMode(kShadowCastingShadowsOnly);
-    const Vector3f direction = kCollectSun;
-    AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), direction);
-    const float back = 3.0f / direction.z;
-    auto inside = [&](const Vector3f& g)
-    { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
-
-    struct LoopDeleter
-    {
-        void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
-    };
-    for (bool screenSpace : {false, true})
-    {
-        SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
-        SetUseScreenSpaceShadows(screenSpace);
-        CullResults results;
-        camera->Cull(results);
-        SyncFenceCullResults(results);
-        if (screenSpace)
+    AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), kCollectSun);
+    const auto inside = CollectShadowDepth();
+    DrawForwardInBothShadowForms(
+        [&](const std::vector<Pixel>& pixels)
         {
-            camera->SetDepthTextureMode(1);
-            camera->UpdateDepthTextures(results);
-            ASSERT_NE(camera->GetDepthTexture(), nullptr);
-        }
-        std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        camera->SetupRender(GetDefaultPassContext(), 0);
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        const std::vector<Pixel> pixels = gpu.Read();
-        Dump(pixels);
-        // Red is the sun's alone: dark in the shadow, lit outside it. Away from the shadow's
-        // edge, where the filtering blends the two, blue is the lightmap's alone in the shadow
-        // and has the sun's added outside it.
-        ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
-        int shadowed = 0, lit = 0, wrong = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-            {
-                const float d = inside(GroundPoint(x, y));
-                const Pixel& p = RealGfxDeviceGLES::At(pixels, x, y);
-                if (d > 0.3f)
+            // Red is the sun's alone: dark in the shadow, lit outside it. Away from the shadow's
+            // edge, where the filtering blends the two, blue is the lightmap's alone in the
+            // shadow and has the sun's added outside it.
+            ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+            int shadowed = 0, lit = 0, wrong = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
                 {
-                    ++shadowed;
-                    if ((std::abs(p[2] - blue) > 3.0f || p[0] > 3) && ++wrong <= 5)
-                        ADD_FAILURE() << "in the shadow " << x << "," << y << " " << RealGfxDeviceGLES::Text(p)
-                                      << ": the lightmap's blue alone";
+                    const float d = inside(GroundPoint(x, y));
+                    const Pixel& p = RealGfxDeviceGLES::At(pixels, x, y);
+                    if (d > 0.3f)
+                    {
+                        ++shadowed;
+                        if ((std::abs(p[2] - blue) > 3.0f || p[0] > 3) && ++wrong <= 5)
+                            ADD_FAILURE() << "in the shadow " << x << "," << y << " " << RealGfxDeviceGLES::Text(p)
+                                          << ": the lightmap's blue alone";
+                    }
+                    else if (d < -0.3f)
+                    {
+                        ++lit;
+                        if (p[2] < std::min(255.0f, blue + 100.0f) && ++wrong <= 5)
+                            ADD_FAILURE() << "in the light " << x << "," << y << " " << RealGfxDeviceGLES::Text(p)
+                                          << ": the sun on top of the lightmap's blue";
+                    }
                 }
-                else if (d < -0.3f)
-                {
-                    ++lit;
-                    if (p[2] < std::min(255.0f, blue + 100.0f) && ++wrong <= 5)
-                        ADD_FAILURE() << "in the light " << x << "," << y << " " << RealGfxDeviceGLES::Text(p)
-                                      << ": the sun on top of the lightmap's blue";
-                }
-            }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GE(shadowed, 40);
-        EXPECT_GE(lit, 100);
-        camera->CleanupDepthTextures();
-        camera->SetDepthTextureMode(0);
-        ClearShadowMapCache(camera->GetShadowMapCache());
-    }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GE(shadowed, 40);
+            EXPECT_GE(lit, 100);
+        });
     settings->SetDynamicGILightmapTextures(nullptr, 0);
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
     DestroySingleObject(lightmap);
