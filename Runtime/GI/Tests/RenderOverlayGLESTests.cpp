@@ -63,12 +63,15 @@ protected:
     {
         return pixels[static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x)];
     }
-    std::vector<Pixel> Draw(Texture2D* texture, int type)
+    // The overlay drawn on black: pixel for pixel without an object, or at a scale with the
+    // object's UVs of the lightmap type over the texture.
+    std::vector<Pixel> Draw(Texture2D* texture, int type, Object* object = nullptr, float scale = 0.0f,
+                            int lightmapType = 1)
     {
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
         gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DoRenderUVOverlay(texture, 1, nullptr, type, 0.0f);
+        DoRenderUVOverlay(texture, lightmapType, object, type, scale);
         return gpu.Read();
     }
 };
@@ -182,16 +185,8 @@ TEST_F(RenderOverlayTest, AMeshRenderersUVsAreBlendedInTheUVColourWhereItsScaleO
         0);
     renderer.SetLightmapST(Vector4f(0.5f, 1.0f, 0.5f, 0.0f), kStaticLightmap);
 
-    const auto DrawWith = [&](Object* object)
-    {
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DoRenderUVOverlay(texture, 0, object, 0, 1.0f);
-        return gpu.Read();
-    };
-    const std::vector<Pixel> plain = DrawWith(nullptr);
-    const std::vector<Pixel> overlaid = DrawWith(&renderer);
+    const std::vector<Pixel> plain = Draw(texture, 0, nullptr, 1.0f, 0);
+    const std::vector<Pixel> overlaid = Draw(texture, 0, &renderer, 1.0f, 0);
     KeepPNG(overlaid, "gi-overlay-mesh-uvs.png");
     const OverlayManager::Layout layout = OverlayManager::ComputeLayout(kSize, kSize, 4, 2, 1.0f);
     ASSERT_GT(layout.width, 16);
@@ -248,14 +243,7 @@ protected:
         SetITerrainManager(previous);
         RenderOverlayTest::TearDown();
     }
-    std::vector<Pixel> DrawAtScale(Texture2D* texture, Object* object)
-    {
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DoRenderUVOverlay(texture, 1, object, 1, 1.0f);
-        return gpu.Read();
-    }
+    std::vector<Pixel> DrawAtScale(Texture2D* texture, Object* object) { return Draw(texture, 1, object, 1.0f); }
     ITerrainManager* previous = GetITerrainManager();
     TerrainManager terrains;
 };
