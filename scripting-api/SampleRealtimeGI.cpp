@@ -4,7 +4,6 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Light.h"
 #include "Runtime/GI/GIUtils.h"
 #include "Runtime/GI/OverlayManager.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
@@ -12,11 +11,9 @@
 #include "Runtime/Graphics/TransformPath.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DynamicGI.h"
-#include "scripting-api/LightRef.h"
 #include "scripting-api/RendererRef.h"
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/Time.h"
-#include "scripting-api/UI/ScriptComponents.h"
 
 #include <vector>
 
@@ -55,9 +52,6 @@ void SampleRealtimeGI::Update()
         ShowFloorOverlay();
     if (m_Frame != kChangeFrame)
         return;
-    if (Orvane::GameObject* self = OrvaneEngine::UI::GameObjectOf(this))
-        if (auto* light = self->QueryComponent<Light>())
-            OrvaneEngine::LightRef::From(light).set_color(OrvaneEngine::Color(0.3f, 0.55f, 1.0f, 1.0f));
     Transform* panel = FindActiveTransformWithPath("Panel");
     Renderer* renderer = panel != nullptr ? panel->GetGameObject().QueryComponent<Renderer>() : nullptr;
     if (renderer == nullptr)
@@ -67,7 +61,7 @@ void SampleRealtimeGI::Update()
     }
     OrvaneEngine::DynamicGI::SetEmissive(OrvaneEngine::RendererRef::From(renderer),
                                          OrvaneEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
-    OrvaneEngine::Debug::Log("SampleRealtimeGI: frame 10: the light turns cool and the panel emits green");
+    OrvaneEngine::Debug::Log("SampleRealtimeGI: frame 10: the panel emits green");
 }
 
 void SampleRealtimeGI::ShowFloorOverlay()

@@ -3,11 +3,10 @@
 // local XZ plane facing +Y, with realtime lightmap UVs running 0 to 1 across it (x and z), so
 // the renderer draws its realtime lightmap and the meta pass lays it out in its GI system.
 // SampleRealtimeGI steps the frames at 30 a second and solves realtime GI synchronously, so each
-// frame shows that frame's lighting; at frame 10 it turns its own light from warm to cool and
-// makes the object named "Panel" emit green, logging "SampleRealtimeGI: frame 10: the light
-// turns cool and the panel emits green"; at frame 25 it selects the object named "Floor" for the
-// GI debug overlay, showing its system's irradiance, and logs "SampleRealtimeGI: frame 25: the GI
-// overlay shows the floor's irradiance".
+// frame shows that frame's lighting; at frame 10 it makes the object named "Panel" emit green,
+// logging "SampleRealtimeGI: frame 10: the panel emits green"; at frame 25 it selects the object
+// named "Floor" for the GI debug overlay, showing its system's irradiance, and logs
+// "SampleRealtimeGI: frame 25: the GI overlay shows the floor's irradiance".
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Mesh.h"
 

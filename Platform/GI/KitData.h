@@ -5,7 +5,9 @@
 //
 // Block contents (all little-endian, as stored):
 //   input workspace  header: system GUID.  blocks: points (always), clusters (2),
-//                    form factors (4), material GUIDs (8), debug colours (16)
+//                    form factors (4), material GUIDs (8), debug colours (16); the form-factor
+//                    block's type says its records: FormFactor (own clusters only) or
+//                    LinkedFormFactor (also from clusters of other systems)
 //   radiosity core   header: RadSystemCoreHeader.  blocks: texel weights (always), precompute
 //                    notes (never kept), cluster normals (4), texel normals (1)
 //   probe-set core   header: RadProbeSetCoreHeader.  blocks: probe L1 weights (1), notes (never
@@ -63,6 +65,22 @@ struct FormFactor
     float weight;
 };
 static_assert(sizeof(FormFactor) == 12);
+
+// Light a cluster of a system passes to one of this system's clusters in a bounce. Systems
+// that face each other in the scene exchange light this way; a zero source is this system.
+struct LinkedFormFactor
+{
+    GeoGuid fromSystem;
+    uint32_t from;
+    uint32_t to;
+    float weight;
+    uint32_t spare;
+};
+static_assert(sizeof(LinkedFormFactor) == 32);
+
+// Types of the input workspace's form-factor block.
+constexpr uint16_t kFormFactorBlockOwn = 3;
+constexpr uint16_t kFormFactorBlockLinked = 6;
 
 // A texel's lighting is the weighted sum of up to two clusters' (weight 0: unused).
 struct TexelWeights

@@ -255,7 +255,11 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
     const InputCluster* clusters = BlockRecords<InputCluster>(workspace->blocks[kIwsClusters], clusterCount);
     const ClusterNormal* normals = BlockRecords<ClusterNormal>(core->blocks[kRscClusterNormals], normalCount);
     const TexelWeights* weights = BlockRecords<TexelWeights>(core->blocks[kRscTexelWeights], weightCount);
-    const FormFactor* formFactors = BlockRecords<FormFactor>(workspace->blocks[kIwsFormFactors], formFactorCount);
+    const KitBlock& formFactorBlock = workspace->blocks[kIwsFormFactors];
+    const bool linked = formFactorBlock.type == kFormFactorBlockLinked;
+    const FormFactor* formFactors = linked ? nullptr : BlockRecords<FormFactor>(formFactorBlock, formFactorCount);
+    size_t linkedCount = 0;
+    const LinkedFormFactor* linkedFactors = linked ? BlockRecords<LinkedFormFactor>(formFactorBlock, linkedCount) : nullptr;
     if (h.clusterCount < 1 || clusterCount != static_cast<size_t>(h.clusterCount) || normalCount != clusterCount)
         return KitFail(error, "cluster counts disagree");
     if (weightCount != static_cast<size_t>(h.outputWidth) * static_cast<size_t>(h.outputHeight))
@@ -272,6 +276,13 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
         if (formFactors[i].from >= clusterCount || formFactors[i].to >= clusterCount ||
             !std::isfinite(formFactors[i].weight))
             return KitFail(error, "a form factor names a missing cluster");
+    for (size_t i = 0; i < linkedCount; ++i)
+    {
+        const LinkedFormFactor& f = linkedFactors[i];
+        const bool own = f.fromSystem.IsZero() || f.fromSystem == h.systemId;
+        if (f.to >= clusterCount || (own && f.from >= clusterCount) || !std::isfinite(f.weight))
+            return KitFail(error, "a form factor names a missing cluster");
+    }
     if (visibility != nullptr && visibility->byteCount != pointCount)
         return KitFail(error, "visibility does not cover the input points");
 
@@ -283,6 +294,28 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
     m_ClusterVisibility.assign(clusterCount, 1.0f);
     m_ClusterLight.assign(clusterCount * 3, 0.0f);
     (void)points;
+    m_OwnFormFactors.assign(formFactors, formFactors + formFactorCount);
+    m_LinkedSources.clear();
+    for (size_t i = 0; i < linkedCount; ++i)
+    {
+        const LinkedFormFactor& f = linkedFactors[i];
+        const FormFactor record = {f.from, f.to, f.weight};
+        if (f.fromSystem.IsZero() || f.fromSystem == h.systemId)
+        {
+            m_OwnFormFactors.push_back(record);
+            continue;
+        }
+        auto source = std::find_if(m_LinkedSources.begin(), m_LinkedSources.end(),
+                                   [&](const LinkedSource& s) { return s.system == f.fromSystem; });
+        if (source == m_LinkedSources.end())
+        {
+            m_LinkedSources.emplace_back();
+            source = m_LinkedSources.end() - 1;
+            source->system = f.fromSystem;
+        }
+        source->formFactors.push_back(record);
+        source->clustersNeeded = std::max(source->clustersNeeded, f.from + 1);
+    }
     for (size_t i = 0; i < clusterCount; ++i)
     {
         float n[3] = {normals[i].normal[0], normals[i].normal[1], normals[i].normal[2]};
@@ -360,10 +393,9 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
     if (m_Core == nullptr)
         return;
     const size_t clusterCount = m_ClusterVisibility.size();
-    size_t pointCount = 0, inputClusterCount = 0, formFactorCount = 0;
+    size_t pointCount = 0, inputClusterCount = 0;
     const InputPoint* points = BlockRecords<InputPoint>(m_Workspace->blocks[kIwsPoints], pointCount);
     const InputCluster* clusters = BlockRecords<InputCluster>(m_Workspace->blocks[kIwsClusters], inputClusterCount);
-    const FormFactor* formFactors = BlockRecords<FormFactor>(m_Workspace->blocks[kIwsFormFactors], formFactorCount);
     // Buffers made for other data than the system's are ignored whole.
     const uint8_t* albedo = m_AlbedoColours.size() == clusterCount * 4 ? m_AlbedoColours.data() : nullptr;
     const uint16_t* emissive = m_EmissiveColours.size() == clusterCount * 4 ? m_EmissiveColours.data() : nullptr;
@@ -377,7 +409,12 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         prepared.push_back(PrepareLight(light));
     // Light gathered from the other clusters' radiosity of the last tick: one bounce per tick.
     std::vector<float> gathered(clusterCount * 3, 0.0f);
-    GatherBounce(formFactors, formFactorCount, m_ClusterRadiosity.data(), gathered.data());
+    GatherBounce(m_OwnFormFactors.data(), m_OwnFormFactors.size(), m_ClusterRadiosity.data(), gathered.data());
+    // And from the systems this one faces, as they stood when the tick began.
+    for (const LinkedSource& source : m_LinkedSources)
+        if (source.found != nullptr)
+            GatherBounce(source.formFactors.data(), source.formFactors.size(), source.found->m_TickRadiosity.data(),
+                         gathered.data());
 
     for (size_t i = 0; i < clusterCount; ++i)
     {
@@ -457,6 +494,27 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
     uint8_t* dir = m_Solution[ENLIGHTEN_OUTPUT_DIRECTIONAL].data();
     for (size_t t = 0; t < texelCount; ++t, dir += 4)
         std::memcpy(dir, texel, 4);
+}
+
+void CpuSystem::FindLinkedSystems(const std::vector<CpuSystem*>& systems)
+{
+    for (LinkedSource& source : m_LinkedSources)
+    {
+        source.found = nullptr;
+        for (const CpuSystem* system : systems)
+            if (system != this && system->GetId() == source.system)
+            {
+                if (system->m_TickRadiosity.size() >= size_t{source.clustersNeeded} * 3)
+                    source.found = system;
+                break;
+            }
+    }
+}
+
+void CpuSystem::ForgetLinkedSystems()
+{
+    for (LinkedSource& source : m_LinkedSources)
+        source.found = nullptr;
 }
 
 void CpuSystem::PublishSolution()

@@ -166,6 +166,15 @@ public:
     void Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights = {});
     // Linear radiosity of each cluster after the last solve (3 per cluster).
     const std::vector<float>& GetClusterRadiosity() const { return m_ClusterRadiosity; }
+
+    // A tick's set-up, on the worker before any system of the tick solves: every system keeps
+    // a copy of its radiosity (what the others gather from, whichever order the threads solve
+    // in), then each system finds the systems it gathers from among `systems`. A source that is
+    // not loaded, or whose cluster count its form factors exceed, passes nothing.
+    void KeepRadiosityForTick() { m_TickRadiosity = m_ClusterRadiosity; }
+    void FindLinkedSystems(const std::vector<CpuSystem*>& systems);
+    // After the tick: no pointer to another system is kept past it.
+    void ForgetLinkedSystems();
     // Linear direct light at each input point after the last solve (3 per point; the kit's
     // side: read it through CopyInputLightingBuffer).
     const std::vector<float>& GetInputLighting() const { return m_PointLight; }
@@ -187,6 +196,17 @@ private:
     std::vector<float> m_ClusterLight;      // 3 per cluster, the last solve
     std::vector<float> m_PointLight;        // 3 per input point, the last solve's direct light
     std::vector<float> m_ClusterRadiosity;  // 3 per cluster, what each passes on next tick
+    std::vector<float> m_TickRadiosity;     // the same as the tick began, for other systems
+    std::vector<FormFactor> m_OwnFormFactors;
+    // Form factors from another system's clusters, one entry per source system.
+    struct LinkedSource
+    {
+        GeoGuid system;
+        std::vector<FormFactor> formFactors;
+        uint32_t clustersNeeded = 0;
+        const CpuSystem* found = nullptr;
+    };
+    std::vector<LinkedSource> m_LinkedSources;
     std::vector<uint8_t> m_Solution[kOutputTextureTypeCount];
 };
 

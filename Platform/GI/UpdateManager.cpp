@@ -347,6 +347,12 @@ void MultithreadCpuWorkerCommon::RunTick(IThreadGroup* group)
         if (m_FullSolveNextFrame || probeSet->GetUpdateCounter() != 0)
             m_TickProbeSets.push_back(probeSet);
     m_FullSolveNextFrame = false;
+    // Systems gather from each other's radiosity as it stood before this tick, so the result
+    // does not depend on which thread solves which system first.
+    for (CpuSystem* system : m_Systems)
+        system->KeepRadiosityForTick();
+    for (CpuSystem* system : m_TickSystems)
+        system->FindLinkedSystems(m_Systems);
     m_NextTask.store(0);
     const int threads = group != nullptr ? group->GetNumThreads() : 0;
     if (threads > 0 && !(m_TickSystems.empty() && m_TickProbeSets.empty()))
@@ -365,6 +371,8 @@ void MultithreadCpuWorkerCommon::RunTick(IThreadGroup* group)
         {
         }
     }
+    for (CpuSystem* system : m_TickSystems)
+        system->ForgetLinkedSystems();
     std::lock_guard<std::mutex> lock(m_ResultsMutex);
     m_SolvedSystems = m_TickSystems;
     m_SolvedProbeSets = m_TickProbeSets;

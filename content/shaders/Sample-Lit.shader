@@ -1,18 +1,22 @@
-// The samples' lit surface: the main directional light's colour times N.L over the gradient
-// ambient (sky above, equator at the horizon, ground below) in the base pass, and each further
-// light's colour times N.L added in its own pass: a point light's falling off over its range by
-// the engine's attenuation texture at the squared distance over the squared range. With the
-// main light's shadows the base pass darkens the light's share where the map says it is
-// hidden: looked up in the map itself (SHADOWS_SCREEN with SHADOWS_NATIVE), or read from the
-// screen-space texture the map was collected into (SHADOWS_SCREEN alone). The light pre-pass
-// writes the normal and then adds the light buffer to the ambient; deferred shading writes a
-// white albedo, the normal and the ambient as emission, and the light shaders do the rest.
-// The caster pass writes depth, pushed away from the light by the light's bias so lit faces do
-// not shadow themselves. A realtime-GI surface (DYNAMICLIGHTMAP_ON) takes its indirect light
-// from the realtime lightmap at its realtime UVs instead of the gradient ambient. The meta pass
-// draws the surface by its lightmap UVs for realtime GI: a white albedo (kept under the maximum
-// output) and no emission.
+// The samples' lit surface, of the colour "_Color" (white unless the material says): the main
+// directional light's colour times N.L over the gradient ambient (sky above, equator at the
+// horizon, ground below) in the base pass, and each further light's colour times N.L added in
+// its own pass: a point light's falling off over its range by the engine's attenuation texture
+// at the squared distance over the squared range. With the main light's shadows the base pass
+// darkens the light's share where the map says it is hidden: looked up in the map itself
+// (SHADOWS_SCREEN with SHADOWS_NATIVE), or read from the screen-space texture the map was
+// collected into (SHADOWS_SCREEN alone). The light pre-pass writes the normal and then adds the
+// light buffer to the ambient; deferred shading writes the colour as albedo, the normal and the
+// ambient as emission, and the light shaders do the rest. The caster pass writes depth, pushed
+// away from the light by the light's bias so lit faces do not shadow themselves. A realtime-GI
+// surface (DYNAMICLIGHTMAP_ON) takes its indirect light from the realtime lightmap at its
+// realtime UVs instead of the gradient ambient, with the main light's shadow in either form
+// darkening the light's share only. The meta pass draws the surface by its lightmap
+// UVs for realtime GI: its colour as albedo (kept under the maximum output) and no emission.
 Shader "Samples/Lit" {
+Properties {
+    _Color ("Main Color", Color) = (1, 1, 1, 1)
+}
 SubShader {
     Tags { "Queue"="Geometry" }
     Pass {
@@ -26,6 +30,7 @@ SubShader {
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -51,7 +56,7 @@ void main()
     lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
-    gl_FragColor = vec4(_LightColor0.rgb * ndotl + ambient, 1.0);
+    gl_FragColor = vec4((_LightColor0.rgb * ndotl + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -61,6 +66,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -90,7 +96,7 @@ void main()
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
     highp float atten = 1.0;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -101,6 +107,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -136,7 +143,7 @@ void main()
     highp float atten = clamp(max(texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLDPOS, 1.0)).xyz), _LightShadowData.x) +
                              clamp(distance(xlv_WORLDPOS, orvane_ShadowFadeCenterAndType.xyz) * _LightShadowData.z +
                                        _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -147,6 +154,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -178,7 +186,7 @@ void main()
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
     highp float atten = texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -190,6 +198,7 @@ void main()
                 Bind "texcoord2" TexCoord2
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -221,7 +230,111 @@ void main()
     // of the gradient ambient: RGBM over the settings' range and exponent.
     lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
     highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
-    fragColor = vec4(_LightColor0.rgb * ndotl + indirect, 1.0);
+    fragColor = vec4((_LightColor0.rgb * ndotl + indirect) * _Color.rgb, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform lowp sampler2D orvane_DynamicLightmap;
+uniform highp vec4 orvane_DynamicLightmap_HDR;
+uniform highp mat4 _World2Shadow;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_DYNAMICUV;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_DYNAMICUV = _glesMultiTexCoord2.xy * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_DYNAMICUV;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    // The shadow darkens only the main light's share; the realtime lightmap's indirect light
+    // reaches shadowed surfaces too.
+    highp float atten = clamp(max(texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLDPOS, 1.0)).xyz), _LightShadowData.x) +
+                             clamp(distance(xlv_WORLDPOS, orvane_ShadowFadeCenterAndType.xyz) * _LightShadowData.z +
+                                       _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+    lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
+    highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + indirect) * _Color.rgb, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord2" TexCoord2
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 orvane_DynamicLightmapST;
+uniform lowp sampler2D orvane_DynamicLightmap;
+uniform highp vec4 orvane_DynamicLightmap_HDR;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ScreenParams;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_DYNAMICUV;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_DYNAMICUV = _glesMultiTexCoord2.xy * orvane_DynamicLightmapST.xy + orvane_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_DYNAMICUV;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    // The shadow darkens only the main light's share; the realtime lightmap's indirect light
+    // reaches shadowed surfaces too.
+    highp float atten = texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+    lowp vec4 t = texture(orvane_DynamicLightmap, xlv_DYNAMICUV);
+    highp vec3 indirect = t.rgb * orvane_DynamicLightmap_HDR.x * pow(t.a, orvane_DynamicLightmap_HDR.y);
+    fragColor = vec4((_LightColor0.rgb * (ndotl * atten) + indirect) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -233,6 +346,8 @@ void main()
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "#version 300 es" }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "#version 300 es" }
             SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "#version 300 es" }
         }
     }
     Pass {
@@ -247,6 +362,7 @@ void main()
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -271,7 +387,7 @@ void main()
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = clamp(1.0 - dot(lc, lc), 0.0, 1.0);
-    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -282,6 +398,7 @@ void main()
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -308,7 +425,7 @@ void main()
     // The light's coordinates are over its range: the attenuation texture at the squared distance.
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
-    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -319,6 +436,7 @@ void main()
                 Bind "normal" Normal
 "#version 100
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -343,7 +461,7 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp float atten = 1.0;
-    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -353,6 +471,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -380,7 +499,7 @@ void main()
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = clamp(1.0 - dot(lc, lc), 0.0, 1.0);
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -391,6 +510,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -420,7 +540,7 @@ void main()
     // The light's coordinates are over its range: the attenuation texture at the squared distance.
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -431,6 +551,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
@@ -458,7 +579,7 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
     highp float ndotl = max(0.0, dot(n, normalize(toLight)));
     highp float atten = 1.0;
-    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -484,6 +605,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -524,6 +646,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -549,7 +672,7 @@ void main()
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
     // The LDR buffer holds 2^-light.
-    fragColor = vec4(-log2(max(l, vec3(1.0 / 65536.0))) + ambient, 1.0);
+    fragColor = vec4((-log2(max(l, vec3(1.0 / 65536.0))) + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -560,6 +683,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -584,7 +708,7 @@ void main()
     highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
-    fragColor = vec4(l + ambient, 1.0);
+    fragColor = vec4((l + ambient) * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -606,6 +730,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -631,11 +756,11 @@ void main()
     highp vec3 n = normalize(xlv_NORMAL);
     highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
-    gbuffer0 = vec4(1.0);
+    gbuffer0 = vec4(_Color.rgb, 1.0);
     gbuffer1 = vec4(0.0);
     gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
     // The LDR emission target multiplies the lights in: it starts at 2^-ambient.
-    gbuffer3 = vec4(exp2(-ambient), 1.0);
+    gbuffer3 = vec4(exp2(-ambient * _Color.rgb), 1.0);
 }
 #endif
 "
@@ -646,6 +771,7 @@ void main()
                 Bind "normal" Normal
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp mat4 _Object2World;
 uniform lowp vec4 orvane_AmbientSky;
 uniform lowp vec4 orvane_AmbientEquator;
@@ -671,10 +797,10 @@ void main()
     highp vec3 n = normalize(xlv_NORMAL);
     highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                    : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
-    gbuffer0 = vec4(1.0);
+    gbuffer0 = vec4(_Color.rgb, 1.0);
     gbuffer1 = vec4(0.0);
     gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
-    gbuffer3 = vec4(ambient, 1.0);
+    gbuffer3 = vec4(ambient * _Color.rgb, 1.0);
 }
 #endif
 "
@@ -698,6 +824,7 @@ void main()
                 Bind "texcoord2" TexCoord2
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
 uniform highp vec4 orvane_LightmapST;
 uniform highp vec4 orvane_DynamicLightmapST;
 uniform highp vec4 orvane_MetaVertexControl;
@@ -723,9 +850,9 @@ void main()
 out lowp vec4 fragColor;
 void main()
 {
-    // The lit surface is white and emits nothing. The boost brightens albedo as a power below
-    // one; the output stays under the maximum so the bounce always loses energy.
-    highp vec3 albedo = pow(vec3(1.0), vec3(orvane_OneOverOutputBoost));
+    // The surface's colour is its albedo and it emits nothing. The boost brightens albedo as a
+    // power below one; the output stays under the maximum so the bounce always loses energy.
+    highp vec3 albedo = pow(_Color.rgb, vec3(orvane_OneOverOutputBoost));
     if (orvane_UseLinearSpace > 0.0)
         albedo = pow(albedo, vec3(1.0 / 2.2));
     highp vec4 result = vec4(0.0, 0.0, 0.0, 1.0);

@@ -126,7 +126,19 @@ std::vector<uint8_t> SystemFileBytes(const SystemSpec& spec, const std::string& 
         const std::vector<uint32_t> debugColours(static_cast<size_t>(clusters), 0xFFFFFFFFu);
         SetRecords(ws->blocks[Enlighten::kIwsPoints], 1, points);
         SetRecords(ws->blocks[Enlighten::kIwsClusters], 2, records);
-        SetRecords(ws->blocks[Enlighten::kIwsFormFactors], 3, formFactors);
+        if (spec.linkedBounces.empty())
+            SetRecords(ws->blocks[Enlighten::kIwsFormFactors], Enlighten::kFormFactorBlockOwn, formFactors);
+        else
+        {
+            // Own form factors carry a zero source.
+            std::vector<Enlighten::LinkedFormFactor> linked;
+            for (const Enlighten::FormFactor& f : formFactors)
+                linked.push_back(Enlighten::LinkedFormFactor{Geo::GeoGuid(), f.from, f.to, f.weight, 0u});
+            for (const SystemSpec::LinkedBounce& b : spec.linkedBounces)
+                linked.push_back(Enlighten::LinkedFormFactor{Guid(b.fromSystem), static_cast<uint32_t>(b.from),
+                                                             static_cast<uint32_t>(b.to), b.weight, 0u});
+            SetRecords(ws->blocks[Enlighten::kIwsFormFactors], Enlighten::kFormFactorBlockLinked, linked);
+        }
         SetRecords(ws->blocks[Enlighten::kIwsMaterials], 4, materials);
         SetRecords(ws->blocks[Enlighten::kIwsDebugColours], 5, debugColours);
         Enlighten::WriteInputWorkspaceToStream(*ws, out);

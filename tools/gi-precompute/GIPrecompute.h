@@ -36,6 +36,15 @@ struct SystemSpec
     };
     std::vector<Bounce> bounces;
     bool customBounces = false;
+    // Light passed from a cluster of another system (by its input-system hash) to one of
+    // this system's clusters each bounce: systems facing each other exchange their light.
+    struct LinkedBounce
+    {
+        Hash128 fromSystem;
+        int from, to;
+        float weight;
+    };
+    std::vector<LinkedBounce> linkedBounces;
     int albedoWidth = 4;
     int albedoHeight = 4;
     // The material (the instance hash of the renderer it comes from) of each cluster; missing

@@ -65,13 +65,18 @@ struct Object
     std::vector<Rect> faces; // one cluster each
 };
 
-Rect MakeRect(Vec centre, Vec normal, float hu, float hv)
+// `across`, when given and not along the normal, is the direction of the first half-axis (the
+// one the quad's texels and clusters run along).
+Rect MakeRect(Vec centre, Vec normal, float hu, float hv, Vec across = Vec{})
 {
     Rect r;
     r.centre = centre;
     r.normal = Normalised(normal);
     const Vec helper = std::fabs(r.normal.y) < 0.9f ? Vec{0, 1, 0} : Vec{1, 0, 0};
-    const Vec t = Normalised(Cross(helper, r.normal));
+    Vec t = Normalised(Cross(helper, r.normal));
+    const Vec flat = across - r.normal * Dot(across, r.normal);
+    if (Dot(flat, flat) > 1e-6f)
+        t = Normalised(flat);
     r.u = t * hu;
     r.v = Normalised(Cross(r.normal, t)) * hv;
     return r;
@@ -115,6 +120,70 @@ uint8_t SkyVisibility(Vec point, Vec normal, const std::vector<Rect>& all, int s
     }
     return static_cast<uint8_t>(open * 255 / kRays);
 }
+
+// Whether a rectangle other than the two ends lies across the segment from a to b.
+bool Blocked(Vec a, Vec b, const std::vector<Rect>& all, int endA, int endB)
+{
+    const Vec d = b - a;
+    for (const Rect& r : all)
+    {
+        if (r.owner == endA || r.owner == endB)
+            continue;
+        const float denominator = Dot(d, r.normal);
+        if (std::fabs(denominator) < 1e-9f)
+            continue;
+        const float t = Dot(r.centre - a, r.normal) / denominator;
+        if (t <= 1e-4f || t >= 1.0f - 1e-4f)
+            continue;
+        const Vec p = a + d * t - r.centre;
+        if (std::fabs(Dot(p, r.u) / Dot(r.u, r.u)) <= 1.0f && std::fabs(Dot(p, r.v) / Dot(r.v, r.v)) <= 1.0f)
+            return true;
+    }
+    return false;
+}
+
+// The share of the light leaving `source` (as radiosity) that arrives at `receiver`: its form
+// factor seen from the receiver, averaged over 4 × 4 points of the receiver towards 4 × 4
+// patches of the source, each patch as a disc (A cos cos / (π r² + A), finite when the two
+// touch) and each ray tested against the other rectangles.
+float ClusterFormFactor(const Rect& receiver, const Rect& source, const std::vector<Rect>& all)
+{
+    constexpr int kSide = 4;
+    const float patchArea =
+        4.0f * std::sqrt(Dot(source.u, source.u)) * std::sqrt(Dot(source.v, source.v)) / (kSide * kSide);
+    const auto At = [](const Rect& r, int i, int j)
+    {
+        const float a = (static_cast<float>(i) + 0.5f) / kSide * 2.0f - 1.0f;
+        const float b = (static_cast<float>(j) + 0.5f) / kSide * 2.0f - 1.0f;
+        return r.centre + r.u * a + r.v * b;
+    };
+    double sum = 0.0;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+        {
+            const Vec p = At(receiver, i, j) + receiver.normal * 1e-3f;
+            for (int k = 0; k < kSide; ++k)
+                for (int l = 0; l < kSide; ++l)
+                {
+                    const Vec q = At(source, k, l) + source.normal * 1e-3f;
+                    const Vec d = q - p;
+                    const float r2 = Dot(d, d);
+                    if (!(r2 > 1e-8f))
+                        continue;
+                    const Vec direction = d * (1.0f / std::sqrt(r2));
+                    const float cr = Dot(receiver.normal, direction), cs = -Dot(source.normal, direction);
+                    if (cr <= 0.0f || cs <= 0.0f || Blocked(p, q, all, receiver.owner, source.owner))
+                        continue;
+                    sum += cr * cs * patchArea / (3.14159265f * r2 + patchArea);
+                }
+        }
+    return static_cast<float>(sum / (kSide * kSide));
+}
+
+// Form factors below this pass too little light to be worth a record.
+constexpr float kSmallestFormFactor = 1e-4f;
+// The form factors are computed between every pair of clusters: the scene is kept small.
+constexpr size_t kMostClusters = 128;
 
 Hash128 NameHash(const std::string& name, uint64_t seed)
 {
@@ -186,8 +255,16 @@ bool PrecomputeScene(const std::string& sceneText, const std::string& scenePath,
         bool ok = (in >> object.name) && Expect(in, "atlas") && (in >> atlasName) && Expect(in, "at") &&
                   (in >> object.x >> object.y) && Expect(in, "size") && (in >> object.w >> object.h) &&
                   Expect(in, "center") && ReadVec(in, centre);
+        Vec across;
         if (ok && kind == "quad")
-            ok = Expect(in, "normal") && ReadVec(in, normal) && Expect(in, "half") && (in >> half.x >> half.y);
+        {
+            ok = Expect(in, "normal") && ReadVec(in, normal);
+            std::string word;
+            ok = ok && (in >> word);
+            if (ok && word == "across")
+                ok = ReadVec(in, across) && (in >> word);
+            ok = ok && word == "half" && (in >> half.x >> half.y);
+        }
         if (ok && kind == "box")
             ok = Expect(in, "half") && ReadVec(in, half);
         // Names are written into the mapping's JSON as they stand.
@@ -207,7 +284,7 @@ bool PrecomputeScene(const std::string& sceneText, const std::string& scenePath,
         if (kind == "quad")
         {
             // Four bands along the quad's first axis, one cluster each.
-            const Rect whole = MakeRect(centre, normal, half.x, half.y);
+            const Rect whole = MakeRect(centre, normal, half.x, half.y, across);
             for (int band = 0; band < 4; ++band)
             {
                 const float at = (static_cast<float>(band) + 0.5f) / 4.0f * 2.0f - 1.0f;
@@ -240,11 +317,34 @@ bool PrecomputeScene(const std::string& sceneText, const std::string& scenePath,
             r.owner = static_cast<int>(o * 16 + f);
             all.push_back(r);
         }
+    if (all.size() > kMostClusters)
+        return Fail(scenePath + ": more than " + std::to_string(kMostClusters) + " surfaces");
     std::vector<SystemSpec> specs;
     for (size_t o = 0; o < objects.size(); ++o)
     {
         const Object& object = objects[o];
         SystemSpec spec;
+        // Light passes between the clusters that face each other, within the object and from
+        // the other objects' systems.
+        spec.customBounces = true;
+        for (size_t f = 0; f < object.faces.size(); ++f)
+            for (size_t so = 0; so < objects.size(); ++so)
+                for (size_t sf = 0; sf < objects[so].faces.size(); ++sf)
+                {
+                    if (so == o && sf == f)
+                        continue;
+                    Rect receiver = object.faces[f], source = objects[so].faces[sf];
+                    receiver.owner = static_cast<int>(o * 16 + f);
+                    source.owner = static_cast<int>(so * 16 + sf);
+                    const float weight = ClusterFormFactor(receiver, source, all);
+                    if (!(weight >= kSmallestFormFactor))
+                        continue;
+                    if (so == o)
+                        spec.bounces.push_back({static_cast<int>(sf), static_cast<int>(f), weight});
+                    else
+                        spec.linkedBounces.push_back(
+                            {NameHash(objects[so].name, 1), static_cast<int>(sf), static_cast<int>(f), weight});
+                }
         spec.inputSystemHash = NameHash(object.name, 1);
         spec.radiosityHash = NameHash(object.name, 2);
         spec.width = object.w;
@@ -266,6 +366,8 @@ bool PrecomputeScene(const std::string& sceneText, const std::string& scenePath,
         std::string line = object.name + ": " + std::to_string(spec.clusters) + " clusters, sky visibility";
         for (uint8_t v : spec.visibility)
             line += " " + std::to_string(v);
+        line += ", " + std::to_string(spec.bounces.size() + spec.linkedBounces.size()) + " form factors (" +
+                std::to_string(spec.linkedBounces.size()) + " from other systems)";
         result.report.push_back(line);
     }
     if (!probes.positions.empty())

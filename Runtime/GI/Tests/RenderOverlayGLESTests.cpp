@@ -1,17 +1,22 @@
 // The GI overlay's drawing on Mesa: a texture shown pixel for pixel sits at (5, 5) from the top
 // left inside a one-texel amber frame, its texels as they are for albedo and RGBM-decoded for
-// irradiance; a world bounding box is its twelve edges blended in the UV colour; without the
-// debug shaders nothing is drawn and nothing fails.
+// irradiance; a world bounding box is its twelve edges blended in the UV colour; a mesh
+// renderer's lightmap UVs are blended in the UV colour over the texture where its scale-offset
+// puts them; without the debug shaders nothing is drawn and nothing fails.
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/GI/OverlayManager.h"
 #include "Runtime/GI/RenderOverlay.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 
@@ -58,12 +63,15 @@ protected:
     {
         return pixels[static_cast<size_t>(kSize - 1 - y) * kSize + static_cast<size_t>(x)];
     }
-    std::vector<Pixel> Draw(Texture2D* texture, int type)
+    // The overlay drawn on black: pixel for pixel without an object, or at a scale with the
+    // object's UVs of the lightmap type over the texture.
+    std::vector<Pixel> Draw(Texture2D* texture, int type, Object* object = nullptr, float scale = 0.0f,
+                            int lightmapType = 1)
     {
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
         gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DoRenderUVOverlay(texture, 1, nullptr, type, 0.0f);
+        DoRenderUVOverlay(texture, lightmapType, object, type, scale);
         return gpu.Read();
     }
 };
@@ -149,6 +157,77 @@ TEST_F(RenderOverlayTest, AWorldBoundingBoxIsItsEdgesBlendedInTheUVColour)
             EXPECT_NEAR(at(c.x, c.y)[k], c.onEdge ? edge[k] : 100, 2) << c.name << " channel " << k;
 }
 
+// A mesh renderer's lightmap UVs over the texture: one triangle, (0, 0), (1, 0), (0, 1) in its
+// baked UVs, placed by its baked scale-offset in the right half. The GLES device has no
+// wireframe and fills it (its edges would be its lines elsewhere): inside the triangle each
+// pixel is the UV colour blended once over the texture's, outside it the texture is as it was.
+TEST_F(RenderOverlayTest, AMeshRenderersUVsAreBlendedInTheUVColourWhereItsScaleOffsetPutsThem)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    RegisterDebugShaders();
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("GIDebug-UV1sAsPositions.shader")),
+             "Hidden/GIDebug/UV1sAsPositions");
+    Texture2D* texture = MakeTexture();
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    const Vector2f uvs[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    mesh.SetVertices(positions, 3);
+    mesh.SetUv(1, uvs, 3);
+    const uint16_t triangle[3] = {0, 1, 2};
+    mesh.SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Orvane::GameObject& go = CreateGameObject("uv mesh", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    static_cast<MeshFilter*>(go.QueryComponentExactTypeImplementation(MeshFilter::kClassID))->SetSharedMesh(&mesh);
+    auto& renderer = *static_cast<MeshRenderer*>(go.QueryComponentExactTypeImplementation(MeshRenderer::kClassID));
+    renderer.SetMaterial(
+        Orvane::Material::CreateMaterial(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Unlit-Color.shader")), 0),
+        0);
+    renderer.SetLightmapST(Vector4f(0.5f, 1.0f, 0.5f, 0.0f), kStaticLightmap);
+
+    const std::vector<Pixel> plain = Draw(texture, 0, nullptr, 1.0f, 0);
+    const std::vector<Pixel> overlaid = Draw(texture, 0, &renderer, 1.0f, 0);
+    KeepPNG(overlaid, "gi-overlay-mesh-uvs.png");
+    const OverlayManager::Layout layout = OverlayManager::ComputeLayout(kSize, kSize, 4, 2, 1.0f);
+    ASSERT_GT(layout.width, 16);
+    const int left = layout.frameX + 1, top = layout.frameY + 1;
+    const int uv[3] = {125, 176, 250};
+    const float alpha = 95.0f / 255.0f;
+    int blended = 0, kept = 0;
+    for (int y = top; y < top + layout.height; ++y)
+        for (int x = left; x < left + layout.width; ++x)
+        {
+            // Where the pixel lies in the texture (v from the top, as the overlay draws it), and
+            // in the triangle's own UVs through the scale-offset.
+            const float u = (static_cast<float>(x - left) + 0.5f) / static_cast<float>(layout.width);
+            const float v = (static_cast<float>(y - top) + 0.5f) / static_cast<float>(layout.height);
+            const float a = (u - 0.5f) / 0.5f, b = v;
+            const float margin = 2.0f / static_cast<float>(layout.height);
+            const Pixel before = TopLeft(plain, x, y), after = TopLeft(overlaid, x, y);
+            if (a > margin && b > margin && a + b < 1.0f - 2.0f * margin)
+            {
+                ++blended;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(after[static_cast<size_t>(k)], uv[k] * alpha + before[static_cast<size_t>(k)] * (1.0f - alpha),
+                                2.0f)
+                        << "inside the triangle at " << x << ", " << y << " channel " << k;
+            }
+            else if (a < -margin || a + b > 1.0f + 2.0f * margin)
+            {
+                ++kept;
+                EXPECT_EQ(after, before) << "outside the triangle at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(blended, 20);
+    EXPECT_GT(kept, 100);
+    // Outside the texture's rectangle nothing changes either.
+    EXPECT_EQ(TopLeft(overlaid, kSize - 2, kSize - 2), TopLeft(plain, kSize - 2, kSize - 2));
+
+    DestroyObjectHighLevel(&go);
+    DestroySingleObject(&mesh);
+    DestroySingleObject(texture);
+}
+
 void RegisterTerrainOverlayClasses()
 {
     RegisterClass_Material();
@@ -164,14 +243,7 @@ protected:
         SetITerrainManager(previous);
         RenderOverlayTest::TearDown();
     }
-    std::vector<Pixel> DrawAtScale(Texture2D* texture, Object* object)
-    {
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DoRenderUVOverlay(texture, 1, object, 1, 1.0f);
-        return gpu.Read();
-    }
+    std::vector<Pixel> DrawAtScale(Texture2D* texture, Object* object) { return Draw(texture, 1, object, 1.0f); }
     ITerrainManager* previous = GetITerrainManager();
     TerrainManager terrains;
 };

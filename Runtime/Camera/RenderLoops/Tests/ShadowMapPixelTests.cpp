@@ -2,6 +2,8 @@
 // rendered by the shadow code, then the ground drawn with a receiver that samples the map.
 // Each pixel is compared with the analytic shadow (the caster swept along the light onto the
 // ground); pixels within a shadow-map texel (plus a screen pixel) of the edge may go either way.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
@@ -16,17 +18,22 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -264,6 +271,53 @@ protected:
         return pixels;
     }
 
+    // How far inside the collect scene's shadow a ground point lies (see ExpectShadow).
+    static std::function<float(const Vector3f&)> CollectShadowDepth()
+    {
+        const Vector3f direction = kCollectSun;
+        const float back = 3.0f / direction.z;
+        return [=](const Vector3f& g)
+        { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
+    }
+
+    // The forward loop on its own, once with the map itself and once with the screen texture
+    // collected from it: culls, renders and reads the screen, hands the pixels to `check`, then
+    // gives the camera's depth texture and maps back.
+    void DrawForwardInBothShadowForms(const std::function<void(const std::vector<Pixel>&)>& check)
+    {
+        struct LoopDeleter
+        {
+            void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
+        };
+        for (bool screenSpace : {false, true})
+        {
+            SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
+            SetUseScreenSpaceShadows(screenSpace);
+            CullResults results;
+            camera->Cull(results);
+            SyncFenceCullResults(results);
+            if (screenSpace)
+            {
+                camera->SetDepthTextureMode(1);
+                camera->UpdateDepthTextures(results);
+                ASSERT_NE(camera->GetDepthTexture(), nullptr);
+            }
+            std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            camera->SetupRender(GetDefaultPassContext(), 0);
+            gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+            DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            const std::vector<Pixel> pixels = gpu.Read();
+            Dump(pixels);
+            check(pixels);
+            camera->CleanupDepthTextures();
+            camera->SetDepthTextureMode(0);
+            // The camera's render ends: its maps go back, so the next form renders its own.
+            ClearShadowMapCache(camera->GetShadowMapCache());
+        }
+    }
+
     // With ORVANE_TEST_IMAGE_DIR set, the read-back goes to a raw RGBA file named after the test.
     static void Dump(const std::vector<Pixel>& pixels)
     {
@@ -407,43 +461,95 @@ TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsColle
     if (!started)
         return;
     AddCollectScene(ForwardReceiverShader());
-    const Vector3f direction = kCollectSun;
-    const float back = 3.0f / direction.z;
-    auto inside = [&](const Vector3f& g)
-    { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
-
-    struct LoopDeleter
-    {
-        void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
-    };
-    for (bool screenSpace : {false, true})
-    {
-        SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
-        SetUseScreenSpaceShadows(screenSpace);
-        CullResults results;
-        camera->Cull(results);
-        SyncFenceCullResults(results);
-        if (screenSpace)
+    const auto inside = CollectShadowDepth();
+    DrawForwardInBothShadowForms(
+        [&](const std::vector<Pixel>& pixels)
         {
-            camera->SetDepthTextureMode(1);
-            camera->UpdateDepthTextures(results);
-            ASSERT_NE(camera->GetDepthTexture(), nullptr);
-        }
-        std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        camera->SetupRender(GetDefaultPassContext(), 0);
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        const std::vector<Pixel> pixels = gpu.Read();
-        Dump(pixels);
-        ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
-        EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(kKeywordShadowsScreen)) << "keywords put back";
-        camera->CleanupDepthTextures();
-        camera->SetDepthTextureMode(0);
-        // The camera's render ends: its maps go back, so the next form renders its own.
-        ClearShadowMapCache(camera->GetShadowMapCache());
-    }
+            ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+            EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(kKeywordShadowsScreen)) << "keywords put back";
+        });
+}
+
+// The samples' lit surface on a realtime lightmap under the sun's shadow, in either form (the
+// map itself, the collected screen texture): the forward loop picks the surface's variant for
+// the realtime lightmap with the shadow. In the caster's shadow only the lightmap's blue remains;
+// outside it the sun's white is added to it.
+TEST_F(ShadowMapPixelTest, ARealtimeLightmappedSurfaceKeepsItsIndirectLightInTheMainLightsShadow)
+{
+    if (!started)
+        return;
+    auto* settings = ObjectTransferTesting::Produce<LightmapSettings>();
+    settings->Reset();
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    auto* lightmap =
+        static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    lightmap->Reset();
+    lightmap->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, -1, 0);
+    ImageReference image;
+    ASSERT_TRUE(lightmap->GetWriteImageReference(&image, 0, 0));
+    const uint8_t texel[4] = {0, 0, 40, 128};
+    std::memcpy(image.GetRowPtr(0), texel, sizeof(texel));
+    lightmap->Apply(false, false);
+    const RealtimeLightmapIDData atlas = {lightmap->GetTextureID(), TextureID(), TextureID()};
+    settings->SetDynamicGILightmapTextures(&atlas, 1);
+    const Vector4f decode = settings->GetRealtimeLightmapDecodeValues();
+    const float blue = std::min(255.0f, texel[2] * decode.x * std::pow(texel[3] / 255.0f, decode.y));
+    ASSERT_GT(blue, 60.0f) << "the indirect light must show for the test to mean anything";
+    ASSERT_LT(blue, 200.0f);
+
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
+             "Hidden/Internal-PrePassCollectShadows");
+    renderers.push_back(std::make_unique<LitQuadRenderer>(*gpu.device));
+    QuadRenderer& ground = *renderers.back();
+    ground.materials.push_back(PPtr<Orvane::Material>(MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"))));
+    Matrix4x4f place;
+    place.SetTranslate(Vector3f(0, 0, kGroundZ));
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(6.0f, 6.0f, 1.0f));
+    ground.Place(place * scale);
+    ground.SetShadowCastingMode(kShadowCastingOff);
+    ground.SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
+    ground.SetLightmapSTNoDirty(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), kDynamicLightmap);
+    EXPECT_GE(Orvane::GetRendererScene().AddRenderer(&ground), 0);
+    AddQuad(MakeMaterial(CasterShader(false)), Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true)
+        .SetShadowCastingMode(kShadowCastingShadowsOnly);
+    AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), kCollectSun);
+    const auto inside = CollectShadowDepth();
+    DrawForwardInBothShadowForms(
+        [&](const std::vector<Pixel>& pixels)
+        {
+            // Red is the sun's alone: dark in the shadow, lit outside it. Away from the shadow's
+            // edge, where the filtering blends the two, blue is the lightmap's alone in the
+            // shadow and has the sun's added outside it.
+            ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+            int shadowed = 0, lit = 0, wrong = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    const float d = inside(GroundPoint(x, y));
+                    const Pixel& p = RealGfxDeviceGLES::At(pixels, x, y);
+                    if (d > 0.3f)
+                    {
+                        ++shadowed;
+                        if ((std::abs(p[2] - blue) > 3.0f || p[0] > 3) && ++wrong <= 5)
+                            ADD_FAILURE() << "in the shadow " << x << "," << y << " " << RealGfxDeviceGLES::Text(p)
+                                          << ": the lightmap's blue alone";
+                    }
+                    else if (d < -0.3f)
+                    {
+                        ++lit;
+                        if (p[2] < std::min(255.0f, blue + 100.0f) && ++wrong <= 5)
+                            ADD_FAILURE() << "in the light " << x << "," << y << " " << RealGfxDeviceGLES::Text(p)
+                                          << ": the sun on top of the lightmap's blue";
+                    }
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GE(shadowed, 40);
+            EXPECT_GE(lit, 100);
+        });
+    settings->SetDynamicGILightmapTextures(nullptr, 0);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    DestroySingleObject(lightmap);
 }
 
 namespace

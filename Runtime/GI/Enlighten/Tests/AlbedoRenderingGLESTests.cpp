@@ -181,7 +181,7 @@ private:
     GfxBuffer* m_Vertices = nullptr;
 };
 
-TEST_F(AlbedoRenderingTest, TheSampleLitSurfacesMetaPassIsWhiteUnderTheMaximumAndEmitsNothing)
+TEST_F(AlbedoRenderingTest, TheSampleLitSurfacesMetaPassIsItsColourUnderTheMaximumAndEmitsNothing)
 {
     if (!started)
         GTEST_SKIP() << "no Mesa device";
@@ -200,6 +200,13 @@ TEST_F(AlbedoRenderingTest, TheSampleLitSurfacesMetaPassIsWhiteUnderTheMaximumAn
     lit->SetGlobalIlluminationFlags(gi::kRealtimeEmissive);
     ASSERT_TRUE(RenderEmissive(4, 4, {object}, out.data(), 4, 4, kGIRenderEmissiveRealtime, false, nullptr));
     EXPECT_EQ(out[3], ColorRGBA32(0, 0, 0, 255)) << "drawn, emitting nothing";
+
+    // The material's colour is its albedo: a red surface bounces red.
+    lit->SetColor(Prismel::FastPropertyName("_Color"), ColorRGBAf(0.9f, 0.1f, 0.08f, 1.0f));
+    ASSERT_TRUE(RenderAlbedo(4, 4, {object}, out.data(), 4, 4, kGIRenderAlbedo, false, nullptr));
+    EXPECT_NEAR(out[3].r, 230, 3);
+    EXPECT_NEAR(out[3].g, 26, 3);
+    EXPECT_NEAR(out[3].b, 20, 3);
 }
 
 // Positions from the realtime UVs placed by the scale-offset; the colour is the realtime UV

@@ -1,11 +1,16 @@
 // Realtime GI on Mesa: the kit lights a system from a flat orange environment, the runtime
 // applies the atlas it wrote, and the forward loop draws a quad with realtime lightmap 0 whose
-// pixels read back as the environment's orange after the realtime lightmap decode.
+// pixels read back as the environment's orange after the realtime lightmap decode. A red wall
+// lit by a realtime light passes its light to the floor system beside it, whose surface then
+// shows red where it faces the wall.
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
+#include "Platform/GI/KitBuffers.h"
+#include "Platform/GI/Lights.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -221,6 +226,88 @@ TEST_F(GIForwardLoopTest, TheSampleLitSurfaceShowsTheRealtimeLightmapAtItsRealti
     EXPECT_NE(At(pixels, left, middle), warm);
     scene.settings->SetDynamicGILightmapTextures(nullptr, 0);
     DestroySingleObject(lightmap);
+}
+
+// Two systems side by side in one atlas: a wall (system 2, one cluster, red) under a directional
+// light along −x, and a floor (system 1, two clusters, white, facing up so the light misses it)
+// whose near half receives 0.3 of the wall's light and whose far half 0.03, through form
+// factors from the wall's system. The floor drawn with the samples' lit surface on its realtime
+// UVs shows the wall's red on its near half; the far half stays dark.
+TEST_F(GIForwardLoopTest, ALitRedWallsLightReachesTheFloorSystemBesideIt)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    scene.AddAtlas(8);
+    gitool::SystemSpec floor;
+    floor.width = floor.height = 4;
+    floor.clusters = 2;
+    floor.clusterNormals = {0, 1, 0, 0, 1, 0};
+    floor.customBounces = true;
+    floor.linkedBounces = {{GIRuntimeTesting::InputHash(2), 0, 0, 0.3f}, {GIRuntimeTesting::InputHash(2), 0, 1, 0.03f}};
+    scene.AddSystem(1, 0, 0, 0, floor);
+    gitool::SystemSpec wall;
+    wall.width = wall.height = 4;
+    wall.clusters = 1;
+    wall.clusterNormals = {1, 0, 0};
+    wall.customBounces = true;
+    scene.AddSystem(2, 0, 4, 0, wall);
+    scene.Sync();
+    scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
+    scene.manager->SetSynchronousMode(true);
+    scene.manager->Update();
+
+    // The albedo the material pass would give: a white floor, a red wall.
+    struct alignas(16) Block
+    {
+        uint8_t bytes[16];
+    };
+    std::vector<Block> floorMemory(2), wallMemory(2);
+    auto* floorAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(floorMemory.data());
+    auto* wallAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(wallMemory.data());
+    floorAlbedo->clusterCount = 2;
+    wallAlbedo->clusterCount = 1;
+    const uint8_t white[4] = {255, 255, 255, 255}, red[4] = {255, 0, 0, 255};
+    Enlighten::SetUniformAlbedo(floorAlbedo, white);
+    Enlighten::SetUniformAlbedo(wallAlbedo, red);
+    Enlighten::CpuSystem* floorSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(1)));
+    Enlighten::CpuSystem* wallSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(2)));
+    ASSERT_NE(floorSystem, nullptr);
+    ASSERT_NE(wallSystem, nullptr);
+    Enlighten::SystemAlbedoData data;
+    data.albedoBuffer = floorAlbedo;
+    floorSystem->SetAlbedoData(data);
+    data.albedoBuffer = wallAlbedo;
+    wallSystem->SetAlbedoData(data);
+    Enlighten::KitLight light;
+    light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
+    light.guid = Geo::GeoGuid::Create(77, 1);
+    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::copy(direction, direction + 4, light.directional.direction);
+    std::copy(colour, colour + 4, light.directional.colour);
+    light.directional.guid = light.guid;
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
+    // The wall is lit in the first tick and its light reaches the floor in the next.
+    for (int tick = 0; tick < 3; ++tick)
+        scene.manager->Update();
+
+    Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"));
+    AddNode<RealtimeUVQuadRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.0f);
+    renderers.back()->SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
+    renderers.back()->SetLightmapSTNoDirty(Vector4f(0.5f, 0.5f, 0.0f, 0.0f), kDynamicLightmap);
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    KeepPNG(pixels, "gi-red-wall-bounce.png");
+    const int middle = kSize / 2;
+    const Pixel nearWall = At(pixels, middle - kSize / 8, middle), far = At(pixels, middle + kSize / 8, middle);
+    // 0.3 of the wall's red: about 77 after the decode.
+    EXPECT_NEAR(nearWall[0], 77, 6);
+    EXPECT_LT(nearWall[1], 4);
+    EXPECT_LT(nearWall[2], 4);
+    EXPECT_GT(nearWall[0], far[0] + 50) << "the far half gets a tenth of it";
+    EXPECT_LT(far[0], 16);
+
+    floorSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
+    wallSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 } // namespace GIForwardLoopGLESTests
 } // namespace scenepasstests

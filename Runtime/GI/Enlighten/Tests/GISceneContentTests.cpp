@@ -218,6 +218,55 @@ TEST_F(GISceneContentTest, ABuiltLevelOpensWithItsRenderersMappedToTheirSystemsA
 }
 
 // Mappings the builder refuses, leaving the level as it was.
+// The light the precompute lets pass between surfaces: a floor's four bands across from a wall
+// (x = −4) receive from the wall's system, the band beside it most and each band further away
+// less; coplanar bands pass each other nothing; the wall receives from the floor too. A scene
+// of more surfaces than the precompute pairs up, and an "across" without its vector, are refused.
+TEST(GIScenePrecompute, FacingSurfacesOfTwoSystemsPassLightNearestMost)
+{
+    ScopedFileSystem files;
+    TemporaryFolder folder;
+    gitool::SceneResult result;
+    std::string error;
+    ASSERT_TRUE(gitool::PrecomputeScene(R"(atlas main 32
+quad Floor atlas main at 0 0 size 16 16 center 0 0 0 normal 0 1 0 across 1 0 0 half 4 4
+quad Wall atlas main at 16 0 size 16 16 center -4 2 0 normal 1 0 0 across 0 -1 0 half 2 4
+)",
+                                        "scene", folder.Path() + "/gi", gitool::SceneOptions(), result, error))
+        << error;
+    ASSERT_EQ(result.systems.size(), 2u);
+    const gitool::SystemSpec& floor = result.systems[0];
+    const gitool::SystemSpec& wall = result.systems[1];
+    EXPECT_TRUE(floor.bounces.empty()) << "the floor's bands lie in one plane";
+    float fromWall[4] = {0, 0, 0, 0};
+    for (const gitool::SystemSpec::LinkedBounce& b : floor.linkedBounces)
+    {
+        EXPECT_EQ(b.fromSystem, wall.inputSystemHash);
+        ASSERT_GE(b.to, 0);
+        ASSERT_LT(b.to, 4);
+        EXPECT_GT(b.weight, 0.0f);
+        fromWall[b.to] += b.weight;
+    }
+    // Band 0 runs along the wall (the floor's "across" is +x, away from it).
+    for (int band = 0; band + 1 < 4; ++band)
+        EXPECT_GT(fromWall[band], fromWall[band + 1] * 1.2f) << "band " << band;
+    // A wall half the floor's width beside a band: about a third of its hemisphere, and well
+    // under all of it.
+    EXPECT_GT(fromWall[0], 0.15f);
+    EXPECT_LT(fromWall[0], 0.5f);
+    EXPECT_FALSE(wall.linkedBounces.empty()) << "the floor lights the wall back";
+
+    std::string crowded = "atlas main 64\n";
+    for (int i = 0; i < 33; ++i)
+        crowded += "quad Q" + std::to_string(i) + " atlas main at 0 0 size 1 1 center 0 " + std::to_string(i) +
+                   " 0 normal 0 1 0 half 1 1\n";
+    EXPECT_FALSE(gitool::PrecomputeScene(crowded, "crowded", folder.Path() + "/gi2", gitool::SceneOptions(), result, error));
+    EXPECT_NE(error.find("more than 128 surfaces"), std::string::npos) << error;
+    EXPECT_FALSE(gitool::PrecomputeScene(
+        "atlas main 8\nquad F atlas main at 0 0 size 4 4 center 0 0 0 normal 0 1 0 across half 1 1\n", "bad",
+        folder.Path() + "/gi3", gitool::SceneOptions(), result, error));
+}
+
 TEST(GIMappingRecords, AMappingThatDoesNotFitTheLevelIsRefusedAndChangesNothing)
 {
     const char* const hash = "\"0123456789abcdef0123456789abcdef\"";

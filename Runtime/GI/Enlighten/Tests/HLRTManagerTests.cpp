@@ -1,6 +1,6 @@
 // The EnlightenWorker thread group and the engine's update manager: every stage runs on the
 // group's own threads, Shutdown wakes idle workers, and a solve gives the same bytes inline and
-// on one or two workers.
+// on one or two workers, whichever order its systems, which pass light to each other, solve in.
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -128,9 +128,27 @@ T* Read(const std::vector<uint8_t>& bytes, T* (*reader)(Geo::IGeoStream&, uint32
     return reader(stream, Enlighten::kAllBlocks);
 }
 
-// Four systems of 16×16 texels in eight clusters with different normals, one tick; the output
-// of each as bytes.
-std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers)
+// What each of the four systems gathers from the others (by system id 1 to 4).
+using Links = std::vector<gitool::SystemSpec::LinkedBounce> (*)(uint64_t id);
+
+// Each system's clusters take a fifth of the next system's same cluster: light goes round.
+std::vector<gitool::SystemSpec::LinkedBounce> RingLinks(uint64_t id)
+{
+    std::vector<gitool::SystemSpec::LinkedBounce> links;
+    for (int c = 0; c < 8; ++c)
+        links.push_back({Hash128(id % 4 + 1, 1), c, c, 0.2f});
+    return links;
+}
+std::vector<gitool::SystemSpec::LinkedBounce> NoLinks(uint64_t)
+{
+    return {};
+}
+
+// Four systems of 16×16 texels in eight clusters with different normals, linked to each other
+// as `links` says, two ticks; the output of each as bytes, by system id. `reversed` adds the
+// systems last first, so an inline solve takes them in the other order.
+std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers, Links links = &RingLinks,
+                                            bool reversed = false)
 {
     MemoryAllocator allocator;
     Enlighten::UpdateManagerProperties properties;
@@ -145,8 +163,9 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers)
     };
     std::vector<Data> data;
     std::vector<Enlighten::BaseSystem*> systems;
-    for (uint64_t id = 1; id <= 4; ++id)
+    for (uint64_t n = 1; n <= 4; ++n)
     {
+        const uint64_t id = reversed ? 5 - n : n;
         gitool::SystemSpec spec;
         spec.inputSystemHash = Hash128(id, 1);
         spec.width = spec.height = 16;
@@ -156,6 +175,7 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers)
             const float a = 0.7f * static_cast<float>(c) + static_cast<float>(id);
             spec.clusterNormals.insert(spec.clusterNormals.end(), {std::cos(a), std::sin(a), 0.3f});
         }
+        spec.linkedBounces = links(id);
         Data d{Read(gitool::SystemFileBytes(spec, "iws.neo"), &Enlighten::ReadInputWorkspaceFromStream),
                Read(gitool::SystemFileBytes(spec, "rsc.neo"), &Enlighten::ReadRadSystemCoreFromStream)};
         data.push_back(d);
@@ -192,6 +212,8 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers)
         EXPECT_EQ(cpu->GetUpdateCounter(), 0) << "counted down by the published ticks";
         out.push_back(updater->Pixels());
     }
+    if (reversed)
+        std::reverse(out.begin(), out.end());
     delete manager;
     for (Data& d : data)
     {
@@ -209,6 +231,63 @@ TEST(HLRTManager, ASolveGivesTheSameBytesInlineAndOnOneOrTwoWorkers)
     EXPECT_EQ(SolveOnce(true, 1), inline_);
     EXPECT_EQ(SolveOnce(true, 2), inline_);
     EXPECT_EQ(SolveOnce(false, 2), inline_);
+    EXPECT_NE(SolveOnce(false, 0, &NoLinks), inline_) << "the other systems' light arrives";
+    EXPECT_EQ(SolveOnce(false, 0, &RingLinks, true), inline_)
+        << "each system gathers the others' light as it was when the tick began, in any order";
+}
+
+// A system gathers only from sources that are loaded and hold the clusters its form factors
+// name: one linked to a system that is not there, or to clusters past a source's last, solves as
+// if it had no links.
+TEST(HLRTManager, FormFactorsFromAMissingSystemOrPastASourcesClustersPassNothing)
+{
+    const std::vector<std::vector<uint8_t>> unlinked = SolveOnce(false, 0, &NoLinks);
+    const Links missing = [](uint64_t id)
+    {
+        return std::vector<gitool::SystemSpec::LinkedBounce>{{Hash128(id + 40, 1), 0, 0, 0.5f}};
+    };
+    EXPECT_EQ(SolveOnce(false, 0, missing), unlinked);
+    const Links pastTheEnd = [](uint64_t id)
+    {
+        return std::vector<gitool::SystemSpec::LinkedBounce>{{Hash128(id % 4 + 1, 1), 8, 0, 0.5f}};
+    };
+    EXPECT_EQ(SolveOnce(false, 2, pastTheEnd), unlinked);
+}
+
+// A linked form factor into a cluster the system does not have, or from one of its own past
+// its last, is refused when the system is made, as an own form factor is.
+TEST(HLRTManager, ALinkedFormFactorNamingAMissingClusterOfItsOwnSystemIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        gitool::SystemSpec::LinkedBounce link;
+    } cases[] = {
+        {"into a cluster past the last", {Hash128(2, 1), 0, 8, 0.5f}},
+        {"from an own cluster past the last", {Hash128(1, 1), 8, 0, 0.5f}},
+        {"from a zero source, the system itself", {Hash128(), 8, 0, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        Enlighten::UpdateManagerProperties properties;
+        properties.m_StartCommandThread = false;
+        Enlighten::MultithreadCpuUpdateManager manager(properties);
+        gitool::SystemSpec spec;
+        spec.inputSystemHash = Hash128(1, 1);
+        spec.clusters = 8;
+        spec.linkedBounces = {c.link};
+        Enlighten::InputWorkspace* ws =
+            Read(gitool::SystemFileBytes(spec, "iws.neo"), &Enlighten::ReadInputWorkspaceFromStream);
+        Enlighten::RadSystemCore* core =
+            Read(gitool::SystemFileBytes(spec, "rsc.neo"), &Enlighten::ReadRadSystemCoreFromStream);
+        ASSERT_NE(ws, nullptr);
+        ASSERT_NE(core, nullptr);
+        std::string error;
+        EXPECT_EQ(manager.AllocateSystem(core, ws, nullptr, 0, error), nullptr) << c.name;
+        EXPECT_EQ(error, "a form factor names a missing cluster") << c.name;
+        Enlighten::FreeInputWorkspace(ws);
+        Enlighten::FreeRadSystemCore(core);
+    }
 }
 
 TEST(HLRTManager, EverySystemItAllocatesIsAnAtlasedSystemAndItWantsVisibility)
