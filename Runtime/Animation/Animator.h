@@ -214,6 +214,12 @@ public:
     void InitStep(float dt);
     void EvaluateController(float dt);
     void FireAnimationEvents();
+    // The state machine behaviours' callbacks of mask (enter, exit and update; move; IK) for the
+    // states the last step left messages for; true when one ran.
+    static constexpr uint32_t kStateUpdateMessages = 7;
+    static constexpr uint32_t kStateMoveMessage = 8;
+    static constexpr uint32_t kStateIKMessage = 16;
+    bool FireBehaviours(uint32_t mask);
     void ApplyOnAnimatorMove();
     // During OnAnimatorMove: hands the frame's root motion to a body, else moves the transform.
     void ApplyBuiltinRootMotion();
@@ -366,6 +372,13 @@ private:
     void CatchUpAfterBecomingVisible(bool runFK);
     bool IsInIKPass() const;
     bool IsPlayingBack() const;
+    // Between the frame's callbacks: the animator still has data and was not disabled by one
+    // (a script's Destroy disables it first).
+    bool RunsCallbacks(bool force) const;
+    // The animator's graph still holds this controller playable (a callback may replace it).
+    bool PlaysControllerPlayable(const AnimatorControllerPlayable* playable);
+    bool FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer,
+                           uint32_t messages);
     void ApplyGenericRootTransform();
     // The IK pass's main-thread part: properties, object references and main-thread transforms.
     void WriteMainThread(float directorDelta);

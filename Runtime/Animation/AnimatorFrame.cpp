@@ -19,6 +19,7 @@
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,13 @@ public:
 
 private:
     bool m_Previous;
+};
+
+// One of the two message sets a state machine's step leaves, and the state it belongs to.
+struct StateMessageSet
+{
+    uint32_t messages;
+    StateInfoIndex state;
 };
 
 void ProcessAnimationsJob(void* userData)
@@ -153,18 +161,23 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 animator->EvaluateController(animator->m_AvatarDataSet.m_AvatarInput->m_DeltaTime);
         }
         scratch.RunBatch(&ProcessAnimationsJob, selected);
+        // Scripts run from here on: what they destroy waits until both loops are done, so no
+        // animator of the batch goes while the loops still hold it.
+        DeferredDestructionScope deferred;
+        for (Animator* animator : selected)
         {
-            DeferredDestructionScope deferred;
-            for (Animator* animator : selected)
-                if (animator->HasData())
-                    animator->FireAnimationEvents();
+            if (!animator->RunsCallbacks(force))
+                continue;
+            animator->FireAnimationEvents();
+            if (animator->RunsCallbacks(force))
+                animator->FireBehaviours(kStateUpdateMessages);
         }
         for (Animator* animator : selected)
         {
-            if (!animator->HasData())
+            if (!animator->RunsCallbacks(force))
                 continue;
             animator->ApplyOnAnimatorMove();
-            if (!animator->CollectControllerPlayables())
+            if (!animator->HasData() || !animator->CollectControllerPlayables())
                 continue;
             for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
                 controller->ClearFirstEvaluationFlag();
@@ -206,8 +219,12 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 if (animator->HasData() && animator->CollectControllerPlayables())
                     for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
                         calledBack = calledBack || controller->HasIKPass(layer);
-                if (calledBack)
+                if (calledBack && animator->RunsCallbacks(force))
+                {
+                    // The lists of this pass hold every animator: none may go inside the callback.
+                    DeferredDestructionScope deferred;
                     animator->ApplyOnAnimatorIK(layer);
+                }
                 if (!animator->HasData())
                     continue;
                 torvik::animation::AvatarWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace;
@@ -253,6 +270,98 @@ void Animator::WriteMainThread(float directorDelta)
     }
     torvik::animation::AvatarMemory& memory = *m_AvatarDataSet.m_AvatarMemory;
     memory.m_FirstEval = memory.m_FirstEval && directorDelta == 0.0f;
+}
+
+bool Animator::RunsCallbacks(bool force) const
+{
+    // A script's Destroy disables the component at once and destroys it later in the frame; a
+    // disabled animator is one the stages would not have picked, so it gets no more callbacks.
+    return HasData() && (force || GetEnabled());
+}
+
+bool Animator::FireBehaviours(uint32_t mask)
+{
+    if (m_Playable == nullptr || !CollectControllerPlayables())
+        return false;
+    // Callbacks may change the list (or the graph): walk a copy, and use a playable only while
+    // the animator still plays it.
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    for (IAnimatorControllerAccess* controller : m_ControllerPlayables)
+        if (const auto* access = dynamic_cast<const ControllerPlayableAccess*>(controller))
+            playables.push_back(access->GetPlayable());
+    bool fired = false;
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        if (!PlaysControllerPlayable(playable))
+            continue;
+        const AnimatorControllerPlayable::Memory& memory = playable->GetMemory();
+        const torvik::animation::ControllerConstant* constant = memory.m_ControllerConstant;
+        if (constant == nullptr || !playable->HasStateMachineBehaviour() || memory.m_ControllerMemory == nullptr ||
+            memory.m_ControllerMemory->m_FirstEval == 0 || memory.m_ControllerWorkspace == nullptr)
+            continue;
+        const uint32_t machines = std::min(constant->m_StateMachineCount, memory.m_ControllerWorkspace->m_StateMachineCount);
+        for (uint32_t machine = 0; machine < machines; ++machine)
+        {
+            for (uint32_t layer = 0; layer < constant->m_LayerCount; ++layer)
+            {
+                // A callback may have torn the animator's data or this playable down.
+                if (!HasData() || !PlaysControllerPlayable(playable) || playable->GetMemory().m_ControllerConstant != constant)
+                    return fired;
+                if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                    continue;
+                const torvik::statemachine::StateMachineOutput& output =
+                    *playable->GetMemory().m_ControllerWorkspace->m_StateMachineOutput[machine];
+                const uint32_t first = output.m_CurrentStateMessage;
+                const uint32_t second = output.m_NextStateMessage;
+                // After a finished transition the first set is the state just left's, the second
+                // the new current state's; otherwise the current state's and the destination's.
+                const bool left = (first & torvik::statemachine::kOnStateExit) != 0;
+                const StateMessageSet sets[] = {{first, left ? kInterruptedState : kCurrentState},
+                                                {second, left ? kCurrentState : kNextState}};
+                for (const StateMessageSet& set : sets)
+                {
+                    if ((set.messages & mask) == 0)
+                        continue;
+                    if (!HasData() || !PlaysControllerPlayable(playable))
+                        return fired;
+                    AnimatorStateInfo info{};
+                    if (!playable->GetAnimatorStateInfo(int(layer), set.state, info))
+                        continue;
+                    fired = FireStateMessages(*playable, info, int(layer), set.messages & mask) || fired;
+                }
+            }
+        }
+    }
+    return fired;
+}
+
+bool Animator::FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer,
+                                 uint32_t messages)
+{
+    // The dispatcher takes one message at a time; a set holds at most one of enter, exit and
+    // update, so this is one call for each mask the frame uses.
+    bool fired = false;
+    for (uint32_t message = torvik::statemachine::kOnStateEnter; message <= torvik::statemachine::kOnStateIK;
+         message <<= 1)
+    {
+        if ((messages & message) == 0)
+            continue;
+        if (!HasData() || !PlaysControllerPlayable(&playable))
+            break;
+        fired = playable.GetBehaviourPlayer().FireStateBehaviour(info, layer, message) || fired;
+    }
+    return fired;
+}
+
+bool Animator::PlaysControllerPlayable(const AnimatorControllerPlayable* playable)
+{
+    if (m_Playable == nullptr || !CollectControllerPlayables())
+        return false;
+    for (IAnimatorControllerAccess* controller : m_ControllerPlayables)
+        if (const auto* access = dynamic_cast<const ControllerPlayableAccess*>(controller))
+            if (access->GetPlayable() == playable)
+                return true;
+    return false;
 }
 
 void Animator::ProcessAnimationsJobStep()
@@ -350,7 +459,13 @@ void Animator::ApplyOnAnimatorMove()
             GetGameObject().SendMessageAny(kAnimatorMove, none);
             handled = true;
         }
-        if (!handled)
+        {
+            DeferredDestructionScope deferred;
+            handled = FireBehaviours(kStateMoveMessage) || handled;
+        }
+        // A script or a behaviour that moves the animator itself takes the place of the built-in
+        // motion for this frame.
+        if (!handled && HasData())
         {
             if (m_ApplyRootMotion)
                 ApplyBuiltinRootMotion();
@@ -417,6 +532,10 @@ void Animator::ApplyOnAnimatorIK(int layer)
         MessageData data;
         data.SetInt(layer);
         GetGameObject().SendMessageAny(kAnimatorIK, data);
+    }
+    {
+        DeferredDestructionScope deferred;
+        FireBehaviours(kStateIKMessage);
     }
     m_PassFlags &= ~uint32_t(kPassAnimatorIK);
 }

@@ -1,0 +1,308 @@
+// The frame's script callbacks, seen from scripts: animation events, then the state machine
+// behaviours' enter, exit and update, then OnAnimatorMove and OnStateMove, then the first
+// evaluation flag's clearing; OnAnimatorIK and OnStateIK for the humanoid layers that ask for
+// IK; and scripts that destroy their animator inside each callback.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
+#include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/animation/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace AnimatorCallbackTests
+{
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+// Run after a callback is recorded, by the callback's name.
+std::map<std::string, std::function<void()>>& Hooks()
+{
+    static std::map<std::string, std::function<void()>> hooks;
+    return hooks;
+}
+void Record(const std::string& call)
+{
+    Calls().push_back(call);
+    auto hook = Hooks().find(call);
+    if (hook != Hooks().end())
+    {
+        const std::function<void()> run = hook->second; // the hook may clear the table
+        run();
+    }
+}
+
+// On the animator's object: the two animator messages and the clip's event.
+// The controller's first-evaluation flag of the watched animator (99 for none).
+const Animator*& Watched()
+{
+    static const Animator* watched = nullptr;
+    return watched;
+}
+uint32_t FirstEval()
+{
+    const AnimatorControllerPlayable* playable = Watched() != nullptr ? Watched()->GetControllerPlayable() : nullptr;
+    return playable != nullptr && playable->GetMemory().m_ControllerMemory != nullptr
+               ? playable->GetMemory().m_ControllerMemory->m_FirstEval
+               : 99u;
+}
+
+// On the animator's object: the two animator messages (with the flag as they see it) and the
+// clip's event.
+struct AnimatorProbe : OrvaneEngine::MonoBehaviour
+{
+    void OnAnimatorMove() { Record("OnAnimatorMove first " + std::to_string(FirstEval())); }
+    void OnAnimatorIK(int layer)
+    {
+        Record("OnAnimatorIK " + std::to_string(layer) + " first " + std::to_string(FirstEval()));
+    }
+    void Step() { Record("event"); }
+};
+// Only the event: the built-in root motion stays on.
+struct EventProbe : OrvaneEngine::MonoBehaviour
+{
+    void Step() { Record("event"); }
+};
+
+// A state machine behaviour: "<callback> <state short hash>/<layer>".
+struct StateProbe : OrvaneEngine::MonoBehaviour
+{
+    static std::string Of(const char* what, const AnimatorStateInfo& info, int layer)
+    {
+        return std::string(what) + " " + std::to_string(info.m_ShortNameHash) + "/" + std::to_string(layer);
+    }
+    void OnStateEnter(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("enter", info, layer)); }
+    void OnStateUpdate(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("update", info, layer)); }
+    void OnStateExit(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("exit", info, layer)); }
+    void OnStateMove(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("move", info, layer)); }
+    void OnStateIK(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("ik", info, layer)); }
+};
+// Updates only: it does not take the root motion over.
+struct UpdateOnlyStateProbe : OrvaneEngine::MonoBehaviour
+{
+    void OnStateUpdate(MonoObject*, const AnimatorStateInfo& info, int layer)
+    {
+        Record(StateProbe::Of("update", info, layer));
+    }
+};
+
+class AnimatorCallbackTest : public AnimatorTesting::AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        {
+            CapturedLog quiet; // the fixture's engine library holds few of the core classes
+            ScriptingTesting::InstallTestScriptingManager();
+        }
+        RegisterStateMachineBehaviourMethods();
+        m_Delayed = ObjectTransferTesting::Produce<DelayedCallManager>();
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Delayed);
+        Calls().clear();
+        Hooks().clear();
+        MonoImage* engine = mono_orvane_image_loaded("OrvaneEngine.dll");
+        MonoClass* monoBehaviour = mono_class_from_name(engine, "OrvaneEngine", "MonoBehaviour");
+        ASSERT_NE(monoBehaviour, nullptr);
+        ManagedClassBuilder(engine, "Tests", "AnimatorStateInfo")
+            .ValueType(int(sizeof(AnimatorStateInfo)))
+            .Sealed()
+            .CppType<AnimatorStateInfo>();
+        m_AnimatorProbe = ManagedClassBuilder(engine, "Tests", "AnimatorProbe")
+                              .Parent(monoBehaviour)
+                              .CppType<AnimatorProbe>()
+                              .Method<&AnimatorProbe::OnAnimatorMove>("OnAnimatorMove")
+                              .Method<&AnimatorProbe::OnAnimatorIK>("OnAnimatorIK")
+                              .Method<&AnimatorProbe::Step>("Step");
+        m_EventProbe = ManagedClassBuilder(engine, "Tests", "EventProbe")
+                           .Parent(monoBehaviour)
+                           .CppType<EventProbe>()
+                           .Method<&EventProbe::Step>("Step");
+        m_StateProbe = ManagedClassBuilder(engine, "Tests", "StateProbe")
+                           .Parent(monoBehaviour)
+                           .CppType<StateProbe>()
+                           .Method<&StateProbe::OnStateEnter>("OnStateEnter")
+                           .Method<&StateProbe::OnStateUpdate>("OnStateUpdate")
+                           .Method<&StateProbe::OnStateExit>("OnStateExit")
+                           .Method<&StateProbe::OnStateMove>("OnStateMove")
+                           .Method<&StateProbe::OnStateIK>("OnStateIK");
+        m_UpdateOnlyProbe = ManagedClassBuilder(engine, "Tests", "UpdateOnlyStateProbe")
+                                .Parent(monoBehaviour)
+                                .CppType<UpdateOnlyStateProbe>()
+                                .Method<&UpdateOnlyStateProbe::OnStateUpdate>("OnStateUpdate");
+    }
+    void TearDown() override
+    {
+        Hooks().clear();
+        Watched() = nullptr;
+        // The script objects go before the runtime that made them.
+        dynamic_array<Object*> behaviours(kMemTempAlloc);
+        Object::FindObjectsOfType(MonoBehaviour::kClassID, behaviours, false);
+        dynamic_array<int> ids(kMemTempAlloc);
+        for (Object* behaviour : behaviours)
+            ids.push_back(behaviour->GetInstanceID());
+        for (int id : ids)
+            if (auto* behaviour = dynamic_object_cast<MonoBehaviour>(Object::IDToPointer(id)))
+            {
+                if (Orvane::GameObject* go = behaviour->GetGameObjectPtr())
+                    DestroyObjectHighLevel(go);
+                else
+                    DestroyObjectHighLevel(behaviour);
+            }
+        m_Scripts.clear();
+        AnimatorTest::TearDown();
+    }
+
+    MonoBehaviour& Attach(Orvane::GameObject& go, MonoClass* klass)
+    {
+        MonoScript*& script = m_Scripts[klass];
+        if (script == nullptr)
+            script = CreateMonoScriptFromScriptingType(klass);
+        auto* behaviour = ObjectTransferTesting::Produce<MonoBehaviour>();
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        Orvane::GameObject::AddComponentInternal(go, behaviour);
+        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return *behaviour;
+    }
+    // The sample controller; the first clip (state 10's) carries an event "Step" at time 0 and
+    // the behaviour sits on states 10 and 11 of layer 0. ikLayer >= 0 asks for IK in that layer.
+    AnimatorController& CallbackController(MonoClass* behaviourClass, int ikLayer = -1)
+    {
+        AnimatorController& controller = MakeController(1);
+        for (uint32_t layer = 0; layer < controller.GetAsset()->m_LayerCount; ++layer)
+            controller.GetAsset()->m_LayerArray[layer]->m_IKPass = int(layer) == ikLayer;
+        AnimationEvent step;
+        step.time = 0.0f;
+        step.functionName = "Step";
+        controller.EditAnimationClips()[0]->AddRuntimeEvent(step);
+        if (behaviourClass != nullptr)
+        {
+            MonoBehaviour& behaviour = Attach(CreateGameObjectWithHideFlags("behaviours", true, 0, "Transform", nullptr),
+                                              behaviourClass);
+            controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(&behaviour));
+            StateMachineBehaviourVectorDescription& description = controller.EditBehaviourDescription();
+            description.m_StateMachineBehaviourIndices.push_back(0);
+            StateRange range;
+            range.m_Count = 1;
+            for (uint32_t state : {210u, 211u})
+                description.m_StateMachineBehaviourRanges.insert_sorted(StateKey{state, 0}, range);
+        }
+        return controller;
+    }
+    // A playing animator with the controller and a probe of the class on its object, visible,
+    // not evaluated yet.
+    Animator& PlayingAnimator(bool humanoid, AnimatorController& controller, MonoClass* probe)
+    {
+        Animator& animator = MakeAnimator();
+        if (probe != nullptr)
+            Attach(animator.GetGameObject(), probe);
+        animator.SetAvatar(&MakeAvatar(humanoid));
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.SetVisibleRenderers(true);
+        Watched() = &animator;
+        return animator;
+    }
+
+    DelayedCallManager* m_Delayed = nullptr;
+    MonoClass* m_AnimatorProbe = nullptr;
+    MonoClass* m_EventProbe = nullptr;
+    MonoClass* m_StateProbe = nullptr;
+    MonoClass* m_UpdateOnlyProbe = nullptr;
+    std::map<MonoClass*, MonoScript*> m_Scripts;
+};
+
+// One frame after another of a humanoid whose second layer asks for IK: the trigger starts a
+// transition from state 10 to 11 that ends three frames later.
+TEST_F(AnimatorCallbackTest, EachFrameRunsEventsThenBehavioursThenMoveThenIK)
+{
+    Animator& animator = PlayingAnimator(true, CallbackController(m_StateProbe, 1), m_AnimatorProbe);
+    struct Step
+    {
+        bool trigger;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {
+        // The first frame: both layers play the event's clip; the flag is still set in
+        // OnAnimatorMove and cleared before the IK pass.
+        {false,
+         {"event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2",
+          "ik 10/0"}},
+        {false, {"update 10/0", "OnAnimatorMove first 2", "move 10/0", "OnAnimatorIK 1 first 2", "ik 10/0"}},
+        // The destination's first clip starts with the event.
+        {true,
+         {"event", "update 10/0", "enter 11/0", "OnAnimatorMove first 2", "move 10/0", "move 11/0",
+          "OnAnimatorIK 1 first 2", "ik 10/0", "ik 11/0"}},
+        {false,
+         {"update 10/0", "update 11/0", "OnAnimatorMove first 2", "move 10/0", "move 11/0", "OnAnimatorIK 1 first 2",
+          "ik 10/0", "ik 11/0"}},
+        {false,
+         {"update 10/0", "update 11/0", "OnAnimatorMove first 2", "move 10/0", "move 11/0", "OnAnimatorIK 1 first 2",
+          "ik 10/0", "ik 11/0"}},
+        // The transition ends: the state left hears its exit first.
+        {false,
+         {"exit 10/0", "update 11/0", "OnAnimatorMove first 2", "move 10/0", "move 11/0", "OnAnimatorIK 1 first 2",
+          "ik 10/0", "ik 11/0"}},
+        {false, {"update 11/0", "OnAnimatorMove first 2", "move 11/0", "OnAnimatorIK 1 first 2", "ik 11/0"}},
+    };
+    int frame = 0;
+    for (const Step& step : steps)
+    {
+        Calls().clear();
+        if (step.trigger)
+            animator.SetTrigger(int(torvik_testing::kSampleJumpID));
+        Frame(1.0 / 30.0);
+        EXPECT_EQ(Calls(), step.calls) << "frame " << frame;
+        ++frame;
+    }
+    EXPECT_EQ(animator.GetPassFlags(), 0u);
+    animator.Stop();
+}
+
+// The same controller on a generic avatar: everything but the IK pass's callbacks.
+TEST_F(AnimatorCallbackTest, AGenericAnimatorNeverHearsOnAnimatorIK)
+{
+    Animator& animator = PlayingAnimator(false, CallbackController(m_StateProbe, 1), m_AnimatorProbe);
+    Frame(1.0 / 30.0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0"}));
+    Calls().clear();
+    Frame(1.0 / 30.0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"update 10/0", "OnAnimatorMove first 2", "move 10/0"}));
+    animator.Stop();
+}
+
+// Layer 0 asks for IK instead: the callback names that layer, once per frame.
+TEST_F(AnimatorCallbackTest, OnAnimatorIKNamesTheLayerThatAsksForIt)
+{
+    Animator& animator = PlayingAnimator(true, CallbackController(nullptr, 0), m_AnimatorProbe);
+    Frame(1.0 / 30.0);
+    Frame(1.0 / 30.0);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "OnAnimatorIK 0 first 2"), 2);
+    EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                            [](const std::string& call) { return call.rfind("OnAnimatorIK", 0) == 0; }),
+              2);
+    animator.Stop();
+}
+} // namespace AnimatorCallbackTests
