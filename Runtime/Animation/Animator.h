@@ -373,8 +373,8 @@ private:
     bool IsInIKPass() const;
     bool IsPlayingBack() const;
     // Between the frame's callbacks: the animator still has data and was not disabled by one
-    // (a script's Destroy disables it first).
-    bool RunsCallbacks(bool force) const;
+    // (a script's Destroy disables it first), unless the frame evaluates it disabled or not.
+    bool RunsCallbacks() const;
     // The animator's graph still holds this controller playable (a callback may replace it).
     bool PlaysControllerPlayable(const AnimatorControllerPlayable* playable);
     bool FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer,
@@ -405,6 +405,7 @@ private:
     CullingMode m_CullingMode = kCullingModeAlwaysAnimate;
     UpdateMode m_UpdateMode = kUpdateModeNormal;
     uint32_t m_PassFlags = 0;
+    bool m_ForcedEvaluation = false; // the frame's batch evaluates it even when disabled
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_AnimatorController; // stored as "m_Controller"
     torvik::memory::TorvikAllocator m_PlayableAllocator{kMemAnimation};

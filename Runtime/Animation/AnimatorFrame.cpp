@@ -145,6 +145,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 animator->SetPlayable(static_cast<AnimationPlayable*>(job.m_Root));
             if (!(animator->GetEnabled() || force) || !animator->Prepare())
                 continue;
+            animator->m_ForcedEvaluation = force;
             const bool firstEval = animator->m_AvatarDataSet.m_AvatarMemory->m_FirstEval;
             if (animator->m_CullingMode != kCullingModeCullCompletely || firstEval || animator->m_RenderersVisible)
                 selected.push_back(animator);
@@ -166,15 +167,15 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
         DeferredDestructionScope deferred;
         for (Animator* animator : selected)
         {
-            if (!animator->RunsCallbacks(force))
+            if (!animator->RunsCallbacks())
                 continue;
             animator->FireAnimationEvents();
-            if (animator->RunsCallbacks(force))
+            if (animator->RunsCallbacks())
                 animator->FireBehaviours(kStateUpdateMessages);
         }
         for (Animator* animator : selected)
         {
-            if (!animator->RunsCallbacks(force))
+            if (!animator->RunsCallbacks())
                 continue;
             animator->ApplyOnAnimatorMove();
             if (!animator->HasData() || !animator->CollectControllerPlayables())
@@ -195,6 +196,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
             if (animator == nullptr || !(animator->GetEnabled() || force) || !animator->Prepare() ||
                 !animator->m_RenderersVisible)
                 continue;
+            animator->m_ForcedEvaluation = force;
             selected.push_back(animator);
             animator->CollectControllerPlayables();
             for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
@@ -219,7 +221,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 if (animator->HasData() && animator->CollectControllerPlayables())
                     for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
                         calledBack = calledBack || controller->HasIKPass(layer);
-                if (calledBack && animator->RunsCallbacks(force))
+                if (calledBack && animator->RunsCallbacks())
                 {
                     // The lists of this pass hold every animator: none may go inside the callback.
                     DeferredDestructionScope deferred;
@@ -272,16 +274,16 @@ void Animator::WriteMainThread(float directorDelta)
     memory.m_FirstEval = memory.m_FirstEval && directorDelta == 0.0f;
 }
 
-bool Animator::RunsCallbacks(bool force) const
+bool Animator::RunsCallbacks() const
 {
     // A script's Destroy disables the component at once and destroys it later in the frame; a
     // disabled animator is one the stages would not have picked, so it gets no more callbacks.
-    return HasData() && (force || GetEnabled());
+    return HasData() && (m_ForcedEvaluation || GetEnabled());
 }
 
 bool Animator::FireBehaviours(uint32_t mask)
 {
-    if (m_Playable == nullptr || !CollectControllerPlayables())
+    if (!RunsCallbacks() || m_Playable == nullptr || !CollectControllerPlayables())
         return false;
     // Callbacks may change the list (or the graph): walk a copy, and use a playable only while
     // the animator still plays it.
@@ -296,16 +298,21 @@ bool Animator::FireBehaviours(uint32_t mask)
             continue;
         const AnimatorControllerPlayable::Memory& memory = playable->GetMemory();
         const torvik::animation::ControllerConstant* constant = memory.m_ControllerConstant;
-        if (constant == nullptr || !playable->HasStateMachineBehaviour() || memory.m_ControllerMemory == nullptr ||
+        // The constant is the controller asset's: once a script destroyed the asset it is gone.
+        if (playable->GetAnimatorController() == nullptr || constant == nullptr || !playable->HasStateMachineBehaviour() || memory.m_ControllerMemory == nullptr ||
             memory.m_ControllerMemory->m_FirstEval == 0 || memory.m_ControllerWorkspace == nullptr)
             continue;
-        const uint32_t machines = std::min(constant->m_StateMachineCount, memory.m_ControllerWorkspace->m_StateMachineCount);
+        // Read once: a callback may destroy the controller asset and its constant with it.
+        const uint32_t machines =
+            std::min(constant->m_StateMachineCount, memory.m_ControllerWorkspace->m_StateMachineCount);
+        const uint32_t layers = constant->m_LayerCount;
         for (uint32_t machine = 0; machine < machines; ++machine)
         {
-            for (uint32_t layer = 0; layer < constant->m_LayerCount; ++layer)
+            for (uint32_t layer = 0; layer < layers; ++layer)
             {
                 // A callback may have torn the animator's data or this playable down.
-                if (!HasData() || !PlaysControllerPlayable(playable) || playable->GetMemory().m_ControllerConstant != constant)
+                if (!RunsCallbacks() || !PlaysControllerPlayable(playable) || playable->GetAnimatorController() == nullptr ||
+                    playable->GetMemory().m_ControllerConstant != constant)
                     return fired;
                 if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
                     continue;
@@ -322,7 +329,7 @@ bool Animator::FireBehaviours(uint32_t mask)
                 {
                     if ((set.messages & mask) == 0)
                         continue;
-                    if (!HasData() || !PlaysControllerPlayable(playable))
+                    if (!RunsCallbacks() || !PlaysControllerPlayable(playable) || playable->GetAnimatorController() == nullptr)
                         return fired;
                     AnimatorStateInfo info{};
                     if (!playable->GetAnimatorStateInfo(int(layer), set.state, info))
@@ -346,7 +353,7 @@ bool Animator::FireStateMessages(AnimatorControllerPlayable& playable, AnimatorS
     {
         if ((messages & message) == 0)
             continue;
-        if (!HasData() || !PlaysControllerPlayable(&playable))
+        if (!RunsCallbacks() || !PlaysControllerPlayable(&playable) || playable.GetAnimatorController() == nullptr)
             break;
         fired = playable.GetBehaviourPlayer().FireStateBehaviour(info, layer, message) || fired;
     }
@@ -409,7 +416,7 @@ void Animator::FireAnimationEvents()
     events.swap(m_AnimationEvents);
     for (const AnimationClipEventInfo& record : events)
     {
-        if (!HasData())
+        if (!RunsCallbacks())
             break;
         if (record.m_Clip == nullptr)
             continue;

@@ -213,7 +213,7 @@ protected:
         return controller;
     }
     // A playing animator with the controller and a probe of the class on its object, visible,
-    // not evaluated yet.
+    // not evaluated yet; the calls so far forgotten.
     Animator& PlayingAnimator(bool humanoid, AnimatorController& controller, MonoClass* probe)
     {
         Animator& animator = MakeAnimator();
@@ -223,6 +223,7 @@ protected:
         animator.SetRuntimeAnimatorController(&controller);
         animator.SetVisibleRenderers(true);
         Watched() = &animator;
+        Calls().clear();
         return animator;
     }
 
@@ -305,4 +306,107 @@ TEST_F(AnimatorCallbackTest, OnAnimatorIKNamesTheLayerThatAsksForIt)
               2);
     animator.Stop();
 }
+
+// The built-in root motion puts the transform where the evaluation left the root, unless a
+// script's OnAnimatorMove or a behaviour's OnStateMove moves the animator itself.
+TEST_F(AnimatorCallbackTest, OnAnimatorMoveOrOnStateMoveTakeTheBuiltinRootMotionsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool script;
+        bool behaviour; // false: a behaviour with OnStateUpdate only
+        bool moved;
+    };
+    const Case cases[] = {
+        {"neither", false, false, true},
+        {"OnAnimatorMove", true, false, false},
+        {"OnStateMove", false, true, false},
+        {"both", true, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        AnimatorController& controller = CallbackController(test.behaviour ? m_StateProbe : m_UpdateOnlyProbe);
+        Animator& animator = PlayingAnimator(false, controller, test.script ? m_AnimatorProbe : m_EventProbe);
+        animator.SetApplyRootMotion(true);
+        Frame(1.0 / 30.0);
+        const Vector3f root(1.0f, 2.0f, 3.0f);
+        animator.SetAvatarPosition(root);
+        Calls().clear();
+        Frame(1.0 / 30.0);
+        const Transform& transform = animator.GetGameObject().GetComponentTransform();
+        EXPECT_EQ(transform.GetPosition(), test.moved ? root : Vector3f(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "update 10/0"), 1) << "the behaviour ran";
+        DestroyObjectHighLevel(&animator.GetGameObject());
+    }
+}
+
+// A script destroys the animator, its game object or its controller inside each callback of a
+// humanoid's first frame: nothing reads what went, and no callback of that animator follows.
+// Immediate destruction is refused inside the frame's callbacks, so that frame goes on whole.
+TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallbacks)
+{
+    const std::vector<std::string> frame = {"event",     "event",   "enter 10/0", "OnAnimatorMove first 1", "move 10/0",
+                                            "OnAnimatorIK 1 first 2", "ik 10/0"};
+    enum Target
+    {
+        kAnimator,
+        kGameObject,
+        kGameObjectImmediately,
+        kController,
+    };
+    const char* const targetNames[] = {"animator", "game object", "game object immediately", "controller"};
+    for (const char* site : {"event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2",
+                             "ik 10/0"})
+    {
+        for (Target target : {kAnimator, kGameObject, kGameObjectImmediately, kController})
+        {
+            SCOPED_TRACE(std::string(site) + " destroys the " + targetNames[target]);
+            AnimatorController& controller = CallbackController(m_StateProbe, 1);
+            Animator& animator = PlayingAnimator(true, controller, m_AnimatorProbe);
+            const int animatorID = animator.GetInstanceID();
+            Orvane::GameObject& gameObject = animator.GetGameObject();
+            const int gameObjectID = gameObject.GetInstanceID();
+            Hooks()[site] = [&, target]
+            {
+                Hooks().clear();
+                if (target == kAnimator)
+                    Scripting::DestroyObjectFromScripting(PPtr<Object>(&animator), 0.0f);
+                else if (target == kGameObject)
+                    Scripting::DestroyObjectFromScripting(PPtr<Object>(&animator.GetGameObject()), 0.0f);
+                else if (target == kGameObjectImmediately)
+                    Scripting::DestroyObjectFromScriptingImmediate(&animator.GetGameObject(), false);
+                else
+                    Scripting::DestroyObjectFromScriptingImmediate(&controller, true);
+            };
+            CapturedLog log;
+            Frame(1.0 / 30.0);
+            std::vector<std::string> expected = frame;
+            if (target == kGameObjectImmediately)
+                EXPECT_TRUE(log.Contains("Destroying GameObjects immediately is not permitted")) << log.Text();
+            else
+            {
+                auto last = std::find(expected.begin(), expected.end(), site);
+                ASSERT_NE(last, expected.end());
+                expected.erase(last + 1, expected.end());
+            }
+            EXPECT_EQ(Calls(), expected);
+            // A script's Destroy runs with the frame's delayed calls (the fixture's loop has none).
+            m_Delayed->Update(DelayedCallManager::kDelayedCallFrame);
+            Calls().clear();
+            Frame(1.0 / 30.0);
+            if (target == kAnimator || target == kGameObject)
+            {
+                EXPECT_EQ(Object::IDToPointer(animatorID), nullptr);
+                EXPECT_TRUE(Calls().empty());
+            }
+            if (target == kGameObject)
+                EXPECT_EQ(Object::IDToPointer(gameObjectID), nullptr);
+            if (Object::IDToPointer(gameObjectID) != nullptr)
+                DestroyObjectHighLevel(&gameObject);
+        }
+    }
+}
+
 } // namespace AnimatorCallbackTests
