@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace
 {
@@ -88,14 +89,49 @@ public:
         for (Animator* animator : animators)
             if (animator->HasEvaluationData())
                 m_Jobs[count++] = Job{func, animator};
+        Run(count);
+    }
+    // The write step: in parallel for animators alone in their hierarchy, then on this thread,
+    // parents first, for those whose transforms meet another animator's.
+    void RunWriteBatch(const dynamic_array<Animator*>& animators)
+    {
+        int count = 0;
+        dynamic_array<std::pair<int, Animator*>> nested(kMemTempAlloc);
+        for (Animator* animator : animators)
+        {
+            if (!animator->HasEvaluationData())
+                continue;
+            if (animator->OverlapsAnotherAnimator())
+                nested.emplace_back(HierarchyDepth(*animator), animator);
+            else
+                m_Jobs[count++] = Job{&WriteJob, animator};
+        }
+        Run(count);
+        std::stable_sort(nested.begin(), nested.end(),
+                         [](const std::pair<int, Animator*>& a, const std::pair<int, Animator*>& b)
+                         { return a.first < b.first; });
+        for (const std::pair<int, Animator*>& entry : nested)
+            entry.second->WriteStep();
+    }
+
+private:
+    void Run(int count)
+    {
         if (count == 0)
             return;
         JobFence fence;
         ScheduleDifferentJobsConcurrent(fence, m_Jobs, count, kHighJobPriority);
         CompleteFenceInternal(fence);
     }
+    static int HierarchyDepth(const Animator& animator)
+    {
+        int depth = 0;
+        for (const Transform* at = animator.GetGameObject().QueryComponentTransform(); at != nullptr;
+             at = at->GetParent())
+            ++depth;
+        return depth;
+    }
 
-private:
     alignas(16) unsigned char m_Stack[Animator::kStackJobRecords * sizeof(Job)];
     dynamic_array<Job> m_Heap;
     Job* m_Jobs = nullptr;
@@ -212,7 +248,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
         }
         scratch.RunBatch(&RetargeterJob, humans);
         scratch.RunBatch(&IKJob, humans);
-        scratch.RunBatch(&WriteJob, humans);
+        scratch.RunWriteBatch(humans);
         for (int layer = 0; layer < maxLayers && !humans.empty(); ++layer)
         {
             for (Animator* animator : humans)
@@ -235,9 +271,9 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 workspace.m_WritePending = calledBack;
             }
             scratch.RunBatch(&IKJob, humans);
-            scratch.RunBatch(&WriteJob, humans);
+            scratch.RunWriteBatch(humans);
         }
-        scratch.RunBatch(&WriteJob, selected);
+        scratch.RunWriteBatch(selected);
 
         DeferredDestructionScope deferred;
         for (Animator* animator : selected)
@@ -272,6 +308,97 @@ void Animator::WriteMainThread(float directorDelta)
     }
     torvik::animation::AvatarMemory& memory = *m_AvatarDataSet.m_AvatarMemory;
     memory.m_FirstEval = memory.m_FirstEval && directorDelta == 0.0f;
+}
+
+void Animator::CollectWrittenTransforms(dynamic_array<Transform*>& written) const
+{
+    // The root is not among them: the write step leaves it to the main thread's root motion.
+    const Transform* root = GetTransformPtr();
+    if (const OrvaneEngine::Animation::AvatarBindingConstant* avatar = m_AvatarDataSet.m_AvatarBindingConstant)
+        for (uint32_t i = 1; i < avatar->skeletonBindingsCount; ++i)
+            if (avatar->skeletonBindings[i] != nullptr && avatar->skeletonBindings[i] != root)
+                written.push_back(avatar->skeletonBindings[i]);
+    if (const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings = m_BindingsDataSet.m_GenericBindingConstant)
+        for (uint32_t i = 0; i < bindings->transformBindingsSize; ++i)
+        {
+            const BoundCurve& curve = bindings->transformBindings[i];
+            if (curve.bindType != 0 && curve.targetObject != nullptr && curve.targetObject != root)
+                written.push_back(static_cast<Transform*>(curve.targetObject));
+        }
+}
+
+namespace
+{
+// Some written transform is the inner animator's root, above it or below it: a write there
+// touches that animator's transforms (a parent's change reaches its children).
+bool WritesOnChainOf(const dynamic_array<Transform*>& written, const Transform& root)
+{
+    dynamic_array<const Transform*> above(kMemTempAlloc);
+    for (const Transform* at = &root; at != nullptr; at = at->GetParent())
+        above.push_back(at);
+    std::sort(above.begin(), above.end());
+    for (const Transform* transform : written)
+    {
+        if (std::binary_search(above.begin(), above.end(), transform))
+            return true;
+        for (const Transform* at = transform->GetParent(); at != nullptr; at = at->GetParent())
+            if (at == &root)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+void Animator::RecordHierarchyOverlap()
+{
+    m_OverlapsAnotherAnimator = false;
+    Transform* root = GetTransformPtr();
+    if (root == nullptr || !HasData())
+        return;
+    // Bindings never leave their animator's hierarchy, so two animators' writes can meet only
+    // when one sits inside the other's hierarchy, and then only when the outer one writes on
+    // the inner one's ancestor chain or inside its hierarchy.
+    dynamic_array<Animator*> outer(kMemTempAlloc);
+    for (Transform* at = root->GetParent(); at != nullptr; at = at->GetParent())
+        if (Animator* other = at->GetGameObject().QueryComponent<Animator>())
+            outer.push_back(other);
+    dynamic_array<Animator*> inner(kMemTempAlloc);
+    dynamic_array<Transform*> pending(kMemTempAlloc);
+    for (int i = 0; i < root->GetChildrenCount(); ++i)
+        pending.push_back(&root->GetChild(i));
+    while (!pending.empty())
+    {
+        Transform* at = pending.back();
+        pending.pop_back();
+        if (Animator* other = at->GetGameObject().QueryComponent<Animator>())
+            inner.push_back(other);
+        for (int i = 0; i < at->GetChildrenCount(); ++i)
+            pending.push_back(&at->GetChild(i));
+    }
+    const auto mark = [this](Animator& other)
+    {
+        m_OverlapsAnotherAnimator = true;
+        other.m_OverlapsAnotherAnimator = true;
+    };
+    for (Animator* other : outer)
+    {
+        if (!other->HasData())
+            continue;
+        dynamic_array<Transform*> theirs(kMemTempAlloc);
+        other->CollectWrittenTransforms(theirs);
+        if (WritesOnChainOf(theirs, *root))
+            mark(*other);
+    }
+    if (inner.empty())
+        return;
+    dynamic_array<Transform*> mine(kMemTempAlloc);
+    CollectWrittenTransforms(mine);
+    for (Animator* other : inner)
+    {
+        Transform* otherRoot = other->GetTransformPtr();
+        if (otherRoot != nullptr && other->HasData() && WritesOnChainOf(mine, *otherRoot))
+            mark(*other);
+    }
 }
 
 bool Animator::RunsCallbacks() const
