@@ -385,8 +385,7 @@ private:
     bool RunsCallbacks() const;
     // The animator's graph still holds this controller playable (a callback may replace it).
     bool PlaysControllerPlayable(const AnimatorControllerPlayable* playable);
-    bool FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer,
-                           uint32_t messages);
+    bool FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer, uint32_t messages);
     // Compares what this animator writes with the animators above and below it.
     void RecordHierarchyOverlap();
     void ApplyGenericRootTransform();

@@ -318,7 +318,8 @@ void Animator::CollectWrittenTransforms(dynamic_array<Transform*>& written) cons
         for (uint32_t i = 1; i < avatar->skeletonBindingsCount; ++i)
             if (avatar->skeletonBindings[i] != nullptr && avatar->skeletonBindings[i] != root)
                 written.push_back(avatar->skeletonBindings[i]);
-    if (const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings = m_BindingsDataSet.m_GenericBindingConstant)
+    if (const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+            m_BindingsDataSet.m_GenericBindingConstant)
         for (uint32_t i = 0; i < bindings->transformBindingsSize; ++i)
         {
             const BoundCurve& curve = bindings->transformBindings[i];
@@ -426,7 +427,8 @@ bool Animator::FireBehaviours(uint32_t mask)
         const AnimatorControllerPlayable::Memory& memory = playable->GetMemory();
         const torvik::animation::ControllerConstant* constant = memory.m_ControllerConstant;
         // The constant is the controller asset's: once a script destroyed the asset it is gone.
-        if (playable->GetAnimatorController() == nullptr || constant == nullptr || !playable->HasStateMachineBehaviour() || memory.m_ControllerMemory == nullptr ||
+        if (playable->GetAnimatorController() == nullptr || constant == nullptr ||
+            !playable->HasStateMachineBehaviour() || memory.m_ControllerMemory == nullptr ||
             memory.m_ControllerMemory->m_FirstEval == 0 || memory.m_ControllerWorkspace == nullptr)
             continue;
         // Read once: a callback may destroy the controller asset and its constant with it.
@@ -438,7 +440,8 @@ bool Animator::FireBehaviours(uint32_t mask)
             for (uint32_t layer = 0; layer < layers; ++layer)
             {
                 // A callback may have torn the animator's data or this playable down.
-                if (!RunsCallbacks() || !PlaysControllerPlayable(playable) || playable->GetAnimatorController() == nullptr ||
+                if (!RunsCallbacks() || !PlaysControllerPlayable(playable) ||
+                    playable->GetAnimatorController() == nullptr ||
                     playable->GetMemory().m_ControllerConstant != constant)
                     return fired;
                 if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
@@ -456,7 +459,8 @@ bool Animator::FireBehaviours(uint32_t mask)
                 {
                     if ((set.messages & mask) == 0)
                         continue;
-                    if (!RunsCallbacks() || !PlaysControllerPlayable(playable) || playable->GetAnimatorController() == nullptr)
+                    if (!RunsCallbacks() || !PlaysControllerPlayable(playable) ||
+                        playable->GetAnimatorController() == nullptr)
                         return fired;
                     AnimatorStateInfo info{};
                     if (!playable->GetAnimatorStateInfo(int(layer), set.state, info))

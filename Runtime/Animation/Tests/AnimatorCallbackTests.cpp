@@ -10,11 +10,14 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
@@ -109,11 +112,43 @@ struct UpdateOnlyStateProbe : OrvaneEngine::MonoBehaviour
     }
 };
 
+// Class 314 (a free test number), shaped like a body that takes the built-in root motion: it records each record it
+// is sent and marks it applied while `takes` is set.
+class MotionTaker : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(MotionTaker, Orvane::Component, 314, "MotionTaker")
+public:
+    MotionTaker(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnMove,
+                                                   kAnimatorMoveBuiltin.parameterClassId);
+    }
+    static void OnMove(void* receiver, int, MessageData& data)
+    {
+        auto& taker = *static_cast<MotionTaker*>(receiver);
+        auto& motion = *reinterpret_cast<RootMotionData*>(data.data);
+        taker.received.push_back(motion);
+        Record("body");
+        motion.didApply = motion.didApply || taker.takes;
+    }
+
+    bool takes = true;
+    std::vector<RootMotionData> received;
+};
+ORVANE_IMPLEMENT_OBJECT(MotionTaker, false)
+void RegisterMotionTaker()
+{
+    RegisterInitializeClassCallback(MotionTaker::kClassID, &MotionTaker::RegisterClass, &MotionTaker::InitializeClass,
+                                    nullptr, nullptr);
+}
+
 class AnimatorCallbackTest : public AnimatorTesting::AnimatorTest
 {
 protected:
     void SetUp() override
     {
+        DirectorTesting::SetExtraDirectorTestClasses(&RegisterMotionTaker);
         AnimatorTest::SetUp();
         {
             CapturedLog quiet; // the fixture's engine library holds few of the core classes
@@ -174,6 +209,7 @@ protected:
             }
         m_Scripts.clear();
         AnimatorTest::TearDown();
+        DirectorTesting::SetExtraDirectorTestClasses(nullptr);
     }
 
     MonoBehaviour& Attach(Orvane::GameObject& go, MonoClass* klass)
@@ -200,8 +236,8 @@ protected:
         controller.EditAnimationClips()[0]->AddRuntimeEvent(step);
         if (behaviourClass != nullptr)
         {
-            MonoBehaviour& behaviour = Attach(CreateGameObjectWithHideFlags("behaviours", true, 0, "Transform", nullptr),
-                                              behaviourClass);
+            MonoBehaviour& behaviour =
+                Attach(CreateGameObjectWithHideFlags("behaviours", true, 0, "Transform", nullptr), behaviourClass);
             controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(&behaviour));
             StateMachineBehaviourVectorDescription& description = controller.EditBehaviourDescription();
             description.m_StateMachineBehaviourIndices.push_back(0);
@@ -249,8 +285,7 @@ TEST_F(AnimatorCallbackTest, EachFrameRunsEventsThenBehavioursThenMoveThenIK)
         // The first frame: both layers play the event's clip; the flag is still set in
         // OnAnimatorMove and cleared before the IK pass.
         {false,
-         {"event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2",
-          "ik 10/0"}},
+         {"event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2", "ik 10/0"}},
         {false, {"update 10/0", "OnAnimatorMove first 2", "move 10/0", "OnAnimatorIK 1 first 2", "ik 10/0"}},
         // The destination's first clip starts with the event.
         {true,
@@ -287,7 +322,8 @@ TEST_F(AnimatorCallbackTest, AGenericAnimatorNeverHearsOnAnimatorIK)
 {
     Animator& animator = PlayingAnimator(false, CallbackController(m_StateProbe, 1), m_AnimatorProbe);
     Frame(1.0 / 30.0);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0"}));
     Calls().clear();
     Frame(1.0 / 30.0);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"update 10/0", "OnAnimatorMove first 2", "move 10/0"}));
@@ -347,8 +383,8 @@ TEST_F(AnimatorCallbackTest, OnAnimatorMoveOrOnStateMoveTakeTheBuiltinRootMotion
 // Immediate destruction is refused inside the frame's callbacks, so that frame goes on whole.
 TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallbacks)
 {
-    const std::vector<std::string> frame = {"event",     "event",   "enter 10/0", "OnAnimatorMove first 1", "move 10/0",
-                                            "OnAnimatorIK 1 first 2", "ik 10/0"};
+    const std::vector<std::string> frame = {
+        "event", "event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2", "ik 10/0"};
     enum Target
     {
         kAnimator,
@@ -357,8 +393,8 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
         kController,
     };
     const char* const targetNames[] = {"animator", "game object", "game object immediately", "controller"};
-    for (const char* site : {"event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2",
-                             "ik 10/0"})
+    for (const char* site :
+         {"event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2", "ik 10/0"})
     {
         for (Target target : {kAnimator, kGameObject, kGameObjectImmediately, kController})
         {
@@ -406,6 +442,54 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
             if (Object::IDToPointer(gameObjectID) != nullptr)
                 DestroyObjectHighLevel(&gameObject);
         }
+    }
+}
+
+// A component that handles the built-in root motion takes it: it hears the frame's motion and,
+// when it applies it, the animator leaves its transform alone. OnAnimatorMove sends it nothing.
+TEST_F(AnimatorCallbackTest, TheBuiltinRootMotionGoesToTheBodyThatTakesIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool takes;
+        bool script;
+        bool heard;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"taken", true, false, true, false},
+        {"declined", false, false, true, true},
+        {"OnAnimatorMove instead", true, true, false, false},
+    };
+    const Vector3f root(1.0f, 2.0f, 3.0f);
+    const Quaternionf turn = NormalizeSafe(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f));
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Animator& animator =
+            PlayingAnimator(false, CallbackController(nullptr), test.script ? m_AnimatorProbe : nullptr);
+        std::string error;
+        auto* added = static_cast<MotionTaker*>(AddComponent(animator.GetGameObject(), "MotionTaker", &error));
+        ASSERT_NE(added, nullptr) << error;
+        MotionTaker& taker = *added;
+        taker.takes = test.takes;
+        animator.SetApplyRootMotion(true);
+        Frame(1.0 / 30.0);
+        taker.received.clear();
+        animator.SetAvatarPosition(root);
+        animator.SetAvatarRotation(turn);
+        Frame(1.0 / 30.0);
+        const Transform& transform = animator.GetGameObject().GetComponentTransform();
+        ASSERT_EQ(taker.received.size(), test.heard ? 1u : 0u);
+        if (test.heard)
+        {
+            EXPECT_EQ(taker.received[0].deltaPosition, animator.GetDeltaPosition());
+            EXPECT_NEAR(Dot(taker.received[0].targetRotation, turn), 1.0f, 1e-5f);
+            EXPECT_FALSE(taker.received[0].didApply) << "no handler before it";
+        }
+        EXPECT_EQ(transform.GetPosition(), test.moved ? root : Vector3f(0.0f, 0.0f, 0.0f));
+        DestroyObjectHighLevel(&animator.GetGameObject());
     }
 }
 

@@ -140,8 +140,9 @@ class NestedAnimatorsThreadedTest : public AnimatorTesting::AnimatorTest
 public:
     static Orvane::GameObject& Child(const char* name, Transform& parent, bool animator)
     {
-        Orvane::GameObject& go = animator ? CreateGameObjectWithHideFlags(name, true, 0, "Transform", "Animator", nullptr)
-                                          : CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
+        Orvane::GameObject& go = animator
+                                     ? CreateGameObjectWithHideFlags(name, true, 0, "Transform", "Animator", nullptr)
+                                     : CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
         go.GetComponentTransform().SetParent(&parent, Transform::kLocalPositionStays);
         return go;
     }
