@@ -420,7 +420,9 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
             Frame(1.0 / 30.0);
             std::vector<std::string> expected = frame;
             if (target == kGameObjectImmediately)
+            {
                 EXPECT_TRUE(log.Contains("Destroying GameObjects immediately is not permitted")) << log.Text();
+            }
             else
             {
                 auto last = std::find(expected.begin(), expected.end(), site);
@@ -438,7 +440,9 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
                 EXPECT_TRUE(Calls().empty());
             }
             if (target == kGameObject)
+            {
                 EXPECT_EQ(Object::IDToPointer(gameObjectID), nullptr);
+            }
             if (Object::IDToPointer(gameObjectID) != nullptr)
                 DestroyObjectHighLevel(&gameObject);
         }

@@ -40,6 +40,23 @@ void Append(std::vector<uint32_t>& out, const T* values, size_t count)
     std::memcpy(out.data() + at, values, words * sizeof(uint32_t));
 }
 
+// The director's record of one animator on the clock.
+void AddJob(dynamic_array<DirectorJob>& jobs, PlayableController& clock, Animator& animator)
+{
+    DirectorJob job;
+    job.m_Controller = &clock;
+    job.m_Player = &animator;
+    jobs.push_back(job);
+}
+
+// One frame of 1/30 s: the clock moves, then both passes evaluate every animator (forced).
+void StepFrame(PlayableController& clock, const dynamic_array<DirectorJob>& jobs)
+{
+    clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+    clock.GetFrameData().m_Time += 1.0 / 30.0;
+    Animator::UpdateAvatars(jobs, true, true, true);
+}
+
 class AnimatorFrameThreadedTest : public AnimatorTesting::AnimatorTest
 {
 protected:
@@ -97,17 +114,12 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
             ASSERT_TRUE(animator.Prepare());
             animator.SetFloat(int(torvik_testing::kSampleSpeedID), 0.25f * float(i % 5));
             animators.push_back(&animator);
-            DirectorJob job;
-            job.m_Controller = &clock;
-            job.m_Player = &animator;
-            jobs.push_back(job);
+            AddJob(jobs, clock, animator);
         }
         std::vector<uint32_t> bits;
         for (int frame = 0; frame < kFrames; ++frame)
         {
-            clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-            clock.GetFrameData().m_Time += 1.0 / 30.0;
-            Animator::UpdateAvatars(jobs, true, true, true);
+            StepFrame(clock, jobs);
             std::vector<float> floats;
             for (Animator* animator : animators)
                 Snapshot(*animator, bits, floats);
@@ -240,20 +252,13 @@ TEST_F(NestedAnimatorsThreadedTest, NestedAnimatorsWriteTheSameBonesOnZeroAndFou
         for (int i = 0; i < kPairs; ++i)
         {
             pairs.push_back(MakePair(i % 3 != 0, 0.5f + float(i)));
-            for (Animator* animator : {pairs.back().outer, pairs.back().inner})
-            {
-                DirectorJob job;
-                job.m_Controller = &clock;
-                job.m_Player = animator;
-                jobs.push_back(job);
-            }
+            AddJob(jobs, clock, *pairs.back().outer);
+            AddJob(jobs, clock, *pairs.back().inner);
         }
         std::vector<uint32_t> bits;
         for (int frame = 0; frame < kFrames; ++frame)
         {
-            clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-            clock.GetFrameData().m_Time += 1.0 / 30.0;
-            Animator::UpdateAvatars(jobs, true, true, true);
+            StepFrame(clock, jobs);
             for (const Pair& pair : pairs)
                 for (const Transform* bone : {pair.outerBone, pair.innerBone})
                 {
