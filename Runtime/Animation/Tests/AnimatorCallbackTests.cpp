@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -379,7 +380,8 @@ TEST_F(AnimatorCallbackTest, OnAnimatorMoveOrOnStateMoveTakeTheBuiltinRootMotion
 }
 
 // A script destroys the animator, its game object or its controller inside each callback of a
-// humanoid's first frame: nothing reads what went, and no callback of that animator follows.
+// humanoid's first frame: nothing reads what went, and no callback of that animator follows. A
+// skinned renderer below it destroyed so changes nothing for the animator.
 // Immediate destruction is refused inside the frame's callbacks, so that frame goes on whole.
 TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallbacks)
 {
@@ -391,12 +393,14 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
         kGameObject,
         kGameObjectImmediately,
         kController,
+        kRenderer,
     };
-    const char* const targetNames[] = {"animator", "game object", "game object immediately", "controller"};
+    const char* const targetNames[] = {"animator", "game object", "game object immediately", "controller",
+                                       "skinned renderer"};
     for (const char* site :
          {"event", "enter 10/0", "OnAnimatorMove first 1", "move 10/0", "OnAnimatorIK 1 first 2", "ik 10/0"})
     {
-        for (Target target : {kAnimator, kGameObject, kGameObjectImmediately, kController})
+        for (Target target : {kAnimator, kGameObject, kGameObjectImmediately, kController, kRenderer})
         {
             SCOPED_TRACE(std::string(site) + " destroys the " + targetNames[target]);
             AnimatorController& controller = CallbackController(m_StateProbe, 1);
@@ -404,6 +408,10 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
             const int animatorID = animator.GetInstanceID();
             Orvane::GameObject& gameObject = animator.GetGameObject();
             const int gameObjectID = gameObject.GetInstanceID();
+            Orvane::GameObject& body =
+                CreateGameObjectWithHideFlags("body", true, 0, "Transform", "SkinnedMeshRenderer", nullptr);
+            body.GetComponentTransform().SetParent(&gameObject.GetComponentTransform(), Transform::kLocalPositionStays);
+            auto* skin = body.QueryComponent<SkinnedMeshRenderer>();
             Hooks()[site] = [&, target]
             {
                 Hooks().clear();
@@ -413,8 +421,10 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
                     Scripting::DestroyObjectFromScripting(PPtr<Object>(&animator.GetGameObject()), 0.0f);
                 else if (target == kGameObjectImmediately)
                     Scripting::DestroyObjectFromScriptingImmediate(&animator.GetGameObject(), false);
-                else
+                else if (target == kController)
                     Scripting::DestroyObjectFromScriptingImmediate(&controller, true);
+                else
+                    Scripting::DestroyObjectFromScripting(PPtr<Object>(skin), 0.0f);
             };
             CapturedLog log;
             Frame(1.0 / 30.0);
@@ -423,7 +433,7 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
             {
                 EXPECT_TRUE(log.Contains("Destroying GameObjects immediately is not permitted")) << log.Text();
             }
-            else
+            else if (target != kRenderer) // the renderer's loss leaves the animator's frame whole
             {
                 auto last = std::find(expected.begin(), expected.end(), site);
                 ASSERT_NE(last, expected.end());
@@ -442,6 +452,11 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
             if (target == kGameObject)
             {
                 EXPECT_EQ(Object::IDToPointer(gameObjectID), nullptr);
+            }
+            if (target == kRenderer)
+            {
+                EXPECT_EQ(body.QueryComponent<SkinnedMeshRenderer>(), nullptr);
+                EXPECT_FALSE(Calls().empty()) << "the animator plays on";
             }
             if (Object::IDToPointer(gameObjectID) != nullptr)
                 DestroyObjectHighLevel(&gameObject);
