@@ -254,10 +254,10 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
             for (Animator* animator : humans)
             {
                 bool calledBack = false;
-                if (animator->HasData() && animator->CollectControllerPlayables())
+                if (animator->RunsCallbacks() && animator->CollectControllerPlayables())
                     for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
                         calledBack = calledBack || controller->HasIKPass(layer);
-                if (calledBack && animator->RunsCallbacks())
+                if (calledBack)
                 {
                     // The lists of this pass hold every animator: none may go inside the callback.
                     DeferredDestructionScope deferred;
