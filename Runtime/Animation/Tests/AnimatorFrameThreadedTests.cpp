@@ -158,14 +158,14 @@ public:
         go.GetComponentTransform().SetParent(&parent, Transform::kLocalPositionStays);
         return go;
     }
-    // The sample controller whose first state's clip moves "bone" along a one-second ramp of
-    // the given slope.
-    AnimatorController& BoneController(float slope)
+    // The sample controller whose first state's clip moves the transform at path along a
+    // one-second ramp of the given slope.
+    AnimatorController& BoneController(float slope, const char* path = "bone")
     {
         AnimatorController& controller = MakeController(0);
         AnimationClip& idle = *controller.EditAnimationClips()[0];
         GenericBinding binding;
-        GetGenericAnimationBindingCache().CreateGenericBinding("bone", 4, nullptr, "", false, binding);
+        GetGenericAnimationBindingCache().CreateGenericBinding(path, 4, nullptr, "", false, binding);
         binding.attribute = 1; // the local position, three curves
         idle.GetBindingConstant().genericBindings.push_back(binding);
         torvik::animation::ClipMuscleConstant* constant =
@@ -191,10 +191,10 @@ public:
         controller.RebuildAnimationSetBindings();
         return controller;
     }
-    Animator& Bound(Orvane::GameObject& go, float slope)
+    Animator& Bound(Orvane::GameObject& go, float slope, const char* path = "bone")
     {
         Animator& animator = *go.QueryComponent<Animator>();
-        animator.SetRuntimeAnimatorController(&BoneController(slope));
+        animator.SetRuntimeAnimatorController(&BoneController(slope, path));
         animator.SetVisibleRenderers(true);
         EXPECT_TRUE(animator.Prepare());
         return animator;
@@ -277,5 +277,45 @@ TEST_F(NestedAnimatorsThreadedTest, NestedAnimatorsWriteTheSameBonesOnZeroAndFou
     }
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// One transform bound by both: outer / inner / bone, the outer animator binding "inner/bone" and
+// the inner one "bone". The two write it on the main thread, the outer one first, so the inner
+// animator's value stays, on any number of workers.
+TEST_F(NestedAnimatorsThreadedTest, ATransformBoundByTwoAnimatorsKeepsTheInnerOnesValue)
+{
+    for (int workers : {0, 4})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+            CreateJobSystem(workers);
+        Orvane::GameObject& outerObject =
+            CreateGameObjectWithHideFlags("outer", true, 0, "Transform", "Animator", nullptr);
+        Orvane::GameObject& innerObject = Child("inner", outerObject.GetComponentTransform(), true);
+        const Transform& bone = Child("bone", innerObject.GetComponentTransform(), false).GetComponentTransform();
+        Animator& outer = Bound(outerObject, 1.0f, "inner/bone");
+        Animator& inner = Bound(innerObject, 3.0f);
+        EXPECT_TRUE(outer.OverlapsAnotherAnimator());
+        EXPECT_TRUE(inner.OverlapsAnotherAnimator());
+        PlayableController clock;
+        dynamic_array<DirectorJob> jobs;
+        AddJob(jobs, clock, outer);
+        AddJob(jobs, clock, inner);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            StepFrame(clock, jobs);
+            const torvik::ValueArray& innerValues = *inner.GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
+            const torvik::ValueArray& outerValues = *outer.GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
+            ASSERT_EQ(innerValues.m_PositionCount, 1u);
+            ASSERT_EQ(outerValues.m_PositionCount, 1u);
+            const math::float4 written = innerValues.m_PositionValues[0];
+            EXPECT_EQ(bone.GetLocalPosition(), Vector3f(written.x(), written.y(), written.z())) << "frame " << frame;
+            if (frame > 0)
+                EXPECT_NE(outerValues.m_PositionValues[0].x(), written.x()) << "the two ramps differ";
+        }
+        DestroyObjectHighLevel(&outerObject);
+        if (workers > 0)
+            DestroyJobSystem();
+    }
 }
 } // namespace AnimatorFrameThreadedTests
