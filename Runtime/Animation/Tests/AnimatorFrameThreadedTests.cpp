@@ -311,7 +311,9 @@ TEST_F(NestedAnimatorsThreadedTest, ATransformBoundByTwoAnimatorsKeepsTheInnerOn
             const math::float4 written = innerValues.m_PositionValues[0];
             EXPECT_EQ(bone.GetLocalPosition(), Vector3f(written.x(), written.y(), written.z())) << "frame " << frame;
             if (frame > 0)
+            {
                 EXPECT_NE(outerValues.m_PositionValues[0].x(), written.x()) << "the two ramps differ";
+            }
         }
         DestroyObjectHighLevel(&outerObject);
         if (workers > 0)
