@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -55,6 +56,20 @@ void StepFrame(PlayableController& clock, const dynamic_array<DirectorJob>& jobs
     clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
     clock.GetFrameData().m_Time += 1.0 / 30.0;
     Animator::UpdateAvatars(jobs, true, true, true);
+}
+
+// The body once on the calling thread alone, then once with four job workers.
+void OnZeroAndFourWorkers(const std::function<void()>& body)
+{
+    for (int workers : {0, 4})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+            CreateJobSystem(workers);
+        body();
+        if (workers > 0)
+            DestroyJobSystem();
+    }
 }
 
 class AnimatorFrameThreadedTest : public AnimatorTesting::AnimatorTest
@@ -96,43 +111,39 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
     constexpr int kFrames = 60;
     std::vector<std::vector<uint32_t>> runs;
     std::vector<float> firstFloats, lastFloats;
-    for (int workers : {0, 4})
-    {
-        SCOPED_TRACE(workers);
-        if (workers > 0)
-            CreateJobSystem(workers);
-        PlayableController clock;
-        dynamic_array<DirectorJob> jobs;
-        std::vector<Animator*> animators;
-        for (int i = 0; i < kAnimators; ++i)
+    OnZeroAndFourWorkers(
+        [&]
         {
-            Animator& animator = MakeAnimator();
-            animator.SetAvatar(&MakeAvatar(i % 2 == 0));
-            animator.SetRuntimeAnimatorController(&MakeController(2));
-            animator.SetCullingMode(Animator::CullingMode(i % 3));
-            animator.SetVisibleRenderers(true);
-            ASSERT_TRUE(animator.Prepare());
-            animator.SetFloat(int(torvik_testing::kSampleSpeedID), 0.25f * float(i % 5));
-            animators.push_back(&animator);
-            AddJob(jobs, clock, animator);
-        }
-        std::vector<uint32_t> bits;
-        for (int frame = 0; frame < kFrames; ++frame)
-        {
-            StepFrame(clock, jobs);
-            std::vector<float> floats;
+            PlayableController clock;
+            dynamic_array<DirectorJob> jobs;
+            std::vector<Animator*> animators;
+            for (int i = 0; i < kAnimators; ++i)
+            {
+                Animator& animator = MakeAnimator();
+                animator.SetAvatar(&MakeAvatar(i % 2 == 0));
+                animator.SetRuntimeAnimatorController(&MakeController(2));
+                animator.SetCullingMode(Animator::CullingMode(i % 3));
+                animator.SetVisibleRenderers(true);
+                ASSERT_TRUE(animator.Prepare());
+                animator.SetFloat(int(torvik_testing::kSampleSpeedID), 0.25f * float(i % 5));
+                animators.push_back(&animator);
+                AddJob(jobs, clock, animator);
+            }
+            std::vector<uint32_t> bits;
+            for (int frame = 0; frame < kFrames; ++frame)
+            {
+                StepFrame(clock, jobs);
+                std::vector<float> floats;
+                for (Animator* animator : animators)
+                    Snapshot(*animator, bits, floats);
+                if (frame == 0)
+                    firstFloats = floats;
+                lastFloats = floats;
+            }
+            runs.push_back(std::move(bits));
             for (Animator* animator : animators)
-                Snapshot(*animator, bits, floats);
-            if (frame == 0)
-                firstFloats = floats;
-            lastFloats = floats;
-        }
-        runs.push_back(std::move(bits));
-        for (Animator* animator : animators)
-            DestroyObjectHighLevel(&animator->GetGameObject());
-        if (workers > 0)
-            DestroyJobSystem();
-    }
+                DestroyObjectHighLevel(&animator->GetGameObject());
+        });
     ASSERT_EQ(runs[0].size(), runs[1].size());
     ASSERT_GT(runs[0].size(), size_t(kAnimators * kFrames));
     EXPECT_TRUE(runs[0] == runs[1]);
@@ -241,40 +252,36 @@ TEST_F(NestedAnimatorsThreadedTest, NestedAnimatorsWriteTheSameBonesOnZeroAndFou
     constexpr int kPairs = 12;
     constexpr int kFrames = 20;
     std::vector<std::vector<uint32_t>> runs;
-    for (int workers : {0, 4})
-    {
-        SCOPED_TRACE(workers);
-        if (workers > 0)
-            CreateJobSystem(workers);
-        PlayableController clock;
-        dynamic_array<DirectorJob> jobs;
-        std::vector<Pair> pairs;
-        for (int i = 0; i < kPairs; ++i)
+    OnZeroAndFourWorkers(
+        [&]
         {
-            pairs.push_back(MakePair(i % 3 != 0, 0.5f + float(i)));
-            AddJob(jobs, clock, *pairs.back().outer);
-            AddJob(jobs, clock, *pairs.back().inner);
-        }
-        std::vector<uint32_t> bits;
-        for (int frame = 0; frame < kFrames; ++frame)
-        {
-            StepFrame(clock, jobs);
+            PlayableController clock;
+            dynamic_array<DirectorJob> jobs;
+            std::vector<Pair> pairs;
+            for (int i = 0; i < kPairs; ++i)
+            {
+                pairs.push_back(MakePair(i % 3 != 0, 0.5f + float(i)));
+                AddJob(jobs, clock, *pairs.back().outer);
+                AddJob(jobs, clock, *pairs.back().inner);
+            }
+            std::vector<uint32_t> bits;
+            for (int frame = 0; frame < kFrames; ++frame)
+            {
+                StepFrame(clock, jobs);
+                for (const Pair& pair : pairs)
+                    for (const Transform* bone : {pair.outerBone, pair.innerBone})
+                    {
+                        const Vector3f position = bone->GetLocalPosition();
+                        Append(bits, &position, 1);
+                    }
+            }
+            // The ramps moved the bones: equal runs are equal writes, not missing ones.
+            EXPECT_NE(pairs[1].innerBone->GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+            EXPECT_NE(pairs[1].outerBone->GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+            runs.push_back(std::move(bits));
             for (const Pair& pair : pairs)
-                for (const Transform* bone : {pair.outerBone, pair.innerBone})
-                {
-                    const Vector3f position = bone->GetLocalPosition();
-                    Append(bits, &position, 1);
-                }
-        }
-        // The ramps moved the bones: equal runs are equal writes, not missing ones.
-        EXPECT_NE(pairs[1].innerBone->GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f));
-        EXPECT_NE(pairs[1].outerBone->GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f));
-        runs.push_back(std::move(bits));
-        for (const Pair& pair : pairs)
-            DestroyObjectHighLevel(&pair.outer->GetGameObject());
-        if (workers > 0)
-            DestroyJobSystem();
-    }
+                DestroyObjectHighLevel(&pair.outer->GetGameObject());
+        });
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_TRUE(runs[0] == runs[1]);
 }
@@ -284,40 +291,37 @@ TEST_F(NestedAnimatorsThreadedTest, NestedAnimatorsWriteTheSameBonesOnZeroAndFou
 // animator's value stays, on any number of workers.
 TEST_F(NestedAnimatorsThreadedTest, ATransformBoundByTwoAnimatorsKeepsTheInnerOnesValue)
 {
-    for (int workers : {0, 4})
-    {
-        SCOPED_TRACE(workers);
-        if (workers > 0)
-            CreateJobSystem(workers);
-        Orvane::GameObject& outerObject =
-            CreateGameObjectWithHideFlags("outer", true, 0, "Transform", "Animator", nullptr);
-        Orvane::GameObject& innerObject = Child("inner", outerObject.GetComponentTransform(), true);
-        const Transform& bone = Child("bone", innerObject.GetComponentTransform(), false).GetComponentTransform();
-        Animator& outer = Bound(outerObject, 1.0f, "inner/bone");
-        Animator& inner = Bound(innerObject, 3.0f);
-        EXPECT_TRUE(outer.OverlapsAnotherAnimator());
-        EXPECT_TRUE(inner.OverlapsAnotherAnimator());
-        PlayableController clock;
-        dynamic_array<DirectorJob> jobs;
-        AddJob(jobs, clock, outer);
-        AddJob(jobs, clock, inner);
-        for (int frame = 0; frame < 10; ++frame)
+    OnZeroAndFourWorkers(
+        [&]
         {
-            StepFrame(clock, jobs);
-            const torvik::ValueArray& innerValues = *inner.GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
-            const torvik::ValueArray& outerValues = *outer.GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
-            ASSERT_EQ(innerValues.m_PositionCount, 1u);
-            ASSERT_EQ(outerValues.m_PositionCount, 1u);
-            const math::float4 written = innerValues.m_PositionValues[0];
-            EXPECT_EQ(bone.GetLocalPosition(), Vector3f(written.x(), written.y(), written.z())) << "frame " << frame;
-            if (frame > 0)
+            Orvane::GameObject& outerObject =
+                CreateGameObjectWithHideFlags("outer", true, 0, "Transform", "Animator", nullptr);
+            Orvane::GameObject& innerObject = Child("inner", outerObject.GetComponentTransform(), true);
+            const Transform& bone = Child("bone", innerObject.GetComponentTransform(), false).GetComponentTransform();
+            Animator& outer = Bound(outerObject, 1.0f, "inner/bone");
+            Animator& inner = Bound(innerObject, 3.0f);
+            EXPECT_TRUE(outer.OverlapsAnotherAnimator());
+            EXPECT_TRUE(inner.OverlapsAnotherAnimator());
+            PlayableController clock;
+            dynamic_array<DirectorJob> jobs;
+            AddJob(jobs, clock, outer);
+            AddJob(jobs, clock, inner);
+            for (int frame = 0; frame < 10; ++frame)
             {
-                EXPECT_NE(outerValues.m_PositionValues[0].x(), written.x()) << "the two ramps differ";
+                StepFrame(clock, jobs);
+                const torvik::ValueArray& innerValues = *inner.GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
+                const torvik::ValueArray& outerValues = *outer.GetAvatarDataSet().m_AvatarOutput->m_DynamicValues;
+                ASSERT_EQ(innerValues.m_PositionCount, 1u);
+                ASSERT_EQ(outerValues.m_PositionCount, 1u);
+                const math::float4 written = innerValues.m_PositionValues[0];
+                EXPECT_EQ(bone.GetLocalPosition(), Vector3f(written.x(), written.y(), written.z()))
+                    << "frame " << frame;
+                if (frame > 0)
+                {
+                    EXPECT_NE(outerValues.m_PositionValues[0].x(), written.x()) << "the two ramps differ";
+                }
             }
-        }
-        DestroyObjectHighLevel(&outerObject);
-        if (workers > 0)
-            DestroyJobSystem();
-    }
+            DestroyObjectHighLevel(&outerObject);
+        });
 }
 } // namespace AnimatorFrameThreadedTests
