@@ -235,10 +235,24 @@ public:
     // or not, with the controller ticked on the main thread.
     void UpdateWithDelta(float dt);
     bool HasEvaluationData() const { return HasData(); }
+    // Set at bind time when a transform this animator writes is on one ancestor chain with a
+    // transform another animator writes (nested animators): two jobs would write one hierarchy,
+    // so such animators write on the main thread after each batch, parents first. It stays set
+    // until the animator binds again.
+    bool OverlapsAnotherAnimator() const { return m_OverlapsAnotherAnimator; }
+    // The transforms the write step may write: the bound skeleton and the bound transform
+    // curves' targets below the root.
+    void CollectWrittenTransforms(dynamic_array<Transform*>& written) const;
     void ProcessAnimationsJobStep();
     void InitStep(float dt);
     void EvaluateController(float dt);
     void FireAnimationEvents();
+    // The state machine behaviours' callbacks of mask (enter, exit and update; move; IK) for the
+    // states the last step left messages for; true when one ran.
+    static constexpr uint32_t kStateUpdateMessages = 7;
+    static constexpr uint32_t kStateMoveMessage = 8;
+    static constexpr uint32_t kStateIKMessage = 16;
+    bool FireBehaviours(uint32_t mask);
     void ApplyOnAnimatorMove();
     // During OnAnimatorMove: hands the frame's root motion to a body, else moves the transform.
     void ApplyBuiltinRootMotion();
@@ -406,6 +420,14 @@ private:
     void CatchUpAfterBecomingVisible(bool runFK);
     bool IsInIKPass() const;
     bool IsPlayingBack() const;
+    // Between the frame's callbacks: the animator still has data and was not disabled by one
+    // (a script's Destroy disables it first), unless the frame evaluates it disabled or not.
+    bool RunsCallbacks() const;
+    // The animator's graph still holds this controller playable (a callback may replace it).
+    bool PlaysControllerPlayable(const AnimatorControllerPlayable* playable);
+    bool FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer, uint32_t messages);
+    // Compares what this animator writes with the animators above and below it.
+    void RecordHierarchyOverlap();
     void ApplyGenericRootTransform();
     // The IK pass's main-thread part: properties, object references and main-thread transforms.
     void WriteMainThread(float directorDelta);
@@ -432,6 +454,8 @@ private:
     CullingMode m_CullingMode = kCullingModeAlwaysAnimate;
     UpdateMode m_UpdateMode = kUpdateModeNormal;
     uint32_t m_PassFlags = 0;
+    bool m_ForcedEvaluation = false; // the frame's batch evaluates it even when disabled
+    bool m_OverlapsAnotherAnimator = false;
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_AnimatorController; // stored as "m_Controller"
     torvik::memory::TorvikAllocator m_PlayableAllocator{kMemAnimation};

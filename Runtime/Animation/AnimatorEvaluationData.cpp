@@ -215,6 +215,7 @@ void Animator::CreateBindings()
     SetupAnimationClipsCache();
     SetupBindingsDataSet(controllerConstant, setBindings, m_BindingsDataSet, m_AvatarDataSet);
     SetupPlayableConstant();
+    RecordHierarchyOverlap();
 }
 
 void Animator::SetupBindingsDataSet(const torvik::animation::ControllerConstant* controllerConstant,

@@ -19,10 +19,12 @@
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace
 {
@@ -38,6 +40,13 @@ public:
 
 private:
     bool m_Previous;
+};
+
+// One of the two message sets a state machine's step leaves, and the state it belongs to.
+struct StateMessageSet
+{
+    uint32_t messages;
+    StateInfoIndex state;
 };
 
 void ProcessAnimationsJob(void* userData)
@@ -80,14 +89,49 @@ public:
         for (Animator* animator : animators)
             if (animator->HasEvaluationData())
                 m_Jobs[count++] = Job{func, animator};
+        Run(count);
+    }
+    // The write step: in parallel for animators alone in their hierarchy, then on this thread,
+    // parents first, for those whose transforms meet another animator's.
+    void RunWriteBatch(const dynamic_array<Animator*>& animators)
+    {
+        int count = 0;
+        dynamic_array<std::pair<int, Animator*>> nested(kMemTempAlloc);
+        for (Animator* animator : animators)
+        {
+            if (!animator->HasEvaluationData())
+                continue;
+            if (animator->OverlapsAnotherAnimator())
+                nested.emplace_back(HierarchyDepth(*animator), animator);
+            else
+                m_Jobs[count++] = Job{&WriteJob, animator};
+        }
+        Run(count);
+        std::stable_sort(nested.begin(), nested.end(),
+                         [](const std::pair<int, Animator*>& a, const std::pair<int, Animator*>& b)
+                         { return a.first < b.first; });
+        for (const std::pair<int, Animator*>& entry : nested)
+            entry.second->WriteStep();
+    }
+
+private:
+    void Run(int count)
+    {
         if (count == 0)
             return;
         JobFence fence;
         ScheduleDifferentJobsConcurrent(fence, m_Jobs, count, kHighJobPriority);
         CompleteFenceInternal(fence);
     }
+    static int HierarchyDepth(const Animator& animator)
+    {
+        int depth = 0;
+        for (const Transform* at = animator.GetGameObject().QueryComponentTransform(); at != nullptr;
+             at = at->GetParent())
+            ++depth;
+        return depth;
+    }
 
-private:
     alignas(16) unsigned char m_Stack[Animator::kStackJobRecords * sizeof(Job)];
     dynamic_array<Job> m_Heap;
     Job* m_Jobs = nullptr;
@@ -137,6 +181,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 animator->SetPlayable(static_cast<AnimationPlayable*>(job.m_Root));
             if (!(animator->GetEnabled() || force) || !animator->Prepare())
                 continue;
+            animator->m_ForcedEvaluation = force;
             const bool firstEval = animator->m_AvatarDataSet.m_AvatarMemory->m_FirstEval;
             if (animator->m_CullingMode != kCullingModeCullCompletely || firstEval || animator->m_RenderersVisible)
                 selected.push_back(animator);
@@ -153,18 +198,23 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 animator->EvaluateController(animator->m_AvatarDataSet.m_AvatarInput->m_DeltaTime);
         }
         scratch.RunBatch(&ProcessAnimationsJob, selected);
+        // Scripts run from here on: what they destroy waits until both loops are done, so no
+        // animator of the batch goes while the loops still hold it.
+        DeferredDestructionScope deferred;
+        for (Animator* animator : selected)
         {
-            DeferredDestructionScope deferred;
-            for (Animator* animator : selected)
-                if (animator->HasData())
-                    animator->FireAnimationEvents();
+            if (!animator->RunsCallbacks())
+                continue;
+            animator->FireAnimationEvents();
+            if (animator->RunsCallbacks())
+                animator->FireBehaviours(kStateUpdateMessages);
         }
         for (Animator* animator : selected)
         {
-            if (!animator->HasData())
+            if (!animator->RunsCallbacks())
                 continue;
             animator->ApplyOnAnimatorMove();
-            if (!animator->CollectControllerPlayables())
+            if (!animator->HasData() || !animator->CollectControllerPlayables())
                 continue;
             for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
                 controller->ClearFirstEvaluationFlag();
@@ -182,6 +232,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
             if (animator == nullptr || !(animator->GetEnabled() || force) || !animator->Prepare() ||
                 !animator->m_RenderersVisible)
                 continue;
+            animator->m_ForcedEvaluation = force;
             selected.push_back(animator);
             animator->CollectControllerPlayables();
             for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
@@ -197,17 +248,21 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
         }
         scratch.RunBatch(&RetargeterJob, humans);
         scratch.RunBatch(&IKJob, humans);
-        scratch.RunBatch(&WriteJob, humans);
+        scratch.RunWriteBatch(humans);
         for (int layer = 0; layer < maxLayers && !humans.empty(); ++layer)
         {
             for (Animator* animator : humans)
             {
                 bool calledBack = false;
-                if (animator->HasData() && animator->CollectControllerPlayables())
+                if (animator->RunsCallbacks() && animator->CollectControllerPlayables())
                     for (IAnimatorControllerAccess* controller : animator->m_ControllerPlayables)
                         calledBack = calledBack || controller->HasIKPass(layer);
                 if (calledBack)
+                {
+                    // The lists of this pass hold every animator: none may go inside the callback.
+                    DeferredDestructionScope deferred;
                     animator->ApplyOnAnimatorIK(layer);
+                }
                 if (!animator->HasData())
                     continue;
                 torvik::animation::AvatarWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace;
@@ -216,9 +271,9 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
                 workspace.m_WritePending = calledBack;
             }
             scratch.RunBatch(&IKJob, humans);
-            scratch.RunBatch(&WriteJob, humans);
+            scratch.RunWriteBatch(humans);
         }
-        scratch.RunBatch(&WriteJob, selected);
+        scratch.RunWriteBatch(selected);
 
         DeferredDestructionScope deferred;
         for (Animator* animator : selected)
@@ -253,6 +308,198 @@ void Animator::WriteMainThread(float directorDelta)
     }
     torvik::animation::AvatarMemory& memory = *m_AvatarDataSet.m_AvatarMemory;
     memory.m_FirstEval = memory.m_FirstEval && directorDelta == 0.0f;
+}
+
+void Animator::CollectWrittenTransforms(dynamic_array<Transform*>& written) const
+{
+    // The root is not among them: the write step leaves it to the main thread's root motion.
+    const Transform* root = GetTransformPtr();
+    if (const OrvaneEngine::Animation::AvatarBindingConstant* avatar = m_AvatarDataSet.m_AvatarBindingConstant)
+        for (uint32_t i = 1; i < avatar->skeletonBindingsCount; ++i)
+            if (avatar->skeletonBindings[i] != nullptr && avatar->skeletonBindings[i] != root)
+                written.push_back(avatar->skeletonBindings[i]);
+    if (const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+            m_BindingsDataSet.m_GenericBindingConstant)
+        for (uint32_t i = 0; i < bindings->transformBindingsSize; ++i)
+        {
+            const BoundCurve& curve = bindings->transformBindings[i];
+            if (curve.bindType != 0 && curve.targetObject != nullptr && curve.targetObject != root)
+                written.push_back(static_cast<Transform*>(curve.targetObject));
+        }
+}
+
+namespace
+{
+// Some written transform is the inner animator's root, above it or below it: a write there
+// touches that animator's transforms (a parent's change reaches its children).
+bool WritesOnChainOf(const dynamic_array<Transform*>& written, const Transform& root)
+{
+    dynamic_array<const Transform*> above(kMemTempAlloc);
+    for (const Transform* at = &root; at != nullptr; at = at->GetParent())
+        above.push_back(at);
+    std::sort(above.begin(), above.end());
+    for (const Transform* transform : written)
+    {
+        if (std::binary_search(above.begin(), above.end(), transform))
+            return true;
+        for (const Transform* at = transform->GetParent(); at != nullptr; at = at->GetParent())
+            if (at == &root)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+void Animator::RecordHierarchyOverlap()
+{
+    m_OverlapsAnotherAnimator = false;
+    Transform* root = GetTransformPtr();
+    if (root == nullptr || !HasData())
+        return;
+    // Bindings never leave their animator's hierarchy, so two animators' writes can meet only
+    // when one sits inside the other's hierarchy, and then only when the outer one writes on
+    // the inner one's ancestor chain or inside its hierarchy.
+    dynamic_array<Animator*> outer(kMemTempAlloc);
+    for (Transform* at = root->GetParent(); at != nullptr; at = at->GetParent())
+        if (Animator* other = at->GetGameObject().QueryComponent<Animator>())
+            outer.push_back(other);
+    dynamic_array<Animator*> inner(kMemTempAlloc);
+    dynamic_array<Transform*> pending(kMemTempAlloc);
+    for (int i = 0; i < root->GetChildrenCount(); ++i)
+        pending.push_back(&root->GetChild(i));
+    while (!pending.empty())
+    {
+        Transform* at = pending.back();
+        pending.pop_back();
+        if (Animator* other = at->GetGameObject().QueryComponent<Animator>())
+            inner.push_back(other);
+        for (int i = 0; i < at->GetChildrenCount(); ++i)
+            pending.push_back(&at->GetChild(i));
+    }
+    const auto mark = [this](Animator& other)
+    {
+        m_OverlapsAnotherAnimator = true;
+        other.m_OverlapsAnotherAnimator = true;
+    };
+    for (Animator* other : outer)
+    {
+        if (!other->HasData())
+            continue;
+        dynamic_array<Transform*> theirs(kMemTempAlloc);
+        other->CollectWrittenTransforms(theirs);
+        if (WritesOnChainOf(theirs, *root))
+            mark(*other);
+    }
+    if (inner.empty())
+        return;
+    dynamic_array<Transform*> mine(kMemTempAlloc);
+    CollectWrittenTransforms(mine);
+    for (Animator* other : inner)
+    {
+        Transform* otherRoot = other->GetTransformPtr();
+        if (otherRoot != nullptr && other->HasData() && WritesOnChainOf(mine, *otherRoot))
+            mark(*other);
+    }
+}
+
+bool Animator::RunsCallbacks() const
+{
+    // A script's Destroy disables the component at once and destroys it later in the frame; a
+    // disabled animator is one the stages would not have picked, so it gets no more callbacks.
+    return HasData() && (m_ForcedEvaluation || GetEnabled());
+}
+
+bool Animator::FireBehaviours(uint32_t mask)
+{
+    if (!RunsCallbacks() || m_Playable == nullptr || !CollectControllerPlayables())
+        return false;
+    // Callbacks may change the list (or the graph): walk a copy, and use a playable only while
+    // the animator still plays it.
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    for (IAnimatorControllerAccess* controller : m_ControllerPlayables)
+        if (const auto* access = dynamic_cast<const ControllerPlayableAccess*>(controller))
+            playables.push_back(access->GetPlayable());
+    bool fired = false;
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        if (!PlaysControllerPlayable(playable))
+            continue;
+        const AnimatorControllerPlayable::Memory& memory = playable->GetMemory();
+        const torvik::animation::ControllerConstant* constant = memory.m_ControllerConstant;
+        // The constant is the controller asset's: once a script destroyed the asset it is gone.
+        if (playable->GetAnimatorController() == nullptr || constant == nullptr ||
+            !playable->HasStateMachineBehaviour() || memory.m_ControllerMemory == nullptr ||
+            memory.m_ControllerMemory->m_FirstEval == 0 || memory.m_ControllerWorkspace == nullptr)
+            continue;
+        // Read once: a callback may destroy the controller asset and its constant with it.
+        const uint32_t machines =
+            std::min(constant->m_StateMachineCount, memory.m_ControllerWorkspace->m_StateMachineCount);
+        const uint32_t layers = constant->m_LayerCount;
+        for (uint32_t machine = 0; machine < machines; ++machine)
+        {
+            for (uint32_t layer = 0; layer < layers; ++layer)
+            {
+                // A callback may have torn the animator's data or this playable down.
+                if (!RunsCallbacks() || !PlaysControllerPlayable(playable) ||
+                    playable->GetAnimatorController() == nullptr ||
+                    playable->GetMemory().m_ControllerConstant != constant)
+                    return fired;
+                if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                    continue;
+                const torvik::statemachine::StateMachineOutput& output =
+                    *playable->GetMemory().m_ControllerWorkspace->m_StateMachineOutput[machine];
+                const uint32_t first = output.m_CurrentStateMessage;
+                const uint32_t second = output.m_NextStateMessage;
+                // After a finished transition the first set is the state just left's, the second
+                // the new current state's; otherwise the current state's and the destination's.
+                const bool left = (first & torvik::statemachine::kOnStateExit) != 0;
+                const StateMessageSet sets[] = {{first, left ? kInterruptedState : kCurrentState},
+                                                {second, left ? kCurrentState : kNextState}};
+                for (const StateMessageSet& set : sets)
+                {
+                    if ((set.messages & mask) == 0)
+                        continue;
+                    if (!RunsCallbacks() || !PlaysControllerPlayable(playable) ||
+                        playable->GetAnimatorController() == nullptr)
+                        return fired;
+                    AnimatorStateInfo info{};
+                    if (!playable->GetAnimatorStateInfo(int(layer), set.state, info))
+                        continue;
+                    fired = FireStateMessages(*playable, info, int(layer), set.messages & mask) || fired;
+                }
+            }
+        }
+    }
+    return fired;
+}
+
+bool Animator::FireStateMessages(AnimatorControllerPlayable& playable, AnimatorStateInfo& info, int layer,
+                                 uint32_t messages)
+{
+    // The dispatcher takes one message at a time; a set holds at most one of enter, exit and
+    // update, so this is one call for each mask the frame uses.
+    bool fired = false;
+    for (uint32_t message = torvik::statemachine::kOnStateEnter; message <= torvik::statemachine::kOnStateIK;
+         message <<= 1)
+    {
+        if ((messages & message) == 0)
+            continue;
+        if (!RunsCallbacks() || !PlaysControllerPlayable(&playable) || playable.GetAnimatorController() == nullptr)
+            break;
+        fired = playable.GetBehaviourPlayer().FireStateBehaviour(info, layer, message) || fired;
+    }
+    return fired;
+}
+
+bool Animator::PlaysControllerPlayable(const AnimatorControllerPlayable* playable)
+{
+    if (m_Playable == nullptr || !CollectControllerPlayables())
+        return false;
+    for (IAnimatorControllerAccess* controller : m_ControllerPlayables)
+        if (const auto* access = dynamic_cast<const ControllerPlayableAccess*>(controller))
+            if (access->GetPlayable() == playable)
+                return true;
+    return false;
 }
 
 void Animator::ProcessAnimationsJobStep()
@@ -300,7 +547,7 @@ void Animator::FireAnimationEvents()
     events.swap(m_AnimationEvents);
     for (const AnimationClipEventInfo& record : events)
     {
-        if (!HasData())
+        if (!RunsCallbacks())
             break;
         if (record.m_Clip == nullptr)
             continue;
@@ -350,7 +597,13 @@ void Animator::ApplyOnAnimatorMove()
             GetGameObject().SendMessageAny(kAnimatorMove, none);
             handled = true;
         }
-        if (!handled)
+        {
+            DeferredDestructionScope deferred;
+            handled = FireBehaviours(kStateMoveMessage) || handled;
+        }
+        // A script or a behaviour that moves the animator itself takes the place of the built-in
+        // motion for this frame.
+        if (!handled && HasData())
         {
             if (m_ApplyRootMotion)
                 ApplyBuiltinRootMotion();
@@ -417,6 +670,10 @@ void Animator::ApplyOnAnimatorIK(int layer)
         MessageData data;
         data.SetInt(layer);
         GetGameObject().SendMessageAny(kAnimatorIK, data);
+    }
+    {
+        DeferredDestructionScope deferred;
+        FireBehaviours(kStateIKMessage);
     }
     m_PassFlags &= ~uint32_t(kPassAnimatorIK);
 }

@@ -60,12 +60,21 @@ DirectorStageCallback RecorderFor(DirectorStage stage)
     return nullptr;
 }
 
+void (*s_ExtraDirectorTestClasses)() = nullptr;
+
 void RegisterDirectorTestClasses()
 {
     RegisterInitializeClassCallback(RecordingDirectorPlayer::kClassID, &RecordingDirectorPlayer::RegisterClass, nullptr,
                                     nullptr, nullptr);
+    if (s_ExtraDirectorTestClasses != nullptr)
+        s_ExtraDirectorTestClasses();
 }
 } // namespace
+
+void SetExtraDirectorTestClasses(void (*registration)())
+{
+    s_ExtraDirectorTestClasses = registration;
+}
 
 void RecordingDirectorPlayer::GetStages(dynamic_array<StageDesc>& stages)
 {

@@ -69,6 +69,10 @@ struct QuietPlayable : MonoObject
     intptr_t m_Ptr = 0;
 };
 
+// Test classes of a module's fixture built on this one, registered beside the director's by
+// the next set-up; null for none again.
+void SetExtraDirectorTestClasses(void (*registration)());
+
 class DirectorTest : public PlayerTesting::PlayerFixture
 {
 protected:
