@@ -13,11 +13,14 @@
 #include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
 #include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/Testing/CountingConnection.h"
+#include "scripting-api/networking/transport/TransportCalls.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,14 +38,29 @@ constexpr int kOwnedEach = 4;
 constexpr int kPeers = 32;
 constexpr int kObjectsEach = 5;
 
+// Answers each connection's address as a live host does. Without a host the real transport
+// refuses the server's host id with an error line per connection, and the row timed the log.
+class AddressTransport : public TransportCalls
+{
+public:
+    void GetConnectionInfo(int, int connectionId, std::string& address, int& port, uint8_t& error) override
+    {
+        address = "10.0.0." + std::to_string(connectionId + 1);
+        port = 7777 + connectionId;
+        error = 0;
+    }
+};
+
 struct Server
 {
     HeadlessNetworkWorld world;
+    AddressTransport transport;
     NetworkMigrationManager* migration = nullptr;
     std::vector<std::shared_ptr<CountingConnection>> connections;
 
     Server()
     {
+        SetTransportCalls(&transport);
         NetworkServer::SetActiveForTests(true);
         NetworkServer::SetConfigurationForTests(2, 1400);
         migration = static_cast<NetworkMigrationManager*>(world.MakeWithScript(

@@ -258,17 +258,22 @@ void ForEachMaskedPart(HumanPose& out, const HumanPose& layer, const HumanPoseMa
     for (int32_t g = 0; g < kLastGoal; ++g)
         if (mask.test(kMaskGoalStartIndex + uint32_t(g)))
             out.m_GoalArray[g].m_X = x(out.m_GoalArray[g].m_X, layer.m_GoalArray[g].m_X);
-    for (int32_t i = 0; i < kLastDoF; ++i)
-        if (mask.test(kMaskDoFStartIndex + uint32_t(i)))
+    // Layers mostly mask whole bodies: with every muscle selected the loop tests no bit per
+    // muscle, so it runs as vector arithmetic (the same operations on each muscle).
+    if (mask.all(kMaskDoFStartIndex, kLastDoF))
+        for (int32_t i = 0; i < kLastDoF; ++i)
             out.m_DoFArray[i] = m(out.m_DoFArray[i], layer.m_DoFArray[i]);
-    for (int32_t i = 0; i < hand::kLastDoF; ++i)
-    {
-        if (mask.test(kMaskLeftHand))
+    else
+        for (int32_t i = 0; i < kLastDoF; ++i)
+            if (mask.test(kMaskDoFStartIndex + uint32_t(i)))
+                out.m_DoFArray[i] = m(out.m_DoFArray[i], layer.m_DoFArray[i]);
+    if (mask.test(kMaskLeftHand))
+        for (int32_t i = 0; i < hand::kLastDoF; ++i)
             out.m_LeftHandPose.m_DoFArray[i] = m(out.m_LeftHandPose.m_DoFArray[i], layer.m_LeftHandPose.m_DoFArray[i]);
-        if (mask.test(kMaskRightHand))
+    if (mask.test(kMaskRightHand))
+        for (int32_t i = 0; i < hand::kLastDoF; ++i)
             out.m_RightHandPose.m_DoFArray[i] =
                 m(out.m_RightHandPose.m_DoFArray[i], layer.m_RightHandPose.m_DoFArray[i]);
-    }
     for (int32_t i = 0; i < kLastTDoF; ++i)
         if (mask.test(kMaskTDoFStartIndex + uint32_t(i)))
         {

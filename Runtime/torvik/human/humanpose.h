@@ -22,6 +22,22 @@ struct bitset
         const uint32_t flag = 1u << (bit % 32);
         m_Words[bit / 32] = value ? (m_Words[bit / 32] | flag) : (m_Words[bit / 32] & ~flag);
     }
+    // Whether bits first to first + count - 1 are all set, tested a word at a time.
+    bool all(uint32_t first, uint32_t count) const
+    {
+        if (first > N || count > N - first)
+            return false;
+        for (uint32_t bit = first, end = first + count; bit < end;)
+        {
+            const uint32_t low = bit % 32;
+            const uint32_t n = (end - bit < 32 - low) ? end - bit : 32 - low;
+            const uint32_t want = (n == 32 ? ~0u : ((1u << n) - 1u)) << low;
+            if ((m_Words[bit / 32] & want) != want)
+                return false;
+            bit += n;
+        }
+        return true;
+    }
     void set_all()
     {
         for (uint32_t b = 0; b < N; ++b)

@@ -229,6 +229,61 @@ TEST(HumanPoseArithmetic, MaskBits)
     EXPECT_EQ(m.m_Words[1], (1u << (53 - 32)) | (1u << (54 - 32)));
     m.set(54, false);
     EXPECT_FALSE(MaskHasRightFootGoal(m));
+
+    // Ranges inside one word, across the word boundary, up to the last bit and past it.
+    HumanPoseMask muscles;
+    for (uint32_t bit = 1; bit <= 52; ++bit)
+        muscles.set(bit);
+    const struct
+    {
+        uint32_t first, count;
+        bool all;
+    } ranges[] = {{1, 52, true}, {1, 31, true}, {1, 32, true}, {0, 52, false}, {1, 53, false},
+                  {40, 13, true}, {52, 1, true}, {53, 1, false}, {5, 0, true}};
+    for (const auto& r : ranges)
+        EXPECT_EQ(muscles.all(r.first, r.count), r.all) << r.first << " " << r.count;
+    EXPECT_TRUE(full.all(0, 66));
+    EXPECT_FALSE(full.all(0, 67));
+    EXPECT_FALSE(full.all(66, 1));
+    EXPECT_FALSE(full.all(67, 0));
+    muscles.set(33, false);
+    EXPECT_FALSE(muscles.all(1, 52)) << "a clear bit past the first word";
+}
+
+// A whole-body mask takes the untested muscle loop; a mask lacking one muscle tests each bit.
+// Both must give the same bits on every part they both select.
+TEST(HumanPoseArithmetic, WholeBodyAndPartialMasksAgreeOnSharedParts)
+{
+    std::mt19937 rng(71);
+    const HumanPose base = RandomPose(rng), layer = RandomPose(rng);
+    const int32_t dropped = 17;
+    HumanPoseMask partial = FullBodyMask();
+    partial.set(kMaskDoFStartIndex + uint32_t(dropped), false);
+    for (float weight : {0.25f, 1.0f})
+    {
+        HumanPose whole = base, some = base;
+        HumanPoseAddOverrideLayer(whole, layer, weight, FullBodyMask());
+        HumanPoseAddOverrideLayer(some, layer, weight, partial);
+        EXPECT_EQ(some.m_DoFArray[dropped], base.m_DoFArray[dropped]) << weight;
+        some.m_DoFArray[dropped] = whole.m_DoFArray[dropped];
+        EXPECT_EQ(Differ(whole, some, 0.0f), "") << "override " << weight;
+        for (int32_t i = 0; i < kLastDoF; ++i)
+        {
+            const float expected = weight >= 1.0f
+                                       ? layer.m_DoFArray[i]
+                                       : base.m_DoFArray[i] + weight * (layer.m_DoFArray[i] - base.m_DoFArray[i]);
+            if (i != dropped)
+            {
+                EXPECT_EQ(whole.m_DoFArray[i], expected) << i;
+            }
+        }
+    }
+    HumanPose whole = base, some = base;
+    HumanPoseAddAdditiveLayer(whole, layer, 0.5f, FullBodyMask());
+    HumanPoseAddAdditiveLayer(some, layer, 0.5f, partial);
+    EXPECT_EQ(some.m_DoFArray[dropped], base.m_DoFArray[dropped]);
+    some.m_DoFArray[dropped] = whole.m_DoFArray[dropped];
+    EXPECT_EQ(Differ(whole, some, 0.0f), "") << "additive";
 }
 
 TEST(HumanPoseArithmetic, WeightingAHalfTurnByZeroGivesTheIdentity)
