@@ -11,6 +11,10 @@
 #include "scripting-api/Animation/AnimatorControllerParameter.h"
 #include "scripting-api/Animation/AnimatorInfo.h"
 #include "scripting-api/Animation/AnimatorOverrideController.h"
+#include "scripting-api/Animation/Avatar.h"
+#include "scripting-api/Animation/AvatarBuilder.h"
+#include "scripting-api/Animation/HumanPoseHandler.h"
+#include "scripting-api/Animation/RuntimeAnimatorController.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/Audio/AudioClip.h"
 #include "scripting-api/Audio/AudioMixer.h"
@@ -105,6 +109,8 @@ using StateInfo = OrvaneEngine::AnimatorStateInfo;
 using TransitionInfo = OrvaneEngine::AnimatorTransitionInfo;
 using ClipInfoList = std::vector<OrvaneEngine::AnimatorClipInfo>;
 using ParameterList = std::vector<ScriptRef<OrvaneEngine::AnimatorControllerParameter>>;
+using StringList = std::vector<ScriptRef<MonoString>>;
+using PoseHandler = OrvaneEngine::HumanPoseHandler;
 using OrvaneEngine::Color;
 using OrvaneEngine::Vector3;
 
@@ -503,6 +509,47 @@ const ExpectedMember kExpectedMembers[] = {
      &IsInternalCallBoundAs<ClipList(OverrideController*)>},
     {"OrvaneEngine.AnimatorOverrideController::GetOverrideClips",
      &IsInternalCallBoundAs<ClipList(OverrideController*)>},
+    // RuntimeAnimatorController, Avatar, HumanTrait, AvatarBuilder and HumanPoseHandler.
+    {"OrvaneEngine.RuntimeAnimatorController::get_animationClips", &IsInternalCallBoundAs<ClipList(Handle)>},
+    {"OrvaneEngine.Avatar::get_isValid", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.Avatar::get_isHuman", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.Avatar::SetMuscleMinMax", &IsInternalCallBoundAs<void(Handle, int, float, float)>},
+    {"OrvaneEngine.Avatar::SetParameter", &IsInternalCallBoundAs<void(Handle, int, float)>},
+    {"OrvaneEngine.Avatar::GetAxisLength", &IsInternalCallBoundAs<float(Handle, int)>},
+    {"OrvaneEngine.Avatar::INTERNAL_CALL_GetPreRotation",
+     &IsInternalCallBoundAs<void(Handle, int, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Avatar::INTERNAL_CALL_GetPostRotation",
+     &IsInternalCallBoundAs<void(Handle, int, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Avatar::INTERNAL_CALL_GetZYPostQ",
+     &IsInternalCallBoundAs<void(Handle, int, const OrvaneEngine::Quaternion&, const OrvaneEngine::Quaternion&,
+                                 OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Avatar::INTERNAL_CALL_GetZYRoll",
+     &IsInternalCallBoundAs<void(Handle, int, const Vector3&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Avatar::INTERNAL_CALL_GetLimitSign", &IsInternalCallBoundAs<void(Handle, int, Vector3&)>},
+    {"OrvaneEngine.HumanTrait::get_MuscleCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.HumanTrait::get_MuscleName", &IsInternalCallBoundAs<StringList()>},
+    {"OrvaneEngine.HumanTrait::get_BoneCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.HumanTrait::get_BoneName", &IsInternalCallBoundAs<StringList()>},
+    {"OrvaneEngine.HumanTrait::MuscleFromBone", &IsInternalCallBoundAs<int(int, int)>},
+    {"OrvaneEngine.HumanTrait::BoneFromMuscle", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.HumanTrait::RequiredBone", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.HumanTrait::get_RequiredBoneCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.HumanTrait::HasCollider", &IsInternalCallBoundAs<bool(OrvaneEngine::Avatar*, int)>},
+    {"OrvaneEngine.HumanTrait::GetMuscleDefaultMin", &IsInternalCallBoundAs<float(int)>},
+    {"OrvaneEngine.HumanTrait::GetMuscleDefaultMax", &IsInternalCallBoundAs<float(int)>},
+    {"OrvaneEngine.HumanTrait::GetParentBone", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatarMono",
+     &IsInternalCallBoundAs<OrvaneEngine::Avatar*(Handle, const OrvaneEngine::HumanDescription&)>},
+    {"OrvaneEngine.AvatarBuilder::BuildGenericAvatar",
+     &IsInternalCallBoundAs<OrvaneEngine::Avatar*(Handle, MonoString*)>},
+    {"OrvaneEngine.HumanPoseHandler::Internal_HumanPoseHandler",
+     &IsInternalCallBoundAs<void(PoseHandler*, OrvaneEngine::Avatar*, Handle)>},
+    {"OrvaneEngine.HumanPoseHandler::Dispose", &IsInternalCallBoundAs<void(PoseHandler*)>},
+    {"OrvaneEngine.HumanPoseHandler::INTERNAL_CALL_Internal_GetHumanPose",
+     &IsInternalCallBoundAs<bool(PoseHandler*, Vector3&, OrvaneEngine::Quaternion&, std::vector<float>&)>},
+    {"OrvaneEngine.HumanPoseHandler::INTERNAL_CALL_Internal_SetHumanPose",
+     &IsInternalCallBoundAs<bool(PoseHandler*, const Vector3&, const OrvaneEngine::Quaternion&,
+                                 const std::vector<float>&)>},
     // Application.
     {"OrvaneEngine.Application::CanStreamedLevelBeLoaded", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.Application::CanStreamedLevelBeLoadedByName", &IsInternalCallBoundAs<bool(MonoString*)>},
