@@ -159,6 +159,10 @@ public:
     float GetHumanScale() const;
     bool IsOptimizable() const;
     bool IsRootTranslationOrRotationControllerByCurves() const;
+    // The transform the avatar's skeleton hangs from (the animator's own without an avatar).
+    Transform* GetAvatarRoot() const;
+    // Guards this frame's evaluation (and so the global skeleton pose) against its readers.
+    JobFence& GetJobFence() { return m_JobFence; }
     // The avatar records are complete and generic bindings exist.
     bool IsInitialized() const;
     // Builds missing evaluation data; true when the animator can evaluate.
@@ -372,7 +376,6 @@ private:
     void SetLookAtWeightElement(int element, float weight);
     bool IsHumanWithSkeleton() const;
     Transform* GetTransformPtr() const;
-    Transform* GetAvatarRoot() const;
     void SetupAvatarDataSet(const torvik::animation::AvatarConstant* constant, AvatarDataSet& set,
                             bool forceTransforms);
     void CreateBindings();

@@ -1,6 +1,7 @@
 #include "scripting-api/Animation/AvatarClasses.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/Animation/AnimatorUtility.h"
 #include "scripting-api/Animation/Avatar.h"
 #include "scripting-api/Animation/AvatarBuilder.h"
 #include "scripting-api/Animation/AvatarEnums.h"
@@ -46,5 +47,6 @@ void RegisterAvatarClasses()
     HumanTrait::Register();
     AvatarBuilder::Register();
     HumanPoseHandler::Register();
+    AnimatorUtility::Register();
 }
 } // namespace OrvaneEngine

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/human/humanbuild.h"
+#include "scripting-api/Animation/AnimatorUtility.h"
 #include "scripting-api/Animation/Avatar.h"
 #include "scripting-api/Animation/AvatarBuilder.h"
 #include "scripting-api/Animation/AvatarEnums.h"
@@ -253,5 +254,15 @@ TEST_F(AvatarScriptTest, AShortMuscleArrayRaisesBeforeTheHandlerIsAsked)
         EXPECT_EQ(pose.bodyPosition.x, 9.0f) << "the handler was not asked";
         EXPECT_EQ(pose.muscles->size(), 91u);
     }
+}
+TEST_F(AvatarScriptTest, OptimisingWithoutAnimatorKeepsTheBonesAndANullObjectRaises)
+{
+    OrvaneEngine::AnimatorUtility::OptimizeTransformHierarchy(go, {"Hips"});
+    EXPECT_EQ(loaded.transforms.at("Spine")->GetParent(), loaded.transforms.at("Hips"));
+    OrvaneEngine::AnimatorUtility::DeoptimizeTransformHierarchy(go);
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [] { OrvaneEngine::AnimatorUtility::OptimizeTransformHierarchy(OrvaneEngine::GameObjectRef(), {}); })
+                  .find("NullReferenceException"),
+              std::string::npos);
 }
 } // namespace AvatarScriptTests
