@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "game/Global/GameScripts.h"
+#include "scripting-api/SampleAnimatorTrigger.h"
 #include "scripting-api/SampleBox.h"
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
@@ -19,21 +20,21 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
-#include "scripting-api/SampleSocialBoard.h"
 #include "scripting-api/SampleLegacyNetwork.h"
+#include "scripting-api/SampleLightmapMerge.h"
 #include "scripting-api/SampleNavAgents.h"
 #include "scripting-api/SampleNavCarving.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SampleParticleModules.h"
-#include "scripting-api/SampleParticleScript.h"
-#include "scripting-api/SamplePhysicsScript.h"
 #include "scripting-api/SampleParticlePair.h"
+#include "scripting-api/SampleParticleScript.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
+#include "scripting-api/SamplePhysicsScript.h"
 #include "scripting-api/SamplePlane.h"
-#include "scripting-api/SampleLightmapMerge.h"
 #include "scripting-api/SampleRealtimeGI.h"
 #include "scripting-api/SampleScreen.h"
+#include "scripting-api/SampleSocialBoard.h"
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/SampleSteadyClock.h"
@@ -78,6 +79,7 @@ void RegisterMonoModules()
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleAnimatorTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGISurface(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleRealtimeGI(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleLightmapQuad(mono_orvane_register_image("Samples.dll"));

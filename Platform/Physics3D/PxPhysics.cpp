@@ -274,11 +274,11 @@ void PxRigidDynamic::setAngularDamping(PxReal damping)
 void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
 {
     kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z, static_cast<unsigned>(mode));
-    if (m_Mirror == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
+    btRigidBody* body = m_MirrorBody;
+    if (body == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
         return;
     if (autowake)
         wakeUp();
-    btRigidBody* body = m_Mirror->Body();
     const btVector3 f = ToBullet(force);
     switch (mode)
     {
@@ -382,8 +382,8 @@ void PxRigidDynamic::wakeUp()
 {
     kit::LogCall("PxRigidDynamic::wakeUp");
     m_Sleeping = false;
-    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
-        m_Mirror->Body()->activate(true);
+    if (m_MirrorBody != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+        m_MirrorBody->activate(true);
 }
 
 void PxRigidDynamic::putToSleep()

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class btRigidBody;
+
 namespace physx
 {
 class PxScene;
@@ -517,6 +519,9 @@ protected:
     PxTransform m_GlobalPose;
     std::vector<PxShape*> m_Shapes;
     ActorMirror* m_Mirror = nullptr; // while in a scene
+    // The mirror's body while a dynamic actor is in a scene: forces and wake-ups reach it without
+    // going through the mirror.
+    btRigidBody* m_MirrorBody = nullptr;
 };
 
 class PxRigidStatic : public PxRigidActor

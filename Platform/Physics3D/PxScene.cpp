@@ -338,6 +338,7 @@ void SceneMirror::Add(PxRigidActor& actor)
                                       btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     mirror->object->setUserPointer(&actor);
     actor.m_Mirror = mirror.release();
+    actor.m_MirrorBody = actor.m_Mirror->Body();
 }
 
 void SceneMirror::Remove(PxRigidActor& actor)
@@ -355,6 +356,7 @@ void SceneMirror::Remove(PxRigidActor& actor)
         world.removeCollisionObject(actor.m_Mirror->object.get());
     delete actor.m_Mirror;
     actor.m_Mirror = nullptr;
+    actor.m_MirrorBody = nullptr;
 }
 
 void SceneMirror::Rebuild(PxRigidActor& actor)

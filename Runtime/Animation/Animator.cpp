@@ -140,6 +140,7 @@ void Animator::MainThreadCleanup()
     m_AvatarUser.Clear();
     m_Dependencies.Clear();
     ClearObject();
+    m_SampleDataSet.Reset();
     DestroyControllerPlayable();
     ClearContainedRenderers();
     CancelVisibilityCatchUp();

@@ -28,6 +28,7 @@
 class AnimationClip;
 class AnimationPlayable;
 class Avatar;
+class MonoBehaviour;
 class Renderer;
 class RuntimeAnimatorController;
 class Transform;
@@ -47,6 +48,7 @@ namespace animation
 {
 struct AnimationSetMemory;
 struct ControllerConstant;
+struct ControllerMemory;
 } // namespace animation
 } // namespace torvik
 
@@ -104,6 +106,24 @@ public:
         const OrvaneEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
         torvik::animation::AnimationSetMemory* m_AnimationSetMemory = nullptr;
         torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};
+    };
+    // The records Sample poses one clip through, outside the controller: its own avatar records
+    // and bindings, and a one-clip controller with its memory (whose parameters the clip's
+    // curves drive).
+    struct AutoTorvikDataSet
+    {
+        AvatarDataSet m_AvatarDataSet;
+        BindingsDataSet m_BindingsDataSet;
+        torvik::memory::TorvikAllocator m_Allocator{kMemAnimation};
+        torvik::animation::ControllerConstant* m_ControllerConstant = nullptr;
+        torvik::animation::ControllerMemory* m_ControllerMemory = nullptr;
+        OrvaneEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
+
+        AutoTorvikDataSet() = default;
+        AutoTorvikDataSet(const AutoTorvikDataSet&) = delete;
+        AutoTorvikDataSet& operator=(const AutoTorvikDataSet&) = delete;
+        ~AutoTorvikDataSet() { Reset(); }
+        void Reset();
     };
 
     Animator(MemLabelIdentifier label, ObjectCreationMode mode);
@@ -174,6 +194,9 @@ public:
     const BindingsDataSet& GetBindingsDataSet() const { return m_BindingsDataSet; }
 
     // ---- Evaluation data ----
+    // Builds the data first when the avatar records are missing; null when the animator cannot
+    // have data (an inactive object).
+    const torvik::animation::AvatarConstant* GetAvatarConstant();
     void CreateObject();
     void ClearObject();
     // An override controller without a controller to override is refused with an error.
@@ -184,9 +207,11 @@ public:
     AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
     void SetPlayable(AnimationPlayable* root);
 
-    // Nonzero when the animator posed its avatar from the clip; 0 for a legacy clip or an
-    // animator without controller.
-    int Sample(AnimationClip& clip, float time);
+    // Poses the hierarchy from one clip at time (seconds) through the sampling records, the
+    // controller untouched. False for a legacy clip or an animator without controller (nothing
+    // changes), and for a clip without runtime asset (a humanoid then takes its default pose).
+    bool Sample(AnimationClip& clip, float time);
+    const AutoTorvikDataSet& GetSampleDataSet() const { return m_SampleDataSet; }
     // One evaluation of this animator alone, outside the frame's batches (the visibility
     // catch-up): the FK steps when fkPass, the IK steps when ikPass.
     void EvaluateAlone(bool fkPass, bool ikPass);
@@ -272,7 +297,9 @@ public:
     int SetFloat(int id, float value);
     int SetInteger(int id, int value);
     int SetBool(int id, bool value);
-    int GetFloat(int id, float& value);
+    // fromSampleSet: the value the last Sample left in its one-clip controller (a curve-driven
+    // parameter's), 8 without sampling bindings and 4 for a hash it lacks.
+    int GetFloat(int id, float& value, bool fromSampleSet = false);
     int GetInteger(int id, int& value);
     int GetBool(int id, bool& value);
     int SetTrigger(int id);
@@ -284,8 +311,18 @@ public:
     int GetLayerIndex(const std::string& name);
     float GetLayerWeight(int layer);
     void SetLayerWeight(int layer, float weight);
+    // The first controller playable's parameters; empty without one.
+    std::vector<AnimatorControllerParameter> GetParameters();
     bool IsInTransition(int layer);
     bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info);
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info);
+    // next: the next state's clips, else the current state's; appended in their script form (a
+    // clip that no longer exists reads as instance ID 0).
+    bool GetAnimatorClipInfo(int layer, bool next, dynamic_array<AnimatorClipInfo>& clips);
+    // The state machine behaviours of a script class (or one derived from it) in the graph's
+    // controller playables, asked afresh: the first found, or all of them in playable order.
+    MonoBehaviour* GetBehaviour(ScriptingClassPtr klass);
+    void GetBehaviours(ScriptingClassPtr klass, dynamic_array<MonoBehaviour*>& behaviours);
     bool HasState(int layer, int stateHash);
     std::string ResolveHash(int hash);
     void GotoState(int layer, int stateHash, float normalizedTime, float transitionDuration, float transitionTime);
@@ -361,6 +398,9 @@ private:
     // animator has no graph or the graph has none.
     IAnimatorControllerAccess* FirstControllerPlayable();
     bool CollectControllerPlayables();
+    // The graph's controller playables into out, behind adapters that adapters keeps.
+    void CollectControllerPlayables(dynamic_array<IAnimatorControllerAccess*>& out,
+                                    std::vector<std::unique_ptr<ControllerPlayableAccess>>& adapters) const;
     // What was collected already; for the evaluation job, which must not collect.
     IAnimatorControllerAccess* FirstControllerPlayable() const;
     bool HasData() const { return IsInitialized(); }
@@ -400,6 +440,7 @@ private:
     torvik::memory::TorvikAllocator m_PlayableAllocator{kMemAnimation};
     AvatarDataSet m_AvatarDataSet;
     BindingsDataSet m_BindingsDataSet;
+    AutoTorvikDataSet m_SampleDataSet;
     JobFence m_JobFence;
     Vector3f m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
     Quaternionf m_DeltaRotation;

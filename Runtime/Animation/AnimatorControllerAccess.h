@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AnimationPlayable;
+class MonoBehaviour;
 
 // The code of an accessor on an animator that has no graph, or whose graph has no controller
 // playable (the controller playable's own codes are GetSetValueResult bits).
@@ -57,6 +59,16 @@ public:
     virtual void ClearFirstEvaluationFlag() {}
     // The controller is initialised, has more than layer layers and that layer asks for IK.
     virtual bool HasIKPass(int) const { return false; }
+
+    // Empty when not initialised.
+    virtual std::vector<AnimatorControllerParameter> GetParameters() const { return {}; }
+    // False for an invalid layer or outside a transition.
+    virtual bool GetAnimatorTransitionInfo(int, AnimatorTransitionInfo&) const { return false; }
+    // Appends the clips of the layer's current (or next) state with their weights.
+    virtual bool GetAnimatorClipInfo(int, bool, dynamic_array<AnimatorClipInfo>&) const { return false; }
+    // The state machine behaviours of a script class (or one derived from it).
+    virtual MonoBehaviour* GetBehaviour(ScriptingClassPtr) const { return nullptr; }
+    virtual void GetBehaviours(ScriptingClassPtr, dynamic_array<MonoBehaviour*>&) const {}
 };
 
 // The interface over a real controller playable: speed and the playback flag go to its
@@ -96,6 +108,20 @@ public:
                               float transitionTime) override
     {
         m_Playable->GotoStateInFixedTime(layer, stateHash, fixedTime, transitionDuration, transitionTime);
+    }
+    std::vector<AnimatorControllerParameter> GetParameters() const override { return m_Playable->GetParameters(); }
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const override
+    {
+        return m_Playable->GetAnimatorTransitionInfo(layer, info);
+    }
+    bool GetAnimatorClipInfo(int layer, bool next, dynamic_array<AnimatorClipInfo>& clips) const override
+    {
+        return m_Playable->GetAnimatorClipInfo(layer, next, clips);
+    }
+    MonoBehaviour* GetBehaviour(ScriptingClassPtr klass) const override { return m_Playable->GetBehaviour(klass); }
+    void GetBehaviours(ScriptingClassPtr klass, dynamic_array<MonoBehaviour*>& behaviours) const override
+    {
+        m_Playable->GetBehaviours(klass, behaviours);
     }
     void SetSpeed(double speed) override;
     void SetInPlayback(bool playback) override;

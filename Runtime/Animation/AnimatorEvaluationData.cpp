@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/motionoutput.h"
 #include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
@@ -48,6 +49,32 @@ void Animator::AvatarDataSet::Reset()
     m_AvatarMemorySize = 0;
     m_OwnsAvatarConstant = false;
     m_IsInitialized = false;
+}
+
+namespace
+{
+// The bindings' own records go; the set bindings are someone else's to free.
+void ClearBindingsDataSet(Animator::BindingsDataSet& bindings)
+{
+    torvik::animation::DestroyAnimationSetMemory(bindings.m_AnimationSetMemory, bindings.m_Allocator);
+    OrvaneEngine::Animation::DestroyAnimatorGenericBindings(bindings.m_GenericBindingConstant, bindings.m_Allocator);
+    bindings.m_AnimationSetMemory = nullptr;
+    bindings.m_GenericBindingConstant = nullptr;
+    bindings.m_AnimationSetBindings = nullptr;
+}
+} // namespace
+
+void Animator::AutoTorvikDataSet::Reset()
+{
+    m_AvatarDataSet.Reset();
+    // The bindings name the set bindings and the controller, so they go first.
+    ClearBindingsDataSet(m_BindingsDataSet);
+    torvik::animation::DestroyControllerMemory(m_ControllerMemory, m_Allocator);
+    OrvaneEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_Allocator);
+    RuntimeAnimatorController::DestroyCustomController(m_ControllerConstant, m_Allocator);
+    m_ControllerMemory = nullptr;
+    m_AnimationSetBindings = nullptr;
+    m_ControllerConstant = nullptr;
 }
 
 Transform* Animator::GetAvatarRoot() const
@@ -117,6 +144,13 @@ void Animator::CreateObject()
     CreateBindings();
     CreatePlayableMemory();
     CollectAnimatedRenderers(m_BindingsDataSet);
+}
+
+const torvik::animation::AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (!m_AvatarDataSet.m_IsInitialized)
+        CreateObject();
+    return m_AvatarDataSet.m_AvatarConstant;
 }
 
 void Animator::ClearObject()
@@ -261,12 +295,7 @@ void Animator::SetupPlayableConstant()
 void Animator::ClearBindings()
 {
     m_AnimationClips.clear();
-    torvik::animation::DestroyAnimationSetMemory(m_BindingsDataSet.m_AnimationSetMemory, m_BindingsDataSet.m_Allocator);
-    OrvaneEngine::Animation::DestroyAnimatorGenericBindings(m_BindingsDataSet.m_GenericBindingConstant,
-                                                            m_BindingsDataSet.m_Allocator);
-    m_BindingsDataSet.m_AnimationSetMemory = nullptr;
-    m_BindingsDataSet.m_GenericBindingConstant = nullptr;
-    m_BindingsDataSet.m_AnimationSetBindings = nullptr;
+    ClearBindingsDataSet(m_BindingsDataSet);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(m_OwnedSetBindings, m_PlayableAllocator);
     m_OwnedSetBindings = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Simd/xform.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/torvik/animation/animationset.h"
@@ -1016,6 +1017,30 @@ void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& constant
         const BoundCurve& curve = constant.genericPPtrBindings[i];
         if (curve.bindType != kGenericUnbound && SetBoundCurveIntValue(curve, v[i]))
             changed.Changed(curve.targetObject);
+    }
+}
+
+void SetExposedSkeletonTransforms(const torvik::skeleton::SkeletonPoseAffine& globalPose,
+                                  const AvatarBindingConstant& avatarBinding)
+{
+    if (globalPose.m_Count == 0)
+        return;
+    const math::affineX& root = globalPose.m_X[0];
+    for (uint32_t i = 0; i < avatarBinding.flattenedSkeletonTransformsCount; ++i)
+    {
+        const FlattenedSkeletonTransform& exposed = avatarBinding.flattenedSkeletonTransforms[i];
+        const int32_t node = exposed.skeletonIndex;
+        if (exposed.transform == nullptr || node < 0 || uint32_t(node) >= globalPose.m_Count)
+            continue;
+        // The rotation of the scale-free matrix (a mirrored one turned proper first). The position
+        // is written with it: an exposed transform is a direct child of the root, so a node that
+        // only turns under a turning parent still moves.
+        const math::trsX local = torvik::animation::AffineToTrs(math::invMul(root, globalPose.m_X[node]));
+        Transform& transform = *exposed.transform;
+        transform.GetLocalRotationField() = ToUnitQuaternion(local.q);
+        transform.GetLocalPositionField() = ToVector3(local.t);
+        transform.OrPendingChangeMask(kPositionChanged | kRotationChanged);
+        transform.RecalculateTransformType();
     }
 }
 

@@ -142,6 +142,11 @@ void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant&
 // its run of adjacent curves.
 void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& constant, const torvik::ValueArray& values);
 void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& constant, const torvik::ValueArray& values);
+// A flattened hierarchy's exposed transforms from the skeleton's global pose: each takes its
+// node's placement relative to node 0 (the root) as local rotation and position; scale is not
+// written. Runs on the animator's write job: it writes only the transforms the binding names.
+void SetExposedSkeletonTransforms(const torvik::skeleton::SkeletonPoseAffine& globalPose,
+                                  const AvatarBindingConstant& avatarBinding);
 void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericBindingConstant& constant,
                                          const AvatarBindingConstant* avatarBinding);
 void SetFlattenedSkeletonTransformsMainThread(Transform& root, const AvatarBindingConstant* avatarBinding);

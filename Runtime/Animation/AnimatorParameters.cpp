@@ -1,14 +1,37 @@
 // Parameters, layers and state queries of the animator: thin forwards to the controller
 // playables of its evaluated graph, which hold the storage. Writers reach every controller
 // playable and OR their codes; readers ask the first.
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/animation/damp.h"
+#include "Runtime/torvik/generic/valuearray.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
+
+void Animator::CollectControllerPlayables(dynamic_array<IAnimatorControllerAccess*>& out,
+                                          std::vector<std::unique_ptr<ControllerPlayableAccess>>& adapters) const
+{
+    if (m_Playable == nullptr)
+        return;
+    if (AnimatorControllerCollector collect = GetAnimatorControllerCollector())
+    {
+        collect(*m_Playable, out);
+        return;
+    }
+    dynamic_array<AnimatorControllerPlayable*> found;
+    m_Playable->CollectAnimatorControllerPlayables(found);
+    for (AnimatorControllerPlayable* playable : found)
+    {
+        adapters.push_back(std::make_unique<ControllerPlayableAccess>(*playable));
+        out.push_back(adapters.back().get());
+    }
+}
 
 bool Animator::CollectControllerPlayables()
 {
@@ -16,19 +39,8 @@ bool Animator::CollectControllerPlayables()
         return false;
     if (!m_ControllerPlayables.empty())
         return true;
-    if (AnimatorControllerCollector collect = GetAnimatorControllerCollector())
-    {
-        collect(*m_Playable, m_ControllerPlayables);
-        return !m_ControllerPlayables.empty();
-    }
-    dynamic_array<AnimatorControllerPlayable*> found;
-    m_Playable->CollectAnimatorControllerPlayables(found);
     m_ControllerAdapters.clear();
-    for (AnimatorControllerPlayable* playable : found)
-    {
-        m_ControllerAdapters.push_back(std::make_unique<ControllerPlayableAccess>(*playable));
-        m_ControllerPlayables.push_back(m_ControllerAdapters.back().get());
-    }
+    CollectControllerPlayables(m_ControllerPlayables, m_ControllerAdapters);
     return !m_ControllerPlayables.empty();
 }
 
@@ -109,9 +121,28 @@ int Animator::SetBool(int id, bool value)
                               [&](IAnimatorControllerAccess& c) { return c.SetBool(id, value); });
 }
 
-int Animator::GetFloat(int id, float& value)
+int Animator::GetFloat(int id, float& value, bool fromSampleSet)
 {
     value = 0.0f;
+    if (fromSampleSet)
+    {
+        Prepare();
+        const AutoTorvikDataSet& sample = m_SampleDataSet;
+        if (sample.m_BindingsDataSet.m_GenericBindingConstant == nullptr || sample.m_ControllerConstant == nullptr ||
+            sample.m_ControllerMemory == nullptr)
+            return kAnimatorNotInitialized;
+        const torvik::ValueArrayConstant* layout = sample.m_ControllerConstant->m_Values.Get();
+        const int32_t index = torvik::FindValueIndex(layout, uint32_t(id));
+        if (index < 0)
+            return kParameterDoesNotExist;
+        const torvik::ValueConstant& entry = layout->m_ValueArray[index];
+        const torvik::ValueArray& values = *sample.m_ControllerMemory->m_Values;
+        // Only a float parameter can hold a curve's value.
+        if (entry.m_Type != torvik::kFloatType || entry.m_Index >= values.m_FloatCount)
+            return kParameterMismatchFailure;
+        value = values.m_FloatValues[entry.m_Index];
+        return kParameterIsValid;
+    }
     IAnimatorControllerAccess* controller = FirstControllerPlayable();
     return controller != nullptr ? controller->GetFloat(id, value) : int(kAnimatorHasNoController);
 }
@@ -167,6 +198,12 @@ int Animator::ParameterControlledByCurve(int id)
     return controller != nullptr ? controller->ParameterControlledByCurve(id) : int(kAnimatorHasNoController);
 }
 
+std::vector<AnimatorControllerParameter> Animator::GetParameters()
+{
+    IAnimatorControllerAccess* controller = FirstControllerPlayable();
+    return controller != nullptr ? controller->GetParameters() : std::vector<AnimatorControllerParameter>();
+}
+
 // ---- Layers ----
 
 int Animator::GetLayerCount()
@@ -219,6 +256,25 @@ bool Animator::GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorSta
     return controller != nullptr && controller->GetAnimatorStateInfo(layer, which, info);
 }
 
+bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info)
+{
+    IAnimatorControllerAccess* controller = FirstControllerPlayable();
+    return controller != nullptr && controller->GetAnimatorTransitionInfo(layer, info);
+}
+
+bool Animator::GetAnimatorClipInfo(int layer, bool next, dynamic_array<AnimatorClipInfo>& clips)
+{
+    IAnimatorControllerAccess* controller = FirstControllerPlayable();
+    const size_t first = clips.size();
+    if (controller == nullptr || !controller->GetAnimatorClipInfo(layer, next, clips))
+        return false;
+    // Scripts turn the ID back into the clip: one destroyed since reads as none.
+    for (size_t i = first; i < clips.size(); ++i)
+        if (dynamic_object_cast<AnimationClip>(Object::IDToPointer(clips[i].m_ClipInstanceID)) == nullptr)
+            clips[i].m_ClipInstanceID = 0;
+    return true;
+}
+
 bool Animator::HasState(int layer, int stateHash)
 {
     IAnimatorControllerAccess* controller = FirstControllerPlayable();
@@ -248,6 +304,29 @@ void Animator::GotoStateInFixedTime(int layer, int stateHash, float fixedTime, f
         return;
     for (IAnimatorControllerAccess* controller : m_ControllerPlayables)
         controller->GotoStateInFixedTime(layer, stateHash, fixedTime, transitionDuration, transitionTime);
+}
+
+// ---- State machine behaviours ----
+
+MonoBehaviour* Animator::GetBehaviour(ScriptingClassPtr klass)
+{
+    // Asked afresh: a script may have changed the graph since the list was collected.
+    dynamic_array<IAnimatorControllerAccess*> controllers;
+    std::vector<std::unique_ptr<ControllerPlayableAccess>> adapters;
+    CollectControllerPlayables(controllers, adapters);
+    for (IAnimatorControllerAccess* controller : controllers)
+        if (MonoBehaviour* behaviour = controller->GetBehaviour(klass))
+            return behaviour;
+    return nullptr;
+}
+
+void Animator::GetBehaviours(ScriptingClassPtr klass, dynamic_array<MonoBehaviour*>& behaviours)
+{
+    dynamic_array<IAnimatorControllerAccess*> controllers;
+    std::vector<std::unique_ptr<ControllerPlayableAccess>> adapters;
+    CollectControllerPlayables(controllers, adapters);
+    for (IAnimatorControllerAccess* controller : controllers)
+        controller->GetBehaviours(klass, behaviours);
 }
 
 // ---- Speed ----

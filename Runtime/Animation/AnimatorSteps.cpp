@@ -6,16 +6,26 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorMath.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Simd/xform.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/controller.h"
+#include "Runtime/torvik/animation/curvedata.h"
 #include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/human/humanbuild.h"
+#include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
+
+#include <cmath>
 
 bool Animator::IsAvatarHuman() const
 {
@@ -126,6 +136,61 @@ void Animator::IKStep()
                                          m_AvatarDataSet.m_AvatarOutput, m_AvatarDataSet.m_AvatarMemory, workspace);
 }
 
+namespace
+{
+// The skeleton's local pose from the values where the controller binds a node's channel and from
+// the avatar's default pose elsewhere; nodes of human bones keep what the humanoid evaluation
+// wrote. The root takes the avatar's transform unless a human skeleton placed it.
+void BuildFlattenedLocalPose(const Animator::AvatarDataSet& set, const Animator::BindingsDataSet& bindings,
+                             torvik::skeleton::SkeletonPoseAffine& pose)
+{
+    const torvik::animation::AvatarConstant& constant = *set.m_AvatarConstant;
+    const torvik::skeleton::SkeletonPose* defaults =
+        !constant.m_DefaultPose.IsNull() ? constant.m_DefaultPose.Get() : constant.m_AvatarSkeletonPose.Get();
+    const torvik::animation::ControllerBindingConstant* binding =
+        bindings.m_GenericBindingConstant->controllerBindingConstant;
+    const torvik::animation::SkeletonTQSMap* map = binding != nullptr ? binding->skeletonTQSMap : nullptr;
+    const torvik::ValueArray* values = set.m_AvatarOutput->m_DynamicValues;
+    const bool human = torvik::animation::AvatarIsHuman(constant);
+    const int32_t* humanNodes = human ? constant.m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+    const uint32_t humanNodeCount = human ? constant.m_HumanSkeletonReverseIndexCount : 0;
+    for (uint32_t n = 1; n < pose.m_Count; ++n)
+    {
+        if (n < humanNodeCount && humanNodes[n] != -1)
+            continue;
+        math::trsX x = defaults != nullptr && n < defaults->m_Count ? defaults->m_X[n] : math::trsIdentity();
+        if (map != nullptr && values != nullptr)
+        {
+            const torvik::animation::SkeletonTQSMap& channels = map[n];
+            if (channels.m_TIndex >= 0 && uint32_t(channels.m_TIndex) < values->m_PositionCount)
+                x.t = values->m_PositionValues.Get()[channels.m_TIndex];
+            if (channels.m_QIndex >= 0 && uint32_t(channels.m_QIndex) < values->m_QuaternionCount)
+                x.q = AnimatorMath::ToFloat4(
+                    NormalizeSafe(AnimatorMath::ToQuaternion(values->m_QuaternionValues.Get()[channels.m_QIndex])));
+            if (channels.m_SIndex >= 0 && uint32_t(channels.m_SIndex) < values->m_ScaleCount)
+                x.s = values->m_ScaleValues.Get()[channels.m_SIndex];
+        }
+        pose.m_X[n] = math::trsToAffine(x);
+    }
+    if (pose.m_Count > 0 && (!human || constant.m_Human->m_Skeleton.IsNull()))
+        pose.m_X[0] = math::trsToAffine(set.m_AvatarMemory->m_AvatarX);
+}
+
+// The optimised hierarchy: the global pose skinning reads, and the exposed transforms from it.
+void WriteFlattenedSkeleton(const Animator::AvatarDataSet& set, const Animator::BindingsDataSet& bindings)
+{
+    torvik::skeleton::SkeletonPoseAffine* pose = set.m_AvatarOutput->m_AffinePoseOutput;
+    const torvik::skeleton::Skeleton* skeleton = set.m_AvatarConstant->m_AvatarSkeleton.Get();
+    if (pose == nullptr || skeleton == nullptr || pose->m_Count != skeleton->m_Count)
+        return;
+    BuildFlattenedLocalPose(set, bindings, *pose);
+    torvik::skeleton::SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    if (set.m_AvatarBindingConstant != nullptr)
+        OrvaneEngine::Animation::SetExposedSkeletonTransforms(*pose, *set.m_AvatarBindingConstant);
+    set.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+} // namespace
+
 void Animator::WriteStep()
 {
     if (!HasData() || !m_AvatarDataSet.m_AvatarWorkspace->m_WritePending)
@@ -133,7 +198,10 @@ void Animator::WriteStep()
     m_AvatarDataSet.m_AvatarWorkspace->m_WritePending = false;
     const torvik::animation::AvatarOutput& output = *m_AvatarDataSet.m_AvatarOutput;
     if (!m_HasTransformHierarchy)
-        return; // the optimised hierarchy's global pose is not written by this build
+    {
+        WriteFlattenedSkeleton(m_AvatarDataSet, m_BindingsDataSet);
+        return;
+    }
     if (IsAvatarHuman() && output.m_SkeletonPoseOutput != nullptr && m_AvatarDataSet.m_AvatarBindingConstant != nullptr)
         OrvaneEngine::Animation::SetHumanTransformPropertyValues(*m_AvatarDataSet.m_AvatarBindingConstant,
                                                                  *output.m_SkeletonPoseOutput, 1);
@@ -179,12 +247,98 @@ void Animator::EvaluateAlone(bool fkPass, bool ikPass)
     WriteStep();
 }
 
-int Animator::Sample(AnimationClip& clip, float)
+bool Animator::Sample(AnimationClip& clip, float time)
 {
     // A legacy clip is the Animation component's; without a controller there is nothing to pose.
-    if (clip.IsLegacy() || GetRuntimeAnimatorController() == nullptr)
-        return 0;
-    return 0;
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    const torvik::animation::ControllerConstant* source = controller != nullptr ? controller->GetAsset() : nullptr;
+    if (clip.IsLegacy() || source == nullptr)
+        return false;
+    if (!std::isfinite(time))
+    {
+        LogWarning(Format("Sample refused the clip '%s': the time must be finite.", clip.GetName()));
+        return false;
+    }
+    AutoTorvikDataSet& sample = m_SampleDataSet;
+    sample.Reset();
+    const Avatar* avatar = GetAvatar();
+    SetupAvatarDataSet(avatar != nullptr ? avatar->GetAsset() : nullptr, sample.m_AvatarDataSet, true);
+
+    // The clip alone under the controller's parameters, so curves that drive parameters land there.
+    sample.m_ControllerConstant = RuntimeAnimatorController::BuildCustomController(clip, *source, sample.m_Allocator);
+    sample.m_ControllerMemory =
+        torvik::animation::CreateControllerMemory(*sample.m_ControllerConstant, sample.m_Allocator);
+    AnimationClip* const clips[1] = {&clip};
+    sample.m_AnimationSetBindings =
+        OrvaneEngine::Animation::CreateAnimationSetBindings(sample.m_ControllerConstant, clips, 1, sample.m_Allocator);
+    SetupBindingsDataSet(sample.m_ControllerConstant, sample.m_AnimationSetBindings, sample.m_BindingsDataSet,
+                         sample.m_AvatarDataSet);
+
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant* bindings =
+        sample.m_BindingsDataSet.m_GenericBindingConstant;
+    const AvatarDataSet& avatarSet = sample.m_AvatarDataSet;
+    torvik::animation::AvatarOutput& output = *avatarSet.m_AvatarOutput;
+    const bool human =
+        avatarSet.m_AvatarConstant != nullptr && torvik::animation::AvatarIsHuman(*avatarSet.m_AvatarConstant);
+    const torvik::animation::ClipMuscleConstant* muscle = clip.GetRuntimeAsset();
+    const torvik::animation::AnimationSet* set =
+        sample.m_AnimationSetBindings != nullptr ? sample.m_AnimationSetBindings->animationSet : nullptr;
+    torvik::animation::AnimationSetMemory* setMemory = sample.m_BindingsDataSet.m_AnimationSetMemory;
+    const bool sampled = muscle != nullptr && bindings != nullptr && set != nullptr && set->m_ClipCount == 1 &&
+                         setMemory != nullptr && setMemory->m_ClipMemory[0] != nullptr &&
+                         setMemory->m_ClipOutput != nullptr && output.m_DynamicValues != nullptr &&
+                         output.m_DynamicValuesMask != nullptr &&
+                         bindings->controllerBindingConstant->dynamicValuesDefault != nullptr;
+    if (!sampled)
+    {
+        // Nothing to sample: a humanoid stands in its default pose.
+        if (human && output.m_HumanPose != nullptr && output.m_BaseHumanPose != nullptr)
+        {
+            *output.m_HumanPose = torvik::human::HumanPose();
+            torvik::animation::EvaluateAvatarRetarget(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                                      avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace, true);
+            torvik::animation::EvaluateAvatarEnd(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                                 avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace);
+            if (output.m_SkeletonPoseOutput != nullptr && avatarSet.m_AvatarBindingConstant != nullptr)
+                OrvaneEngine::Animation::SetHumanTransformPropertyValues(*avatarSet.m_AvatarBindingConstant,
+                                                                         *output.m_SkeletonPoseOutput, 1);
+        }
+        return false;
+    }
+
+    const torvik::animation::ClipInput input{time};
+    torvik::animation::ClipOutput& clipOutput = *setMemory->m_ClipOutput;
+    torvik::animation::EvaluateClip(muscle->m_Clip.Get(), &input, setMemory->m_ClipMemory[0], &clipOutput);
+    torvik::SetValueMask(output.m_DynamicValuesMask, false);
+    torvik::ValueArray& values = *output.m_DynamicValues;
+    torvik::animation::ValuesFromClip(*bindings->controllerBindingConstant->dynamicValuesDefault, *muscle, clipOutput,
+                                      set->m_Clips[0].m_Bindings, set->m_IntegerRemapStride, values,
+                                      *output.m_DynamicValuesMask, false);
+    if (human && output.m_HumanPose != nullptr && output.m_BaseHumanPose != nullptr)
+    {
+        torvik::animation::GetHumanPose(*muscle, clipOutput.m_Values, *output.m_HumanPose);
+        torvik::animation::EvaluateAvatarRetarget(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                                  avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace, true);
+        torvik::animation::EvaluateAvatarEnd(avatarSet.m_AvatarConstant, avatarSet.m_AvatarInput, &output,
+                                             avatarSet.m_AvatarMemory, avatarSet.m_AvatarWorkspace);
+    }
+    torvik::animation::CopyCurveDrivenParameters(*set, *sample.m_ControllerConstant->m_Values, values,
+                                                 *sample.m_ControllerMemory->m_Values);
+
+    OrvaneEngine::Animation::SetGenericFloatPropertyValues(*bindings, values);
+    // A property setter may run script code; the records are this call's own, but the
+    // bindings' targets may have gone with it.
+    if (sample.m_BindingsDataSet.m_GenericBindingConstant != bindings)
+        return true;
+    OrvaneEngine::Animation::SetGenericPPtrPropertyValues(*bindings, values);
+    if (human && output.m_SkeletonPoseOutput != nullptr && avatarSet.m_AvatarBindingConstant != nullptr)
+        OrvaneEngine::Animation::SetHumanTransformPropertyValues(*avatarSet.m_AvatarBindingConstant,
+                                                                 *output.m_SkeletonPoseOutput, 1);
+    OrvaneEngine::Animation::SetGenericTransformPropertyValues(*bindings, values, nullptr);
+    if (Transform* transform = GetTransformPtr())
+        OrvaneEngine::Animation::SetTransformPropertyApplyMainThread(*transform, *bindings,
+                                                                     avatarSet.m_AvatarBindingConstant);
+    return true;
 }
 
 // ---- The global pose for skinning ----

@@ -13,6 +13,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
 #include "Runtime/Dynamics/Vehicles.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -184,6 +186,9 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     if (gPhysicsSDK == nullptr)
         return;
+    // Height fields are the kit's memory: terrains give theirs back while it can free them.
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->ReleaseHeightFields();
     dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
     ReleasePxMaterials(materials);
     gPhysicsScene->setSimulationEventCallback(nullptr);

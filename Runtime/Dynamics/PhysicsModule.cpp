@@ -14,6 +14,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -180,6 +181,10 @@ void InitializePhysicsModule()
 void CleanupPhysicsModule()
 {
     PhysXRaycast::CleanupClass();
+    // Terrains that outlive the module would have no way left to free their height fields.
+    if (gPhysicsModule != nullptr)
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->ReleaseHeightFields();
     SetIPhysics(nullptr);
     gPhysicsModule.reset();
 }

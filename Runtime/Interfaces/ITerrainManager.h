@@ -80,4 +80,7 @@ public:
     // without physics) and its size in world units.
     virtual physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap&) { return nullptr; }
     virtual bool Heightmap_GetSize(const Heightmap&, Vector3f&) const { return false; }
+    // The physics kit is going: every heightmap gives its height field back while the kit can
+    // still free it (one that outlived the kit would leak); the next use builds a new one.
+    virtual void ReleaseHeightFields() {}
 };

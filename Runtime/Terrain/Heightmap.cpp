@@ -75,10 +75,7 @@ Heightmap::Heightmap(TerrainData* owner) : m_TerrainData(owner) {}
 Heightmap::~Heightmap()
 {
     m_Colliders.clear();
-    if (m_PxHeightField != nullptr)
-        if (IPhysics* physics = GetIPhysics())
-            physics->ReleaseHeightField(m_PxHeightField);
-    m_PxHeightField = nullptr;
+    ReleasePhysics();
 }
 
 // ---- Physics height field ----
@@ -153,16 +150,22 @@ void Heightmap::CreatePhysics()
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
         return;
-    if (m_PxHeightField != nullptr)
-    {
-        physics->ReleaseHeightField(m_PxHeightField);
-        m_PxHeightField = nullptr;
-    }
+    ReleasePhysics();
     physx::PxHeightFieldDesc desc = HeightmapLocal::EmptyDesc();
     if (!BuildDesc(desc))
         return;
     m_PxHeightField = static_cast<physx::PxHeightField*>(physics->CreateNxHeightField(&desc));
     FreeDescSamples(desc);
+}
+
+void Heightmap::ReleasePhysics()
+{
+    // Without the physics module the field cannot be freed: the module gives every field back
+    // before it goes (ITerrainManager::ReleaseHeightFields), so none is left here then.
+    if (m_PxHeightField != nullptr)
+        if (IPhysics* physics = GetIPhysics())
+            physics->ReleaseHeightField(m_PxHeightField);
+    m_PxHeightField = nullptr;
 }
 
 void Heightmap::UpdatePhysics()

@@ -136,6 +136,8 @@ public:
     static void FreeDescSamples(physx::PxHeightFieldDesc& desc);
     // A new field, replacing any; nothing without a physics module.
     void CreatePhysics();
+    // Gives the field back to the physics kit, if there is one; the next use builds another.
+    void ReleasePhysics();
     // A new field only when one exists.
     void UpdatePhysics();
     // Made on first use; null without physics or when the build failed.

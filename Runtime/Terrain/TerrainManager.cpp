@@ -388,6 +388,14 @@ bool TerrainManager::Heightmap_GetSize(const Heightmap& heightmap, Vector3f& siz
     return true;
 }
 
+void TerrainManager::ReleaseHeightFields()
+{
+    dynamic_array<Object*> assets(kMemTempAlloc);
+    Object::FindObjectsOfType(TerrainData::kClassID, assets, false);
+    for (Object* asset : assets)
+        static_cast<TerrainData*>(asset)->GetHeightmap().ReleasePhysics();
+}
+
 // ---- Module ----
 
 void InitializeModule_Terrain()

@@ -39,6 +39,7 @@ public:
     void ReconnectTerrainData() override;
     physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap& heightmap) override;
     bool Heightmap_GetSize(const Heightmap& heightmap, Vector3f& size) const override;
+    void ReleaseHeightFields() override;
 
     // A lightmap index with an offset added, unless it is one of the two reserved values.
     static uint16_t OffsetLightmapIndex(uint16_t index, int offset);

@@ -184,7 +184,7 @@ void TreeRenderer::CreateLODRenderersForTree(int instance)
         node.renderer = renderer;
         node.layer = uint32_t(renderer->GetLayer());
         node.lodGroupManagerIndex = uint16_t(m_LODGroupManager->GetManagerIndex());
-        node.lodGroupIndex = uint16_t(groupIndex);
+        node.lodGroupIndex = uint32_t(groupIndex);
         node.lodMask = lodMask;
         node.disable = disable;
         m_LODSceneNodes.push_back(node);
@@ -339,8 +339,8 @@ void TreeRenderer::TreeUpdated(int instance)
                       : static_cast<const LODTreeInstanceRenderer*>(first)->GetLODInstanceIndex();
     if (k >= 0 && size_t(k) < m_LODTreeInstances.size())
         m_LODTreeInstances[size_t(k)].bounds = AABB(b.GetCenter() + w, b.GetExtent());
-    m_LODGroupManager->UpdateLODGroupParameters(m_LODSceneNodes[size_t(n)].lodGroupIndex, group->Describe(), group, w,
-                                                TreeLODWorldSize(*group, *prototype, tree));
+    m_LODGroupManager->UpdateLODGroupParameters(int(m_LODSceneNodes[size_t(n)].lodGroupIndex), group->Describe(), group,
+                                                w, TreeLODWorldSize(*group, *prototype, tree));
     Matrix4x4f M;
     prototype->GetTreeInstanceMatrix(M, w, tree);
     for (size_t node = size_t(n); owns(node); ++node)

@@ -15,7 +15,7 @@ using Wrapper = OrvaneEngine::Object;
 inline ::Collider& ColliderOrRaise(Wrapper* self)
 {
     ::Object& native = OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(self);
-    auto* collider = dynamic_cast<::Collider*>(&native);
+    auto* collider = dynamic_object_cast<::Collider>(&native);
     if (collider == nullptr)
         throw System::InvalidCastException("The component is not a Collider");
     return *collider;

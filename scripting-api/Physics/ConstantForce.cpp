@@ -16,7 +16,7 @@ namespace
 ::ConstantForce& ConstantForceOrRaise(OrvaneEngine::Object* self)
 {
     ::Object& native = OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(self);
-    auto* force = dynamic_cast<::ConstantForce*>(&native);
+    auto* force = dynamic_object_cast<::ConstantForce>(&native);
     if (force == nullptr)
         throw System::InvalidCastException("The component is not a ConstantForce");
     return *force;

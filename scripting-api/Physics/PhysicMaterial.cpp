@@ -14,7 +14,7 @@ namespace
 ::PhysicMaterial& MaterialOrRaise(OrvaneEngine::Object* self)
 {
     ::Object& native = OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(self);
-    auto* material = dynamic_cast<::PhysicMaterial*>(&native);
+    auto* material = dynamic_object_cast<::PhysicMaterial>(&native);
     if (material == nullptr)
         throw System::InvalidCastException("The object is not a PhysicMaterial");
     return *material;

@@ -21,7 +21,7 @@ using Wrapper = OrvaneEngine::Object;
 ::Rigidbody& BodyOrRaise(Wrapper* self)
 {
     ::Object& native = ObjectRefBase::NativeObjectOrRaise(self);
-    auto* body = dynamic_cast<::Rigidbody*>(&native);
+    auto* body = dynamic_object_cast<::Rigidbody>(&native);
     if (body == nullptr)
         throw System::InvalidCastException("The component is not a Rigidbody");
     return *body;

@@ -32,7 +32,7 @@ using Wrapper = OrvaneEngine::Object;
 ::WheelCollider& WheelOrRaise(Wrapper* self)
 {
     ::Object& native = ObjectRefBase::NativeObjectOrRaise(self);
-    auto* wheel = dynamic_cast<::WheelCollider*>(&native);
+    auto* wheel = dynamic_object_cast<::WheelCollider>(&native);
     if (wheel == nullptr)
         throw System::InvalidCastException("The component is not a WheelCollider");
     return *wheel;

@@ -1,17 +1,24 @@
 #include "tools/animfixtures/AnimFixtures.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
 #include "Runtime/torvik/generic/crc32.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace
@@ -303,4 +310,346 @@ std::vector<uint8_t> WriteAvatarFixture(const AvatarFixtureOptions& options, std
     file.bigEndian = options.swap;
     file.objects.push_back(WriteRecord(record, 90, options.swap, file));
     return WriteSerializedFile(file, nullptr, &error);
+}
+
+// ---- Generic clips and controllers from a description ----
+
+namespace
+{
+bool Finite(float value)
+{
+    return std::isfinite(value);
+}
+
+// The curve's value at t, linear between its keys and held before the first and after the last.
+float SampleKeys(const std::vector<std::pair<float, float>>& keys, float t)
+{
+    if (t <= keys.front().first)
+        return keys.front().second;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (t <= keys[i].first)
+        {
+            const float span = keys[i].first - keys[i - 1].first;
+            const float f = span > 0.0f ? (t - keys[i - 1].first) / span : 1.0f;
+            return keys[i - 1].second + (keys[i].second - keys[i - 1].second) * f;
+        }
+    return keys.back().second;
+}
+
+bool CheckCurve(const GenericCurveFixture& curve, std::string& error)
+{
+    if (curve.keys.empty() || curve.keys.size() > kFixtureMaxKeys)
+    {
+        error = "a curve has from 1 to " + std::to_string(kFixtureMaxKeys) + " keys";
+        return false;
+    }
+    for (size_t i = 0; i < curve.keys.size(); ++i)
+        if (!Finite(curve.keys[i].first) || !Finite(curve.keys[i].second) ||
+            (i > 0 && curve.keys[i].first < curve.keys[i - 1].first))
+        {
+            error = "curve keys are finite with ascending times";
+            return false;
+        }
+    if (curve.classID != 4 && curve.attribute.empty())
+    {
+        error = "a renderer curve names its material property";
+        return false;
+    }
+    return true;
+}
+
+uint32_t ConditionMode(const std::string& mode)
+{
+    namespace sm = torvik::statemachine;
+    static const std::map<std::string, uint32_t> modes = {
+        {"if", sm::kConditionModeIf},           {"ifnot", sm::kConditionModeIfNot},
+        {"greater", sm::kConditionModeGreater}, {"less", sm::kConditionModeLess},
+        {"equals", sm::kConditionModeEquals},   {"notequal", sm::kConditionModeNotEqual}};
+    const auto found = modes.find(mode);
+    return found != modes.end() ? found->second : 0u;
+}
+
+uint32_t ParameterType(const std::string& type)
+{
+    if (type == "float")
+        return torvik::kFloatType;
+    if (type == "int")
+        return torvik::kInt32Type;
+    if (type == "bool")
+        return torvik::kBoolType;
+    if (type == "trigger")
+        return torvik::kTriggerType;
+    return 0;
+}
+} // namespace
+
+bool FillGenericClip(const GenericClipFixture& description, AnimationClip& clip, std::string& error)
+{
+    namespace a = torvik::animation;
+    const float rate = description.sampleRate, length = description.length;
+    if (!Finite(rate) || !Finite(length) || rate <= 0.0f || length <= 0.0f || length * rate + 1.0f > kFixtureMaxFrames)
+    {
+        error = "a clip's rate and length are positive, with at most " + std::to_string(kFixtureMaxFrames) + " frames";
+        return false;
+    }
+    if (description.curves.size() > kFixtureMaxCurves)
+    {
+        error = "a clip has at most " + std::to_string(kFixtureMaxCurves) + " curves";
+        return false;
+    }
+    // Bindings in curve order: a rotation takes four sample columns (x, y, z, w), a property one.
+    std::vector<GenericBinding> bindings;
+    uint32_t columns = 0;
+    const RendererMaterialAnimationBinding material;
+    for (const GenericCurveFixture& curve : description.curves)
+    {
+        if (!CheckCurve(curve, error))
+            return false;
+        GenericBinding binding;
+        binding.path = curve.path.empty() ? 0u : ComputeCRC32(curve.path.data(), curve.path.size());
+        binding.classID = curve.classID;
+        if (curve.classID == 4)
+        {
+            binding.attribute = 2; // rotation
+            columns += 4;
+        }
+        else
+        {
+            if (!material.GenerateBinding(curve.attribute, false, binding))
+            {
+                error = "'" + curve.attribute + "' is no material property (material.NAME or material.NAME.r)";
+                return false;
+            }
+            binding.customType = kRendererMaterialPropertyBinding;
+            columns += 1;
+        }
+        bindings.push_back(binding);
+    }
+    const int32_t frames = int32_t(std::ceil(length * rate)) + 1;
+    torvik::memory::ChainedAllocator& allocator = clip.GetClipAllocator();
+    a::ClipMuscleConstant* constant = a::CreateDefaultClipMuscleConstant(allocator);
+    auto* data = new (allocator.Allocate(sizeof(a::Clip), alignof(a::Clip))) a::Clip();
+    a::DenseClip& dense = data->m_DenseClip;
+    dense.m_CurveCount = columns;
+    if (columns != 0)
+    {
+        dense.m_FrameCount = frames;
+        dense.m_SampleRate = rate;
+        dense.m_BeginTime = 0.0f;
+        dense.m_SampleArraySize = uint32_t(frames) * columns;
+        auto* samples =
+            static_cast<float*>(allocator.Allocate(dense.m_SampleArraySize * sizeof(float), alignof(float)));
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const float t = std::min(float(f) / rate, length);
+            float* row = samples + size_t(f) * columns;
+            for (const GenericCurveFixture& curve : description.curves)
+            {
+                const float value = SampleKeys(curve.keys, t);
+                if (curve.classID != 4)
+                {
+                    *row++ = value;
+                    continue;
+                }
+                const float half = value * 0.5f * float(M_PI) / 180.0f;
+                *row++ = 0.0f;
+                *row++ = 0.0f;
+                *row++ = std::sin(half);
+                *row++ = std::cos(half);
+            }
+        }
+        dense.m_SampleArray.Set(samples);
+    }
+    constant->m_Clip.Set(data);
+    constant->m_StartTime = 0.0f;
+    constant->m_StopTime = length;
+    constant->m_LoopTime = description.loop;
+    clip.SetLegacy(false);
+    clip.SetSampleRate(rate);
+    clip.GetBindingConstant().genericBindings.assign(bindings.begin(), bindings.end());
+    clip.SetMuscleClip(constant, 4096 + dense.m_SampleArraySize * uint32_t(sizeof(float)));
+    return true;
+}
+
+bool FillAnimatorController(const ControllerFixture& description, AnimatorController& controller, std::string& error)
+{
+    namespace sm = torvik::statemachine;
+    using torvik_testing::ConditionSpec;
+    using torvik_testing::TransitionSpec;
+    const size_t clipCount = controller.GetAnimationClips().size();
+    if (description.states.empty() || description.states.size() > kFixtureMaxStates ||
+        description.parameters.size() > kFixtureMaxParameters ||
+        description.transitions.size() > kFixtureMaxTransitions)
+    {
+        error = "a controller has from 1 to " + std::to_string(kFixtureMaxStates) + " states, at most " +
+                std::to_string(kFixtureMaxParameters) + " parameters and " + std::to_string(kFixtureMaxTransitions) +
+                " transitions";
+        return false;
+    }
+    std::map<std::string, uint32_t> stateIndex, parameterType;
+    for (size_t i = 0; i < description.states.size(); ++i)
+    {
+        const ControllerStateFixture& state = description.states[i];
+        if (state.name.empty() || state.name == "Any" || !stateIndex.emplace(state.name, uint32_t(i)).second ||
+            state.clip < -1 || (state.clip >= 0 && size_t(state.clip) >= clipCount) || !Finite(state.speed))
+        {
+            error = "state '" + state.name + "': a new name (not Any), a listed clip or -1, and a finite speed";
+            return false;
+        }
+    }
+    std::vector<torvik_testing::ParameterSpec> parameters;
+    for (const ControllerParameterFixture& parameter : description.parameters)
+    {
+        const uint32_t type = ParameterType(parameter.type);
+        if (parameter.name.empty() || type == 0 || !Finite(parameter.value) ||
+            !parameterType.emplace(parameter.name, type).second)
+        {
+            error = "parameter '" + parameter.name + "': a new name, a float, int, bool or trigger, a finite default";
+            return false;
+        }
+        parameters.push_back({ComputeCRC32(parameter.name.data(), parameter.name.size()), type, parameter.value});
+    }
+    std::vector<std::vector<TransitionSpec>> outgoing(description.states.size());
+    std::vector<TransitionSpec> fromAny;
+    for (const ControllerTransitionFixture& transition : description.transitions)
+    {
+        const auto from = stateIndex.find(transition.from);
+        const auto to = stateIndex.find(transition.to);
+        if ((from == stateIndex.end() && transition.from != "Any") || to == stateIndex.end() ||
+            transition.conditions.size() > kFixtureMaxConditions || !Finite(transition.duration) ||
+            transition.duration < 0.0f || !Finite(transition.exitTime))
+        {
+            error = "transition '" + transition.from + "' to '" + transition.to +
+                    "': states of the controller, a finite duration of 0 or more, at most " +
+                    std::to_string(kFixtureMaxConditions) + " conditions";
+            return false;
+        }
+        TransitionSpec spec;
+        spec.destination = to->second;
+        spec.duration = transition.duration;
+        spec.fixedDuration = true;
+        spec.hasExitTime = transition.hasExitTime;
+        spec.exitTime = transition.exitTime;
+        for (const ControllerConditionFixture& condition : transition.conditions)
+        {
+            const uint32_t mode = ConditionMode(condition.mode);
+            if (mode == 0 || parameterType.count(condition.parameter) == 0 || !Finite(condition.threshold))
+            {
+                error = "a condition names a known mode and parameter, with a finite threshold";
+                return false;
+            }
+            spec.conditions.push_back(ConditionSpec{
+                mode, ComputeCRC32(condition.parameter.data(), condition.parameter.size()), condition.threshold});
+        }
+        (from == stateIndex.end() ? fromAny : outgoing[from->second]).push_back(spec);
+    }
+
+    torvik::memory::ChainedAllocator& allocator = controller.GetAllocator();
+    TOSVector tos = controller.GetTOS();
+    const std::string layer = "Base Layer";
+    ProccessString(tos, layer);
+    torvik_testing::StateMachineBuilder builder(allocator);
+    std::vector<sm::StateConstant*> states;
+    for (size_t i = 0; i < description.states.size(); ++i)
+    {
+        const ControllerStateFixture& state = description.states[i];
+        std::vector<torvik::animation::BlendTreeConstant*> trees = {
+            state.clip >= 0
+                ? torvik_testing::BlendTreeBuilder::Tree({torvik_testing::LeafSpec(uint32_t(state.clip))}, allocator)
+                : nullptr};
+        const uint32_t nameID = ProccessString(tos, state.name);
+        const uint32_t pathID = ProccessString(tos, layer + "." + state.name);
+        sm::StateConstant* made = builder.State(outgoing[i], trees, nameID, pathID, pathID);
+        made->m_Speed = state.speed;
+        states.push_back(made);
+    }
+    std::vector<sm::TransitionConstant*> any;
+    for (const TransitionSpec& spec : fromAny)
+        any.push_back(builder.Transition(spec));
+    for (const ControllerParameterFixture& parameter : description.parameters)
+        ProccessString(tos, parameter.name);
+    sm::StateMachineConstant* machine = sm::CreateStateMachineConstant(
+        states.data(), uint32_t(states.size()), 0, any.data(), uint32_t(any.size()), nullptr, 0, 1, allocator);
+    torvik::animation::ControllerConstant* constant =
+        torvik_testing::ControllerBuilder(allocator).Controller({machine}, {{0, 0, 1.0f}}, parameters);
+    constant->m_LayerArray[0]->m_Binding = ComputeCRC32(layer.data(), layer.size());
+    controller.SetController(constant, 4096);
+    controller.EditTOS() = std::move(tos);
+    return true;
+}
+
+ControllerFixture WaveController(const std::string& condition)
+{
+    ControllerFixture controller;
+    const bool trigger = condition != "bool";
+    controller.parameters = {{"Wave", trigger ? "trigger" : "bool", 0}};
+    controller.states = {{"Idle", 0, 1}, {"Wave", 1, 1}};
+    controller.transitions = {{"Idle", "Wave", {{"if", "Wave", 0}}, 0.2f, false, 0}};
+    return controller;
+}
+
+namespace
+{
+constexpr char kUpperBone[] = "Lower/Middle/Upper";
+constexpr char kUpperCube[] = "Lower/Middle/Upper/UpperCube";
+
+GenericClipFixture PoseClip(float angle, float red, float blue)
+{
+    GenericClipFixture clip;
+    clip.length = 1;
+    clip.loop = false;
+    clip.curves = {{kUpperBone, 4, "", {{0.0f, 0.0f}, {0.3f, angle}}},
+                   {kUpperCube, 23, "material._Color.r", {{0.0f, 0.0f}, {0.3f, red}}},
+                   {kUpperCube, 23, "material._Color.g", {{0.0f, 0.1f}}},
+                   {kUpperCube, 23, "material._Color.b", {{0.0f, 1.0f}, {0.3f, blue}}}};
+    return clip;
+}
+} // namespace
+
+GenericClipFixture IdleClip()
+{
+    return PoseClip(0.0f, 0.0f, 1.0f);
+}
+
+GenericClipFixture WaveClip()
+{
+    return PoseClip(60.0f, 1.0f, 0.0f);
+}
+
+std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error)
+{
+    if (options.condition != "trigger" && options.condition != "bool")
+    {
+        error = "condition is trigger or bool";
+        return {};
+    }
+    // The objects take the instance IDs the persistent manager gives their place in the file, so
+    // the controller's clip list is stored as references into the file itself.
+    const std::string path = "animfixtures-controller.assets";
+    PersistentManager& manager = GetPersistentManager();
+    auto produce = [&](int classID, int64_t localID)
+    {
+        return Object::Produce(classID, manager.GetInstanceIDFromPathAndFileID(path, localID), kMemAnimation,
+                               kCreateObjectDefault);
+    };
+    auto* controller = static_cast<AnimatorController*>(produce(AnimatorController::kClassID, 1));
+    auto* idle = static_cast<AnimationClip*>(produce(AnimationClip::kClassID, 2));
+    auto* wave = static_cast<AnimationClip*>(produce(AnimationClip::kClassID, 3));
+    controller->SetName("Walker");
+    idle->SetName("Idle");
+    wave->SetName("Wave");
+    controller->EditAnimationClips().push_back(PPtr<AnimationClip>(idle));
+    controller->EditAnimationClips().push_back(PPtr<AnimationClip>(wave));
+    std::vector<uint8_t> bytes;
+    if (FillGenericClip(IdleClip(), *idle, error) && FillGenericClip(WaveClip(), *wave, error) &&
+        FillAnimatorController(WaveController(options.condition), *controller, error))
+    {
+        SerializedFileDescription file;
+        file.bigEndian = options.swap;
+        AddSerializedFileObjectsOfPath(file, path, {{controller, 1}, {idle, 2}, {wave, 3}});
+        bytes = WriteSerializedFile(file, nullptr, &error);
+    }
+    for (Object* object : std::initializer_list<Object*>{controller, idle, wave})
+        delete_object_internal(object);
+    return bytes;
 }

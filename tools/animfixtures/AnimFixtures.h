@@ -1,11 +1,15 @@
 #pragma once
-// Stored animation clips and avatar constants for tests and fuzz seeds, as serialised files (one
-// object, local ID 1, with its type tree) written by the engine's own writers. Versions older
-// than the running code's are written by small test-only records that transfer the old field
-// list under the old names and version.
+// Stored animation clips, avatar constants and animator controllers for tests, samples and fuzz
+// seeds, as serialised files (the main object at local ID 1, with its type tree) written by the
+// engine's own writers. Versions older than the running code's are written by small test-only
+// records that transfer the old field list under the old names and version.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+class AnimationClip;
+class AnimatorController;
 
 struct ClipFixtureOptions
 {
@@ -27,3 +31,92 @@ struct AvatarFixtureOptions
 // Empty with the reason in error for an option outside the lists above. Needs the object model.
 std::vector<uint8_t> WriteClipFixture(const ClipFixtureOptions& options, std::string& error);
 std::vector<uint8_t> WriteAvatarFixture(const AvatarFixtureOptions& options, std::string& error);
+
+// ---- Generic clips and controllers from a description ----
+
+// One curve of a generic clip, keyed linearly and baked into dense samples. classID 4 turns the
+// transform at path about its z axis (values in degrees); any other class is a renderer's
+// material property ("material._Color.r").
+struct GenericCurveFixture
+{
+    std::string path; // below the animator's object, "Lower/Middle"; empty for the object itself
+    int classID = 4;
+    std::string attribute;
+    std::vector<std::pair<float, float>> keys; // (time, value), times ascending
+};
+
+struct GenericClipFixture
+{
+    float sampleRate = 30;
+    float length = 1; // seconds
+    bool loop = false;
+    std::vector<GenericCurveFixture> curves;
+};
+
+struct ControllerParameterFixture
+{
+    std::string name;
+    std::string type = "trigger"; // float, int, bool or trigger
+    float value = 0;              // the default (bools and triggers: non-zero is set)
+};
+
+struct ControllerConditionFixture
+{
+    std::string mode = "if"; // if, ifnot, greater, less, equals, notequal
+    std::string parameter;
+    float threshold = 0;
+};
+
+struct ControllerTransitionFixture
+{
+    std::string from; // a state's name, or "Any"
+    std::string to;
+    std::vector<ControllerConditionFixture> conditions;
+    float duration = 0; // seconds
+    bool hasExitTime = false;
+    float exitTime = 0; // normalised
+};
+
+struct ControllerStateFixture
+{
+    std::string name;
+    int clip = -1; // in the controller's clip list; -1 for no motion
+    float speed = 1;
+};
+
+// One layer ("Base Layer") whose machine starts in the first state.
+struct ControllerFixture
+{
+    std::vector<ControllerParameterFixture> parameters;
+    std::vector<ControllerStateFixture> states;
+    std::vector<ControllerTransitionFixture> transitions;
+};
+
+// Limits a description may reach; a larger one is refused.
+inline constexpr size_t kFixtureMaxCurves = 256, kFixtureMaxKeys = 1024, kFixtureMaxFrames = 4096,
+                        kFixtureMaxStates = 64, kFixtureMaxParameters = 64, kFixtureMaxTransitions = 256,
+                        kFixtureMaxConditions = 16;
+
+// The clip's muscle clip and bindings from the description (the clip becomes a generic one).
+// False with the reason in error, leaving the clip as it was.
+bool FillGenericClip(const GenericClipFixture& description, AnimationClip& clip, std::string& error);
+// The controller's constant and name table; its clip list must already hold the clips the
+// states name. False with the reason in error, leaving the controller as it was.
+bool FillAnimatorController(const ControllerFixture& description, AnimatorController& controller, std::string& error);
+
+// The two-state controller the samples and tests share: "Idle" (every bone at rest, the upper
+// bone blue) and "Wave" (the upper bone "Lower/Middle/Upper" turned 60 degrees about z within
+// 0.3 s, its cube "Lower/Middle/Upper/UpperCube" red), from Idle to Wave on the parameter "Wave"
+// (a trigger, or a bool when condition is "bool") with a 0.2 s transition.
+ControllerFixture WaveController(const std::string& condition);
+GenericClipFixture IdleClip();
+GenericClipFixture WaveClip();
+
+struct ControllerFixtureOptions
+{
+    std::string condition = "trigger"; // trigger or bool
+    bool swap = false;
+};
+
+// The wave controller at local ID 1 and its clips "Idle" and "Wave" at 2 and 3.
+std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error);

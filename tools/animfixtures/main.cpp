@@ -1,8 +1,11 @@
 // animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] [--compressed] [--swap]
 //                       [--muscle-version 1|2]
 // animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] [--old-names]
-// Writes one stored clip or avatar constant as a serialised file.
+// animfixtures controller OUT [--condition trigger|bool] [--swap]
+// Writes one stored clip or avatar constant, or the two-state wave controller with its two clips,
+// as a serialised file.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/animfixtures/AnimFixtures.h"
 
@@ -18,7 +21,8 @@ int Usage()
     std::fprintf(stderr, "usage: animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] "
                          "[--compressed] [--swap] [--muscle-version 1|2]\n"
                          "       animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] "
-                         "[--old-names]\n");
+                         "[--old-names]\n"
+                         "       animfixtures controller OUT [--condition trigger|bool] [--swap]\n");
     return 2;
 }
 } // namespace
@@ -31,12 +35,15 @@ int main(int argc, char** argv)
     const char* out = argv[2];
     ClipFixtureOptions clip;
     AvatarFixtureOptions avatar;
+    ControllerFixtureOptions controller;
     for (int i = 3; i < argc; ++i)
     {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
         if (flag == "--kind" && hasValue)
             clip.kind = argv[++i];
+        else if (flag == "--condition" && hasValue)
+            controller.condition = argv[++i];
         else if (flag == "--rig" && hasValue)
             avatar.rig = argv[++i];
         else if (flag == "--version" && hasValue)
@@ -46,7 +53,7 @@ int main(int argc, char** argv)
         else if (flag == "--compressed")
             clip.compressed = true;
         else if (flag == "--swap")
-            clip.swap = avatar.swap = true;
+            clip.swap = avatar.swap = controller.swap = true;
         else if (flag == "--old-names")
             avatar.oldNames = true;
         else
@@ -56,14 +63,19 @@ int main(int argc, char** argv)
         avatar.version = 3;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     InitializeObjectModel(nullptr);
+    // The controller's clip list is stored as references into its own file.
+    InitPathNamePersistentManager();
     std::string error;
     std::vector<uint8_t> bytes;
     if (command == "clip")
         bytes = WriteClipFixture(clip, error);
     else if (command == "avatar")
         bytes = WriteAvatarFixture(avatar, error);
+    else if (command == "controller")
+        bytes = WriteControllerFixture(controller, error);
     else
         return Usage();
+    CleanupPersistentManager();
     if (bytes.empty())
     {
         std::fprintf(stderr, "animfixtures: %s\n", error.c_str());

@@ -1,6 +1,9 @@
 #include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/AnimatorRecords.h"
 #include "tools/content-builder/GIRecords.h"
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
@@ -61,6 +64,9 @@ struct ContentObject
     const rapidjson::Value* navMesh = nullptr;
     // A terrain asset's heights and painting (TerrainRecords.h).
     const rapidjson::Value* terrain = nullptr;
+    // An animator controller's machine or a generic clip's curves (AnimatorRecords.h).
+    const rapidjson::Value* animatorController = nullptr;
+    const rapidjson::Value* genericClip = nullptr;
 };
 
 // "navMesh": {"tileSize": S, "cell": C, "walkable": [height, radius, climb], "heightMeshTiles": [i...],
@@ -134,6 +140,25 @@ bool FillNavMeshFromDescription(const rapidjson::Value& description, NavMeshData
         }
     }
     return navmeshtiles::FillNavMeshData(asset, data);
+}
+
+// An animator controller's or generic clip's description, on an object of that class.
+bool FillAnimationFromDescription(const std::string& fileName, ContentObject& entry, std::string& error)
+{
+    std::string why;
+    bool ok = false;
+    if (auto* controller = dynamic_object_cast<AnimatorController>(entry.object))
+        ok = entry.animatorController != nullptr && entry.genericClip == nullptr &&
+             FillAnimatorControllerFromDescription(*entry.animatorController, *controller, why);
+    else if (auto* clip = dynamic_object_cast<AnimationClip>(entry.object))
+        ok = entry.genericClip != nullptr && entry.animatorController == nullptr &&
+             FillGenericClipFromDescription(*entry.genericClip, *clip, why);
+    if (!ok)
+        error = fileName + ": object " + std::to_string(entry.localID) +
+                " has a bad animation description (an AnimatorController takes \"animatorController\", an "
+                "AnimationClip \"genericClip\")" +
+                (why.empty() ? "" : ": " + why);
+    return ok;
 }
 
 // The stored file index of a reference's file: 0 for the file itself, else its place in the
@@ -955,6 +980,10 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             entry.navMesh = &source["navMesh"];
         if (source.HasMember("terrain"))
             entry.terrain = &source["terrain"];
+        if (source.HasMember("animatorController"))
+            entry.animatorController = &source["animatorController"];
+        if (source.HasMember("genericClip"))
+            entry.genericClip = &source["genericClip"];
         if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
             return false;
         if (source.HasMember("scriptFields"))
@@ -1049,6 +1078,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         }
         if (ok && entry.shader != nullptr)
             ok = BakeShaderDependencies(entry, *shaders, error);
+        if (ok && (entry.animatorController != nullptr || entry.genericClip != nullptr))
+            ok = FillAnimationFromDescription(out.name, entry, error);
     }
     // Terrains paint the alphamaps their fields name: after every object is filled.
     for (ContentObject& entry : objects)

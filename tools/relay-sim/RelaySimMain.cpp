@@ -2,9 +2,11 @@
 // A relay server for the transport's tests, on 127.0.0.1 only. Logs "relay-sim: listening on
 // 127.0.0.1:NNNN", then each registration, assignment and disconnect. A host registers with
 // its node (connect request with connection id 0) and gets that node; a peer's connect
-// request (a connection id) gets a node of its own from 1000 up. Relayed packets (our node and
-// the peer's ahead) are forwarded without those four bytes, only from the address that holds
-// the source node and only to a node that is held. Ends with status 0 on SIGTERM or Ctrl-C.
+// request (a connection id) gets a node of its own from 1000 up, and its reply names the node
+// of its network's registered host as the destination (a peer that set none, as a match client,
+// takes it). Relayed packets (our node and the peer's ahead) are forwarded without those four
+// bytes, only from the address that holds the source node and only to a node that is held.
+// Ends with status 0 on SIGTERM or Ctrl-C.
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdint>
@@ -109,8 +111,10 @@ struct Relay
                     assigned = nextPeerNode++;
                 nodes[assigned] = from;
                 networkOf[assigned] = network;
+                const auto host = hostOf.find(network);
+                const uint16_t destination = host != hostOf.end() ? host->second : 0;
                 std::printf("relay-sim: peer connection %u assigned node %u\n", connection, assigned);
-                Reply(0, connection, 0, assigned, from);
+                Reply(0, connection, destination, assigned, from);
             }
             std::fflush(stdout);
             return;
@@ -139,8 +143,8 @@ struct Relay
         }
         if (length <= 4)
             return;
-        // A host answering a peer that addressed node 0 answers as node 0 too: its own node, known
-        // by its address.
+        // A peer that asked before its network's host had registered still addresses node 0, and
+        // the host answers it as node 0 too: its own node, known by its address.
         uint16_t sourceNode = ReadU16(p);
         if (sourceNode == 0)
             for (const auto& [network, host] : hostOf)

@@ -428,18 +428,8 @@ void AnimatorControllerPlayable::ProcessAnimation(const AnimationPlayableEvaluat
         output.m_NodeState->m_Values == nullptr)
         return;
     // Curves that drive parameters: their evaluated values become the parameters' values.
-    const torvik::ValueArrayConstant& layout = *controller->m_Values;
-    const torvik::ValueArray& evaluated = *output.m_NodeState->m_Values;
-    torvik::ValueArray& parameters = *m_Memory.m_ControllerMemory->m_Values;
-    for (uint32_t i = 0; i < std::min(layout.m_Count, set->m_ParameterCount); ++i)
-    {
-        const int32_t slot = set->m_ParameterValueIndex[i];
-        const torvik::ValueConstant& value = layout.m_ValueArray[i];
-        if (slot < 0 || uint32_t(slot) >= evaluated.m_FloatCount || value.m_Type != torvik::kFloatType ||
-            value.m_Index >= parameters.m_FloatCount)
-            continue;
-        parameters.m_FloatValues[value.m_Index] = evaluated.m_FloatValues[slot];
-    }
+    anim::CopyCurveDrivenParameters(*set, *controller->m_Values, *output.m_NodeState->m_Values,
+                                    *m_Memory.m_ControllerMemory->m_Values);
 }
 
 // ---- parameters ----

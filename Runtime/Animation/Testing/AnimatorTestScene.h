@@ -10,7 +10,9 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/FakeControllerPlayable.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/Testing/HumanoidRig.h"
@@ -19,6 +21,8 @@
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -41,7 +45,8 @@ public:
         return *go.QueryComponent<Animator>();
     }
     // Four clips; "walk" has a runtime asset of `curves` float curves on a renderer below the root.
-    AnimatorController& MakeController(uint32_t curves)
+    // dressIdle, when given, gives "idle" its bindings and curves before the controller binds them.
+    AnimatorController& MakeController(uint32_t curves, const std::function<void(AnimationClip&)>& dressIdle = {})
     {
         auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
         controller.SetName("locomotion");
@@ -61,33 +66,82 @@ public:
             binding.classID = 23;
             walk.GetBindingConstant().genericBindings.push_back(binding);
         }
-        torvik::animation::ClipMuscleConstant* constant =
-            torvik::animation::CreateDefaultClipMuscleConstant(walk.GetClipAllocator());
-        auto* clip =
-            new (walk.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
-                torvik::animation::Clip();
-        // One second of dense samples at 30 frames a second: each curve a ramp of its own slope, so
-        // evaluations at different times give different values.
-        constexpr int32_t kFrames = 31;
-        torvik::animation::DenseClip& dense = clip->m_DenseClip;
-        dense.m_CurveCount = curves;
-        if (curves != 0)
-        {
-            dense.m_FrameCount = kFrames;
-            dense.m_SampleRate = 30.0f;
-            dense.m_BeginTime = 0.0f;
-            dense.m_SampleArraySize = uint32_t(kFrames) * curves;
-            auto* samples = static_cast<float*>(
-                walk.GetClipAllocator().Allocate(dense.m_SampleArraySize * sizeof(float), alignof(float)));
-            for (int32_t f = 0; f < kFrames; ++f)
-                for (uint32_t c = 0; c < curves; ++c)
-                    samples[size_t(f) * curves + c] = float(c + 1) * float(f) / 30.0f;
-            dense.m_SampleArray.Set(samples);
-        }
-        constant->m_Clip.Set(clip);
-        walk.SetMuscleClip(constant, 100);
+        // Each curve a ramp of its own slope, so evaluations at different times give different values.
+        SetDenseCurves(walk, curves, [](uint32_t c, float t) { return float(c + 1) * t; });
+        if (dressIdle)
+            dressIdle(*controller.EditAnimationClips()[0]);
         controller.AwakeFromLoad(kDefaultAwakeFromLoad);
         return controller;
+    }
+    // A runtime asset of `curves` dense curves over one second at 30 frames a second, curve c
+    // sampled from value(c, time) at each frame.
+    template<class F>
+    static void SetDenseCurves(AnimationClip& clip, uint32_t curves, F value)
+    {
+        torvik::animation::ClipMuscleConstant* constant =
+            torvik::animation::CreateDefaultClipMuscleConstant(clip.GetClipAllocator());
+        auto* dense =
+            new (clip.GetClipAllocator().Allocate(sizeof(torvik::animation::Clip), alignof(torvik::animation::Clip)))
+                torvik::animation::Clip();
+        constexpr int32_t kFrames = 31;
+        torvik::animation::DenseClip& part = dense->m_DenseClip;
+        part.m_CurveCount = curves;
+        if (curves != 0)
+        {
+            part.m_FrameCount = kFrames;
+            part.m_SampleRate = 30.0f;
+            part.m_BeginTime = 0.0f;
+            part.m_SampleArraySize = uint32_t(kFrames) * curves;
+            auto* samples = static_cast<float*>(
+                clip.GetClipAllocator().Allocate(part.m_SampleArraySize * sizeof(float), alignof(float)));
+            for (int32_t f = 0; f < kFrames; ++f)
+                for (uint32_t c = 0; c < curves; ++c)
+                    samples[size_t(f) * curves + c] = value(c, float(f) / 30.0f);
+            part.m_SampleArray.Set(samples);
+        }
+        constant->m_Clip.Set(dense);
+        clip.SetMuscleClip(constant, 100);
+    }
+    // The same run on no workers and on four: `make(i)` builds animator i (all ticked by one
+    // clock), then `frames` frames of 1/30 s each evaluate them in one batch and `snapshot(animators,
+    // bits)` appends what the frame left. The animators are destroyed after each run; the two
+    // runs' bits are returned.
+    template<class Make, class Snapshot>
+    std::vector<std::vector<uint32_t>> RunOnZeroAndFourWorkers(int animatorCount, int frames, Make make,
+                                                               Snapshot snapshot)
+    {
+        std::vector<std::vector<uint32_t>> runs;
+        for (int workers : {0, 4})
+        {
+            if (workers > 0)
+                CreateJobSystem(workers);
+            PlayableController clock;
+            dynamic_array<DirectorJob> jobs;
+            std::vector<Animator*> animators;
+            for (int i = 0; i < animatorCount; ++i)
+            {
+                Animator& animator = make(i);
+                animators.push_back(&animator);
+                DirectorJob job;
+                job.m_Controller = &clock;
+                job.m_Player = &animator;
+                jobs.push_back(job);
+            }
+            std::vector<uint32_t> bits;
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+                clock.GetFrameData().m_Time += 1.0 / 30.0;
+                Animator::UpdateAvatars(jobs, true, true, true);
+                snapshot(animators, bits);
+            }
+            runs.push_back(std::move(bits));
+            for (Animator* animator : animators)
+                DestroyObjectHighLevel(&animator->GetGameObject());
+            if (workers > 0)
+                DestroyJobSystem();
+        }
+        return runs;
     }
     // An avatar over the rig: humanoid, or the same skeleton without its human.
     Avatar& MakeAvatar(bool humanoid)

@@ -36,6 +36,9 @@ public:
         bool ikPass = false;
         AnimatorStateInfo current;
         AnimatorStateInfo next;
+        AnimatorTransitionInfo transition; // answered while inTransition
+        std::vector<AnimatorClipInfo> currentClips;
+        std::vector<AnimatorClipInfo> nextClips;
     };
 
     std::map<int, Parameter> parameters;
@@ -43,6 +46,8 @@ public:
     std::map<int, std::string> names;
     std::vector<std::string> journal;
     bool initialized = true;
+    std::vector<AnimatorControllerParameter> parameterList;
+    std::map<ScriptingClassPtr, std::vector<MonoBehaviour*>> behaviours;
 
     int Set(int id, Type type, float value)
     {
@@ -153,6 +158,37 @@ public:
     void SetInPlayback(bool playback) override { journal.push_back(playback ? "InPlayback 1" : "InPlayback 0"); }
     void ClearFirstEvaluationFlag() override { journal.push_back("ClearFirstEvaluationFlag"); }
     bool HasIKPass(int layer) const override { return ValidLayer(layer) && layers[size_t(layer)].ikPass; }
+    std::vector<AnimatorControllerParameter> GetParameters() const override
+    {
+        return initialized ? parameterList : std::vector<AnimatorControllerParameter>();
+    }
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const override
+    {
+        if (!ValidLayer(layer) || !layers[size_t(layer)].inTransition)
+            return false;
+        info = layers[size_t(layer)].transition;
+        return true;
+    }
+    bool GetAnimatorClipInfo(int layer, bool next, dynamic_array<AnimatorClipInfo>& clips) const override
+    {
+        if (!ValidLayer(layer))
+            return false;
+        for (const AnimatorClipInfo& clip : next ? layers[size_t(layer)].nextClips : layers[size_t(layer)].currentClips)
+            clips.push_back(clip);
+        return true;
+    }
+    MonoBehaviour* GetBehaviour(ScriptingClassPtr klass) const override
+    {
+        auto found = behaviours.find(klass);
+        return found != behaviours.end() && !found->second.empty() ? found->second.front() : nullptr;
+    }
+    void GetBehaviours(ScriptingClassPtr klass, dynamic_array<MonoBehaviour*>& out) const override
+    {
+        auto found = behaviours.find(klass);
+        if (found != behaviours.end())
+            for (MonoBehaviour* behaviour : found->second)
+                out.push_back(behaviour);
+    }
 
 private:
     bool ValidLayer(int layer) const { return layer >= 0 && size_t(layer) < layers.size(); }

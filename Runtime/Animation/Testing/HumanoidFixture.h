@@ -2,8 +2,11 @@
 // Loads the text humanoid (content/rigs/humanoid.txt) into game objects: one line per transform,
 // "name parent x y z human-bone" with world positions of a T-pose. The description maps every
 // named human bone and lists every transform's local pose as the reference skeleton.
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -81,5 +84,24 @@ inline AvatarBuilder::Options GenericOptions()
     options.readFromLocalTransform = false;
     options.useSkeletonFilter = false;
     return options;
+}
+
+// An animator on the loaded humanoid's root playing controller, with the avatar built from the
+// rig; the hierarchy kept or (flattened) optimised away. Null when the avatar does not build.
+inline Animator* AddAnimator(Loaded& loaded, RuntimeAnimatorController& controller, bool flattened = false)
+{
+    if (loaded.root == nullptr)
+        return nullptr;
+    Avatar& avatar = *ObjectTransferTesting::Produce<Avatar>();
+    avatar.SetName("text humanoid");
+    if (!AvatarBuilder::BuildAvatar(avatar, *loaded.root, false, loaded.description, HumanOptions()).empty())
+        return nullptr;
+    auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
+    if (animator == nullptr)
+        return nullptr;
+    animator->SetHasTransformHierarchy(!flattened);
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(&controller);
+    return animator;
 }
 } // namespace HumanoidFixture

@@ -1,11 +1,8 @@
 // A clip written as JSON by the content builder and loaded from the stored file by the
 // persistent manager: its curves, its events and the range they give.
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Animation/Testing/StoredAnimationTest.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
-#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/animfixtures/AnimFixtures.h"
 #include "tools/content-builder/ContentBuilder.h"
 
@@ -13,21 +10,9 @@
 
 namespace AnimationClipContentTests
 {
-class AnimationClipContentTest : public ObjectModelTesting::ObjectModelTest
+class AnimationClipContentTest : public AnimationTesting::StoredAnimationTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        InitPathNamePersistentManager();
-        InitializeAsyncReadManager();
-    }
-    void TearDown() override
-    {
-        CleanupAsyncReadManager();
-        CleanupPersistentManager();
-        ObjectModelTest::TearDown();
-    }
     // The fixture file written and its clip loaded by the persistent manager.
     AnimationClip* LoadFixture(const ClipFixtureOptions& options, const std::string& name)
     {
@@ -38,8 +23,6 @@ protected:
         return PPtr<AnimationClip>::FromInstanceID(
             GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
     }
-    ScopedFileSystem fileSystem;
-    TemporaryFolder folder;
 };
 
 TEST_F(AnimationClipContentTest, StoredVariantsOfEveryKindLoadAndConvert)

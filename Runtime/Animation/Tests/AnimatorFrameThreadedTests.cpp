@@ -4,8 +4,6 @@
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
-#include "Runtime/Director/Core/PlayableController.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/human/humanpose.h"
@@ -67,50 +65,30 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
 {
     constexpr int kAnimators = 100;
     constexpr int kFrames = 60;
-    std::vector<std::vector<uint32_t>> runs;
     std::vector<float> firstFloats, lastFloats;
-    for (int workers : {0, 4})
-    {
-        SCOPED_TRACE(workers);
-        if (workers > 0)
-            CreateJobSystem(workers);
-        PlayableController clock;
-        dynamic_array<DirectorJob> jobs;
-        std::vector<Animator*> animators;
-        for (int i = 0; i < kAnimators; ++i)
+    int frame = 0;
+    const std::vector<std::vector<uint32_t>> runs = RunOnZeroAndFourWorkers(
+        kAnimators, kFrames,
+        [this](int i) -> Animator&
         {
             Animator& animator = MakeAnimator();
             animator.SetAvatar(&MakeAvatar(i % 2 == 0));
             animator.SetRuntimeAnimatorController(&MakeController(2));
             animator.SetCullingMode(Animator::CullingMode(i % 3));
             animator.SetVisibleRenderers(true);
-            ASSERT_TRUE(animator.Prepare());
+            EXPECT_TRUE(animator.Prepare());
             animator.SetFloat(int(torvik_testing::kSampleSpeedID), 0.25f * float(i % 5));
-            animators.push_back(&animator);
-            DirectorJob job;
-            job.m_Controller = &clock;
-            job.m_Player = &animator;
-            jobs.push_back(job);
-        }
-        std::vector<uint32_t> bits;
-        for (int frame = 0; frame < kFrames; ++frame)
+            return animator;
+        },
+        [&](const std::vector<Animator*>& animators, std::vector<uint32_t>& bits)
         {
-            clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
-            clock.GetFrameData().m_Time += 1.0 / 30.0;
-            Animator::UpdateAvatars(jobs, true, true, true);
             std::vector<float> floats;
             for (Animator* animator : animators)
                 Snapshot(*animator, bits, floats);
-            if (frame == 0)
+            if (frame++ % kFrames == 0)
                 firstFloats = floats;
             lastFloats = floats;
-        }
-        runs.push_back(std::move(bits));
-        for (Animator* animator : animators)
-            DestroyObjectHighLevel(&animator->GetGameObject());
-        if (workers > 0)
-            DestroyJobSystem();
-    }
+        });
     ASSERT_EQ(runs[0].size(), runs[1].size());
     ASSERT_GT(runs[0].size(), size_t(kAnimators * kFrames));
     EXPECT_TRUE(runs[0] == runs[1]);

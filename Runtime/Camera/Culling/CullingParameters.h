@@ -44,7 +44,9 @@ struct SceneNode
     uint32_t layer = 0;
     int occlusionIndex = -1;
     uint16_t lodGroupManagerIndex = 0;
-    uint16_t lodGroupIndex = 0;
+    // 32 bits: every LOD-group tree of a terrain is a group of its own, and a forest has more
+    // than 16 bits count.
+    uint32_t lodGroupIndex = 0;
     uint32_t lodMask = 0;
     bool needsCullCallback = false;
     bool dirtyBounds = false;

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -45,7 +46,8 @@ int s_LightMeshIDs[kLightMeshCount] = {};
 Mesh* s_TestMeshes[kLightMeshCount] = {};
 bool s_UseTestMeshes = false;
 int s_DefaultSpotCookieID = 0;
-Orvane::Material* s_CombineDepthNormalsMaterial = nullptr;
+// By identity, as the loops' light materials.
+PPtr<Orvane::Material> s_CombineDepthNormalsMaterial;
 
 Mesh* MeshFromID(int id)
 {
@@ -473,13 +475,15 @@ void RenderForwardObjectsIntoDepth(const RenderLoopContext&, RenderTexture* targ
 
 RenderTexture* CombineDepthNormalsTexture(const RenderLoopContext& context)
 {
-    if (s_CombineDepthNormalsMaterial == nullptr)
+    Orvane::Material* material = s_CombineDepthNormalsMaterial;
+    if (material == nullptr)
     {
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
         if (shader == nullptr)
             return nullptr;
-        s_CombineDepthNormalsMaterial = Orvane::Material::CreateMaterial(*shader, kHiddenAndNotSaved);
+        material = Orvane::Material::CreateMaterial(*shader, kHiddenAndNotSaved);
+        s_CombineDepthNormalsMaterial = material;
     }
     RenderTexture* texture =
         GetDeferredTempTexture(0, 0, kDepthFormatNone, kRTFormatARGB32, kRTReadWriteLinear, "Camera DepthNormals");
@@ -487,8 +491,7 @@ RenderTexture* CombineDepthNormalsTexture(const RenderLoopContext& context)
         return nullptr;
     RenderTexture::SetActive(texture, 0, -1, 0);
     GetGfxDevice().Clear(1, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
-    ImageFilters::Blit(nullptr, texture, s_CombineDepthNormalsMaterial, 0, false, -1, Vector2f(1.0f, 1.0f),
-                       Vector2f(0.0f, 0.0f));
+    ImageFilters::Blit(nullptr, texture, material, 0, false, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     AddRenderLoopTempBuffer(context.renderLoop, 4, texture);
     ShaderPassContext& passContext = GetDefaultPassContext();
     passContext.properties.SetTexture(Prismel::FastPropertyName("_CameraDepthNormalsTexture"), texture);
@@ -565,5 +568,5 @@ void ResetDeferredLightingUtilsForTests()
     std::fill(s_TestMeshes, s_TestMeshes + kLightMeshCount, nullptr);
     s_UseTestMeshes = false;
     s_DefaultSpotCookieID = 0;
-    s_CombineDepthNormalsMaterial = nullptr;
+    s_CombineDepthNormalsMaterial = PPtr<Orvane::Material>();
 }

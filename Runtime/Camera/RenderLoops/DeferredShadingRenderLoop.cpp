@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/DeferredShadingRenderLoop.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -22,8 +23,10 @@
 
 namespace
 {
-Orvane::Material* s_DeferredLightMaterial = nullptr;
-Orvane::Material* s_DeferredReflectionsMaterial = nullptr;
+// By identity: anything may destroy a material between two renders, and the next render then
+// makes a new one instead of drawing through the old pointer.
+PPtr<Orvane::Material> s_DeferredLightMaterial;
+PPtr<Orvane::Material> s_DeferredReflectionsMaterial;
 
 RenderTexture* MakeGBufferTarget(RenderTextureFormat format, RenderTextureReadWrite readWrite)
 {
@@ -82,7 +85,8 @@ bool RenderGBuffer(RenderLoopContext& context, dynamic_array<RenderObjectData>& 
     return true;
 }
 
-void RenderFinalPass(RenderLoopContext& context, RenderTexture* target, RenderTexture* lightBuffer)
+void RenderFinalPass(RenderLoopContext& context, Orvane::Material* lightMaterial, RenderTexture* target,
+                     RenderTexture* lightBuffer)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *context.camera;
@@ -100,8 +104,7 @@ void RenderFinalPass(RenderLoopContext& context, RenderTexture* target, RenderTe
     passContext.properties.SetTextureWithPlacement(Prismel::FastPropertyName("_LightBuffer"), light,
                                                    Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     camera.ExecuteCommandBuffers(8, passContext);
-    ImageFilters::Blit(nullptr, target, s_DeferredLightMaterial, 1, false, -1, Vector2f(1.0f, 1.0f),
-                       Vector2f(0.0f, 0.0f));
+    ImageFilters::Blit(nullptr, target, lightMaterial, 1, false, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     camera.ExecuteCommandBuffers(9, passContext);
     device.SetWireframe(wireframe);
 }
@@ -110,8 +113,8 @@ void RenderFinalPass(RenderLoopContext& context, RenderTexture* target, RenderTe
 
 void ResetDeferredShadingMaterialsForTests()
 {
-    s_DeferredLightMaterial = nullptr;
-    s_DeferredReflectionsMaterial = nullptr;
+    s_DeferredLightMaterial = PPtr<Orvane::Material>();
+    s_DeferredReflectionsMaterial = PPtr<Orvane::Material>();
 }
 
 void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects,
@@ -120,10 +123,11 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
 {
     ClearDeferredOutputs(outDepthColorTarget, outDepthNormals, outDepthResolved);
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    Orvane::Material* lightMaterial = s_DeferredLightMaterial;
     if (graphics != nullptr)
-        graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading)
-            .CreateMaterialIfNeeded(s_DeferredLightMaterial, 2);
-    if (s_DeferredLightMaterial == nullptr)
+        graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).CreateMaterialIfNeeded(lightMaterial, 2);
+    s_DeferredLightMaterial = lightMaterial;
+    if (lightMaterial == nullptr)
         return;
 
     GfxDevice& device = GetGfxDevice();
@@ -142,13 +146,15 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         target->Create();
     const LightingLayers layers(CalculateLightingLayers());
     bool reflectionsOn = false;
+    Orvane::Material* reflectionsMaterial = s_DeferredReflectionsMaterial;
     if (graphics != nullptr)
     {
         const BuiltinShaderSettings& reflections =
             graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections);
-        reflections.CreateMaterialIfNeeded(s_DeferredReflectionsMaterial, 1);
-        reflectionsOn = reflections.m_Mode != BuiltinShaderSettings::kBuiltinShaderDisabled &&
-                        s_DeferredReflectionsMaterial != nullptr;
+        reflections.CreateMaterialIfNeeded(reflectionsMaterial, 1);
+        s_DeferredReflectionsMaterial = reflectionsMaterial;
+        reflectionsOn =
+            reflections.m_Mode != BuiltinShaderSettings::kBuiltinShaderDisabled && reflectionsMaterial != nullptr;
     }
     passContext.m_SetStencilState = 0;
     SetBuiltinVector(device, "orvane_LightmapFade", Vector4f(shadowFade.x, shadowFade.y, 1.0f, 1.0f));
@@ -196,8 +202,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
 
     if (reflectionsOn)
     {
-        RenderTexture* reflections = RenderDeferredReflections(context, s_DeferredReflectionsMaterial, target, hdr);
-        AddReflectionsToEmission(context, s_DeferredReflectionsMaterial, reflections, gbuffer[3], hdr);
+        RenderTexture* reflections = RenderDeferredReflections(context, reflectionsMaterial, target, hdr);
+        AddReflectionsToEmission(context, reflectionsMaterial, reflections, gbuffer[3], hdr);
     }
 
     SetBuiltinVector(device, "orvane_LightmapFade", shadowFade);
@@ -205,7 +211,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     passContext.properties.SetTexture(Prismel::FastPropertyName("_LastCameraNormalsTexture"), gbuffer[2]);
     LightPassTarget pass;
     pass.hdr = hdr;
-    pass.material = s_DeferredLightMaterial;
+    pass.material = lightMaterial;
     pass.lightTarget = gbuffer[3];
     pass.cameraTarget = target;
     pass.hasShadowReceivers = hasShadowReceivers;
@@ -219,7 +225,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     }
     else
     {
-        RenderFinalPass(context, target, gbuffer[3]);
+        RenderFinalPass(context, lightMaterial, target, gbuffer[3]);
     }
     if ((mode & 2) != 0)
         outDepthNormals = CombineDepthNormalsTexture(context);

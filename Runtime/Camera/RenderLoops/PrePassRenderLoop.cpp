@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -21,7 +23,9 @@
 
 namespace
 {
-Orvane::Material* s_PrePassLightMaterial = nullptr;
+// By identity: anything may destroy the material between two renders, and the next render then
+// makes a new one instead of drawing through the old pointer.
+PPtr<Orvane::Material> s_PrePassLightMaterial;
 
 RegisterRuntimeInitializeAndCleanup s_PrePassCallbacks(nullptr, &CleanupPrepassRenderLoop, 0);
 
@@ -63,10 +67,12 @@ RenderTexture* RenderLighting(RenderLoopContext& context, ActiveLightingContext&
                               TextureID depthTexture, RenderTexture* normals, const Vector4f& shadowFade,
                               const LightingLayers& layers, bool hasShadowReceivers)
 {
+    Orvane::Material* lightMaterial = s_PrePassLightMaterial;
     if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
         settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting)
-            .CreateMaterialIfNeeded(s_PrePassLightMaterial, 2);
-    if (s_PrePassLightMaterial == nullptr)
+            .CreateMaterialIfNeeded(lightMaterial, 2);
+    s_PrePassLightMaterial = lightMaterial;
+    if (lightMaterial == nullptr)
         return nullptr;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
@@ -84,7 +90,7 @@ RenderTexture* RenderLighting(RenderLoopContext& context, ActiveLightingContext&
     LightPassTarget pass;
     pass.prePass = true;
     pass.hdr = camera.GetUsingHDR();
-    pass.material = s_PrePassLightMaterial;
+    pass.material = lightMaterial;
     pass.cameraTarget = target;
     pass.hasShadowReceivers = hasShadowReceivers;
     RenderDeferredLights(context, lights, pass, shadowFade, layers);
@@ -142,7 +148,7 @@ void RenderFinalPass(RenderLoopContext& context, dynamic_array<RenderObjectData>
 
 void CleanupPrepassRenderLoop(void*)
 {
-    s_PrePassLightMaterial = nullptr;
+    s_PrePassLightMaterial = PPtr<Orvane::Material>();
 }
 
 void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects,

@@ -233,7 +233,7 @@ TEST_F(CameraCullingTest, CullingDrivesTheLODManagerAndTheCamerasCullingGroups)
     for (int n = 0; n < scene.GetNodeCount(); ++n)
     {
         SceneNode& node = scene.GetNode(n);
-        node.lodGroupIndex = static_cast<uint16_t>(index);
+        node.lodGroupIndex = static_cast<uint32_t>(index);
         node.lodMask = node.renderer == &fine ? 1u : 2u;
     }
     struct Events

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace ObjectTransferTesting;
@@ -44,22 +42,10 @@ protected:
         SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
         CameraTest::TearDown();
     }
-    // A shader whose one sub-shader repeats the built-in copy pass, which every device runs.
     Shader* ShaderWithPasses(int passes)
     {
-        std::ifstream file(std::string(ORVANE_SHADER_SOURCE_DIR) + "/Internal-BlitCopy.shader");
-        const std::string copy((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const size_t begin = copy.find("    Pass {");
-        const size_t end = copy.rfind("\n}\n}");
-        EXPECT_NE(begin, std::string::npos);
-        EXPECT_NE(end, std::string::npos);
-        const std::string pass = copy.substr(begin, end - begin + 1);
-        std::string text = "Shader \"Test/Passes" + std::to_string(passes) + "\" {\nSubShader {\n";
-        for (int i = 0; i < passes; ++i)
-            text += pass;
-        text += "}\n}\n";
         std::string error;
-        Shader* shader = ContentShadersForTests::LoadShaderText(text, &error);
+        Shader* shader = ContentShadersForTests::LoadCopyPassShader(passes, &error);
         EXPECT_NE(shader, nullptr) << error;
         return shader;
     }

@@ -235,7 +235,7 @@ void LODGroup::RegisterCachedRenderers()
                 if (SceneNode* node = SceneNodeOf(*renderer))
                 {
                     node->lodGroupManagerIndex = 0;
-                    node->lodGroupIndex = static_cast<uint16_t>(m_LODGroupManagerIndex);
+                    node->lodGroupIndex = static_cast<uint32_t>(m_LODGroupManagerIndex);
                     node->lodMask = bit;
                 }
                 m_CachedRenderers.push_back(renderer);
@@ -290,7 +290,7 @@ void LODGroup::NotifyLODGroupManagerIndexChange(int index)
         if (SceneNode* node = SceneNodeOf(*renderer))
         {
             node->lodGroupManagerIndex = 0;
-            node->lodGroupIndex = static_cast<uint16_t>(index);
+            node->lodGroupIndex = static_cast<uint32_t>(index);
         }
     }
 }

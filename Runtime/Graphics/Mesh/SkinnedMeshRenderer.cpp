@@ -215,6 +215,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     {
         m_CachedMesh = mesh;
         m_ReportedBadInfluences = false;
+        m_ReportedBindposeMismatch = false;
         BoundsChanged();
         SetTransformDirty();
         m_MeshNode.RemoveFromList();
@@ -231,6 +232,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 void SkinnedMeshRenderer::DidModifyMesh()
 {
     m_ReportedBadInfluences = false;
+    m_ReportedBindposeMismatch = false;
 }
 
 void SkinnedMeshRenderer::DidDeleteMesh()
@@ -297,9 +299,16 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
     const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
     if (hashes.size() != mesh->GetBindposes().size())
     {
-        ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
+        // The binding is tried again at every preparation: the fault is reported once until the
+        // mesh changes (or is mended and broken again).
+        if (!m_ReportedBindposeMismatch)
+        {
+            m_ReportedBindposeMismatch = true;
+            ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
+        }
         return;
     }
+    m_ReportedBindposeMismatch = false;
     IAnimation* animation = GetIAnimation();
     if (animation == nullptr || GetGameObjectPtr() == nullptr)
         return;

@@ -168,6 +168,7 @@ private:
     bool m_SkinVisible = false;
     bool m_NeedsSkinning = false;
     bool m_ReportedBadInfluences = false;
+    bool m_ReportedBindposeMismatch = false;
     GfxBuffer* m_SkinnedVertexBuffer = nullptr;
     std::vector<uint8_t> m_CPUSkinnedVertices;
     uint32_t m_SourceChannelMask = 0;

@@ -238,7 +238,7 @@ void Renderer::UpdateLODGroup()
     if (m_LODGroup != nullptr)
         m_LODGroup->GetLODGroupIndexAndMask(this, index, mask);
     node.lodGroupManagerIndex = 0;
-    node.lodGroupIndex = static_cast<uint16_t>(index);
+    node.lodGroupIndex = index;
     node.lodMask = mask;
 }
 

@@ -2,19 +2,10 @@
 // the settings' lightmap list and the renderers' lightmap index and scale-offset. Opening a
 // second level additively merges its lightmaps after the first level's, and its renderers' own
 // index 0 then names its own lightmap, not the first level's.
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerLoopCoreSteps.h"
-#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
-#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/Tests/BuiltContentFiles.h"
 
 #include <gtest/gtest.h>
@@ -53,45 +44,16 @@ const char* const kSecondLevel = R"({"file": "level1", "objects": [
     {"id": 5, "class": "MeshRenderer", "gameObject": 2, "fields": {"m_Enabled": true, "m_LightmapIndex": 0,
       "m_LightmapTilingOffset": {"x": 1, "y": 1, "z": 0, "w": 0}}}]})";
 
-class LightmapSceneContentTest : public ::testing::Test
+class LightmapSceneContentTest : public BuiltContentFiles::SceneLoadTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTesting::Journal().clear();
-        InitializeObjectModel(&ObjectModelTesting::RegisterTestClasses);
-        InitializeAsyncReadManager();
-        InitPathNamePersistentManager();
-        GetSceneManager().ResetForTests();
-        auto* build = static_cast<BuildSettings*>(
-            Object::Produce(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        build->SetScenes({"Assets/First.ext", "Assets/Second.ext"});
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, build);
-    }
-
-    void TearDown() override
-    {
-        ReleasePreloadManager();
-        CleanupPersistentManager();
-        SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
-        ObjectModelTesting::StopObjectModel();
-        GetSceneManager().ResetForTests();
-        ResetPlayerLoopCoreStepsForTests();
-        ObjectModelTesting::Journal().clear();
-    }
-
-    void WriteContent(const std::string& json) { BuiltContentFiles::WriteBuiltContent(json, m_Folder); }
-
-    static Renderer* RendererNamed(const char* name) { return BuiltContentFiles::RendererNamed(name); }
+    LightmapSceneContentTest() : SceneLoadTest({"Assets/First.ext", "Assets/Second.ext"}) {}
 
     static std::string LightmapName(const LightmapSettings& settings, size_t index)
     {
         const Texture2D* texture = settings.GetLightmaps()[index].m_Lightmap;
         return texture != nullptr ? texture->GetName() : "(none)";
     }
-
-    ScopedFileSystem m_FileSystem;
-    TemporaryFolder m_Folder;
 };
 
 TEST_F(LightmapSceneContentTest, ASecondLevelOpenedAdditivelyKeepsItsOwnLightmapOnItsOwnRenderers)

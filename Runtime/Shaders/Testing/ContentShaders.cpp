@@ -4,6 +4,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -71,5 +73,25 @@ Shader* LoadShaderText(const std::string& text, std::string* error)
     std::string reason;
     const bool ok = shadercompiler::CompileShaderText("test.shader", text, compiled, reason);
     return LoadCompiled(ok, compiled, reason, error);
+}
+
+Shader* LoadCopyPassShader(int passes, std::string* error)
+{
+    std::ifstream file(std::string(ORVANE_SHADER_SOURCE_DIR) + "/Internal-BlitCopy.shader");
+    const std::string copy((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t begin = copy.find("    Pass {");
+    const size_t end = copy.rfind("\n}\n}");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+    {
+        if (error != nullptr)
+            *error = "Internal-BlitCopy.shader has no pass to repeat";
+        return nullptr;
+    }
+    const std::string pass = copy.substr(begin, end - begin + 1);
+    std::string text = "Shader \"Test/Passes" + std::to_string(passes) + "\" {\nSubShader {\n";
+    for (int i = 0; i < passes; ++i)
+        text += pass;
+    text += "}\n}\n";
+    return LoadShaderText(text, error);
 }
 } // namespace ContentShadersForTests

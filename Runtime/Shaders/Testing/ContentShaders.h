@@ -15,4 +15,7 @@ void InitializeRegistries();
 Shader* LoadContentShader(const char* fileName, std::string* error = nullptr);
 // The same for authored shader text.
 Shader* LoadShaderText(const std::string& text, std::string* error = nullptr);
+// "Test/Passes<N>": one sub-shader repeating the built-in copy pass, which every device runs, N
+// times (for code that asks a shader for a number of passes).
+Shader* LoadCopyPassShader(int passes, std::string* error = nullptr);
 } // namespace ContentShadersForTests

@@ -949,6 +949,43 @@ TEST_F(LODTreeSceneTest, EveryLODTreeGetsItsLevelsRenderersAndABillboardSharingO
     EXPECT_EQ(renderer->GetTreeLODGroupManager()->GetEntryCount(), 1u);
 }
 
+// Every LOD-group tree is a group of the terrain's own manager: a large forest has more groups
+// than 16 bits count, and the trees past them must still name their own group, not wrap onto an
+// early tree's (whose level they would then show, and whose place a move would overwrite).
+TEST_F(LODTreeSceneTest, TreesPastSixtyFiveThousandGroupsKeepTheirOwnGroup)
+{
+    dynamic_array<TreeInstance>& instances = data->GetTreeDatabase().GetInstances();
+    const size_t trees = 65536 + 5;
+    const size_t planted = instances.size();
+    for (size_t i = planted; i < trees; ++i)
+    {
+        TreeInstance tree = instances[i % planted];
+        tree.position.y = float(i) / float(trees);
+        instances.push_back(tree);
+    }
+    MakeLODPrototype(nullptr, nullptr);
+    ASSERT_EQ(renderer->GetLODSceneNodes().size(), trees * 2);
+    LODGroupManager& manager = *renderer->GetTreeLODGroupManager();
+    ASSERT_EQ(manager.GetEntryCount(), trees + 1);
+    for (size_t i : {size_t(0), size_t(65534), size_t(65535), trees - 1})
+    {
+        const int n = renderer->GetInstanceSceneNodeIndex()[i];
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(renderer->GetLODSceneNodes()[size_t(n + r)].lodGroupIndex, i + 1) << "tree " << i;
+    }
+
+    // The last tree moves: its own group follows it, and the group its index would wrap onto
+    // stays where its tree stands.
+    const size_t last = trees - 1;
+    const int wrapped = int((last + 1) % 65536);
+    const Vector3f before = manager.GetSelectionData(wrapped).worldReferencePoint;
+    instances[last].position = Vector3f(0.9f, 0.0f, 0.1f);
+    renderer->TreeUpdated(int(last));
+    EXPECT_NEAR(manager.GetSelectionData(int(last + 1)).worldReferencePoint.x, 900.0f, 0.01f);
+    EXPECT_NEAR(manager.GetSelectionData(int(last + 1)).worldReferencePoint.z, 100.0f, 0.01f);
+    EXPECT_EQ(manager.GetSelectionData(wrapped).worldReferencePoint, before);
+}
+
 TEST_F(LODTreeSceneTest, WithoutAWindAssetOrABillboardAssetTheTreeHasNeither)
 {
     MakeLODPrototype(nullptr, nullptr);

@@ -209,6 +209,35 @@ TEST_F(TerrainColliderTest, NoPhysicsModuleMeansNoHeightFieldAndNoShape)
     InitializePhysicsModule();
 }
 
+// A terrain that outlives the physics module could not free its field afterwards (nothing is
+// left to release it through): the module takes every field back as it goes.
+TEST_F(TerrainColliderTest, ThePhysicsModuleTakesEveryHeightFieldBackAsItShutsDown)
+{
+    TerrainData& data = Data(33, Vector3f(64, 20, 64), TerrainTesting::Flat(0.5f));
+    TerrainData& other = Data(17, Vector3f(32, 10, 32), TerrainTesting::Flat(0.25f));
+    physx::PxHeightField* fields[] = {data.GetHeightmap().GetPxHeightField(), other.GetHeightmap().GetPxHeightField()};
+    for (physx::PxHeightField* field : fields)
+    {
+        ASSERT_NE(field, nullptr);
+        // The test's own reference keeps the field readable after the heightmap lets go.
+        field->acquireReference();
+    }
+    CleanupPhysicsModule();
+    for (physx::PxHeightField* field : fields)
+    {
+        EXPECT_EQ(field->getReferenceCount(), 1u) << "the heightmap still holds its field";
+        field->release();
+    }
+
+    // Back with the module, the next use builds a new field from the samples.
+    InitializePhysicsModule();
+    callLog->Clear();
+    physx::PxHeightField* rebuilt = data.GetHeightmap().GetPxHeightField();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(callLog->Count("PxPhysics::createHeightField rows 33 columns 33"), 1);
+    EXPECT_EQ(rebuilt->getReferenceCount(), 1u);
+}
+
 TEST_F(TerrainColliderTest, DownwardRaysAgreeWithTheInterpolatedHeightAlsoAfterSetHeights)
 {
     const Vector3f size(200, 40, 200), position(10, -3, -20);

@@ -128,5 +128,22 @@ void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& al
     DestroyClipOutput(memory->m_ClipOutput, allocator);
     allocator.Deallocate(memory);
 }
+
+void CopyCurveDrivenParameters(const AnimationSet& set, const ValueArrayConstant& layout, const ValueArray& evaluated,
+                               ValueArray& parameters)
+{
+    if (set.m_ParameterValueIndex == nullptr)
+        return;
+    const uint32_t count = layout.m_Count < set.m_ParameterCount ? layout.m_Count : set.m_ParameterCount;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t slot = set.m_ParameterValueIndex[i];
+        const ValueConstant& value = layout.m_ValueArray[i];
+        if (slot < 0 || uint32_t(slot) >= evaluated.m_FloatCount || value.m_Type != kFloatType ||
+            value.m_Index >= parameters.m_FloatCount)
+            continue;
+        parameters.m_FloatValues[value.m_Index] = evaluated.m_FloatValues[slot];
+    }
+}
 } // namespace animation
 } // namespace torvik

@@ -69,5 +69,11 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator);
 AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useUsedCurveCount,
                                              memory::Allocator& allocator);
 void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& allocator);
+
+// The evaluated values of the curves that drive controller parameters, into those parameters:
+// layout and parameters are the controller's, evaluated is laid out as the set's values. Only
+// float parameters take a curve; entries outside either array are skipped.
+void CopyCurveDrivenParameters(const AnimationSet& set, const ValueArrayConstant& layout, const ValueArray& evaluated,
+                               ValueArray& parameters);
 } // namespace animation
 } // namespace torvik

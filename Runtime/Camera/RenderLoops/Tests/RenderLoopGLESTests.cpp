@@ -514,7 +514,7 @@ TEST_F(RenderLoopGLES, ALODGroupSwitchesLevelsAsTheCameraMovesPastTheLimit)
     for (int k = 0; k < 2; ++k)
     {
         SceneNode& node = Orvane::GetRendererScene().GetNode(handles[k]);
-        node.lodGroupIndex = static_cast<uint16_t>(index);
+        node.lodGroupIndex = static_cast<uint32_t>(index);
         node.lodMask = 1u << k;
     }
     // The LOD distance is the distance times 2 tan 30 degrees.

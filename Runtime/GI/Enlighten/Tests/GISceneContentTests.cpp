@@ -3,25 +3,17 @@
 // maps its renderers to their systems and loads their files from Data/GI/level0.
 #include "Platform/AppFolders/AppFolders.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/SharedLightData.h"
-#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/DataPaths.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerLoopCoreSteps.h"
-#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
-#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/GIRecords.h"
 #include "tools/content-builder/Tests/BuiltContentFiles.h"
@@ -63,21 +55,15 @@ const char* const kLevel = R"({"file": "level0", "objects": [
     {"id": 14, "class": "Transform", "gameObject": 13},
     {"id": 15, "class": "Light", "gameObject": 13, "fields": {"m_Enabled": true, "m_Type": 2, "m_Lightmapping": 2}}]})";
 
-class GISceneContentTest : public ::testing::Test
+class GISceneContentTest : public BuiltContentFiles::SceneLoadTest
 {
 protected:
+    GISceneContentTest() : SceneLoadTest({"Assets/Room.ext"}) {}
+
     void SetUp() override
     {
         m_OldFolders = AppFolders::Configured();
-        ObjectModelTesting::Journal().clear();
-        InitializeObjectModel(&ObjectModelTesting::RegisterTestClasses);
-        InitializeAsyncReadManager();
-        InitPathNamePersistentManager();
-        GetSceneManager().ResetForTests();
-        auto* build = static_cast<BuildSettings*>(
-            Object::Produce(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        build->SetScenes({"Assets/Room.ext"});
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, build);
+        SceneLoadTest::SetUp();
         m_Manager = std::make_unique<EnlightenRuntimeManager>();
         m_Manager->SetProcessorCountForTests(2);
         EnlightenRuntimeManager::SetInstanceForTests(m_Manager.get());
@@ -94,13 +80,7 @@ protected:
         SetIEnlighten(nullptr);
         m_Manager.reset();
         EnlightenRuntimeManager::SetInstanceForTests(nullptr);
-        ReleasePreloadManager();
-        CleanupPersistentManager();
-        SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
-        ObjectModelTesting::StopObjectModel();
-        GetSceneManager().ResetForTests();
-        ResetPlayerLoopCoreStepsForTests();
-        ObjectModelTesting::Journal().clear();
+        SceneLoadTest::TearDown();
         AppFolders::Restore(m_OldFolders);
     }
 
@@ -121,7 +101,6 @@ protected:
         ASSERT_TRUE(level && mapping);
     }
 
-    static Renderer* RendererNamed(const char* name) { return BuiltContentFiles::RendererNamed(name); }
     static Light* LightNamed(const char* name)
     {
         dynamic_array<Object*> objects(kMemTempAlloc);
@@ -135,8 +114,6 @@ protected:
         return nullptr;
     }
 
-    ScopedFileSystem m_FileSystem;
-    TemporaryFolder m_Folder;
     std::optional<AppFolders::Folders> m_OldFolders;
     std::unique_ptr<EnlightenRuntimeManager> m_Manager;
 };

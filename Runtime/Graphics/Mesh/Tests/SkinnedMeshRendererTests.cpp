@@ -267,21 +267,51 @@ TEST_F(SkinnedMeshRendererTest, BadBoneInfluencesAreLoggedOncePerRendererUntilTh
     EXPECT_EQ(5u, log.Count(message));
 }
 
-TEST_F(SkinnedMeshRendererTest, WithoutBonesTheBindPoseHashesAreCheckedAtEveryPreparation)
+// The binding is tried at every preparation, but a mesh whose bone names do not match its bind
+// poses is reported once per renderer until the mesh changes (or is mended and broken again).
+TEST_F(SkinnedMeshRendererTest, WithoutBonesTheBindPoseHashesAreCheckedAtEveryPreparationAndReportedOnce)
 {
     Mesh& mesh = BarMesh();
     mesh.SetBoneNameHashes({7});
     Rig rig = MakeRig(mesh, false);
+    Rig other = MakeRig(mesh, false);
+    const char* message = "Bones do not match bindpose.";
     CapturedLog log;
-    for (int i = 0; i < 2; ++i)
+    const auto prepare = [&](int count)
     {
-        // Without a binding the vertices go undeformed (only blended) into the skinned buffer.
-        SkinMeshInfo* info = rig.renderer->PrepareSkinCommon(SkinnedMeshRenderer::kPrepareNoVertexBuffer, nullptr);
-        ASSERT_NE(nullptr, info);
-        EXPECT_EQ(0, info->boneCount);
-        SkinMeshInfo::Deallocate(info);
-    }
-    EXPECT_EQ(2u, log.Count("Bones do not match bindpose."));
+        for (int i = 0; i < count; ++i)
+            for (Rig* r : {&rig, &other})
+            {
+                // Without a binding the vertices go undeformed (only blended) into the skinned buffer.
+                SkinMeshInfo* info =
+                    r->renderer->PrepareSkinCommon(SkinnedMeshRenderer::kPrepareNoVertexBuffer, nullptr);
+                ASSERT_NE(nullptr, info);
+                EXPECT_EQ(0, info->boneCount);
+                SkinMeshInfo::Deallocate(info);
+            }
+    };
+    prepare(3);
+    EXPECT_EQ(2u, log.Count(message)) << "one for each renderer";
+
+    // The mesh edited, still wrong: reported again, once for each renderer.
+    SetVertexFiveBone(mesh, 1);
+    prepare(3);
+    EXPECT_EQ(4u, log.Count(message));
+
+    // Mended, then broken again: the new fault is reported.
+    mesh.SetBoneNameHashes({7, 8});
+    prepare(2);
+    EXPECT_EQ(4u, log.Count(message));
+    mesh.SetBoneNameHashes({7, 8, 9});
+    prepare(2);
+    EXPECT_EQ(6u, log.Count(message));
+
+    // Another mesh, wrong too: only the renderer showing it reports again.
+    Mesh& wrong = BarMesh();
+    wrong.SetBoneNameHashes({3});
+    rig.renderer->SetMesh(&wrong);
+    prepare(2);
+    EXPECT_EQ(7u, log.Count(message));
 }
 
 TEST_F(SkinnedMeshRendererTest, AMeshWithoutBindPosesIsDrawnBlendedFromTheSkinnedBuffer)

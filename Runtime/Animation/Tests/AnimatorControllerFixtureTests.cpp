@@ -1,0 +1,344 @@
+// Controllers and generic clips written by the animation fixture tool: the stored file loads with
+// its clip list resolved, descriptions outside the limits are refused, and an animator on a rig
+// of transforms plays the two-state controller, leaving Idle only when its parameter is set.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Director/AnimatorControllerResults.h"
+#include "Runtime/Animation/Director/AnimatorInfoRecords.h"
+#include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Animation/Testing/StoredAnimationTest.h"
+#include "Runtime/Animation/TorvikAnimation.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/torvik/animation/controller.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
+#include "tools/animfixtures/AnimFixtures.h"
+#include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/Tests/BuiltContentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace AnimatorControllerFixtureTests
+{
+uint32_t Hash(const char* text)
+{
+    return ComputeCRC32(text, std::strlen(text));
+}
+
+using ControllerFixtureFileTest = AnimationTesting::StoredAnimationTest;
+
+TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEitherByteOrder)
+{
+    struct Case
+    {
+        ControllerFixtureOptions options;
+        uint32_t parameterType;
+    };
+    const Case cases[] = {{{"trigger", false}, torvik::kTriggerType},
+                          {{"bool", false}, torvik::kBoolType},
+                          {{"trigger", true}, torvik::kTriggerType}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options.condition + (c.options.swap ? " swapped" : ""));
+        std::string error;
+        const std::vector<uint8_t> bytes = WriteControllerFixture(c.options, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        const std::string name = "controller" + std::to_string(n++) + ".assets";
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+        PersistentManager& manager = GetPersistentManager();
+        AnimatorController* controller =
+            PPtr<AnimatorController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(controller->GetAsset(), nullptr) << "the loaded asset passed its check at awake";
+        ASSERT_EQ(controller->GetAnimationClips().size(), 2u);
+        for (int i = 0; i < 2; ++i)
+        {
+            AnimationClip* clip = controller->GetAnimationClips()[size_t(i)];
+            ASSERT_NE(clip, nullptr) << "the list names the file's own clips";
+            EXPECT_EQ(clip->GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(folder.Path(name), 2 + i));
+            EXPECT_FALSE(clip->IsLegacy());
+            ASSERT_NE(clip->GetRuntimeAsset(), nullptr);
+            EXPECT_EQ(clip->GetRuntimeAsset()->m_Clip->m_DenseClip.m_CurveCount, 7u) << "a rotation and a colour";
+            EXPECT_EQ(clip->GetBindingConstant().genericBindings.size(), 4u);
+        }
+        EXPECT_EQ(controller->GetAnimationClips()[1]->GetName(), std::string("Wave"));
+        const torvik::animation::ControllerConstant& asset = *controller->GetAsset();
+        ASSERT_EQ(asset.m_StateMachineCount, 1u);
+        const torvik::statemachine::StateMachineConstant& machine = *asset.m_StateMachineArray[0];
+        ASSERT_EQ(machine.m_StateConstantCount, 2u);
+        const torvik::statemachine::StateConstant& idle = *machine.m_StateConstantArray[0];
+        EXPECT_EQ(idle.m_NameID, Hash("Idle"));
+        ASSERT_EQ(idle.m_TransitionConstantCount, 1u);
+        const torvik::statemachine::TransitionConstant& toWave = *idle.m_TransitionConstantArray[0];
+        EXPECT_EQ(toWave.m_DestinationState, 1u);
+        EXPECT_FLOAT_EQ(toWave.m_TransitionDuration, 0.2f);
+        ASSERT_EQ(toWave.m_ConditionConstantCount, 1u);
+        EXPECT_EQ(toWave.m_ConditionConstantArray[0]->m_EventID, Hash("Wave"));
+        EXPECT_EQ(asset.m_Values->m_ValueArray[0].m_Type, c.parameterType);
+        EXPECT_EQ(controller->StringFromID(Hash("Base Layer.Wave")), "Base Layer.Wave");
+        EXPECT_EQ(controller->StringFromID(Hash("Idle")), "Idle");
+    }
+    std::string error;
+    EXPECT_TRUE(WriteControllerFixture({"float", false}, error).empty());
+    EXPECT_EQ(error, "condition is trigger or bool");
+}
+
+// A content source's descriptions: built by the same library, stored, loaded and awake.
+TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeControllersAndGenericClips)
+{
+    const std::string source = R"({"file": "anim.assets", "objects": [
+        {"id": 2, "class": "AnimationClip", "name": "Rise", "genericClip": {"length": 0.5, "loop": true,
+          "curves": [{"path": "Arm", "keys": [[0, 0], [0.5, 90]]},
+                     {"path": "Arm/Hand", "classID": 23, "attribute": "material._Color.g", "keys": [[0, 1]]}]}},
+        {"id": 1, "class": "AnimatorController", "name": "Arms", "fields": {"m_AnimationClips": [{"id": 2}]},
+          "animatorController": {"parameters": [{"name": "Speed", "type": "float", "value": 0.5}],
+            "states": [{"name": "Rest"}, {"name": "Rise", "clip": 0, "speed": 2}],
+            "transitions": [{"from": "Rest", "to": "Rise", "duration": 0.1,
+                             "conditions": [{"mode": "greater", "parameter": "Speed", "threshold": 1}]},
+                            {"from": "Any", "to": "Rest", "exitTime": 0.9}]}}]})";
+    BuiltContentFiles::WriteBuiltContent(source, folder);
+    PersistentManager& manager = GetPersistentManager();
+    AnimatorController* controller =
+        PPtr<AnimatorController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path("anim.assets"), 1));
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetAsset(), nullptr);
+    const torvik::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantCount, 2u);
+    EXPECT_FLOAT_EQ(machine.m_StateConstantArray[1]->m_Speed, 2.0f);
+    ASSERT_EQ(machine.m_AnyStateTransitionConstantCount, 1u);
+    EXPECT_TRUE(machine.m_AnyStateTransitionConstantArray[0]->m_HasExitTime);
+    const torvik::statemachine::ConditionConstant& condition =
+        *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0];
+    EXPECT_EQ(condition.m_ConditionMode, uint32_t(torvik::statemachine::kConditionModeGreater));
+    EXPECT_FLOAT_EQ(condition.m_EventThreshold, 1.0f);
+    EXPECT_FLOAT_EQ(controller->GetAsset()->m_DefaultValues->m_FloatValues[0], 0.5f);
+    AnimationClip* clip = controller->GetAnimationClips()[0];
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->GetRuntimeAsset(), nullptr);
+    EXPECT_TRUE(clip->GetRuntimeAsset()->m_LoopTime);
+    const torvik::animation::DenseClip& dense = clip->GetRuntimeAsset()->m_Clip->m_DenseClip;
+    ASSERT_EQ(dense.m_CurveCount, 5u);
+    ASSERT_EQ(dense.m_FrameCount, 16) << "half a second at 30 frames a second, both ends";
+    const float* last = dense.m_SampleArray.Get() + 15 * 5;
+    EXPECT_NEAR(last[2], std::sin(float(M_PI) / 4.0f), 1e-6f) << "90 degrees about z";
+    EXPECT_NEAR(last[3], std::cos(float(M_PI) / 4.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(last[4], 1.0f);
+
+    const char* refused[] = {
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimatorController", "animatorController": []}]})",
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimationClip", "animatorController": {}}]})",
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimationClip", "genericClip":
+            {"curves": [{"path": "A", "keys": [[0, "up"]]}]}}]})",
+        R"({"file": "bad.assets", "objects": [{"id": 1, "class": "AnimatorController", "animatorController":
+            {"states": [{"name": "A", "clip": 0}]}}]})",
+    };
+    for (const char* bad : refused)
+    {
+        ContentFile file;
+        std::string error;
+        EXPECT_FALSE(BuildContentFile(bad, file, error)) << bad;
+        EXPECT_NE(error.find("bad.assets: object 1 has a bad animation description"), std::string::npos) << error;
+    }
+}
+
+class ControllerFixtureSceneTest : public AnimatorTesting::AnimatorTest
+{
+protected:
+    // The renderers' material bindings, which the animation module's interface takes when the
+    // module is loaded, and the shader property names they bind (the test's object model starts
+    // neither).
+    void SetUp() override
+    {
+        AnimatorTesting::AnimatorTest::SetUp();
+        Prismel::CommonPropertyNames::StaticInitialize();
+        ASSERT_EQ(GetIAnimation(), nullptr);
+        SetIAnimation(&m_Animation);
+        InitializeRendererAnimationBindingInterface();
+    }
+    void TearDown() override
+    {
+        CleanupRendererAnimationBindingInterface();
+        SetIAnimation(nullptr);
+        AnimatorTesting::AnimatorTest::TearDown();
+        Prismel::CommonPropertyNames::StaticCleanup();
+    }
+    Orvane::GameObject& Make(const char* name, Transform* parent, bool renderer = false)
+    {
+        Orvane::GameObject& go =
+            CreateGameObjectWithHideFlags(name, true, 0, "Transform", renderer ? "MeshRenderer" : nullptr, nullptr);
+        if (parent != nullptr)
+            go.GetComponentTransform().SetParent(parent, Transform::kLocalPositionStays);
+        return go;
+    }
+    // The walker rig: Walker / Lower / Middle / Upper / UpperCube (a renderer), its animator
+    // playing the wave controller with the given condition.
+    Animator& MakeWalker(const std::string& condition)
+    {
+        Orvane::GameObject& walker = CreateGameObjectWithHideFlags("Walker", true, 0, "Transform", nullptr);
+        Transform& lower = Make("Lower", &walker.GetComponentTransform()).GetComponentTransform();
+        Transform& middle = Make("Middle", &lower).GetComponentTransform();
+        m_Upper = &Make("Upper", &middle).GetComponentTransform();
+        m_Cube = Make("UpperCube", m_Upper, true).QueryComponent<Renderer>();
+        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
+        std::string error;
+        for (const GenericClipFixture& description : {IdleClip(), WaveClip()})
+        {
+            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
+            EXPECT_TRUE(FillGenericClip(description, clip, error)) << error;
+            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
+        }
+        EXPECT_TRUE(FillAnimatorController(WaveController(condition), controller, error)) << error;
+        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        AddComponents(walker, "Animator", nullptr);
+        Animator& animator = *walker.QueryComponent<Animator>();
+        animator.SetRuntimeAnimatorController(&controller);
+        return animator;
+    }
+    // The upper bone's turn about z, in degrees.
+    float UpperAngle() const
+    {
+        const Quaternionf q = m_Upper->GetLocalRotation();
+        return 2.0f * std::atan2(q.z, q.w) * 180.0f / float(M_PI);
+    }
+    // The red of the cube's colour as its animated property sheet holds it; -1 without one.
+    float CubeRed() const
+    {
+        const ShaderPropertySheet* sheet = m_Cube->GetCustomProperties();
+        if (sheet == nullptr)
+            return -1.0f;
+        Prismel::FastPropertyName color;
+        color.Init("_Color");
+        const int index = sheet->FindPropertyIndex(color, ShaderPropertySheet::kVector);
+        return index < 0 ? -1.0f : sheet->GetVectorValueInsRGBSpace(index).x;
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame(1.0 / 30.0);
+    }
+    bool InState(Animator& animator, const char* name)
+    {
+        AnimatorStateInfo info;
+        return animator.GetAnimatorStateInfo(0, kCurrentState, info) && uint32_t(info.m_ShortNameHash) == Hash(name);
+    }
+    TorvikAnimation m_Animation;
+    Transform* m_Upper = nullptr;
+    Renderer* m_Cube = nullptr;
+};
+
+TEST_F(ControllerFixtureSceneTest, TheRigWavesOnlyAfterItsParameterIsSet)
+{
+    for (const char* condition : {"trigger", "bool"})
+    {
+        SCOPED_TRACE(condition);
+        Animator& animator = MakeWalker(condition);
+        WarmUp();
+        Frames(10);
+        EXPECT_TRUE(InState(animator, "Idle"));
+        EXPECT_NEAR(UpperAngle(), 0.0f, 1e-3f);
+        EXPECT_NEAR(CubeRed(), 0.0f, 1e-3f) << "Idle paints the cube blue";
+
+        const int wave = int(Hash("Wave"));
+        EXPECT_EQ(std::string(condition) == "trigger" ? animator.SetTrigger(wave) : animator.SetBool(wave, true),
+                  int(kParameterIsValid));
+        Frames(3);
+        EXPECT_TRUE(animator.IsInTransition(0)) << "the 0.2 s transition is under way";
+        Frames(27);
+        EXPECT_TRUE(InState(animator, "Wave"));
+        EXPECT_FALSE(animator.IsInTransition(0));
+        EXPECT_NEAR(UpperAngle(), 60.0f, 1e-2f);
+        EXPECT_NEAR(CubeRed(), 1.0f, 1e-3f);
+        if (std::string(condition) == "trigger")
+        {
+            bool set = true;
+            animator.GetBool(wave, set);
+            EXPECT_FALSE(set) << "the transition used the trigger up";
+        }
+        DestroyObjectHighLevel(&animator.GetGameObject());
+    }
+}
+
+TEST_F(ControllerFixtureSceneTest, DescriptionsOutsideTheLimitsAreRefusedAndChangeNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct ClipCase
+    {
+        const char* what;
+        GenericClipFixture clip;
+    };
+    GenericClipFixture longClip = WaveClip();
+    longClip.length = 1e6f;
+    GenericClipFixture nanKey = WaveClip();
+    nanKey.curves[0].keys[1].second = nan;
+    GenericClipFixture backwards = WaveClip();
+    backwards.curves[0].keys = {{0.5f, 0.0f}, {0.1f, 1.0f}};
+    GenericClipFixture badProperty = WaveClip();
+    badProperty.curves[1].attribute = "m_Color";
+    GenericClipFixture noKeys = WaveClip();
+    noKeys.curves[2].keys.clear();
+    const ClipCase clipCases[] = {{"too many frames", longClip},
+                                  {"a NaN value", nanKey},
+                                  {"keys out of order", backwards},
+                                  {"no material property", badProperty},
+                                  {"a curve without keys", noKeys}};
+    for (const ClipCase& c : clipCases)
+    {
+        auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
+        std::string error;
+        EXPECT_FALSE(FillGenericClip(c.clip, clip, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(clip.GetRuntimeAsset(), nullptr) << c.what;
+    }
+
+    struct ControllerCase
+    {
+        const char* what;
+        ControllerFixture controller;
+    };
+    ControllerFixture unknownState = WaveController("trigger");
+    unknownState.transitions[0].to = "Jump";
+    ControllerFixture missingClip = WaveController("trigger");
+    missingClip.states[1].clip = 2;
+    ControllerFixture unknownParameter = WaveController("trigger");
+    unknownParameter.transitions[0].conditions[0].parameter = "Jump";
+    ControllerFixture badMode = WaveController("trigger");
+    badMode.transitions[0].conditions[0].mode = "sometimes";
+    ControllerFixture twice = WaveController("trigger");
+    twice.states[1].name = "Idle";
+    ControllerFixture nanDuration = WaveController("trigger");
+    nanDuration.transitions[0].duration = nan;
+    ControllerFixture noStates;
+    const ControllerCase controllerCases[] = {{"a transition to no state", unknownState},
+                                              {"a clip the list lacks", missingClip},
+                                              {"a condition on no parameter", unknownParameter},
+                                              {"an unknown condition mode", badMode},
+                                              {"a repeated state name", twice},
+                                              {"a NaN duration", nanDuration},
+                                              {"no states", noStates}};
+    for (const ControllerCase& c : controllerCases)
+    {
+        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
+        for (int i = 0; i < 2; ++i)
+            controller.EditAnimationClips().push_back(
+                PPtr<AnimationClip>(ObjectTransferTesting::Produce<AnimationClip>()));
+        std::string error;
+        EXPECT_FALSE(FillAnimatorController(c.controller, controller, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(controller.GetAsset(), nullptr) << c.what;
+        EXPECT_TRUE(controller.GetTOS().empty()) << c.what;
+    }
+}
+} // namespace AnimatorControllerFixtureTests
