@@ -12,6 +12,7 @@
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
+#include "scripting-api/Animation/Animator.h"
 #include "scripting-api/Animation/AnimatorControllerParameter.h"
 #include "scripting-api/Animation/AnimatorOverrideController.h"
 #include "scripting-api/Animation/AvatarClasses.h"
@@ -315,6 +316,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimatorControllerParameter::Register();
     OrvaneEngine::AnimatorOverrideController::Register();
     OrvaneEngine::RegisterAvatarClasses();
+    OrvaneEngine::AnimatorRef::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();

@@ -181,6 +181,8 @@ public:
     bool IsRootTranslationOrRotationControllerByCurves() const;
     // The transform the avatar's skeleton hangs from (the animator's own without an avatar).
     Transform* GetAvatarRoot() const;
+    // In the IK pass ("OnAnimatorIK" running), when goals and look-at targets take effect.
+    bool IsInIKPass() const;
     // Guards this frame's evaluation (and so the global skeleton pose) against its readers.
     JobFence& GetJobFence() { return m_JobFence; }
     // The avatar records are complete and generic bindings exist.
@@ -408,7 +410,6 @@ private:
     void LogWarning(const std::string& message) const;
     // The controller ticked by the frame delta and this animator evaluated alone.
     void CatchUpAfterBecomingVisible(bool runFK);
-    bool IsInIKPass() const;
     bool IsPlayingBack() const;
     void ApplyGenericRootTransform();
     // The IK pass's main-thread part: properties, object references and main-thread transforms.
