@@ -18,6 +18,7 @@
 #include "scripting-api/SampleDirectorSpinner.h"
 #include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
+#include "scripting-api/SampleHumanoidPose.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
 #include "scripting-api/SampleLegacyNetwork.h"
@@ -80,6 +81,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleAnimatorTrigger(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleHumanoidPose(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGISurface(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleRealtimeGI(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleLightmapQuad(mono_orvane_register_image("Samples.dll"));

@@ -12,8 +12,10 @@
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
+#include "scripting-api/Animation/Animator.h"
 #include "scripting-api/Animation/AnimatorControllerParameter.h"
 #include "scripting-api/Animation/AnimatorOverrideController.h"
+#include "scripting-api/Animation/AvatarClasses.h"
 #include "scripting-api/Animation/LegacyAnimation.h"
 #include "scripting-api/Animation/StateMachineBehaviour.h"
 #include "scripting-api/AppleTVRemote.h"
@@ -313,6 +315,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::StateMachineBehaviour::Register();
     OrvaneEngine::AnimatorControllerParameter::Register();
     OrvaneEngine::AnimatorOverrideController::Register();
+    OrvaneEngine::RegisterAvatarClasses();
+    OrvaneEngine::AnimatorRef::Register();
     OrvaneEngine::AnimationState::Register();
     OrvaneEngine::Animation::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();

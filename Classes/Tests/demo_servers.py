@@ -395,14 +395,15 @@ def read_png(path):
 SAMPLE_SIZE = (375, 667, 2)
 
 
-def sample_screenshot(what, app, data, frames, state, size=SAMPLE_SIZE):
+def sample_screenshot(what, app, data, frames, state, size=SAMPLE_SIZE, extra=()):
     """A headless run of the app on a data folder for a number of frames, at the phone size the
     sample road tests use, that writes its screenshot: (the run, the screenshot's rows). A run
-    that fails, writes no screenshot or one of another size fails the script."""
+    that fails, writes no screenshot or one of another size fails the script. Extra arguments
+    (an --input script) follow the app's own."""
     width, height, scale = size
     shot = os.path.join(state, "shot.png")
     proc = run_app(what, [app, "--data", data, "--frames", str(frames), "--screen", "%dx%d@%d" % size,
-                          "--screenshot", shot], hang_guard())
+                          "--screenshot", shot, *extra], hang_guard())
     if proc.returncode != 0:
         fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
     if not os.path.exists(shot):

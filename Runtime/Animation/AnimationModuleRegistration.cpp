@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModuleRegistration.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/TorvikAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -22,7 +23,7 @@ void InitializeModule_Animation()
 {
     if (GetIAnimation() != nullptr)
         return;
-    s_InstalledAnimation = new TorvikAnimation();
+    s_InstalledAnimation = ORVANE_NEW(TorvikAnimation, kMemAnimation)();
     SetIAnimation(s_InstalledAnimation);
 }
 
@@ -36,8 +37,7 @@ void CleanupModule_Animation()
         // Registrations made through it would outlive the bindings their classes free.
         GetGenericAnimationBindingCache().Clear();
     }
-    delete s_InstalledAnimation;
-    s_InstalledAnimation = nullptr;
+    ORVANE_DELETE(s_InstalledAnimation, kMemAnimation);
 }
 } // namespace
 

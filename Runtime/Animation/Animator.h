@@ -179,6 +179,12 @@ public:
     float GetHumanScale() const;
     bool IsOptimizable() const;
     bool IsRootTranslationOrRotationControllerByCurves() const;
+    // The transform the avatar's skeleton hangs from (the animator's own without an avatar).
+    Transform* GetAvatarRoot() const;
+    // In the IK pass ("OnAnimatorIK" running), when goals and look-at targets take effect.
+    bool IsInIKPass() const;
+    // Guards this frame's evaluation (and so the global skeleton pose) against its readers.
+    JobFence& GetJobFence() { return m_JobFence; }
     // The avatar records are complete and generic bindings exist.
     bool IsInitialized() const;
     // Builds missing evaluation data; true when the animator can evaluate.
@@ -418,7 +424,6 @@ private:
     void LogWarning(const std::string& message) const;
     // The controller ticked by the frame delta and this animator evaluated alone.
     void CatchUpAfterBecomingVisible(bool runFK);
-    bool IsInIKPass() const;
     bool IsPlayingBack() const;
     // Between the frame's callbacks: the animator still has data and was not disabled by one
     // (a script's Destroy disables it first), unless the frame evaluates it disabled or not.
@@ -434,7 +439,6 @@ private:
     void SetLookAtWeightElement(int element, float weight);
     bool IsHumanWithSkeleton() const;
     Transform* GetTransformPtr() const;
-    Transform* GetAvatarRoot() const;
     void SetupAvatarDataSet(const torvik::animation::AvatarConstant* constant, AvatarDataSet& set,
                             bool forceTransforms);
     void CreateBindings();

@@ -216,6 +216,26 @@ const math::Axes* Avatar::AxesOf(int32_t humanBone) const
     return &skeleton.m_AxesArray[axes];
 }
 
+void Avatar::SetMuscleMinMax(int32_t muscle, float minDegrees, float maxDegrees)
+{
+    const int32_t bone = HumanTrait::BoneFromMuscle(muscle);
+    auto* axes = const_cast<math::Axes*>(AxesOf(bone));
+    if (axes == nullptr)
+        return;
+    float min[4], max[4];
+    avatardetail::Lanes(axes->m_Limit.m_Min, min);
+    avatardetail::Lanes(axes->m_Limit.m_Max, max);
+    for (int32_t axis = 0; axis < 3; ++axis)
+    {
+        if (HumanTrait::MuscleFromBone(bone, axis) != muscle)
+            continue;
+        min[axis] = minDegrees * 0.017453292f;
+        max[axis] = maxDegrees * 0.017453292f;
+    }
+    axes->m_Limit.m_Min = math::float4::load(min);
+    axes->m_Limit.m_Max = math::float4::load(max);
+}
+
 float Avatar::GetAxisLength(int32_t humanBone) const
 {
     const math::Axes* axes = AxesOf(humanBone);

@@ -46,6 +46,9 @@ public:
     // 0 arm twist, 1 fore-arm twist, 2 upper-leg twist, 3 leg twist, 4 arm stretch, 5 leg
     // stretch, 6 feet spacing; other numbers or a generic avatar change nothing.
     void SetParameter(int parameter, float value);
+    // The limits (degrees, stored in radians) of one muscle's axis of its bone; nothing for a
+    // muscle whose bone is unmapped or has no axes.
+    void SetMuscleMinMax(int32_t muscle, float minDegrees, float maxDegrees);
 
     float GetAxisLength(int32_t humanBone) const;
     Quaternionf GetPreRotation(int32_t humanBone) const;

@@ -5,6 +5,7 @@
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/JointTypes2D.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
 

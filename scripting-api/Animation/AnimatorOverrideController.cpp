@@ -100,11 +100,6 @@ std::vector<ScriptRef<AnimationClip>> AnimatorOverrideController_GetOverrideClip
 }
 } // namespace
 
-::Object& RuntimeAnimatorController::NativeController() const
-{
-    return ObjectRefBase::NativeObjectOrRaise(this);
-}
-
 AnimatorOverrideController::AnimatorOverrideController()
 {
     AnimatorOverrideController_Internal_CreateAnimationSet(this);
@@ -189,9 +184,7 @@ std::vector<ScriptRef<AnimationClip>> AnimatorOverrideController::GetOverrideCli
 
 void AnimatorOverrideController::Register()
 {
-    EngineClassBuilder("OrvaneEngine", "RuntimeAnimatorController")
-        .Parent(EngineClass("Object"))
-        .CppType<RuntimeAnimatorController>();
+    RuntimeAnimatorController::Register();
     EngineClassBuilder("OrvaneEngine", "AnimatorOverrideController")
         .Parent(EngineClass("RuntimeAnimatorController"))
         .CppType<AnimatorOverrideController>();

@@ -1,9 +1,10 @@
 #pragma once
-// The controllers as scripts see them: the base every animator runs, and the override controller
-// asset that plays other clips in place of a controller's, with its clip pairs.
+// The override controller asset as scripts see it: it plays other clips in place of a
+// controller's, with its clip pairs.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Animation/AnimationClipPair.h"
+#include "scripting-api/Animation/RuntimeAnimatorController.h"
 
 #include <string>
 #include <vector>
@@ -13,13 +14,6 @@ class Object;
 namespace OrvaneEngine
 {
 class AnimationClip;
-
-class RuntimeAnimatorController : public Object
-{
-public:
-    // The native controller; the null-reference error for a destroyed one.
-    ::Object& NativeController() const;
-};
 
 class AnimatorOverrideController : public RuntimeAnimatorController
 {

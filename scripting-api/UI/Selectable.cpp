@@ -3,10 +3,13 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Animation/AnimatorAccess.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "scripting-api/Animation/RuntimeAnimatorController.h"
 #include "scripting-api/CanvasGroup.h"
 #include "scripting-api/Quaternion.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
@@ -418,11 +421,29 @@ void Selectable::DoSpriteSwap(Sprite* newSprite)
     image->set_overrideSprite(newSprite);
 }
 
+AnimatorRef Selectable::get_animator() const
+{
+    Transform* transform = TransformOf(this);
+    if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
+        return AnimatorRef();
+    return FaceOf<AnimatorRef>(AnimatorAccess::FindAnimator(transform->GetGameObject()));
+}
+
 void Selectable::TriggerAnimation(const std::string& triggerName)
 {
-    // Without an animator (none can exist yet) there is nothing to trigger.
-    if (get_animator() == nullptr || triggerName.empty())
+    const AnimatorRef animator = get_animator();
+    if (!animator || !animator.get_isActiveAndEnabled() || animator.get_runtimeAnimatorController() == nullptr ||
+        triggerName.empty())
         return;
+    AnimationTriggers* triggers = m_AnimationTriggers.Get();
+    if (triggers != nullptr)
+    {
+        animator.ResetTrigger(triggers->get_normalTrigger());
+        animator.ResetTrigger(triggers->get_pressedTrigger());
+        animator.ResetTrigger(triggers->get_highlightedTrigger());
+        animator.ResetTrigger(triggers->get_disabledTrigger());
+    }
+    animator.SetTrigger(triggerName);
 }
 
 // ---- Navigation ----

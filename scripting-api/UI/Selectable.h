@@ -4,8 +4,10 @@
 // of three stored states from them (disabled is shown, never stored), and shows the state by a
 // colour tint of its target graphic, a sprite swap on its image or animation triggers. Enabled
 // selectables sit in one shared list, which automatic navigation searches for the best
-// neighbour ahead. The animation transition stays inert until a script animator exists, and the
-// sprite state's sprites have no stored form while the script sprite is no engine object.
+// neighbour ahead. The animation transition sets the state's trigger on the animator beside the
+// control (the others reset first); the sprite state's sprites have no stored form while the
+// script sprite is no engine object.
+#include "scripting-api/Animation/Animator.h"
 #include "scripting-api/UI/EventSystems/EventInterfaces.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/SelectableTypes.h"
@@ -74,9 +76,8 @@ public:
     // The target graphic when it is an image; the setter stores without showing the state.
     Image* get_image() const;
     void set_image(Image* value);
-    // The animator beside the control. No script animator exists yet, so animation transitions
-    // have nothing to trigger.
-    MonoObject* get_animator() const { return nullptr; }
+    // The animator beside the control (null when it has none).
+    AnimatorRef get_animator() const;
 
     bool get_isPointerInside() const { return m_IsPointerInside; }
     void set_isPointerInside(bool value) { m_IsPointerInside = value; }

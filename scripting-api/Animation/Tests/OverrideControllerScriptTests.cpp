@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/AnimatorOverrideController.h"
@@ -71,5 +72,21 @@ TEST_F(OverrideControllerScriptTest, ClipPairsReadOncePerOriginalAndTheLaterPair
     EXPECT_EQ(overrides->get_Item("nothing"), nullptr);
     overrides->set_Item("idle", run);
     EXPECT_EQ(overrides->get_clips()[0]->overrideClip.Get(), run);
+}
+
+TEST_F(OverrideControllerScriptTest, AControllersClipsAreListedInOrderWithNullForAGoneClip)
+{
+    AnimatorController& base = Base();
+    auto* controller = static_cast<OrvaneEngine::RuntimeAnimatorController*>(Scripting::ScriptingWrapperFor(&base));
+    ASSERT_NE(controller, nullptr);
+    std::vector<std::string> names;
+    for (const ScriptRef<OrvaneEngine::AnimationClip>& clip : controller->get_animationClips())
+        names.push_back(clip->Native().GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"idle", "walk", "walk", "jump"}));
+    DestroyObjectHighLevel(static_cast<::AnimationClip*>(base.GetAnimationClips()[0]));
+    const std::vector<ScriptRef<OrvaneEngine::AnimationClip>> clips = controller->get_animationClips();
+    ASSERT_EQ(clips.size(), 4u);
+    EXPECT_EQ(clips[0].Get(), nullptr);
+    EXPECT_NE(clips[1].Get(), nullptr);
 }
 } // namespace OverrideControllerScriptTests
