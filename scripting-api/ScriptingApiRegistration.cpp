@@ -314,7 +314,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AnimatorControllerParameter::Register();
     OrvaneEngine::AnimatorOverrideController::Register();
     OrvaneEngine::AnimationState::Register();
-    OrvaneEngine::Animation::Register();
+    OrvaneEngine::AnimationRef::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
     OrvaneEngine::NetworkViewRef::Register();
