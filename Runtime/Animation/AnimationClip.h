@@ -59,7 +59,7 @@ struct PPtrKeyframe
 
 struct AnimationClipBindingConstant
 {
-    dynamic_array<GenericBinding> genericBindings;
+    dynamic_array<OrvaneEngine::Animation::GenericBinding> genericBindings;
     dynamic_array<PPtr<Object>> pptrCurveMapping;
 
     static const char* GetTypeString() { return "AnimationClipBindingConstant"; }

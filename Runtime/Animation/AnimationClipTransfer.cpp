@@ -157,7 +157,7 @@ void AnimationClip::DeriveBindingsFromClipBinding()
     for (uint32_t i = 0; i < binding->m_Count;)
     {
         const torvik::ValueConstant& value = binding->m_ValueArray[i];
-        GenericBinding derived;
+        OrvaneEngine::Animation::GenericBinding derived;
         if (value.m_TypeID == position || value.m_TypeID == rotation || value.m_TypeID == scale)
         {
             derived.path = value.m_ID;

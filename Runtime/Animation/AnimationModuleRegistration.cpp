@@ -34,7 +34,7 @@ void CleanupModule_Animation()
     {
         SetIAnimation(nullptr);
         // Registrations made through it would outlive the bindings their classes free.
-        GetGenericAnimationBindingCache().Clear();
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache().Clear();
     }
     delete s_InstalledAnimation;
     s_InstalledAnimation = nullptr;

@@ -8,6 +8,42 @@
 
 #include <cstdint>
 
+class AnimationClip;
+template<class T>
+class PPtr;
+namespace torvik
+{
+struct ValueArrayConstant;
+namespace memory
+{
+class Allocator;
+}
+namespace animation
+{
+struct AnimationSet;
+struct ControllerConstant;
+struct AvatarConstant;
+struct SkeletonTQSMap;
+
+// What one animator binds of its controller's values, built from its avatar, its controller and
+// the controller's animation set; the avatar stages read the avatar constant through it.
+struct ControllerBindingConstant
+{
+    ValueArrayConstant* dynamicValuesConstant = nullptr;
+    ValueArray* dynamicValuesDefault = nullptr;
+    SkeletonTQSMap* skeletonTQSMap = nullptr;
+    uint8_t* layerRootMotionMask = nullptr;
+    const AvatarConstant* avatar = nullptr;
+    const ControllerConstant* controller = nullptr;
+    const AnimationSet* animationSet = nullptr;
+};
+} // namespace animation
+} // namespace torvik
+
+namespace OrvaneEngine
+{
+namespace Animation
+{
 // The working record of one distinct binding while the union is built.
 struct BoundIndex
 {
@@ -53,42 +89,6 @@ struct BindingSort
     bool operator()(const BindingAndIndex& a, const BindingAndIndex& b) const;
 };
 
-class AnimationClip;
-template<class T>
-class PPtr;
-namespace torvik
-{
-struct ValueArrayConstant;
-namespace memory
-{
-class Allocator;
-}
-namespace animation
-{
-struct AnimationSet;
-struct ControllerConstant;
-struct AvatarConstant;
-struct SkeletonTQSMap;
-
-// What one animator binds of its controller's values, built from its avatar, its controller and
-// the controller's animation set; the avatar stages read the avatar constant through it.
-struct ControllerBindingConstant
-{
-    ValueArrayConstant* dynamicValuesConstant = nullptr;
-    ValueArray* dynamicValuesDefault = nullptr;
-    SkeletonTQSMap* skeletonTQSMap = nullptr;
-    uint8_t* layerRootMotionMask = nullptr;
-    const AvatarConstant* avatar = nullptr;
-    const ControllerConstant* controller = nullptr;
-    const AnimationSet* animationSet = nullptr;
-};
-} // namespace animation
-} // namespace torvik
-
-namespace OrvaneEngine
-{
-namespace Animation
-{
 // One animated or constant transform channel: the transform's path and the channel (1 position,
 // 2 rotation, 3 scale, 4 Euler rotation).
 struct TransformBinding
@@ -119,20 +119,20 @@ struct AnimationSetBindings
 
 // A null clip, or one without a runtime asset, takes no part; nor does one with more than 32,767
 // curves, which the 16-bit curve maps cannot index (one warning names it).
-AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount, int layerCount,
+AnimationSetBindings* CreateAnimationSetBindings(::AnimationClip* const* clips, uint32_t clipCount, int layerCount,
                                                  const torvik::ValueArrayConstant* controllerValues,
                                                  torvik::memory::Allocator& allocator);
 // One layer, no controller parameters (a single clip's bindings).
-AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount,
+AnimationSetBindings* CreateAnimationSetBindings(::AnimationClip* const* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator);
 // The controller's layers and parameters, with a value mask per layer from its skeleton mask;
 // null for a null controller.
 AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::ControllerConstant* controller,
-                                                 AnimationClip* const* clips, uint32_t clipCount,
+                                                 ::AnimationClip* const* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator);
 // A clip reference that names no loaded clip becomes an empty entry.
 AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::ControllerConstant* controller,
-                                                 const PPtr<AnimationClip>* clips, uint32_t clipCount,
+                                                 const PPtr<::AnimationClip>* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator);
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, torvik::memory::Allocator& allocator);
 } // namespace Animation

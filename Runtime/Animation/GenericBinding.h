@@ -4,12 +4,16 @@
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
+namespace OrvaneEngine
+{
+namespace Animation
+{
 template<class TransferFunction>
 void GenericBinding::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(path, "path");
     transfer.Transfer(attribute, "attribute");
-    PPtr<Object> script = PPtr<Object>::FromInstanceID(scriptInstanceID);
+    PPtr<::Object> script = PPtr<::Object>::FromInstanceID(scriptInstanceID);
     transfer.Transfer(script, "script");
     scriptInstanceID = script.GetInstanceID();
     uint16_t storedClassID = uint16_t(classID);
@@ -21,8 +25,7 @@ void GenericBinding::Transfer(TransferFunction& transfer)
     isPPtrCurve = objectReference != 0;
 }
 
-// Free functions at global scope: the script API's legacy component class takes the name
-// the runtime's namespace would have.
+// The custom type of a muscle channel, which no handler serves.
 inline constexpr uint8_t kBindMuscle = 8;
 // Transform (4) and RectTransform (224).
 inline bool IsTransformType(int classID)
@@ -34,3 +37,5 @@ inline bool IsMuscleBinding(const GenericBinding& binding)
 {
     return binding.classID == 95 && binding.customType == kBindMuscle;
 }
+} // namespace Animation
+} // namespace OrvaneEngine

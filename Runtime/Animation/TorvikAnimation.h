@@ -4,6 +4,6 @@
 // exists.
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 
-class TorvikAnimation : public AnimationBindingInterface
+class TorvikAnimation : public OrvaneEngine::Animation::AnimationBindingInterface
 {
 };

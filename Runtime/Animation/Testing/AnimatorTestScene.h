@@ -55,7 +55,7 @@ public:
         AnimationClip& walk = *controller.EditAnimationClips()[1];
         for (uint32_t i = 0; i < curves; ++i)
         {
-            GenericBinding binding;
+            OrvaneEngine::Animation::GenericBinding binding;
             binding.path = 0x51u;
             binding.attribute = 100 + i;
             binding.classID = 23;

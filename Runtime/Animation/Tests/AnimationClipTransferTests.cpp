@@ -117,7 +117,7 @@ protected:
         constant->m_LoopTime = true;
         constant->m_StopTime = 2;
         clip.SetMuscleClip(constant, 4000);
-        GenericBinding root;
+        OrvaneEngine::Animation::GenericBinding root;
         root.attribute = torvik::crc32("RootT.x");
         root.classID = 95;
         clip.GetBindingConstant().genericBindings.push_back(root);

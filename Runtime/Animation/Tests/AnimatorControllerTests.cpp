@@ -197,7 +197,7 @@ void GiveRuntimeAsset(AnimationClip& clip, std::vector<uint32_t> attributes)
 {
     for (uint32_t attribute : attributes)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         binding.path = 0x51u;
         binding.attribute = attribute;
         binding.classID = 23;

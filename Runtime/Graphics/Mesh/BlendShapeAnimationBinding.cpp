@@ -17,14 +17,14 @@ std::unique_ptr<BlendshapePropertyBinding> gBinding;
 constexpr char kBlendShapePrefix[] = "blendShape.";
 constexpr char kBlendShapeWeightsPath[] = "m_BlendShapeWeights.Array.data[";
 
-SkinnedMeshRenderer& BlendShapeRenderer(const BoundCurve& bound)
+SkinnedMeshRenderer& BlendShapeRenderer(const OrvaneEngine::Animation::BoundCurve& bound)
 {
     return *static_cast<SkinnedMeshRenderer*>(bound.targetObject);
 }
 } // namespace
 
 bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bool isPPtrCurve,
-                                                GenericBinding& binding) const
+                                                OrvaneEngine::Animation::GenericBinding& binding) const
 {
     const size_t prefix = std::strlen(kBlendShapePrefix);
     // Byte for byte: "BlendShape." or "blendshape." name nothing here.
@@ -34,7 +34,8 @@ bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bo
     return true;
 }
 
-int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int BlendshapePropertyBinding::BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                                         OrvaneEngine::Animation::BoundCurve& bound) const
 {
     SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(&target);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
@@ -47,12 +48,12 @@ int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& b
     return kBindFloatValue;
 }
 
-float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float BlendshapePropertyBinding::GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
     return BlendShapeRenderer(bound).GetBlendShapeWeight(static_cast<int>(bound.attribute));
 }
 
-void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void BlendshapePropertyBinding::SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const
 {
     BlendShapeRenderer(bound).SetBlendShapeWeight(static_cast<int>(bound.attribute), value);
 }
@@ -70,8 +71,9 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Ob
     return kBlendShapePrefix + GetChannelName(mesh->GetBlendShapeData(), index);
 }
 
-std::string BlendshapePropertyBinding::CurveAttributeToSerializedPath(Object& target,
-                                                                      const GenericBinding& binding) const
+std::string
+BlendshapePropertyBinding::CurveAttributeToSerializedPath(Object& target,
+                                                          const OrvaneEngine::Animation::GenericBinding& binding) const
 {
     // The binding carries the channel's name hash; the target's mesh gives its index.
     SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(&target);

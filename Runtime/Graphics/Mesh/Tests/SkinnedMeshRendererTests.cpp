@@ -477,11 +477,11 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByExactPrefixAndChannelName)
     };
     for (const Case& c : cases)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         ASSERT_EQ(c.generated, blendBinding->GenerateBinding(c.attribute, c.pptr, binding)) << c.attribute;
         if (!c.generated)
             continue;
-        BoundCurve bound;
+        OrvaneEngine::Animation::BoundCurve bound;
         bound.targetObject = rig.renderer;
         const int type = blendBinding->BindValue(*rig.renderer, binding, bound);
         if (c.bound < 0)
@@ -502,7 +502,7 @@ TEST_F(SkinnedMeshRendererTest, BlendShapePathsRoundTripAndAnIndexPastTheChannel
     AddSmile(mesh, 4);
     Rig rig = MakeRig(mesh);
     rig.renderer->UpdateCachedMesh();
-    GenericBinding binding;
+    OrvaneEngine::Animation::GenericBinding binding;
     ASSERT_TRUE(blendBinding->GenerateBinding("blendShape.Wink", false, binding));
     const std::string path = blendBinding->CurveAttributeToSerializedPath(*rig.renderer, binding);
     EXPECT_EQ("m_BlendShapeWeights.Array.data[3]", path);
