@@ -16,6 +16,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Transform.h"
 
@@ -139,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             binding.attribute = rawAttributeHash;
         if ((flags & 2) != 0)
             binding.customType = customType;
+        // A stored flag byte may hold any value, not only the 0 and 1 the writer gives.
+        if ((flags & 4) != 0)
+            binding.isPPtrCurve = uint8_t(flags >> 3);
         OrvaneEngine::Animation::BoundCurve bound;
         const int result =
             reference ? cache.BindPPtrGeneric(binding, *f.root, bound) : cache.BindGeneric(binding, *f.root, bound);

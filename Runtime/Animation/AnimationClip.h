@@ -6,7 +6,7 @@
 // curves by the legacy component; the others from the muscle clip by the animator.
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
-#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"

@@ -3,6 +3,7 @@
 // checked read's conversions of older data.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"

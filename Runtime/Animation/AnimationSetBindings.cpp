@@ -86,8 +86,8 @@ bool BindingSort::operator()(const BindingAndIndex& left, const BindingAndIndex&
         return a.customType < b.customType;
     if (a.path != b.path)
         return a.path < b.path;
-    if (a.scriptInstanceID != b.scriptInstanceID)
-        return a.scriptInstanceID < b.scriptInstanceID;
+    if (a.script != b.script)
+        return a.script < b.script;
     return RotationAsOne(a.attribute) < RotationAsOne(b.attribute);
 }
 

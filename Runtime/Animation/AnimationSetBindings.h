@@ -3,7 +3,7 @@
 // has, the key's hash and strict equality for the union map, and the order the distinct
 // bindings take their value slots in (animated before constant, transforms first, by channel,
 // then by class and the key's other fields).
-#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/torvik/generic/valuearray.h"
 
 #include <cstdint>
@@ -66,8 +66,8 @@ struct GenericBindingStrictEqual
 {
     bool operator()(const GenericBinding& a, const GenericBinding& b) const
     {
-        return a.path == b.path && a.attribute == b.attribute && a.scriptInstanceID == b.scriptInstanceID &&
-               a.classID == b.classID && a.customType == b.customType && a.isPPtrCurve == b.isPPtrCurve;
+        return a.path == b.path && a.attribute == b.attribute && a.script == b.script && a.classID == b.classID &&
+               a.customType == b.customType && a.isPPtrCurve == b.isPPtrCurve;
     }
 };
 

@@ -268,6 +268,14 @@ bool GenericAnimationBindingCache::RegisterIAnimationBinding(int classID, int cu
     return true;
 }
 
+bool GenericAnimationBindingCache::HandlerServes(int customType, const ::Object& target) const
+{
+    for (const CustomBinding& b : m_CustomBindings)
+        if (b.customType == customType && target.IsDerivedFrom(b.classID))
+            return true;
+    return false;
+}
+
 ::IAnimationBinding* GenericAnimationBindingCache::FindCustomBinding(int classID, uint8_t* customType) const
 {
     for (const CustomBinding& b : m_CustomBindings)
@@ -288,8 +296,8 @@ void GenericAnimationBindingCache::CreateGenericBinding(const char* path, int cl
     out = GenericBinding();
     out.path = HashOf(path);
     out.attribute = HashOf(attribute);
-    out.classID = classID;
-    out.scriptInstanceID = script != nullptr ? script->GetInstanceID() : 0;
+    out.classID = uint16_t(classID);
+    out.script = PPtr<::MonoScript>(script);
     out.isPPtrCurve = isPPtrCurve;
     if (classID == kGenericClassAnimator && !isPPtrCurve)
     {
@@ -381,9 +389,9 @@ int GenericAnimationBindingCache::BindHandler(const GenericBinding& binding, Orv
     ::IAnimationBinding* handler = m_Handlers[binding.customType];
     if (handler == nullptr)
         return -1;
-    ::MonoScript* script = dynamic_object_cast<::MonoScript>(::Object::IDToPointer(binding.scriptInstanceID));
+    ::MonoScript* script = dynamic_object_cast<::MonoScript>(::Object::IDToPointer(binding.script.GetInstanceID()));
     Orvane::Component* component = GetComponentWithScript(gameObject, binding.classID, script);
-    if (component == nullptr)
+    if (component == nullptr || !HandlerServes(binding.customType, *component))
         return -1;
     BoundCurve bound;
     bound.bindType = binding.customType;
@@ -399,7 +407,7 @@ int GenericAnimationBindingCache::BindHandler(const GenericBinding& binding, Orv
 int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Orvane::GameObject& gameObject,
                                              BoundCurve& out)
 {
-    ::MonoScript* script = dynamic_object_cast<::MonoScript>(::Object::IDToPointer(binding.scriptInstanceID));
+    ::MonoScript* script = dynamic_object_cast<::MonoScript>(::Object::IDToPointer(binding.script.GetInstanceID()));
     auto* behaviour =
         static_cast<::MonoBehaviour*>(GetComponentWithScript(gameObject, kGenericClassMonoBehaviour, script));
     char* instance = behaviour != nullptr ? reinterpret_cast<char*>(behaviour->GetInstance()) : nullptr;
@@ -432,7 +440,7 @@ int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, ::T
         out.targetObject = &gameObject;
         return kBindFloatToBool;
     }
-    if (binding.classID < 0 || binding.classID >= kClassTableSize)
+    if (binding.classID >= kClassTableSize)
         return -1;
     Orvane::Component* component = gameObject.QueryComponentImplementation(binding.classID);
     if (component == nullptr)

@@ -129,6 +129,10 @@ public:
 private:
     int BindHandler(const GenericBinding& binding, Orvane::GameObject& gameObject, BoundCurve& out);
     int BindScript(const GenericBinding& binding, Orvane::GameObject& gameObject, BoundCurve& out);
+    // Whether a handler of the custom type was registered for the target's class or a base of it.
+    // A stored binding can pair any class with any custom type, and each handler takes its target
+    // for an object of its own class.
+    bool HandlerServes(int customType, const ::Object& target) const;
     const CachedComponentBindings* NativeBindingsOf(::Object& component);
     const CachedComponentBindings* ScriptBindingsOf(::MonoBehaviour& behaviour);
 

@@ -20,20 +20,8 @@ namespace OrvaneEngine
 {
 namespace Animation
 {
-struct GenericBinding
-{
-    uint32_t path = 0;
-    uint32_t attribute = 0;
-    int scriptInstanceID = 0;
-    int classID = 0;
-    uint8_t customType = 0;
-    bool isPPtrCurve = false;
-
-    // Stored as 24 bytes without padding (GenericBinding.h).
-    static const char* GetTypeString() { return "GenericBinding"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
+// The key of one animated property (GenericBinding.h).
+struct GenericBinding;
 
 struct BoundCurve
 {
@@ -61,7 +49,7 @@ public:
                           OrvaneEngine::Animation::BoundCurve& bound) const = 0;
     // Property paths of the editor; nothing to translate by default.
     virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
-    virtual std::string CurveAttributeToSerializedPath(Object&, const OrvaneEngine::Animation::GenericBinding&) const
+    virtual std::string CurveAttributeToSerializedPath(const OrvaneEngine::Animation::BoundCurve&) const
     {
         return std::string();
     }

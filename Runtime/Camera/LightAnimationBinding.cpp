@@ -1,5 +1,6 @@
 #include "Runtime/Camera/LightAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Utilities/CRC32.h"

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"

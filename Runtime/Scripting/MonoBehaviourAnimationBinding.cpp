@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/MonoBehaviour.h"

@@ -34,7 +34,8 @@ auto BruteForceKey(const oa::BindingAndIndex& e)
     const bool transform = b.classID == 4;
     const uint32_t channel = b.attribute == 4 ? 2u : b.attribute;
     return std::make_tuple(-e.bound->constantState, transform ? -1 : b.classID, transform ? channel : 0u,
-                           transform ? b.path : 0u, b.isPPtrCurve, b.customType, b.path, b.scriptInstanceID, channel);
+                           transform ? b.path : 0u, b.isPPtrCurve, b.customType, b.path, b.script.GetInstanceID(),
+                           channel);
 }
 
 TEST(BindingSortOrder, AgreesWithABruteForceOrderingOfItsRulesOnRandomSets)
@@ -55,7 +56,7 @@ TEST(BindingSortOrder, AgreesWithABruteForceOrderingOfItsRulesOnRandomSets)
             b.attribute = b.classID == 4 ? 1 + random() % 4 : (random() % 2 == 0 ? random() % 6 : 0x90000000u);
             b.customType = uint8_t(b.classID == 4 && b.attribute == 4 ? 10 + random() % 6 : random() % 3);
             b.isPPtrCurve = random() % 3 == 0;
-            b.scriptInstanceID = int(random() % 3) - 1;
+            b.script = PPtr<MonoScript>::FromInstanceID(int(random() % 3) - 1);
             set.push_back({b, &records[i]});
         }
         const oa::BindingSort sort;
@@ -128,7 +129,7 @@ TEST(SetBindingKey, CurveCountsHashAndStrictEquality)
             b.attribute ^= 1;
             break;
         case 2:
-            b.scriptInstanceID = 7;
+            b.script = PPtr<MonoScript>::FromInstanceID(7);
             break;
         case 3:
             b.classID = 5;

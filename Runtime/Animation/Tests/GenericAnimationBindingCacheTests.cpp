@@ -385,6 +385,40 @@ TEST_F(GenericBindingCacheTest, EveryHandlerBindsThroughTheCache)
     EXPECT_EQ(color.customType, rendererColor.customType);
 }
 
+TEST_F(GenericBindingCacheTest, AHandlerBindsOnlyObjectsOfTheClassItServes)
+{
+    // A clip can pair any class with any custom type: each handler reads its target as its own
+    // class, so a pairing it was not registered for binds nothing and leaves the curve as it was.
+    const struct
+    {
+        const char* path;
+        int classID;
+        const char* attribute;
+        int customType;
+    } cases[] = {{"", 23, "m_Enabled", 24},             // script enabled on the mesh renderer
+                 {"body", 137, "m_Intensity", 25},      // light property on the skinned renderer
+                 {"lamp", 108, "blendShape.Smile", 20}, // blend shape on the light
+                 {"scripted", 114, "m_Intensity", 25}}; // light property on a script
+    for (const auto& c : cases)
+    {
+        oa::GenericBinding binding = Make(c.path, c.classID, c.attribute, false, m_Script);
+        binding.customType = uint8_t(c.customType);
+        oa::BoundCurve bound;
+        bound.attribute = 77;
+        EXPECT_EQ(Bind(binding, bound), -1) << c.attribute;
+        EXPECT_EQ(bound.bindType, 0) << c.attribute;
+        EXPECT_EQ(bound.targetObject, nullptr) << c.attribute;
+        EXPECT_EQ(bound.attribute, 77u) << c.attribute;
+    }
+    // The pairings the handlers were registered for still bind (through a base class too).
+    oa::GenericBinding enabled = Make("scripted", 114, "m_Enabled", false, m_Script);
+    oa::BoundCurve bound;
+    EXPECT_NE(Bind(enabled, bound), -1);
+    oa::GenericBinding color = Make("", 23, "material._Color.r");
+    ASSERT_NE(color.customType, 0);
+    EXPECT_NE(Bind(color, bound), -1);
+}
+
 TEST(GenericBindingRegistration, CustomTypesOutsideTheTableAreRefused)
 {
     oa::GenericAnimationBindingCache cache;

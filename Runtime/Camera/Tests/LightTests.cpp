@@ -1,6 +1,7 @@
 // Lights: the clamps of the setters and of the consistency check, the derived values, the
 // private copy a write makes while culling results hold the block, the manager list and the
 // halo over the life cycle, the stored form with its older versions, and animation curves.
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Flare.h"

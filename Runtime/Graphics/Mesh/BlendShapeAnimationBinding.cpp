@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -72,16 +73,14 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Ob
 }
 
 std::string
-BlendshapePropertyBinding::CurveAttributeToSerializedPath(Object& target,
-                                                          const OrvaneEngine::Animation::GenericBinding& binding) const
+BlendshapePropertyBinding::CurveAttributeToSerializedPath(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
-    // The binding carries the channel's name hash; the target's mesh gives its index.
-    SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(&target);
+    // BindValue resolved the channel; the renderer's mesh may have changed since.
+    SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(bound.targetObject);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
-    const int channel = mesh != nullptr ? GetChannelIndex(mesh->GetBlendShapeData(), binding.attribute) : -1;
-    if (channel < 0)
+    if (mesh == nullptr || bound.attribute >= mesh->GetBlendShapeData().channels.size())
         return std::string();
-    return kBlendShapeWeightsPath + std::to_string(channel) + "]";
+    return kBlendShapeWeightsPath + std::to_string(bound.attribute) + "]";
 }
 
 void InitializeBlendShapeAnimationBindingInterface()

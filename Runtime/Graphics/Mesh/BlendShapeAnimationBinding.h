@@ -23,8 +23,8 @@ public:
     int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
                   OrvaneEngine::Animation::BoundCurve& bound) const override;
     std::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
-    std::string CurveAttributeToSerializedPath(Object& target,
-                                               const OrvaneEngine::Animation::GenericBinding& binding) const override;
+    // The stored property path of a bound channel; empty when the channel is no longer the mesh's.
+    std::string CurveAttributeToSerializedPath(const OrvaneEngine::Animation::BoundCurve& bound) const override;
 };
 
 void InitializeBlendShapeAnimationBindingInterface();

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/SpriteRendererAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"

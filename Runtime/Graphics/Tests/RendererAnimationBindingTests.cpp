@@ -1,6 +1,7 @@
 // Animation bindings of renderers: registration with the animation module, the material slot
 // and material property paths they accept or refuse, and reads and writes that go to the
 // renderer's own properties and never to the shared material.
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"

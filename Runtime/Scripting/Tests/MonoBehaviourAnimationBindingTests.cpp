@@ -1,3 +1,4 @@
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/MonoBehaviour.h"

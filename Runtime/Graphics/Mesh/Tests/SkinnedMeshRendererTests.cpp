@@ -2,6 +2,7 @@
 // a frame's skinning through geometry jobs, the bone checks, poses and bounds, baking, the
 // stored form's guards, and the blend-shape animation binding.
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -504,8 +505,16 @@ TEST_F(SkinnedMeshRendererTest, BlendShapePathsRoundTripAndAnIndexPastTheChannel
     rig.renderer->UpdateCachedMesh();
     OrvaneEngine::Animation::GenericBinding binding;
     ASSERT_TRUE(blendBinding->GenerateBinding("blendShape.Wink", false, binding));
-    const std::string path = blendBinding->CurveAttributeToSerializedPath(*rig.renderer, binding);
+    OrvaneEngine::Animation::BoundCurve bound;
+    bound.targetObject = rig.renderer;
+    ASSERT_EQ(kBindFloatValue, blendBinding->BindValue(*rig.renderer, binding, bound));
+    const std::string path = blendBinding->CurveAttributeToSerializedPath(bound);
     EXPECT_EQ("m_BlendShapeWeights.Array.data[3]", path);
+    // A channel the mesh no longer has, and a curve bound to nothing, have no path.
+    OrvaneEngine::Animation::BoundCurve stale = bound;
+    stale.attribute = 4;
+    EXPECT_EQ("", blendBinding->CurveAttributeToSerializedPath(stale));
+    EXPECT_EQ("", blendBinding->CurveAttributeToSerializedPath(OrvaneEngine::Animation::BoundCurve()));
     EXPECT_EQ("blendShape.Wink", blendBinding->SerializedPropertyPathToCurveAttribute(*rig.renderer, path.c_str()));
     EXPECT_EQ("",
               blendBinding->SerializedPropertyPathToCurveAttribute(*rig.renderer, "m_BlendShapeWeights.Array.data[4]"));

@@ -2,6 +2,7 @@
 // material-count warning), runs of sprites through geometry jobs (records of 64, batches cut
 // below 32768 vertices, a sprite too big for any batch), the texture properties and the
 // alpha-texture keyword, bounds, the stored form and the sprite animation binding.
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
