@@ -349,18 +349,21 @@ TEST_F(GenericBindingCacheTest, NativeFieldsBindByTheComponentsOwnClass)
     EXPECT_EQ(animator.bindType, 0);
 }
 
+// A binding by names and the custom type a handler gives it.
+struct HandlerCase
+{
+    const char* path;
+    int classID;
+    const char* attribute;
+    int customType;
+};
+
 TEST_F(GenericBindingCacheTest, EveryHandlerBindsThroughTheCache)
 {
-    const struct
-    {
-        const char* path;
-        int classID;
-        const char* attribute;
-        int customType;
-    } cases[] = {{"body", 137, "blendShape.Smile", 20},
-                 {"", 108, "m_Bogus", 0}, // claimed by no handler: stays plain
-                 {"lamp", 108, "m_Intensity", 25},
-                 {"scripted", 114, "m_Enabled", 24}};
+    const HandlerCase cases[] = {{"body", 137, "blendShape.Smile", 20},
+                                 {"", 108, "m_Bogus", 0}, // claimed by no handler: stays plain
+                                 {"lamp", 108, "m_Intensity", 25},
+                                 {"scripted", 114, "m_Enabled", 24}};
     for (const auto& c : cases)
     {
         const oa::GenericBinding binding = Make(c.path, c.classID, c.attribute, false, m_Script);
@@ -389,16 +392,10 @@ TEST_F(GenericBindingCacheTest, AHandlerBindsOnlyObjectsOfTheClassItServes)
 {
     // A clip can pair any class with any custom type: each handler reads its target as its own
     // class, so a pairing it was not registered for binds nothing and leaves the curve as it was.
-    const struct
-    {
-        const char* path;
-        int classID;
-        const char* attribute;
-        int customType;
-    } cases[] = {{"", 23, "m_Enabled", 24},             // script enabled on the mesh renderer
-                 {"body", 137, "m_Intensity", 25},      // light property on the skinned renderer
-                 {"lamp", 108, "blendShape.Smile", 20}, // blend shape on the light
-                 {"scripted", 114, "m_Intensity", 25}}; // light property on a script
+    const HandlerCase cases[] = {{"", 23, "m_Enabled", 24},             // script enabled on the mesh renderer
+                                 {"body", 137, "m_Intensity", 25},      // light property on the skinned renderer
+                                 {"lamp", 108, "blendShape.Smile", 20}, // blend shape on the light
+                                 {"scripted", 114, "m_Intensity", 25}}; // light property on a script
     for (const auto& c : cases)
     {
         oa::GenericBinding binding = Make(c.path, c.classID, c.attribute, false, m_Script);
