@@ -44,7 +44,7 @@ struct Script : OrvaneEngine::MonoBehaviour
 
 struct Fixture
 {
-    AnimationBindingInterface bindings;
+    OrvaneEngine::Animation::AnimationBindingInterface bindings;
     RecordingGfxDevice device;
     Transform* root = nullptr;
     MonoBehaviour* behaviour = nullptr;

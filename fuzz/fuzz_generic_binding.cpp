@@ -16,6 +16,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Transform.h"
 
@@ -38,7 +39,7 @@ uint32_t GenericBindingFuzzWord(const uint8_t*& cursor, const uint8_t* end)
     return word;
 }
 
-void CheckGenericBound(const BoundCurve& bound, int result, const FuzzBindingScene::Fixture& f)
+void CheckGenericBound(const OrvaneEngine::Animation::BoundCurve& bound, int result, const FuzzBindingScene::Fixture& f)
 {
     if (result == -1)
         return;
@@ -61,23 +62,23 @@ void CheckGenericBound(const BoundCurve& bound, int result, const FuzzBindingSce
     Require(inObject || inScript);
 }
 
-void WriteGenericBound(const BoundCurve& bound, int result, const FuzzBindingScene::Fixture& f)
+void WriteGenericBound(const OrvaneEngine::Animation::BoundCurve& bound, int result, const FuzzBindingScene::Fixture& f)
 {
     if (result == -1 || bound.bindType == 0)
         return;
     if (bound.bindType == 9 || (bound.customBinding != nullptr && result != kBindFloatToBool && result != 100002))
     {
         for (int id : {0, f.root->GetInstanceID(), f.behaviour->GetInstanceID(), 0x7FFFFFFF})
-            SetBoundCurveIntValue(bound, id);
-        (void)GetBoundCurveIntValue(bound);
+            OrvaneEngine::Animation::SetBoundCurveIntValue(bound, id);
+        (void)OrvaneEngine::Animation::GetBoundCurveIntValue(bound);
         if (bound.bindType == 9)
             return;
     }
     for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.5f, 1e30f,
                         -std::numeric_limits<float>::infinity(), 1.0f})
     {
-        SetBoundCurveFloatValue(bound, value);
-        const float read = GetBoundCurveFloatValue(bound);
+        OrvaneEngine::Animation::SetBoundCurveFloatValue(bound, value);
+        const float read = OrvaneEngine::Animation::GetBoundCurveFloatValue(bound);
         if (bound.bindType == 6 || bound.bindType == 7)
             Require(read == 0.0f || read == 1.0f);
     }
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzBindingScene::Fixture& f = FuzzBindingScene::FixtureOnce();
     static const char* const kPaths[7] = {"", "body", "body/arm", "lamp", "scripted", "d", "d/d"};
     static const int kClasses[12] = {1, 4, 23, 25, 95, 108, 114, 137, 212, 327, 9999, 65535};
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    OrvaneEngine::Animation::GenericAnimationBindingCache& cache =
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache();
     const uint8_t* cursor = data;
     const uint8_t* end = data + size;
     for (int record = 0; cursor < end && record < 64; ++record)
@@ -128,17 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t flags = cursor < end ? *cursor++ : 0;
         const bool reference = (flags & 1) != 0;
 
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         cache.CreateGenericBinding(path.c_str(), classID, classID == 114 ? f.script : nullptr, attribute.c_str(),
                                    reference, binding);
-        Require(binding.customType < GenericAnimationBindingCache::kCustomTypeCount);
+        Require(binding.customType < OrvaneEngine::Animation::GenericAnimationBindingCache::kCustomTypeCount);
         if (pathSelector >= 7)
             binding.path = rawPath;
         if (rawAttribute)
             binding.attribute = rawAttributeHash;
         if ((flags & 2) != 0)
             binding.customType = customType;
-        BoundCurve bound;
+        // A stored flag byte may hold any value, not only the 0 and 1 the writer gives.
+        if ((flags & 4) != 0)
+            binding.isPPtrCurve = uint8_t(flags >> 3);
+        OrvaneEngine::Animation::BoundCurve bound;
         const int result =
             reference ? cache.BindPPtrGeneric(binding, *f.root, bound) : cache.BindGeneric(binding, *f.root, bound);
         CheckGenericBound(bound, result, f);

@@ -318,7 +318,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RegisterAvatarClasses();
     OrvaneEngine::AnimatorRef::Register();
     OrvaneEngine::AnimationState::Register();
-    OrvaneEngine::Animation::Register();
+    OrvaneEngine::AnimationRef::Register();
     OrvaneEngine::NavMeshObstacleRef::Register();
     OrvaneEngine::OffMeshLinkRef::Register();
     OrvaneEngine::NetworkViewRef::Register();

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationBinder.h"
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -361,10 +362,11 @@ bool AnimationBinder::CalculateTargetPtr(int classID, Object* target, const char
 }
 
 bool BindGenericFloatCurve(const CurveID& id, Object*& targetObject, Transform& transform, void** address,
-                           uint32_t* type, BoundCurve& generic)
+                           uint32_t* type, OrvaneEngine::Animation::BoundCurve& generic)
 {
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    GenericBinding binding;
+    OrvaneEngine::Animation::GenericAnimationBindingCache& cache =
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache();
+    OrvaneEngine::Animation::GenericBinding binding;
     cache.CreateGenericBinding(id.path, id.classID, id.script, id.attribute, false, binding);
     if (cache.BindGeneric(binding, transform, generic) == -1)
         return false;
@@ -383,7 +385,7 @@ bool AnimationBinder::BindCurve(const CurveID& id, BoundCurveDeprecated& bound, 
     Object* target = nullptr;
     void* address = nullptr;
     uint32_t type = kUnbound;
-    BoundCurve generic;
+    OrvaneEngine::Animation::BoundCurve generic;
     if (id.classID == kBinderClassLight)
     {
         if (!BindGenericFloatCurve(id, target, root, &address, &type, generic))
@@ -466,7 +468,7 @@ bool AnimationBinder::SetFloatValue(const BoundCurveDeprecated& bound, float val
         static_cast<Orvane::GameObject*>(bound.targetPtr)->SetSelfActive(IsAnimatedTrue(value));
         return true;
     case kBindGeneric:
-        SetBoundCurveFloatValue(bound.genericBoundCurve, value);
+        OrvaneEngine::Animation::SetBoundCurveFloatValue(bound.genericBoundCurve, value);
         return true;
     case kBindMaterialFloat:
     case kBindMaterialColor:
@@ -501,7 +503,7 @@ void AnimationBinder::SetValueAwakeGeneric(const BoundCurveDeprecated& bound)
     if ((kind == kBindFloat || kind == kBindBool) && bound.targetObject != nullptr)
         bound.targetObject->AwakeFromLoad(kAnimationAwakeFromLoad);
     else if (kind == kBindGeneric && bound.genericBoundCurve.targetObject != nullptr)
-        BoundCurveValueAwakeGeneric(*bound.genericBoundCurve.targetObject);
+        OrvaneEngine::Animation::BoundCurveValueAwakeGeneric(*bound.genericBoundCurve.targetObject);
 }
 
 // ---- Transform roots ----

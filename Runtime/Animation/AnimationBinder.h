@@ -64,7 +64,7 @@ struct BoundCurveDeprecated
     uint32_t targetType = 0;
     uint32_t stateMask = 0;
     Object* targetObject = nullptr;
-    BoundCurve genericBoundCurve;
+    OrvaneEngine::Animation::BoundCurve genericBoundCurve;
 
     int MaterialSlot() const { return static_cast<int>(reinterpret_cast<intptr_t>(targetPtr)); }
 };
@@ -134,7 +134,7 @@ private:
 };
 
 bool BindGenericFloatCurve(const CurveID& id, Object*& targetObject, Transform& transform, void** address,
-                           uint32_t* type, BoundCurve& generic);
+                           uint32_t* type, OrvaneEngine::Animation::BoundCurve& generic);
 void ClearTransformTemporaryFlag(Transform& transform);
 void CalculateTransformRoots(Transform& transform, std::vector<Transform*>& roots);
 

@@ -94,7 +94,7 @@ const TransformKindNames kKindNames[] = {
 
 CurveKind ChooseKind(int classID, const std::string& attribute)
 {
-    const bool transform = IsTransformType(classID);
+    const bool transform = OrvaneEngine::Animation::IsTransformType(classID);
     auto begins = [&attribute](CurveKind kind)
     {
         const TransformKindNames& names = kKindNames[int(kind)];
@@ -326,7 +326,7 @@ bool AnimationClip::IsHumanMotion()
             return true;
     if (m_MuscleClip == nullptr)
         return false;
-    for (const GenericBinding& binding : m_ClipBindingConstant.genericBindings)
+    for (const OrvaneEngine::Animation::GenericBinding& binding : m_ClipBindingConstant.genericBindings)
         if (binding.classID == kAnimatorClassID)
             return true;
     return false;
@@ -536,7 +536,7 @@ void AnimationClip::GetStats(AnimationClipStats& stats)
     stats.size = int(m_MuscleClipSize);
     if (m_MuscleClip == nullptr || m_MuscleClipSize == 0)
         return;
-    for (const GenericBinding& binding : m_ClipBindingConstant.genericBindings)
+    for (const OrvaneEngine::Animation::GenericBinding& binding : m_ClipBindingConstant.genericBindings)
     {
         if (binding.classID == kTransformClassID)
         {
@@ -569,7 +569,7 @@ void AnimationClip::GetStats(AnimationClipStats& stats)
         }
         else
         {
-            (IsMuscleBinding(binding) ? stats.muscleCurves : stats.genericCurves)++;
+            (OrvaneEngine::Animation::IsMuscleBinding(binding) ? stats.muscleCurves : stats.genericCurves)++;
             stats.totalCurves++;
         }
     }

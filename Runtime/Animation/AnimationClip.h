@@ -6,7 +6,7 @@
 // curves by the legacy component; the others from the muscle clip by the animator.
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
-#include "Runtime/Animation/IAnimation.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -59,7 +59,7 @@ struct PPtrKeyframe
 
 struct AnimationClipBindingConstant
 {
-    dynamic_array<GenericBinding> genericBindings;
+    dynamic_array<OrvaneEngine::Animation::GenericBinding> genericBindings;
     dynamic_array<PPtr<Object>> pptrCurveMapping;
 
     static const char* GetTypeString() { return "AnimationClipBindingConstant"; }

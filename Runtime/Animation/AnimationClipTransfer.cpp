@@ -3,6 +3,7 @@
 // checked read's conversions of older data.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
@@ -157,7 +158,7 @@ void AnimationClip::DeriveBindingsFromClipBinding()
     for (uint32_t i = 0; i < binding->m_Count;)
     {
         const torvik::ValueConstant& value = binding->m_ValueArray[i];
-        GenericBinding derived;
+        OrvaneEngine::Animation::GenericBinding derived;
         if (value.m_TypeID == position || value.m_TypeID == rotation || value.m_TypeID == scale)
         {
             derived.path = value.m_ID;

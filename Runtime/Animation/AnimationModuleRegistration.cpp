@@ -35,7 +35,7 @@ void CleanupModule_Animation()
     {
         SetIAnimation(nullptr);
         // Registrations made through it would outlive the bindings their classes free.
-        GetGenericAnimationBindingCache().Clear();
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache().Clear();
     }
     ORVANE_DELETE(s_InstalledAnimation, kMemAnimation);
 }

@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+namespace OrvaneEngine
+{
+namespace Animation
+{
 namespace
 {
 constexpr int kSetBindingTransformClass = 4;
@@ -82,8 +86,8 @@ bool BindingSort::operator()(const BindingAndIndex& left, const BindingAndIndex&
         return a.customType < b.customType;
     if (a.path != b.path)
         return a.path < b.path;
-    if (a.scriptInstanceID != b.scriptInstanceID)
-        return a.scriptInstanceID < b.scriptInstanceID;
+    if (a.script != b.script)
+        return a.script < b.script;
     return RotationAsOne(a.attribute) < RotationAsOne(b.attribute);
 }
 
@@ -154,7 +158,7 @@ struct TakingPartClip
 
 // The clip's curve count, or false when its bindings or curves run past what the 16-bit maps
 // can index.
-bool ClipFitsCurveMaps(AnimationClip& clip, const torvik::animation::ClipMuscleConstant& asset,
+bool ClipFitsCurveMaps(::AnimationClip& clip, const torvik::animation::ClipMuscleConstant& asset,
                        uint32_t& clipCurveCount)
 {
     clipCurveCount = torvik::animation::GetClipCurveCount(asset);
@@ -315,8 +319,8 @@ void FillClipMaps(const TakingPartClip& clip, const std::vector<uint32_t>& clipR
     entry.m_UsedCurveCount = std::min(used, clip.clipCurveCount);
 }
 
-void BuildLayout(const OrvaneEngine::Animation::AnimationSetBindings& out, const std::vector<BindingAndIndex>& sorted,
-                 uint32_t slotCount, torvik::animation::AnimationSet& set, torvik::memory::Allocator& allocator)
+void BuildLayout(const AnimationSetBindings& out, const std::vector<BindingAndIndex>& sorted, uint32_t slotCount,
+                 torvik::animation::AnimationSet& set, torvik::memory::Allocator& allocator)
 {
     torvik::ValueArrayConstant* layout = torvik::CreateValueArrayConstant(torvik::kFloatType, slotCount, allocator);
     torvik::ValueConstant* values = layout->m_ValueArray.Get();
@@ -331,8 +335,8 @@ void BuildLayout(const OrvaneEngine::Animation::AnimationSetBindings& out, const
     set.m_ValuesConstant = layout;
 }
 
-void BuildParameterMap(const OrvaneEngine::Animation::AnimationSetBindings& out,
-                       const torvik::ValueArrayConstant* controllerValues, torvik::animation::AnimationSet& set)
+void BuildParameterMap(const AnimationSetBindings& out, const torvik::ValueArrayConstant* controllerValues,
+                       torvik::animation::AnimationSet& set)
 {
     if (controllerValues != nullptr)
     {
@@ -401,11 +405,7 @@ void BuildLayerMasks(const torvik::animation::ControllerConstant& controller, to
 }
 } // namespace
 
-namespace OrvaneEngine
-{
-namespace Animation
-{
-AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount, int layerCount,
+AnimationSetBindings* CreateAnimationSetBindings(::AnimationClip* const* clips, uint32_t clipCount, int layerCount,
                                                  const torvik::ValueArrayConstant* controllerValues,
                                                  torvik::memory::Allocator& allocator)
 {
@@ -425,7 +425,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, ui
     uint32_t remapSize = 0;
     for (uint32_t i = 0; i < clipCount; ++i)
     {
-        AnimationClip* clip = clips[i];
+        ::AnimationClip* clip = clips[i];
         set->m_Clips[i].m_Clip = clip;
         a::ClipMuscleConstant* asset = clip != nullptr ? clip->GetRuntimeAsset() : nullptr;
         uint32_t curveCount = 0;
@@ -445,7 +445,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, ui
         const auto& mapping = clip.bindings->pptrCurveMapping;
         maps.m_IntegerRemap = mapping.empty() ? nullptr : out->integerRemap + remapNext;
         maps.m_IntegerRemapSize = uint32_t(mapping.size());
-        for (const PPtr<Object>& reference : mapping)
+        for (const PPtr<::Object>& reference : mapping)
             out->integerRemap[remapNext++] = reference.GetInstanceID();
     }
 
@@ -536,14 +536,14 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, ui
     return out;
 }
 
-AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, uint32_t clipCount,
+AnimationSetBindings* CreateAnimationSetBindings(::AnimationClip* const* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator)
 {
     return CreateAnimationSetBindings(clips, clipCount, 1, nullptr, allocator);
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::ControllerConstant* controller,
-                                                 AnimationClip* const* clips, uint32_t clipCount,
+                                                 ::AnimationClip* const* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator)
 {
     if (controller == nullptr)
@@ -557,10 +557,10 @@ AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::Contro
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const torvik::animation::ControllerConstant* controller,
-                                                 const PPtr<AnimationClip>* clips, uint32_t clipCount,
+                                                 const PPtr<::AnimationClip>* clips, uint32_t clipCount,
                                                  torvik::memory::Allocator& allocator)
 {
-    std::vector<AnimationClip*> resolved(clipCount);
+    std::vector<::AnimationClip*> resolved(clipCount);
     for (uint32_t i = 0; i < clipCount; ++i)
         resolved[i] = clips[i];
     return CreateAnimationSetBindings(controller, resolved.data(), clipCount, allocator);

@@ -182,7 +182,7 @@ void Animator::CollectAnimatedRenderers(const BindingsDataSet& bindings)
     const Object* previous = nullptr;
     for (uint32_t i = 0; i < generic->genericBindingsSize; ++i)
     {
-        const BoundCurve& curve = generic->genericBindings[i];
+        const OrvaneEngine::Animation::BoundCurve& curve = generic->genericBindings[i];
         if (curve.bindType != kRendererMaterialPropertyBinding || curve.targetObject == previous)
             continue;
         previous = curve.targetObject;

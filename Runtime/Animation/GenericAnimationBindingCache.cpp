@@ -26,6 +26,10 @@
 #include <new>
 #include <string>
 
+namespace OrvaneEngine
+{
+namespace Animation
+{
 namespace
 {
 constexpr int kGenericClassGameObject = 1;
@@ -133,15 +137,15 @@ struct TypeTreeBindingWalk
     }
 };
 
-std::vector<CachedBinding> WalkTypeTree(Object& object, bool script, ScriptingClassPtr scriptClass)
+std::vector<CachedBinding> WalkTypeTree(::Object& object, bool script, ScriptingClassPtr scriptClass)
 {
-    TypeTree tree;
+    ::TypeTree tree;
     GenerateTypeTree(object, tree);
     return CollectTypeTreeBindings(tree, script, scriptClass);
 }
 
 // A bound curve on a cached entry: a lower bound on the attribute hash, then equality.
-int BindOnEntry(const CachedComponentBindings& entry, const GenericBinding& binding, Object& target, char* base,
+int BindOnEntry(const CachedComponentBindings& entry, const GenericBinding& binding, ::Object& target, char* base,
                 BoundCurve& out)
 {
     const CachedBinding* begin = entry.bindings;
@@ -196,7 +200,7 @@ RegisterRuntimeInitializeAndCleanup s_GenericBindingCacheRegistration(&Initializ
                                                                       &CleanupGenericBindingCache, 25);
 } // namespace
 
-std::vector<CachedBinding> CollectTypeTreeBindings(const TypeTree& tree, bool script, ScriptingClassPtr scriptClass)
+std::vector<CachedBinding> CollectTypeTreeBindings(const ::TypeTree& tree, bool script, ScriptingClassPtr scriptClass)
 {
     TypeTreeBindingWalk walk;
     walk.script = script;
@@ -238,7 +242,7 @@ GenericAnimationBindingCache::~GenericAnimationBindingCache()
     Clear();
 }
 
-bool GenericAnimationBindingCache::RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
+bool GenericAnimationBindingCache::RegisterIAnimationBinding(int classID, int customType, ::IAnimationBinding* binding)
 {
     if (classID < 0 || customType <= 0 || customType >= kCustomTypeCount || customType == kBindMuscle)
     {
@@ -264,7 +268,15 @@ bool GenericAnimationBindingCache::RegisterIAnimationBinding(int classID, int cu
     return true;
 }
 
-IAnimationBinding* GenericAnimationBindingCache::FindCustomBinding(int classID, uint8_t* customType) const
+bool GenericAnimationBindingCache::HandlerServes(int customType, const ::Object& target) const
+{
+    for (const CustomBinding& b : m_CustomBindings)
+        if (b.customType == customType && target.IsDerivedFrom(b.classID))
+            return true;
+    return false;
+}
+
+::IAnimationBinding* GenericAnimationBindingCache::FindCustomBinding(int classID, uint8_t* customType) const
 {
     for (const CustomBinding& b : m_CustomBindings)
     {
@@ -277,15 +289,15 @@ IAnimationBinding* GenericAnimationBindingCache::FindCustomBinding(int classID, 
     return nullptr;
 }
 
-void GenericAnimationBindingCache::CreateGenericBinding(const char* path, int classID, MonoScript* script,
+void GenericAnimationBindingCache::CreateGenericBinding(const char* path, int classID, ::MonoScript* script,
                                                         const char* attribute, bool isPPtrCurve,
                                                         GenericBinding& out) const
 {
     out = GenericBinding();
     out.path = HashOf(path);
     out.attribute = HashOf(attribute);
-    out.classID = classID;
-    out.scriptInstanceID = script != nullptr ? script->GetInstanceID() : 0;
+    out.classID = uint16_t(classID);
+    out.script = PPtr<::MonoScript>(script);
     out.isPPtrCurve = isPPtrCurve;
     if (classID == kGenericClassAnimator && !isPPtrCurve)
     {
@@ -300,8 +312,8 @@ void GenericAnimationBindingCache::CreateGenericBinding(const char* path, int cl
     const std::string name(attribute);
     for (const CustomBinding& b : m_CustomBindings)
     {
-        IAnimationBinding* handler = m_Handlers[b.customType];
-        if (handler == nullptr || !Object::IsDerivedFromClassID(classID, b.classID))
+        ::IAnimationBinding* handler = m_Handlers[b.customType];
+        if (handler == nullptr || !::Object::IsDerivedFromClassID(classID, b.classID))
             continue;
         if (handler->GenerateBinding(name, isPPtrCurve, out))
         {
@@ -311,13 +323,13 @@ void GenericAnimationBindingCache::CreateGenericBinding(const char* path, int cl
     }
 }
 
-Transform* FindGenericBindingTransform(Transform& root, uint32_t pathHash)
+::Transform* FindGenericBindingTransform(::Transform& root, uint32_t pathHash)
 {
     if (pathHash == 0)
         return &root;
     struct Step
     {
-        Transform* transform;
+        ::Transform* transform;
         uint32_t running; // the running CRC of the transform's path, not yet completed
         int depth;
     };
@@ -344,7 +356,7 @@ Transform* FindGenericBindingTransform(Transform& root, uint32_t pathHash)
     return nullptr;
 }
 
-const CachedComponentBindings* GenericAnimationBindingCache::NativeBindingsOf(Object& component)
+const CachedComponentBindings* GenericAnimationBindingCache::NativeBindingsOf(::Object& component)
 {
     // Kept by the class the component really is: a binding may name a base class, and one
     // derived class's fields lie at offsets another lacks.
@@ -357,7 +369,7 @@ const CachedComponentBindings* GenericAnimationBindingCache::NativeBindingsOf(Ob
     return entry;
 }
 
-const CachedComponentBindings* GenericAnimationBindingCache::ScriptBindingsOf(MonoBehaviour& behaviour)
+const CachedComponentBindings* GenericAnimationBindingCache::ScriptBindingsOf(::MonoBehaviour& behaviour)
 {
     ScriptingClassPtr klass = behaviour.GetClass();
     for (const CachedComponentBindings* entry : m_ScriptBindings)
@@ -374,12 +386,12 @@ int GenericAnimationBindingCache::BindHandler(const GenericBinding& binding, Orv
 {
     if (binding.customType >= kCustomTypeCount)
         return -1;
-    IAnimationBinding* handler = m_Handlers[binding.customType];
+    ::IAnimationBinding* handler = m_Handlers[binding.customType];
     if (handler == nullptr)
         return -1;
-    MonoScript* script = dynamic_object_cast<MonoScript>(Object::IDToPointer(binding.scriptInstanceID));
+    ::MonoScript* script = dynamic_object_cast<::MonoScript>(::Object::IDToPointer(binding.script.GetInstanceID()));
     Orvane::Component* component = GetComponentWithScript(gameObject, binding.classID, script);
-    if (component == nullptr)
+    if (component == nullptr || !HandlerServes(binding.customType, *component))
         return -1;
     BoundCurve bound;
     bound.bindType = binding.customType;
@@ -395,9 +407,9 @@ int GenericAnimationBindingCache::BindHandler(const GenericBinding& binding, Orv
 int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Orvane::GameObject& gameObject,
                                              BoundCurve& out)
 {
-    MonoScript* script = dynamic_object_cast<MonoScript>(Object::IDToPointer(binding.scriptInstanceID));
+    ::MonoScript* script = dynamic_object_cast<::MonoScript>(::Object::IDToPointer(binding.script.GetInstanceID()));
     auto* behaviour =
-        static_cast<MonoBehaviour*>(GetComponentWithScript(gameObject, kGenericClassMonoBehaviour, script));
+        static_cast<::MonoBehaviour*>(GetComponentWithScript(gameObject, kGenericClassMonoBehaviour, script));
     char* instance = behaviour != nullptr ? reinterpret_cast<char*>(behaviour->GetInstance()) : nullptr;
     if (instance == nullptr || behaviour->GetClass() == nullptr)
     {
@@ -407,9 +419,9 @@ int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Orva
     return BindOnEntry(*ScriptBindingsOf(*behaviour), binding, *behaviour, instance, out);
 }
 
-int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, Transform& root, BoundCurve& out)
+int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, ::Transform& root, BoundCurve& out)
 {
-    Transform* transform = FindGenericBindingTransform(root, binding.path);
+    ::Transform* transform = FindGenericBindingTransform(root, binding.path);
     if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
         return -1;
     Orvane::GameObject& gameObject = transform->GetGameObject();
@@ -428,7 +440,7 @@ int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, Tra
         out.targetObject = &gameObject;
         return kBindFloatToBool;
     }
-    if (binding.classID < 0 || binding.classID >= kClassTableSize)
+    if (binding.classID >= kClassTableSize)
         return -1;
     Orvane::Component* component = gameObject.QueryComponentImplementation(binding.classID);
     if (component == nullptr)
@@ -439,11 +451,11 @@ int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, Tra
     return BindOnEntry(*entry, binding, *component, reinterpret_cast<char*>(component), out);
 }
 
-int GenericAnimationBindingCache::BindPPtrGeneric(const GenericBinding& binding, Transform& root, BoundCurve& out)
+int GenericAnimationBindingCache::BindPPtrGeneric(const GenericBinding& binding, ::Transform& root, BoundCurve& out)
 {
     if (binding.customType == 0 && binding.classID != kGenericClassMonoBehaviour)
         return -1;
-    Transform* transform = FindGenericBindingTransform(root, binding.path);
+    ::Transform* transform = FindGenericBindingTransform(root, binding.path);
     if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
         return -1;
     if (binding.customType != 0)
@@ -542,14 +554,14 @@ bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID)
     }
     // Through the slot as the reference it is: only an object of the field's class goes in,
     // by its wrapper, so that the slot's count of references stays right.
-    auto* behaviour = static_cast<MonoBehaviour*>(bound.targetObject);
+    auto* behaviour = static_cast<::MonoBehaviour*>(bound.targetObject);
     MonoObject* owner = behaviour->GetInstance();
     if (owner == nullptr)
         return false;
     MonoObject* previous = nullptr;
     std::memcpy(&previous, bound.targetPtr, sizeof(previous));
     // An object of another class than the field's reads as none, as a stored reference would.
-    Object* object = Object::IDToPointer(instanceID);
+    ::Object* object = ::Object::IDToPointer(instanceID);
     MonoObject* wrapper = nullptr;
     if (object != nullptr && object->IsDerivedFrom(int(bound.attribute)))
         wrapper = Scripting::ScriptingWrapperFor(object);
@@ -559,7 +571,9 @@ bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID)
     return true;
 }
 
-void BoundCurveValueAwakeGeneric(Object& target)
+void BoundCurveValueAwakeGeneric(::Object& target)
 {
     target.AwakeFromLoad(kAnimationAwakeFromLoad);
 }
+} // namespace Animation
+} // namespace OrvaneEngine

@@ -23,6 +23,10 @@ class Component;
 class GameObject;
 } // namespace Orvane
 
+namespace OrvaneEngine
+{
+namespace Animation
+{
 // What the cache answers for a float value (kBindFloatToBool for a bool-like one), besides a
 // referenced class ID or a handler's answer.
 enum : int
@@ -70,7 +74,7 @@ struct CachedComponentBindings
 // The bindable fields of a type tree, sorted by attribute hash: float, bool and integer-as-bool
 // fields not marked do-not-animate, at native offsets (or script-instance offsets when script),
 // and a script's top-level fields that reference engine objects.
-std::vector<CachedBinding> CollectTypeTreeBindings(const TypeTree& tree, bool script, ScriptingClassPtr scriptClass);
+std::vector<CachedBinding> CollectTypeTreeBindings(const ::TypeTree& tree, bool script, ScriptingClassPtr scriptClass);
 
 class GenericAnimationBindingCache
 {
@@ -93,10 +97,10 @@ public:
 
     // A custom type of 26 or more, or a negative class ID, is refused with an error; null
     // unregisters (a module going away takes its handler with it).
-    bool RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding);
+    bool RegisterIAnimationBinding(int classID, int customType, ::IAnimationBinding* binding);
     // The handler registered first for exactly the class; null when none.
-    IAnimationBinding* FindCustomBinding(int classID, uint8_t* customType = nullptr) const;
-    IAnimationBinding* GetHandler(int customType) const
+    ::IAnimationBinding* FindCustomBinding(int classID, uint8_t* customType = nullptr) const;
+    ::IAnimationBinding* GetHandler(int customType) const
     {
         return customType >= 0 && customType < kCustomTypeCount ? m_Handlers[customType] : nullptr;
     }
@@ -104,13 +108,13 @@ public:
     // path and attribute are stored by their CRC-32; an Animator's muscle names become muscle
     // channels; otherwise the first handler of a class the binding's class derives from that
     // claims the attribute names the custom type.
-    void CreateGenericBinding(const char* path, int classID, MonoScript* script, const char* attribute,
+    void CreateGenericBinding(const char* path, int classID, ::MonoScript* script, const char* attribute,
                               bool isPPtrCurve, GenericBinding& out) const;
     // A float curve: -1 when nothing is bound; else the bound value's kind (kBindFloatToBool,
     // kBindResultFloat), a handler's answer, or a referenced class ID.
-    int BindGeneric(const GenericBinding& binding, Transform& root, BoundCurve& out);
+    int BindGeneric(const GenericBinding& binding, ::Transform& root, BoundCurve& out);
     // An object-reference curve: a handler's, or a script's reference field.
-    int BindPPtrGeneric(const GenericBinding& binding, Transform& root, BoundCurve& out);
+    int BindPPtrGeneric(const GenericBinding& binding, ::Transform& root, BoundCurve& out);
 
     // Script classes may have changed: their entries are rebuilt on next use.
     void DidReloadDomain();
@@ -125,11 +129,15 @@ public:
 private:
     int BindHandler(const GenericBinding& binding, Orvane::GameObject& gameObject, BoundCurve& out);
     int BindScript(const GenericBinding& binding, Orvane::GameObject& gameObject, BoundCurve& out);
-    const CachedComponentBindings* NativeBindingsOf(Object& component);
-    const CachedComponentBindings* ScriptBindingsOf(MonoBehaviour& behaviour);
+    // Whether a handler of the custom type was registered for the target's class or a base of it.
+    // A stored binding can pair any class with any custom type, and each handler takes its target
+    // for an object of its own class.
+    bool HandlerServes(int customType, const ::Object& target) const;
+    const CachedComponentBindings* NativeBindingsOf(::Object& component);
+    const CachedComponentBindings* ScriptBindingsOf(::MonoBehaviour& behaviour);
 
     std::vector<CustomBinding> m_CustomBindings;
-    IAnimationBinding* m_Handlers[kCustomTypeCount] = {};
+    ::IAnimationBinding* m_Handlers[kCustomTypeCount] = {};
     CachedComponentBindings* m_ComponentBindings[kClassTableSize] = {};
     std::vector<CachedComponentBindings*> m_ScriptBindings;
     uint32_t m_IsActiveHash;
@@ -138,7 +146,7 @@ private:
 GenericAnimationBindingCache& GetGenericAnimationBindingCache();
 
 // The transform below root (root included) whose path from root hashes to pathHash.
-Transform* FindGenericBindingTransform(Transform& root, uint32_t pathHash);
+::Transform* FindGenericBindingTransform(::Transform& root, uint32_t pathHash);
 
 // Reads and writes through a bound curve. The setters report whether the value changed; the
 // active flag and handler-served values always report no change.
@@ -160,14 +168,16 @@ inline bool SetBoundCurveFloatValueInline(const BoundCurve& bound, float value)
 int GetBoundCurveIntValue(const BoundCurve& bound);
 bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID);
 // Tells the object that animation changed it.
-void BoundCurveValueAwakeGeneric(Object& target);
+void BoundCurveValueAwakeGeneric(::Object& target);
 
 // The animation module's interface as far as bindings go: registrations reach the cache.
-class AnimationBindingInterface : public IAnimation
+class AnimationBindingInterface : public ::IAnimation
 {
 public:
-    void RegisterIAnimationBinding(int classID, int customBindingType, IAnimationBinding* binding) override
+    void RegisterIAnimationBinding(int classID, int customBindingType, ::IAnimationBinding* binding) override
     {
         GetGenericAnimationBindingCache().RegisterIAnimationBinding(classID, customBindingType, binding);
     }
 };
+} // namespace Animation
+} // namespace OrvaneEngine

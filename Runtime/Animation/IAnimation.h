@@ -16,44 +16,43 @@ enum : int
     kBindFloatToBool = 100001,
 };
 
-struct GenericBinding
+namespace OrvaneEngine
 {
-    uint32_t path = 0;
-    uint32_t attribute = 0;
-    int scriptInstanceID = 0;
-    int classID = 0;
-    uint8_t customType = 0;
-    bool isPPtrCurve = false;
-
-    // Stored as 24 bytes without padding (GenericBinding.h).
-    static const char* GetTypeString() { return "GenericBinding"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
+namespace Animation
+{
+// The key of one animated property (GenericBinding.h).
+struct GenericBinding;
 
 struct BoundCurve
 {
     void* targetPtr = nullptr;
     int bindType = 0; // see GenericBindType; 0 is unbound
-    IAnimationBinding* customBinding = nullptr;
-    Object* targetObject = nullptr;
+    ::IAnimationBinding* customBinding = nullptr;
+    ::Object* targetObject = nullptr;
     // What a custom binding resolved the curve's attribute to (a channel, a slot, a property).
     uint32_t attribute = 0;
 };
+} // namespace Animation
+} // namespace OrvaneEngine
 
 class IAnimationBinding
 {
 public:
     virtual ~IAnimationBinding() = default;
-    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
-    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
-    virtual void SetPPtrValue(const BoundCurve& bound, int instanceID) const = 0;
-    virtual int GetPPtrValue(const BoundCurve& bound) const = 0;
-    virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const = 0;
-    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    virtual float GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound, int instanceID) const = 0;
+    virtual int GetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound) const = 0;
+    virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve,
+                                 OrvaneEngine::Animation::GenericBinding& binding) const = 0;
+    virtual int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                          OrvaneEngine::Animation::BoundCurve& bound) const = 0;
     // Property paths of the editor; nothing to translate by default.
     virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
-    virtual std::string CurveAttributeToSerializedPath(Object&, const GenericBinding&) const { return std::string(); }
+    virtual std::string CurveAttributeToSerializedPath(const OrvaneEngine::Animation::BoundCurve&) const
+    {
+        return std::string();
+    }
 };
 
 // What a skinned mesh asks of an animator's skeleton: for each of `count` bones (skeleton

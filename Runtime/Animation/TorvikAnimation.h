@@ -4,7 +4,7 @@
 // bone indices by path hash once, then skin matrices from the animator's global pose each frame.
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 
-class TorvikAnimation : public AnimationBindingInterface
+class TorvikAnimation : public OrvaneEngine::Animation::AnimationBindingInterface
 {
 public:
     // False while the animator keeps its transform hierarchy (the renderer reads the bones) or

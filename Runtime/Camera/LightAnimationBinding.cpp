@@ -1,5 +1,6 @@
 #include "Runtime/Camera/LightAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -41,7 +42,7 @@ constexpr int kBindFloat = 100002;
 
 std::unique_ptr<LightPropertyBinding> gBinding;
 
-Light* LightOf(const BoundCurve& bound)
+Light* LightOf(const OrvaneEngine::Animation::BoundCurve& bound)
 {
     return static_cast<Light*>(bound.targetObject);
 }
@@ -61,7 +62,7 @@ int LightPropertyBinding::IndexOf(uint32_t attribute) const
     return -1;
 }
 
-float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float LightPropertyBinding::GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
     const Light* light = LightOf(bound);
     const int index = IndexOf(bound.attribute);
@@ -91,7 +92,7 @@ float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
     }
 }
 
-void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void LightPropertyBinding::SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const
 {
     Light* light = LightOf(bound);
     const int index = IndexOf(bound.attribute);
@@ -145,13 +146,15 @@ void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) c
     }
 }
 
-bool LightPropertyBinding::GenerateBinding(const std::string& attribute, bool, GenericBinding& binding) const
+bool LightPropertyBinding::GenerateBinding(const std::string& attribute, bool,
+                                           OrvaneEngine::Animation::GenericBinding& binding) const
 {
     binding.attribute = ComputeCRC32(attribute.data(), attribute.size());
     return IndexOf(binding.attribute) >= 0;
 }
 
-int LightPropertyBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
+int LightPropertyBinding::BindValue(Object&, const OrvaneEngine::Animation::GenericBinding& binding,
+                                    OrvaneEngine::Animation::BoundCurve& bound) const
 {
     if (binding.isPPtrCurve)
         return -1;

@@ -16,12 +16,14 @@ public:
     };
     LightPropertyBinding();
 
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    float GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const override;
+    void SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const OrvaneEngine::Animation::BoundCurve&, int) const override {}
+    int GetPPtrValue(const OrvaneEngine::Animation::BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve,
+                         OrvaneEngine::Animation::GenericBinding& binding) const override;
+    int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                  OrvaneEngine::Animation::BoundCurve& bound) const override;
 
     // The row of an attribute; -1 when it is none of the twelve.
     int IndexOf(uint32_t attribute) const;

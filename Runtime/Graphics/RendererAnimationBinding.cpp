@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -25,7 +26,7 @@ bool BindingPathStartsWith(const std::string& s, const char* prefix)
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-Renderer& BoundRenderer(const BoundCurve& bound)
+Renderer& BoundRenderer(const OrvaneEngine::Animation::BoundCurve& bound)
 {
     return *static_cast<Renderer*>(bound.targetObject);
 }
@@ -68,7 +69,8 @@ const Prismel::KeptPropertyName kEmissionColorName("_EmissionColor");
 
 // ---- Material slots ----
 
-bool RendererAnimationBinding::GenerateBinding(const std::string& path, bool isPPtrCurve, GenericBinding& binding) const
+bool RendererAnimationBinding::GenerateBinding(const std::string& path, bool isPPtrCurve,
+                                               OrvaneEngine::Animation::GenericBinding& binding) const
 {
     if (!isPPtrCurve || path.find(']') == std::string::npos || !BindingPathStartsWith(path, kMaterialSlotPrefix))
         return false;
@@ -79,13 +81,14 @@ bool RendererAnimationBinding::GenerateBinding(const std::string& path, bool isP
     return true;
 }
 
-int RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
+int RendererAnimationBinding::BindValue(Object&, const OrvaneEngine::Animation::GenericBinding& binding,
+                                        OrvaneEngine::Animation::BoundCurve& bound) const
 {
     bound.attribute = binding.attribute;
     return kBindMaterialReference;
 }
 
-void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
+void RendererAnimationBinding::SetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound, int instanceID) const
 {
     Renderer& renderer = BoundRenderer(bound);
     const int slot = static_cast<int>(bound.attribute);
@@ -94,7 +97,7 @@ void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanc
         renderer.SetMaterial(PPtr<Orvane::Material>::FromInstanceID(instanceID), slot);
 }
 
-int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+int RendererAnimationBinding::GetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
     const Renderer& renderer = BoundRenderer(bound);
     const int slot = static_cast<int>(bound.attribute);
@@ -106,7 +109,7 @@ int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 // ---- Material property values ----
 
 bool RendererMaterialAnimationBinding::GenerateBinding(const std::string& path, bool isPPtrCurve,
-                                                       GenericBinding& binding) const
+                                                       OrvaneEngine::Animation::GenericBinding& binding) const
 {
     if (isPPtrCurve || !BindingPathStartsWith(path, kMaterialPropertyPrefix))
         return false;
@@ -136,7 +139,8 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const std::string& path, 
     return true;
 }
 
-int RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
+int RendererMaterialAnimationBinding::BindValue(Object&, const OrvaneEngine::Animation::GenericBinding& binding,
+                                                OrvaneEngine::Animation::BoundCurve& bound) const
 {
     Prismel::FastPropertyName name;
     name.InitBy28BitHash(binding.attribute & kMaterialPropertyNameMask);
@@ -145,7 +149,8 @@ int RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& b
     return kBindFloatValue;
 }
 
-void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void RendererMaterialAnimationBinding::SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound,
+                                                     float value) const
 {
     Renderer& renderer = BoundRenderer(bound);
     const uint32_t attribute = bound.attribute;
@@ -178,7 +183,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     }
 }
 
-float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
+float RendererMaterialAnimationBinding::GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
     Renderer& renderer = BoundRenderer(bound);
     const uint32_t attribute = bound.attribute;

@@ -30,23 +30,27 @@ enum : uint32_t
 class RendererAnimationBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
-    int GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const std::string& path, bool isPPtrCurve, GenericBinding& binding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    float GetFloatValue(const OrvaneEngine::Animation::BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const OrvaneEngine::Animation::BoundCurve&, float) const override {}
+    void SetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound) const override;
+    bool GenerateBinding(const std::string& path, bool isPPtrCurve,
+                         OrvaneEngine::Animation::GenericBinding& binding) const override;
+    int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                  OrvaneEngine::Animation::BoundCurve& bound) const override;
 };
 
 class RendererMaterialAnimationBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const std::string& path, bool isPPtrCurve, GenericBinding& binding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    float GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const override;
+    void SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const OrvaneEngine::Animation::BoundCurve&, int) const override {}
+    int GetPPtrValue(const OrvaneEngine::Animation::BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& path, bool isPPtrCurve,
+                         OrvaneEngine::Animation::GenericBinding& binding) const override;
+    int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                  OrvaneEngine::Animation::BoundCurve& bound) const override;
 };
 
 void InitializeRendererAnimationBindingInterface();

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
@@ -41,17 +42,18 @@ const char* const kTransformFields[10] = {
 struct BindingsScene
 {
     Transform* root = nullptr;
-    std::vector<BoundCurve> curves;
+    std::vector<OrvaneEngine::Animation::BoundCurve> curves;
     std::vector<float*> fields;
-    std::vector<GenericBinding> rootBindings;
-    std::vector<GenericBinding> bindings; // one per curve
+    std::vector<OrvaneEngine::Animation::GenericBinding> rootBindings;
+    std::vector<OrvaneEngine::Animation::GenericBinding> bindings; // one per curve
 
     BindingsScene()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(nullptr);
         root = &CreateGameObject("root", "Transform", nullptr).GetComponentTransform();
-        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+        OrvaneEngine::Animation::GenericAnimationBindingCache& cache =
+            OrvaneEngine::Animation::GetGenericAnimationBindingCache();
         for (int c = 0; c < 500; ++c)
         {
             const std::string name = "c" + std::to_string(c);
@@ -59,10 +61,10 @@ struct BindingsScene
             child.GetComponentTransform().SetParent(root, Transform::kLocalPositionStays);
             for (const char* field : kTransformFields)
             {
-                GenericBinding binding;
+                OrvaneEngine::Animation::GenericBinding binding;
                 cache.CreateGenericBinding(name.c_str(), 4, nullptr, field, false, binding);
-                BoundCurve bound;
-                if (cache.BindGeneric(binding, *root, bound) == kBindResultFloat)
+                OrvaneEngine::Animation::BoundCurve bound;
+                if (cache.BindGeneric(binding, *root, bound) == OrvaneEngine::Animation::kBindResultFloat)
                 {
                     bindings.push_back(binding);
                     curves.push_back(bound);
@@ -72,7 +74,7 @@ struct BindingsScene
         }
         for (const char* field : kTransformFields)
         {
-            GenericBinding binding;
+            OrvaneEngine::Animation::GenericBinding binding;
             cache.CreateGenericBinding("", 4, nullptr, field, false, binding);
             rootBindings.push_back(binding);
         }
@@ -176,12 +178,13 @@ void BM_ValueArrayCopyFloor(benchmark::State& state)
 void BM_BindGenericWarm(benchmark::State& state)
 {
     BindingsScene& scene = Scene();
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    OrvaneEngine::Animation::GenericAnimationBindingCache& cache =
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache();
     for (auto _ : state)
     {
-        for (const GenericBinding& binding : scene.rootBindings)
+        for (const OrvaneEngine::Animation::GenericBinding& binding : scene.rootBindings)
         {
-            BoundCurve bound;
+            OrvaneEngine::Animation::BoundCurve bound;
             benchmark::DoNotOptimize(cache.BindGeneric(binding, *scene.root, bound));
             benchmark::DoNotOptimize(bound.targetPtr);
         }
@@ -192,7 +195,7 @@ void BM_LowerBoundSortedArray(benchmark::State& state)
 {
     BindingsScene& scene = Scene();
     // The same sorted field array the cache keeps for the class.
-    std::vector<CachedBinding> sorted;
+    std::vector<OrvaneEngine::Animation::CachedBinding> sorted;
     for (size_t i = 0; i < 10; ++i)
     {
         const uint32_t hash = scene.rootBindings[i].attribute;
@@ -201,15 +204,16 @@ void BM_LowerBoundSortedArray(benchmark::State& state)
         sorted.push_back({hash, offset, 5, -1});
     }
     std::sort(sorted.begin(), sorted.end(),
-              [](const CachedBinding& a, const CachedBinding& b) { return a.attributeHash < b.attributeHash; });
+              [](const OrvaneEngine::Animation::CachedBinding& a, const OrvaneEngine::Animation::CachedBinding& b)
+              { return a.attributeHash < b.attributeHash; });
     char* base = reinterpret_cast<char*>(scene.root);
     for (auto _ : state)
     {
-        for (const GenericBinding& binding : scene.rootBindings)
+        for (const OrvaneEngine::Animation::GenericBinding& binding : scene.rootBindings)
         {
-            const auto it =
-                std::lower_bound(sorted.begin(), sorted.end(), binding.attribute,
-                                 [](const CachedBinding& b, uint32_t key) { return b.attributeHash < key; });
+            const auto it = std::lower_bound(sorted.begin(), sorted.end(), binding.attribute,
+                                             [](const OrvaneEngine::Animation::CachedBinding& b, uint32_t key)
+                                             { return b.attributeHash < key; });
             void* address = it != sorted.end() && it->attributeHash == binding.attribute ? base + it->offset : nullptr;
             benchmark::DoNotOptimize(address);
         }
@@ -225,10 +229,10 @@ struct SetBindingsClips
     SetBindingsClips()
     {
         Scene();
-        std::vector<GenericBinding> pool;
+        std::vector<OrvaneEngine::Animation::GenericBinding> pool;
         for (uint32_t i = 0; i < 4000; ++i)
         {
-            GenericBinding b;
+            OrvaneEngine::Animation::GenericBinding b;
             b.path = 0x9E3779B9u * (i % 600 + 1);
             if (i < 1800)
             {
@@ -248,14 +252,15 @@ struct SetBindingsClips
             auto* clip = static_cast<AnimationClip*>(
                 Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
             clip->SetLegacy(false);
-            std::vector<GenericBinding> chosen = pool;
+            std::vector<OrvaneEngine::Animation::GenericBinding> chosen = pool;
             std::shuffle(chosen.begin(), chosen.end(), random);
             chosen.resize(2000);
             uint32_t curves = 0;
-            for (const GenericBinding& b : chosen)
+            for (const OrvaneEngine::Animation::GenericBinding& b : chosen)
             {
                 clip->GetBindingConstant().genericBindings.push_back(b);
-                curves += b.classID == 4 ? uint32_t(GetCurveCountForBindingType(b.attribute)) : 1u;
+                curves +=
+                    b.classID == 4 ? uint32_t(OrvaneEngine::Animation::GetCurveCountForBindingType(b.attribute)) : 1u;
             }
             torvik::animation::ClipMuscleConstant* constant =
                 torvik::animation::CreateDefaultClipMuscleConstant(clip->GetClipAllocator());
@@ -294,16 +299,19 @@ void BM_PlainUnionAndSort(benchmark::State& state)
     SetBindingsClips& clips = Clips();
     for (auto _ : state)
     {
-        google::dense_hash_map<GenericBinding, BoundIndex, GenericBindingHashFunctor, GenericBindingStrictEqual> map;
-        map.set_empty_key(GenericBindingEmptyKey());
+        google::dense_hash_map<OrvaneEngine::Animation::GenericBinding, OrvaneEngine::Animation::BoundIndex,
+                               OrvaneEngine::Animation::GenericBindingHashFunctor,
+                               OrvaneEngine::Animation::GenericBindingStrictEqual>
+            map;
+        map.set_empty_key(OrvaneEngine::Animation::GenericBindingEmptyKey());
         for (AnimationClip* clip : clips.clips)
-            for (const GenericBinding& b : clip->GetBindingConstant().genericBindings)
+            for (const OrvaneEngine::Animation::GenericBinding& b : clip->GetBindingConstant().genericBindings)
                 map[b].constantState = 3;
-        std::vector<BindingAndIndex> sorted;
+        std::vector<OrvaneEngine::Animation::BindingAndIndex> sorted;
         sorted.reserve(map.size());
         for (auto& entry : map)
             sorted.push_back({entry.first, &entry.second});
-        std::sort(sorted.begin(), sorted.end(), BindingSort());
+        std::sort(sorted.begin(), sorted.end(), OrvaneEngine::Animation::BindingSort());
         benchmark::DoNotOptimize(sorted.data());
     }
 }

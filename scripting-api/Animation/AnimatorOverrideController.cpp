@@ -3,7 +3,8 @@
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MonoString.h"
-#include "Runtime/Animation/OverrideControllerAccess.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -30,12 +31,23 @@ AnimationClip* ClipFor(::Object* native)
     return native != nullptr ? static_cast<AnimationClip*>(::Scripting::ScriptingWrapperFor(native)) : nullptr;
 }
 
-std::vector<ScriptRef<AnimationClip>> ScriptClips(const dynamic_array<int>& ids)
+// The native controller behind the face; an object of another class counts as none.
+::AnimatorOverrideController* NativeOverride(AnimatorOverrideController* self)
+{
+    return dynamic_object_cast<::AnimatorOverrideController>(&self->Native());
+}
+
+PPtr<::AnimationClip> NativeClipOf(const AnimationClip* clip)
+{
+    return PPtr<::AnimationClip>(dynamic_object_cast<::AnimationClip>(NativeOf(clip)));
+}
+
+std::vector<ScriptRef<AnimationClip>> ScriptClips(const AnimationClipVector& clips)
 {
     std::vector<ScriptRef<AnimationClip>> result;
-    result.reserve(ids.size());
-    for (int id : ids)
-        result.emplace_back(id != 0 ? ClipFor(InstanceIDToObject(id)) : nullptr);
+    result.reserve(clips.size());
+    for (const PPtr<::AnimationClip>& clip : clips)
+        result.emplace_back(ClipFor(static_cast<::AnimationClip*>(clip)));
     return result;
 }
 
@@ -43,12 +55,16 @@ std::vector<ScriptRef<AnimationClip>> ScriptClips(const dynamic_array<int>& ids)
 
 void AnimatorOverrideController_Internal_CreateAnimationSet(AnimatorOverrideController* self)
 {
-    Scripting::ConnectScriptingWrapperToObject(self, OverrideControllerAccess::Create());
+    auto* made = static_cast<::AnimatorOverrideController*>(
+        ::Object::Produce(::AnimatorOverrideController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    made->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Scripting::ConnectScriptingWrapperToObject(self, made);
 }
 
 RuntimeAnimatorController* AnimatorOverrideController_get_runtimeAnimatorController(AnimatorOverrideController* self)
 {
-    ::Object* controller = OverrideControllerAccess::GetController(self->Native());
+    ::AnimatorOverrideController* native = NativeOverride(self);
+    ::RuntimeAnimatorController* controller = native != nullptr ? native->GetAnimatorController() : nullptr;
     return controller != nullptr ? static_cast<RuntimeAnimatorController*>(::Scripting::ScriptingWrapperFor(controller))
                                  : nullptr;
 }
@@ -56,47 +72,57 @@ RuntimeAnimatorController* AnimatorOverrideController_get_runtimeAnimatorControl
 void AnimatorOverrideController_set_runtimeAnimatorController(AnimatorOverrideController* self,
                                                               RuntimeAnimatorController* value)
 {
-    OverrideControllerAccess::SetController(self->Native(), NativeOf(value));
+    if (::AnimatorOverrideController* native = NativeOverride(self))
+        native->SetAnimatorController(
+            PPtr<::RuntimeAnimatorController>(dynamic_object_cast<::RuntimeAnimatorController>(NativeOf(value))));
 }
 
 AnimationClip* AnimatorOverrideController_Internal_GetClipByName(AnimatorOverrideController* self, MonoString* name,
                                                                  bool effective)
 {
-    return ClipFor(
-        OverrideControllerAccess::GetClip(self->Native(), name != nullptr ? name->text.c_str() : "", effective));
+    ::AnimatorOverrideController* native = NativeOverride(self);
+    if (native == nullptr)
+        return nullptr;
+    return ClipFor(native->GetClip(name != nullptr ? name->text.c_str() : "", effective));
 }
 
 void AnimatorOverrideController_Internal_SetClipByName(AnimatorOverrideController* self, MonoString* name,
                                                        AnimationClip* clip)
 {
-    OverrideControllerAccess::SetClip(self->Native(), name != nullptr ? name->text.c_str() : "", NativeOf(clip), true);
+    if (::AnimatorOverrideController* native = NativeOverride(self))
+        native->SetClip(name != nullptr ? name->text.c_str() : "", NativeClipOf(clip), true);
 }
 
 AnimationClip* AnimatorOverrideController_Internal_GetClip(AnimatorOverrideController* self, AnimationClip* clip,
                                                            bool effective)
 {
-    return ClipFor(OverrideControllerAccess::GetClip(self->Native(), NativeOf(clip), effective));
+    ::AnimatorOverrideController* native = NativeOverride(self);
+    return native != nullptr ? ClipFor(native->GetClip(NativeClipOf(clip), effective)) : nullptr;
 }
 
 void AnimatorOverrideController_Internal_SetClip(AnimatorOverrideController* self, AnimationClip* original,
                                                  AnimationClip* overrideClip, bool notify)
 {
-    OverrideControllerAccess::SetClip(self->Native(), NativeOf(original), NativeOf(overrideClip), notify);
+    if (::AnimatorOverrideController* native = NativeOverride(self))
+        native->SetClip(NativeClipOf(original), NativeClipOf(overrideClip), notify);
 }
 
 void AnimatorOverrideController_Internal_SetDirty(AnimatorOverrideController* self)
 {
-    OverrideControllerAccess::SetDirty(self->Native());
+    if (::AnimatorOverrideController* native = NativeOverride(self))
+        native->ManualDirty();
 }
 
 std::vector<ScriptRef<AnimationClip>> AnimatorOverrideController_GetOriginalClips(AnimatorOverrideController* self)
 {
-    return ScriptClips(OverrideControllerAccess::GetOriginalClipIDs(self->Native()));
+    ::AnimatorOverrideController* native = NativeOverride(self);
+    return native != nullptr ? ScriptClips(native->GetOriginalClips()) : std::vector<ScriptRef<AnimationClip>>();
 }
 
 std::vector<ScriptRef<AnimationClip>> AnimatorOverrideController_GetOverrideClips(AnimatorOverrideController* self)
 {
-    return ScriptClips(OverrideControllerAccess::GetOverrideClipIDs(self->Native()));
+    ::AnimatorOverrideController* native = NativeOverride(self);
+    return native != nullptr ? ScriptClips(native->GetOverrideClips()) : std::vector<ScriptRef<AnimationClip>>();
 }
 } // namespace
 

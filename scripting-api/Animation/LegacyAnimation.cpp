@@ -178,167 +178,167 @@ void AnimationState::Register()
         .CppType<AnimationState>();
 }
 
-// --- Animation -----------------------------------------------------------------------------
+// --- AnimationRef -----------------------------------------------------------------------
 
-Animation Animation::From(::Animation* native)
+AnimationRef AnimationRef::From(::Animation* native)
 {
-    return FaceOf<Animation>(native);
+    return FaceOf<AnimationRef>(native);
 }
 
-::Animation& Animation::Native() const
+::Animation& AnimationRef::Native() const
 {
     return static_cast<::Animation&>(NativeObjectOrRaise(GetWrapper()));
 }
 
-Animation::Enumerator Animation::GetEnumerator() const
+AnimationRef::Enumerator AnimationRef::GetEnumerator() const
 {
     return Enumerator(*this);
 }
 
-bool Animation::Enumerator::MoveNext()
+bool AnimationRef::Enumerator::MoveNext()
 {
     ++m_CurrentIndex;
     return m_CurrentIndex < m_Outer.GetStateCount();
 }
 
-AnimationState* Animation::Enumerator::get_Current() const
+AnimationState* AnimationRef::Enumerator::get_Current() const
 {
     return m_Outer.GetStateAtIndex(m_CurrentIndex);
 }
 
-AnimationClip* Animation::get_clip() const
+AnimationClip* AnimationRef::get_clip() const
 {
     return AnimationClip::From(Native().GetClip());
 }
 
-void Animation::set_clip(AnimationClip* value) const
+void AnimationRef::set_clip(AnimationClip* value) const
 {
     ::Animation& animation = Native();
     animation.SetClip(PPtr<::AnimationClip>(NativeClipOrNull(value)));
 }
 
-bool Animation::get_playAutomatically() const
+bool AnimationRef::get_playAutomatically() const
 {
     return Native().GetPlayAutomatically();
 }
 
-void Animation::set_playAutomatically(bool value) const
+void AnimationRef::set_playAutomatically(bool value) const
 {
     Native().SetPlayAutomatically(value);
 }
 
-int Animation::get_wrapMode() const
+int AnimationRef::get_wrapMode() const
 {
     return Native().GetWrapMode();
 }
 
-void Animation::set_wrapMode(int value) const
+void AnimationRef::set_wrapMode(int value) const
 {
     Native().SetWrapMode(value);
 }
 
-bool Animation::get_isPlaying() const
+bool AnimationRef::get_isPlaying() const
 {
     return Native().IsPlaying();
 }
 
-bool Animation::IsPlaying(const std::string& name) const
+bool AnimationRef::IsPlaying(const std::string& name) const
 {
     return Native().IsPlaying(name);
 }
 
-bool Animation::get_animatePhysics() const
+bool AnimationRef::get_animatePhysics() const
 {
     return Native().GetAnimatePhysics();
 }
 
-void Animation::set_animatePhysics(bool value) const
+void AnimationRef::set_animatePhysics(bool value) const
 {
     Native().SetAnimatePhysics(value);
 }
 
-int Animation::get_cullingType() const
+int AnimationRef::get_cullingType() const
 {
     return Native().GetCullingType();
 }
 
-void Animation::set_cullingType(int value) const
+void AnimationRef::set_cullingType(int value) const
 {
     Native().SetCullingType(value);
 }
 
-bool Animation::get_animateOnlyIfVisible() const
+bool AnimationRef::get_animateOnlyIfVisible() const
 {
     return Native().GetCullingType() == kCullBasedOnRenderers;
 }
 
-void Animation::set_animateOnlyIfVisible(bool value) const
+void AnimationRef::set_animateOnlyIfVisible(bool value) const
 {
     Native().SetCullingType(value ? kCullBasedOnRenderers : kAlwaysAnimate);
 }
 
-void Animation::Stop() const
+void AnimationRef::Stop() const
 {
     Native().Stop();
 }
 
-void Animation::Stop(const std::string& name) const
+void AnimationRef::Stop(const std::string& name) const
 {
     Native().Stop(name);
 }
 
-void Animation::Rewind() const
+void AnimationRef::Rewind() const
 {
     Native().Rewind();
 }
 
-void Animation::Rewind(const std::string& name) const
+void AnimationRef::Rewind(const std::string& name) const
 {
     Native().Rewind(name);
 }
 
-void Animation::Sample() const
+void AnimationRef::Sample() const
 {
     Native().Sample();
 }
 
-AnimationState* Animation::get_Item(const std::string& name) const
+AnimationState* AnimationRef::get_Item(const std::string& name) const
 {
     return AnimationState::From(Native().GetState(name));
 }
 
-bool Animation::Play(int mode) const
+bool AnimationRef::Play(int mode) const
 {
     return Native().Play(mode);
 }
 
-bool Animation::Play(const std::string& animation, int mode) const
+bool AnimationRef::Play(const std::string& animation, int mode) const
 {
     return Native().Play(animation, mode);
 }
 
-void Animation::CrossFade(const std::string& animation, float fadeLength, int mode) const
+void AnimationRef::CrossFade(const std::string& animation, float fadeLength, int mode) const
 {
     Native().CrossFade(animation, fadeLength, mode);
 }
 
-void Animation::Blend(const std::string& animation, float targetWeight, float fadeLength) const
+void AnimationRef::Blend(const std::string& animation, float targetWeight, float fadeLength) const
 {
     Native().Blend(animation, targetWeight, fadeLength);
 }
 
-AnimationState* Animation::CrossFadeQueued(const std::string& animation, float fadeLength, int queue, int mode) const
+AnimationState* AnimationRef::CrossFadeQueued(const std::string& animation, float fadeLength, int queue, int mode) const
 {
     return AnimationState::From(Native().QueueCrossFade(animation, fadeLength, queue, mode));
 }
 
-AnimationState* Animation::PlayQueued(const std::string& animation, int queue, int mode) const
+AnimationState* AnimationRef::PlayQueued(const std::string& animation, int queue, int mode) const
 {
     return AnimationState::From(Native().QueueCrossFade(animation, 0.0f, queue, mode));
 }
 
-void Animation::AddClip(AnimationClip* clip, const std::string& newName, int firstFrame, int lastFrame,
-                        bool addLoopFrame) const
+void AnimationRef::AddClip(AnimationClip* clip, const std::string& newName, int firstFrame, int lastFrame,
+                           bool addLoopFrame) const
 {
     ::Animation& animation = Native();
     if (clip == nullptr)
@@ -346,7 +346,7 @@ void Animation::AddClip(AnimationClip* clip, const std::string& newName, int fir
     animation.AddClip(clip->Native(), newName, firstFrame, lastFrame, addLoopFrame);
 }
 
-void Animation::RemoveClip(AnimationClip* clip) const
+void AnimationRef::RemoveClip(AnimationClip* clip) const
 {
     ::Animation& animation = Native();
     if (clip == nullptr)
@@ -354,22 +354,22 @@ void Animation::RemoveClip(AnimationClip* clip) const
     animation.RemoveClip(clip->Native());
 }
 
-void Animation::RemoveClip(const std::string& clipName) const
+void AnimationRef::RemoveClip(const std::string& clipName) const
 {
     Native().RemoveClip(clipName);
 }
 
-int Animation::GetClipCount() const
+int AnimationRef::GetClipCount() const
 {
     return Native().GetClipCount();
 }
 
-void Animation::SyncLayer(int layer) const
+void AnimationRef::SyncLayer(int layer) const
 {
     Native().SyncLayer(layer);
 }
 
-AnimationClip* Animation::GetClip(const std::string& name) const
+AnimationClip* AnimationRef::GetClip(const std::string& name) const
 {
     AnimationState* state = get_Item(name);
     if (state == nullptr || state->m_Ptr.load(std::memory_order_relaxed) == nullptr)
@@ -377,7 +377,7 @@ AnimationClip* Animation::GetClip(const std::string& name) const
     return state->get_clip();
 }
 
-AnimationState* Animation::GetStateAtIndex(int index) const
+AnimationState* AnimationRef::GetStateAtIndex(int index) const
 {
     ::Animation& animation = Native();
     animation.BuildAnimationStatesIfNeeded();
@@ -387,14 +387,14 @@ AnimationState* Animation::GetStateAtIndex(int index) const
     return AnimationState::From(states[static_cast<std::size_t>(index)]);
 }
 
-int Animation::GetStateCount() const
+int AnimationRef::GetStateCount() const
 {
     ::Animation& animation = Native();
     animation.BuildAnimationStatesIfNeeded();
     return static_cast<int>(animation.GetStates().size());
 }
 
-void Animation::Register()
+void AnimationRef::Register()
 {
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "Animation").Parent(EngineClass("Behaviour"));
     builder.Sealed();

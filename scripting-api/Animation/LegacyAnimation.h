@@ -1,7 +1,8 @@
 #pragma once
-// Animation (script side): the legacy animation component, which plays clips by name with
-// cross-fades, blends and queues, and enumerates its states; AnimationState: the script face of
-// one state, a tracked reference the engine clears when the state goes away ("GetRef" after).
+// AnimationRef (script class "OrvaneEngine.Animation"): the legacy animation component, which
+// plays clips by name with cross-fades, blends and queues, and enumerates its states;
+// AnimationState: the script face of one state, a tracked reference the engine clears when the
+// state goes away ("GetRef" after).
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
@@ -53,11 +54,11 @@ public:
     static void Register();
 };
 
-class Animation : public ComponentRef
+class AnimationRef : public ComponentRef
 {
 public:
     using ComponentRef::ComponentRef;
-    static Animation From(::Animation* native);
+    static AnimationRef From(::Animation* native);
     ::Animation& Native() const;
 
     // Walks the states: MoveNext, Current, Reset.
@@ -105,16 +106,16 @@ public:
 
     static void Register();
 };
-class Animation::Enumerator
+class AnimationRef::Enumerator
 {
 public:
-    explicit Enumerator(const Animation& outer) : m_Outer(outer) {}
+    explicit Enumerator(const AnimationRef& outer) : m_Outer(outer) {}
     bool MoveNext();
     AnimationState* get_Current() const;
     void Reset() { m_CurrentIndex = -1; }
 
 private:
-    Animation m_Outer;
+    AnimationRef m_Outer;
     int m_CurrentIndex = -1;
 };
 } // namespace OrvaneEngine

@@ -88,11 +88,11 @@ void FillClip(AnimationClip& clip, const ClipFixtureOptions& options)
     clip.GetFloatCurves().push_back(motion);
     AddMuscleClip(clip, options.kind == "humanoid" ? 60 : 10, options.muscleVersion == 1);
     auto& bindings = clip.GetBindingConstant().genericBindings;
-    GenericBinding binding;
+    OrvaneEngine::Animation::GenericBinding binding;
     if (options.kind == "humanoid")
     {
         binding.classID = 95;
-        binding.customType = kBindMuscle;
+        binding.customType = OrvaneEngine::Animation::kBindMuscle;
         binding.attribute = torvik::crc32("Spine Front-Back");
     }
     else

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/FakeControllerPlayable.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Director/Core/PlayableController.h"
@@ -60,7 +61,7 @@ public:
         AnimationClip& walk = *controller.EditAnimationClips()[1];
         for (uint32_t i = 0; i < curves; ++i)
         {
-            GenericBinding binding;
+            OrvaneEngine::Animation::GenericBinding binding;
             binding.path = 0x51u;
             binding.attribute = 100 + i;
             binding.classID = 23;

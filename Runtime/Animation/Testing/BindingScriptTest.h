@@ -23,10 +23,10 @@ protected:
         BehaviourScriptTest::TearDown();
         SetGfxDevice(nullptr);
         SetIAnimation(nullptr);
-        GetGenericAnimationBindingCache().ClearForTests();
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache().ClearForTests();
     }
 
-    AnimationBindingInterface m_Interface;
+    OrvaneEngine::Animation::AnimationBindingInterface m_Interface;
     RecordingGfxDevice m_Device;
 };
 } // namespace BindingScriptTesting

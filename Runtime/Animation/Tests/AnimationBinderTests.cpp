@@ -69,7 +69,7 @@ protected:
         SetGfxDevice(nullptr);
         ResetSharedPassContextForTests();
         SetIAnimation(nullptr);
-        GetGenericAnimationBindingCache().ClearForTests();
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache().ClearForTests();
     }
 
     void BuildScene()
@@ -100,7 +100,7 @@ protected:
         return bound;
     }
 
-    AnimationBindingInterface m_Bindings;
+    OrvaneEngine::Animation::AnimationBindingInterface m_Bindings;
     RecordingGfxDevice m_Device;
     MonoClass* m_Probe = nullptr;
     MonoScript* m_Script = nullptr;

@@ -293,7 +293,7 @@ TEST_F(AnimationClipTest, StatisticsCountTheBindingsAndTheCurveParts)
     clip.SetMuscleClip(constant, 100);
     auto bind = [](uint32_t attribute, int classID, uint8_t custom, bool reference)
     {
-        GenericBinding b;
+        OrvaneEngine::Animation::GenericBinding b;
         b.attribute = attribute;
         b.classID = classID;
         b.customType = custom;
@@ -301,9 +301,9 @@ TEST_F(AnimationClipTest, StatisticsCountTheBindingsAndTheCurveParts)
         return b;
     };
     auto& bindings = clip.GetBindingConstant().genericBindings;
-    for (const GenericBinding& b :
+    for (const OrvaneEngine::Animation::GenericBinding& b :
          {bind(1, 4, 0, false), bind(2, 4, 0, false), bind(3, 4, 0, false), bind(4, 4, 0, false), bind(9, 4, 0, false),
-          bind(7, 212, 0, true), bind(42, 95, kBindMuscle, false), bind(99, 23, 0, false)})
+          bind(7, 212, 0, true), bind(42, 95, OrvaneEngine::Animation::kBindMuscle, false), bind(99, 23, 0, false)})
         bindings.push_back(b);
     AnimationClipStats stats;
     clip.GetStats(stats);

@@ -2,6 +2,7 @@
 // rewrites, compressed rotation curves, the muscle clip in the clip's allocator, and the checked
 // read's conversions of older versions.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
@@ -117,7 +118,7 @@ protected:
         constant->m_LoopTime = true;
         constant->m_StopTime = 2;
         clip.SetMuscleClip(constant, 4000);
-        GenericBinding root;
+        OrvaneEngine::Animation::GenericBinding root;
         root.attribute = torvik::crc32("RootT.x");
         root.classID = 95;
         clip.GetBindingConstant().genericBindings.push_back(root);
@@ -384,6 +385,36 @@ TEST_F(AnimationClipTransferTest, BindingsAreDerivedFromAnOldCurveBinding)
     StreamedRead(streamed, Write(source));
     EXPECT_TRUE(streamed.GetBindingConstant().genericBindings.empty());
 }
+TEST_F(AnimationClipTransferTest, ABindingIsStoredAsItsSixFieldsAndReadsBackWhole)
+{
+    AnimationClip& source = MuscleClip();
+    auto& bindings = source.GetBindingConstant().genericBindings;
+    bindings.clear();
+    const Bytes none = Write(source);
+    OrvaneEngine::Animation::GenericBinding binding;
+    binding.path = 0xDEADBEEFu;
+    binding.attribute = 0x01020304u;
+    binding.script = PPtr<MonoScript>::FromInstanceID(4242);
+    binding.classID = 65535;
+    binding.customType = 25;
+    binding.isPPtrCurve = 1;
+    bindings.push_back(binding);
+    const Bytes one = Write(source);
+    // Path and attribute, the script reference (in a memory stream its instance ID and 8 zero
+    // bytes), a 2-byte class ID and a byte each for the custom type and the flag: 24, unpadded.
+    EXPECT_EQ(one.size() - none.size(), 24u);
+    AnimationClip& read = MakeClip();
+    StreamedRead(read, one);
+    ASSERT_EQ(read.GetBindingConstant().genericBindings.size(), 1u);
+    const OrvaneEngine::Animation::GenericBinding& back = read.GetBindingConstant().genericBindings[0];
+    EXPECT_EQ(back.path, 0xDEADBEEFu);
+    EXPECT_EQ(back.attribute, 0x01020304u);
+    EXPECT_EQ(back.script.GetInstanceID(), 4242);
+    EXPECT_EQ(back.classID, 65535);
+    EXPECT_EQ(back.customType, 25);
+    EXPECT_EQ(back.isPPtrCurve, 1);
+}
+
 // Writes the seeds of fuzz/fuzz_animation_clip (run by hand with --gtest_also_run_disabled_tests
 // and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder): every kind, under every read selector.
 TEST_F(AnimationClipTransferTest, DISABLED_WriteFuzzSeeds)

@@ -24,15 +24,18 @@
 
 namespace AnimationSetBindingsTests
 {
+namespace oa = OrvaneEngine::Animation;
+
 // The rules as one lexicographic key: constant state (higher first), class with transforms
 // first, for transforms the channel (rotations as one) and path, then the remaining fields.
-auto BruteForceKey(const BindingAndIndex& e)
+auto BruteForceKey(const oa::BindingAndIndex& e)
 {
-    const GenericBinding& b = e.binding;
+    const oa::GenericBinding& b = e.binding;
     const bool transform = b.classID == 4;
     const uint32_t channel = b.attribute == 4 ? 2u : b.attribute;
     return std::make_tuple(-e.bound->constantState, transform ? -1 : b.classID, transform ? channel : 0u,
-                           transform ? b.path : 0u, b.isPPtrCurve, b.customType, b.path, b.scriptInstanceID, channel);
+                           transform ? b.path : 0u, b.isPPtrCurve, b.customType, b.path, b.script.GetInstanceID(),
+                           channel);
 }
 
 TEST(BindingSortOrder, AgreesWithABruteForceOrderingOfItsRulesOnRandomSets)
@@ -41,30 +44,30 @@ TEST(BindingSortOrder, AgreesWithABruteForceOrderingOfItsRulesOnRandomSets)
     const int classes[] = {4, 4, 4, 1, 23, 95, 108, 114, 0, 65535};
     for (int round = 0; round < 50; ++round)
     {
-        std::vector<BoundIndex> records(60);
-        std::vector<BindingAndIndex> set;
+        std::vector<oa::BoundIndex> records(60);
+        std::vector<oa::BindingAndIndex> set;
         for (size_t i = 0; i < records.size(); ++i)
         {
             // Few distinct values per field, so that ties reach the later rules.
             records[i].constantState = int(random() % 2) == 0 ? 3 : int(random() % 3);
-            GenericBinding b;
+            oa::GenericBinding b;
             b.classID = classes[random() % std::size(classes)];
             b.path = random() % 4 == 0 ? 0xF0000000u + random() % 3 : random() % 3;
             b.attribute = b.classID == 4 ? 1 + random() % 4 : (random() % 2 == 0 ? random() % 6 : 0x90000000u);
             b.customType = uint8_t(b.classID == 4 && b.attribute == 4 ? 10 + random() % 6 : random() % 3);
             b.isPPtrCurve = random() % 3 == 0;
-            b.scriptInstanceID = int(random() % 3) - 1;
+            b.script = PPtr<MonoScript>::FromInstanceID(int(random() % 3) - 1);
             set.push_back({b, &records[i]});
         }
-        const BindingSort sort;
-        for (const BindingAndIndex& a : set)
-            for (const BindingAndIndex& b : set)
+        const oa::BindingSort sort;
+        for (const oa::BindingAndIndex& a : set)
+            for (const oa::BindingAndIndex& b : set)
                 ASSERT_EQ(sort(a, b), BruteForceKey(a) < BruteForceKey(b));
-        std::vector<BindingAndIndex> sorted = set;
+        std::vector<oa::BindingAndIndex> sorted = set;
         std::sort(sorted.begin(), sorted.end(), sort);
-        std::vector<BindingAndIndex> reference = set;
+        std::vector<oa::BindingAndIndex> reference = set;
         std::stable_sort(reference.begin(), reference.end(),
-                         [](const BindingAndIndex& a, const BindingAndIndex& b)
+                         [](const oa::BindingAndIndex& a, const oa::BindingAndIndex& b)
                          { return BruteForceKey(a) < BruteForceKey(b); });
         for (size_t i = 0; i < sorted.size(); ++i)
             EXPECT_EQ(BruteForceKey(sorted[i]), BruteForceKey(reference[i])) << i;
@@ -73,23 +76,23 @@ TEST(BindingSortOrder, AgreesWithABruteForceOrderingOfItsRulesOnRandomSets)
 
 TEST(BindingSortOrder, AnimatedTransformsComeFirstByChannelWithBothRotationFormsAsOne)
 {
-    BoundIndex animated, constant;
+    oa::BoundIndex animated, constant;
     animated.constantState = 3;
     constant.constantState = 2;
     auto transform = [](uint32_t path, uint32_t channel)
     {
-        GenericBinding b;
+        oa::GenericBinding b;
         b.classID = 4;
         b.path = path;
         b.attribute = channel;
         return b;
     };
-    GenericBinding light;
+    oa::GenericBinding light;
     light.classID = 108;
-    std::vector<BindingAndIndex> set = {{transform(1, 3), &animated}, {transform(9, 1), &constant},
-                                        {light, &animated},           {transform(2, 4), &animated},
-                                        {transform(1, 2), &animated}, {transform(1, 1), &animated}};
-    std::sort(set.begin(), set.end(), BindingSort());
+    std::vector<oa::BindingAndIndex> set = {{transform(1, 3), &animated}, {transform(9, 1), &constant},
+                                            {light, &animated},           {transform(2, 4), &animated},
+                                            {transform(1, 2), &animated}, {transform(1, 1), &animated}};
+    std::sort(set.begin(), set.end(), oa::BindingSort());
     const struct
     {
         int classID;
@@ -107,16 +110,16 @@ TEST(SetBindingKey, CurveCountsHashAndStrictEquality)
 {
     const int counts[] = {1, 3, 4, 3, 3, 1, 1};
     for (uint32_t channel = 0; channel < std::size(counts); ++channel)
-        EXPECT_EQ(GetCurveCountForBindingType(channel), counts[channel]) << channel;
-    GenericBinding a;
+        EXPECT_EQ(oa::GetCurveCountForBindingType(channel), counts[channel]) << channel;
+    oa::GenericBinding a;
     a.path = 0x1234;
     a.attribute = 0x00FF;
-    EXPECT_EQ(GenericBindingHashFunctor()(a), size_t(0x12CB));
-    const GenericBindingStrictEqual equal;
+    EXPECT_EQ(oa::GenericBindingHashFunctor()(a), size_t(0x12CB));
+    const oa::GenericBindingStrictEqual equal;
     EXPECT_TRUE(equal(a, a));
     for (int field = 0; field < 6; ++field)
     {
-        GenericBinding b = a;
+        oa::GenericBinding b = a;
         switch (field)
         {
         case 0:
@@ -126,7 +129,7 @@ TEST(SetBindingKey, CurveCountsHashAndStrictEquality)
             b.attribute ^= 1;
             break;
         case 2:
-            b.scriptInstanceID = 7;
+            b.script = PPtr<MonoScript>::FromInstanceID(7);
             break;
         case 3:
             b.classID = 5;
@@ -140,11 +143,11 @@ TEST(SetBindingKey, CurveCountsHashAndStrictEquality)
         }
         EXPECT_FALSE(equal(a, b)) << field;
     }
-    const GenericBinding empty = GenericBindingEmptyKey();
+    const oa::GenericBinding empty = oa::GenericBindingEmptyKey();
     EXPECT_EQ(empty.path, 0xFFFFFFFFu);
     EXPECT_EQ(empty.attribute, 0xFFFFFFFFu);
     EXPECT_EQ(empty.classID, 0);
-    EXPECT_FALSE(equal(empty, GenericBinding()));
+    EXPECT_FALSE(equal(empty, oa::GenericBinding()));
 }
 
 // ---- construction ----
@@ -155,9 +158,9 @@ using Function = torvik_testing::MuscleClipBuilder::Function;
 
 using SetCountingAllocator = torvik_testing::CountingAllocator;
 
-GenericBinding TransformCurve(uint32_t path, uint32_t channel, uint8_t customType = 0)
+oa::GenericBinding TransformCurve(uint32_t path, uint32_t channel, uint8_t customType = 0)
 {
-    GenericBinding b;
+    oa::GenericBinding b;
     b.path = path;
     b.attribute = channel;
     b.classID = 4;
@@ -165,9 +168,9 @@ GenericBinding TransformCurve(uint32_t path, uint32_t channel, uint8_t customTyp
     return b;
 }
 
-GenericBinding FloatCurve(int classID, uint32_t attribute, uint8_t customType = 0)
+oa::GenericBinding FloatCurve(int classID, uint32_t attribute, uint8_t customType = 0)
 {
-    GenericBinding b;
+    oa::GenericBinding b;
     b.path = 0x1234u;
     b.attribute = attribute;
     b.classID = classID;
@@ -175,9 +178,9 @@ GenericBinding FloatCurve(int classID, uint32_t attribute, uint8_t customType = 
     return b;
 }
 
-GenericBinding ReferenceCurve(uint32_t attribute)
+oa::GenericBinding ReferenceCurve(uint32_t attribute)
 {
-    GenericBinding b = FloatCurve(212, attribute);
+    oa::GenericBinding b = FloatCurve(212, attribute);
     b.isPPtrCurve = true;
     return b;
 }
@@ -206,7 +209,7 @@ public:
     SetClip(const SetClip&) = delete;
     ~SetClip() { clip->SetMuscleClip(nullptr, 0); }
 
-    SetClip& Add(const GenericBinding& binding, std::vector<Function> curves, CurvePart part)
+    SetClip& Add(const oa::GenericBinding& binding, std::vector<Function> curves, CurvePart part)
     {
         m_Specs.push_back({binding, std::move(curves), part, -1});
         return *this;
@@ -229,10 +232,10 @@ public:
         clip->SetMuscleClip(builder.constant.get(), 100);
     }
     // The value the clip must give the binding's k-th curve at a time (constants at the start).
-    float Expected(const GenericBinding& binding, size_t k, float time) const
+    float Expected(const oa::GenericBinding& binding, size_t k, float time) const
     {
         for (const Spec& spec : m_Specs)
-            if (GenericBindingStrictEqual()(spec.binding, binding))
+            if (oa::GenericBindingStrictEqual()(spec.binding, binding))
                 return spec.curves[k](spec.part == CurvePart::kConstant ? 0.0f : time);
         ADD_FAILURE() << "no such binding";
         return 0.0f;
@@ -244,7 +247,7 @@ public:
 private:
     struct Spec
     {
-        GenericBinding binding;
+        oa::GenericBinding binding;
         std::vector<Function> curves;
         CurvePart part;
         int32_t firstKey;
@@ -284,8 +287,7 @@ TEST_F(AnimationSetBindingsBuild, APositionConstantAndEqualInEveryClipGoesToTheC
         second.Add(FloatCurve(23, 77), {Constant(4.0f)}, CurvePart::kConstant).Build();
         AnimationClip* clips[] = {first.clip, second.clip};
         SetCountingAllocator allocator;
-        OrvaneEngine::Animation::AnimationSetBindings* set =
-            OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 2, allocator);
+        oa::AnimationSetBindings* set = oa::CreateAnimationSetBindings(clips, 2, allocator);
         ASSERT_EQ(set->transformBindingsSize, 2u) << c.name;
         if (c.constant)
         {
@@ -313,7 +315,7 @@ TEST_F(AnimationSetBindingsBuild, APositionConstantAndEqualInEveryClipGoesToTheC
         EXPECT_EQ(set->animationSet->m_Clips[1].m_UsedCurveCount,
                   second.clip->GetBindingConstant().genericBindings.size() == 2 ? 4u : 1u)
             << c.name;
-        OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
+        oa::DestroyAnimationSetBindings(set, allocator);
         EXPECT_EQ(allocator.LiveCount(), 0u) << c.name;
         EXPECT_EQ(allocator.BadReleases(), 0) << c.name;
     }
@@ -324,9 +326,10 @@ TEST_F(AnimationSetBindingsBuild, APositionConstantAndEqualInEveryClipGoesToTheC
 TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
 {
     const uint32_t kP = 0x51u, kR = 0x52u, kS = 0x53u;
-    const GenericBinding position = TransformCurve(kP, 1), euler = TransformCurve(kR, 4, 13),
-                         quaternion = TransformCurve(kR, 2), scale = TransformCurve(kS, 3), weight = FloatCurve(23, 91),
-                         reference = ReferenceCurve(92), muscle = FloatCurve(95, 3, kBindMuscle);
+    const oa::GenericBinding position = TransformCurve(kP, 1), euler = TransformCurve(kR, 4, 13),
+                             quaternion = TransformCurve(kR, 2), scale = TransformCurve(kS, 3),
+                             weight = FloatCurve(23, 91), reference = ReferenceCurve(92),
+                             muscle = FloatCurve(95, 3, oa::kBindMuscle);
     SetClip first, second;
     first.Add(weight, {Line(2, 1)}, CurvePart::kStreamed)
         .Add(position, {Line(1, 0), Line(2, 0), Line(3, 0)}, CurvePart::kDense)
@@ -342,8 +345,7 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
         .Build();
     AnimationClip* clips[] = {first.clip, nullptr, second.clip};
     SetCountingAllocator allocator;
-    OrvaneEngine::Animation::AnimationSetBindings* set =
-        OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 3, allocator);
+    oa::AnimationSetBindings* set = oa::CreateAnimationSetBindings(clips, 3, allocator);
     a::AnimationSet& s = *set->animationSet;
 
     // One slot each; the muscle takes none, and the two rotation forms share one.
@@ -363,7 +365,7 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
 
     struct Slot
     {
-        const GenericBinding* binding;
+        const oa::GenericBinding* binding;
         int16_t* a::ClipBindings::*map;
         size_t curves;
     };
@@ -418,7 +420,7 @@ TEST_F(AnimationSetBindingsBuild, EachClipsMapsPointEverySlotAtItsOwnCurves)
     // The first clip evaluates every curve up to its last dense one (the muscle, curve 8); the
     // scale after it is constant in every clip and is left out.
     EXPECT_EQ(s.m_Clips[0].m_UsedCurveCount, 9u);
-    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
+    oa::DestroyAnimationSetBindings(set, allocator);
     EXPECT_EQ(allocator.LiveCount(), 0u);
     EXPECT_EQ(allocator.BadReleases(), 0);
 }
@@ -463,9 +465,8 @@ TEST_F(AnimationSetBindingsBuild, LayerMasksParametersAndGravityWeightFollowTheC
     controller.m_Values.Set(parameters);
 
     AnimationClip* clips[] = {clip.clip};
-    EXPECT_EQ(OrvaneEngine::Animation::CreateAnimationSetBindings(nullptr, clips, 1, allocator), nullptr);
-    OrvaneEngine::Animation::AnimationSetBindings* set =
-        OrvaneEngine::Animation::CreateAnimationSetBindings(&controller, clips, 1, allocator);
+    EXPECT_EQ(oa::CreateAnimationSetBindings(nullptr, clips, 1, allocator), nullptr);
+    oa::AnimationSetBindings* set = oa::CreateAnimationSetBindings(&controller, clips, 1, allocator);
     const a::AnimationSet& s = *set->animationSet;
     ASSERT_EQ(set->genericBindingsSize, 3u);
     // Floats in slot order: class 23 before class 95, then by attribute.
@@ -504,7 +505,7 @@ TEST_F(AnimationSetBindingsBuild, LayerMasksParametersAndGravityWeightFollowTheC
         EXPECT_EQ(mask.m_QuaternionValues.Get()[0], e.r) << layer;
         EXPECT_EQ(mask.m_ScaleValues.Get()[0], e.scale) << layer;
     }
-    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
+    oa::DestroyAnimationSetBindings(set, allocator);
     torvik::DestroyValueArrayConstant(parameters, allocator);
     EXPECT_EQ(allocator.LiveCount(), 0u);
     EXPECT_EQ(allocator.BadReleases(), 0);
@@ -530,14 +531,13 @@ TEST_F(AnimationSetBindingsBuild, ClipsThatCannotBeIndexedTakeNoPart)
     // A stored binding equal to the map's empty key is stepped over; the float after it keeps
     // its own curve.
     SetClip plain;
-    plain.Add(GenericBindingEmptyKey(), {Line(5, 0)}, CurvePart::kDense)
+    plain.Add(oa::GenericBindingEmptyKey(), {Line(5, 0)}, CurvePart::kDense)
         .Add(FloatCurve(23, 3), {Line(1, 2)}, CurvePart::kDense)
         .Build();
 
     AnimationClip* clips[] = {huge, legacy, plain.clip};
     SetCountingAllocator allocator;
-    OrvaneEngine::Animation::AnimationSetBindings* set =
-        OrvaneEngine::Animation::CreateAnimationSetBindings(clips, 3, allocator);
+    oa::AnimationSetBindings* set = oa::CreateAnimationSetBindings(clips, 3, allocator);
     const a::AnimationSet& s = *set->animationSet;
     ASSERT_EQ(set->genericBindingsSize, 1u);
     EXPECT_EQ(set->genericBindings[0].attribute, 3u);
@@ -549,8 +549,8 @@ TEST_F(AnimationSetBindingsBuild, ClipsThatCannotBeIndexedTakeNoPart)
     }
     EXPECT_EQ(s.m_Clips[2].m_Bindings.m_FloatIndex[0], 1);
     EXPECT_EQ(s.m_Clips[2].m_UsedCurveCount, 2u);
-    OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
-    OrvaneEngine::Animation::DestroyAnimationSetBindings(nullptr, allocator);
+    oa::DestroyAnimationSetBindings(set, allocator);
+    oa::DestroyAnimationSetBindings(nullptr, allocator);
     EXPECT_EQ(allocator.LiveCount(), 0u);
     EXPECT_EQ(allocator.BadReleases(), 0);
     huge->SetMuscleClip(nullptr, 0);

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
@@ -197,7 +198,7 @@ void GiveRuntimeAsset(AnimationClip& clip, std::vector<uint32_t> attributes)
 {
     for (uint32_t attribute : attributes)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         binding.path = 0x51u;
         binding.attribute = attribute;
         binding.classID = 23;

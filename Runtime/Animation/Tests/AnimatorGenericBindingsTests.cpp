@@ -61,8 +61,8 @@ public:
     }
     HandSet(const HandSet&) = delete;
 
-    void Float(const GenericBinding& binding) { m_Floats.push_back(binding); }
-    void Reference(const GenericBinding& binding) { m_References.push_back(binding); }
+    void Float(const a::GenericBinding& binding) { m_Floats.push_back(binding); }
+    void Reference(const a::GenericBinding& binding) { m_References.push_back(binding); }
     void Channel(const char* path, int channel) { m_Transforms.push_back({torvik::crc32(path), channel}); }
     void Constant(const char* path, int channel, std::vector<float> values)
     {
@@ -113,7 +113,7 @@ public:
 
 private:
     torvik::memory::Allocator& m_Allocator;
-    std::vector<GenericBinding> m_Floats, m_References;
+    std::vector<a::GenericBinding> m_Floats, m_References;
     std::vector<a::TransformBinding> m_Transforms, m_Constants, m_AllTransforms;
     std::vector<float> m_ConstantValues;
     std::vector<int32_t> m_ParameterSlots;
@@ -199,10 +199,10 @@ protected:
         EXPECT_EQ(m_Allocator.BadReleases(), 0);
     }
 
-    GenericBinding Field(const char* path, const char* field, bool pptr = false)
+    a::GenericBinding Field(const char* path, const char* field, bool pptr = false)
     {
-        GenericBinding binding;
-        GetGenericAnimationBindingCache().CreateGenericBinding(path, 114, m_Script, field, pptr, binding);
+        a::GenericBinding binding;
+        a::GetGenericAnimationBindingCache().CreateGenericBinding(path, 114, m_Script, field, pptr, binding);
         return binding;
     }
     a::AnimatorGenericBindingConstant* Bind(const a::AnimationSetBindings& set, bool optimise,
@@ -369,7 +369,7 @@ TEST_F(AnimatorBindingsTest, ADestroyedComponentsCurveIsClearedAndSkipped)
     ASSERT_EQ(bound->genericBindings[0].targetObject, m_ProbeA);
     ASSERT_EQ(bound->genericPPtrBindings[0].targetObject, m_ProbeA);
     DestroyObjectHighLevel(m_ProbeA);
-    for (const BoundCurve* curve : {&bound->genericBindings[0], &bound->genericPPtrBindings[0]})
+    for (const a::BoundCurve* curve : {&bound->genericBindings[0], &bound->genericPPtrBindings[0]})
     {
         EXPECT_EQ(curve->bindType, 0);
         EXPECT_EQ(curve->targetPtr, nullptr);
@@ -567,8 +567,8 @@ TEST_F(AnimatorBindingsTest, DefaultsComeFromTheSceneAndTheControllersParameters
     ProbeOf(m_ProbeA).x = 7.5f;
     HandSet hand(m_Allocator);
     hand.Float(Field("a", "x"));
-    GenericBinding speed;
-    GetGenericAnimationBindingCache().CreateGenericBinding("", 95, nullptr, "Speed", false, speed);
+    a::GenericBinding speed;
+    a::GetGenericAnimationBindingCache().CreateGenericBinding("", 95, nullptr, "Speed", false, speed);
     hand.Float(speed);
     hand.Float(Field("missing", "x"));
     hand.Channel("a", 1);
@@ -668,8 +668,8 @@ TEST_F(AnimatorBindingsTest, ALayoutTransformIsWrittenOnlyOnARealChangeAndItsFie
     Transform& rect = panel.GetComponentTransform();
     rect.SetParent(m_Root, Transform::kLocalPositionStays);
     HandSet hand(m_Allocator);
-    GenericBinding size;
-    GetGenericAnimationBindingCache().CreateGenericBinding("panel", 224, nullptr, "m_SizeDelta.x", false, size);
+    a::GenericBinding size;
+    a::GetGenericAnimationBindingCache().CreateGenericBinding("panel", 224, nullptr, "m_SizeDelta.x", false, size);
     hand.Float(size);
     hand.Channel("panel", 1);
     a::AnimatorGenericBindingConstant* bound = Bind(hand.Build(), false);

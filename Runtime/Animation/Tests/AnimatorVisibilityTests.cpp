@@ -211,7 +211,7 @@ TEST_F(AnimatorVisibilityTest, AnimatedRenderersAreListedOncePerRunOfTheirCurves
     Animator& animator = MakeAnimator();
     MeshRenderer& a = AddRendererChild(animator, "a");
     MeshRenderer& b = AddRendererChild(animator, "b");
-    BoundCurve curves[5];
+    OrvaneEngine::Animation::BoundCurve curves[5];
     Object* targets[5] = {&a, &a, &b, &a, &b};
     const int types[5] = {kRendererMaterialPropertyBinding, kRendererMaterialPropertyBinding,
                           kRendererMaterialPropertyBinding, kRendererMaterialPropertyBinding, 5};

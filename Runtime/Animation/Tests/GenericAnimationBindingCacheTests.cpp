@@ -31,6 +31,8 @@
 
 namespace GenericAnimationBindingCacheTests
 {
+namespace oa = OrvaneEngine::Animation;
+
 struct CacheProbe : OrvaneEngine::MonoBehaviour
 {
     float speed = 0.0f;
@@ -64,19 +66,19 @@ protected:
         m_Second = &Attach(BindingSceneTesting::Child("other", *scene.root), m_Probe);
         m_Script = &ScriptFor(m_Probe);
     }
-    GenericBinding Make(const char* path, int classID, const char* attribute, bool pptr = false,
-                        MonoScript* script = nullptr)
+    oa::GenericBinding Make(const char* path, int classID, const char* attribute, bool pptr = false,
+                            MonoScript* script = nullptr)
     {
-        GenericBinding binding;
+        oa::GenericBinding binding;
         Cache().CreateGenericBinding(path, classID, script, attribute, pptr, binding);
         return binding;
     }
-    int Bind(const GenericBinding& binding, BoundCurve& out)
+    int Bind(const oa::GenericBinding& binding, oa::BoundCurve& out)
     {
         return binding.isPPtrCurve ? Cache().BindPPtrGeneric(binding, *m_Scene.root, out)
                                    : Cache().BindGeneric(binding, *m_Scene.root, out);
     }
-    static GenericAnimationBindingCache& Cache() { return GetGenericAnimationBindingCache(); }
+    static oa::GenericAnimationBindingCache& Cache() { return oa::GetGenericAnimationBindingCache(); }
     CacheProbe& First() { return Script<CacheProbe>(*m_First); }
 
     BindingSceneTesting::Scene m_Scene;
@@ -91,8 +93,8 @@ protected:
 TEST(GenericBindingHash, PathsAndAttributesAreZlibCrc32AndTheEmptyStringIsZero)
 {
     std::mt19937 random(174);
-    GenericAnimationBindingCache cache;
-    GenericBinding empty;
+    oa::GenericAnimationBindingCache cache;
+    oa::GenericBinding empty;
     cache.CreateGenericBinding("", 4, nullptr, "", false, empty);
     EXPECT_EQ(empty.path, 0u);
     EXPECT_EQ(empty.attribute, 0u);
@@ -117,7 +119,7 @@ TEST(GenericBindingHash, PathsAndAttributesAreZlibCrc32AndTheEmptyStringIsZero)
                               char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
             }
         }
-        GenericBinding binding;
+        oa::GenericBinding binding;
         cache.CreateGenericBinding(path.c_str(), 108, nullptr, attribute.c_str(), false, binding);
         EXPECT_EQ(binding.path, Crc(path.c_str()));
         EXPECT_EQ(binding.attribute, Crc(attribute.c_str()));
@@ -127,7 +129,7 @@ TEST(GenericBindingHash, PathsAndAttributesAreZlibCrc32AndTheEmptyStringIsZero)
 
 TEST(GenericBindingHash, AnAnimatorMuscleNameBecomesAMuscleChannelButNotAsAReferenceCurve)
 {
-    GenericAnimationBindingCache cache;
+    oa::GenericAnimationBindingCache cache;
     // A muscle the runtime knows: index 0's name, looked up through its hash.
     int32_t index = -1;
     const char* name = nullptr;
@@ -138,18 +140,18 @@ TEST(GenericBindingHash, AnAnimatorMuscleNameBecomesAMuscleChannelButNotAsARefer
             break;
         }
     ASSERT_NE(name, nullptr);
-    GenericBinding muscle;
+    oa::GenericBinding muscle;
     cache.CreateGenericBinding("", 95, nullptr, name, false, muscle);
-    EXPECT_EQ(muscle.customType, kBindMuscle);
+    EXPECT_EQ(muscle.customType, oa::kBindMuscle);
     EXPECT_EQ(muscle.attribute, uint32_t(index));
-    EXPECT_TRUE(IsMuscleBinding(muscle));
-    GenericBinding reference;
+    EXPECT_TRUE(oa::IsMuscleBinding(muscle));
+    oa::GenericBinding reference;
     cache.CreateGenericBinding("", 95, nullptr, name, true, reference);
     EXPECT_EQ(reference.customType, 0);
     EXPECT_EQ(reference.attribute, Crc(name));
-    EXPECT_FALSE(IsMuscleBinding(reference));
+    EXPECT_FALSE(oa::IsMuscleBinding(reference));
     // Another class never takes muscles.
-    GenericBinding light;
+    oa::GenericBinding light;
     cache.CreateGenericBinding("", 108, nullptr, name, false, light);
     EXPECT_EQ(light.customType, 0);
 }
@@ -192,7 +194,7 @@ TEST(GenericBindingTypeTree, FieldKindsFlagsAndOffsetKindsDecideWhatBinds)
         tree.GetNode(node.GetIndex()).m_MetaFlag = f.meta;
         nodes.push_back(node);
     }
-    const std::vector<CachedBinding> native = CollectTypeTreeBindings(tree, false, nullptr);
+    const std::vector<oa::CachedBinding> native = oa::CollectTypeTreeBindings(tree, false, nullptr);
     struct Expected
     {
         const char* path;
@@ -205,14 +207,14 @@ TEST(GenericBindingTypeTree, FieldKindsFlagsAndOffsetKindsDecideWhatBinds)
     for (const Expected& e : expected)
     {
         const auto it = std::find_if(native.begin(), native.end(),
-                                     [&](const CachedBinding& b) { return b.attributeHash == Crc(e.path); });
+                                     [&](const oa::CachedBinding& b) { return b.attributeHash == Crc(e.path); });
         ASSERT_NE(it, native.end()) << e.path;
         EXPECT_EQ(it->offset, e.offset) << e.path;
         EXPECT_EQ(it->bindType, e.bindType) << e.path;
         EXPECT_EQ(it->valueClassID, -1) << e.path;
     }
     // A script walk takes only script offsets, with the mark taken off.
-    const std::vector<CachedBinding> scripted = CollectTypeTreeBindings(tree, true, nullptr);
+    const std::vector<oa::CachedBinding> scripted = oa::CollectTypeTreeBindings(tree, true, nullptr);
     ASSERT_EQ(scripted.size(), 1u);
     EXPECT_EQ(scripted[0].attributeHash, Crc("m_Script"));
     EXPECT_EQ(scripted[0].offset, 20u);
@@ -222,41 +224,41 @@ TEST(GenericBindingTypeTree, FieldKindsFlagsAndOffsetKindsDecideWhatBinds)
 
 TEST_F(GenericBindingCacheTest, TheActiveFlagBindsBelowTheRootOnlyAndAlwaysReportsNoChange)
 {
-    BoundCurve root;
+    oa::BoundCurve root;
     EXPECT_EQ(Bind(Make("", 1, "m_IsActive"), root), -1);
     EXPECT_EQ(root.bindType, 0);
-    BoundCurve lamp;
+    oa::BoundCurve lamp;
     ASSERT_EQ(Bind(Make("lamp", 1, "m_IsActive"), lamp), kBindFloatToBool);
     EXPECT_EQ(lamp.bindType, 7);
     Orvane::GameObject& lampObject = m_Scene.lamp->GetGameObject();
     EXPECT_EQ(lamp.targetObject, &lampObject);
-    EXPECT_FALSE(SetBoundCurveFloatValue(lamp, 0.0005f));
+    EXPECT_FALSE(oa::SetBoundCurveFloatValue(lamp, 0.0005f));
     EXPECT_FALSE(lampObject.IsSelfActive());
-    EXPECT_EQ(GetBoundCurveFloatValue(lamp), 0.0f);
-    EXPECT_FALSE(SetBoundCurveFloatValue(lamp, -0.5f));
+    EXPECT_EQ(oa::GetBoundCurveFloatValue(lamp), 0.0f);
+    EXPECT_FALSE(oa::SetBoundCurveFloatValue(lamp, -0.5f));
     EXPECT_TRUE(lampObject.IsSelfActive());
-    EXPECT_EQ(GetBoundCurveFloatValue(lamp), 1.0f);
-    BoundCurve other;
+    EXPECT_EQ(oa::GetBoundCurveFloatValue(lamp), 1.0f);
+    oa::BoundCurve other;
     EXPECT_EQ(Bind(Make("lamp", 1, "m_Layer"), other), -1);
 }
 
 TEST_F(GenericBindingCacheTest, ScriptFieldsBindByKindAndWritesReportChange)
 {
-    BoundCurve speed;
-    ASSERT_EQ(Bind(Make("scripted", 114, "speed", false, m_Script), speed), kBindResultFloat);
+    oa::BoundCurve speed;
+    ASSERT_EQ(Bind(Make("scripted", 114, "speed", false, m_Script), speed), oa::kBindResultFloat);
     EXPECT_EQ(speed.bindType, 5);
     EXPECT_EQ(speed.targetPtr, &First().speed);
     EXPECT_EQ(speed.targetObject, m_First);
-    EXPECT_TRUE(SetBoundCurveFloatValue(speed, 2.5f));
-    EXPECT_FALSE(SetBoundCurveFloatValue(speed, 2.5f));
-    EXPECT_EQ(GetBoundCurveFloatValue(speed), 2.5f);
+    EXPECT_TRUE(oa::SetBoundCurveFloatValue(speed, 2.5f));
+    EXPECT_FALSE(oa::SetBoundCurveFloatValue(speed, 2.5f));
+    EXPECT_EQ(oa::GetBoundCurveFloatValue(speed), 2.5f);
     // Written as given; a NaN written again is no change.
-    EXPECT_TRUE(SetBoundCurveFloatValue(speed, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE(oa::SetBoundCurveFloatValue(speed, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_TRUE(std::isnan(First().speed));
-    EXPECT_FALSE(SetBoundCurveFloatValue(speed, std::numeric_limits<float>::quiet_NaN()));
-    EXPECT_TRUE(SetBoundCurveFloatValue(speed, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(oa::SetBoundCurveFloatValue(speed, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE(oa::SetBoundCurveFloatValue(speed, std::numeric_limits<float>::infinity()));
 
-    BoundCurve flag;
+    oa::BoundCurve flag;
     ASSERT_EQ(Bind(Make("scripted", 114, "flag", false, m_Script), flag), kBindFloatToBool);
     EXPECT_EQ(flag.bindType, 6);
     const struct
@@ -274,16 +276,16 @@ TEST_F(GenericBindingCacheTest, ScriptFieldsBindByKindAndWritesReportChange)
                   {std::numeric_limits<float>::quiet_NaN(), false, true}};
     for (const auto& w : writes)
     {
-        EXPECT_EQ(SetBoundCurveFloatValue(flag, w.value), w.changed) << w.value;
+        EXPECT_EQ(oa::SetBoundCurveFloatValue(flag, w.value), w.changed) << w.value;
         EXPECT_EQ(First().flag, w.expected) << w.value;
-        EXPECT_EQ(GetBoundCurveFloatValue(flag), w.expected ? 1.0f : 0.0f) << w.value;
+        EXPECT_EQ(oa::GetBoundCurveFloatValue(flag), w.expected ? 1.0f : 0.0f) << w.value;
     }
 }
 
 TEST_F(GenericBindingCacheTest, CurveKindsMustFitTheFieldKind)
 {
     // A float curve on a reference field, and a reference curve on a float field.
-    BoundCurve bound;
+    oa::BoundCurve bound;
     bound.targetPtr = &bound;
     EXPECT_EQ(Bind(Make("scripted", 114, "target", false, m_Script), bound), -1);
     EXPECT_EQ(bound.bindType, 0);
@@ -299,33 +301,33 @@ TEST_F(GenericBindingCacheTest, CurveKindsMustFitTheFieldKind)
 
 TEST_F(GenericBindingCacheTest, AReferenceFieldTakesObjectsOfItsClassThroughTheSlot)
 {
-    BoundCurve target;
+    oa::BoundCurve target;
     ASSERT_EQ(Bind(Make("scripted", 114, "target", true, m_Script), target), Transform::kClassID);
     EXPECT_EQ(target.bindType, 9);
-    EXPECT_EQ(GetBoundCurveIntValue(target), 0);
-    EXPECT_TRUE(SetBoundCurveIntValue(target, m_Scene.arm->GetInstanceID()));
+    EXPECT_EQ(oa::GetBoundCurveIntValue(target), 0);
+    EXPECT_TRUE(oa::SetBoundCurveIntValue(target, m_Scene.arm->GetInstanceID()));
     EXPECT_EQ(First().target.Get(), Scripting::ScriptingWrapperFor(m_Scene.arm));
-    EXPECT_EQ(GetBoundCurveIntValue(target), m_Scene.arm->GetInstanceID());
-    EXPECT_FALSE(SetBoundCurveIntValue(target, m_Scene.arm->GetInstanceID()));
+    EXPECT_EQ(oa::GetBoundCurveIntValue(target), m_Scene.arm->GetInstanceID());
+    EXPECT_FALSE(oa::SetBoundCurveIntValue(target, m_Scene.arm->GetInstanceID()));
     // A light is not a transform: the slot is cleared, never given the wrong type.
-    EXPECT_TRUE(SetBoundCurveIntValue(target, m_Scene.lamp->GetInstanceID()));
+    EXPECT_TRUE(oa::SetBoundCurveIntValue(target, m_Scene.lamp->GetInstanceID()));
     EXPECT_EQ(First().target.Get(), nullptr);
-    EXPECT_FALSE(SetBoundCurveIntValue(target, 0));
-    EXPECT_FALSE(SetBoundCurveIntValue(target, 987654321));
+    EXPECT_FALSE(oa::SetBoundCurveIntValue(target, 0));
+    EXPECT_FALSE(oa::SetBoundCurveIntValue(target, 987654321));
 }
 
 TEST_F(GenericBindingCacheTest, TwoComponentsOfOneScriptShareAnEntryRebuiltAfterADomainReload)
 {
-    BoundCurve first, second;
-    ASSERT_EQ(Bind(Make("scripted", 114, "speed", false, m_Script), first), kBindResultFloat);
-    ASSERT_EQ(Bind(Make("other", 114, "speed", false, m_Script), second), kBindResultFloat);
+    oa::BoundCurve first, second;
+    ASSERT_EQ(Bind(Make("scripted", 114, "speed", false, m_Script), first), oa::kBindResultFloat);
+    ASSERT_EQ(Bind(Make("other", 114, "speed", false, m_Script), second), oa::kBindResultFloat);
     EXPECT_EQ(Cache().GetScriptBindingCountForTests(), 1u);
     EXPECT_NE(first.targetPtr, second.targetPtr);
     EXPECT_EQ(second.targetObject, m_Second);
     Cache().DidReloadDomain();
     EXPECT_EQ(Cache().GetScriptBindingCountForTests(), 0u);
-    BoundCurve again;
-    ASSERT_EQ(Bind(Make("scripted", 114, "speed", false, m_Script), again), kBindResultFloat);
+    oa::BoundCurve again;
+    ASSERT_EQ(Bind(Make("scripted", 114, "speed", false, m_Script), again), oa::kBindResultFloat);
     EXPECT_EQ(again.targetPtr, first.targetPtr);
     EXPECT_EQ(Cache().GetScriptBindingCountForTests(), 1u);
 }
@@ -334,42 +336,45 @@ TEST_F(GenericBindingCacheTest, NativeFieldsBindByTheComponentsOwnClass)
 {
     // "m_UpdateWhenOffscreen" is the skinned renderer's alone: through the base class 25 it binds
     // on the skinned renderer and never on the root's mesh renderer.
-    BoundCurve skinned;
+    oa::BoundCurve skinned;
     ASSERT_EQ(Bind(Make("body", 25, "m_UpdateWhenOffscreen"), skinned), kBindFloatToBool);
     EXPECT_EQ(skinned.targetObject, m_Scene.skin);
-    BoundCurve mesh;
+    oa::BoundCurve mesh;
     EXPECT_EQ(Bind(Make("", 25, "m_UpdateWhenOffscreen"), mesh), -1);
     // Class IDs past the table, and unknown ones, bind nothing.
     for (int classID : {327, 9999, -3})
         EXPECT_EQ(Bind(Make("", classID, "m_Enabled"), mesh), -1) << classID;
-    BoundCurve animator;
-    EXPECT_EQ(Bind(Make("", 95, "Speed"), animator), kBindResultFloat);
+    oa::BoundCurve animator;
+    EXPECT_EQ(Bind(Make("", 95, "Speed"), animator), oa::kBindResultFloat);
     EXPECT_EQ(animator.bindType, 0);
 }
 
+// A binding by names and the custom type a handler gives it.
+struct HandlerCase
+{
+    const char* path;
+    int classID;
+    const char* attribute;
+    int customType;
+};
+
 TEST_F(GenericBindingCacheTest, EveryHandlerBindsThroughTheCache)
 {
-    const struct
-    {
-        const char* path;
-        int classID;
-        const char* attribute;
-        int customType;
-    } cases[] = {{"body", 137, "blendShape.Smile", 20},
-                 {"", 108, "m_Bogus", 0}, // claimed by no handler: stays plain
-                 {"lamp", 108, "m_Intensity", 25},
-                 {"scripted", 114, "m_Enabled", 24}};
+    const HandlerCase cases[] = {{"body", 137, "blendShape.Smile", 20},
+                                 {"", 108, "m_Bogus", 0}, // claimed by no handler: stays plain
+                                 {"lamp", 108, "m_Intensity", 25},
+                                 {"scripted", 114, "m_Enabled", 24}};
     for (const auto& c : cases)
     {
-        const GenericBinding binding = Make(c.path, c.classID, c.attribute, false, m_Script);
+        const oa::GenericBinding binding = Make(c.path, c.classID, c.attribute, false, m_Script);
         EXPECT_EQ(binding.customType, c.customType) << c.attribute;
         if (c.customType == 0)
             continue;
-        BoundCurve bound;
+        oa::BoundCurve bound;
         ASSERT_NE(Bind(binding, bound), -1) << c.attribute;
         EXPECT_EQ(bound.bindType, c.customType);
         EXPECT_NE(bound.customBinding, nullptr);
-        EXPECT_FALSE(SetBoundCurveFloatValue(bound, 0.75f)) << c.attribute;
+        EXPECT_FALSE(oa::SetBoundCurveFloatValue(bound, 0.75f)) << c.attribute;
     }
     EXPECT_FLOAT_EQ(m_Scene.lamp->GetLightData().m_Intensity, 0.75f);
     EXPECT_FLOAT_EQ(m_Scene.skin->GetBlendShapeWeight(0), 0.75f);
@@ -377,23 +382,51 @@ TEST_F(GenericBindingCacheTest, EveryHandlerBindsThroughTheCache)
     // Renderer material slots (21, 22) are claimed through the base class.
     // Renderer material properties are claimed through the base class: a mesh renderer (23)
     // takes the renderer's (25) handler.
-    const GenericBinding color = Make("", 23, "material._Color.r");
-    const GenericBinding rendererColor = Make("", 25, "material._Color.r");
+    const oa::GenericBinding color = Make("", 23, "material._Color.r");
+    const oa::GenericBinding rendererColor = Make("", 25, "material._Color.r");
     EXPECT_TRUE(rendererColor.customType == 21 || rendererColor.customType == 22);
     EXPECT_EQ(color.customType, rendererColor.customType);
 }
 
+TEST_F(GenericBindingCacheTest, AHandlerBindsOnlyObjectsOfTheClassItServes)
+{
+    // A clip can pair any class with any custom type: each handler reads its target as its own
+    // class, so a pairing it was not registered for binds nothing and leaves the curve as it was.
+    const HandlerCase cases[] = {{"", 23, "m_Enabled", 24},             // script enabled on the mesh renderer
+                                 {"body", 137, "m_Intensity", 25},      // light property on the skinned renderer
+                                 {"lamp", 108, "blendShape.Smile", 20}, // blend shape on the light
+                                 {"scripted", 114, "m_Intensity", 25}}; // light property on a script
+    for (const auto& c : cases)
+    {
+        oa::GenericBinding binding = Make(c.path, c.classID, c.attribute, false, m_Script);
+        binding.customType = uint8_t(c.customType);
+        oa::BoundCurve bound;
+        bound.attribute = 77;
+        EXPECT_EQ(Bind(binding, bound), -1) << c.attribute;
+        EXPECT_EQ(bound.bindType, 0) << c.attribute;
+        EXPECT_EQ(bound.targetObject, nullptr) << c.attribute;
+        EXPECT_EQ(bound.attribute, 77u) << c.attribute;
+    }
+    // The pairings the handlers were registered for still bind (through a base class too).
+    oa::GenericBinding enabled = Make("scripted", 114, "m_Enabled", false, m_Script);
+    oa::BoundCurve bound;
+    EXPECT_NE(Bind(enabled, bound), -1);
+    oa::GenericBinding color = Make("", 23, "material._Color.r");
+    ASSERT_NE(color.customType, 0);
+    EXPECT_NE(Bind(color, bound), -1);
+}
+
 TEST(GenericBindingRegistration, CustomTypesOutsideTheTableAreRefused)
 {
-    GenericAnimationBindingCache cache;
+    oa::GenericAnimationBindingCache cache;
     struct NoBinding : IAnimationBinding
     {
-        float GetFloatValue(const BoundCurve&) const override { return 0; }
-        void SetFloatValue(const BoundCurve&, float) const override {}
-        void SetPPtrValue(const BoundCurve&, int) const override {}
-        int GetPPtrValue(const BoundCurve&) const override { return 0; }
-        bool GenerateBinding(const std::string&, bool, GenericBinding&) const override { return true; }
-        int BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return 1; }
+        float GetFloatValue(const oa::BoundCurve&) const override { return 0; }
+        void SetFloatValue(const oa::BoundCurve&, float) const override {}
+        void SetPPtrValue(const oa::BoundCurve&, int) const override {}
+        int GetPPtrValue(const oa::BoundCurve&) const override { return 0; }
+        bool GenerateBinding(const std::string&, bool, oa::GenericBinding&) const override { return true; }
+        int BindValue(Object&, const oa::GenericBinding&, oa::BoundCurve&) const override { return 1; }
     } handler;
     for (int type : {26, 255, -1, 0, 8})
         EXPECT_FALSE(cache.RegisterIAnimationBinding(108, type, &handler)) << type;

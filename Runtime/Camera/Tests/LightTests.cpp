@@ -1,6 +1,7 @@
 // Lights: the clamps of the setters and of the consistency check, the derived values, the
 // private copy a write makes while culling results hold the block, the manager list and the
 // halo over the life cycle, the stored form with its older versions, and animation curves.
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Flare.h"
@@ -373,9 +374,9 @@ protected:
         SetIAnimation(nullptr);
     }
     // The bound curve of a path on the light; value type -1 when it does not bind.
-    int Bind(Light& light, const char* path, BoundCurve& bound, bool pptr = false)
+    int Bind(Light& light, const char* path, OrvaneEngine::Animation::BoundCurve& bound, bool pptr = false)
     {
-        GenericBinding generic;
+        OrvaneEngine::Animation::GenericBinding generic;
         generic.isPPtrCurve = pptr;
         binding->GenerateBinding(path, pptr, generic);
         bound.targetObject = &light;
@@ -404,7 +405,7 @@ TEST_F(LightBindingTest, CurvesWriteThroughTheSettersWithTheirClamps)
     Light& light = MakeLight();
     for (const Case& c : cases)
     {
-        BoundCurve bound;
+        OrvaneEngine::Animation::BoundCurve bound;
         ASSERT_EQ(Bind(light, c.path, bound), c.type) << c.path;
         binding->SetFloatValue(bound, c.value);
         EXPECT_EQ(binding->GetFloatValue(bound), c.stored) << c.path;
@@ -416,10 +417,10 @@ TEST_F(LightBindingTest, OnlyTheTwelveExactPathsBindAndNeverAsReferences)
 {
     ASSERT_NE(binding, nullptr);
     Light& light = MakeLight();
-    GenericBinding generic;
+    OrvaneEngine::Animation::GenericBinding generic;
     EXPECT_TRUE(binding->GenerateBinding("m_Range", false, generic));
     EXPECT_EQ(generic.attribute, 0x1EB1CA29u) << "the standard CRC-32 of the seven bytes";
-    BoundCurve bound;
+    OrvaneEngine::Animation::BoundCurve bound;
     EXPECT_EQ(Bind(light, "m_range", bound), -1);
     EXPECT_EQ(Bind(light, "m_Range", bound, true), -1);
     EXPECT_EQ(Bind(light, "m_Shadows.m_NormalBias", bound), 100002);

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -17,14 +18,14 @@ std::unique_ptr<BlendshapePropertyBinding> gBinding;
 constexpr char kBlendShapePrefix[] = "blendShape.";
 constexpr char kBlendShapeWeightsPath[] = "m_BlendShapeWeights.Array.data[";
 
-SkinnedMeshRenderer& BlendShapeRenderer(const BoundCurve& bound)
+SkinnedMeshRenderer& BlendShapeRenderer(const OrvaneEngine::Animation::BoundCurve& bound)
 {
     return *static_cast<SkinnedMeshRenderer*>(bound.targetObject);
 }
 } // namespace
 
 bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bool isPPtrCurve,
-                                                GenericBinding& binding) const
+                                                OrvaneEngine::Animation::GenericBinding& binding) const
 {
     const size_t prefix = std::strlen(kBlendShapePrefix);
     // Byte for byte: "BlendShape." or "blendshape." name nothing here.
@@ -34,7 +35,8 @@ bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bo
     return true;
 }
 
-int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int BlendshapePropertyBinding::BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                                         OrvaneEngine::Animation::BoundCurve& bound) const
 {
     SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(&target);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
@@ -47,12 +49,12 @@ int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& b
     return kBindFloatValue;
 }
 
-float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float BlendshapePropertyBinding::GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
     return BlendShapeRenderer(bound).GetBlendShapeWeight(static_cast<int>(bound.attribute));
 }
 
-void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void BlendshapePropertyBinding::SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const
 {
     BlendShapeRenderer(bound).SetBlendShapeWeight(static_cast<int>(bound.attribute), value);
 }
@@ -70,16 +72,15 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Ob
     return kBlendShapePrefix + GetChannelName(mesh->GetBlendShapeData(), index);
 }
 
-std::string BlendshapePropertyBinding::CurveAttributeToSerializedPath(Object& target,
-                                                                      const GenericBinding& binding) const
+std::string
+BlendshapePropertyBinding::CurveAttributeToSerializedPath(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
-    // The binding carries the channel's name hash; the target's mesh gives its index.
-    SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(&target);
+    // BindValue resolved the channel; the renderer's mesh may have changed since.
+    SkinnedMeshRenderer* renderer = dynamic_object_cast<SkinnedMeshRenderer>(bound.targetObject);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
-    const int channel = mesh != nullptr ? GetChannelIndex(mesh->GetBlendShapeData(), binding.attribute) : -1;
-    if (channel < 0)
+    if (mesh == nullptr || bound.attribute >= mesh->GetBlendShapeData().channels.size())
         return std::string();
-    return kBlendShapeWeightsPath + std::to_string(channel) + "]";
+    return kBlendShapeWeightsPath + std::to_string(bound.attribute) + "]";
 }
 
 void InitializeBlendShapeAnimationBindingInterface()

@@ -13,15 +13,18 @@ enum
 class BlendshapePropertyBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const override;
+    float GetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound) const override;
+    void SetFloatValue(const OrvaneEngine::Animation::BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const OrvaneEngine::Animation::BoundCurve&, int) const override {}
+    int GetPPtrValue(const OrvaneEngine::Animation::BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve,
+                         OrvaneEngine::Animation::GenericBinding& binding) const override;
     // -1 when the target has no mesh or no channel of that name.
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                  OrvaneEngine::Animation::BoundCurve& bound) const override;
     std::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
-    std::string CurveAttributeToSerializedPath(Object& target, const GenericBinding& binding) const override;
+    // The stored property path of a bound channel; empty when the channel is no longer the mesh's.
+    std::string CurveAttributeToSerializedPath(const OrvaneEngine::Animation::BoundCurve& bound) const override;
 };
 
 void InitializeBlendShapeAnimationBindingInterface();

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/SpriteRendererAnimationBinding.h"
 
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -10,14 +11,14 @@ namespace
 {
 std::unique_ptr<SpriteRendererAnimationBinding> gSpriteRendererBinding;
 
-SpriteRenderer& BoundSpriteRenderer(const BoundCurve& bound)
+SpriteRenderer& BoundSpriteRenderer(const OrvaneEngine::Animation::BoundCurve& bound)
 {
     return *static_cast<SpriteRenderer*>(bound.targetObject);
 }
 } // namespace
 
 bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& attribute, bool isPPtrCurve,
-                                                     GenericBinding& binding) const
+                                                     OrvaneEngine::Animation::GenericBinding& binding) const
 {
     if (attribute != "m_Sprite")
         return false;
@@ -27,18 +28,20 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& attribut
     return true;
 }
 
-int SpriteRendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
+int SpriteRendererAnimationBinding::BindValue(Object&, const OrvaneEngine::Animation::GenericBinding& binding,
+                                              OrvaneEngine::Animation::BoundCurve& bound) const
 {
     bound.attribute = binding.attribute;
     return Sprite::kClassID;
 }
 
-void SpriteRendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
+void SpriteRendererAnimationBinding::SetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound,
+                                                  int instanceID) const
 {
     BoundSpriteRenderer(bound).SetSprite(PPtr<Sprite>::FromInstanceID(instanceID));
 }
 
-int SpriteRendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+int SpriteRendererAnimationBinding::GetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound) const
 {
     return BoundSpriteRenderer(bound).GetSprite().GetInstanceID();
 }

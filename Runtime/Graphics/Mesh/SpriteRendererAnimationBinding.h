@@ -13,13 +13,15 @@ enum
 class SpriteRendererAnimationBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
-    int GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const override;
+    float GetFloatValue(const OrvaneEngine::Animation::BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const OrvaneEngine::Animation::BoundCurve&, float) const override {}
+    void SetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const OrvaneEngine::Animation::BoundCurve& bound) const override;
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve,
+                         OrvaneEngine::Animation::GenericBinding& binding) const override;
     // The class ID of the sprite the curve holds.
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int BindValue(Object& target, const OrvaneEngine::Animation::GenericBinding& binding,
+                  OrvaneEngine::Animation::BoundCurve& bound) const override;
 };
 
 // Installed only when the animation module is present.

@@ -1,6 +1,7 @@
 // Animation bindings of renderers: registration with the animation module, the material slot
 // and material property paths they accept or refuse, and reads and writes that go to the
 // renderer's own properties and never to the shared material.
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -106,11 +107,11 @@ protected:
         return shader != nullptr ? Material::CreateMaterial(*shader, 0) : nullptr;
     }
     // Generates and binds a curve of the property binding on the renderer.
-    BoundCurve BindProperty(const char* path)
+    OrvaneEngine::Animation::BoundCurve BindProperty(const char* path)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         EXPECT_TRUE(properties->GenerateBinding(path, false, binding)) << path;
-        BoundCurve bound;
+        OrvaneEngine::Animation::BoundCurve bound;
         bound.targetObject = renderer;
         EXPECT_EQ(kBindFloatValue, properties->BindValue(*renderer, binding, bound));
         return bound;
@@ -155,14 +156,14 @@ TEST_F(RendererBindingTest, MaterialPropertyPathsBindComponentColourAndFloatBits
     };
     for (const Case& c : cases)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         ASSERT_EQ(c.accepted, properties->GenerateBinding(c.path, c.pptr, binding)) << c.path;
         if (!c.accepted)
             continue;
         EXPECT_EQ(Prismel::GenerateFastPropertyName28BitHash(c.name), binding.attribute & 0x0FFFFFFFu) << c.path;
         EXPECT_EQ(c.bits, binding.attribute & 0xF0000000u) << c.path;
         // Binding turns the hash into the name's index and keeps the kind.
-        BoundCurve bound;
+        OrvaneEngine::Animation::BoundCurve bound;
         properties->BindValue(*renderer, binding, bound);
         EXPECT_EQ(static_cast<uint32_t>(Prismel::GetFastPropertyIndexByName(c.name)), bound.attribute & 0x0FFFFFFFu);
         EXPECT_EQ(c.bits, bound.attribute & 0xF0000000u);
@@ -185,10 +186,12 @@ TEST_F(RendererBindingTest, MaterialSlotPathsBindOnlyReferenceCurves)
     };
     for (const Case& c : cases)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         ASSERT_EQ(c.accepted, slots->GenerateBinding(c.path, c.pptr, binding)) << c.path;
         if (c.accepted)
+        {
             EXPECT_EQ(c.slot, binding.attribute) << c.path;
+        }
     }
 }
 
@@ -201,9 +204,9 @@ TEST_F(RendererBindingTest, ASlotPastTheMaterialCountIsNeitherWrittenNorRead)
     renderer->SetMaterial(a, 0);
     for (uint32_t slot : {1u, 2u})
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         binding.attribute = slot;
-        BoundCurve bound;
+        OrvaneEngine::Animation::BoundCurve bound;
         bound.targetObject = renderer;
         EXPECT_EQ(kBindMaterialReference, slots->BindValue(*renderer, binding, bound));
         slots->SetPPtrValue(bound, b->GetInstanceID());
@@ -223,8 +226,8 @@ TEST_F(RendererBindingTest, ColourComponentsReadTheFirstMaterialThenTheRenderers
     // Slot 0 is empty: the first slot whose material has the property answers.
     renderer->SetMaterialCount(2);
     renderer->SetMaterial(colored, 1);
-    const BoundCurve red = BindProperty("material._Color.r");
-    const BoundCurve green = BindProperty("material._Color.g");
+    const OrvaneEngine::Animation::BoundCurve red = BindProperty("material._Color.r");
+    const OrvaneEngine::Animation::BoundCurve green = BindProperty("material._Color.g");
     EXPECT_FLOAT_EQ(0.25f, properties->GetFloatValue(red));
     EXPECT_FLOAT_EQ(0.5f, properties->GetFloatValue(green));
     EXPECT_EQ(nullptr, renderer->GetCustomProperties());
@@ -240,7 +243,7 @@ TEST_F(RendererBindingTest, ColourComponentsReadTheFirstMaterialThenTheRenderers
 TEST_F(RendererBindingTest, FloatPropertiesWriteAndReadBackAndMissingOnesReadZero)
 {
     renderer->SetMaterial(ColoredMaterial(), 0);
-    const BoundCurve gloss = BindProperty("material._Glossiness");
+    const OrvaneEngine::Animation::BoundCurve gloss = BindProperty("material._Glossiness");
     EXPECT_FLOAT_EQ(0.5f, properties->GetFloatValue(gloss));
     properties->SetFloatValue(gloss, 0.125f);
     EXPECT_FLOAT_EQ(0.125f, properties->GetFloatValue(gloss));
@@ -291,7 +294,7 @@ TEST_F(RendererBindingTest, OnlyTheBlueEmissionComponentOfARealtimeLightmappedRe
         properties->SetFloatValue(BindProperty("material._EmissionColor.g"), 0.5f);
         properties->SetFloatValue(BindProperty("material._EmissionColor.a"), 1.0f);
         EXPECT_TRUE(runtime.sent.empty()) << c.name;
-        const BoundCurve blue = BindProperty("material._EmissionColor.b");
+        const OrvaneEngine::Animation::BoundCurve blue = BindProperty("material._EmissionColor.b");
         properties->SetFloatValue(blue, 2.0f);
         // Other properties' blue components are not the emission.
         properties->SetFloatValue(BindProperty("material._Color.b"), 0.75f);

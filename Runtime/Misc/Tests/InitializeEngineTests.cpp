@@ -91,7 +91,8 @@ TEST_F(InitializeEngineTest, TheAnimationModuleIsInstalledBeforeTheClassesRegist
 {
     ASSERT_TRUE(InitializeEngineNoGraphics());
     EXPECT_NE(GetIAnimation(), nullptr);
-    const GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    const OrvaneEngine::Animation::GenericAnimationBindingCache& cache =
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache();
     for (const int classID : {int(Light::kClassID), int(Renderer::kClassID), int(SkinnedMeshRenderer::kClassID),
                               int(SpriteRenderer::kClassID)})
         EXPECT_NE(cache.FindCustomBinding(classID), nullptr) << classID;

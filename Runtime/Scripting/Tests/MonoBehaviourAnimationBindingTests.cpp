@@ -1,3 +1,4 @@
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -50,7 +51,7 @@ TEST_F(AnimationBindingTest, RegistersForScriptComponentsUnderItsCustomType)
 TEST_F(AnimationBindingTest, OnlyTheEnabledStateOfValueCurvesBinds)
 {
     const IAnimationBinding& binding = *ScriptRegistration().binding;
-    GenericBinding generic;
+    OrvaneEngine::Animation::GenericBinding generic;
     generic.attribute = 7;
     EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
     EXPECT_EQ(generic.attribute, 7u);
@@ -58,7 +59,7 @@ TEST_F(AnimationBindingTest, OnlyTheEnabledStateOfValueCurvesBinds)
     EXPECT_FALSE(binding.GenerateBinding("m_Speed", false, generic));
     Orvane::GameObject& go = MakeObject("Animated");
     MonoBehaviour& behaviour = Attach(go, m_LifeProbe);
-    BoundCurve bound;
+    OrvaneEngine::Animation::BoundCurve bound;
     EXPECT_EQ(binding.BindValue(behaviour, generic, bound), 100001);
     EXPECT_EQ(binding.GetPPtrValue(bound), 0);
 }
@@ -68,7 +69,7 @@ TEST_F(AnimationBindingTest, CurveValuesNearZeroDisableAndOthersEnable)
     const IAnimationBinding& binding = *ScriptRegistration().binding;
     Orvane::GameObject& go = MakeObject("Animated");
     MonoBehaviour& behaviour = Attach(go, m_LifeProbe);
-    BoundCurve bound;
+    OrvaneEngine::Animation::BoundCurve bound;
     bound.targetObject = &behaviour;
     const struct
     {

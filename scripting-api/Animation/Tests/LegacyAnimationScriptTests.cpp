@@ -31,7 +31,7 @@ protected:
         Transform& root = ObjectModelTesting::MakeTransform("root", nullptr, "Animation");
         ObjectModelTesting::MakeTransform("child", &root);
         m_Native = &ObjectModelTesting::Get<::Animation>(root.GetGameObject());
-        m_Animation = OrvaneEngine::Animation::From(m_Native);
+        m_Animation = OrvaneEngine::AnimationRef::From(m_Native);
     }
 
     // A legacy clip of `length` seconds moving the child along x.
@@ -51,7 +51,7 @@ protected:
     }
 
     ::Animation* m_Native = nullptr;
-    OrvaneEngine::Animation m_Animation;
+    OrvaneEngine::AnimationRef m_Animation;
 };
 
 TEST_F(LegacyAnimationScriptTest, TheDefaultsOfCrossFadeBlendAndPlayQueued)
@@ -92,14 +92,14 @@ TEST_F(LegacyAnimationScriptTest, AddClipWithANameTakesTheWholeClip)
 
 TEST_F(LegacyAnimationScriptTest, EnumeratingStatesAndItsBounds)
 {
-    OrvaneEngine::Animation::Enumerator empty = m_Animation.GetEnumerator();
+    OrvaneEngine::AnimationRef::Enumerator empty = m_Animation.GetEnumerator();
     EXPECT_FALSE(empty.MoveNext()) << "no states, nothing yielded";
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { m_Animation.GetStateAtIndex(0); }),
               "OrvaneException: Animation State out of bounds!");
 
     m_Animation.AddClip(OrvaneEngine::AnimationClip::From(&MakeClip("a", 1.0f)), "a");
     m_Animation.AddClip(OrvaneEngine::AnimationClip::From(&MakeClip("b", 1.0f)), "b");
-    OrvaneEngine::Animation::Enumerator walk = m_Animation.GetEnumerator();
+    OrvaneEngine::AnimationRef::Enumerator walk = m_Animation.GetEnumerator();
     std::vector<std::string> names;
     while (walk.MoveNext())
         names.push_back(walk.get_Current()->get_name());

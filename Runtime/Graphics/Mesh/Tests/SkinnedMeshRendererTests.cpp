@@ -2,6 +2,7 @@
 // a frame's skinning through geometry jobs, the bone checks, poses and bounds, baking, the
 // stored form's guards, and the blend-shape animation binding.
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -507,11 +508,11 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByExactPrefixAndChannelName)
     };
     for (const Case& c : cases)
     {
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         ASSERT_EQ(c.generated, blendBinding->GenerateBinding(c.attribute, c.pptr, binding)) << c.attribute;
         if (!c.generated)
             continue;
-        BoundCurve bound;
+        OrvaneEngine::Animation::BoundCurve bound;
         bound.targetObject = rig.renderer;
         const int type = blendBinding->BindValue(*rig.renderer, binding, bound);
         if (c.bound < 0)
@@ -532,10 +533,18 @@ TEST_F(SkinnedMeshRendererTest, BlendShapePathsRoundTripAndAnIndexPastTheChannel
     AddSmile(mesh, 4);
     Rig rig = MakeRig(mesh);
     rig.renderer->UpdateCachedMesh();
-    GenericBinding binding;
+    OrvaneEngine::Animation::GenericBinding binding;
     ASSERT_TRUE(blendBinding->GenerateBinding("blendShape.Wink", false, binding));
-    const std::string path = blendBinding->CurveAttributeToSerializedPath(*rig.renderer, binding);
+    OrvaneEngine::Animation::BoundCurve bound;
+    bound.targetObject = rig.renderer;
+    ASSERT_EQ(kBindFloatValue, blendBinding->BindValue(*rig.renderer, binding, bound));
+    const std::string path = blendBinding->CurveAttributeToSerializedPath(bound);
     EXPECT_EQ("m_BlendShapeWeights.Array.data[3]", path);
+    // A channel the mesh no longer has, and a curve bound to nothing, have no path.
+    OrvaneEngine::Animation::BoundCurve stale = bound;
+    stale.attribute = 4;
+    EXPECT_EQ("", blendBinding->CurveAttributeToSerializedPath(stale));
+    EXPECT_EQ("", blendBinding->CurveAttributeToSerializedPath(OrvaneEngine::Animation::BoundCurve()));
     EXPECT_EQ("blendShape.Wink", blendBinding->SerializedPropertyPathToCurveAttribute(*rig.renderer, path.c_str()));
     EXPECT_EQ("",
               blendBinding->SerializedPropertyPathToCurveAttribute(*rig.renderer, "m_BlendShapeWeights.Array.data[4]"));

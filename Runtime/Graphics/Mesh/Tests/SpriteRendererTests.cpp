@@ -2,6 +2,7 @@
 // material-count warning), runs of sprites through geometry jobs (records of 64, batches cut
 // below 32768 vertices, a sprite too big for any batch), the texture properties and the
 // alpha-texture keyword, bounds, the stored form and the sprite animation binding.
+#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
@@ -470,7 +471,7 @@ TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
         if (r.classID == SpriteRenderer::kClassID && r.customBindingType == kSpriteRendererCustomBindingType)
             binding = r.binding;
     ASSERT_NE(binding, nullptr);
-    GenericBinding generic;
+    OrvaneEngine::Animation::GenericBinding generic;
     EXPECT_FALSE(binding->GenerateBinding("m_Color.r", false, generic));
     EXPECT_FALSE(binding->GenerateBinding("m_SpriteX", true, generic));
     ASSERT_TRUE(binding->GenerateBinding("m_Sprite", true, generic));
@@ -478,7 +479,7 @@ TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
     Sprite* first = MakeSprite(Vector2f(0.5f, 0.5f));
     Sprite* second = MakeSprite(Vector2f(0.0f, 0.0f));
     SpriteRenderer& renderer = MakeRenderer(first);
-    BoundCurve bound;
+    OrvaneEngine::Animation::BoundCurve bound;
     bound.targetObject = &renderer;
     EXPECT_EQ(binding->BindValue(renderer, generic, bound), Sprite::kClassID);
     EXPECT_EQ(binding->GetPPtrValue(bound), first->GetInstanceID());
