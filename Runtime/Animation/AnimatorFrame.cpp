@@ -322,7 +322,7 @@ void Animator::CollectWrittenTransforms(dynamic_array<Transform*>& written) cons
             m_BindingsDataSet.m_GenericBindingConstant)
         for (uint32_t i = 0; i < bindings->transformBindingsSize; ++i)
         {
-            const BoundCurve& curve = bindings->transformBindings[i];
+            const OrvaneEngine::Animation::BoundCurve& curve = bindings->transformBindings[i];
             if (curve.bindType != 0 && curve.targetObject != nullptr && curve.targetObject != root)
                 written.push_back(static_cast<Transform*>(curve.targetObject));
         }

@@ -398,14 +398,14 @@ bool FillGenericClip(const GenericClipFixture& description, AnimationClip& clip,
         return false;
     }
     // Bindings in curve order: a rotation takes four sample columns (x, y, z, w), a property one.
-    std::vector<GenericBinding> bindings;
+    std::vector<OrvaneEngine::Animation::GenericBinding> bindings;
     uint32_t columns = 0;
     const RendererMaterialAnimationBinding material;
     for (const GenericCurveFixture& curve : description.curves)
     {
         if (!CheckCurve(curve, error))
             return false;
-        GenericBinding binding;
+        OrvaneEngine::Animation::GenericBinding binding;
         binding.path = curve.path.empty() ? 0u : ComputeCRC32(curve.path.data(), curve.path.size());
         binding.classID = curve.classID;
         if (curve.classID == 4)

@@ -109,7 +109,7 @@ protected:
         animator.SetRuntimeAnimatorController(&MakeController(0,
                                                               [](AnimationClip& idle)
                                                               {
-                                                                  GenericBinding rotation;
+                                                                  OrvaneEngine::Animation::GenericBinding rotation;
                                                                   rotation.path = torvik::crc32("upper");
                                                                   rotation.attribute = 2;
                                                                   rotation.classID = 4;

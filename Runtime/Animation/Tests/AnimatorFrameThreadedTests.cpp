@@ -164,8 +164,8 @@ public:
     {
         AnimatorController& controller = MakeController(0);
         AnimationClip& idle = *controller.EditAnimationClips()[0];
-        GenericBinding binding;
-        GetGenericAnimationBindingCache().CreateGenericBinding(path, 4, nullptr, "", false, binding);
+        OrvaneEngine::Animation::GenericBinding binding;
+        OrvaneEngine::Animation::GetGenericAnimationBindingCache().CreateGenericBinding(path, 4, nullptr, "", false, binding);
         binding.attribute = 1; // the local position, three curves
         idle.GetBindingConstant().genericBindings.push_back(binding);
         torvik::animation::ClipMuscleConstant* constant =

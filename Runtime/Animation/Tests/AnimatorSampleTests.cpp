@@ -44,17 +44,17 @@ protected:
     {
         auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
         clip.SetName("pose");
-        GenericBinding position;
+        OrvaneEngine::Animation::GenericBinding position;
         position.path = torvik::crc32("arm");
         position.attribute = 1;
         position.classID = 4;
-        GenericBinding x;
+        OrvaneEngine::Animation::GenericBinding x;
         x.attribute = torvik_testing::kSampleXID;
         x.classID = 95;
-        GenericBinding mirror;
+        OrvaneEngine::Animation::GenericBinding mirror;
         mirror.attribute = torvik_testing::kSampleMirrorID;
         mirror.classID = 95;
-        for (const GenericBinding& binding : {position, x, mirror})
+        for (const OrvaneEngine::Animation::GenericBinding& binding : {position, x, mirror})
             clip.GetBindingConstant().genericBindings.push_back(binding);
         if (runtimeAsset)
             SetDenseCurves(clip, 5, &CurveValue);
