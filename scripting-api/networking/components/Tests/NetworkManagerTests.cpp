@@ -362,6 +362,7 @@ TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning
         m.playerSpawnMethod = static_cast<PlayerSpawnMethod>(7);
         m.set_logLevel(9);
         m.maxDelay = std::numeric_limits<float>::quiet_NaN();
+        m.get_globalConfig().ReactorModelValue = static_cast<OrvaneEngine::Networking::ReactorModel>(7);
     });
     CapturedLog log;
     const GameObjectRef copy(
@@ -371,7 +372,98 @@ TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning
     EXPECT_EQ(made->playerSpawnMethod, PlayerSpawnMethod::Random);
     EXPECT_EQ(made->get_logLevel(), LogFilter::Info);
     EXPECT_FLOAT_EQ(made->maxDelay, NetworkManager::kDefaultMaxDelay);
+    EXPECT_EQ(made->get_globalConfig().ReactorModelValue, OrvaneEngine::Networking::ReactorModel::SelectReactor);
     EXPECT_FALSE(log.Text().empty());
+}
+
+// Both configurations are stored settings: a copy, or a manager loaded from a scene, starts its
+// transport and its connections with what it was given, and one that never read either has both
+// at their defaults.
+TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsBothConfigurations)
+{
+    using OrvaneEngine::Networking::ConnectionConfig;
+    using OrvaneEngine::Networking::GlobalConfig;
+    using OrvaneEngine::Networking::ReactorModel;
+    ConnectionConfig given;
+    given.PacketSize = 1200;
+    given.FragmentSize = 400;
+    given.ResendTimeout = 900;
+    given.DisconnectTimeout = 7000;
+    given.ConnectTimeout = 3000;
+    given.set_MinUpdateTimeout(25);
+    given.PingTimeout = 250;
+    given.ReducedPingTimeout = 50;
+    given.AllCostTimeout = 30;
+    given.NetworkDropThreshold = 40;
+    given.OverflowDropThreshold = 60;
+    given.MaxConnectionAttempt = 3;
+    given.AckDelay = 12;
+    given.MaxCombinedReliableMessageSize = 80;
+    given.MaxCombinedReliableMessageCount = 7;
+    given.MaxSentMessageQueueSize = 512;
+    given.IsAcksLong = true;
+    GlobalConfig givenGlobal;
+    givenGlobal.set_ThreadAwakeTimeout(4);
+    givenGlobal.ReactorModelValue = ReactorModel::FixRateReactor;
+    givenGlobal.ReactorMaximumReceivedMessages = 300;
+    givenGlobal.ReactorMaximumSentMessages = 200;
+    givenGlobal.MaxPacketSize = 1800;
+    struct Case
+    {
+        const char* what;
+        bool set;
+        ConnectionConfig connection;
+        GlobalConfig global;
+    };
+    const Case cases[] = {{"both set", true, given, givenGlobal}, {"neither read", false, {}, {}}};
+    for (const Case& c : cases)
+    {
+        RecordingManager& manager = MakeManager("Manager",
+                                                [&](RecordingManager& m)
+                                                {
+                                                    m.dontDestroyOnLoad = false;
+                                                    if (!c.set)
+                                                        return;
+                                                    m.get_connectionConfig() = c.connection;
+                                                    m.get_globalConfig() = c.global;
+                                                });
+        CapturedLog log;
+        const GameObjectRef copy(
+            OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject())
+                .GetWrapper());
+        auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
+        ASSERT_NE(made, nullptr) << c.what;
+        ASSERT_TRUE(made->HasConnectionConfig()) << c.what;
+        ASSERT_TRUE(made->HasGlobalConfig()) << c.what;
+        const ConnectionConfig& want = c.connection;
+        const ConnectionConfig& got = made->get_connectionConfig();
+        EXPECT_EQ(got.PacketSize, want.PacketSize) << c.what;
+        EXPECT_EQ(got.FragmentSize, want.FragmentSize) << c.what;
+        EXPECT_EQ(got.ResendTimeout, want.ResendTimeout) << c.what;
+        EXPECT_EQ(got.DisconnectTimeout, want.DisconnectTimeout) << c.what;
+        EXPECT_EQ(got.ConnectTimeout, want.ConnectTimeout) << c.what;
+        EXPECT_EQ(got.get_MinUpdateTimeout(), want.get_MinUpdateTimeout()) << c.what;
+        EXPECT_EQ(got.PingTimeout, want.PingTimeout) << c.what;
+        EXPECT_EQ(got.ReducedPingTimeout, want.ReducedPingTimeout) << c.what;
+        EXPECT_EQ(got.AllCostTimeout, want.AllCostTimeout) << c.what;
+        EXPECT_EQ(got.NetworkDropThreshold, want.NetworkDropThreshold) << c.what;
+        EXPECT_EQ(got.OverflowDropThreshold, want.OverflowDropThreshold) << c.what;
+        EXPECT_EQ(got.MaxConnectionAttempt, want.MaxConnectionAttempt) << c.what;
+        EXPECT_EQ(got.AckDelay, want.AckDelay) << c.what;
+        EXPECT_EQ(got.MaxCombinedReliableMessageSize, want.MaxCombinedReliableMessageSize) << c.what;
+        EXPECT_EQ(got.MaxCombinedReliableMessageCount, want.MaxCombinedReliableMessageCount) << c.what;
+        EXPECT_EQ(got.MaxSentMessageQueueSize, want.MaxSentMessageQueueSize) << c.what;
+        EXPECT_EQ(got.IsAcksLong, want.IsAcksLong) << c.what;
+        EXPECT_FALSE(got.get_UsePlatformSpecificProtocols()) << c.what;
+        const GlobalConfig& wantGlobal = c.global;
+        const GlobalConfig& gotGlobal = made->get_globalConfig();
+        EXPECT_EQ(gotGlobal.get_ThreadAwakeTimeout(), wantGlobal.get_ThreadAwakeTimeout()) << c.what;
+        EXPECT_EQ(gotGlobal.ReactorModelValue, wantGlobal.ReactorModelValue) << c.what;
+        EXPECT_EQ(gotGlobal.ReactorMaximumReceivedMessages, wantGlobal.ReactorMaximumReceivedMessages) << c.what;
+        EXPECT_EQ(gotGlobal.ReactorMaximumSentMessages, wantGlobal.ReactorMaximumSentMessages) << c.what;
+        EXPECT_EQ(gotGlobal.MaxPacketSize, wantGlobal.MaxPacketSize) << c.what;
+        EXPECT_FALSE(log.Contains("Stored values out of range")) << c.what << ": " << log.Text();
+    }
 }
 
 TEST_F(NetworkManagerTest, ASecondManagerIsDestroyedOnlyWhenItKeepsAcrossLoads)
