@@ -388,6 +388,15 @@ struct RelayedPeers
     {
         return std::any_of(clientEvents.begin(), clientEvents.end(), [](auto& e) { return e.first == kEventConnect; });
     }
+    // Connects and runs until the client has its connect event; the connection, or 0.
+    uint16_t ConnectAndRun(uint32_t bytesPerSec, float bucketSizeFactor)
+    {
+        uint8_t error = 0;
+        const uint16_t id = Connect(bytesPerSec, bucketSizeFactor, error);
+        for (int i = 0; id != 0 && i < 3000 && !ClientConnected(); ++i)
+            Run(1);
+        return ClientConnected() ? id : 0;
+    }
 };
 } // namespace
 
@@ -453,13 +462,10 @@ TEST(ZarnetRelayPeer, AnAcceptedRelayedConnectionKeepsItsRelayWhileTheHostRegist
 {
     TransportTestClock::Scope clock;
     RelayedPeers peers;
-    uint8_t error = 0;
-    const uint16_t id = peers.Connect(0, 0.0f, error);
+    const uint16_t id = peers.ConnectAndRun(0, 0.0f);
     ASSERT_NE(id, 0);
-    for (int i = 0; i < 3000 && !peers.ClientConnected(); ++i)
-        peers.Run(1);
-    ASSERT_TRUE(peers.ClientConnected());
 
+    uint8_t error = 0;
     RawRelay elsewhere;
     ASSERT_TRUE(peers.server.host->ConnectAsNetworkHost("127.0.0.1", elsewhere.Port(), kNetwork, kSource, 7, error));
     CapturedLog log;
@@ -503,11 +509,8 @@ TEST(ZarnetRelayPeer, AMessageLargerThanTheBandwidthBucketIsRefusedAtSend)
     RelayedPeers peers;
     uint8_t error = 0;
     // 300 bytes per second with a factor of 1.5: a bucket of 450 bytes.
-    const uint16_t id = peers.Connect(300, 1.5f, error);
+    const uint16_t id = peers.ConnectAndRun(300, 1.5f);
     ASSERT_NE(id, 0);
-    for (int i = 0; i < 3000 && !peers.ClientConnected(); ++i)
-        peers.Run(1);
-    ASSERT_TRUE(peers.ClientConnected());
 
     struct Case
     {
