@@ -24,9 +24,11 @@
 #include "scripting-api/networking/transport/NetworkConnection.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -374,6 +376,50 @@ TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning
     EXPECT_FLOAT_EQ(made->maxDelay, NetworkManager::kDefaultMaxDelay);
     EXPECT_EQ(made->get_globalConfig().ReactorModelValue, OrvaneEngine::Networking::ReactorModel::SelectReactor);
     EXPECT_FALSE(log.Text().empty());
+}
+
+// Values a scene may hold that the configurations refuse (their setters raise): each takes the
+// nearest one they accept, with the stored-values warning. The stored record is written where the
+// serializer writes it, found through the registered fields.
+TEST_F(NetworkManagerTest, StoredConfigurationValuesTheConfigurationsRefuseAreReplacedWithAWarning)
+{
+    struct Case
+    {
+        const char* record;
+        const char* field;
+        uint32_t stored;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"m_ConnectionConfig", "m_MinUpdateTimeout", 0, sizeof(uint32_t)},
+        {"m_GlobalConfig", "m_ThreadAwakeTimeout", 0, sizeof(uint32_t)},
+        {"m_ConnectionConfig", "m_UsePlatformSpecificProtocols", 1, sizeof(bool)},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingManager& manager = MakeManager("Manager", [](RecordingManager& m) { m.dontDestroyOnLoad = false; });
+        manager.OnBeforeSerialize();
+        MonoClass* managerClass = NetworkManager::ManagedClass();
+        MonoClassField* record = mono_class_get_field_from_name(managerClass, c.record);
+        ASSERT_NE(record, nullptr) << c.field;
+        MonoClass* recordClass =
+            mono_class_from_name(mono_class_get_image(managerClass), "OrvaneEngine.Networking", c.record + 2);
+        ASSERT_NE(recordClass, nullptr) << c.field;
+        MonoClassField* field = mono_class_get_field_from_name(recordClass, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        const uint8_t one = 1;
+        std::memcpy(reinterpret_cast<char*>(static_cast<MonoObject*>(&manager)) + mono_field_get_offset(record) +
+                        mono_field_get_offset(field),
+                    c.size == sizeof(bool) ? static_cast<const void*>(&one) : static_cast<const void*>(&c.stored),
+                    c.size);
+        CapturedLog log;
+        manager.OnAfterDeserialize();
+        EXPECT_TRUE(log.Contains("Stored values out of range")) << c.field << ": " << log.Text();
+        EXPECT_EQ(manager.get_connectionConfig().get_MinUpdateTimeout(), c.stored == 0 && c.record[2] == 'C' ? 1u : 10u)
+            << c.field;
+        EXPECT_EQ(manager.get_globalConfig().get_ThreadAwakeTimeout(), 1u) << c.field;
+        EXPECT_FALSE(manager.get_connectionConfig().get_UsePlatformSpecificProtocols()) << c.field;
+    }
 }
 
 // Both configurations are stored settings: a copy, or a manager loaded from a scene, starts its
