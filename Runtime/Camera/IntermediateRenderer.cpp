@@ -213,10 +213,15 @@ uint32_t IntermediateRenderer::GetLayerMask() const
 
 void IntermediateRenderer::CopyCustomPropertiesFrom(const ShaderPropertySheet& source)
 {
-    if (source.GetHash() != m_Properties->GetHash())
+    // Stored hashes are stale until their owner hashes again: a sheet filled but never hashed
+    // would read as equal to an empty one and its values would be dropped, so both sides are
+    // hashed as they stand.
+    const uint32_t hash = source.CalculateHash();
+    if (hash != m_Properties->CalculateHash())
     {
         UnshareProperties();
         m_Properties->CopyFrom(source);
+        m_Properties->ComputeHash();
     }
     SetCustomProperties(m_Properties);
 }

@@ -232,7 +232,7 @@ void Host::HandleRelayPacket(ZarnetMemoryBuffer* buffer)
 {
     // Only the relay this host registers with speaks for it. The user side writes the relay's
     // address while the record is idle and clears it once disconnected, so it is read only in
-    // the states between.
+    // the states between, which only this thread leaves for Disconnected.
     // A reply for one of our relayed connections counts only from the relay that connection
     // asked.
     if (buffer->Data()[2] == kPacketRelayConnect && buffer->length == kRelayConnectReplySize)
@@ -444,14 +444,11 @@ void Host::HandleBroadcastPacket(ZarnetMemoryBuffer* buffer)
 
 bool Host::FromPeer(const NetConnection& connection, const ZarnetMemoryBuffer* buffer) const
 {
-    const sockaddr_storage& expected = connection.m_Relay.m_State.load(std::memory_order_acquire) == kRelayConnected &&
-                                               m_Context.relayHost != nullptr &&
-                                               m_Context.relayHost->m_RelayAddressLength != 0
-                                           ? m_Context.relayHost->m_RelayAddress
-                                           : connection.m_PeerAddress;
-    const uint32_t length = &expected == &connection.m_PeerAddress ? connection.m_PeerAddressLength
-                                                                   : m_Context.relayHost->m_RelayAddressLength;
-    return buffer->addressLength == length && std::memcmp(&buffer->address, &expected, length) == 0;
+    // A relayed connection's peer address is the relay it goes through: the one it asked, or the
+    // one its request came from. The host's own relay record is not read here: the script side
+    // rewrites it for the next registration while relayed connections are still live.
+    return buffer->addressLength == connection.m_PeerAddressLength &&
+           std::memcmp(&buffer->address, &connection.m_PeerAddress, connection.m_PeerAddressLength) == 0;
 }
 
 void Host::PresortSystemPacket(ZarnetMemoryBuffer* buffer)

@@ -957,8 +957,9 @@ int VirtualUserHost::PopRelayHostData()
     }
     if (state == kRelayDisconnected)
     {
-        m_RelayHost.Reset(m_Topology.m_DefaultConfig.m_Profile.MaxConnectionAttempt);
+        // Cleared before Reset's store of Idle publishes the record.
         m_RelayHost.m_RelayAddressLength = 0;
+        m_RelayHost.Reset(m_Topology.m_DefaultConfig.m_Profile.MaxConnectionAttempt);
         return kEventDisconnect;
     }
     return kEventNothing;

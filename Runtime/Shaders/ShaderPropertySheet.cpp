@@ -726,16 +726,18 @@ void ShaderPropertySheet::LerpProperties(const ShaderPropertySheet& from, const 
 
 void ShaderPropertySheet::ComputeHash()
 {
+    m_Hash = CalculateHash();
+}
+
+uint32_t ShaderPropertySheet::CalculateHash() const
+{
     const size_t count = static_cast<size_t>(GetPropertyCount());
     if (count == 0)
-    {
-        m_Hash = 0;
-        return;
-    }
+        return 0;
     uint32_t hash = MurmurHash2A(m_Names.data(), count * sizeof(int32_t), kSheetHashSeed);
     hash = MurmurHash2A(m_Offsets.data(), count * sizeof(int32_t), hash);
     hash = MurmurHash2A(m_Flags.data(), count, hash);
-    m_Hash = MurmurHash2A(m_Values.data(), m_Values.size(), hash);
+    return MurmurHash2A(m_Values.data(), m_Values.size(), hash);
 }
 
 // ---- Flat form ----

@@ -230,6 +230,8 @@ public:
 
     // Callers hash a sheet once they have filled it; the sheet never does it by itself.
     void ComputeHash();
+    // The hash of what the sheet holds now, whatever GetHash last stored.
+    uint32_t CalculateHash() const;
 
     // ---- Flat form ----
     size_t GetSerializeSize() const;

@@ -280,6 +280,40 @@ TEST_F(IntermediateRendererTest, CustomPropertiesAreCopiedOnlyWhenTheyDifferAndN
     before->Release(kMemShader);
 }
 
+// A sheet's stored hash is what it held when last hashed: a source never hashed, or changed since,
+// must still reach the renderer, and the renderer's copy carries the hash of what it holds.
+TEST_F(IntermediateRendererTest, AnUnhashedOrStaleSourceSheetIsCopiedAllTheSame)
+{
+    const Prismel::FastPropertyName value("_Value");
+    struct Case
+    {
+        const char* what;
+        bool hashFirst; // hashed with 1, then set to 2 without hashing again
+    };
+    const Case cases[] = {{"never hashed", false}, {"changed since it was hashed", true}};
+    for (const Case& c : cases)
+    {
+        MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+            Matrix4x4f::identity, nullptr, PPtr<Orvane::Material>(), 0, 0, false, 0, nullptr);
+        ShaderPropertySheet source;
+        if (c.hashFirst)
+        {
+            source.SetFloat(value, 1.0f);
+            source.ComputeHash();
+            renderer->CopyCustomPropertiesFrom(source);
+        }
+        source.SetFloat(value, 2.0f);
+        renderer->CopyCustomPropertiesFrom(source);
+        const ShaderPropertySheet* sheet = renderer->GetPropertySheet();
+        ASSERT_NE(sheet, nullptr) << c.what;
+        const int32_t offset = sheet->FindPropertyOffset(value, ShaderPropertySheet::kFloat);
+        ASSERT_GE(offset, 0) << c.what;
+        EXPECT_EQ(sheet->GetFloatValue(offset), 2.0f) << c.what;
+        EXPECT_EQ(sheet->GetHash(), source.CalculateHash()) << c.what;
+        EXPECT_EQ(renderer->GetCustomProperties(), sheet) << c.what;
+    }
+}
+
 TEST_F(IntermediateRendererTest, TheSceneListIsClearedByTheLifecycleHook)
 {
     AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Orvane::Material>(), 0, 0, false, 0, nullptr);

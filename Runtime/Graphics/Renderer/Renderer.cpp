@@ -446,9 +446,14 @@ ShaderPropertySheet& Renderer::GetCustomPropertiesRememberToUpdateHash()
 
 void Renderer::CopyCustomPropertiesFrom(const ShaderPropertySheet& source)
 {
-    if (m_CustomProperties != nullptr && m_CustomProperties->GetHash() == source.GetHash())
+    // Hashed as they stand: a stored hash is stale until its owner hashes again, and an unhashed
+    // source would otherwise read as equal to an empty sheet and be dropped.
+    const uint32_t hash = source.CalculateHash();
+    if (m_CustomProperties != nullptr && m_CustomProperties->CalculateHash() == hash)
         return;
-    GetCustomPropertiesRememberToUpdateHash().CopyFrom(source);
+    ShaderPropertySheet& sheet = GetCustomPropertiesRememberToUpdateHash();
+    sheet.CopyFrom(source);
+    sheet.ComputeHash();
 }
 
 // ---- Lightmaps ----

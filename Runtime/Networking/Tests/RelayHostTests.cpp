@@ -1,16 +1,20 @@
 #include "Runtime/Networking/Tests/TransportTestClock.h"
 #include "Runtime/Networking/VirtualUserHost.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <cstring>
-#include <unistd.h>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace RelayHostTests
@@ -253,8 +257,11 @@ namespace
 class ForwardingRelay : public RawRelay
 {
 public:
-    // The node a connect request is given, and where each node is.
+    // The node a connect request is given, the node a host registration is given, and where each
+    // node is.
     uint16_t assignedNode = 3;
+    uint16_t hostNode = 7;
+    int registrations = 0;
     std::map<uint16_t, uint16_t> portOfNode;
     std::vector<std::vector<uint8_t>> requests;
     std::vector<std::vector<uint8_t>> relayed; // as they came, header and all
@@ -274,12 +281,22 @@ public:
             if (bytes.size() == kRelayConnectRequestSize && bytes[0] == 0 && bytes[1] == 0 &&
                 bytes[2] == kPacketRelayConnect)
             {
+                const uint16_t connection = static_cast<uint16_t>((bytes[25] << 8) | bytes[26]);
+                if (connection == 0)
+                {
+                    ++registrations;
+                    portOfNode[hostNode] = ntohs(from.sin_port);
+                    SendTo(ntohs(from.sin_port), Reply(0, 0, hostNode, hostNode));
+                    continue;
+                }
                 requests.push_back(bytes);
                 portOfNode[assignedNode] = ntohs(from.sin_port);
-                const uint16_t connection = static_cast<uint16_t>((bytes[25] << 8) | bytes[26]);
                 SendTo(ntohs(from.sin_port), Reply(0, connection, 0, assignedNode));
                 continue;
             }
+            // A host's keep-alive or leave: no node sends it, and nothing is forwarded.
+            if (bytes.size() >= 3 && bytes[0] == 0 && bytes[1] == 0)
+                continue;
             if (bytes.size() < 4)
                 continue;
             relayed.push_back(bytes);
@@ -305,9 +322,11 @@ struct PeerSide
     CommunicationBuses buses{2000, 64, 64};
     std::unique_ptr<VirtualUserHost> host;
 
-    PeerSide()
+    explicit PeerSide(uint32_t relayTimeout = 5000)
     {
         topology.MaxDefaultConnections = 2;
+        topology.DefaultConfig.RelayConnectTimeout = relayTimeout;
+        topology.DefaultConfig.RelayPingTimeout = relayTimeout;
         topology.DefaultConfig.AddChannel(kQosReliable);
         topology.DefaultConfig.AddChannel(kQosReliableFragmented);
         host = std::make_unique<VirtualUserHost>(topology, buses);
@@ -369,6 +388,15 @@ struct RelayedPeers
     {
         return std::any_of(clientEvents.begin(), clientEvents.end(), [](auto& e) { return e.first == kEventConnect; });
     }
+    // Connects and runs until the client has its connect event; the connection, or 0.
+    uint16_t ConnectAndRun(uint32_t bytesPerSec, float bucketSizeFactor)
+    {
+        uint8_t error = 0;
+        const uint16_t id = Connect(bytesPerSec, bucketSizeFactor, error);
+        for (int i = 0; id != 0 && i < 3000 && !ClientConnected(); ++i)
+            Run(1);
+        return ClientConnected() ? id : 0;
+    }
 };
 } // namespace
 
@@ -428,6 +456,28 @@ TEST(ZarnetRelayPeer, AConnectionThroughTheRelayCarriesTheHeaderBothWays)
     EXPECT_EQ(port, relay.Port());
 }
 
+// A relayed connection's packets come from the relay it went through, whatever relay the host
+// registers with afterwards: a registration elsewhere must not make them read as a stranger's.
+TEST(ZarnetRelayPeer, AnAcceptedRelayedConnectionKeepsItsRelayWhileTheHostRegistersWithAnother)
+{
+    TransportTestClock::Scope clock;
+    RelayedPeers peers;
+    const uint16_t id = peers.ConnectAndRun(0, 0.0f);
+    ASSERT_NE(id, 0);
+
+    uint8_t error = 0;
+    RawRelay elsewhere;
+    ASSERT_TRUE(peers.server.host->ConnectAsNetworkHost("127.0.0.1", elsewhere.Port(), kNetwork, kSource, 7, error));
+    CapturedLog log;
+    const std::string hello = "still through the first relay";
+    ASSERT_TRUE(peers.client.host->Send(id, 0, reinterpret_cast<const uint8_t*>(hello.data()),
+                                        static_cast<uint16_t>(hello.size()), error));
+    peers.Run(20);
+    const auto& events = peers.serverEvents;
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(int(kEventData), hello)), events.end());
+    EXPECT_FALSE(log.Contains("belongs to wrong session")) << log.Text();
+}
+
 TEST(ZarnetRelayPeer, AnUnansweredRelayClosesTheConnectionWithATimeout)
 {
     TransportTestClock::Scope clock;
@@ -459,11 +509,8 @@ TEST(ZarnetRelayPeer, AMessageLargerThanTheBandwidthBucketIsRefusedAtSend)
     RelayedPeers peers;
     uint8_t error = 0;
     // 300 bytes per second with a factor of 1.5: a bucket of 450 bytes.
-    const uint16_t id = peers.Connect(300, 1.5f, error);
+    const uint16_t id = peers.ConnectAndRun(300, 1.5f);
     ASSERT_NE(id, 0);
-    for (int i = 0; i < 3000 && !peers.ClientConnected(); ++i)
-        peers.Run(1);
-    ASSERT_TRUE(peers.ClientConnected());
 
     struct Case
     {
@@ -501,5 +548,94 @@ TEST(ZarnetRelayPeer, AMessageLargerThanTheBandwidthBucketIsRefusedAtSend)
         if (e.first == kEventData)
             got.push_back(e.second);
     EXPECT_EQ(got, expected);
+}
+} // namespace RelayHostTests
+
+namespace RelayHostTests
+{
+// The reactor's receive path checks every packet of a relayed connection against its relay while
+// the script's thread ends the host's registration and makes a new one: the host record it
+// rewrites then must not be what the reactor reads (the thread-sanitizer pass runs this test).
+TEST(ZarnetRelayHostThreaded, RelayedTrafficOnTheReactorThreadWhileTheScriptThreadRegistersTheHostAgain)
+{
+    // The real clock, with relay timers short enough that each registration takes a few frames.
+    PeerSide client(20), server(20);
+    ForwardingRelay relay;
+    relay.portOfNode[relay.hostNode] = server.host->GetHost()->GetPort();
+    std::atomic<bool> stop{false};
+    std::thread reactor(
+        [&]
+        {
+            while (!stop.load())
+            {
+                client.Step();
+                relay.Serve();
+                server.Step();
+                relay.Serve();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+
+    uint8_t error = 0;
+    uint16_t id = 0;
+    int clientConnects = 0, serverConnects = 0, disconnects = 0, received = 0;
+    const std::string message = "relayed";
+    // The script's frame: a message from the client, then every event of both sides.
+    const auto frame = [&]
+    {
+        uint8_t sendError = 0;
+        if (id != 0 && clientConnects > 0)
+            client.host->Send(id, 0, reinterpret_cast<const uint8_t*>(message.data()),
+                              static_cast<uint16_t>(message.size()), sendError);
+        for (const auto& [kind, data] : client.Events())
+        {
+            clientConnects += kind == kEventConnect;
+            disconnects += kind == kEventDisconnect;
+        }
+        for (const auto& [kind, data] : server.Events())
+        {
+            serverConnects += kind == kEventConnect;
+            disconnects += kind == kEventDisconnect;
+            received += kind == kEventData && data == message;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    int relayEvent = kEventNothing;
+    const auto registered = [&]
+    {
+        relayEvent = server.host->PopRelayHostData();
+        return relayEvent != kEventNothing;
+    };
+
+    bool ok = server.host->ConnectAsNetworkHost("127.0.0.1", relay.Port(), kNetwork, kSource, 7, error);
+    ok = ok && HangGuard::StepUntil(registered, frame) && relayEvent == kEventConnect;
+    if (ok)
+    {
+        id = client.host->ConnectToNetworkPeer("127.0.0.1", relay.Port(), 0, relay.hostNode, kNetwork, kSource, 2, 0,
+                                               0.0f, error);
+        ok = id != 0 && HangGuard::StepUntil([&] { return clientConnects > 0 && serverConnects > 0; }, frame);
+    }
+    constexpr int kRounds = 20;
+    int rounds = 0;
+    for (; ok && rounds < kRounds; ++rounds)
+    {
+        // Traffic flows while the host leaves the relay and registers again at once: the pop
+        // clears the record and the registration writes it while the reactor receives.
+        const int before = received;
+        ok = HangGuard::StepUntil([&] { return received > before; }, frame);
+        ok = ok && server.host->DisconnectNetworkHost(error);
+        ok = ok && HangGuard::StepUntil(registered, frame) && relayEvent == kEventDisconnect;
+        ok = ok && server.host->ConnectAsNetworkHost("127.0.0.1", relay.Port(), kNetwork, kSource, 7, error);
+        ok = ok && HangGuard::StepUntil(registered, frame) && relayEvent == kEventConnect;
+    }
+    // The last round's messages must still arrive through the relay.
+    const int before = received;
+    ok = ok && HangGuard::StepUntil([&] { return received > before; }, frame);
+    stop.store(true);
+    reactor.join();
+    EXPECT_TRUE(ok) << "stopped in round " << rounds << " of " << kRounds;
+    EXPECT_EQ(rounds, kRounds);
+    EXPECT_EQ(relay.registrations, kRounds + 1);
+    EXPECT_EQ(disconnects, 0) << "the relayed connection lives through every registration";
 }
 } // namespace RelayHostTests

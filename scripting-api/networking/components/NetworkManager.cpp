@@ -498,7 +498,7 @@ MonoClass* NetworkManager::Register(MonoImage* image)
         .Method<&NetworkManager::Awake>("Awake", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkManager::OnValidate>("OnValidate", METHOD_ATTRIBUTE_PRIVATE)
         .Method<&NetworkManager::OnDestroy>("OnDestroy", METHOD_ATTRIBUTE_PRIVATE);
-    RegisterStoredFields(builder);
+    RegisterStoredFields(image, builder);
     g_ManagerClass = builder.Get();
     return g_ManagerClass;
 }

@@ -270,7 +270,30 @@ private:
     std::shared_ptr<NetworkConnection> SharedOf(NetworkConnection& conn) const;
     void ReleaseOwnedClients();
     static const NetworkSceneAccess& Scenes();
-    static void RegisterStoredFields(ManagedClassBuilder& builder);
+    static void RegisterStoredFields(MonoImage* image, ManagedClassBuilder& builder);
+
+    // The two configurations' settings as stored, each a value record of its own (a loaded
+    // manager has both). The custom configuration's channels are the manager's list.
+    struct StoredConnectionConfig
+    {
+        uint16_t packetSize, fragmentSize;
+        uint32_t resendTimeout, disconnectTimeout, connectTimeout, minUpdateTimeout, pingTimeout, reducedPingTimeout,
+            allCostTimeout;
+        uint8_t networkDropThreshold, overflowDropThreshold, maxConnectionAttempt;
+        uint32_t ackDelay;
+        uint16_t maxCombinedReliableMessageSize, maxCombinedReliableMessageCount, maxSentMessageQueueSize;
+        bool isAcksLong, usePlatformSpecificProtocols;
+    };
+    struct StoredGlobalConfig
+    {
+        uint32_t threadAwakeTimeout;
+        int32_t reactorModel;
+        uint16_t reactorMaximumReceivedMessages, reactorMaximumSentMessages, maxPacketSize;
+    };
+    static StoredConnectionConfig Stored(const ConnectionConfig& config);
+    static StoredGlobalConfig Stored(const GlobalConfig& config);
+    // Both configurations from their stored records; whether a value had to be replaced.
+    bool LoadConfigurations();
 
     // The stored forms of the text settings and the prefab list (the scripting runtime's
     // serializer holds script strings and arrays, not the library's own types).
@@ -281,6 +304,9 @@ private:
     ScriptRef<MonoArray> m_StoredSpawnPrefabs;
     // The channel kinds as a script array of integers.
     ScriptRef<MonoArray> m_StoredChannels;
+    // What a stored form that names neither configuration gives: the defaults.
+    StoredConnectionConfig m_StoredConnectionConfig = Stored(ConnectionConfig());
+    StoredGlobalConfig m_StoredGlobalConfig = Stored(GlobalConfig());
 
     int m_LogLevel = 2;
     std::vector<GameObjectRef> m_SpawnPrefabs;

@@ -415,6 +415,44 @@ TEST_F(RendererTest, ASheetARenderNodeStillHoldsIsCopiedBeforeItIsChanged)
     EXPECT_EQ(renderer.GetCustomProperties(), nullptr);
 }
 
+// A source's stored hash is what it held when last hashed: one never hashed, or changed since,
+// must still reach the renderer, and the renderer's copy carries the hash of what it holds.
+TEST_F(RendererTest, AnUnhashedOrStaleSourceSheetIsCopiedAllTheSame)
+{
+    const Prismel::FastPropertyName value("_Value");
+    struct Case
+    {
+        const char* what;
+        bool emptyFirst; // the renderer already holds an empty sheet of its own
+        bool hashFirst;  // the source was hashed holding 1, then set to 2 without hashing again
+    };
+    const Case cases[] = {
+        {"never hashed, into an empty sheet", true, false},
+        {"changed since it was hashed", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        BoxRenderer& renderer = Make(c.what);
+        if (c.emptyFirst)
+            renderer.GetCustomPropertiesRememberToUpdateHash();
+        ShaderPropertySheet source;
+        if (c.hashFirst)
+        {
+            source.SetFloat(value, 1.0f);
+            source.ComputeHash();
+            renderer.CopyCustomPropertiesFrom(source);
+        }
+        source.SetFloat(value, 2.0f);
+        renderer.CopyCustomPropertiesFrom(source);
+        const ShaderPropertySheet* sheet = renderer.GetCustomProperties();
+        ASSERT_NE(sheet, nullptr) << c.what;
+        const int32_t offset = sheet->FindPropertyOffset(value, ShaderPropertySheet::kFloat);
+        ASSERT_GE(offset, 0) << c.what;
+        EXPECT_EQ(sheet->GetFloatValue(offset), 2.0f) << c.what;
+        EXPECT_EQ(sheet->GetHash(), source.CalculateHash()) << c.what;
+    }
+}
+
 // ---- Stored form ----
 
 TEST_F(RendererTest, LightProbeUsageIsStoredAsABoolAndTheOtherFieldsRoundTrip)

@@ -24,9 +24,11 @@
 #include "scripting-api/networking/transport/NetworkConnection.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -362,6 +364,7 @@ TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning
         m.playerSpawnMethod = static_cast<PlayerSpawnMethod>(7);
         m.set_logLevel(9);
         m.maxDelay = std::numeric_limits<float>::quiet_NaN();
+        m.get_globalConfig().ReactorModelValue = static_cast<OrvaneEngine::Networking::ReactorModel>(7);
     });
     CapturedLog log;
     const GameObjectRef copy(
@@ -371,7 +374,142 @@ TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning
     EXPECT_EQ(made->playerSpawnMethod, PlayerSpawnMethod::Random);
     EXPECT_EQ(made->get_logLevel(), LogFilter::Info);
     EXPECT_FLOAT_EQ(made->maxDelay, NetworkManager::kDefaultMaxDelay);
+    EXPECT_EQ(made->get_globalConfig().ReactorModelValue, OrvaneEngine::Networking::ReactorModel::SelectReactor);
     EXPECT_FALSE(log.Text().empty());
+}
+
+// Values a scene may hold that the configurations refuse (their setters raise): each takes the
+// nearest one they accept, with the stored-values warning. The stored record is written where the
+// serializer writes it, found through the registered fields.
+TEST_F(NetworkManagerTest, StoredConfigurationValuesTheConfigurationsRefuseAreReplacedWithAWarning)
+{
+    struct Case
+    {
+        const char* record;
+        const char* field;
+        uint32_t stored;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"m_ConnectionConfig", "m_MinUpdateTimeout", 0, sizeof(uint32_t)},
+        {"m_GlobalConfig", "m_ThreadAwakeTimeout", 0, sizeof(uint32_t)},
+        {"m_ConnectionConfig", "m_UsePlatformSpecificProtocols", 1, sizeof(bool)},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingManager& manager = MakeManager("Manager", [](RecordingManager& m) { m.dontDestroyOnLoad = false; });
+        manager.OnBeforeSerialize();
+        MonoClass* managerClass = NetworkManager::ManagedClass();
+        MonoClassField* record = mono_class_get_field_from_name(managerClass, c.record);
+        ASSERT_NE(record, nullptr) << c.field;
+        MonoClass* recordClass =
+            mono_class_from_name(mono_class_get_image(managerClass), "OrvaneEngine.Networking", c.record + 2);
+        ASSERT_NE(recordClass, nullptr) << c.field;
+        MonoClassField* field = mono_class_get_field_from_name(recordClass, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        const uint8_t one = 1;
+        std::memcpy(reinterpret_cast<char*>(static_cast<MonoObject*>(&manager)) + mono_field_get_offset(record) +
+                        mono_field_get_offset(field),
+                    c.size == sizeof(bool) ? static_cast<const void*>(&one) : static_cast<const void*>(&c.stored),
+                    c.size);
+        CapturedLog log;
+        manager.OnAfterDeserialize();
+        EXPECT_TRUE(log.Contains("Stored values out of range")) << c.field << ": " << log.Text();
+        EXPECT_EQ(manager.get_connectionConfig().get_MinUpdateTimeout(), c.stored == 0 && c.record[2] == 'C' ? 1u : 10u)
+            << c.field;
+        EXPECT_EQ(manager.get_globalConfig().get_ThreadAwakeTimeout(), 1u) << c.field;
+        EXPECT_FALSE(manager.get_connectionConfig().get_UsePlatformSpecificProtocols()) << c.field;
+    }
+}
+
+// Both configurations are stored settings: a copy, or a manager loaded from a scene, starts its
+// transport and its connections with what it was given, and one that never read either has both
+// at their defaults.
+TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsBothConfigurations)
+{
+    using OrvaneEngine::Networking::ConnectionConfig;
+    using OrvaneEngine::Networking::GlobalConfig;
+    using OrvaneEngine::Networking::ReactorModel;
+    ConnectionConfig given;
+    given.PacketSize = 1200;
+    given.FragmentSize = 400;
+    given.ResendTimeout = 900;
+    given.DisconnectTimeout = 7000;
+    given.ConnectTimeout = 3000;
+    given.set_MinUpdateTimeout(25);
+    given.PingTimeout = 250;
+    given.ReducedPingTimeout = 50;
+    given.AllCostTimeout = 30;
+    given.NetworkDropThreshold = 40;
+    given.OverflowDropThreshold = 60;
+    given.MaxConnectionAttempt = 3;
+    given.AckDelay = 12;
+    given.MaxCombinedReliableMessageSize = 80;
+    given.MaxCombinedReliableMessageCount = 7;
+    given.MaxSentMessageQueueSize = 512;
+    given.IsAcksLong = true;
+    GlobalConfig givenGlobal;
+    givenGlobal.set_ThreadAwakeTimeout(4);
+    givenGlobal.ReactorModelValue = ReactorModel::FixRateReactor;
+    givenGlobal.ReactorMaximumReceivedMessages = 300;
+    givenGlobal.ReactorMaximumSentMessages = 200;
+    givenGlobal.MaxPacketSize = 1800;
+    struct Case
+    {
+        const char* what;
+        bool set;
+        ConnectionConfig connection;
+        GlobalConfig global;
+    };
+    const Case cases[] = {{"both set", true, given, givenGlobal}, {"neither read", false, {}, {}}};
+    for (const Case& c : cases)
+    {
+        RecordingManager& manager = MakeManager("Manager",
+                                                [&](RecordingManager& m)
+                                                {
+                                                    m.dontDestroyOnLoad = false;
+                                                    if (!c.set)
+                                                        return;
+                                                    m.get_connectionConfig() = c.connection;
+                                                    m.get_globalConfig() = c.global;
+                                                });
+        CapturedLog log;
+        const GameObjectRef copy(
+            OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject())
+                .GetWrapper());
+        auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
+        ASSERT_NE(made, nullptr) << c.what;
+        ASSERT_TRUE(made->HasConnectionConfig()) << c.what;
+        ASSERT_TRUE(made->HasGlobalConfig()) << c.what;
+        const ConnectionConfig& want = c.connection;
+        const ConnectionConfig& got = made->get_connectionConfig();
+        EXPECT_EQ(got.PacketSize, want.PacketSize) << c.what;
+        EXPECT_EQ(got.FragmentSize, want.FragmentSize) << c.what;
+        EXPECT_EQ(got.ResendTimeout, want.ResendTimeout) << c.what;
+        EXPECT_EQ(got.DisconnectTimeout, want.DisconnectTimeout) << c.what;
+        EXPECT_EQ(got.ConnectTimeout, want.ConnectTimeout) << c.what;
+        EXPECT_EQ(got.get_MinUpdateTimeout(), want.get_MinUpdateTimeout()) << c.what;
+        EXPECT_EQ(got.PingTimeout, want.PingTimeout) << c.what;
+        EXPECT_EQ(got.ReducedPingTimeout, want.ReducedPingTimeout) << c.what;
+        EXPECT_EQ(got.AllCostTimeout, want.AllCostTimeout) << c.what;
+        EXPECT_EQ(got.NetworkDropThreshold, want.NetworkDropThreshold) << c.what;
+        EXPECT_EQ(got.OverflowDropThreshold, want.OverflowDropThreshold) << c.what;
+        EXPECT_EQ(got.MaxConnectionAttempt, want.MaxConnectionAttempt) << c.what;
+        EXPECT_EQ(got.AckDelay, want.AckDelay) << c.what;
+        EXPECT_EQ(got.MaxCombinedReliableMessageSize, want.MaxCombinedReliableMessageSize) << c.what;
+        EXPECT_EQ(got.MaxCombinedReliableMessageCount, want.MaxCombinedReliableMessageCount) << c.what;
+        EXPECT_EQ(got.MaxSentMessageQueueSize, want.MaxSentMessageQueueSize) << c.what;
+        EXPECT_EQ(got.IsAcksLong, want.IsAcksLong) << c.what;
+        EXPECT_FALSE(got.get_UsePlatformSpecificProtocols()) << c.what;
+        const GlobalConfig& wantGlobal = c.global;
+        const GlobalConfig& gotGlobal = made->get_globalConfig();
+        EXPECT_EQ(gotGlobal.get_ThreadAwakeTimeout(), wantGlobal.get_ThreadAwakeTimeout()) << c.what;
+        EXPECT_EQ(gotGlobal.ReactorModelValue, wantGlobal.ReactorModelValue) << c.what;
+        EXPECT_EQ(gotGlobal.ReactorMaximumReceivedMessages, wantGlobal.ReactorMaximumReceivedMessages) << c.what;
+        EXPECT_EQ(gotGlobal.ReactorMaximumSentMessages, wantGlobal.ReactorMaximumSentMessages) << c.what;
+        EXPECT_EQ(gotGlobal.MaxPacketSize, wantGlobal.MaxPacketSize) << c.what;
+        EXPECT_FALSE(log.Contains("Stored values out of range")) << c.what << ": " << log.Text();
+    }
 }
 
 TEST_F(NetworkManagerTest, ASecondManagerIsDestroyedOnlyWhenItKeepsAcrossLoads)
