@@ -555,6 +555,48 @@ int GetRecorderMode(Animator& animator)
 }
 
 
+// ---- Recorder and playback ----
+void StartRecording(Animator& animator, int frameCount)
+{
+    animator.StartRecording(frameCount);
+}
+
+void StopRecording(Animator& animator)
+{
+    animator.StopRecording();
+}
+
+void StartPlayback(Animator& animator)
+{
+    animator.StartPlayback();
+}
+
+void StopPlayback(Animator& animator)
+{
+    animator.StopPlayback();
+}
+
+float GetPlaybackTime(Animator& animator)
+{
+    return animator.GetPlaybackTime();
+}
+
+void SetPlaybackTime(Animator& animator, float time)
+{
+    animator.SetPlaybackTime(time);
+}
+
+float GetRecorderStartTime(Animator& animator)
+{
+    return animator.GetRecorderStartTime();
+}
+
+float GetRecorderStopTime(Animator& animator)
+{
+    return animator.GetRecorderStopTime();
+}
+
+
 // ---- Other ----
 void Rebind(Animator& animator)
 {

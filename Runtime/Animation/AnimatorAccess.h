@@ -139,6 +139,16 @@ bool GetAllowConstantClipSamplingOptimization(Animator& animator);
 void SetAllowConstantClipSamplingOptimization(Animator& animator, bool flag);
 int GetRecorderMode(Animator& animator);
 
+// ---- Recorder and playback ----
+void StartRecording(Animator& animator, int frameCount);
+void StopRecording(Animator& animator);
+void StartPlayback(Animator& animator);
+void StopPlayback(Animator& animator);
+float GetPlaybackTime(Animator& animator);
+void SetPlaybackTime(Animator& animator, float time);
+float GetRecorderStartTime(Animator& animator);
+float GetRecorderStopTime(Animator& animator);
+
 // ---- Other ----
 void Rebind(Animator& animator);
 void UpdateWithDelta(Animator& animator, float deltaTime);

@@ -15,7 +15,7 @@ constexpr int kBlobTarget = sizeof(void*) == 8 ? 19 : -2;
 
 // A copy of the record's blob in a new 16-byte aligned block of the allocator.
 template<class T>
-void* WriteBlob(T& record, torvik::memory::Allocator& allocator)
+void* WriteBlob(T& record, torvik::memory::Allocator& allocator, uint32_t& size)
 {
     BlobWrite::container data;
     BlobWrite blob(data, TransferInstructionFlags(0), kBlobTarget);
@@ -23,6 +23,7 @@ void* WriteBlob(T& record, torvik::memory::Allocator& allocator)
     void* block = allocator.Allocate(uint32_t(data.size()), 16);
     if (block != nullptr)
         std::memcpy(block, data.data(), data.size());
+    size = block != nullptr ? uint32_t(data.size()) : 0;
     return block;
 }
 } // namespace avatarplayback
@@ -77,9 +78,10 @@ void AvatarPlayback::RecordFrame(float dt, torvik::animation::AvatarMemory& avat
     }
     AvatarFrame frame;
     frame.m_Time = m_StartIndex == -1 ? 0.0f : TimeAt(m_CursorIndex) + dt;
-    frame.m_AvatarMemoryBlob = avatarplayback::WriteBlob(avatarMemory, *m_Allocator);
+    frame.m_AvatarMemoryBlob = avatarplayback::WriteBlob(avatarMemory, *m_Allocator, frame.m_AvatarMemorySize);
     if (controllerMemory != nullptr)
-        frame.m_ControllerMemoryBlob = avatarplayback::WriteBlob(*controllerMemory, *m_Allocator);
+        frame.m_ControllerMemoryBlob =
+            avatarplayback::WriteBlob(*controllerMemory, *m_Allocator, frame.m_ControllerMemorySize);
 
     m_CursorIndex = Next(m_CursorIndex);
     if (m_StartIndex == -1 || m_StartIndex == m_CursorIndex)

@@ -24,6 +24,8 @@ struct AvatarFrame
 {
     void* m_AvatarMemoryBlob = nullptr;     // 16-byte aligned
     void* m_ControllerMemoryBlob = nullptr; // null when recorded without a controller memory
+    uint32_t m_AvatarMemorySize = 0;
+    uint32_t m_ControllerMemorySize = 0;
     float m_Time = 0.0f;
 };
 
@@ -61,6 +63,11 @@ public:
     int32_t GetStopIndex() const { return m_StopIndex; }
     int32_t GetCursorIndex() const { return m_CursorIndex; }
     size_t GetFrameSlots() const { return m_Frames.size(); }
+    // The frame last written or played (its blob sizes); null while there is none.
+    const AvatarFrame* CursorFrame() const
+    {
+        return m_CursorIndex >= 0 && size_t(m_CursorIndex) < m_Frames.size() ? &m_Frames[size_t(m_CursorIndex)] : nullptr;
+    }
 
 private:
     int32_t Next(int32_t index) const { return m_FrameCount >= 1 ? (index + 1) % m_FrameCount : index + 1; }

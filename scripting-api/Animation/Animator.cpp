@@ -772,6 +772,56 @@ int AnimatorRef::get_recorderMode() const
     return AnimatorAccess::GetRecorderMode(Native());
 }
 
+void AnimatorRef::StartRecording(int frameCount) const
+{
+    AnimatorAccess::StartRecording(Native(), frameCount);
+}
+
+void AnimatorRef::StopRecording() const
+{
+    AnimatorAccess::StopRecording(Native());
+}
+
+void AnimatorRef::StartPlayback() const
+{
+    AnimatorAccess::StartPlayback(Native());
+}
+
+void AnimatorRef::StopPlayback() const
+{
+    AnimatorAccess::StopPlayback(Native());
+}
+
+float AnimatorRef::get_playbackTime() const
+{
+    return AnimatorAccess::GetPlaybackTime(Native());
+}
+
+void AnimatorRef::set_playbackTime(float value) const
+{
+    AnimatorAccess::SetPlaybackTime(Native(), value);
+}
+
+float AnimatorRef::get_recorderStartTime() const
+{
+    return AnimatorAccess::GetRecorderStartTime(Native());
+}
+
+float AnimatorRef::get_recorderStopTime() const
+{
+    return AnimatorAccess::GetRecorderStopTime(Native());
+}
+
+void AnimatorRef::set_recorderStartTime(float value) const
+{
+    (void)value; // kept as the script side has it: no effect, no check
+}
+
+void AnimatorRef::set_recorderStopTime(float value) const
+{
+    (void)value; // kept as the script side has it: no effect, no check
+}
+
 RuntimeAnimatorController* AnimatorRef::get_runtimeAnimatorController() const
 {
     return WrapperOf<RuntimeAnimatorController>(AnimatorAccess::GetRuntimeAnimatorController(Native()));
@@ -1035,6 +1085,16 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::InterruptMatchTargetInternal>("InterruptMatchTarget")
         .Bind<&AnimatorRef::SetTargetInternal>("SetTarget")
         .Bind<&AnimatorRef::get_recorderMode>("get_recorderMode")
+        .Bind<&AnimatorRef::StartRecording>("StartRecording")
+        .Bind<&AnimatorRef::StopRecording>("StopRecording")
+        .Bind<&AnimatorRef::StartPlayback>("StartPlayback")
+        .Bind<&AnimatorRef::StopPlayback>("StopPlayback")
+        .Bind<&AnimatorRef::get_playbackTime>("get_playbackTime")
+        .Bind<&AnimatorRef::set_playbackTime>("set_playbackTime")
+        .Bind<&AnimatorRef::get_recorderStartTime>("get_recorderStartTime")
+        .Bind<&AnimatorRef::get_recorderStopTime>("get_recorderStopTime")
+        .Bind<&AnimatorRef::set_recorderStartTime>("set_recorderStartTime")
+        .Bind<&AnimatorRef::set_recorderStopTime>("set_recorderStopTime")
         .Bind<&AnimatorRef::get_runtimeAnimatorController>("get_runtimeAnimatorController")
         .Bind<&AnimatorRef::set_runtimeAnimatorController>("set_runtimeAnimatorController")
         .Bind<&AnimatorRef::get_avatar>("get_avatar")

@@ -258,6 +258,16 @@ public:
     void InterruptMatchTargetInternal(bool completeMatch) const;
     void SetTargetInternal(int targetIndex, float targetNormalizedTime) const;
     int get_recorderMode() const;
+    void StartRecording(int frameCount) const;
+    void StopRecording() const;
+    void StartPlayback() const;
+    void StopPlayback() const;
+    float get_playbackTime() const;
+    void set_playbackTime(float value) const;
+    float get_recorderStartTime() const;
+    float get_recorderStopTime() const;
+    void set_recorderStartTime(float value) const;
+    void set_recorderStopTime(float value) const;
     RuntimeAnimatorController* get_runtimeAnimatorController() const;
     void set_runtimeAnimatorController(RuntimeAnimatorController* value) const;
     Avatar* get_avatar() const;

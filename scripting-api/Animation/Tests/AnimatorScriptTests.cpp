@@ -188,4 +188,28 @@ TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesAndControlIsNeverClaimed)
         EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call).find("NullReferenceException"),
                   std::string::npos);
 }
+TEST_F(AnimatorScriptTest, TheRecorderMembersReachTheAnimatorAndTheTimeSettersDoNothing)
+{
+    EXPECT_EQ(animator.get_playbackTime(), -1.0f) << "outside playback";
+    EXPECT_EQ(animator.get_recorderStartTime(), -1.0f);
+    animator.StartRecording(0);
+    EXPECT_EQ(animator.get_recorderModeValue(), OrvaneEngine::AnimatorRecorderMode::Record);
+    animator.StopRecording();
+    animator.StartPlayback();
+    EXPECT_EQ(animator.get_recorderModeValue(), OrvaneEngine::AnimatorRecorderMode::Playback);
+    animator.StopPlayback();
+    EXPECT_EQ(animator.get_recorderModeValue(), OrvaneEngine::AnimatorRecorderMode::Offline);
+    DestroyObjectHighLevel(native);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [&]
+                  {
+                      animator.set_recorderStartTime(1.0f);
+                      animator.set_recorderStopTime(2.0f);
+                  }),
+              "")
+        << "no check either";
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { animator.get_recorderStartTime(); })
+                  .find("NullReferenceException"),
+              std::string::npos);
+}
 } // namespace AnimatorScriptTests
