@@ -105,7 +105,9 @@ void SetLookAtWeights(Animator& animator, float weight, float body, float head, 
 void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& rotation);
 
 // ---- Target matching ----
-void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target, const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime, float targetNormalizedTime);
+void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
+                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
+                 float targetNormalizedTime);
 void InterruptMatchTarget(Animator& animator, bool completeMatch);
 void SetTarget(Animator& animator, int target, float targetNormalizedTime);
 

@@ -18,8 +18,7 @@ Animator* AnimatorOf(Object* object)
 }
 } // namespace animatorskin
 
-bool TorvikAnimation::PathHashesToIndices(Object& animatorObject, const uint32_t* hashes, int count,
-                                          uint16_t* indices)
+bool TorvikAnimation::PathHashesToIndices(Object& animatorObject, const uint32_t* hashes, int count, uint16_t* indices)
 {
     Animator* animator = animatorskin::AnimatorOf(&animatorObject);
     if (animator == nullptr || animator->GetHasTransformHierarchy())
@@ -45,12 +44,13 @@ bool TorvikAnimation::PathHashesToIndices(Object& animatorObject, const uint32_t
         // Indices travel as 16 bits: a node past that range cannot be named.
         if (node < 0 || node > 0xFFFF)
         {
-            ErrorStringObject(Format("The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
-                                     "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
-                                     "SkinnedMeshRenderer.",
-                                     avatar != nullptr ? avatar->GetName() : "NULL")
-                                  .c_str(),
-                              avatar != nullptr ? avatar->GetInstanceID() : 0);
+            ErrorStringObject(
+                Format("The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
+                       "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                       "SkinnedMeshRenderer.",
+                       avatar != nullptr ? avatar->GetName() : "NULL")
+                    .c_str(),
+                avatar != nullptr ? avatar->GetInstanceID() : 0);
             return false;
         }
         indices[i] = uint16_t(node);

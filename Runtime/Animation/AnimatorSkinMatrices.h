@@ -73,8 +73,7 @@ inline void MultiplyBindPose(const math::affineX& x, const Matrix4x4f& bind, Mat
 
 // The caller checks the indices against the pose.
 inline void ComputeSkinMatrices(const torvik::skeleton::SkeletonPoseAffine& pose, const uint16_t* indices,
-                                int rootIndex, int count, const Matrix4x4f* bindPoses, bool posesOnly,
-                                Matrix4x4f* out)
+                                int rootIndex, int count, const Matrix4x4f* bindPoses, bool posesOnly, Matrix4x4f* out)
 {
     if (posesOnly)
     {

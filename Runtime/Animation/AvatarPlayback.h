@@ -66,7 +66,8 @@ public:
     // The frame last written or played (its blob sizes); null while there is none.
     const AvatarFrame* CursorFrame() const
     {
-        return m_CursorIndex >= 0 && size_t(m_CursorIndex) < m_Frames.size() ? &m_Frames[size_t(m_CursorIndex)] : nullptr;
+        return m_CursorIndex >= 0 && size_t(m_CursorIndex) < m_Frames.size() ? &m_Frames[size_t(m_CursorIndex)]
+                                                                             : nullptr;
     }
 
 private:

@@ -37,9 +37,10 @@ struct SkinScene
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         const auto randomAffine = [&](float scale)
         {
-            Eigen::Affine3f x = Eigen::Translation3f(unit(rng), unit(rng), unit(rng)) *
-                                Eigen::AngleAxisf(3.0f * unit(rng), Eigen::Vector3f(unit(rng), unit(rng), 1.0f).normalized()) *
-                                Eigen::Scaling(scale);
+            Eigen::Affine3f x =
+                Eigen::Translation3f(unit(rng), unit(rng), unit(rng)) *
+                Eigen::AngleAxisf(3.0f * unit(rng), Eigen::Vector3f(unit(rng), unit(rng), 1.0f).normalized()) *
+                Eigen::Scaling(scale);
             return x;
         };
         for (int n = 0; n < kNodes; ++n)
@@ -100,8 +101,8 @@ void BM_SkinMatricesOurs(benchmark::State& state)
     for (auto _ : state)
     {
         for (int m = 0; m < kMeshes; ++m)
-            animatorskin::ComputeSkinMatrices(scene.pose, scene.indices[size_t(m)].data(), scene.roots[size_t(m)], kBones,
-                                              scene.bindPoses[size_t(m)].data(), false, out.data());
+            animatorskin::ComputeSkinMatrices(scene.pose, scene.indices[size_t(m)].data(), scene.roots[size_t(m)],
+                                              kBones, scene.bindPoses[size_t(m)].data(), false, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -126,7 +127,8 @@ void BM_SkinMatricesEigen(benchmark::State& state)
             const std::vector<uint16_t>& bones = scene.indices[size_t(m)];
             for (int b = 0; b < kBones; ++b)
                 out[size_t(b)] =
-                    (rootInverse * scene.eigenNodes[bones[size_t(b)]] * scene.eigenBinds[size_t(m)][size_t(b)]).matrix();
+                    (rootInverse * scene.eigenNodes[bones[size_t(b)]] * scene.eigenBinds[size_t(m)][size_t(b)])
+                        .matrix();
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

@@ -39,8 +39,9 @@ Wrapper* WrapperOf(::Object* native)
 // Null for null and for a wrapper whose native object is gone.
 ::Object* NativeOfWrapper(const Object* wrapper)
 {
-    return wrapper != nullptr && ObjectRefBase::IsNativeObjectAlive(wrapper) ? &ObjectRefBase::NativeObjectOrRaise(wrapper)
-                                                                            : nullptr;
+    return wrapper != nullptr && ObjectRefBase::IsNativeObjectAlive(wrapper)
+               ? &ObjectRefBase::NativeObjectOrRaise(wrapper)
+               : nullptr;
 }
 } // namespace
 
@@ -475,7 +476,8 @@ void AnimatorRef::CrossFadeInternal(int stateNameHash, float transitionDuration,
     AnimatorAccess::GotoState(Native(), layer, stateNameHash, normalizedTime, transitionDuration);
 }
 
-void AnimatorRef::CrossFadeInFixedTimeInternal(int stateNameHash, float transitionDuration, int layer, float fixedTime) const
+void AnimatorRef::CrossFadeInFixedTimeInternal(int stateNameHash, float transitionDuration, int layer,
+                                               float fixedTime) const
 {
     AnimatorAccess::GotoStateInFixedTime(Native(), layer, stateNameHash, fixedTime, transitionDuration);
 }
@@ -740,7 +742,8 @@ void AnimatorRef::INTERNAL_CALL_SetLookAtPositionInternal(const Vector3& lookAtP
     AnimatorAccess::SetLookAtPosition(Native(), ToNative(lookAtPosition));
 }
 
-void AnimatorRef::SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) const
+void AnimatorRef::SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                           float clampWeight) const
 {
     AnimatorAccess::SetLookAtWeights(Native(), weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
@@ -750,11 +753,13 @@ void AnimatorRef::INTERNAL_CALL_SetBoneLocalRotationInternal(int humanBoneId, co
     AnimatorAccess::SetBoneLocalRotation(Native(), humanBoneId, ToNative(rotation));
 }
 
-void AnimatorRef::INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation, int targetBodyPart, const MatchTargetWeightMask& weightMask, float startNormalizedTime, float targetNormalizedTime) const
+void AnimatorRef::INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation,
+                                            int targetBodyPart, const MatchTargetWeightMask& weightMask,
+                                            float startNormalizedTime, float targetNormalizedTime) const
 {
     AnimatorAccess::MatchTarget(Native(), ToNative(matchPosition), ToNative(matchRotation), targetBodyPart,
-                                ToNative(weightMask.m_PositionXYZWeight), weightMask.m_RotationWeight, startNormalizedTime,
-                                targetNormalizedTime);
+                                ToNative(weightMask.m_PositionXYZWeight), weightMask.m_RotationWeight,
+                                startNormalizedTime, targetNormalizedTime);
 }
 
 void AnimatorRef::InterruptMatchTargetInternal(bool completeMatch) const
@@ -1063,7 +1068,8 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::get_isOptimizable>("get_isOptimizable")
         .Bind<&AnimatorRef::get_hasTransformHierarchy>("get_hasTransformHierarchy")
         .Bind<&AnimatorRef::get_isMatchingTarget>("get_isMatchingTarget")
-        .Bind<&AnimatorRef::get_isRootPositionOrRotationControlledByCurves>("get_isRootPositionOrRotationControlledByCurves")
+        .Bind<&AnimatorRef::get_isRootPositionOrRotationControlledByCurves>(
+            "get_isRootPositionOrRotationControlledByCurves")
         .Bind<&AnimatorRef::ApplyBuiltinRootMotion>("ApplyBuiltinRootMotion")
         .Bind<&AnimatorRef::CheckIfInIKPassInternal>("CheckIfInIKPassInternal")
         .Bind<&AnimatorRef::INTERNAL_CALL_GetIKPositionInternal>("INTERNAL_CALL_GetIKPositionInternal")

@@ -170,7 +170,10 @@ public:
     AnimatorRecorderMode get_recorderModeValue() const { return AnimatorRecorderMode(get_recorderMode()); }
 
     // ---- Other ----
-    TransformRef GetBoneTransform(HumanBodyBones humanBoneId) const { return GetBoneTransformInternal(int(humanBoneId)); }
+    TransformRef GetBoneTransform(HumanBodyBones humanBoneId) const
+    {
+        return GetBoneTransformInternal(int(humanBoneId));
+    }
     std::string GetStatsText() const;
 
     static void Register();
@@ -252,9 +255,12 @@ public:
     float GetHintWeightPositionInternal(int hint) const;
     void SetIKHintPositionWeightInternal(int hint, float value) const;
     void INTERNAL_CALL_SetLookAtPositionInternal(const Vector3& lookAtPosition) const;
-    void SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) const;
+    void SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                  float clampWeight) const;
     void INTERNAL_CALL_SetBoneLocalRotationInternal(int humanBoneId, const Quaternion& rotation) const;
-    void INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation, int targetBodyPart, const MatchTargetWeightMask& weightMask, float startNormalizedTime, float targetNormalizedTime) const;
+    void INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation, int targetBodyPart,
+                                   const MatchTargetWeightMask& weightMask, float startNormalizedTime,
+                                   float targetNormalizedTime) const;
     void InterruptMatchTargetInternal(bool completeMatch) const;
     void SetTargetInternal(int targetIndex, float targetNormalizedTime) const;
     int get_recorderMode() const;

@@ -96,8 +96,8 @@ TEST_F(AvatarPlaybackTest, PlayingPicksTheLastFrameNotAfterTheTime)
         float frameTime;
         float rootX;
     };
-    for (const Case& c : {Case{0.8f, 0.75f, 3.0f}, Case{0.75f, 0.75f, 3.0f}, Case{0.1f, 0.5f, 2.0f},
-                          Case{9.0f, 1.0f, 4.0f}})
+    for (const Case& c :
+         {Case{0.8f, 0.75f, 3.0f}, Case{0.75f, 0.75f, 3.0f}, Case{0.1f, 0.5f, 2.0f}, Case{9.0f, 1.0f, 4.0f}})
     {
         const void* avatar = nullptr;
         const void* controller = &c;
@@ -138,7 +138,8 @@ TEST_F(AvatarPlaybackTest, ClearAndTheRecordersEndFreeEveryBlob)
     torvik::memory::TorvikAllocator memoryAllocator(kMemAnimation);
     torvik::memory::ChainedAllocator constantAllocator(4096);
     torvik::animation::ControllerConstant* constant = torvik_testing::SampleController(constantAllocator);
-    torvik::animation::ControllerMemory* controller = torvik::animation::CreateControllerMemory(*constant, memoryAllocator);
+    torvik::animation::ControllerMemory* controller =
+        torvik::animation::CreateControllerMemory(*constant, memoryAllocator);
     {
         AvatarPlayback recorder(kMemAnimation, &blocks);
         recorder.Init(0);

@@ -123,11 +123,10 @@ TEST_F(AnimatorScriptTest, TheOverloadsFillTheirDefaults)
     animator.CrossFadeInFixedTime(idle, 0.25f);
     animator.ForceStateNormalizedTime(0.5f);
     const std::string h = std::to_string(idle);
-    EXPECT_EQ(fake.journal, (std::vector<std::string>{"GotoState -1 " + h + " -inf", "GotoState 1 " + h + " -inf",
-                                                      "GotoStateInFixedTime -1 " + h + " -inf",
-                                                      "GotoState -1 " + h + " -inf",
-                                                      "GotoStateInFixedTime -1 " + h + " 0.000000",
-                                                      "GotoState 0 0 0.500000"}));
+    EXPECT_EQ(fake.journal,
+              (std::vector<std::string>{"GotoState -1 " + h + " -inf", "GotoState 1 " + h + " -inf",
+                                        "GotoStateInFixedTime -1 " + h + " -inf", "GotoState -1 " + h + " -inf",
+                                        "GotoStateInFixedTime -1 " + h + " 0.000000", "GotoState 0 0 0.500000"}));
 }
 
 TEST_F(AnimatorScriptTest, AnimatePhysicsReadsTheUpdateMode)
@@ -182,11 +181,10 @@ TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesAndControlIsNeverClaimed)
     EXPECT_EQ(animator.get_speed(), 2.0f);
     EXPECT_EQ(OrvaneEngine::FaceOf<OrvaneEngine::AnimatorRef>(native).get_avatar(), OrvaneEngine::Avatar::From(avatar));
     DestroyObjectHighLevel(native);
-    for (const auto& call : std::vector<std::function<void()>>{[&] { animator.SetTrigger("Jump"); },
-                                                               [&] { animator.get_speed(); },
-                                                               [&] { animator.Play(0); }})
-        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call).find("NullReferenceException"),
-                  std::string::npos);
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { animator.SetTrigger("Jump"); }, [&] { animator.get_speed(); },
+                                            [&] { animator.Play(0); }})
+        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call).find("NullReferenceException"), std::string::npos);
 }
 TEST_F(AnimatorScriptTest, TheRecorderMembersReachTheAnimatorAndTheTimeSettersDoNothing)
 {
