@@ -59,6 +59,8 @@ struct MatchTargetWeightMask
     float m_RotationWeight = 0.0f;
 };
 
+class AvatarPlayback;
+
 class Animator : public DirectorPlayer
 {
     ORVANE_DECLARE_OBJECT(Animator, DirectorPlayer, 95, "Animator")
@@ -347,6 +349,25 @@ public:
     void SetSpeed(float speed);
     float GetSpeed() const { return m_Speed; }
     int GetRecorderMode() const { return m_RecorderMode; }
+
+    // ---- Recorder and playback (0 off, 1 playback, 2 recording) ----
+    // Nothing without data, or while playing back; clears the buffer for frameCount frames.
+    void StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = 0; }
+    // Nothing while recording.
+    void StartPlayback();
+    // A speed that is not positive becomes 0.
+    void StopPlayback();
+    // Only in playback: the recorded state at that time, advanced by the rest of the interval at
+    // the next evaluation.
+    void SetPlaybackTime(float time);
+    // -1.0 outside playback.
+    float GetPlaybackTime() const { return m_RecorderMode == 1 ? m_PlaybackTime : -1.0f; }
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    const AvatarPlayback* GetRecorder() const { return m_Recorder.get(); }
+    // One frame of the recording (end of the IK pass): dt times the speed after the last.
+    void Record(float dt);
     // The diagnostic text for a failed accessor ("" for none); logged as a warning with the
     // animator as context while logWarnings is on.
     std::string ValidateParameterString(int result, const std::string& name) const;
@@ -437,6 +458,10 @@ private:
     // The IK pass's main-thread part: properties, object references and main-thread transforms.
     void WriteMainThread(float directorDelta);
     void SetLookAtWeightElement(int element, float weight);
+    // The avatar memory as one serialised block and the controller memory likewise, so recorded
+    // frames can be copied over them.
+    void PrepareForPlayback();
+    void SetPlaybackTimeInternal(float time);
     bool IsHumanWithSkeleton() const;
     Transform* GetTransformPtr() const;
     void SetupAvatarDataSet(const torvik::animation::AvatarConstant* constant, AvatarDataSet& set,
@@ -490,6 +515,7 @@ private:
     UserListNode m_AvatarUser;
     UserList m_Dependencies;
     int m_RecorderMode = 0;
+    std::unique_ptr<AvatarPlayback> m_Recorder;
     float m_PendingPlaybackDelta = 0.0f;
     float m_PlaybackTime = 0.0f;
     bool m_AllowConstantClipSamplingOptimization = true;

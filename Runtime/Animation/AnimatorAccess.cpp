@@ -114,7 +114,6 @@ void ValidateParameterString(Animator& animator, int result, const std::string& 
     (void)animator.ValidateParameterString(result, name);
 }
 
-
 // ---- Layers and states ----
 int GetLayerCount(Animator& animator)
 {
@@ -170,7 +169,6 @@ void GotoStateInFixedTime(Animator& animator, int layer, int stateHash, float fi
 {
     animator.GotoStateInFixedTime(layer, stateHash, fixedTime, transitionDuration, 0.0f);
 }
-
 
 // ---- Root motion, body and pose ----
 Vector3f GetDeltaPosition(Animator& animator)
@@ -313,7 +311,6 @@ void ApplyBuiltinRootMotion(Animator& animator)
     animator.ApplyBuiltinRootMotion();
 }
 
-
 // ---- IK goals, hints and look-at ----
 bool IsInIKPass(Animator& animator)
 {
@@ -395,11 +392,13 @@ void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& 
     animator.SetBoneLocalRotation(humanBone, rotation);
 }
 
-
 // ---- Target matching ----
-void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target, const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime, float targetNormalizedTime)
+void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
+                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
+                 float targetNormalizedTime)
 {
-    MatchTargetOf(animator, position, rotation, target, positionWeight, rotationWeight, startNormalizedTime, targetNormalizedTime);
+    MatchTargetOf(animator, position, rotation, target, positionWeight, rotationWeight, startNormalizedTime,
+                  targetNormalizedTime);
 }
 
 void InterruptMatchTarget(Animator& animator, bool completeMatch)
@@ -411,7 +410,6 @@ void SetTarget(Animator& animator, int target, float targetNormalizedTime)
 {
     animator.SetTarget(target, targetNormalizedTime);
 }
-
 
 // ---- Settings ----
 Object* GetRuntimeAnimatorController(Animator& animator)
@@ -554,6 +552,46 @@ int GetRecorderMode(Animator& animator)
     return animator.GetRecorderMode();
 }
 
+// ---- Recorder and playback ----
+void StartRecording(Animator& animator, int frameCount)
+{
+    animator.StartRecording(frameCount);
+}
+
+void StopRecording(Animator& animator)
+{
+    animator.StopRecording();
+}
+
+void StartPlayback(Animator& animator)
+{
+    animator.StartPlayback();
+}
+
+void StopPlayback(Animator& animator)
+{
+    animator.StopPlayback();
+}
+
+float GetPlaybackTime(Animator& animator)
+{
+    return animator.GetPlaybackTime();
+}
+
+void SetPlaybackTime(Animator& animator, float time)
+{
+    animator.SetPlaybackTime(time);
+}
+
+float GetRecorderStartTime(Animator& animator)
+{
+    return animator.GetRecorderStartTime();
+}
+
+float GetRecorderStopTime(Animator& animator)
+{
+    return animator.GetRecorderStopTime();
+}
 
 // ---- Other ----
 void Rebind(Animator& animator)

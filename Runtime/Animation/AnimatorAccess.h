@@ -105,7 +105,9 @@ void SetLookAtWeights(Animator& animator, float weight, float body, float head, 
 void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& rotation);
 
 // ---- Target matching ----
-void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target, const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime, float targetNormalizedTime);
+void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
+                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
+                 float targetNormalizedTime);
 void InterruptMatchTarget(Animator& animator, bool completeMatch);
 void SetTarget(Animator& animator, int target, float targetNormalizedTime);
 
@@ -138,6 +140,16 @@ void SetFireEvents(Animator& animator, bool flag);
 bool GetAllowConstantClipSamplingOptimization(Animator& animator);
 void SetAllowConstantClipSamplingOptimization(Animator& animator, bool flag);
 int GetRecorderMode(Animator& animator);
+
+// ---- Recorder and playback ----
+void StartRecording(Animator& animator, int frameCount);
+void StopRecording(Animator& animator);
+void StartPlayback(Animator& animator);
+void StopPlayback(Animator& animator);
+float GetPlaybackTime(Animator& animator);
+void SetPlaybackTime(Animator& animator, float time);
+float GetRecorderStartTime(Animator& animator);
+float GetRecorderStopTime(Animator& animator);
 
 // ---- Other ----
 void Rebind(Animator& animator);

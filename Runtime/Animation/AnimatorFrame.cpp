@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorMath.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RootMotionData.h"
@@ -281,6 +282,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
             if (!animator->HasData() || !animator->IsActive())
                 continue;
             animator->WriteMainThread(directorDelta);
+            animator->Record(directorDelta);
         }
     }
     return scratch.OnStack() ? 0 : jobs.size();
@@ -514,8 +516,9 @@ void Animator::InitStep(float dt)
     if (!HasData())
         return;
     torvik::animation::AvatarInput& input = *m_AvatarDataSet.m_AvatarInput;
+    // Recording backwards replays the buffer from its cursor.
     if (m_RecorderMode == 2 && m_Speed < 0.0f)
-        m_PlaybackTime += dt; // the recorder's cursor
+        SetPlaybackTimeInternal((m_Recorder ? m_Recorder->CursorTime() : 0.0f) + dt);
     else
         input.m_DeltaTime = dt;
     if (IsPlayingBack())

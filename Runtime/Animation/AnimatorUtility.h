@@ -16,8 +16,7 @@ class GameObject;
 namespace AnimatorUtility
 {
 // Nothing unless the object has an optimisable animator that still has its hierarchy.
-void OptimizeTransformHierarchy(Orvane::GameObject& gameObject, const std::string* exposedTransformNames,
-                                int count);
+void OptimizeTransformHierarchy(Orvane::GameObject& gameObject, const std::string* exposedTransformNames, int count);
 // Nothing unless the object has an optimisable animator whose hierarchy was removed.
 void DeoptimizeTransformHierarchy(Orvane::GameObject& gameObject);
 // Destroys the objects under gameObject whose transform carries nothing: no other component,

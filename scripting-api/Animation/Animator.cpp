@@ -39,8 +39,9 @@ Wrapper* WrapperOf(::Object* native)
 // Null for null and for a wrapper whose native object is gone.
 ::Object* NativeOfWrapper(const Object* wrapper)
 {
-    return wrapper != nullptr && ObjectRefBase::IsNativeObjectAlive(wrapper) ? &ObjectRefBase::NativeObjectOrRaise(wrapper)
-                                                                            : nullptr;
+    return wrapper != nullptr && ObjectRefBase::IsNativeObjectAlive(wrapper)
+               ? &ObjectRefBase::NativeObjectOrRaise(wrapper)
+               : nullptr;
 }
 } // namespace
 
@@ -475,7 +476,8 @@ void AnimatorRef::CrossFadeInternal(int stateNameHash, float transitionDuration,
     AnimatorAccess::GotoState(Native(), layer, stateNameHash, normalizedTime, transitionDuration);
 }
 
-void AnimatorRef::CrossFadeInFixedTimeInternal(int stateNameHash, float transitionDuration, int layer, float fixedTime) const
+void AnimatorRef::CrossFadeInFixedTimeInternal(int stateNameHash, float transitionDuration, int layer,
+                                               float fixedTime) const
 {
     AnimatorAccess::GotoStateInFixedTime(Native(), layer, stateNameHash, fixedTime, transitionDuration);
 }
@@ -740,7 +742,8 @@ void AnimatorRef::INTERNAL_CALL_SetLookAtPositionInternal(const Vector3& lookAtP
     AnimatorAccess::SetLookAtPosition(Native(), ToNative(lookAtPosition));
 }
 
-void AnimatorRef::SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) const
+void AnimatorRef::SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                           float clampWeight) const
 {
     AnimatorAccess::SetLookAtWeights(Native(), weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
@@ -750,11 +753,13 @@ void AnimatorRef::INTERNAL_CALL_SetBoneLocalRotationInternal(int humanBoneId, co
     AnimatorAccess::SetBoneLocalRotation(Native(), humanBoneId, ToNative(rotation));
 }
 
-void AnimatorRef::INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation, int targetBodyPart, const MatchTargetWeightMask& weightMask, float startNormalizedTime, float targetNormalizedTime) const
+void AnimatorRef::INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation,
+                                            int targetBodyPart, const MatchTargetWeightMask& weightMask,
+                                            float startNormalizedTime, float targetNormalizedTime) const
 {
     AnimatorAccess::MatchTarget(Native(), ToNative(matchPosition), ToNative(matchRotation), targetBodyPart,
-                                ToNative(weightMask.m_PositionXYZWeight), weightMask.m_RotationWeight, startNormalizedTime,
-                                targetNormalizedTime);
+                                ToNative(weightMask.m_PositionXYZWeight), weightMask.m_RotationWeight,
+                                startNormalizedTime, targetNormalizedTime);
 }
 
 void AnimatorRef::InterruptMatchTargetInternal(bool completeMatch) const
@@ -770,6 +775,56 @@ void AnimatorRef::SetTargetInternal(int targetIndex, float targetNormalizedTime)
 int AnimatorRef::get_recorderMode() const
 {
     return AnimatorAccess::GetRecorderMode(Native());
+}
+
+void AnimatorRef::StartRecording(int frameCount) const
+{
+    AnimatorAccess::StartRecording(Native(), frameCount);
+}
+
+void AnimatorRef::StopRecording() const
+{
+    AnimatorAccess::StopRecording(Native());
+}
+
+void AnimatorRef::StartPlayback() const
+{
+    AnimatorAccess::StartPlayback(Native());
+}
+
+void AnimatorRef::StopPlayback() const
+{
+    AnimatorAccess::StopPlayback(Native());
+}
+
+float AnimatorRef::get_playbackTime() const
+{
+    return AnimatorAccess::GetPlaybackTime(Native());
+}
+
+void AnimatorRef::set_playbackTime(float value) const
+{
+    AnimatorAccess::SetPlaybackTime(Native(), value);
+}
+
+float AnimatorRef::get_recorderStartTime() const
+{
+    return AnimatorAccess::GetRecorderStartTime(Native());
+}
+
+float AnimatorRef::get_recorderStopTime() const
+{
+    return AnimatorAccess::GetRecorderStopTime(Native());
+}
+
+void AnimatorRef::set_recorderStartTime(float value) const
+{
+    (void)value; // kept as the script side has it: no effect, no check
+}
+
+void AnimatorRef::set_recorderStopTime(float value) const
+{
+    (void)value; // kept as the script side has it: no effect, no check
 }
 
 RuntimeAnimatorController* AnimatorRef::get_runtimeAnimatorController() const
@@ -1013,7 +1068,8 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::get_isOptimizable>("get_isOptimizable")
         .Bind<&AnimatorRef::get_hasTransformHierarchy>("get_hasTransformHierarchy")
         .Bind<&AnimatorRef::get_isMatchingTarget>("get_isMatchingTarget")
-        .Bind<&AnimatorRef::get_isRootPositionOrRotationControlledByCurves>("get_isRootPositionOrRotationControlledByCurves")
+        .Bind<&AnimatorRef::get_isRootPositionOrRotationControlledByCurves>(
+            "get_isRootPositionOrRotationControlledByCurves")
         .Bind<&AnimatorRef::ApplyBuiltinRootMotion>("ApplyBuiltinRootMotion")
         .Bind<&AnimatorRef::CheckIfInIKPassInternal>("CheckIfInIKPassInternal")
         .Bind<&AnimatorRef::INTERNAL_CALL_GetIKPositionInternal>("INTERNAL_CALL_GetIKPositionInternal")
@@ -1035,6 +1091,16 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::InterruptMatchTargetInternal>("InterruptMatchTarget")
         .Bind<&AnimatorRef::SetTargetInternal>("SetTarget")
         .Bind<&AnimatorRef::get_recorderMode>("get_recorderMode")
+        .Bind<&AnimatorRef::StartRecording>("StartRecording")
+        .Bind<&AnimatorRef::StopRecording>("StopRecording")
+        .Bind<&AnimatorRef::StartPlayback>("StartPlayback")
+        .Bind<&AnimatorRef::StopPlayback>("StopPlayback")
+        .Bind<&AnimatorRef::get_playbackTime>("get_playbackTime")
+        .Bind<&AnimatorRef::set_playbackTime>("set_playbackTime")
+        .Bind<&AnimatorRef::get_recorderStartTime>("get_recorderStartTime")
+        .Bind<&AnimatorRef::get_recorderStopTime>("get_recorderStopTime")
+        .Bind<&AnimatorRef::set_recorderStartTime>("set_recorderStartTime")
+        .Bind<&AnimatorRef::set_recorderStopTime>("set_recorderStopTime")
         .Bind<&AnimatorRef::get_runtimeAnimatorController>("get_runtimeAnimatorController")
         .Bind<&AnimatorRef::set_runtimeAnimatorController>("set_runtimeAnimatorController")
         .Bind<&AnimatorRef::get_avatar>("get_avatar")

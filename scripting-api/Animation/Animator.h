@@ -170,7 +170,10 @@ public:
     AnimatorRecorderMode get_recorderModeValue() const { return AnimatorRecorderMode(get_recorderMode()); }
 
     // ---- Other ----
-    TransformRef GetBoneTransform(HumanBodyBones humanBoneId) const { return GetBoneTransformInternal(int(humanBoneId)); }
+    TransformRef GetBoneTransform(HumanBodyBones humanBoneId) const
+    {
+        return GetBoneTransformInternal(int(humanBoneId));
+    }
     std::string GetStatsText() const;
 
     static void Register();
@@ -252,12 +255,25 @@ public:
     float GetHintWeightPositionInternal(int hint) const;
     void SetIKHintPositionWeightInternal(int hint, float value) const;
     void INTERNAL_CALL_SetLookAtPositionInternal(const Vector3& lookAtPosition) const;
-    void SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) const;
+    void SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                  float clampWeight) const;
     void INTERNAL_CALL_SetBoneLocalRotationInternal(int humanBoneId, const Quaternion& rotation) const;
-    void INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation, int targetBodyPart, const MatchTargetWeightMask& weightMask, float startNormalizedTime, float targetNormalizedTime) const;
+    void INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation, int targetBodyPart,
+                                   const MatchTargetWeightMask& weightMask, float startNormalizedTime,
+                                   float targetNormalizedTime) const;
     void InterruptMatchTargetInternal(bool completeMatch) const;
     void SetTargetInternal(int targetIndex, float targetNormalizedTime) const;
     int get_recorderMode() const;
+    void StartRecording(int frameCount) const;
+    void StopRecording() const;
+    void StartPlayback() const;
+    void StopPlayback() const;
+    float get_playbackTime() const;
+    void set_playbackTime(float value) const;
+    float get_recorderStartTime() const;
+    float get_recorderStopTime() const;
+    void set_recorderStartTime(float value) const;
+    void set_recorderStopTime(float value) const;
     RuntimeAnimatorController* get_runtimeAnimatorController() const;
     void set_runtimeAnimatorController(RuntimeAnimatorController* value) const;
     Avatar* get_avatar() const;

@@ -31,7 +31,8 @@ Orvane::GameObject* NativeGameObjectOf(Object* go)
 Avatar* BuildAvatarFor(Orvane::GameObject& go, const ::HumanDescription& description,
                        const ::AvatarBuilder::Options& options)
 {
-    auto* avatar = static_cast<::Avatar*>(::Object::Produce(::Avatar::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    auto* avatar =
+        static_cast<::Avatar*>(::Object::Produce(::Avatar::kClassID, 0, kMemAnimation, kCreateObjectDefault));
     avatar->Reset();
     const std::string error = ::AvatarBuilder::BuildAvatar(*avatar, go, false, description, options);
     if (!error.empty())

@@ -25,7 +25,9 @@ void RegisterAvatarValueType(const char* name)
 template<class T>
 void RegisterAvatarEnum(const char* name)
 {
-    EngineClassBuilder("OrvaneEngine", name).Enum(mono_orvane_class_for_cpp_type(typeid(int32_t))).template CppType<T>();
+    EngineClassBuilder("OrvaneEngine", name)
+        .Enum(mono_orvane_class_for_cpp_type(typeid(int32_t)))
+        .template CppType<T>();
 }
 } // namespace
 

@@ -11,7 +11,8 @@ void HumanPose::Init()
     if (muscles.has_value())
     {
         if (muscles->size() != size_t(count))
-            throw System::ArgumentException("Bad array size for HumanPose.muscles. Size must equal HumanTrait.MuscleCount");
+            throw System::ArgumentException(
+                "Bad array size for HumanPose.muscles. Size must equal HumanTrait.MuscleCount");
         return;
     }
     muscles.emplace(size_t(count), 0.0f);

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanPoseHandlerAccess.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

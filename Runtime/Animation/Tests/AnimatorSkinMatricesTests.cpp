@@ -5,10 +5,10 @@
 #include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
-#include "Runtime/Animation/TorvikAnimation.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
+#include "Runtime/Animation/TorvikAnimation.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -55,8 +55,8 @@ protected:
         }
         avatar = ObjectTransferTesting::Produce<Avatar>();
         avatar->SetName("hero");
-        EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, description, HumanoidFixture::HumanOptions()),
-                  "");
+        EXPECT_EQ(
+            AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, description, HumanoidFixture::HumanOptions()), "");
         auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
         animator->SetAvatar(avatar);
         AnimatorUtility::OptimizeTransformHierarchy(*loaded.root, nullptr, 0);
@@ -160,8 +160,8 @@ TEST_F(AnimatorSkinMatricesTest, TheRootsRigidInverseMatchesEigenAndIgnoresItsUn
     {
         const Eigen::Matrix4f expected = rootInverse * Global(unit, indices[size_t(i)]) * EigenOf(bind[size_t(i)]);
         EXPECT_TRUE(EigenOf(unitOut[size_t(i)]).isApprox(expected, 1e-5f)) << kBonePaths[i] << "\n"
-                                                                             << EigenOf(unitOut[size_t(i)]) << "\n"
-                                                                             << expected;
+                                                                           << EigenOf(unitOut[size_t(i)]) << "\n"
+                                                                           << expected;
     }
     DestroyObjectHighLevel(loaded.root);
 
@@ -177,9 +177,9 @@ TEST_F(AnimatorSkinMatricesTest, LookupsFailWhileTheHierarchyIsKeptOrWhenAHashIs
     loaded = HumanoidFixture::Load();
     avatar = ObjectTransferTesting::Produce<Avatar>();
     avatar->SetName("hero");
-    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, loaded.description,
-                                         HumanoidFixture::HumanOptions()),
-              "");
+    ASSERT_EQ(
+        AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, loaded.description, HumanoidFixture::HumanOptions()),
+        "");
     auto* animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
     animator->SetAvatar(avatar);
     AnimationLogRecorder log;

@@ -77,7 +77,8 @@ protected:
 TEST_F(AnimatorUtilityTest, ExposedBonesAreFlattenedWithTheirWorldPoseAndBareBonesAreGone)
 {
     const Vector3f leftHand = loaded.transforms.at("LeftHand")->GetPosition();
-    const Vector3f sword = Find("Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm/RightHand/Sword")->GetPosition();
+    const Vector3f sword =
+        Find("Hips/Spine/Chest/RightShoulder/RightUpperArm/RightLowerArm/RightHand/Sword")->GetPosition();
     const std::string exposed[] = {"Hips/Spine/Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand"};
     AnimatorUtility::OptimizeTransformHierarchy(*loaded.root, exposed, 1);
 

@@ -123,11 +123,10 @@ TEST_F(AnimatorScriptTest, TheOverloadsFillTheirDefaults)
     animator.CrossFadeInFixedTime(idle, 0.25f);
     animator.ForceStateNormalizedTime(0.5f);
     const std::string h = std::to_string(idle);
-    EXPECT_EQ(fake.journal, (std::vector<std::string>{"GotoState -1 " + h + " -inf", "GotoState 1 " + h + " -inf",
-                                                      "GotoStateInFixedTime -1 " + h + " -inf",
-                                                      "GotoState -1 " + h + " -inf",
-                                                      "GotoStateInFixedTime -1 " + h + " 0.000000",
-                                                      "GotoState 0 0 0.500000"}));
+    EXPECT_EQ(fake.journal,
+              (std::vector<std::string>{"GotoState -1 " + h + " -inf", "GotoState 1 " + h + " -inf",
+                                        "GotoStateInFixedTime -1 " + h + " -inf", "GotoState -1 " + h + " -inf",
+                                        "GotoStateInFixedTime -1 " + h + " 0.000000", "GotoState 0 0 0.500000"}));
 }
 
 TEST_F(AnimatorScriptTest, AnimatePhysicsReadsTheUpdateMode)
@@ -182,10 +181,33 @@ TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesAndControlIsNeverClaimed)
     EXPECT_EQ(animator.get_speed(), 2.0f);
     EXPECT_EQ(OrvaneEngine::FaceOf<OrvaneEngine::AnimatorRef>(native).get_avatar(), OrvaneEngine::Avatar::From(avatar));
     DestroyObjectHighLevel(native);
-    for (const auto& call : std::vector<std::function<void()>>{[&] { animator.SetTrigger("Jump"); },
-                                                               [&] { animator.get_speed(); },
-                                                               [&] { animator.Play(0); }})
-        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call).find("NullReferenceException"),
-                  std::string::npos);
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { animator.SetTrigger("Jump"); }, [&] { animator.get_speed(); },
+                                            [&] { animator.Play(0); }})
+        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call).find("NullReferenceException"), std::string::npos);
+}
+TEST_F(AnimatorScriptTest, TheRecorderMembersReachTheAnimatorAndTheTimeSettersDoNothing)
+{
+    EXPECT_EQ(animator.get_playbackTime(), -1.0f) << "outside playback";
+    EXPECT_EQ(animator.get_recorderStartTime(), -1.0f);
+    animator.StartRecording(0);
+    EXPECT_EQ(animator.get_recorderModeValue(), OrvaneEngine::AnimatorRecorderMode::Record);
+    animator.StopRecording();
+    animator.StartPlayback();
+    EXPECT_EQ(animator.get_recorderModeValue(), OrvaneEngine::AnimatorRecorderMode::Playback);
+    animator.StopPlayback();
+    EXPECT_EQ(animator.get_recorderModeValue(), OrvaneEngine::AnimatorRecorderMode::Offline);
+    DestroyObjectHighLevel(native);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [&]
+                  {
+                      animator.set_recorderStartTime(1.0f);
+                      animator.set_recorderStopTime(2.0f);
+                  }),
+              "")
+        << "no check either";
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { animator.get_recorderStartTime(); })
+                  .find("NullReferenceException"),
+              std::string::npos);
 }
 } // namespace AnimatorScriptTests

@@ -132,8 +132,7 @@ TEST_F(AvatarScriptTest, AMissingGameObjectRaisesBeforeAnythingIsBuilt)
                   [&] { OrvaneEngine::AvatarBuilder::BuildHumanAvatar(OrvaneEngine::GameObjectRef(), {}); })
                   .find("NullReferenceException"),
               std::string::npos);
-    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(
-                  [&] { OrvaneEngine::HumanTrait::HasCollider(nullptr, 0); })
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { OrvaneEngine::HumanTrait::HasCollider(nullptr, 0); })
                   .find("NullReferenceException"),
               std::string::npos);
 }
@@ -197,7 +196,8 @@ TEST_F(AvatarScriptTest, TheHandlerRefusesMissingAndNonHumanAvatarsInOrder)
     const auto make = [](OrvaneEngine::Avatar* avatar, const OrvaneEngine::TransformRef& transform)
     { return [=] { Scripting::New<OrvaneEngine::HumanPoseHandler>(avatar, transform); }; };
     EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy(make(nullptr, OrvaneEngine::TransformRef())),
-              "ArgumentNullException: root") << "root is checked first";
+              "ArgumentNullException: root")
+        << "root is checked first";
     EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy(make(nullptr, root)), "ArgumentNullException: avatar");
     EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(make(generic, root)).find("ArgumentException"),
               std::string::npos);
@@ -206,7 +206,8 @@ TEST_F(AvatarScriptTest, TheHandlerRefusesMissingAndNonHumanAvatarsInOrder)
 
 TEST_F(AvatarScriptTest, APoseSetReadsBackAndADisposedHandlerWarnsAndLeavesThePose)
 {
-    ScriptRef<OrvaneEngine::HumanPoseHandler> handler = Scripting::New<OrvaneEngine::HumanPoseHandler>(Humanoid(), root);
+    ScriptRef<OrvaneEngine::HumanPoseHandler> handler =
+        Scripting::New<OrvaneEngine::HumanPoseHandler>(Humanoid(), root);
     OrvaneEngine::HumanPose pose;
     handler->GetHumanPose(pose);
     ASSERT_TRUE(pose.muscles.has_value());
@@ -236,19 +237,21 @@ TEST_F(AvatarScriptTest, APoseSetReadsBackAndADisposedHandlerWarnsAndLeavesThePo
 
 TEST_F(AvatarScriptTest, AShortMuscleArrayRaisesBeforeTheHandlerIsAsked)
 {
-    ScriptRef<OrvaneEngine::HumanPoseHandler> handler = Scripting::New<OrvaneEngine::HumanPoseHandler>(Humanoid(), root);
+    ScriptRef<OrvaneEngine::HumanPoseHandler> handler =
+        Scripting::New<OrvaneEngine::HumanPoseHandler>(Humanoid(), root);
     OrvaneEngine::HumanPose pose;
     pose.muscles.emplace(91, 0.5f);
     pose.bodyPosition = {9.0f, 9.0f, 9.0f};
     for (bool set : {false, true})
     {
-        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&]
-                                                               {
-                                                                   if (set)
-                                                                       handler->SetHumanPose(pose);
-                                                                   else
-                                                                       handler->GetHumanPose(pose);
-                                                               })
+        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                      [&]
+                      {
+                          if (set)
+                              handler->SetHumanPose(pose);
+                          else
+                              handler->GetHumanPose(pose);
+                      })
                       .find("ArgumentException"),
                   std::string::npos);
         EXPECT_EQ(pose.bodyPosition.x, 9.0f) << "the handler was not asked";
