@@ -14,8 +14,6 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace EffectorOldData2DTests
 {
 namespace
@@ -24,17 +22,10 @@ using Physics2DTesting::MakeEffector;
 using Physics2DTesting::Physics2DTest;
 using Physics2DTesting::StepPhysics2D;
 
-// The tree an older version wrote: the same layout, with each field under its old name.
+// The tree an older version wrote: the same layout, with the field under its old name.
 void RenameField(TypeTree& tree, const char* now, const char* before)
 {
-    int renamed = 0;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-        if (std::strcmp(tree.GetString(tree.GetNode(i).m_NameStrOffset), now) == 0)
-        {
-            tree.GetNode(i).m_NameStrOffset = tree.CreateString(before);
-            ++renamed;
-        }
-    ASSERT_EQ(renamed, 1) << now;
+    ASSERT_EQ(ObjectTransferTesting::RenameNodes(tree, now, before), 1) << now;
 }
 
 // The contact between the collider and anything, or null.
