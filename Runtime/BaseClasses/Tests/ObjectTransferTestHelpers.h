@@ -75,6 +75,20 @@ inline TypeTreeIterator FindNode(const TypeTreeIterator& node, const char* name)
     return TypeTreeIterator();
 }
 
+// Gives every node of the tree named `from` the name `to`, as data written before a field was
+// renamed would be stored; returns how many nodes were renamed.
+inline int RenameNodes(TypeTree& tree, const char* from, const char* to)
+{
+    int renamed = 0;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        if (std::strcmp(tree.GetString(tree.GetNode(i).m_NameStrOffset), from) == 0)
+        {
+            tree.GetNode(i).m_NameStrOffset = tree.CreateString(to);
+            ++renamed;
+        }
+    return renamed;
+}
+
 // Reads the written object into a fresh object three ways (streamed, byte-swapped from the
 // swapped stream, checked against the generated tree); each read must consume every byte
 // and pass the check.

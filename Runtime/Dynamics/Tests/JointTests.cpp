@@ -15,7 +15,6 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -661,14 +660,6 @@ TEST_F(JointTest, ConfigurableJointInWorldSpaceKeepsItsAxis)
 
 // ---- Stored forms ----
 
-// Renames every node of the tree with the name.
-void RenameNodes(TypeTree& tree, const char* from, const char* to)
-{
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-        if (std::strcmp(tree.GetString(tree.GetNode(i).m_NameStrOffset), from) == 0)
-            tree.GetNode(i).m_NameStrOffset = tree.CreateString(to);
-}
-
 TEST_F(JointTest, StoredFormsRoundTripAndReadOldLimits)
 {
     auto& hinge = *ObjectTransferTesting::Produce<HingeJoint>();
@@ -694,8 +685,8 @@ TEST_F(JointTest, StoredFormsRoundTripAndReadOldLimits)
     const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(hinge);
     TypeTree tree;
     ObjectTransferTesting::GenerateObjectTree(hinge, tree);
-    RenameNodes(tree, "bounciness", "minBounce");
-    RenameNodes(tree, "bounceMinVelocity", "maxBounce");
+    ObjectTransferTesting::RenameNodes(tree, "bounciness", "minBounce");
+    ObjectTransferTesting::RenameNodes(tree, "bounceMinVelocity", "maxBounce");
     auto& old = *ObjectTransferTesting::Produce<HingeJoint>();
     ObjectTransferTesting::SafeReadObject(old, tree, bytes);
     EXPECT_EQ(old.GetLimits().bounciness, 0.6f);

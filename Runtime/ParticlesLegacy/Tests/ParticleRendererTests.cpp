@@ -1,6 +1,7 @@
 // The legacy particle renderer through the recording device: the size limit, the sheet
 // frames, the corners of each mode against hand-worked references, the depth sort, the
 // bounds and the draw that reaches the device.
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -9,11 +10,13 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticlesLegacy/Tests/LegacyParticleFixture.h"
 #include "Runtime/Utilities/Rand.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -101,6 +104,28 @@ void ExpectNear(const Vector3f& a, const Vector3f& b, const char* what)
     EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+// Copies the children of one tree's node under another's, putting a plain int
+// "m_AnimatedTextureCount" where the sheet record "UV Animation" stands: the tree of data
+// stored before the sheet had rows and cycles.
+void CopyAsFirstVersion(const TypeTreeIterator& from, TypeTree& to, const TypeTreeIterator& parent)
+{
+    for (TypeTreeIterator child = from.Children(); !child.IsNull(); child = child.Next())
+    {
+        const TypeTreeIterator added = to.AddChild(parent);
+        const bool sheet = std::strcmp(child.Name(), "UV Animation") == 0;
+        const TypeTreeIterator source = sheet ? child.Children() : child; // "x Tile", an int
+        TypeTreeNode& node = to.GetNode(added.GetIndex());
+        node.m_Version = source.GetNode().m_Version;
+        node.m_IsArray = source.GetNode().m_IsArray;
+        node.m_ByteSize = source.GetNode().m_ByteSize;
+        node.m_MetaFlag = source.GetNode().m_MetaFlag;
+        node.m_Index = int32_t(added.GetIndex());
+        to.AssignTypeString(added, source.Type());
+        to.AssignNameString(added, sheet ? "m_AnimatedTextureCount" : source.Name());
+        if (!sheet)
+            CopyAsFirstVersion(child, to, added);
+    }
 }
 } // namespace
 
@@ -303,5 +328,149 @@ TEST_F(LegacyRendererTest, RenderWritesFourVerticesPerParticleIntoOneDraw)
     ExpectNear(v.position, Vector3f(1 - 0.25f, 0.25f, -10), "second particle, first corner, in view space");
     EXPECT_EQ(v.color, ColorRGBA32(255, 0, 0, 255));
     EXPECT_EQ(device.GetViewMatrix().Get(2, 3), -10.0f) << "the view matrix is restored";
+}
+// Mode 3 worked by hand, identity view, length scale 2, velocity scale 0.5, size 1, so
+// k = 0.5 + 2 / |v'| and the tail Q = p − v'·k:
+// - p (1, 0, −5) moving up at 2: k 1.5, Q (1, −3, −5); P × (P − Q) has x, y (15, 0), so the
+//   width runs along x; the limit at depth 5 (1.44) does not bind: h 0.5.
+// - the same particle at 4 with the camera moving up at 4 and camera velocity scale 0.5: the
+//   relative velocity is again (0, 2, 0), the same quad.
+// - p (2, 0, −5) moving away at 2: Q (2, 0, −2); P × (P − Q) has x, y (0, 6), the width runs
+//   along y; the limit at the tail's depth 2 is 2 · 115.47 · 0.25 / 100 = 0.577, so h 0.2887.
+TEST_F(LegacyRendererTest, StretchedBackwardQuadsMatchTheHandReference)
+{
+    renderer->SetRenderMode(kParticleStretch);
+    renderer->SetLengthScale(2.0f);
+    renderer->SetVelocityScale(0.5f);
+    renderer->SetMaxParticleSize(0.25f);
+    renderer->SetCameraVelocityScale(0.5f);
+    struct Case
+    {
+        const char* name;
+        Vector3f position, velocity, cameraVelocity;
+        Vector3f corners[4];
+    };
+    const float h = 0.28867513f;
+    const Case cases[] = {
+        {"up", {1, 0, -5}, {0, 2, 0}, {0, 0, 0}, {{1.5f, 0, -5}, {1.5f, -3, -5}, {0.5f, -3, -5}, {0.5f, 0, -5}}},
+        {"camera moving", {1, 0, -5}, {0, 4, 0}, {0, 4, 0},
+         {{1.5f, 0, -5}, {1.5f, -3, -5}, {0.5f, -3, -5}, {0.5f, 0, -5}}},
+        {"away", {2, 0, -5}, {0, 0, -2}, {0, 0, 0}, {{2, h, -5}, {2, h, -2}, {2, -h, -2}, {2, -h, -5}}},
+    };
+    for (const Case& test : cases)
+    {
+        ParticleRenderer::DrawSetup setup;
+        setup.view = Matrix4x4f::identity;
+        setup.camera = camera;
+        setup.cameraVelocity = test.cameraVelocity;
+        setup.right = Vector3f(1, 0, 0);
+        setup.up = Vector3f(0, 0, 1);
+        const Particle p = Make(test.position, 1.0f, 0.0f, test.velocity);
+        ParticleVertex v[4];
+        renderer->BuildVertices(&p, 1, setup, v);
+        for (int k = 0; k < 4; ++k)
+            ExpectNear(v[k].position, test.corners[k], test.name);
+    }
+}
+
+// Mode 5 through Render, worked by hand. The camera turned 90° about Y looks along +x, pitched
+// down by 0.5 rad its forward is (0.878, −0.479, 0): the right axis is (F.z, 0, −F.x) normalised,
+// (0, 0, −1), and up is world Y whatever the pitch. The device's view moves the world 10 back.
+// - size 2 at the origin, rotation 0: corners p ∓ Rt + U, p ± Rt − U: (0, 1, 1), (0, 1, −1),
+//   (0, −1, −1), (0, −1, 1) before the view;
+// - rotation 90° (written in degrees, as scripts give it): A = U, B = −Rt: corners (0, 1, 0), (0, 0, 1), (0, −1, 0), (0, 0, −1);
+// - a camera looking straight down has no right axis: the quad folds onto the vertical.
+TEST_F(LegacyRendererTest, VerticalBillboardsMatchTheHandReference)
+{
+    renderer->SetRenderMode(kParticleVerticalBillboard);
+    renderer->SetMaxParticleSize(1.0f); // limit 11.4 at depth 10 + 1.41: no clamp
+    const Quaternionf yaw = AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f);
+    const Quaternionf pitch = AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f);
+    const Quaternionf down = AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f);
+    struct Case
+    {
+        const char* name;
+        Quaternionf cameraRotation;
+        float rotationDegrees;
+        Vector3f corners[4];
+    };
+    const Case cases[] = {
+        {"upright", yaw * pitch, 0.0f, {{0, 1, -9}, {0, 1, -11}, {0, -1, -11}, {0, -1, -9}}},
+        {"turned", yaw * pitch, 90.0f, {{0, 1, -10}, {0, 0, -9}, {0, -1, -10}, {0, 0, -11}}},
+        {"looking down", down, 0.0f, {{0, 1, -10}, {0, 1, -10}, {0, -1, -10}, {0, -1, -10}}},
+    };
+    GetRenderManager().SetCurrentCamera(camera);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -10));
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        camera->GetGameObject().GetComponentTransform().SetRotation(test.cameraRotation);
+        SimpleParticle s{};
+        s.size = 2.0f;
+        s.rotation = test.rotationDegrees;
+        s.energy = s.startEnergy = 1.0f;
+        emitter->WriteParticles(&s, 1);
+        device.SetViewMatrix(view);
+        const size_t before = device.Draws().size();
+        renderer->Render(0, channels);
+        ASSERT_EQ(device.Draws().size(), before + 1);
+        const RecordedDraw& draw = device.Draws().back();
+        ASSERT_EQ(draw.range.vertexCount, 4u);
+        const auto& bytes = static_cast<const RecordingGfxBuffer*>(draw.vertexBuffer)->bytes;
+        for (int k = 0; k < 4; ++k)
+        {
+            ParticleVertex v;
+            std::memcpy(&v, bytes.data() + (size_t(draw.range.firstVertex + draw.range.baseVertex) + size_t(k)) * 36,
+                        36);
+            ExpectNear(v.position, test.corners[k], test.name);
+        }
+        emitter->ClearParticles();
+    }
+}
+
+// Data stored before version 2 held only the sheet's column count, as an int
+// "m_AnimatedTextureCount" in place of "UV Animation": the checked read takes it as "x Tile"
+// and keeps the other sheet settings and every field before it.
+TEST_F(LegacyRendererTest, FirstVersionDataReadsTheTextureCountAsColumns)
+{
+    renderer->SetRenderMode(kParticleStretch);
+    renderer->SetLengthScale(3.0f);
+    renderer->SetMaxParticleSize(0.5f);
+    renderer->SetUVAnimationXTile(1);
+    renderer->SetUVAnimationYTile(1);
+    TypeTree current;
+    ObjectTransferTesting::GenerateObjectTree(*renderer, current);
+    TypeTree old;
+    old.GetNode(0) = current.GetNode(0);
+    old.AssignTypeString(old.Root(), current.Root().Type());
+    old.AssignNameString(old.Root(), current.Root().Name());
+    old.GetNode(0).m_Version = 1;
+    CopyAsFirstVersion(current.Root(), old, old.Root());
+    ASSERT_TRUE(ObjectTransferTesting::FindNode(old.Root(), "UV Animation").IsNull());
+    ASSERT_FALSE(ObjectTransferTesting::FindNode(old.Root(), "m_AnimatedTextureCount").IsNull());
+
+    // The sheet record (x Tile, y Tile, cycles) is the last 12 bytes; the old form ends in one int.
+    dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*renderer);
+    ASSERT_GE(bytes.size(), 12u);
+    bytes.resize_initialized(bytes.size() - 12);
+    const int32_t count = 6;
+    bytes.resize_initialized(bytes.size() + 4);
+    std::memcpy(&bytes[bytes.size() - 4], &count, 4);
+
+    // Read back into the same component (the stored game object is its own), values reset.
+    ParticleRenderer& read = *renderer;
+    read.Reset();
+    ASSERT_EQ(read.GetLengthScale(), 2.0f);
+    ObjectTransferTesting::SafeReadObject(read, old, bytes);
+    read.CheckConsistency();
+    read.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(read.GetUVAnimationXTile(), 6);
+    EXPECT_EQ(read.GetUVAnimationYTile(), 1);
+    EXPECT_EQ(read.GetUVAnimationCycles(), 1.0f);
+    EXPECT_EQ(read.GetNumUVFrames(), 6);
+    EXPECT_EQ(read.GetRenderMode(), kParticleStretch);
+    EXPECT_EQ(read.GetLengthScale(), 3.0f);
+    EXPECT_EQ(read.GetMaxParticleSize(), 0.5f);
 }
 } // namespace ParticleRendererTests

@@ -1,5 +1,6 @@
 // The legacy world collider: bounce, placement, energy loss, kill speed, resting particles,
 // local space, the collision messages, and the real physics world underneath.
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -247,6 +251,80 @@ TEST_F(LegacyColliderPhysicsTest, AReceiverMayDestroyTheEmittersOrReplaceTheirPa
                 EXPECT_EQ(left, nullptr);
             else if (left != nullptr)
                 DestroyObjectHighLevel(static_cast<Orvane::GameObject*>(left));
+        }
+    }
+}
+// The stored form laid out by hand: bounce, energy loss, the layer mask's bits, the message
+// flag padded to four bytes, the kill speed. Read back by the streamed and the checked reads in
+// both byte orders; stored values that are not finite take their defaults.
+TEST_F(LegacyColliderTest, TheStoredFormIsTheFieldsInOrderWithTheFlagPadded)
+{
+    struct Case
+    {
+        const char* name;
+        float bounce, loss, kill;
+        float readBounce, readLoss, readKill;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{"finite", 0.25f, 0.125f, 3.0f, 0.25f, 0.125f, 3.0f},
+                          {"not finite", nan, inf, -inf, 0.5f, 0.0f, 0.0f}};
+    const dynamic_array<uint8_t> base = ObjectTransferTesting::WriteObject(*m_Collider);
+    ASSERT_GE(base.size(), 20u);
+    const size_t prefix = base.size() - 20;
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(*m_Collider, tree);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        dynamic_array<uint8_t> bytes;
+        bytes.resize_initialized(prefix);
+        std::memcpy(bytes.data(), base.data(), prefix);
+        auto put = [&bytes](const void* value, size_t size)
+        {
+            const size_t at = bytes.size();
+            bytes.resize_initialized(at + size);
+            std::memcpy(&bytes[at], value, size);
+        };
+        const uint32_t mask = 0x00000505u;
+        const uint8_t flagAndPadding[4] = {1, 0, 0, 0};
+        put(&test.bounce, 4);
+        put(&test.loss, 4);
+        put(&mask, 4);
+        put(flagAndPadding, 4);
+        put(&test.kill, 4);
+        if (&test == &cases[0])
+        {
+            m_Collider->m_BounceFactor = test.bounce;
+            m_Collider->m_CollisionEnergyLoss = test.loss;
+            m_Collider->m_CollidesWith.m_Bits = mask;
+            m_Collider->m_SendCollisionMessage = true;
+            m_Collider->m_MinKillVelocity = test.kill;
+            const dynamic_array<uint8_t> written = ObjectTransferTesting::WriteObject(*m_Collider);
+            ASSERT_EQ(written.size(), bytes.size());
+            EXPECT_EQ(std::memcmp(written.data(), bytes.data(), bytes.size()), 0) << "the writer lays it out alike";
+        }
+        const dynamic_array<uint8_t> swapped = ObjectTransferTesting::SwappedBytes(*m_Collider, bytes);
+        for (int read = 0; read < 4; ++read)
+        {
+            SCOPED_TRACE(read);
+            // Read back into the same component: the stored game object is its own.
+            WorldParticleCollider& collider = *m_Collider;
+            collider.Reset();
+            ASSERT_FALSE(collider.m_SendCollisionMessage);
+            if (read == 0)
+                EXPECT_EQ(ObjectTransferTesting::ReadObject<false>(collider, bytes), bytes.size());
+            else if (read == 1)
+                EXPECT_EQ(ObjectTransferTesting::ReadObject<true>(collider, swapped), bytes.size());
+            else if (read == 2)
+                ObjectTransferTesting::SafeReadObject(collider, tree, bytes);
+            else
+                ObjectTransferTesting::SafeReadObject(collider, tree, swapped, kSwapEndianess);
+            EXPECT_EQ(collider.m_BounceFactor, test.readBounce);
+            EXPECT_EQ(collider.m_CollisionEnergyLoss, test.readLoss);
+            EXPECT_EQ(collider.m_CollidesWith.m_Bits, mask);
+            EXPECT_TRUE(collider.m_SendCollisionMessage);
+            EXPECT_EQ(collider.m_MinKillVelocity, test.readKill);
         }
     }
 }
