@@ -155,8 +155,8 @@ public:
                           std::to_string(fixedTime));
     }
     void SetSpeed(double speed) override { journal.push_back("SetSpeed " + std::to_string(speed)); }
-    void SetInPlayback(bool playback) override { journal.push_back(playback ? "InPlayback 1" : "InPlayback 0"); }
-    void ClearFirstEvaluationFlag() override { journal.push_back("ClearFirstEvaluationFlag"); }
+    void SetInPlayback(bool playback) override { journal.emplace_back(playback ? "InPlayback 1" : "InPlayback 0"); }
+    void ClearFirstEvaluationFlag() override { journal.emplace_back("ClearFirstEvaluationFlag"); }
     bool HasIKPass(int layer) const override { return ValidLayer(layer) && layers[size_t(layer)].ikPass; }
     std::vector<AnimatorControllerParameter> GetParameters() const override
     {

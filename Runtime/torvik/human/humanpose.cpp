@@ -68,9 +68,14 @@ void CopyHandDoF(hand::HandPose& destination, const hand::HandPose& source, bool
         destination.m_DoFArray[i] = keep ? source.m_DoFArray[i] : 0.0f;
 }
 
+// The rotation's vector part scaled by w, made unit again by dividing by its length: the length
+// of a vector part of zeros (weight 0) is exactly |q.w|, so the result is exactly the identity.
+// math::normalize's refined reciprocal estimate leaves w one unit in the last place short of 1 for
+// about a third of such rotations.
 trsX WeightX(const trsX& x, float w)
 {
-    return {x.t * float1(w), math::normalize(x.q * float4(w, w, w, 1.0f)), float4(1.0f, 1.0f, 1.0f, 1.0f)};
+    const float4 q = x.q * float4(w, w, w, 1.0f);
+    return {x.t * float1(w), q / math::sqrt(math::dot(q, q)), float4(1.0f, 1.0f, 1.0f, 1.0f)};
 }
 } // namespace
 

@@ -369,7 +369,7 @@ TEST(AvatarStages, AWalkClipDrivesTheAvatarWithPlantedFeet)
         float previous = 0.0f, worstPlanted = 0.0f;
         float4 clipTravel = float4::zero();
         int planted = 0;
-        float4 stanceStart[2];
+        float4 stanceStart[2] = {float4::zero(), float4::zero()};
         bool inStance[2] = {false, false};
         bool finite = true;
         for (int frame = 1; frame <= 120; ++frame)

@@ -17,16 +17,28 @@ using math::float4;
 using math::trsX;
 using namespace torvik::human;
 
+// The draws are made one statement each: the order of a call's arguments differs between
+// compilers, and every build must test the same poses.
+template<class Distribution>
+float4 Draw4(std::mt19937& rng, Distribution& d, bool fourth)
+{
+    const float x = d(rng);
+    const float y = d(rng);
+    const float z = d(rng);
+    const float w = fourth ? d(rng) : 0.0f;
+    return float4(x, y, z, w);
+}
+
 float4 RandomVector(std::mt19937& rng)
 {
     std::uniform_real_distribution<float> d(-2.0f, 2.0f);
-    return float4(d(rng), d(rng), d(rng), 0.0f);
+    return Draw4(rng, d, false);
 }
 
 float4 RandomQuat(std::mt19937& rng)
 {
     std::normal_distribution<float> d;
-    return math::normalize(float4(d(rng), d(rng), d(rng), d(rng)));
+    return math::normalize(Draw4(rng, d, true));
 }
 
 HumanPose RandomPose(std::mt19937& rng, bool unitScale = false)
@@ -35,8 +47,9 @@ HumanPose RandomPose(std::mt19937& rng, bool unitScale = false)
     HumanPose pose;
     auto x = [&]
     {
-        return trsX{RandomVector(rng), RandomQuat(rng),
-                    unitScale ? float4(1, 1, 1, 1) : float4(s(rng), s(rng), s(rng), 1.0f)};
+        const float4 t = RandomVector(rng);
+        const float4 q = RandomQuat(rng);
+        return trsX{t, q, unitScale ? float4(1, 1, 1, 1) : math::xyzOf(Draw4(rng, s, false), float4(1, 1, 1, 1))};
     };
     pose.m_RootX = x();
     for (HumanGoal& g : pose.m_GoalArray)
@@ -192,6 +205,30 @@ TEST(HumanPoseArithmetic, Table)
         keptExpected.m_RightHandPose.m_DoFArray[i] = b.m_RightHandPose.m_DoFArray[i];
     keptExpected.m_TDoFArray[6] = b.m_TDoFArray[6];
     EXPECT_EQ(Differ(kept, keptExpected, 0.0f), "");
+}
+
+// Weighting by 0 clears the transforms exactly whatever the rotation: a w that the reciprocal
+// estimate leaves a unit in the last place short of 1 (about a third of them) is no exception.
+TEST(HumanPoseArithmetic, WeightByZeroGivesExactlyTheIdentityForEveryRotation)
+{
+    std::mt19937 rng(9);
+    int checked = 0;
+    for (int run = 0; run < 100; ++run)
+    {
+        const HumanPose in = RandomPose(rng);
+        HumanPose out = RandomPose(rng);
+        HumanPoseWeight(out, in, 0.0f);
+        for (int part = -1; part < kLastGoal; ++part)
+        {
+            const trsX& x = part < 0 ? out.m_RootX : out.m_GoalArray[part].m_X;
+            const float4 q = x.q;
+            ASSERT_TRUE(q.x() == 0.0f && q.y() == 0.0f && q.z() == 0.0f && std::fabs(q.w()) == 1.0f)
+                << run << " part " << part << ": (" << q.x() << ", " << q.y() << ", " << q.z() << ", " << q.w() << ")";
+            ASSERT_TRUE(x.t.x() == 0.0f && x.t.y() == 0.0f && x.t.z() == 0.0f) << run << " part " << part;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 100 * (kLastGoal + 1));
 }
 
 TEST(HumanPoseArithmetic, AddOfSubRestoresRotationsAndPositions)

@@ -8,6 +8,8 @@
 
 namespace ChainedAllocatorTests
 {
+// The tests sit in the fixture's unnamed namespace too: g++ refuses a test class of external
+// linkage whose base is local to the unit.
 namespace
 {
 using torvik::memory::ChainedAllocator;
@@ -98,7 +100,6 @@ struct Case
     const char* name;
     std::vector<Step> steps;
 };
-} // namespace
 
 TEST_F(ChainedAllocatorTest, EdgeCasesOfTheBlockChain)
 {
@@ -215,4 +216,5 @@ TEST(TorvikAllocator, AllocatesUnderItsLabelWithTheAlignmentAsked)
     allocator.Deallocate(p);
     allocator.Deallocate(nullptr);
 }
+} // namespace
 } // namespace ChainedAllocatorTests
