@@ -148,9 +148,12 @@ void LocalClient::ProcessInternalMessages()
     std::vector<InternalMsg> delivering = std::move(m_IncomingMessages);
     m_IncomingMessages.clear();
     m_Delivering = true;
+    // The frame's script time: the same for every message of this update.
+    const float now = NetworkScriptTime();
+    std::shared_ptr<NetworkConnection> held;
     for (InternalMsg& record : delivering)
     {
-        Deliver(record);
+        Deliver(record, held, now);
         m_MessagePool.push_back(std::move(record));
     }
     m_Delivering = false;
@@ -162,15 +165,15 @@ void LocalClient::ProcessInternalMessages()
     m_DeferredMessages.clear();
 }
 
-void LocalClient::Deliver(const InternalMsg& record)
+void LocalClient::Deliver(const InternalMsg& record, std::shared_ptr<NetworkConnection>& held, float now)
 {
     // A handler may end the client's connection (a disconnect from inside it).
-    const std::shared_ptr<NetworkConnection> connection = get_connection();
+    if (held != get_connection())
+        held = get_connection();
+    NetworkConnection* const connection = held.get();
     if (connection == nullptr)
         return;
     NetworkHandlerMap& handlers = get_handlers();
-    // The frame's script time: the same for every message of this update.
-    const float now = NetworkScriptTime();
     const uint8_t* bytes = record.buffer.data();
     const uint32_t size = static_cast<uint32_t>(record.buffer.size());
     uint32_t at = 0;
@@ -204,7 +207,7 @@ void LocalClient::Deliver(const InternalMsg& record)
         m_Reader.SeekZero();
         m_InternalMessage.msgType = msgType;
         m_InternalMessage.channelId = record.channelId;
-        m_InternalMessage.conn = connection.get();
+        m_InternalMessage.conn = connection;
         m_InternalMessage.reader = &m_Reader;
         // An id without a handler is skipped. A copy of the call, not of its name: the handler
         // may change the table.

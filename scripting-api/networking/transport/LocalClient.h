@@ -11,6 +11,7 @@
 #include "scripting-api/networking/transport/PlayerController.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace OrvaneEngine::Networking
@@ -53,7 +54,9 @@ public:
 
 private:
     void ProcessInternalMessages();
-    void Deliver(const InternalMsg& record);
+    // `held` keeps the connection a record is delivered to alive while its handlers run (one may
+    // end it); it is copied again only when the client's connection changed.
+    void Deliver(const InternalMsg& record, std::shared_ptr<NetworkConnection>& held, float now);
 
     std::vector<InternalMsg> m_IncomingMessages;
     std::vector<InternalMsg> m_DeferredMessages;
