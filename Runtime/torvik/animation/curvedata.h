@@ -36,7 +36,8 @@ struct ClipOutput
     float* m_Values; // one per curve
 };
 
-// count: the curves the caller wants evaluated, at least S + D.
+// count: the curves the caller wants evaluated, at least S + D and at most S + D + C; any other
+// count is refused with a log line and gives null.
 ClipMemory* CreateClipMemory(const Clip* clip, int32_t count, memory::Allocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
 ClipOutput* CreateClipOutput(const Clip* clip, memory::Allocator& allocator);
