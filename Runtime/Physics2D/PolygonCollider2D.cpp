@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/PointBuffer2D.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <box2d/box2d.h>
 
@@ -90,11 +91,23 @@ void PolygonCollider2D::SmartReset()
     m_Points.GenerateNSidedPolygon(5, Vector2f(radius, radius), center);
 }
 
-void PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild)
+bool PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild)
 {
-    m_Points.GenerateNSidedPolygon(sides, scale, offset);
+    if (sides < 3)
+    {
+        ErrorString("Cannot create a 2D polygon primitive collider with less than two sides.");
+        return false;
+    }
+    if (!(scale.x > 0.0f) || !(scale.y > 0.0f))
+    {
+        ErrorString("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.");
+        return false;
+    }
+    if (!m_Points.GenerateNSidedPolygon(sides, scale, offset))
+        return false;
     if (rebuild)
         RecreateCollider(true, nullptr);
+    return true;
 }
 
 // ---- Validation: exactly what Box2D's polygon builder asserts ----

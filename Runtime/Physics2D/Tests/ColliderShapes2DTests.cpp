@@ -9,11 +9,13 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -313,6 +315,40 @@ TEST_F(Physics2DTest, PolygonFitsAPentagonWithoutBounds)
     polygon.RefreshPoly();
     EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
     EXPECT_NEAR(PiecesArea(polygon), 2.3776413f, 1e-4);
+}
+
+// A primitive the collider cannot hold is refused natively with a line and keeps the paths: too
+// few sides, a scale axis not above zero (NaN included), more sides than any outline needs (which
+// would ask for gigabytes of points), or a scale or offset that is not finite.
+TEST_F(Physics2DTest, APolygonPrimitiveOutsideItsRangeIsRefusedAndKeepsThePaths)
+{
+    PolygonCollider2D& polygon = MakeShape<PolygonCollider2D>("primitive");
+    ASSERT_TRUE(polygon.CreatePrimitive(3, Vector2f(1, 1), Vector2f(0, 0), true));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int sides;
+        Vector2f scale, offset;
+        const char* line;
+    } cases[] = {
+        {2, {1, 1}, {0, 0}, "with less than two sides."},
+        {-7, {1, 1}, {0, 0}, "with less than two sides."},
+        {5, {0, 1}, {0, 0}, "with an axis scale less than or equal to zero."},
+        {5, {1, nan}, {0, 0}, "with an axis scale less than or equal to zero."},
+        {5, {inf, 1}, {0, 0}, "with a scale or offset that is not finite, or more than 10000 sides"},
+        {5, {1, 1}, {0, -inf}, "with a scale or offset that is not finite, or more than 10000 sides"},
+        {2000000000, {1, 1}, {0, 0}, "with a scale or offset that is not finite, or more than 10000 sides"},
+    };
+    for (const auto& c : cases)
+    {
+        CapturedLog log;
+        EXPECT_FALSE(polygon.CreatePrimitive(c.sides, c.scale, c.offset, true)) << c.line;
+        EXPECT_TRUE(log.Contains(c.line)) << c.sides << ": " << log.Text();
+        ASSERT_EQ(polygon.GetPoly().GetPathCount(), 1u);
+        EXPECT_EQ(polygon.GetPoly().GetPath(0).size(), 3u) << c.sides;
+    }
+    EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
 }
 } // namespace ColliderShapes2DTests
 
