@@ -217,7 +217,9 @@ TEST_F(Physics2DTest, PolygonOutlinesDecomposeIntoConvexPieces)
         // Pieces cover the outline without overlapping: every sample is in exactly one piece
         // when inside the outline (odd winding), in none outside it or in a hole.
         if (test.error == Collider2D::kNoError)
+        {
             EXPECT_NEAR(PiecesArea(polygon), test.area, 1e-4);
+        }
         for (int i = 0; i < 2000; ++i)
         {
             const b2Vec2 p(coordinate(random), coordinate(random));
