@@ -381,6 +381,17 @@ int GenericAnimationBindingCache::BindHandler(const GenericBinding& binding, Orv
     Orvane::Component* component = GetComponentWithScript(gameObject, binding.classID, script);
     if (component == nullptr)
         return -1;
+    // The custom type comes from the stored binding: its handler reads the component as the
+    // class it was registered for, so a component of any other class is not bound.
+    const int componentClass = component->GetClassID();
+    const bool served = std::any_of(m_CustomBindings.begin(), m_CustomBindings.end(),
+                                    [&](const CustomBinding& b)
+                                    {
+                                        return b.customType == binding.customType &&
+                                               Object::IsDerivedFromClassID(componentClass, b.classID);
+                                    });
+    if (!served)
+        return -1;
     BoundCurve bound;
     bound.bindType = binding.customType;
     bound.customBinding = handler;
