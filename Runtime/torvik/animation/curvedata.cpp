@@ -97,8 +97,10 @@ const char* FindClipFault(const Clip& clip)
         return fault;
     if (clip.m_ConstantClip.curveCount != 0 && clip.m_ConstantClip.data.IsNull())
         return "the constant curves have no values";
+    // A streamed curve count is a bare number in the data, with no bytes behind each curve: an
+    // instance's memory (a cache entry and an output value per curve) is bounded here instead.
     if (uint64_t(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount + clip.m_ConstantClip.curveCount >
-        uint64_t(INT32_MAX) / sizeof(float))
+        kMaxClipCurveCount)
         return "the clip has too many curves";
     return nullptr;
 }

@@ -318,6 +318,12 @@ TEST(ClipCurves, ValidationNamesTheFirstFault)
          "the dense curves have no samples"},
         {"a streamed size but no data", [](BuiltClip& b) { b.clip.m_StreamedClip.data.Set(nullptr); },
          "the streamed curves have a size but no data"},
+        // A loaded clip named 117 million streamed curves over a few bytes: 2.3 GB of cache.
+        {"streamed curves past the limit",
+         [](BuiltClip& b) { b.clip.m_StreamedClip.curveCount = kMaxClipCurveCount - 3; },
+         "the clip has too many curves"},
+        {"curves up to the limit", [](BuiltClip& b) { b.clip.m_StreamedClip.curveCount = kMaxClipCurveCount - 4; },
+         nullptr},
     };
     for (const Row& row : rows)
     {
