@@ -319,6 +319,34 @@ TEST_F(Physics2DTest, PolygonFitsAPentagonWithoutBounds)
     EXPECT_NEAR(PiecesArea(polygon), 2.3776413f, 1e-4);
 }
 
+// Points running straight along an edge add nothing to an outline; a long run of them along an
+// edge another edge crosses sent the tessellator into a loop it never left (a loaded outline of
+// 197 points on one line and two off it). Both outlines now build, the square with its own area.
+TEST_F(Physics2DTest, OutlinesWithLongStraightRunsBuildInBoundedTime)
+{
+    Polygon2D::Path square;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 50; ++k)
+        {
+            const float t = -1.0f + 2.0f * float(k) / 50.0f;
+            const Vector2f corners[] = {{t, -1}, {1, t}, {-t, 1}, {-1, -t}};
+            square.push_back(corners[side]);
+        }
+    Polygon2D::Path sliver;
+    for (int k = 0; k < 198; ++k)
+        sliver.push_back(Vector2f(float(k) * 0.01f, float(k) * 0.02f));
+    sliver.push_back(Vector2f(1.98f, -1.026875f));
+    sliver.push_back(Vector2f(1.986715f, 3.98f));
+
+    PolygonCollider2D& polygon = MakeShape<PolygonCollider2D>("runs");
+    SetPaths(polygon, {square});
+    EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
+    EXPECT_NEAR(PiecesArea(polygon), 4.0f, 1e-4);
+    SetPaths(polygon, {sliver});
+    EXPECT_GT(polygon.GetShapeCount(), 0u);
+    EXPECT_NE(polygon.GetErrorState(), Collider2D::kNoShapes);
+}
+
 // A primitive the collider cannot hold is refused natively with a line and keeps the paths: too
 // few sides, a scale axis not above zero (NaN included), more sides than any outline needs (which
 // would ask for gigabytes of points), or a scale or offset that is not finite.
