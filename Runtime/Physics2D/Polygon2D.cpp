@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Polygon2D.h"
 
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -56,13 +57,22 @@ void Polygon2D::GenerateFrom(Sprite* sprite, const Vector2f& offset, float detai
             point += offset;
 }
 
-void Polygon2D::GenerateNSidedPolygon(int sides, const Vector2f& scale, const Vector2f& offset)
+bool Polygon2D::GenerateNSidedPolygon(int sides, const Vector2f& scale, const Vector2f& offset)
 {
+    if (sides > kMaxRegularPolygonSides || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
+        !std::isfinite(offset.x) || !std::isfinite(offset.y))
+    {
+        WarningString(Format("A regular polygon of %d sides with a scale or offset that is not finite, or more than %d "
+                             "sides, was refused.",
+                             sides, kMaxRegularPolygonSides)
+                          .c_str());
+        return false;
+    }
     m_Paths.resize(1);
     Path& path = m_Paths[0];
     path.clear();
     if (sides <= 0)
-        return;
+        return true;
     path.reserve(static_cast<size_t>(sides));
     const float step = 6.2831855f / static_cast<float>(sides);
     float angle = 0.0f;
@@ -71,4 +81,5 @@ void Polygon2D::GenerateNSidedPolygon(int sides, const Vector2f& scale, const Ve
         path.push_back(Vector2f(offset.x + scale.x * std::sin(angle), offset.y + scale.y * std::cos(angle)));
         angle += step;
     }
+    return true;
 }

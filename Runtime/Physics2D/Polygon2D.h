@@ -37,8 +37,12 @@ public:
     void SetPath(size_t index, const Path& points);
     // The sprite's outline (detail, alpha tolerance, hole detection), moved by offset.
     void GenerateFrom(Sprite* sprite, const Vector2f& offset, float detail, uint8_t alphaTolerance, bool holeDetection);
+    // Past this many sides a regular polygon is refused: its points would be unbounded work.
+    static constexpr int kMaxRegularPolygonSides = 10000;
     // One path of sides points, the first straight above offset, clockwise when y grows upward.
-    void GenerateNSidedPolygon(int sides, const Vector2f& scale, const Vector2f& offset);
+    // More than kMaxRegularPolygonSides sides, or a scale or offset that is not finite, is
+    // refused with a log line and leaves the paths as they were (false).
+    bool GenerateNSidedPolygon(int sides, const Vector2f& scale, const Vector2f& offset);
 
     size_t GetPathCount() const { return m_Paths.size(); }
     const Path& GetPath(size_t index) const { return m_Paths[index]; }

@@ -9,9 +9,11 @@
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/PointBuffer2D.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 ORVANE_IMPLEMENT_OBJECT(PolygonCollider2D, false)
@@ -90,11 +92,23 @@ void PolygonCollider2D::SmartReset()
     m_Points.GenerateNSidedPolygon(5, Vector2f(radius, radius), center);
 }
 
-void PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild)
+bool PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild)
 {
-    m_Points.GenerateNSidedPolygon(sides, scale, offset);
+    if (sides < 3)
+    {
+        ErrorString("Cannot create a 2D polygon primitive collider with less than two sides.");
+        return false;
+    }
+    if (!(scale.x > 0.0f) || !(scale.y > 0.0f))
+    {
+        ErrorString("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.");
+        return false;
+    }
+    if (!m_Points.GenerateNSidedPolygon(sides, scale, offset))
+        return false;
     if (rebuild)
         RecreateCollider(true, nullptr);
+    return true;
 }
 
 // ---- Validation: exactly what Box2D's polygon builder asserts ----
@@ -178,6 +192,46 @@ bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
 
 // ---- Decomposition ----
 
+namespace
+{
+// Whether b lies on the segment from a to c, going on in the same direction: dropping it leaves
+// the outline as it was.
+bool RunsStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c)
+{
+    const b2Vec2 in = b - a;
+    const b2Vec2 out = c - b;
+    const double cross = double(in.x) * out.y - double(in.y) * out.x;
+    const double dot = double(in.x) * out.x + double(in.y) * out.y;
+    return dot > 0.0 && std::fabs(cross) <= 1e-6 * std::sqrt(double(in.LengthSquared()) * out.LengthSquared());
+}
+
+// Drops the points of the closed outline that lie straight between their neighbours; returns the
+// count kept. The tessellator loops without end on long runs of such points along an edge
+// another edge crosses, and they add nothing to the outline's shape.
+size_t DropStraightRuns(b2Vec2* points, size_t count)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        points[kept++] = points[i];
+        while (kept >= 3 && RunsStraightThrough(points[kept - 3], points[kept - 2], points[kept - 1]))
+        {
+            points[kept - 2] = points[kept - 1];
+            --kept;
+        }
+    }
+    // The outline is closed: its ends are neighbours too.
+    size_t first = 0;
+    while (kept - first >= 3 && RunsStraightThrough(points[kept - 2], points[kept - 1], points[first]))
+        --kept;
+    while (kept - first >= 3 && RunsStraightThrough(points[kept - 1], points[first], points[first + 1]))
+        ++first;
+    if (first != 0)
+        std::copy(points + first, points + kept, points);
+    return kept - first;
+}
+} // namespace
+
 size_t PolygonCollider2D::TransformPoints(const Polygon2D::Path& path, const Matrix4x4f& matrix, const Vector2f& offset,
                                           b2Vec2* out)
 {
@@ -209,7 +263,10 @@ std::unique_ptr<b2PolygonShape[]> PolygonCollider2D::ExtractConvexShapes(const M
         if (path.size() <= 2)
             continue;
         PointBuffer2D buffer(path.size(), (path.size() * 8 + 15) / 16);
-        const size_t count = TransformPoints(path, matrix, GetOffset(), buffer.Data());
+        size_t count = TransformPoints(path, matrix, GetOffset(), buffer.Data());
+        if (count <= 2)
+            continue;
+        count = DropStraightRuns(buffer.Data(), count);
         if (count <= 2)
             continue;
         tessAddContour(tess.get(), 2, buffer.Data(), 8, static_cast<int>(count));

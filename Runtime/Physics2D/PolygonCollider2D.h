@@ -28,8 +28,9 @@ public:
 
     Polygon2D& GetPoly() { return m_Points; }
     const Polygon2D& GetPoly() const { return m_Points; }
-    // Replaces the paths by one regular polygon; rebuilds when asked.
-    void CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild);
+    // Replaces the paths by one regular polygon; rebuilds when asked. Fewer than 3 sides, a scale
+    // axis not above 0, or what the polygon itself refuses, logs and keeps the paths (false).
+    bool CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild);
     void RefreshPoly() { RecreateCollider(true, nullptr); }
 
     // True only when Box2D's polygon builder accepts the points.

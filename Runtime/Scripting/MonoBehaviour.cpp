@@ -969,6 +969,14 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 
 namespace
 {
+// Whether a handler's parameter is a plain object, which takes a message's value only boxed: a
+// value passed as it stands would have its address read as an object.
+bool DeclaresPlainObject(ScriptingClassPtr parameter)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return parameter != nullptr && manager != nullptr && parameter == manager->GetCommonClasses().systemObject;
+}
+
 // An integer message reaches a script as its handler declares the parameter. A message whose
 // integer stands for a legacy network player hands a handler declaring the player type a real
 // player value (held in `player`, which the call reads by address); a handler declaring a
@@ -987,12 +995,12 @@ void AddIntMessageArgument(ScriptingArguments& arguments, ScriptingClassPtr para
         arguments.AddStruct(&player);
         return;
     }
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (parameter == nullptr || manager == nullptr || parameter != manager->GetCommonClasses().systemObject)
+    if (!DeclaresPlainObject(parameter))
     {
         arguments.AddInt(value);
         return;
     }
+    ScriptingManager* manager = GetScriptingManagerPtr();
     if (namesPlayer)
     {
         arguments.AddObject(scripting_value_box(core.networkPlayer, &player));
@@ -1004,6 +1012,30 @@ void AddIntMessageArgument(ScriptingArguments& arguments, ScriptingClassPtr para
             ? scripting_class_from_name(common.orvaneEngineImage, "OrvaneEngine", message.scriptParamName)
             : nullptr;
     arguments.AddObject(scripting_value_box(named != nullptr ? named : common.int32, &value));
+}
+
+// A boolean or float message: the value, or for a plain object parameter the value boxed as its
+// own type.
+void AddBoolMessageArgument(ScriptingArguments& arguments, ScriptingClassPtr parameter, bool value)
+{
+    if (!DeclaresPlainObject(parameter))
+    {
+        arguments.AddBoolean(value);
+        return;
+    }
+    // The managed boolean is one byte.
+    const uint8_t managed = value ? 1 : 0;
+    arguments.AddObject(scripting_value_box(GetScriptingManagerPtr()->GetCommonClasses().boolean, &managed));
+}
+
+void AddFloatMessageArgument(ScriptingArguments& arguments, ScriptingClassPtr parameter, float value)
+{
+    if (!DeclaresPlainObject(parameter))
+    {
+        arguments.AddFloat(value);
+        return;
+    }
+    arguments.AddObject(scripting_value_box(GetScriptingManagerPtr()->GetCommonClasses().floatSingle, &value));
 }
 } // namespace
 
@@ -1040,10 +1072,10 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
                               data.GetInt(), player);
         break;
     case MessageIdentifier::kBool:
-        invocation.arguments.AddBoolean(data.GetBool());
+        AddBoolMessageArgument(invocation.arguments, parameterClass, data.GetBool());
         break;
     case MessageIdentifier::kFloat:
-        invocation.arguments.AddFloat(data.GetFloat());
+        AddFloatMessageArgument(invocation.arguments, parameterClass, data.GetFloat());
         break;
     case MessageIdentifier::kScriptObject:
     {

@@ -245,27 +245,8 @@ void PolygonCollider2DRef::SetPath(int index, const Points& points) const
 
 void PolygonCollider2DRef::CreatePrimitive(int sides, const Vector2& scale, const Vector2& offset) const
 {
-    ::PolygonCollider2D& native = NativePolygon();
-    if (sides < 3)
-    {
-        ErrorString("Cannot create a 2D polygon primitive collider with less than two sides.");
-        return;
-    }
-    if (!(scale.x > 0.0f) || !(scale.y > 0.0f))
-    {
-        ErrorString("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.");
-        return;
-    }
-    if (sides > kMaxPrimitiveSides || !std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(offset.x) ||
-        !std::isfinite(offset.y))
-    {
-        WarningString(Format("PolygonCollider2D.CreatePrimitive: a primitive of %d sides with a scale or offset that "
-                             "is not finite, or more than %d sides, was refused.",
-                             sides, kMaxPrimitiveSides)
-                          .c_str());
-        return;
-    }
-    native.CreatePrimitive(sides, Vector2f(scale.x, scale.y), Vector2f(offset.x, offset.y), true);
+    // The native collider refuses bad sides, scales and offsets with its own log lines.
+    NativePolygon().CreatePrimitive(sides, Vector2f(scale.x, scale.y), Vector2f(offset.x, offset.y), true);
 }
 
 // ---- The material ----

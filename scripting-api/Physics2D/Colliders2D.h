@@ -120,9 +120,8 @@ class PolygonCollider2DRef : public Collider2DRef
 public:
     using Collider2DRef::Collider2DRef;
     using Points = std::vector<Vector2>;
-    // Past this many paths, or sides of a primitive, a request is refused with a log line.
+    // Past this many paths a request is refused with a log line.
     static constexpr int kMaxPathCount = 100000;
-    static constexpr int kMaxPrimitiveSides = 10000;
 
     ::PolygonCollider2D& NativePolygon() const;
     // Path 0 (empty without paths); setting it leaves exactly one path.

@@ -416,6 +416,34 @@ TEST_F(GenericBindingCacheTest, AHandlerBindsOnlyObjectsOfTheClassItServes)
     EXPECT_NE(Bind(color, bound), -1);
 }
 
+// A stored binding names its class and custom type apart: a handler's custom type on a class it
+// was not registered for binds nothing, where it used to hand the handler a transform to read
+// as a renderer or light.
+TEST_F(GenericBindingCacheTest, AHandlersCustomTypeOnAnotherClassBindsNothing)
+{
+    const struct
+    {
+        const char* path;
+        int classID;
+        const char* attribute;
+        bool pptr;
+    } cases[] = {{"", 25, "material._Color.r", false},
+                 {"", 25, "m_Materials.Array.data[0]", true},
+                 {"lamp", 108, "m_Intensity", false},
+                 {"body", 137, "blendShape.Smile", false}};
+    for (const auto& c : cases)
+    {
+        oa::GenericBinding binding = Make(c.path, c.classID, c.attribute, c.pptr);
+        ASSERT_NE(binding.customType, 0) << c.attribute;
+        oa::BoundCurve served;
+        ASSERT_NE(Bind(binding, served), -1) << c.attribute << " binds on its own class";
+        binding.classID = 4; // every object has a transform
+        oa::BoundCurve bound;
+        EXPECT_EQ(Bind(binding, bound), -1) << c.attribute;
+        EXPECT_EQ(bound.customBinding, nullptr) << c.attribute;
+    }
+}
+
 TEST(GenericBindingRegistration, CustomTypesOutsideTheTableAreRefused)
 {
     oa::GenericAnimationBindingCache cache;

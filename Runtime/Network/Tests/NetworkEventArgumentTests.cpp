@@ -2,6 +2,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/NetworkEvents.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -41,10 +42,24 @@ MonoObject* HearArgument(MonoMethod* method, MonoObject*, void** args)
     else
     {
         auto* boxed = static_cast<MonoObject*>(args[0]);
-        int32_t value = 0;
-        std::memcpy(&value, mono_object_unbox(boxed), sizeof(value));
-        line +=
-            std::string("object ") + mono_class_get_name(mono_object_get_class(boxed)) + " " + std::to_string(value);
+        MonoClass* held = mono_object_get_class(boxed);
+        const std::string name = mono_class_get_name(held);
+        std::string value;
+        if (name == "Boolean")
+            value = *static_cast<const uint8_t*>(mono_object_unbox(boxed)) != 0 ? "true" : "false";
+        else if (name == "Single")
+        {
+            float number = 0.0f;
+            std::memcpy(&number, mono_object_unbox(boxed), sizeof(number));
+            value = std::to_string(number);
+        }
+        else
+        {
+            int32_t number = 0;
+            std::memcpy(&number, mono_object_unbox(boxed), sizeof(number));
+            value = std::to_string(number);
+        }
+        line += "object " + name + " " + value;
     }
     Heard().push_back(line);
     return nullptr;
@@ -67,7 +82,8 @@ protected:
     }
 
     // A script whose handlers take the given parameter classes, on a game object of its own.
-    void AttachHandlers(const char* className, const std::vector<std::pair<const char*, MonoClass*>>& handlers)
+    Orvane::GameObject& AttachHandlers(const char* className,
+                                       const std::vector<std::pair<const char*, MonoClass*>>& handlers)
     {
         MonoClass* klass = ManagedClassBuilder(m_TestImage, "Tests", className)
                                .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
@@ -79,7 +95,9 @@ protected:
             method.invoker = &HearArgument;
             ManagedClassBuilder(klass).AddMethod(method);
         }
-        Attach(MakeObject(className), klass);
+        Orvane::GameObject& go = MakeObject(className);
+        Attach(go, klass);
+        return go;
     }
 };
 
@@ -119,5 +137,35 @@ TEST_F(NetworkEventArgumentTest, AnObjectHandlerGetsTheValueBoxedAsThePlayerType
     SendToAllNetworkViews(kPlayerDisconnected, 2);
     EXPECT_EQ(Heard(), (std::vector<std::string>{"OnPlayerConnected object NetworkPlayer 4",
                                                  "OnPlayerDisconnected object NetworkPlayer 2"}));
+}
+// A boolean or float message reaches a plain object parameter boxed as its own type: its value
+// is no object, so passed as it stands its address would be read as one.
+TEST_F(NetworkEventArgumentTest, AnObjectHandlerGetsABooleanOrFloatMessageBoxed)
+{
+    ScriptingClassPtr object = mono_orvane_defaults().objectClass;
+    Orvane::GameObject& go =
+        AttachHandlers("ValueHandlers", {{"OnApplicationPause", object}, {"OnJointBreak", object}});
+    struct Case
+    {
+        const MessageIdentifier* message;
+        bool isFloat;
+        float value;
+        const char* heard;
+    } cases[] = {
+        {&kPlayerPause, false, 1.0f, "OnApplicationPause object Boolean true"},
+        {&kPlayerPause, false, 0.0f, "OnApplicationPause object Boolean false"},
+        {&kJointBreak, true, 2.5f, "OnJointBreak object Single 2.500000"},
+    };
+    for (const Case& c : cases)
+    {
+        Heard().clear();
+        MessageData data;
+        if (c.isFloat)
+            data.SetFloat(c.value);
+        else
+            data.SetBool(c.value != 0.0f);
+        go.SendMessageAny(*c.message, data);
+        EXPECT_EQ(Heard(), (std::vector<std::string>{c.heard})) << c.heard;
+    }
 }
 } // namespace NetworkEventArgumentTests

@@ -9,11 +9,13 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -215,7 +217,9 @@ TEST_F(Physics2DTest, PolygonOutlinesDecomposeIntoConvexPieces)
         // Pieces cover the outline without overlapping: every sample is in exactly one piece
         // when inside the outline (odd winding), in none outside it or in a hole.
         if (test.error == Collider2D::kNoError)
+        {
             EXPECT_NEAR(PiecesArea(polygon), test.area, 1e-4);
+        }
         for (int i = 0; i < 2000; ++i)
         {
             const b2Vec2 p(coordinate(random), coordinate(random));
@@ -313,6 +317,68 @@ TEST_F(Physics2DTest, PolygonFitsAPentagonWithoutBounds)
     polygon.RefreshPoly();
     EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
     EXPECT_NEAR(PiecesArea(polygon), 2.3776413f, 1e-4);
+}
+
+// Points running straight along an edge add nothing to an outline; a long run of them along an
+// edge another edge crosses sent the tessellator into a loop it never left (a loaded outline of
+// 197 points on one line and two off it). Both outlines now build, the square with its own area.
+TEST_F(Physics2DTest, OutlinesWithLongStraightRunsBuildInBoundedTime)
+{
+    Polygon2D::Path square;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 50; ++k)
+        {
+            const float t = -1.0f + 2.0f * float(k) / 50.0f;
+            const Vector2f corners[] = {{t, -1}, {1, t}, {-t, 1}, {-1, -t}};
+            square.push_back(corners[side]);
+        }
+    Polygon2D::Path sliver;
+    for (int k = 0; k < 198; ++k)
+        sliver.push_back(Vector2f(float(k) * 0.01f, float(k) * 0.02f));
+    sliver.push_back(Vector2f(1.98f, -1.026875f));
+    sliver.push_back(Vector2f(1.986715f, 3.98f));
+
+    PolygonCollider2D& polygon = MakeShape<PolygonCollider2D>("runs");
+    SetPaths(polygon, {square});
+    EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
+    EXPECT_NEAR(PiecesArea(polygon), 4.0f, 1e-4);
+    SetPaths(polygon, {sliver});
+    EXPECT_GT(polygon.GetShapeCount(), 0u);
+    EXPECT_NE(polygon.GetErrorState(), Collider2D::kNoShapes);
+}
+
+// A primitive the collider cannot hold is refused natively with a line and keeps the paths: too
+// few sides, a scale axis not above zero (NaN included), more sides than any outline needs (which
+// would ask for gigabytes of points), or a scale or offset that is not finite.
+TEST_F(Physics2DTest, APolygonPrimitiveOutsideItsRangeIsRefusedAndKeepsThePaths)
+{
+    PolygonCollider2D& polygon = MakeShape<PolygonCollider2D>("primitive");
+    ASSERT_TRUE(polygon.CreatePrimitive(3, Vector2f(1, 1), Vector2f(0, 0), true));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int sides;
+        Vector2f scale, offset;
+        const char* line;
+    } cases[] = {
+        {2, {1, 1}, {0, 0}, "with less than two sides."},
+        {-7, {1, 1}, {0, 0}, "with less than two sides."},
+        {5, {0, 1}, {0, 0}, "with an axis scale less than or equal to zero."},
+        {5, {1, nan}, {0, 0}, "with an axis scale less than or equal to zero."},
+        {5, {inf, 1}, {0, 0}, "with a scale or offset that is not finite, or more than 10000 sides"},
+        {5, {1, 1}, {0, -inf}, "with a scale or offset that is not finite, or more than 10000 sides"},
+        {2000000000, {1, 1}, {0, 0}, "with a scale or offset that is not finite, or more than 10000 sides"},
+    };
+    for (const auto& c : cases)
+    {
+        CapturedLog log;
+        EXPECT_FALSE(polygon.CreatePrimitive(c.sides, c.scale, c.offset, true)) << c.line;
+        EXPECT_TRUE(log.Contains(c.line)) << c.sides << ": " << log.Text();
+        ASSERT_EQ(polygon.GetPoly().GetPathCount(), 1u);
+        EXPECT_EQ(polygon.GetPoly().GetPath(0).size(), 3u) << c.sides;
+    }
+    EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
 }
 } // namespace ColliderShapes2DTests
 

@@ -11,6 +11,19 @@ namespace animation
 {
 ClipMemory* CreateClipMemory(const Clip* clip, int32_t count, memory::Allocator& allocator)
 {
+    // The constant curves copied out are the count beyond the streamed and dense ones: a count
+    // below those would wrap to billions of constants, one above the clip's curves would copy
+    // values past its constants.
+    const uint64_t sampled = uint64_t(clip->m_StreamedClip.curveCount) + clip->m_DenseClip.m_CurveCount;
+    const uint64_t all = sampled + clip->m_ConstantClip.curveCount;
+    if (count < 0 || uint64_t(count) < sampled || uint64_t(count) > all)
+    {
+        ErrorString((std::string("The clip memory is refused: ") + std::to_string(count) +
+                     " curves asked for, the clip has " + std::to_string(sampled) +
+                     " streamed and dense curves and " + std::to_string(all) + " in all")
+                        .c_str());
+        return nullptr;
+    }
     ClipMemory* memory = static_cast<ClipMemory*>(allocator.Allocate(sizeof(ClipMemory), alignof(ClipMemory)));
     memory->m_ConstantClipValueCount =
         uint32_t(count) - clip->m_StreamedClip.curveCount - clip->m_DenseClip.m_CurveCount;
@@ -84,8 +97,10 @@ const char* FindClipFault(const Clip& clip)
         return fault;
     if (clip.m_ConstantClip.curveCount != 0 && clip.m_ConstantClip.data.IsNull())
         return "the constant curves have no values";
+    // A streamed curve count is a bare number in the data, with no bytes behind each curve: an
+    // instance's memory (a cache entry and an output value per curve) is bounded here instead.
     if (uint64_t(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount + clip.m_ConstantClip.curveCount >
-        uint64_t(INT32_MAX) / sizeof(float))
+        kMaxClipCurveCount)
         return "the clip has too many curves";
     return nullptr;
 }

@@ -36,7 +36,12 @@ struct ClipOutput
     float* m_Values; // one per curve
 };
 
-// count: the curves the caller wants evaluated, at least S + D.
+// The most curves a clip may have in all: far above any real clip, and its instance memory
+// (about 24 bytes a curve) stays in tens of megabytes.
+constexpr uint32_t kMaxClipCurveCount = 1u << 20;
+
+// count: the curves the caller wants evaluated, at least S + D and at most S + D + C; any other
+// count is refused with a log line and gives null.
 ClipMemory* CreateClipMemory(const Clip* clip, int32_t count, memory::Allocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
 ClipOutput* CreateClipOutput(const Clip* clip, memory::Allocator& allocator);

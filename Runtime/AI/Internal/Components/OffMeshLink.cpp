@@ -1,9 +1,11 @@
 #include "Runtime/AI/Internal/Components/OffMeshLink.h"
 
+#include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 
@@ -68,7 +70,9 @@ void OffMeshLink::AddConnection()
 {
     const Transform* start = m_Start;
     const Transform* end = m_End;
-    if (end == nullptr || start == nullptr || m_AreaIndex == kOffMeshLinkNotWalkableArea)
+    // A stored area past the mesh's areas has no flag a query could pass: no connection either.
+    if (end == nullptr || start == nullptr || m_AreaIndex == kOffMeshLinkNotWalkableArea ||
+        m_AreaIndex >= unsigned(NavMeshAreas::kAreaCount))
         return;
     NavMeshManager* manager = GetNavMeshManagerPtr();
     const Vector3f from = start->GetPosition();
@@ -186,6 +190,13 @@ void OffMeshLink::SetActivated(bool activated)
 
 void OffMeshLink::SetArea(unsigned area)
 {
+    // The mesh has 32 areas; a larger index would reach the connection cut to a byte, 257 as
+    // the not-walkable area the link itself never builds.
+    if (area >= unsigned(NavMeshAreas::kAreaCount))
+    {
+        ErrorStringObject("Area index out of bounds", GetInstanceID());
+        return;
+    }
     if (area == m_AreaIndex)
         return;
     m_AreaIndex = area;

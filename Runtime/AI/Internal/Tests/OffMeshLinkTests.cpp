@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,30 @@ TEST_F(OffMeshLinkTest, TheConnectionLivesWhileTheLinkIsEnabledAndTheMeshLoaded)
     ASSERT_NE(layer, 0);
     Frame();
     EXPECT_NE(link.GetConnectionRef(), 0u) << "and the next mesh has it again";
+}
+
+// The mesh has 32 areas: a larger index is refused with a line and the link keeps its area and
+// connection (cut to a byte, 257 would have built one in the not-walkable area).
+TEST_F(OffMeshLinkTest, AnAreaPastTheMeshsAreasIsRefused)
+{
+    LoadFloor();
+    OffMeshLink& link = MakeLink("link", Vector3f(1, 0, 1), Vector3f(5, 0, 5));
+    link.SetArea(4);
+    const uint64_t ref = link.GetConnectionRef();
+    ASSERT_NE(ref, 0u);
+    for (unsigned area : {32u, 257u, 0xFFFFFFFFu})
+    {
+        CapturedLog log;
+        link.SetArea(area);
+        EXPECT_TRUE(log.Contains("Area index out of bounds")) << area << ": " << log.Text();
+        EXPECT_EQ(link.GetArea(), 4u) << area;
+        EXPECT_EQ(link.GetConnectionRef(), ref) << area;
+        ASSERT_NE(ConnectionOf(link), nullptr);
+        EXPECT_EQ(ConnectionOf(link)->area, 4) << area;
+    }
+    link.SetArea(31);
+    ASSERT_NE(ConnectionOf(link), nullptr);
+    EXPECT_EQ(ConnectionOf(link)->area, 31) << "the last area is still one";
 }
 
 TEST_F(OffMeshLinkTest, StoredFormKeepsItsFieldsInOrderAndReadsTheOldAreaName)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace CurveDataTests
 {
@@ -90,6 +91,40 @@ TEST(ClipCurves, MemoryForStreamedAndDenseOnlyStillAnswersConstantsByIndex)
     // Dense curve 1 between frames 2 and 3: 102.5.
     EXPECT_NEAR(instance.output->m_Values[4], 102.5f, 1e-4f);
     EXPECT_NEAR(instance.At(4, 0.25f), 102.5f, 1e-4f);
+}
+
+// The count asked for must cover the streamed and dense curves and stay within the clip's: the
+// constants copied out are the rest, so a shorter count would wrap to billions of them and a
+// longer one would copy past the clip's constants.
+TEST(ClipCurves, MemoryIsRefusedForACountOutsideTheSampledAndAllCurves)
+{
+    BuiltClip built;
+    BuildMixed(built); // 3 streamed, 2 dense, 2 constant curves
+    struct Row
+    {
+        int32_t count;
+        bool made;
+        uint32_t constants;
+    } rows[] = {{5, true, 0}, {6, true, 1}, {7, true, 2}, {4, false, 0}, {0, false, 0}, {8, false, 0}, {-1, false, 0}};
+    torvik::memory::TorvikAllocator allocator(kMemAnimation);
+    for (const Row& row : rows)
+    {
+        CapturedLog log;
+        ClipMemory* memory = CreateClipMemory(&built.clip, row.count, allocator);
+        if (row.made)
+        {
+            ASSERT_NE(memory, nullptr) << row.count;
+            EXPECT_EQ(memory->m_ConstantClipValueCount, row.constants) << row.count;
+            EXPECT_EQ(log.Entries(), 0u) << row.count << ": " << log.Text();
+        }
+        else
+        {
+            EXPECT_EQ(memory, nullptr) << row.count;
+            EXPECT_TRUE(log.Contains("The clip memory is refused: " + std::to_string(row.count) + " curves"))
+                << row.count << ": " << log.Text();
+        }
+        DestroyClipMemory(memory, allocator);
+    }
 }
 
 TEST(ClipCurves, SeeksReadOnlyTheFramesTheyPass)
@@ -283,6 +318,12 @@ TEST(ClipCurves, ValidationNamesTheFirstFault)
          "the dense curves have no samples"},
         {"a streamed size but no data", [](BuiltClip& b) { b.clip.m_StreamedClip.data.Set(nullptr); },
          "the streamed curves have a size but no data"},
+        // A loaded clip named 117 million streamed curves over a few bytes: 2.3 GB of cache.
+        {"streamed curves past the limit",
+         [](BuiltClip& b) { b.clip.m_StreamedClip.curveCount = kMaxClipCurveCount - 3; },
+         "the clip has too many curves"},
+        {"curves up to the limit", [](BuiltClip& b) { b.clip.m_StreamedClip.curveCount = kMaxClipCurveCount - 4; },
+         nullptr},
     };
     for (const Row& row : rows)
     {
