@@ -4,15 +4,19 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationUtility.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Animation/Motion.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
+
+#include <cmath>
 
 namespace OrvaneEngine
 {
@@ -46,9 +50,24 @@ bool Motion::get_isHumanMotion() const
     return NativeMotion().IsHumanMotion();
 }
 
+bool Motion::get_isAnimatorMotion() const
+{
+    return NativeMotion().IsAnimatorMotion();
+}
+
+bool Motion::ValidateIfRetargetable(bool showWarning) const
+{
+    return NativeMotion().ValidateIfRetargetable(showWarning);
+}
+
 Vector3 Motion::get_averageSpeed() const
 {
     return ToScript(NativeMotion().GetAverageSpeed());
+}
+
+void Motion::INTERNAL_get_averageSpeed(Vector3& value) const
+{
+    value = get_averageSpeed();
 }
 
 float Motion::get_averageAngularSpeed() const
@@ -63,10 +82,29 @@ AnimationClip* AnimationClip::From(::AnimationClip* native)
 
 ScriptRef<AnimationClip> AnimationClip::Create()
 {
+    auto* wrapper = static_cast<Object*>(MonoInstantiateScriptingWrapperForClassID(::AnimationClip::kClassID));
+    if (wrapper == nullptr)
+        return nullptr;
+    const ScriptRef<AnimationClip> clip(static_cast<AnimationClip*>(wrapper));
+    Internal_CreateAnimationClip(wrapper);
+    return clip;
+}
+
+void AnimationClip::Internal_CreateAnimationClip(Object* self)
+{
+    if (self == nullptr)
+        ObjectRefBase::RaiseNullReference();
     auto* native = static_cast<::AnimationClip*>(
         ::Object::Produce(::AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    ::Scripting::ConnectScriptingWrapperToObject(self, native);
     native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return ScriptRef<AnimationClip>(From(native));
+}
+
+void AnimationClip::Internal_SampleAnimation(Object* self, Object* gameObject, float time)
+{
+    if (self == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    static_cast<const AnimationClip*>(self)->SampleAnimation(GameObjectRef(gameObject), time);
 }
 
 ::AnimationClip& AnimationClip::Native() const
@@ -124,6 +162,11 @@ Bounds AnimationClip::get_localBounds() const
     return ToScript(Native().GetBounds());
 }
 
+void AnimationClip::INTERNAL_get_localBounds(Bounds& value) const
+{
+    value = get_localBounds();
+}
+
 void AnimationClip::set_localBounds(const Bounds& value) const
 {
     Native().SetBounds(ToNative(value));
@@ -132,8 +175,17 @@ void AnimationClip::set_localBounds(const Bounds& value) const
 void AnimationClip::SampleAnimation(const GameObjectRef& gameObject, float time) const
 {
     ::AnimationClip& clip = Native();
-    auto& go = static_cast<Orvane::GameObject&>(ObjectRefBase::NativeObjectOrRaise(gameObject.GetWrapper()));
-    ::SampleAnimation(go, clip, time, clip.GetWrapMode());
+    // A script can hand any object's wrapper here: only a game object's is one.
+    ::Object& object = ObjectRefBase::NativeObjectOrRaise(gameObject.GetWrapper());
+    if (!object.IsDerivedFrom(Orvane::GameObject::kClassID))
+        ObjectRefBase::RaiseNullReference();
+    if (!std::isfinite(time))
+    {
+        DebugStringToFile("AnimationClip.SampleAnimation: a time that is not finite was refused.", 0, "", __LINE__,
+                          kLogModeScriptWarning, clip.GetInstanceID());
+        return;
+    }
+    ::SampleAnimation(static_cast<Orvane::GameObject&>(object), clip, time, clip.GetWrapMode());
 }
 
 void AnimationClip::SetCurve(const std::string& relativePath, int classID, const std::string& propertyName,
@@ -193,5 +245,32 @@ void AnimationClip::Register()
 {
     EngineClassBuilder("OrvaneEngine", "Motion").Parent(EngineClass("Object")).CppType<Motion>();
     EngineClassBuilder("OrvaneEngine", "AnimationClip").Parent(EngineClass("Motion")).Sealed().CppType<AnimationClip>();
+    FaceCalls("OrvaneEngine.Motion")
+        .Bind<&Motion::INTERNAL_get_averageSpeed>("INTERNAL_get_averageSpeed")
+        .Bind<&Motion::get_averageDuration>("get_averageDuration")
+        .Bind<&Motion::get_averageAngularSpeed>("get_averageAngularSpeed")
+        .Bind<&Motion::get_apparentSpeed>("get_apparentSpeed")
+        .Bind<&Motion::get_isLooping>("get_isLooping")
+        .Bind<&Motion::get_legacy>("get_legacy")
+        .Bind<&Motion::get_isHumanMotion>("get_isHumanMotion")
+        .Bind<&Motion::get_isAnimatorMotion>("get_isAnimatorMotion")
+        .Bind<&Motion::ValidateIfRetargetable>("ValidateIfRetargetable");
+    FaceCalls("OrvaneEngine.AnimationClip")
+        .Static<&AnimationClip::Internal_CreateAnimationClip>("Internal_CreateAnimationClip")
+        .Static<&AnimationClip::Internal_SampleAnimation>("SampleAnimation")
+        .Bind<&AnimationClip::get_length>("get_length")
+        .Bind<&AnimationClip::get_startTime>("get_startTime")
+        .Bind<&AnimationClip::get_stopTime>("get_stopTime")
+        .Bind<&AnimationClip::get_frameRate>("get_frameRate")
+        .Bind<&AnimationClip::set_frameRate>("set_frameRate")
+        .Bind<&AnimationClip::EnsureQuaternionContinuity>("INTERNAL_CALL_EnsureQuaternionContinuity")
+        .Bind<&AnimationClip::ClearCurves>("INTERNAL_CALL_ClearCurves")
+        .Bind<&AnimationClip::get_wrapMode>("get_wrapMode")
+        .Bind<&AnimationClip::set_wrapMode>("set_wrapMode")
+        .Bind<&AnimationClip::INTERNAL_get_localBounds>("INTERNAL_get_localBounds")
+        .Bind<&AnimationClip::set_localBounds>("INTERNAL_set_localBounds")
+        .Bind<&Motion::get_legacy>("get_legacy")
+        .Bind<&AnimationClip::set_legacy>("set_legacy")
+        .Bind<&AnimationClip::get_humanMotion>("get_humanMotion");
 }
 } // namespace OrvaneEngine

@@ -27,7 +27,11 @@ public:
     bool get_isLooping() const;
     bool get_legacy() const;
     bool get_isHumanMotion() const;
+    bool get_isAnimatorMotion() const;
+    // showWarning: a motion that cannot be retargeted logs why.
+    bool ValidateIfRetargetable(bool showWarning) const;
     Vector3 get_averageSpeed() const;
+    void INTERNAL_get_averageSpeed(Vector3& value) const;
     float get_averageAngularSpeed() const;
 };
 
@@ -38,6 +42,10 @@ public:
     static AnimationClip* From(::AnimationClip* native);
     // A new native clip tied to a new script object.
     static ScriptRef<AnimationClip> Create();
+    // The script constructor's half: a new native clip tied to the script object `self`.
+    static void Internal_CreateAnimationClip(Object* self);
+    // The script's SampleAnimation as it calls it, with the game object's wrapper.
+    static void Internal_SampleAnimation(Object* self, Object* gameObject, float time);
     ::AnimationClip& Native() const;
 
     float get_length() const;
@@ -50,6 +58,7 @@ public:
     void set_legacy(bool value) const;
     bool get_humanMotion() const;
     Bounds get_localBounds() const;
+    void INTERNAL_get_localBounds(Bounds& value) const;
     void set_localBounds(const Bounds& value) const;
     // Poses the game object as the clip does at that time, with the clip's own wrap mode; a null
     // or destroyed game object raises the null-reference error.

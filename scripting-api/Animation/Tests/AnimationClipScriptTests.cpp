@@ -1,0 +1,241 @@
+// Motions and clips through the internal calls a script's members reach: the animator and
+// retarget questions, and the clip's plain properties.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/torvik/Testing/MuscleClipBuilder.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+#include "scripting-api/Animation/AnimationClip.h"
+#include "scripting-api/Bounds.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AnimationClipScriptTests
+{
+using Handle = OrvaneEngine::Object*;
+
+class AnimationClipScriptTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    ::AnimationClip& MakeClip(const char* name, bool legacy)
+    {
+        auto* clip = static_cast<::AnimationClip*>(
+            Object::Produce(::AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        clip->SetLegacy(legacy);
+        clip->SetName(name);
+        clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return *clip;
+    }
+    // A muscle clip whose curves drive the named channels ("" a generic value).
+    void GiveMuscleClip(::AnimationClip& clip, const std::vector<std::string>& channels)
+    {
+        auto& builder = m_Builders.emplace_back(std::make_unique<torvik_testing::MuscleClipBuilder>(0.0f, 1.0f, 10.0f));
+        for (const std::string& channel : channels)
+        {
+            if (channel.empty())
+                builder->Curve([](float t) { return t; });
+            else
+                builder->Channel(channel, [](float t) { return t * 0.25f; });
+        }
+        builder->Build();
+        builder->constant->m_AverageSpeed = math::float4(1.5f, 0.0f, -2.0f, 0.0f);
+        clip.SetMuscleClip(builder->constant.get(), 100);
+    }
+
+    // Outlive the clips, which only point at them.
+    std::vector<std::unique_ptr<torvik_testing::MuscleClipBuilder>> m_Builders;
+};
+
+TEST_F(AnimationClipScriptTest, AnimatorMotionAndRetargetingThroughTheInternalCalls)
+{
+    auto* isAnimatorMotion = LookupInternalCall<bool(Handle)>("OrvaneEngine.Motion::get_isAnimatorMotion");
+    auto* validate = LookupInternalCall<bool(Handle, bool)>("OrvaneEngine.Motion::ValidateIfRetargetable");
+    auto* averageSpeed =
+        LookupInternalCall<void(Handle, OrvaneEngine::Vector3&)>("OrvaneEngine.Motion::INTERNAL_get_averageSpeed");
+    ASSERT_NE(isAnimatorMotion, nullptr);
+    ASSERT_NE(validate, nullptr);
+    ASSERT_NE(averageSpeed, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool legacy;
+        bool muscleClip;
+        std::vector<std::string> channels;
+        bool animatorMotion;
+        bool retargetable;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"generic",
+         false,
+         true,
+         {"", ""},
+         true,
+         false,
+         "AnimationClip 'generic' can't be retargeted: it animates no humanoid muscles."},
+        {"humanoid", false, true, {"RootT.x", torvik::animation::GetMuscleClipChannelName(50)}, true, true, nullptr},
+        {"root motion",
+         false,
+         true,
+         {"MotionT.z", "MotionQ.w"},
+         true,
+         false,
+         "AnimationClip 'root motion' can't be retargeted: it animates no humanoid muscles."},
+        {"empty",
+         false,
+         false,
+         {},
+         true,
+         false,
+         "AnimationClip 'empty' can't be retargeted: it animates no humanoid muscles."},
+        {"legacy", true, false, {}, false, false, "AnimationClip 'legacy' can't be retargeted: it is a legacy clip."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ::AnimationClip& native = MakeClip(c.name, c.legacy);
+        if (c.muscleClip)
+            GiveMuscleClip(native, c.channels);
+        Handle clip = OrvaneEngine::AnimationClip::From(&native);
+        EXPECT_EQ(isAnimatorMotion(clip), c.animatorMotion);
+        AnimationLogRecorder log;
+        EXPECT_EQ(validate(clip, false), c.retargetable);
+        EXPECT_TRUE(AnimationLogRecorder::Entries().empty());
+        EXPECT_EQ(validate(clip, true), c.retargetable);
+        EXPECT_EQ(AnimationLogRecorder::Messages(),
+                  c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        OrvaneEngine::Vector3 speed(9, 9, 9);
+        averageSpeed(clip, speed);
+        EXPECT_EQ(speed.x, c.muscleClip ? 1.5f : 0.0f);
+        EXPECT_EQ(speed.z, c.muscleClip ? -2.0f : 0.0f);
+    }
+}
+
+// A clip whose muscle clip was lost (refused at load) keeps its humanoid curves: it says so.
+TEST_F(AnimationClipScriptTest, AClipWithoutItsMuscleClipIsNotRetargetable)
+{
+    ::AnimationClip& native = MakeClip("lost", false);
+    ::AnimationClip::FloatCurve record;
+    record.classID = 95;
+    record.attribute = torvik::animation::GetMuscleClipChannelName(60);
+    record.curve.AddKey(AnimationCurve::Keyframe(0, 0));
+    record.curve.AddKey(AnimationCurve::Keyframe(1, 1));
+    native.GetFloatCurves().push_back(record);
+    const auto* clip = OrvaneEngine::AnimationClip::From(&native);
+    EXPECT_TRUE(clip->get_isHumanMotion()) << "the curves still name muscles";
+    AnimationLogRecorder log;
+    EXPECT_FALSE(clip->ValidateIfRetargetable(true));
+    EXPECT_EQ(AnimationLogRecorder::Messages(),
+              std::vector<std::string>{"AnimationClip 'lost' can't be retargeted: its muscle clip is missing."});
+}
+
+TEST_F(AnimationClipScriptTest, PlainPropertiesThroughTheInternalCallsAndADestroyedClip)
+{
+    auto* setFrameRate = LookupInternalCall<void(Handle, float)>("OrvaneEngine.AnimationClip::set_frameRate");
+    auto* getFrameRate = LookupInternalCall<float(Handle)>("OrvaneEngine.AnimationClip::get_frameRate");
+    auto* setWrapMode = LookupInternalCall<void(Handle, int)>("OrvaneEngine.AnimationClip::set_wrapMode");
+    auto* getWrapMode = LookupInternalCall<int(Handle)>("OrvaneEngine.AnimationClip::get_wrapMode");
+    auto* setLegacy = LookupInternalCall<void(Handle, bool)>("OrvaneEngine.AnimationClip::set_legacy");
+    auto* getLegacy = LookupInternalCall<bool(Handle)>("OrvaneEngine.AnimationClip::get_legacy");
+    auto* setBounds = LookupInternalCall<void(Handle, const OrvaneEngine::Bounds&)>(
+        "OrvaneEngine.AnimationClip::INTERNAL_set_localBounds");
+    auto* getBounds =
+        LookupInternalCall<void(Handle, OrvaneEngine::Bounds&)>("OrvaneEngine.AnimationClip::INTERNAL_get_localBounds");
+    auto* getLength = LookupInternalCall<float(Handle)>("OrvaneEngine.AnimationClip::get_length");
+    ASSERT_TRUE(setFrameRate && getFrameRate && setWrapMode && getWrapMode && setLegacy && getLegacy && setBounds &&
+                getBounds && getLength);
+
+    ::AnimationClip& native = MakeClip("plain", false);
+    // Held as a script holds it, so the wrapper outlives its native clip.
+    const ScriptRef<OrvaneEngine::AnimationClip> held(OrvaneEngine::AnimationClip::From(&native));
+    Handle clip = held.Get();
+    setFrameRate(clip, 24.0f);
+    EXPECT_EQ(getFrameRate(clip), 24.0f);
+    {
+        AnimationLogRecorder log;
+        setFrameRate(clip, 0.0f); // refused by the clip, with its line
+        EXPECT_EQ(getFrameRate(clip), 24.0f);
+        EXPECT_EQ(AnimationLogRecorder::Messages(), std::vector<std::string>{"Framerate of 0 or less is not allowed"});
+    }
+    setWrapMode(clip, 2);
+    EXPECT_EQ(getWrapMode(clip), 2);
+    EXPECT_FALSE(getLegacy(clip));
+    setLegacy(clip, true);
+    EXPECT_TRUE(native.IsLegacy());
+    EXPECT_TRUE(getLegacy(clip));
+    setBounds(clip, OrvaneEngine::Bounds(OrvaneEngine::Vector3(1, 2, 3), OrvaneEngine::Vector3(4, 6, 8)));
+    OrvaneEngine::Bounds bounds;
+    getBounds(clip, bounds);
+    EXPECT_EQ(bounds.get_center().y, 2.0f);
+    EXPECT_EQ(bounds.get_extents().z, 4.0f);
+    EXPECT_EQ(getLength(clip), 1.0f) << "a clip with nothing in it spans 0 to 1";
+
+    DestroyObjectHighLevel(&native);
+    EXPECT_EQ(
+        ScriptingApiTesting::ScriptExceptionRaisedBy([&] { getFrameRate(clip); }).rfind("NullReferenceException", 0),
+        0u);
+    EXPECT_EQ(
+        ScriptingApiTesting::ScriptExceptionRaisedBy(
+            [&] { LookupInternalCall<bool(Handle, bool)>("OrvaneEngine.Motion::ValidateIfRetargetable")(clip, true); })
+            .rfind("NullReferenceException", 0),
+        0u);
+}
+// The script constructor's call ties a new native clip to the script object it is given; the
+// script's SampleAnimation poses the game object it names, and refuses what is not one.
+TEST_F(AnimationClipScriptTest, CreatingAndSamplingThroughTheInternalCalls)
+{
+    auto* create = LookupInternalCall<void(Handle)>("OrvaneEngine.AnimationClip::Internal_CreateAnimationClip");
+    auto* sample = LookupInternalCall<void(Handle, Handle, float)>("OrvaneEngine.AnimationClip::SampleAnimation");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(sample, nullptr);
+    auto* wrapper = static_cast<Handle>(MonoInstantiateScriptingWrapperForClassID(::AnimationClip::kClassID));
+    ASSERT_NE(wrapper, nullptr);
+    const ScriptRef<OrvaneEngine::AnimationClip> held(static_cast<OrvaneEngine::AnimationClip*>(wrapper));
+    create(wrapper);
+    ::AnimationClip& native = held->Native();
+    EXPECT_EQ(OrvaneEngine::AnimationClip::From(&native), held.Get());
+    EXPECT_EQ(held->get_length(), 1.0f);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { create(nullptr); }).rfind("NullReferenceException", 0),
+              0u);
+
+    // A legacy clip moving the child along x over 2 s.
+    native.SetLegacy(true);
+    ::AnimationClip::Vector3Curve curve;
+    curve.path = "child";
+    curve.curve.AddKey(AnimationCurveVec3::Keyframe(0.0f, Vector3f(0, 0, 0)));
+    curve.curve.AddKey(AnimationCurveVec3::Keyframe(2.0f, Vector3f(1, 0, 0)));
+    native.GetPositionCurves().push_back(curve);
+    native.ClipWasModified();
+    Transform& root = ObjectModelTesting::MakeTransform("root", nullptr);
+    Transform& child = ObjectModelTesting::MakeTransform("child", &root);
+    Handle go = static_cast<Handle>(Scripting::ScriptingWrapperFor(&root.GetGameObject()));
+    sample(wrapper, go, 1.0f);
+    EXPECT_NEAR(child.GetLocalPosition().x, 0.5f, 1e-5f);
+    {
+        AnimationLogRecorder log;
+        sample(wrapper, go, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_NEAR(child.GetLocalPosition().x, 0.5f, 1e-5f) << "the pose stays";
+        EXPECT_EQ(AnimationLogRecorder::Messages(),
+                  std::vector<std::string>{"AnimationClip.SampleAnimation: a time that is not finite was refused."});
+    }
+    // Another object's wrapper where the game object belongs: refused, nothing posed.
+    Handle transform = static_cast<Handle>(Scripting::ScriptingWrapperFor(&root));
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { sample(wrapper, transform, 2.0f); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+    EXPECT_NEAR(child.GetLocalPosition().x, 0.5f, 1e-5f);
+    sample(wrapper, go, 2.0f);
+    EXPECT_NEAR(child.GetLocalPosition().x, 1.0f, 1e-5f);
+}
+} // namespace AnimationClipScriptTests
