@@ -1,6 +1,7 @@
 #include "scripting-api/Animation/AnimationClip.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationUtility.h"
@@ -241,6 +242,31 @@ void AnimationClip::set_events(const std::vector<ScriptRef<AnimationEvent>>& eve
     clip.SetRuntimeEvents(natives);
 }
 
+MonoArray* AnimationClip::GetEventsInternal() const
+{
+    const std::vector<ScriptRef<AnimationEvent>> events = get_events();
+    std::vector<ScriptingObjectPtr> objects;
+    objects.reserve(events.size());
+    for (const ScriptRef<AnimationEvent>& event : events)
+        objects.push_back(event.Get());
+    return ::Scripting::CreateScriptingArrayFromScriptingObjects(objects.data(), static_cast<int>(objects.size()),
+                                                                 EngineClass("AnimationEvent"));
+}
+
+void AnimationClip::SetEventsInternal(MonoArray* events) const
+{
+    Native();
+    if (events == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    const uintptr_t count = events->holdsReferences ? events->length : 0;
+    auto* const* slots = count > 0 ? reinterpret_cast<MonoObject* const*>(events->data.get()) : nullptr;
+    std::vector<ScriptRef<AnimationEvent>> list;
+    list.reserve(count);
+    for (uintptr_t i = 0; i < count; ++i)
+        list.emplace_back(AnimationEvent::From(slots[i]));
+    set_events(list);
+}
+
 void AnimationClip::Register()
 {
     EngineClassBuilder("OrvaneEngine", "Motion").Parent(EngineClass("Object")).CppType<Motion>();
@@ -271,6 +297,9 @@ void AnimationClip::Register()
         .Bind<&AnimationClip::set_localBounds>("INTERNAL_set_localBounds")
         .Bind<&Motion::get_legacy>("get_legacy")
         .Bind<&AnimationClip::set_legacy>("set_legacy")
-        .Bind<&AnimationClip::get_humanMotion>("get_humanMotion");
+        .Bind<&AnimationClip::get_humanMotion>("get_humanMotion")
+        .Bind<&AnimationClip::AddEvent>("AddEventInternal")
+        .Bind<&AnimationClip::GetEventsInternal>("GetEventsInternal")
+        .Bind<&AnimationClip::SetEventsInternal>("SetEventsInternal");
 }
 } // namespace OrvaneEngine

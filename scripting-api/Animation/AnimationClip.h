@@ -12,6 +12,7 @@
 
 class AnimationClip;
 class Motion;
+struct MonoArray;
 
 namespace OrvaneEngine
 {
@@ -72,6 +73,10 @@ public:
     void AddEvent(const AnimationEvent* evt) const;
     std::vector<ScriptRef<AnimationEvent>> get_events() const;
     void set_events(const std::vector<ScriptRef<AnimationEvent>>& events) const;
+    // The script's forms of the two: a new array of new events; an array whose every element is
+    // an event (a null array or element raises the null-reference error, and nothing changes).
+    MonoArray* GetEventsInternal() const;
+    void SetEventsInternal(MonoArray* events) const;
 
     static void Register();
 };

@@ -327,6 +327,10 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.AnimationClip::get_legacy", &IsInternalCallBoundAs<bool(Handle)>},
     {"OrvaneEngine.AnimationClip::set_legacy", &IsInternalCallBoundAs<void(Handle, bool)>},
     {"OrvaneEngine.AnimationClip::get_humanMotion", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.AnimationClip::AddEventInternal",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::AnimationEvent*)>},
+    {"OrvaneEngine.AnimationClip::GetEventsInternal", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    {"OrvaneEngine.AnimationClip::SetEventsInternal", &IsInternalCallBoundAs<void(Handle, MonoArray*)>},
     // Text assets.
     {"OrvaneEngine.TextAsset::get_text", &IsInternalCallBoundAs<MonoString*(Handle)>},
     {"OrvaneEngine.TextAsset::get_bytes", &IsInternalCallBoundAs<MonoArray*(Handle)>},

@@ -1,6 +1,7 @@
 // Motions and clips through the internal calls a script's members reach: the animator and
 // retarget questions, and the clip's plain properties.
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,7 +11,9 @@
 #include "Runtime/torvik/Testing/MuscleClipBuilder.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "scripting-api/Animation/AnimationClip.h"
+#include "scripting-api/Animation/AnimationEvent.h"
 #include "scripting-api/Bounds.h"
+#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Vector3.h"
 
@@ -237,5 +240,59 @@ TEST_F(AnimationClipScriptTest, CreatingAndSamplingThroughTheInternalCalls)
     EXPECT_NEAR(child.GetLocalPosition().x, 0.5f, 1e-5f);
     sample(wrapper, go, 2.0f);
     EXPECT_NEAR(child.GetLocalPosition().x, 1.0f, 1e-5f);
+}
+// Events cross as new script objects each way; an array with a null element or a null array
+// raises and leaves the clip's events as they were.
+TEST_F(AnimationClipScriptTest, EventsThroughTheInternalCalls)
+{
+    auto* add = LookupInternalCall<void(Handle, const OrvaneEngine::AnimationEvent*)>(
+        "OrvaneEngine.AnimationClip::AddEventInternal");
+    auto* get = LookupInternalCall<MonoArray*(Handle)>("OrvaneEngine.AnimationClip::GetEventsInternal");
+    auto* set = LookupInternalCall<void(Handle, MonoArray*)>("OrvaneEngine.AnimationClip::SetEventsInternal");
+    ASSERT_TRUE(add && get && set);
+    ::AnimationClip& native = MakeClip("events", true);
+    const ScriptRef<OrvaneEngine::AnimationClip> held(OrvaneEngine::AnimationClip::From(&native));
+    Handle clip = held.Get();
+    const auto eventAt = [](float time, const char* function)
+    {
+        ScriptRef<OrvaneEngine::AnimationEvent> event = Scripting::New<OrvaneEngine::AnimationEvent>();
+        event->set_time(time);
+        event->set_functionName(function);
+        return event;
+    };
+    const ScriptRef<OrvaneEngine::AnimationEvent> step = eventAt(0.5f, "Step");
+    add(clip, step.Get());
+    step->set_functionName("Changed"); // the clip keeps its own copy
+    {
+        const ScriptRef<MonoArray> events(get(clip));
+        ASSERT_EQ(events->length, 1u);
+        auto* first = OrvaneEngine::AnimationEvent::From(reinterpret_cast<MonoObject**>(events->data.get())[0]);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first, step.Get()) << "a new object";
+        EXPECT_EQ(first->get_functionName(), "Step");
+        EXPECT_EQ(first->get_time(), 0.5f);
+    }
+    const ScriptRef<OrvaneEngine::AnimationEvent> a = eventAt(0.25f, "A");
+    const ScriptRef<OrvaneEngine::AnimationEvent> b = eventAt(0.75f, "B");
+    ScriptingObjectPtr two[] = {a.Get(), b.Get()};
+    const ScriptRef<MonoArray> pair(
+        Scripting::CreateScriptingArrayFromScriptingObjects(two, 2, OrvaneEngine::EngineClass("AnimationEvent")));
+    set(clip, pair.Get());
+    ASSERT_EQ(native.GetEvents().size(), 2u);
+    EXPECT_EQ(native.GetEvents()[1].functionName, "B");
+
+    ScriptingObjectPtr withNull[] = {a.Get(), nullptr};
+    const ScriptRef<MonoArray> broken(
+        Scripting::CreateScriptingArrayFromScriptingObjects(withNull, 2, OrvaneEngine::EngineClass("AnimationEvent")));
+    for (MonoArray* refused : {broken.Get(), static_cast<MonoArray*>(nullptr)})
+    {
+        EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { set(clip, refused); })
+                      .rfind("NullReferenceException", 0),
+                  0u);
+        EXPECT_EQ(native.GetEvents().size(), 2u);
+    }
+    EXPECT_EQ(
+        ScriptingApiTesting::ScriptExceptionRaisedBy([&] { add(clip, nullptr); }).rfind("NullReferenceException", 0),
+        0u);
 }
 } // namespace AnimationClipScriptTests
