@@ -2,12 +2,17 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/MonoScriptManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Animation/AnimationCurve.h"
@@ -197,6 +202,32 @@ void AnimationClip::SetCurve(const std::string& relativePath, int classID, const
     clip.SetCurve(relativePath, classID, PPtr<MonoScript>(), propertyName, native, true, true);
 }
 
+void AnimationClip::Internal_SetCurve(Object* self, MonoString* relativePath, MonoObject* type,
+                                      MonoString* propertyName, AnimationCurve* curve)
+{
+    if (self == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    ::AnimationClip& clip = static_cast<const AnimationClip*>(self)->Native();
+    if (type == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    ScriptingClassPtr klass = scripting_class_from_systemtypeinstance(type);
+    const int classID = klass != nullptr ? ::Scripting::GetClassIDFromScriptingClass(klass) : -1;
+    PPtr<MonoScript> script;
+    if (classID == kClassMonoBehaviour)
+    {
+        MonoScript* found = GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(klass);
+        if (found == nullptr)
+        {
+            ErrorStringObject("The script class couldn't be found", clip.GetInstanceID());
+            return;
+        }
+        script = PPtr<MonoScript>(found);
+    }
+    const AnimationCurveTpl<float>* native = curve != nullptr ? &curve->NativeCurve() : nullptr;
+    clip.SetCurve(relativePath != nullptr ? relativePath->text : std::string(), classID, script,
+                  propertyName != nullptr ? propertyName->text : std::string(), native, true, true);
+}
+
 void AnimationClip::ClearCurves() const
 {
     Native().ClearCurves();
@@ -289,6 +320,7 @@ void AnimationClip::Register()
         .Bind<&AnimationClip::get_stopTime>("get_stopTime")
         .Bind<&AnimationClip::get_frameRate>("get_frameRate")
         .Bind<&AnimationClip::set_frameRate>("set_frameRate")
+        .Static<&AnimationClip::Internal_SetCurve>("SetCurve")
         .Bind<&AnimationClip::EnsureQuaternionContinuity>("INTERNAL_CALL_EnsureQuaternionContinuity")
         .Bind<&AnimationClip::ClearCurves>("INTERNAL_CALL_ClearCurves")
         .Bind<&AnimationClip::get_wrapMode>("get_wrapMode")

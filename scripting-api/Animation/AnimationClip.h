@@ -13,6 +13,8 @@
 class AnimationClip;
 class Motion;
 struct MonoArray;
+struct MonoObject;
+struct MonoString;
 
 namespace OrvaneEngine
 {
@@ -67,6 +69,11 @@ public:
     // `classID` stands for the script's type object; a null curve removes the curve.
     void SetCurve(const std::string& relativePath, int classID, const std::string& propertyName,
                   const AnimationCurve* curve) const;
+    // The script's SetCurve: `type` is the script's type object (null raises the null-reference
+    // error); a script class without its script asset logs "The script class couldn't be found"
+    // and sets nothing.
+    static void Internal_SetCurve(Object* self, MonoString* relativePath, MonoObject* type, MonoString* propertyName,
+                                  AnimationCurve* curve);
     void ClearCurves() const;
     void EnsureQuaternionContinuity() const;
     // A null event raises the null-reference error.

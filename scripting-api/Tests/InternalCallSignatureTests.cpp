@@ -316,6 +316,8 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.AnimationClip::get_stopTime", &IsInternalCallBoundAs<float(Handle)>},
     {"OrvaneEngine.AnimationClip::get_frameRate", &IsInternalCallBoundAs<float(Handle)>},
     {"OrvaneEngine.AnimationClip::set_frameRate", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.AnimationClip::SetCurve",
+     &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, MonoString*, OrvaneEngine::AnimationCurve*)>},
     {"OrvaneEngine.AnimationClip::INTERNAL_CALL_EnsureQuaternionContinuity", &IsInternalCallBoundAs<void(Handle)>},
     {"OrvaneEngine.AnimationClip::INTERNAL_CALL_ClearCurves", &IsInternalCallBoundAs<void(Handle)>},
     {"OrvaneEngine.AnimationClip::get_wrapMode", &IsInternalCallBoundAs<int(Handle)>},

@@ -1,16 +1,20 @@
 // Motions and clips through the internal calls a script's members reach: the animator and
 // retarget questions, and the clip's plain properties.
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/torvik/Testing/MuscleClipBuilder.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "scripting-api/Animation/AnimationClip.h"
+#include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Animation/AnimationEvent.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/EngineClassRegistration.h"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -294,5 +299,61 @@ TEST_F(AnimationClipScriptTest, EventsThroughTheInternalCalls)
     EXPECT_EQ(
         ScriptingApiTesting::ScriptExceptionRaisedBy([&] { add(clip, nullptr); }).rfind("NullReferenceException", 0),
         0u);
+}
+// SetCurve as a script calls it, with the type object of the animated class.
+TEST_F(AnimationClipScriptTest, SetCurveThroughTheInternalCallTakesTheTypeObject)
+{
+    auto* setCurve =
+        LookupInternalCall<void(Handle, MonoString*, MonoObject*, MonoString*, OrvaneEngine::AnimationCurve*)>(
+            "OrvaneEngine.AnimationClip::SetCurve");
+    ASSERT_NE(setCurve, nullptr);
+    ::AnimationClip& native = MakeClip("curves", true);
+    const ScriptRef<OrvaneEngine::AnimationClip> held(OrvaneEngine::AnimationClip::From(&native));
+    Handle clip = held.Get();
+    const auto text = [](const char* value)
+    { return ScriptRef<MonoString>(mono_string_new_len(mono_domain_get(), value, std::strlen(value))); };
+    const ScriptRef<MonoString> child = text("child");
+    const ScriptRef<MonoString> positionX = text("m_LocalPosition.x");
+    const ScriptRef<OrvaneEngine::AnimationCurve> line = OrvaneEngine::AnimationCurve::Linear(0, 0, 2, 1);
+    MonoObject* transformType = scripting_class_get_object(OrvaneEngine::EngineClass("Transform"));
+    ASSERT_NE(transformType, nullptr);
+
+    setCurve(clip, child.Get(), transformType, positionX.Get(), line.Get());
+    ASSERT_EQ(native.GetPositionCurves().size(), 1u);
+    EXPECT_EQ(native.GetPositionCurves()[0].path, "child");
+    EXPECT_FLOAT_EQ(held->get_length(), 2.0f);
+    const ScriptRef<MonoString> position = text("m_LocalPosition");
+    setCurve(clip, child.Get(), transformType, position.Get(), nullptr); // no curve: the whole position goes
+    EXPECT_TRUE(native.GetPositionCurves().empty());
+
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [&] { setCurve(clip, child.Get(), nullptr, positionX.Get(), line.Get()); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+
+    // A script class with no script asset, and a class that is no engine object.
+    MonoClass* scriptClass =
+        ManagedClassBuilder(m_TestImage, "Tests", "ClipCurveTarget").Parent(OrvaneEngine::EngineClass("MonoBehaviour"));
+    const ScriptRef<MonoString> speed = text("speed");
+    struct Refusal
+    {
+        MonoObject* type;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {scripting_class_get_object(scriptClass), "The script class couldn't be found"},
+        {scripting_class_get_object(OrvaneEngine::EngineClass("AnimationEvent")),
+         "Can't assign curve because the type does not inherit from Component."},
+    };
+    for (const Refusal& r : refusals)
+    {
+        SCOPED_TRACE(r.message);
+        ASSERT_NE(r.type, nullptr);
+        AnimationLogRecorder log;
+        setCurve(clip, child.Get(), r.type, speed.Get(), line.Get());
+        EXPECT_EQ(AnimationLogRecorder::Messages(), std::vector<std::string>{r.message});
+        EXPECT_TRUE(native.GetFloatCurves().empty());
+        EXPECT_TRUE(native.GetPositionCurves().empty());
+    }
 }
 } // namespace AnimationClipScriptTests
