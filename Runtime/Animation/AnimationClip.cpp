@@ -318,23 +318,53 @@ float AnimationClip::GetApparentSpeed()
     return float(double(length) * (1.0 + half * half));
 }
 
-bool AnimationClip::IsHumanMotion()
+bool AnimationClip::HasHumanoidFloatCurves() const
 {
     for (const FloatCurve& record : m_FloatCurves)
         if (record.classID == kAnimatorClassID &&
             torvik::animation::FindMuscleIndex(torvik::crc32(record.attribute.c_str(), record.attribute.size())) > 13)
             return true;
-    if (m_MuscleClip == nullptr)
-        return false;
+    return false;
+}
+
+bool AnimationClip::HasAnimatorBindings() const
+{
     for (const OrvaneEngine::Animation::GenericBinding& binding : m_ClipBindingConstant.genericBindings)
         if (binding.classID == kAnimatorClassID)
             return true;
     return false;
 }
 
+bool AnimationClip::IsHumanMotion()
+{
+    return HasHumanoidFloatCurves() || (m_MuscleClip != nullptr && HasAnimatorBindings());
+}
+
 bool AnimationClip::IsLooping()
 {
     return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
+}
+
+bool AnimationClip::ValidateIfRetargetable(bool showWarning)
+{
+    const char* reason = nullptr;
+    const torvik::animation::ClipMuscleConstant* muscle = GetRuntimeAsset();
+    if (m_Legacy)
+        reason = "it is a legacy clip";
+    else if (muscle == nullptr)
+        // A clip whose stored muscle clip was refused at load keeps its curves and bindings.
+        reason = HasHumanoidFloatCurves() || HasAnimatorBindings() ? "its muscle clip is missing"
+                                                                   : "it animates no humanoid muscles";
+    else if (std::none_of(muscle->m_IndexArray + torvik::animation::kGoalChannel,
+                          muscle->m_IndexArray + torvik::animation::kClipMuscleChannelCount,
+                          [](int32_t curve) { return curve != -1; }))
+        reason = "it animates no humanoid muscles";
+    if (reason == nullptr)
+        return true;
+    if (showWarning)
+        DebugStringToFile(Format("AnimationClip '%s' can't be retargeted: %s.", GetName(), reason).c_str(), 0, "",
+                          __LINE__, kLogModeScriptWarning, GetInstanceID());
+    return false;
 }
 
 dynamic_array<PPtr<AnimationClip>> AnimationClip::GetAnimationClips()

@@ -143,6 +143,11 @@ public:
     bool IsHumanMotion() override;
     bool IsLooping() override;
     bool IsLegacy() override { return m_Legacy; }
+    bool IsAnimatorMotion() override { return !m_Legacy; }
+    // Needs a muscle clip that drives a humanoid channel past the body root (goals, muscles,
+    // fingers, translation values); root motion and generic curves alone bind by path, which
+    // another skeleton need not have.
+    bool ValidateIfRetargetable(bool showWarning) override;
     void SetLegacy(bool legacy) { m_Legacy = legacy; }
     virtual dynamic_array<PPtr<AnimationClip>> GetAnimationClips();
 
@@ -204,6 +209,9 @@ public:
 private:
     void AnnounceChange();
     void DropMuscleClip();
+    // Float curves of a humanoid channel past the body root; bindings of the animator's values.
+    bool HasHumanoidFloatCurves() const;
+    bool HasAnimatorBindings() const;
     template<class TransferFunction>
     void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction>

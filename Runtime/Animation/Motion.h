@@ -20,6 +20,11 @@ public:
     virtual bool IsHumanMotion() = 0;
     virtual bool IsLooping() = 0;
     virtual bool IsLegacy() = 0;
+    // Played by the animator (its controllers and playables) rather than the legacy component.
+    virtual bool IsAnimatorMotion() = 0;
+    // Whether the motion drives a humanoid through muscles, so it plays on any humanoid avatar;
+    // showWarning: a motion that cannot says why in a warning naming it.
+    virtual bool ValidateIfRetargetable(bool showWarning) = 0;
     // Links the caller's list and this motion's both ways.
     virtual void AddSelfToDependencies(UserList& dependencies);
 

@@ -6,9 +6,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/torvik/Testing/MuscleClipBuilder.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace AnimationClipTests
 {
@@ -340,5 +343,131 @@ TEST_F(AnimationClipTest, HumanMotionByFloatCurveNeedsAChannelPastTheRoot)
     AnimationClip& other = MakeClip();
     other.SetCurve("", 23, {}, torvik::animation::GetMuscleClipChannelName(14), &line, true, true);
     EXPECT_FALSE(other.IsHumanMotion());
+}
+// Which clips the animator plays and which drive a humanoid through muscles, with the warning
+// each refused clip gives when asked for one.
+TEST_F(AnimationClipTest, RetargetableClipsAreAnimatorClipsWithHumanoidMuscleCurves)
+{
+    using torvik_testing::MuscleClipBuilder;
+    enum class Data
+    {
+        kNone,
+        kMuscleClip,
+        kHumanoidCurvesWithoutMuscleClip,
+    };
+    struct Case
+    {
+        const char* name;
+        bool legacy;
+        std::vector<std::string> channels; // of the muscle clip; "" a generic curve
+        Data data;
+        bool animatorMotion;
+        bool retargetable;
+        const char* warning; // null: none
+    };
+    const Case cases[] = {
+        {"generic",
+         false,
+         {"", ""},
+         Data::kMuscleClip,
+         true,
+         false,
+         "AnimationClip 'generic' can't be retargeted: it animates no humanoid muscles."},
+        {"humanoid",
+         false,
+         {"RootT.x", "RootQ.w", torvik::animation::GetMuscleClipChannelName(42)},
+         Data::kMuscleClip,
+         true,
+         true,
+         nullptr},
+        {"finger", false, {torvik::animation::GetMuscleClipChannelName(100)}, Data::kMuscleClip, true, true, nullptr},
+        {"root motion",
+         false,
+         {"MotionT.x", "MotionT.z", "MotionQ.w", ""},
+         Data::kMuscleClip,
+         true,
+         false,
+         "AnimationClip 'root motion' can't be retargeted: it animates no humanoid muscles."},
+        {"body root only",
+         false,
+         {"RootT.y", "RootQ.w"},
+         Data::kMuscleClip,
+         true,
+         false,
+         "AnimationClip 'body root only' can't be retargeted: it animates no humanoid muscles."},
+        {"empty",
+         false,
+         {},
+         Data::kNone,
+         true,
+         false,
+         "AnimationClip 'empty' can't be retargeted: it animates no humanoid muscles."},
+        {"missing",
+         false,
+         {},
+         Data::kHumanoidCurvesWithoutMuscleClip,
+         true,
+         false,
+         "AnimationClip 'missing' can't be retargeted: its muscle clip is missing."},
+        {"legacy",
+         true,
+         {},
+         Data::kNone,
+         false,
+         false,
+         "AnimationClip 'legacy' can't be retargeted: it is a legacy clip."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip& clip = MakeClip(c.legacy);
+        clip.SetName(c.name);
+        std::unique_ptr<MuscleClipBuilder> builder;
+        if (c.data == Data::kMuscleClip)
+        {
+            builder = std::make_unique<MuscleClipBuilder>(0.0f, 1.0f, 10.0f);
+            for (const std::string& channel : c.channels)
+            {
+                if (channel.empty())
+                    builder->Curve([](float t) { return t; });
+                else
+                {
+                    ASSERT_GE(torvik::animation::FindMuscleIndex(torvik::crc32(channel.c_str())), 0) << channel;
+                    builder->Channel(channel, [](float t) { return t * 0.5f; });
+                }
+            }
+            builder->Build();
+            clip.SetMuscleClip(builder->constant.get(), 100);
+            ASSERT_NE(clip.GetRuntimeAsset(), nullptr);
+        }
+        else if (c.data == Data::kHumanoidCurvesWithoutMuscleClip)
+        {
+            // As a clip whose stored muscle clip was refused: its muscle curves stay, nothing plays them.
+            AnimationClip::FloatCurve record;
+            record.classID = 95;
+            record.attribute = torvik::animation::GetMuscleClipChannelName(42);
+            record.curve = Line(0, 1);
+            clip.GetFloatCurves().push_back(record);
+            ASSERT_EQ(clip.GetRuntimeAsset(), nullptr);
+        }
+        EXPECT_EQ(clip.IsAnimatorMotion(), c.animatorMotion);
+        {
+            AnimationLogRecorder quiet;
+            EXPECT_EQ(clip.ValidateIfRetargetable(false), c.retargetable);
+            EXPECT_TRUE(AnimationLogRecorder::Entries().empty()) << "no warning was asked for";
+        }
+        AnimationLogRecorder log;
+        EXPECT_EQ(clip.ValidateIfRetargetable(true), c.retargetable);
+        if (c.warning == nullptr)
+            EXPECT_TRUE(AnimationLogRecorder::Entries().empty());
+        else
+        {
+            ASSERT_EQ(AnimationLogRecorder::Entries().size(), 1u);
+            EXPECT_EQ(AnimationLogRecorder::Entries()[0].message, c.warning);
+            EXPECT_EQ(AnimationLogRecorder::Entries()[0].mode, kLogModeScriptWarning);
+            EXPECT_EQ(AnimationLogRecorder::Entries()[0].instanceID, clip.GetInstanceID());
+        }
+        clip.SetMuscleClip(nullptr, 0);
+    }
 }
 } // namespace AnimationClipTests
