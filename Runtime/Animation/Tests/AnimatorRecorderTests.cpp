@@ -74,11 +74,7 @@ TEST_F(AnimatorRecorderTest, SixtyRecordedFramesScrubBackToEachFramesPose)
     Animator& animator = Recording(0);
     Transform& transform = animator.GetGameObject().GetComponentTransform();
     PlayableController clock;
-    dynamic_array<DirectorJob> jobs;
-    DirectorJob job;
-    job.m_Controller = &clock;
-    job.m_Player = &animator;
-    jobs.push_back(job);
+    const dynamic_array<DirectorJob> jobs = JobsOn(clock, {&animator});
 
     std::vector<AvatarPoseSnapshot> recorded;
     for (int frame = 0; frame < kFrames; ++frame)
