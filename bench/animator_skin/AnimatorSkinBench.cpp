@@ -1,8 +1,14 @@
 // Skin matrices for 100 meshes of 100 bones each from one 100-node global-space pose (random
 // turns, uniform scales and shifts): ours (the root's rigid inverse times the global matrix
 // times the bind pose, per bone) against the same products in Eigen's Affine3f and in GLM over
-// the same matrices; and the poses-only output against a copy of the same bytes.
+// the same matrices; the poses-only output against a copy of the same bytes; and a recorded
+// frame (the avatar and controller memories written as blobs into a ring) against a copy of the
+// blobs' bytes into buffers made beforehand.
 #include "Runtime/Animation/AnimatorSkinMatrices.h"
+#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/animation/avatar.h"
+#include "Runtime/torvik/animation/controller.h"
 
 #include <Eigen/Geometry>
 #include <benchmark/benchmark.h>
@@ -202,4 +208,55 @@ void BM_SkinPosesOnlyMemcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMeshes * kBones);
 }
 BENCHMARK(BM_SkinPosesOnlyMemcpy);
+
+// A character's recorder state: its avatar memory and the memory of a two-layer controller.
+struct RecorderScene
+{
+    static constexpr int32_t kRing = 64;
+    // Everything the controller is made of goes with this allocator's blocks.
+    torvik::memory::ChainedAllocator allocator{64 * 1024};
+    torvik::animation::ControllerConstant* controller = torvik_testing::SampleController(allocator);
+    torvik::animation::ControllerMemory* controllerMemory =
+        torvik::animation::CreateControllerMemory(*controller, allocator);
+    torvik::animation::AvatarMemory avatarMemory{};
+};
+
+void BM_RecorderFrameOurs(benchmark::State& state)
+{
+    RecorderScene scene;
+    AvatarPlayback recorder(kMemAnimation);
+    recorder.Init(RecorderScene::kRing);
+    for (auto _ : state)
+    {
+        recorder.RecordFrame(1.0f / 30.0f, scene.avatarMemory, scene.controllerMemory);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecorderFrameOurs);
+
+// The floor of a recorded frame: the bytes of the same two blobs copied into a ring of buffers.
+void BM_RecorderFrameMemcpy(benchmark::State& state)
+{
+    RecorderScene scene;
+    AvatarPlayback recorder(kMemAnimation);
+    recorder.Init(1);
+    recorder.RecordFrame(0.0f, scene.avatarMemory, scene.controllerMemory);
+    const AvatarFrame& frame = *recorder.CursorFrame();
+    std::vector<std::vector<unsigned char>> avatarRing(RecorderScene::kRing,
+                                                       std::vector<unsigned char>(frame.m_AvatarMemorySize));
+    std::vector<std::vector<unsigned char>> controllerRing(RecorderScene::kRing,
+                                                           std::vector<unsigned char>(frame.m_ControllerMemorySize));
+    size_t slot = 0;
+    for (auto _ : state)
+    {
+        std::memcpy(avatarRing[slot].data(), frame.m_AvatarMemoryBlob, frame.m_AvatarMemorySize);
+        std::memcpy(controllerRing[slot].data(), frame.m_ControllerMemoryBlob, frame.m_ControllerMemorySize);
+        slot = (slot + 1) % size_t(RecorderScene::kRing);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = double(frame.m_AvatarMemorySize + frame.m_ControllerMemorySize);
+}
+BENCHMARK(BM_RecorderFrameMemcpy);
 } // namespace

@@ -103,6 +103,19 @@ public:
         constant->m_Clip.Set(dense);
         clip.SetMuscleClip(constant, 100);
     }
+    // One batch entry per animator, all ticked by the clock.
+    static dynamic_array<DirectorJob> JobsOn(PlayableController& clock, const std::vector<Animator*>& animators)
+    {
+        dynamic_array<DirectorJob> jobs;
+        for (Animator* animator : animators)
+        {
+            DirectorJob job;
+            job.m_Controller = &clock;
+            job.m_Player = animator;
+            jobs.push_back(job);
+        }
+        return jobs;
+    }
     // The same run on no workers and on four: `make(i)` builds animator i (all ticked by one
     // clock), then `frames` frames of 1/30 s each evaluate them in one batch and `snapshot(animators,
     // bits)` appends what the frame left. The animators are destroyed after each run; the two
@@ -117,17 +130,10 @@ public:
             if (workers > 0)
                 CreateJobSystem(workers);
             PlayableController clock;
-            dynamic_array<DirectorJob> jobs;
             std::vector<Animator*> animators;
             for (int i = 0; i < animatorCount; ++i)
-            {
-                Animator& animator = make(i);
-                animators.push_back(&animator);
-                DirectorJob job;
-                job.m_Controller = &clock;
-                job.m_Player = &animator;
-                jobs.push_back(job);
-            }
+                animators.push_back(&make(i));
+            const dynamic_array<DirectorJob> jobs = JobsOn(clock, animators);
             std::vector<uint32_t> bits;
             for (int frame = 0; frame < frames; ++frame)
             {

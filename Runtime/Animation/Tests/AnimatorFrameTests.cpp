@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace AnimatorFrameTests
 {
@@ -20,15 +22,7 @@ class AnimatorFrameTest : public AnimatorTesting::AnimatorTest
 protected:
     dynamic_array<DirectorJob> Jobs(std::initializer_list<Animator*> animators)
     {
-        dynamic_array<DirectorJob> jobs;
-        for (Animator* animator : animators)
-        {
-            DirectorJob job;
-            job.m_Controller = &m_Clock;
-            job.m_Player = animator;
-            jobs.push_back(job);
-        }
-        return jobs;
+        return JobsOn(m_Clock, std::vector<Animator*>(animators));
     }
     void SetDelta(double delta)
     {

@@ -4,9 +4,14 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/torvik/animation/avatar.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace AnimatorRecorderTests
 {
@@ -30,6 +35,78 @@ protected:
 
     AnimatorTesting::FakeControllerPlayable fake;
 };
+
+// The avatar's own pose: its root, feet and pivot, as a frame leaves them.
+struct AvatarPoseSnapshot
+{
+    math::trsX root, leftFoot, rightFoot;
+    math::float4 pivot;
+    float pivotWeight = 0.0f;
+
+    static AvatarPoseSnapshot Of(const torvik::animation::AvatarMemory& memory)
+    {
+        return {memory.m_AvatarX, memory.m_LeftFootX, memory.m_RightFootX, memory.m_Pivot, memory.m_PivotWeight};
+    }
+};
+void ExpectSameFloat4(const math::float4& actual, const math::float4& expected, int frame, const char* what)
+{
+    const float actualLanes[] = {actual.x(), actual.y(), actual.z(), actual.w()};
+    const float expectedLanes[] = {expected.x(), expected.y(), expected.z(), expected.w()};
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(actualLanes[lane], expectedLanes[lane]) << what << " lane " << lane << " of frame " << frame;
+}
+void ExpectSamePose(const AvatarPoseSnapshot& actual, const AvatarPoseSnapshot& expected, int frame)
+{
+    ExpectSameFloat4(actual.root.t, expected.root.t, frame, "root position");
+    ExpectSameFloat4(actual.root.q, expected.root.q, frame, "root rotation");
+    ExpectSameFloat4(actual.leftFoot.t, expected.leftFoot.t, frame, "left foot");
+    ExpectSameFloat4(actual.rightFoot.t, expected.rightFoot.t, frame, "right foot");
+    ExpectSameFloat4(actual.pivot, expected.pivot, frame, "pivot");
+    EXPECT_EQ(actual.pivotWeight, expected.pivotWeight) << frame;
+}
+
+// Sixty real frames of a moving character recorded, then scrubbed out of order: each playback
+// time gives back exactly the pose the frame at or before it left, not the last one recorded.
+TEST_F(AnimatorRecorderTest, SixtyRecordedFramesScrubBackToEachFramesPose)
+{
+    constexpr int kFrames = 60;
+    constexpr double kDelta = 1.0 / 30.0;
+    Animator& animator = Recording(0);
+    Transform& transform = animator.GetGameObject().GetComponentTransform();
+    PlayableController clock;
+    const dynamic_array<DirectorJob> jobs = JobsOn(clock, {&animator});
+
+    std::vector<AvatarPoseSnapshot> recorded;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        // Moved between frames as a script would; the frame's move pass takes it into the avatar.
+        const float angle = 0.05f * float(frame);
+        transform.SetPosition(Vector3f(float(frame), 0.25f * float(frame), std::sin(angle)));
+        transform.SetRotation(Quaternionf(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)));
+        clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+        clock.GetFrameData().m_Time += kDelta;
+        Animator::UpdateAvatars(jobs, true, true, false);
+        recorded.push_back(AvatarPoseSnapshot::Of(*animator.GetAvatarDataSet().m_AvatarMemory));
+    }
+    ASSERT_EQ(recorded.back().root.t.x(), float(kFrames - 1)) << "the frames reached the avatar";
+    animator.StopRecording();
+    EXPECT_FLOAT_EQ(animator.GetRecorderStartTime(), 0.0f);
+    EXPECT_NEAR(animator.GetRecorderStopTime(), float((kFrames - 1) * kDelta), 1e-4);
+
+    animator.StartPlayback();
+    ASSERT_EQ(animator.GetRecorderMode(), 1);
+    // A quarter of a frame past each chosen frame's time: between it and the next.
+    for (int frame : {30, 0, 59, 12, 45, 31, 30})
+    {
+        const float time = float((frame + 0.25) * kDelta);
+        animator.SetPlaybackTime(time);
+        EXPECT_FLOAT_EQ(animator.GetPlaybackTime(), time);
+        ExpectSamePose(AvatarPoseSnapshot::Of(*animator.GetAvatarDataSet().m_AvatarMemory), recorded[size_t(frame)],
+                       frame);
+    }
+    animator.SetPlaybackTime(float(10.0 * kFrames * kDelta));
+    ExpectSamePose(AvatarPoseSnapshot::Of(*animator.GetAvatarDataSet().m_AvatarMemory), recorded.back(), kFrames - 1);
+}
 
 TEST_F(AnimatorRecorderTest, NothingRecordedAnswersMinusOneAndAnAnimatorWithoutDataDoesNotRecord)
 {
