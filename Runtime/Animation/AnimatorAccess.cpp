@@ -1,6 +1,5 @@
 #include "Runtime/Animation/AnimatorAccess.h"
 
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -31,17 +30,6 @@ void MatchTargetOf(Animator& a, const Vector3f& position, const Quaternionf& rot
     a.MatchTarget(position, rotation, target, mask, startNormalizedTime, targetNormalizedTime);
 }
 } // namespace
-
-dynamic_array<int> ControllerClipIDs(Object& controller)
-{
-    dynamic_array<int> ids;
-    auto* self = dynamic_object_cast<RuntimeAnimatorController>(&controller);
-    if (self == nullptr)
-        return ids;
-    for (const PPtr<AnimationClip>& clip : self->GetAnimationClips())
-        ids.push_back(static_cast<AnimationClip*>(clip) != nullptr ? clip.GetInstanceID() : 0);
-    return ids;
-}
 
 Animator* AsAnimator(Object& object)
 {

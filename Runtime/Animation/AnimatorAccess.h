@@ -20,10 +20,6 @@ class Transform;
 
 namespace AnimatorAccess
 {
-// One instance ID per clip of the controller's clip list, 0 for a clip that does not resolve;
-// empty for an object that is not a controller.
-dynamic_array<int> ControllerClipIDs(Object& controller);
-
 // Null for an object that is not an animator.
 Animator* AsAnimator(Object& object);
 // The game object's animator as a plain object; null when it has none.
