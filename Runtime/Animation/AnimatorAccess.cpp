@@ -19,16 +19,6 @@ void SetLookAtWeightsOf(Animator& a, float weight, float body, float head, float
     a.SetLookAtEyesWeight(weight * eyes);
     a.SetLookAtClampWeight(clamp);
 }
-
-void MatchTargetOf(Animator& a, const Vector3f& position, const Quaternionf& rotation, int target,
-                   const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
-                   float targetNormalizedTime)
-{
-    MatchTargetWeightMask mask;
-    mask.m_PositionXYZWeight = positionWeight;
-    mask.m_RotationWeight = rotationWeight;
-    a.MatchTarget(position, rotation, target, mask, startNormalizedTime, targetNormalizedTime);
-}
 } // namespace
 
 Animator* AsAnimator(Object& object)
@@ -382,11 +372,9 @@ void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& 
 
 // ---- Target matching ----
 void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
-                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
-                 float targetNormalizedTime)
+                 const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime)
 {
-    MatchTargetOf(animator, position, rotation, target, positionWeight, rotationWeight, startNormalizedTime,
-                  targetNormalizedTime);
+    animator.MatchTarget(position, rotation, target, mask, startNormalizedTime, targetNormalizedTime);
 }
 
 void InterruptMatchTarget(Animator& animator, bool completeMatch)

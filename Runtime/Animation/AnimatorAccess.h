@@ -4,6 +4,7 @@
 // animation script class also names). Each animator operation takes the native animator; an
 // object of another class is refused by the caller's lookup (AsAnimator).
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
+#include "Runtime/Animation/MatchTargetWeightMask.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -102,8 +103,7 @@ void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& 
 
 // ---- Target matching ----
 void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
-                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
-                 float targetNormalizedTime);
+                 const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime);
 void InterruptMatchTarget(Animator& animator, bool completeMatch);
 void SetTarget(Animator& animator, int target, float targetNormalizedTime);
 
