@@ -1,8 +1,8 @@
 #pragma once
-// The animator and its controllers through plain engine objects, for the script API, which
-// cannot include their headers (they name the engine's animation namespace, which the legacy
-// animation script class also names). Each animator operation takes the native animator; an
-// object of another class is refused by the caller's lookup (AsAnimator).
+// The animator's operations as plain functions, which the animator's script face calls. Script-API
+// files may include the animator's header; this forwarding only keeps the face's existing calls.
+// Each operation takes the native animator; an object of another class is refused by the
+// caller's lookup (AsAnimator).
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/MatchTargetWeightMask.h"
 #include "Runtime/Math/Quaternion.h"
