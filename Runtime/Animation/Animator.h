@@ -11,6 +11,7 @@
 // animator on its own records.
 #include "Runtime/Animation/AnimatorControllerAccess.h"
 #include "Runtime/Animation/Director/AnimationPlayableEvaluation.h"
+#include "Runtime/Animation/MatchTargetWeightMask.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/Jobs/JobFence.h"
@@ -51,13 +52,6 @@ struct ControllerConstant;
 struct ControllerMemory;
 } // namespace animation
 } // namespace torvik
-
-// Per-axis position weights, then the rotation weight.
-struct MatchTargetWeightMask
-{
-    Vector3f m_PositionXYZWeight = Vector3f(1.0f, 1.0f, 1.0f);
-    float m_RotationWeight = 0.0f;
-};
 
 class AvatarPlayback;
 

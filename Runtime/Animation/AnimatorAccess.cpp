@@ -1,6 +1,5 @@
 #include "Runtime/Animation/AnimatorAccess.h"
 
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -20,28 +19,7 @@ void SetLookAtWeightsOf(Animator& a, float weight, float body, float head, float
     a.SetLookAtEyesWeight(weight * eyes);
     a.SetLookAtClampWeight(clamp);
 }
-
-void MatchTargetOf(Animator& a, const Vector3f& position, const Quaternionf& rotation, int target,
-                   const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
-                   float targetNormalizedTime)
-{
-    MatchTargetWeightMask mask;
-    mask.m_PositionXYZWeight = positionWeight;
-    mask.m_RotationWeight = rotationWeight;
-    a.MatchTarget(position, rotation, target, mask, startNormalizedTime, targetNormalizedTime);
-}
 } // namespace
-
-dynamic_array<int> ControllerClipIDs(Object& controller)
-{
-    dynamic_array<int> ids;
-    auto* self = dynamic_object_cast<RuntimeAnimatorController>(&controller);
-    if (self == nullptr)
-        return ids;
-    for (const PPtr<AnimationClip>& clip : self->GetAnimationClips())
-        ids.push_back(static_cast<AnimationClip*>(clip) != nullptr ? clip.GetInstanceID() : 0);
-    return ids;
-}
 
 Animator* AsAnimator(Object& object)
 {
@@ -394,11 +372,9 @@ void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& 
 
 // ---- Target matching ----
 void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
-                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
-                 float targetNormalizedTime)
+                 const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime)
 {
-    MatchTargetOf(animator, position, rotation, target, positionWeight, rotationWeight, startNormalizedTime,
-                  targetNormalizedTime);
+    animator.MatchTarget(position, rotation, target, mask, startNormalizedTime, targetNormalizedTime);
 }
 
 void InterruptMatchTarget(Animator& animator, bool completeMatch)

@@ -1,9 +1,10 @@
 #pragma once
-// The animator and its controllers through plain engine objects, for the script API, which
-// cannot include their headers (they name the engine's animation namespace, which the legacy
-// animation script class also names). Each animator operation takes the native animator; an
-// object of another class is refused by the caller's lookup (AsAnimator).
+// The animator's operations as plain functions, which the animator's script face calls. Script-API
+// files may include the animator's header; this forwarding only keeps the face's existing calls.
+// Each operation takes the native animator; an object of another class is refused by the
+// caller's lookup (AsAnimator).
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
+#include "Runtime/Animation/MatchTargetWeightMask.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -20,10 +21,6 @@ class Transform;
 
 namespace AnimatorAccess
 {
-// One instance ID per clip of the controller's clip list, 0 for a clip that does not resolve;
-// empty for an object that is not a controller.
-dynamic_array<int> ControllerClipIDs(Object& controller);
-
 // Null for an object that is not an animator.
 Animator* AsAnimator(Object& object);
 // The game object's animator as a plain object; null when it has none.
@@ -106,8 +103,7 @@ void SetBoneLocalRotation(Animator& animator, int humanBone, const Quaternionf& 
 
 // ---- Target matching ----
 void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int target,
-                 const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
-                 float targetNormalizedTime);
+                 const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime);
 void InterruptMatchTarget(Animator& animator, bool completeMatch);
 void SetTarget(Animator& animator, int target, float targetNormalizedTime);
 

@@ -757,8 +757,7 @@ void AnimatorRef::INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const 
                                             int targetBodyPart, const MatchTargetWeightMask& weightMask,
                                             float startNormalizedTime, float targetNormalizedTime) const
 {
-    AnimatorAccess::MatchTarget(Native(), ToNative(matchPosition), ToNative(matchRotation), targetBodyPart,
-                                ToNative(weightMask.m_PositionXYZWeight), weightMask.m_RotationWeight,
+    AnimatorAccess::MatchTarget(Native(), ToNative(matchPosition), ToNative(matchRotation), targetBodyPart, weightMask,
                                 startNormalizedTime, targetNormalizedTime);
 }
 

@@ -2,8 +2,9 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Avatar.h"
-#include "Runtime/Animation/HumanPoseHandlerAccess.h"
+#include "Runtime/Animation/HumanPoseHandler.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "scripting-api/Animation/Avatar.h"
@@ -27,12 +28,17 @@ namespace
 void HumanPoseHandler_Internal_HumanPoseHandler(HumanPoseHandler* self, Avatar* avatar, Object* root)
 {
     auto& transform = static_cast<::Transform&>(ObjectRefBase::NativeObjectOrRaise(root));
-    self->m_Ptr = reinterpret_cast<intptr_t>(HumanPoseHandlerAccess::Create(avatar->Native(), transform));
+    // An object of another class than an avatar gives no handler.
+    auto* asset = dynamic_object_cast<::Avatar>(&ObjectRefBase::NativeObjectOrRaise(avatar));
+    self->m_Ptr = asset != nullptr
+                      ? reinterpret_cast<intptr_t>(ORVANE_NEW(::HumanPoseHandler, kMemAnimation)(*asset, transform))
+                      : 0;
 }
 
 void HumanPoseHandler_Dispose(HumanPoseHandler* self)
 {
-    HumanPoseHandlerAccess::Destroy(NativeHandlerOf(self));
+    if (::HumanPoseHandler* handler = NativeHandlerOf(self))
+        ORVANE_DELETE(handler, kMemAnimation);
     self->m_Ptr = 0;
 }
 
@@ -44,7 +50,7 @@ bool HumanPoseHandler_Internal_GetHumanPose(HumanPoseHandler* self, Vector3& bod
         return false;
     Vector3f position = ToNative(bodyPosition);
     Quaternionf rotation = ToNative(bodyRotation);
-    if (!HumanPoseHandlerAccess::GetHumanPose(*handler, position, rotation, muscles.data()))
+    if (!handler->GetHumanPose(position, rotation, muscles.data()))
         return false;
     bodyPosition = ToScript(position);
     bodyRotation = ToScript(rotation);
@@ -57,8 +63,7 @@ bool HumanPoseHandler_Internal_SetHumanPose(HumanPoseHandler* self, const Vector
     ::HumanPoseHandler* handler = NativeHandlerOf(self);
     if (handler == nullptr)
         return false;
-    return HumanPoseHandlerAccess::SetHumanPose(*handler, ToNative(bodyPosition), ToNative(bodyRotation),
-                                                muscles.data());
+    return handler->SetHumanPose(ToNative(bodyPosition), ToNative(bodyRotation), muscles.data());
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "scripting-api/Animation/RuntimeAnimatorController.h"
 
-#include "Runtime/Animation/AnimatorAccess.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "scripting-api/Animation/AnimationClip.h"
@@ -17,14 +18,19 @@ namespace OrvaneEngine
 
 std::vector<ScriptRef<AnimationClip>> RuntimeAnimatorController::get_animationClips() const
 {
-    const dynamic_array<int> ids = AnimatorAccess::ControllerClipIDs(NativeController());
     std::vector<ScriptRef<AnimationClip>> clips;
-    clips.reserve(ids.size());
-    for (int id : ids)
+    // An object of another class has no clip list.
+    const auto* native = dynamic_object_cast<::RuntimeAnimatorController>(&NativeController());
+    if (native == nullptr)
+        return clips;
+    const auto& nativeClips = native->GetAnimationClips();
+    clips.reserve(nativeClips.size());
+    for (const PPtr<::AnimationClip>& clip : nativeClips)
     {
-        ::Object* native = id != 0 ? InstanceIDToObject(id) : nullptr;
-        clips.emplace_back(native != nullptr ? static_cast<AnimationClip*>(::Scripting::ScriptingWrapperFor(native))
-                                             : nullptr);
+        // A clip that is gone is null in the list.
+        ::AnimationClip* asset = clip;
+        clips.emplace_back(asset != nullptr ? static_cast<AnimationClip*>(::Scripting::ScriptingWrapperFor(asset))
+                                            : nullptr);
     }
     return clips;
 }

@@ -57,6 +57,15 @@ TEST_F(AnimatorFacesTest, TheWeightMaskAndTheBehaviourClassesAreTheEnginesLayout
     EXPECT_EQ(mask.get_positionXYZWeight().z, 0.5f);
     mask.set_rotationWeight(0.5f);
     EXPECT_EQ(mask.get_rotationWeight(), 0.5f);
+    const ::MatchTargetWeightMask& native = mask;
+    EXPECT_EQ(native.m_PositionXYZWeight.x, 1.0f);
+    EXPECT_EQ(native.m_PositionXYZWeight.z, 0.5f);
+    EXPECT_EQ(native.m_RotationWeight, 0.5f);
+    // A script value starts as zeros; the engine's default weighs every axis.
+    const OrvaneEngine::MatchTargetWeightMask zero;
+    EXPECT_EQ(zero.get_positionXYZWeight().x, 0.0f);
+    EXPECT_EQ(zero.get_rotationWeight(), 0.0f);
+    EXPECT_EQ(::MatchTargetWeightMask().m_PositionXYZWeight.x, 1.0f);
     EXPECT_NE(OrvaneEngine::EngineClass("StateMachineBehaviour"), nullptr);
     EXPECT_NE(OrvaneEngine::EngineClass("SharedBetweenAnimatorsAttribute"), nullptr);
     EXPECT_NE(OrvaneEngine::EngineClass("AnimatorStateInfo"), nullptr);
