@@ -22,6 +22,8 @@
 #include "scripting-api/networking/transport/NetworkTime.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace OrvaneEngine::Networking
 {
@@ -61,8 +63,9 @@ NetworkAnimator* AnimatorServerTarget(NetworkMessage& netMsg, NetworkInstanceId 
     NetworkAnimator* component = AnimatorComponentOf(identity->get_gameObject());
     if (component == nullptr)
         return nullptr;
-    const auto& owned = netMsg.conn ? netMsg.conn->get_clientOwnedObjects() : decltype(netMsg.conn->get_clientOwnedObjects()){};
-    if (!owned.has_value() || owned->count(netId) == 0)
+    const bool owns = netMsg.conn != nullptr && netMsg.conn->get_clientOwnedObjects().has_value() &&
+                      netMsg.conn->get_clientOwnedObjects()->count(netId) != 0;
+    if (!owns)
     {
         if (LogFilter::get_logWarn())
             Debug::LogWarning(Format("%s: connection %d does not own object %s; the message is dropped", handler,
@@ -70,6 +73,12 @@ NetworkAnimator* AnimatorServerTarget(NetworkMessage& netMsg, NetworkInstanceId 
         return nullptr;
     }
     return component;
+}
+
+// An empty block travels as an absent array; its reader reads nothing rather than refusing it.
+NetworkReader ReaderOverBlock(const ByteArray& block)
+{
+    return NetworkReader(block ? block : std::make_shared<std::vector<uint8_t>>());
 }
 
 NetworkAnimator* AnimatorClientTarget(NetworkInstanceId netId)
@@ -414,7 +423,7 @@ void NetworkAnimator::OnAnimationServerMessage(NetworkMessage& netMsg)
     NetworkAnimator* component = AnimatorServerTarget(netMsg, message.netId, "OnAnimationServerMessage");
     if (component == nullptr)
         return;
-    NetworkReader reader(message.parameters);
+    NetworkReader reader = ReaderOverBlock(message.parameters);
     component->HandleAnimMsg(message.stateHash, message.normalizedTime, reader);
     NetworkServer::SendToReady(component->get_gameObject(), MsgType::Animation, message);
 }
@@ -426,7 +435,7 @@ void NetworkAnimator::OnAnimationParametersServerMessage(NetworkMessage& netMsg)
     NetworkAnimator* component = AnimatorServerTarget(netMsg, message.netId, "OnAnimationParametersServerMessage");
     if (component == nullptr)
         return;
-    NetworkReader reader(message.parameters);
+    NetworkReader reader = ReaderOverBlock(message.parameters);
     component->HandleAnimParamsMsg(reader);
     NetworkServer::SendToReady(component->get_gameObject(), MsgType::AnimationParameters, message);
 }
@@ -448,7 +457,7 @@ void NetworkAnimator::OnAnimationClientMessage(NetworkMessage& netMsg)
     netMsg.ReadMessage(message);
     if (NetworkAnimator* component = AnimatorClientTarget(message.netId))
     {
-        NetworkReader reader(message.parameters);
+        NetworkReader reader = ReaderOverBlock(message.parameters);
         component->HandleAnimMsg(message.stateHash, message.normalizedTime, reader);
     }
 }
@@ -459,7 +468,7 @@ void NetworkAnimator::OnAnimationParametersClientMessage(NetworkMessage& netMsg)
     netMsg.ReadMessage(message);
     if (NetworkAnimator* component = AnimatorClientTarget(message.netId))
     {
-        NetworkReader reader(message.parameters);
+        NetworkReader reader = ReaderOverBlock(message.parameters);
         component->HandleAnimParamsMsg(reader);
     }
 }
