@@ -248,12 +248,12 @@ void NetworkAnimator::SetTrigger(int hash)
 
 // ---- the parameters -----------------------------------------------------------------------------
 
-std::vector<NetworkAnimator::ParameterValue> NetworkAnimator::SelectedParameters(bool autoSend)
+std::vector<NetworkAnimator::ParameterValue> NetworkAnimator::SelectedParameters(
+    const std::vector<ScriptRef<AnimatorControllerParameter>>& parameters, bool autoSend,
+    std::vector<size_t>& indices) const
 {
     std::vector<ParameterValue> values;
-    if (!m_Animator)
-        return values;
-    const std::vector<ScriptRef<AnimatorControllerParameter>> parameters = m_Animator.get_parameters();
+    indices.clear();
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         if (autoSend && !GetParameterAutoSend(int(i)))
@@ -262,6 +262,7 @@ std::vector<NetworkAnimator::ParameterValue> NetworkAnimator::SelectedParameters
         value.type = int32_t(parameters[i]->get_type());
         value.nameHash = parameters[i]->get_nameHash();
         values.push_back(value);
+        indices.push_back(i);
     }
     return values;
 }
@@ -286,22 +287,18 @@ void NetworkAnimator::WriteParameters(NetworkWriter& writer, bool autoSend)
     if (!m_Animator)
         return;
     const std::vector<ScriptRef<AnimatorControllerParameter>> parameters = m_Animator.get_parameters();
-    std::vector<ParameterValue> values;
-    for (size_t i = 0; i < parameters.size(); ++i)
+    std::vector<size_t> indices;
+    std::vector<ParameterValue> values = SelectedParameters(parameters, autoSend, indices);
+    for (size_t k = 0; k < values.size(); ++k)
     {
-        if (autoSend && !GetParameterAutoSend(int(i)))
-            continue;
-        ParameterValue value;
-        value.type = int32_t(parameters[i]->get_type());
-        value.nameHash = parameters[i]->get_nameHash();
+        ParameterValue& value = values[k];
         if (value.type == kAnimatorIntType)
             value.intValue = m_Animator.GetInteger(value.nameHash);
         else if (value.type == kAnimatorFloatType)
             value.floatValue = m_Animator.GetFloat(value.nameHash);
         else if (value.type == kAnimatorBoolType)
             value.boolValue = m_Animator.GetBool(value.nameHash);
-        SetTracking("Sent: ", i, value, parameters[i]->get_name());
-        values.push_back(value);
+        SetTracking("Sent: ", indices[k], value, parameters[indices[k]]->get_name());
     }
     WriteBlock(writer, values);
 }
@@ -312,18 +309,8 @@ bool NetworkAnimator::ReadParameters(NetworkReader& reader, bool autoSend, int32
     if (!m_Animator)
         return false;
     const std::vector<ScriptRef<AnimatorControllerParameter>> parameters = m_Animator.get_parameters();
-    std::vector<ParameterValue> values;
     std::vector<size_t> indices;
-    for (size_t i = 0; i < parameters.size(); ++i)
-    {
-        if (autoSend && !GetParameterAutoSend(int(i)))
-            continue;
-        ParameterValue value;
-        value.type = int32_t(parameters[i]->get_type());
-        value.nameHash = parameters[i]->get_nameHash();
-        values.push_back(value);
-        indices.push_back(i);
-    }
+    std::vector<ParameterValue> values = SelectedParameters(parameters, autoSend, indices);
     std::optional<size_t> bad;
     try
     {

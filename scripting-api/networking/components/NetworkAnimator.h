@@ -59,8 +59,11 @@ public:
     bool OnSerialize(NetworkWriter& writer, bool initialState) override;
     void OnDeserialize(NetworkReader& reader, bool initialState) override;
 
-    // The parameters selected (all, or those whose bit is set), with their current values.
-    std::vector<ParameterValue> SelectedParameters(bool autoSend);
+    // The parameters selected (all, or those whose bit is set) with their types and hashes, and
+    // their indices in the animator's list.
+    std::vector<ParameterValue> SelectedParameters(
+        const std::vector<ScriptRef<AnimatorControllerParameter>>& parameters, bool autoSend,
+        std::vector<size_t>& indices) const;
     void WriteParameters(NetworkWriter& writer, bool autoSend);
     // False when the block was refused (logged); nothing is applied then.
     bool ReadParameters(NetworkReader& reader, bool autoSend, int32_t stateHash = 0, float normalizedTime = 0.0f,
