@@ -82,4 +82,42 @@ TEST_F(NetworkAnimatorServerTest, OnlyTheOwnersMessagesAreTakenAndForwarded)
     EXPECT_EQ(FramesOf(MsgType::AnimationTrigger), 2u) << "the owner's trigger goes to both ready observers";
     EXPECT_EQ(FramesOf(MsgType::AnimationParameters), 2u);
 }
+TEST_F(NetworkAnimatorServerTest, AutoSendBitsWrapAt32AndResettingClearsThemWithALogLine)
+{
+    Networked lamp = MakeNetworked("Lamp", {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+    NetworkAnimator& animator = lamp.Get<NetworkAnimator>(0);
+    EXPECT_EQ(animator.get_parameterSendBits(), 0u);
+    animator.SetParameterAutoSend(33, true);
+    EXPECT_EQ(animator.get_parameterSendBits(), 2u) << "index 33 is bit 1";
+    EXPECT_TRUE(animator.GetParameterAutoSend(1));
+    animator.SetParameterAutoSend(0, true);
+    animator.SetParameterAutoSend(1, false);
+    EXPECT_EQ(animator.get_parameterSendBits(), 1u);
+    EXPECT_FALSE(animator.GetParameterAutoSend(33));
+    CapturedLog log;
+    animator.ResetParameterOptions();
+    EXPECT_EQ(animator.get_parameterSendBits(), 0u);
+    EXPECT_TRUE(log.Contains("ResetParameterOptions")) << log.Text();
+}
+
+TEST_F(NetworkAnimatorServerTest, AServerAuthorityTriggerOnADedicatedServerGoesToTheReadyObserversOnly)
+{
+    NetworkServer::SetActiveForTests(true);
+    const std::shared_ptr<NetworkConnection> ready = MakeConnection(1, true);
+    const std::shared_ptr<NetworkConnection> waiting = MakeConnection(2, false);
+    NetworkServer::AddConnectionForTests(ready);
+    NetworkServer::AddConnectionForTests(waiting);
+    Networked lamp = MakeNetworked("Lamp", {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+    lamp.identity->OnStartServer(false);
+    lamp.identity->AddObserver(ready);
+    lamp.identity->AddObserver(waiting);
+    lamp.Get<NetworkAnimator>(0).SetTrigger("Flash");
+    size_t toReady = 0;
+    for (const SentFrame& frame : SentFrames())
+    {
+        EXPECT_EQ(frame.connectionId, 1) << "an unready observer gets nothing";
+        toReady += frame.msgType == MsgType::AnimationTrigger ? 1 : 0;
+    }
+    EXPECT_EQ(toReady, 1u);
+}
 } // namespace NetworkAnimatorServerTests
