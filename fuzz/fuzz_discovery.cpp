@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using OrvaneEngine::Networking::NetworkBroadcastResult;
     using OrvaneEngine::Networking::NetworkDiscovery;
     using OrvaneEngine::Networking::NetworkManager; // not the legacy layer's manager
-    static World* s_World = new World();
+    static DiscoveryFuzz::World* s_World = new DiscoveryFuzz::World();
     SetLogEntryHandler(&QuietLog);
     if (s_World->manager == nullptr)
     {

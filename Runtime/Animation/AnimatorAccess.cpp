@@ -103,6 +103,16 @@ std::string GetLayerName(Animator& animator, int layer)
     return animator.GetLayerName(layer);
 }
 
+bool GetAnimatorTransitionInfo(Animator& animator, int layer, AnimatorTransitionInfo& info)
+{
+    return animator.GetAnimatorTransitionInfo(layer, info);
+}
+
+std::vector<AnimatorControllerParameter> GetParameters(Animator& animator)
+{
+    return animator.GetParameters();
+}
+
 int GetLayerIndex(Animator& animator, const std::string& name)
 {
     return animator.GetLayerIndex(name);

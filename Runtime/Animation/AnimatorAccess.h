@@ -10,8 +10,10 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
+#include <vector>
 
 class Animator;
+struct AnimatorControllerParameter;
 class Object;
 namespace Orvane
 {
@@ -47,6 +49,9 @@ int GetLayerIndex(Animator& animator, const std::string& name);
 float GetLayerWeight(Animator& animator, int layer);
 void SetLayerWeight(Animator& animator, int layer, float weight);
 bool IsInTransition(Animator& animator, int layer);
+bool GetAnimatorTransitionInfo(Animator& animator, int layer, AnimatorTransitionInfo& info);
+// The first controller playable's parameters; empty without one.
+std::vector<AnimatorControllerParameter> GetParameters(Animator& animator);
 bool GetAnimatorStateInfo(Animator& animator, int layer, bool next, AnimatorStateInfo& info);
 bool HasState(Animator& animator, int layer, int stateHash);
 std::string ResolveHash(Animator& animator, int hash);

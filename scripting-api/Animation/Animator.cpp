@@ -1,6 +1,8 @@
 #include "scripting-api/Animation/Animator.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/AnimatorAccess.h"
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/TorvikUtility.h"
@@ -485,6 +487,28 @@ void AnimatorRef::CrossFadeInFixedTimeInternal(int stateNameHash, float transiti
 int AnimatorRef::get_layerCount() const
 {
     return AnimatorAccess::GetLayerCount(Native());
+}
+
+int AnimatorRef::get_parameterCount() const
+{
+    return int(AnimatorAccess::GetParameters(Native()).size());
+}
+
+std::vector<ScriptRef<AnimatorControllerParameter>> AnimatorRef::get_parameters() const
+{
+    std::vector<ScriptRef<AnimatorControllerParameter>> result;
+    for (const ::AnimatorControllerParameter& parameter : AnimatorAccess::GetParameters(Native()))
+        result.push_back(AnimatorControllerParameter::From(parameter));
+    return result;
+}
+
+ScriptRef<AnimatorControllerParameter> AnimatorRef::GetParameter(int index) const
+{
+    std::vector<ScriptRef<AnimatorControllerParameter>> parameters = get_parameters();
+    if (index < 0 || size_t(index) >= parameters.size())
+        throw System::IndexOutOfRangeException("Index " + std::to_string(index) + " is out of range (count " +
+                                               std::to_string(parameters.size()) + ")");
+    return parameters[size_t(index)];
 }
 
 MonoString* AnimatorRef::GetLayerNameInternal(int layerIndex) const
@@ -1032,6 +1056,8 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::CrossFadeInternal>("CrossFade")
         .Bind<&AnimatorRef::CrossFadeInFixedTimeInternal>("CrossFadeInFixedTime")
         .Bind<&AnimatorRef::get_layerCount>("get_layerCount")
+        .Bind<&AnimatorRef::get_parameterCount>("get_parameterCount")
+        .Bind<&AnimatorRef::get_parameters>("get_parameters")
         .Bind<&AnimatorRef::GetLayerNameInternal>("GetLayerName")
         .Bind<&AnimatorRef::GetLayerIndexInternal>("GetLayerIndex")
         .Bind<&AnimatorRef::GetLayerWeight>("GetLayerWeight")

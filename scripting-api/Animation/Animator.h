@@ -5,6 +5,8 @@
 // component's settings. Every member asks the native animator; a destroyed one raises the
 // null-reference error first. Vectors and parameters stored in no controller are script-side
 // only (GetVector answers zero without asking).
+#include "Platform/ManagedRuntime/MonoObject.h"
+#include "scripting-api/Animation/AnimatorControllerParameter.h"
 #include "scripting-api/Animation/AnimatorInfo.h"
 #include "scripting-api/Animation/AvatarEnums.h"
 #include "scripting-api/Animation/MatchTargetWeightMask.h"
@@ -15,6 +17,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 class Animator;
 struct MonoString;
@@ -55,6 +58,8 @@ public:
     void SetInteger(const std::string& name, int value) const;
     void SetInteger(int id, int value) const { SetIntegerID(id, value); }
     void SetTrigger(const std::string& name) const;
+    // The controller's parameters, fresh on each call; raises past the end of the list.
+    ScriptRef<AnimatorControllerParameter> GetParameter(int index) const;
     void SetTrigger(int id) const { SetTriggerID(id); }
     void ResetTrigger(const std::string& name) const;
     void ResetTrigger(int id) const { ResetTriggerID(id); }
@@ -204,6 +209,8 @@ public:
     void CrossFadeInternal(int stateNameHash, float transitionDuration, int layer, float normalizedTime) const;
     void CrossFadeInFixedTimeInternal(int stateNameHash, float transitionDuration, int layer, float fixedTime) const;
     int get_layerCount() const;
+    int get_parameterCount() const;
+    std::vector<ScriptRef<AnimatorControllerParameter>> get_parameters() const;
     MonoString* GetLayerNameInternal(int layerIndex) const;
     int GetLayerIndexInternal(MonoString* layerName) const;
     float GetLayerWeight(int layerIndex) const;

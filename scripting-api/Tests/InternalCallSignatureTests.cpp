@@ -571,6 +571,8 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Animator::CrossFade", &IsInternalCallBoundAs<void(Handle, int, float, int, float)>},
     {"OrvaneEngine.Animator::CrossFadeInFixedTime", &IsInternalCallBoundAs<void(Handle, int, float, int, float)>},
     {"OrvaneEngine.Animator::get_layerCount", &IsInternalCallBoundAs<int(Handle)>},
+    {"OrvaneEngine.Animator::get_parameterCount", &IsInternalCallBoundAs<int(Handle)>},
+    {"OrvaneEngine.Animator::get_parameters", &IsInternalCallBoundAs<ParameterList(Handle)>},
     {"OrvaneEngine.Animator::GetLayerName", &IsInternalCallBoundAs<MonoString*(Handle, int)>},
     {"OrvaneEngine.Animator::GetLayerIndex", &IsInternalCallBoundAs<int(Handle, MonoString*)>},
     {"OrvaneEngine.Animator::GetLayerWeight", &IsInternalCallBoundAs<float(Handle, int)>},

@@ -13,6 +13,7 @@
 #include "scripting-api/networking/components/NetworkProximityChecker.h"
 #include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/components/NetworkTransformVisualizer.h"
 #include "scripting-api/networking/messages/LogFilter.h"
@@ -45,6 +46,7 @@ void RegisterNetworkingClasses()
     NetworkTransform::Register(image);
     NetworkTransformChild::Register(image);
     NetworkTransformVisualizer::Register(image);
+    NetworkAnimator::Register(image);
 }
 
 void ResetNetworkingForTests()

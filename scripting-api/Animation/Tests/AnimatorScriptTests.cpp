@@ -98,6 +98,33 @@ TEST_F(AnimatorScriptTest, ParametersGoByHashAndAFailureReturnsZeroWithoutRaisin
     EXPECT_EQ(fake.parameters[ZlibHash("Driven")].value, 0.0f) << "a curve's parameter is not written";
 }
 
+TEST_F(AnimatorScriptTest, TheParameterListComesFromTheControllerAndAnIndexPastItRaises)
+{
+    EXPECT_EQ(animator.get_parameterCount(), 0);
+    EXPECT_TRUE(animator.get_parameters().empty());
+    ::AnimatorControllerParameter speed;
+    speed.m_Name = "Speed";
+    speed.m_Type = int32_t(OrvaneEngine::AnimatorControllerParameterType::Float);
+    speed.m_DefaultFloat = 0.5f;
+    ::AnimatorControllerParameter lit;
+    lit.m_Name = "Lit";
+    lit.m_Type = int32_t(OrvaneEngine::AnimatorControllerParameterType::Bool);
+    lit.m_DefaultBool = true;
+    fake.parameterList = {speed, lit};
+    EXPECT_EQ(animator.get_parameterCount(), 2);
+    std::vector<ScriptRef<OrvaneEngine::AnimatorControllerParameter>> listed = animator.get_parameters();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]->get_name(), "Speed");
+    EXPECT_EQ(listed[0]->get_defaultFloat(), 0.5f);
+    EXPECT_EQ(listed[1]->get_type(), OrvaneEngine::AnimatorControllerParameterType::Bool);
+    EXPECT_TRUE(listed[1]->get_defaultBool());
+    EXPECT_EQ(animator.GetParameter(1)->get_name(), "Lit");
+    for (int index : {-1, 2})
+        EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { animator.GetParameter(index); }), "") << index;
+    fake.initialized = false;
+    EXPECT_EQ(animator.get_parameterCount(), 0) << "an uninitialised controller lists nothing";
+}
+
 TEST_F(AnimatorScriptTest, VectorsAndQuaternionsAnswerWithoutAskingTheAnimator)
 {
     fake.parameters[ZlibHash("Aim")] = {AnimatorTesting::FakeControllerPlayable::kFloat, 2.0f, false};

@@ -4,6 +4,7 @@
 
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MessageBase.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -346,7 +347,6 @@ void ClientScene::Shutdown()
 
 void ClientScene::RegisterSystemHandlers(NetworkClient& client, bool localClient)
 {
-    // The synchronised components add the animator handlers (ids 40, 41, 42) at their places.
     if (localClient)
     {
         client.RegisterHandlerSafe(MsgType::ObjectDestroy, NetworkMessageDelegate::Bind<&OnLocalClientObjectDestroy>(
@@ -377,12 +377,21 @@ void ClientScene::RegisterSystemHandlers(NetworkClient& client, bool localClient
         client.RegisterHandlerSafe(MsgType::Owner, NetworkMessageDelegate::Bind<&OnOwnerMessage>("OnOwnerMessage"));
         client.RegisterHandlerSafe(MsgType::SyncList,
                                    NetworkMessageDelegate::Bind<&OnSyncListMessage>("OnSyncListMessage"));
+        client.RegisterHandlerSafe(
+            MsgType::Animation,
+            NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationClientMessage>("OnAnimationClientMessage"));
+        client.RegisterHandlerSafe(MsgType::AnimationParameters,
+                                   NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationParametersClientMessage>(
+                                       "OnAnimationParametersClientMessage"));
         client.RegisterHandlerSafe(MsgType::ClientAuthority,
                                    NetworkMessageDelegate::Bind<&OnClientAuthority>("OnClientAuthority"));
     }
     client.RegisterHandlerSafe(MsgType::Rpc, NetworkMessageDelegate::Bind<&OnRPCMessage>("OnRPCMessage"));
     client.RegisterHandlerSafe(MsgType::SyncEvent,
                                NetworkMessageDelegate::Bind<&OnSyncEventMessage>("OnSyncEventMessage"));
+    client.RegisterHandlerSafe(MsgType::AnimationTrigger,
+                               NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationTriggerClientMessage>(
+                                   "OnAnimationTriggerClientMessage"));
 }
 
 void ClientScene::ResetForTests()

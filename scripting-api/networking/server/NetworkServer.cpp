@@ -7,6 +7,7 @@
 #include "scripting-api/Transport/Match/MatchInfo.h"
 #include "scripting-api/Transport/Types/Utility.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/messages/LogFilter.h"
@@ -189,7 +190,6 @@ void NetworkServer::SetMaxPacketSizeFromTopology()
 
 void NetworkServer::RegisterMessageHandlers()
 {
-    // The synchronised components add theirs at their places in this order.
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::Ready, NetworkMessageDelegate::Bind<&NetworkServer::OnClientReadyMessage>("OnClientReadyMessage"));
     m_SimpleServer.RegisterHandlerSafe(
@@ -202,6 +202,15 @@ void NetworkServer::RegisterMessageHandlers()
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::RemovePlayer,
         NetworkMessageDelegate::Bind<&NetworkServer::OnRemovePlayerMessage>("OnRemovePlayerMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::Animation,
+        NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationServerMessage>("OnAnimationServerMessage"));
+    m_SimpleServer.RegisterHandlerSafe(MsgType::AnimationParameters,
+                                       NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationParametersServerMessage>(
+                                           "OnAnimationParametersServerMessage"));
+    m_SimpleServer.RegisterHandlerSafe(MsgType::AnimationTrigger,
+                                       NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationTriggerServerMessage>(
+                                           "OnAnimationTriggerServerMessage"));
     SetMaxPacketSizeFromTopology();
 }
 
