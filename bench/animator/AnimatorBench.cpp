@@ -58,12 +58,17 @@ std::string BonePath(int i)
     return path;
 }
 
+// The chain controller and its clip, made by a row's first use and destroyed with its chains: the
+// controller's records hold their arrays by offsets, which the leak checker cannot follow from a
+// controller kept to the end.
+AnimatorController* s_ChainController = nullptr;
+AnimationClip* s_ChainClip = nullptr;
+
 // A controller of one looping state whose clip turns bone i between 0 and 10 + i degrees.
 AnimatorController& MakeChainController()
 {
-    static AnimatorController* made = nullptr;
-    if (made != nullptr)
-        return *made;
+    if (s_ChainController != nullptr)
+        return *s_ChainController;
     auto* clip =
         static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
     GenericClipFixture description;
@@ -81,8 +86,9 @@ AnimatorController& MakeChainController()
     machine.states = {{"Play", 0, 1.0f}};
     FillAnimatorController(machine, *controller, error);
     controller->AwakeFromLoad(kDefaultAwakeFromLoad);
-    made = controller;
-    return *made;
+    s_ChainController = controller;
+    s_ChainClip = clip;
+    return *s_ChainController;
 }
 
 struct ChainRig
@@ -141,6 +147,13 @@ void DestroyChains(std::vector<ChainRig>& rigs)
 {
     for (ChainRig& rig : rigs)
         DestroyObjectHighLevel(rig.root, true);
+    if (s_ChainController != nullptr)
+    {
+        DestroySingleObject(s_ChainController);
+        DestroySingleObject(s_ChainClip);
+        s_ChainController = nullptr;
+        s_ChainClip = nullptr;
+    }
 }
 
 // One clock and one batch of jobs over the chains' animators: a step is one frame of both passes.
