@@ -29,10 +29,10 @@ std::vector<StageCall>& StageCalls();
 // Run by the recording players' stage callbacks after recording (a case acting from inside a stage).
 std::function<void(DirectorStage)>& OnStage();
 
-// Class 1320: asks for the stages listed, with its own update mode and prepare stage.
+// Class 315: asks for the stages listed, with its own update mode and prepare stage.
 class RecordingDirectorPlayer : public DirectorPlayer
 {
-    ORVANE_DECLARE_OBJECT(RecordingDirectorPlayer, DirectorPlayer, 1320, "RecordingDirectorPlayer")
+    ORVANE_DECLARE_OBJECT(RecordingDirectorPlayer, DirectorPlayer, 315, "RecordingDirectorPlayer")
 public:
     RecordingDirectorPlayer(MemLabelIdentifier label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
 
