@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace CurveDataTests
 {
@@ -173,29 +174,52 @@ TEST(ClipCurves, ACurveSampledBeforeItsFirstKeyKeepsItsCacheEntry)
     DestroyStreamedClipMemory(memory, allocator);
 }
 
+// Curve counts below, at and past a group of four, with every remainder, and long enough for
+// the groups evaluated while later ones are fetched. The sampler's lanes do the nested form's
+// operations in its order, so its values equal the segments' own evaluation exactly; a lane
+// that reads a neighbour's coefficient or time, or a remainder left unwritten, shows at once.
 TEST(ClipCurves, StreamedSamplingAgreesWithTheSegmentsForwardAndAfterBackwardSeeks)
 {
-    std::mt19937 rng(3);
-    const uint32_t curves = 17;
-    const std::vector<Segment> segments = torvik_testing::RandomSegments(rng, curves, 10.0f);
-    BuiltClip built;
-    built.SetStream(torvik_testing::EncodeStream(segments), curves);
-    Instance instance(built.clip, int32_t(curves));
-    // Every curve is keyed at 0; earlier times keep whatever key a seek left (tested above).
-    std::uniform_real_distribution<float> anyTime(0.0f, 10.5f);
-    std::uniform_real_distribution<float> step(0.0f, 0.05f);
-    float forward = 0.0f;
-    for (int i = 0; i < 1000; ++i)
+    for (const uint32_t curves : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 17u, 23u, 64u})
     {
-        // Mostly forward playback, with a jump back every tenth step.
-        forward = (i % 10 == 9) ? anyTime(rng) : forward + step(rng);
-        instance.Evaluate(forward);
-        for (uint32_t c = 0; c < curves; ++c)
+        std::mt19937 rng(curves);
+        const std::vector<Segment> segments = torvik_testing::RandomSegments(rng, curves, 10.0f);
+        std::vector<std::vector<Segment>> byCurve(curves);
+        for (const Segment& s : segments)
+            byCurve[s.curve].push_back(s);
+        BuiltClip built;
+        built.SetStream(torvik_testing::EncodeStream(segments), curves);
+        Instance instance(built.clip, int32_t(curves));
+        // One value past the last curve shows a write beyond the clip's curves.
+        std::vector<float> out(curves + 1, -7.0f);
+        StreamedClipMemory& cache = instance.memory->m_StreamedClipCache;
+        // Every curve is keyed at 0; earlier times keep whatever key a seek left (tested above).
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        float time = 0.0f;
+        int backward = 0;
+        for (int i = 0; i < 1000; ++i)
         {
-            const float expected = torvik_testing::EvaluateSegments(segments, c, forward);
-            ASSERT_NEAR(instance.output->m_Values[c], expected, 1e-3f * (1.0f + std::fabs(expected)))
-                << "time " << forward << " curve " << c;
+            // Mostly forward playback, with a jump back every tenth step and now and then a
+            // jump far ahead, past the clip's end too.
+            const float before = time;
+            if (i % 10 == 9)
+                time = time * unit(rng);
+            else if (i % 50 == 24)
+                time = 10.5f * unit(rng);
+            else
+                time += 0.05f * unit(rng);
+            backward += time < before;
+            SampleClip(built.clip.m_StreamedClip, cache, time, out.data());
+            for (uint32_t c = 0; c < curves; ++c)
+                ASSERT_EQ(out[c], torvik_testing::EvaluateSegments(byCurve[c], c, time))
+                    << curves << " curves, time " << time << ", curve " << c;
+            ASSERT_EQ(out[curves], -7.0f) << curves << " curves, time " << time;
+            // The whole-clip evaluation writes the same values in its output.
+            instance.Evaluate(time);
+            for (uint32_t c = 0; c < curves; ++c)
+                ASSERT_EQ(instance.output->m_Values[c], out[c]) << curves << " curves, time " << time;
         }
+        EXPECT_GE(backward, 90) << curves << " curves";
     }
 }
 
