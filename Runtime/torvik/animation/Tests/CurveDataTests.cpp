@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -268,6 +269,37 @@ TEST(ClipCurves, DenseSamplingAtTheEdges)
         SampleClip(built.clip.m_DenseClip, row.time, out);
         EXPECT_NEAR(out[0], row.expected, 1e-4f) << row.name;
         EXPECT_NEAR(SampleClipAtIndex(built.clip.m_DenseClip, 1, row.time), row.expected + 100.0f, 1e-3f) << row.name;
+    }
+}
+
+// The frame pair and blend are modff's split of the frame position, clamped at both ends: the
+// times inside the frames take a shorter road than those outside, and both must give modff's
+// parts to the bit, the sign of a zero fraction included (a negative whole frame gives -0).
+TEST(ClipCurves, DenseFramesAndBlendAreTheSplitOfTheFramePosition)
+{
+    const int32_t frames = 7;
+    BuiltClip built;
+    built.BakeDense(1, frames, 1.0f, 0.0f, [](uint32_t, int32_t f) { return float(f); });
+    const DenseClip& dense = built.clip.m_DenseClip;
+    std::vector<float> positions = {-0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -1.5f, -0.25f, -2.5f, 5.0f, 6.0f,
+                                    6.5f,  7.0f, 7.25f, 8.0f,  1e9f,  -1e9f, 3.0e-39f, -3.0e-39f};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> anyPosition(-4.0f, float(frames) + 2.0f);
+    for (int i = 0; i < 2000; ++i)
+        positions.push_back(anyPosition(rng));
+    for (float x : positions)
+    {
+        float whole;
+        const float fraction = std::modf(x, &whole);
+        const int32_t i = int32_t(std::clamp(whole, -2.0f, float(frames)));
+        const int32_t left = std::clamp(i, 0, frames - 1), right = std::clamp(i + 1, 0, frames - 1);
+        const float *l, *r;
+        float blend;
+        PrepareBlendValues(dense, x, l, r, blend);
+        EXPECT_EQ(l, built.samples.data() + left) << x;
+        EXPECT_EQ(r, built.samples.data() + right) << x;
+        EXPECT_EQ(blend, fraction) << x;
+        EXPECT_EQ(std::signbit(blend), std::signbit(fraction)) << x;
     }
 }
 
