@@ -281,8 +281,8 @@ TEST(ClipCurves, DenseFramesAndBlendAreTheSplitOfTheFramePosition)
     BuiltClip built;
     built.BakeDense(1, frames, 1.0f, 0.0f, [](uint32_t, int32_t f) { return float(f); });
     const DenseClip& dense = built.clip.m_DenseClip;
-    std::vector<float> positions = {-0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -1.5f, -0.25f, -2.5f, 5.0f, 6.0f,
-                                    6.5f,  7.0f, 7.25f, 8.0f,  1e9f,  -1e9f, 3.0e-39f, -3.0e-39f};
+    std::vector<float> positions = {-0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -1.5f, -0.25f, -2.5f,    5.0f,
+                                    6.0f,  6.5f, 7.0f,  7.25f, 8.0f,  1e9f,  -1e9f,  3.0e-39f, -3.0e-39f};
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> anyPosition(-4.0f, float(frames) + 2.0f);
     for (int i = 0; i < 2000; ++i)
