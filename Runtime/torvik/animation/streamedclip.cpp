@@ -1,5 +1,7 @@
 #include "Runtime/torvik/animation/streamedclip.h"
 
+#include "Runtime/Math/Simd/float4.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,11 +83,57 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
     memory.readByteOffset = uint32_t(offset);
 }
 
+namespace
+{
+// Entries ahead of the one being evaluated whose lines are asked for: the cache is read once
+// per sample from start to end, so its lines are wanted in order, a few groups in advance.
+constexpr uint32_t kStreamedPrefetchAhead = 16;
+static_assert(sizeof(StreamedCacheEntry) == 5 * sizeof(float), "four entries are twenty floats in a row");
+
+// The cubics of four consecutive entries at once. Their twenty floats are read as four rows
+// that start at each entry's coeff[0] (the last row ends at the group's last float) and turned
+// into one vector per coefficient; the four times are gathered into a vector of their own. The
+// lanes do the scalar form's operations in its order, so each value equals Evaluate's.
+inline void EvaluateStreamedGroup(const StreamedCacheEntry* e, math::float1 time, float* output)
+{
+    simde__m128 c0 = simde_mm_loadu_ps(e[0].coeff);
+    simde__m128 c1 = simde_mm_loadu_ps(e[1].coeff);
+    simde__m128 c2 = simde_mm_loadu_ps(e[2].coeff);
+    simde__m128 c3 = simde_mm_loadu_ps(e[3].coeff);
+    SIMDE_MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const math::float4 keyTime(e[0].time, e[1].time, e[2].time, e[3].time);
+    const math::float4 dt = time - keyTime;
+    const math::float4 value =
+        ((math::float4(c0) * dt + math::float4(c1)) * dt + math::float4(c2)) * dt + math::float4(c3);
+    value.store(output);
+}
+
+inline void PrefetchStreamedGroup(const StreamedCacheEntry* group)
+{
+    // A group of four entries is 80 bytes: two lines cover it wherever it starts.
+    const char* bytes = reinterpret_cast<const char*>(group);
+    simde_mm_prefetch(bytes, SIMDE_MM_HINT_T0);
+    simde_mm_prefetch(bytes + 64, SIMDE_MM_HINT_T0);
+}
+} // namespace
+
 void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time, float* output)
 {
     SeekClip(clip, memory, time);
     const StreamedCacheEntry* e = memory.caches;
-    for (uint32_t i = 0; i < clip.curveCount; ++i)
+    const uint32_t count = clip.curveCount;
+    const math::float1 t(time);
+    uint32_t i = 0;
+    // While the group kStreamedPrefetchAhead entries on is still inside the cache, ask for it; the last
+    // groups are already on their way.
+    for (; count >= kStreamedPrefetchAhead + 4 && i <= count - kStreamedPrefetchAhead - 4; i += 4)
+    {
+        PrefetchStreamedGroup(e + i + kStreamedPrefetchAhead);
+        EvaluateStreamedGroup(e + i, t, output + i);
+    }
+    for (; i + 4 <= count; i += 4)
+        EvaluateStreamedGroup(e + i, t, output + i);
+    for (; i < count; ++i)
         output[i] = Evaluate(e[i], time);
 }
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace CurveDataTests
 {
@@ -173,29 +175,52 @@ TEST(ClipCurves, ACurveSampledBeforeItsFirstKeyKeepsItsCacheEntry)
     DestroyStreamedClipMemory(memory, allocator);
 }
 
+// Curve counts below, at and past a group of four, with every remainder, and long enough for
+// the groups evaluated while later ones are fetched. The sampler's lanes do the nested form's
+// operations in its order, so its values equal the segments' own evaluation exactly; a lane
+// that reads a neighbour's coefficient or time, or a remainder left unwritten, shows at once.
 TEST(ClipCurves, StreamedSamplingAgreesWithTheSegmentsForwardAndAfterBackwardSeeks)
 {
-    std::mt19937 rng(3);
-    const uint32_t curves = 17;
-    const std::vector<Segment> segments = torvik_testing::RandomSegments(rng, curves, 10.0f);
-    BuiltClip built;
-    built.SetStream(torvik_testing::EncodeStream(segments), curves);
-    Instance instance(built.clip, int32_t(curves));
-    // Every curve is keyed at 0; earlier times keep whatever key a seek left (tested above).
-    std::uniform_real_distribution<float> anyTime(0.0f, 10.5f);
-    std::uniform_real_distribution<float> step(0.0f, 0.05f);
-    float forward = 0.0f;
-    for (int i = 0; i < 1000; ++i)
+    for (const uint32_t curves : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 17u, 23u, 64u})
     {
-        // Mostly forward playback, with a jump back every tenth step.
-        forward = (i % 10 == 9) ? anyTime(rng) : forward + step(rng);
-        instance.Evaluate(forward);
-        for (uint32_t c = 0; c < curves; ++c)
+        std::mt19937 rng(curves);
+        const std::vector<Segment> segments = torvik_testing::RandomSegments(rng, curves, 10.0f);
+        std::vector<std::vector<Segment>> byCurve(curves);
+        for (const Segment& s : segments)
+            byCurve[s.curve].push_back(s);
+        BuiltClip built;
+        built.SetStream(torvik_testing::EncodeStream(segments), curves);
+        Instance instance(built.clip, int32_t(curves));
+        // One value past the last curve shows a write beyond the clip's curves.
+        std::vector<float> out(curves + 1, -7.0f);
+        StreamedClipMemory& cache = instance.memory->m_StreamedClipCache;
+        // Every curve is keyed at 0; earlier times keep whatever key a seek left (tested above).
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        float time = 0.0f;
+        int backward = 0;
+        for (int i = 0; i < 1000; ++i)
         {
-            const float expected = torvik_testing::EvaluateSegments(segments, c, forward);
-            ASSERT_NEAR(instance.output->m_Values[c], expected, 1e-3f * (1.0f + std::fabs(expected)))
-                << "time " << forward << " curve " << c;
+            // Mostly forward playback, with a jump back every tenth step and now and then a
+            // jump far ahead, past the clip's end too.
+            const float before = time;
+            if (i % 10 == 9)
+                time = time * unit(rng);
+            else if (i % 50 == 24)
+                time = 10.5f * unit(rng);
+            else
+                time += 0.05f * unit(rng);
+            backward += time < before;
+            SampleClip(built.clip.m_StreamedClip, cache, time, out.data());
+            for (uint32_t c = 0; c < curves; ++c)
+                ASSERT_EQ(out[c], torvik_testing::EvaluateSegments(byCurve[c], c, time))
+                    << curves << " curves, time " << time << ", curve " << c;
+            ASSERT_EQ(out[curves], -7.0f) << curves << " curves, time " << time;
+            // The whole-clip evaluation writes the same values in its output.
+            instance.Evaluate(time);
+            for (uint32_t c = 0; c < curves; ++c)
+                ASSERT_EQ(instance.output->m_Values[c], out[c]) << curves << " curves, time " << time;
         }
+        EXPECT_GE(backward, 90) << curves << " curves";
     }
 }
 
@@ -244,6 +269,37 @@ TEST(ClipCurves, DenseSamplingAtTheEdges)
         SampleClip(built.clip.m_DenseClip, row.time, out);
         EXPECT_NEAR(out[0], row.expected, 1e-4f) << row.name;
         EXPECT_NEAR(SampleClipAtIndex(built.clip.m_DenseClip, 1, row.time), row.expected + 100.0f, 1e-3f) << row.name;
+    }
+}
+
+// The frame pair and blend are modff's split of the frame position, clamped at both ends: the
+// times inside the frames take a shorter road than those outside, and both must give modff's
+// parts to the bit, the sign of a zero fraction included (a negative whole frame gives -0).
+TEST(ClipCurves, DenseFramesAndBlendAreTheSplitOfTheFramePosition)
+{
+    const int32_t frames = 7;
+    BuiltClip built;
+    built.BakeDense(1, frames, 1.0f, 0.0f, [](uint32_t, int32_t f) { return float(f); });
+    const DenseClip& dense = built.clip.m_DenseClip;
+    std::vector<float> positions = {-0.0f, 0.0f, -1.0f, -2.0f, -3.0f, -1.5f, -0.25f, -2.5f,    5.0f,
+                                    6.0f,  6.5f, 7.0f,  7.25f, 8.0f,  1e9f,  -1e9f,  3.0e-39f, -3.0e-39f};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> anyPosition(-4.0f, float(frames) + 2.0f);
+    for (int i = 0; i < 2000; ++i)
+        positions.push_back(anyPosition(rng));
+    for (float x : positions)
+    {
+        float whole;
+        const float fraction = std::modf(x, &whole);
+        const int32_t i = int32_t(std::clamp(whole, -2.0f, float(frames)));
+        const int32_t left = std::clamp(i, 0, frames - 1), right = std::clamp(i + 1, 0, frames - 1);
+        const float *l, *r;
+        float blend;
+        PrepareBlendValues(dense, x, l, r, blend);
+        EXPECT_EQ(l, built.samples.data() + left) << x;
+        EXPECT_EQ(r, built.samples.data() + right) << x;
+        EXPECT_EQ(blend, fraction) << x;
+        EXPECT_EQ(std::signbit(blend), std::signbit(fraction)) << x;
     }
 }
 
