@@ -1,6 +1,8 @@
 #include "scripting-api/Animation/Animator.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
@@ -9,7 +11,9 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "scripting-api/Animation/Avatar.h"
 #include "scripting-api/Animation/RuntimeAnimatorController.h"
@@ -240,6 +244,66 @@ AnimatorStateInfo AnimatorRef::StateInfo(int layerIndex, bool next) const
     AnimatorStateInfo info{};
     Native().GetAnimatorStateInfo(layerIndex, next ? kNextState : kCurrentState, info);
     return info;
+}
+
+AnimatorTransitionInfo AnimatorRef::GetAnimatorTransitionInfo(int layerIndex) const
+{
+    AnimatorTransitionInfo info{};
+    Native().GetAnimatorTransitionInfo(layerIndex, info);
+    return info;
+}
+
+std::vector<AnimatorClipInfo> AnimatorRef::GetCurrentAnimatorClipInfo(int layerIndex) const
+{
+    dynamic_array<::AnimatorClipInfo> clips;
+    Native().GetAnimatorClipInfo(layerIndex, false, clips);
+    return ToScriptClipInfos(clips);
+}
+
+std::vector<AnimatorClipInfo> AnimatorRef::GetNextAnimatorClipInfo(int layerIndex) const
+{
+    dynamic_array<::AnimatorClipInfo> clips;
+    Native().GetAnimatorClipInfo(layerIndex, true, clips);
+    return ToScriptClipInfos(clips);
+}
+
+// ---- Behaviours ----
+
+MonoObject* AnimatorRef::TypeObjectOf(const std::type_info& type)
+{
+    return scripting_class_get_object(mono_orvane_class_for_cpp_type(type));
+}
+
+MonoObject* AnimatorRef::OfType(MonoObject* object, const std::type_info& type)
+{
+    MonoClass* klass = mono_orvane_class_for_cpp_type(type);
+    return object != nullptr && klass != nullptr &&
+                   mono_class_is_subclass_of(mono_object_get_class(object), klass, false)
+               ? object
+               : nullptr;
+}
+
+MonoObject* AnimatorRef::GetBehaviourInternal(MonoObject* type) const
+{
+    ::Animator& animator = Native();
+    if (type == nullptr)
+        RaiseNullReference();
+    ::MonoBehaviour* behaviour = animator.GetBehaviour(scripting_class_from_systemtypeinstance(type));
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+std::vector<ScriptRef<ScriptableObject>> AnimatorRef::GetBehavioursInternal(MonoObject* type) const
+{
+    ::Animator& animator = Native();
+    if (type == nullptr)
+        RaiseNullReference();
+    dynamic_array<::MonoBehaviour*> behaviours;
+    animator.GetBehaviours(scripting_class_from_systemtypeinstance(type), behaviours);
+    std::vector<ScriptRef<ScriptableObject>> result;
+    result.reserve(behaviours.size());
+    for (::MonoBehaviour* behaviour : behaviours)
+        result.emplace_back(dynamic_cast<ScriptableObject*>(behaviour->GetInstance()));
+    return result;
 }
 
 // ---- Root motion, body and pose ----
@@ -1085,6 +1149,9 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::SetLayerWeight>("SetLayerWeight")
         .Bind<&AnimatorRef::GetCurrentAnimatorStateInfo>("GetCurrentAnimatorStateInfo")
         .Bind<&AnimatorRef::GetNextAnimatorStateInfo>("GetNextAnimatorStateInfo")
+        .Bind<&AnimatorRef::GetAnimatorTransitionInfo>("GetAnimatorTransitionInfo")
+        .Bind<&AnimatorRef::GetCurrentAnimatorClipInfo>("GetCurrentAnimatorClipInfo")
+        .Bind<&AnimatorRef::GetNextAnimatorClipInfo>("GetNextAnimatorClipInfo")
         .Bind<&AnimatorRef::IsInTransition>("IsInTransition")
         .Bind<&AnimatorRef::HasState>("HasState")
         .Bind<&AnimatorRef::ResolveHashInternal>("ResolveHash")
@@ -1179,6 +1246,8 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::GetBoneTransformInternal>("GetBoneTransform")
         .Bind<&AnimatorRef::IsBoneTransform>("IsBoneTransform")
         .Bind<&AnimatorRef::IsControlled>("IsControlled")
-        .Bind<&AnimatorRef::GetStatsInternal>("GetStats");
+        .Bind<&AnimatorRef::GetStatsInternal>("GetStats")
+        .Bind<&AnimatorRef::GetBehaviourInternal>("GetBehaviour")
+        .Bind<&AnimatorRef::GetBehavioursInternal>("GetBehaviours");
 }
 } // namespace OrvaneEngine
