@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -111,15 +112,7 @@ protected:
         upper.SetLocalPosition(Vector3f(0, 0.4f, 0));
         m_Upper = &upper;
 
-        SkinnedBarTesting::BarShape shape;
-        shape.rows = 9;
-        shape.left = -0.125f;
-        shape.right = 0.125f;
-        shape.step = 0.1f;
-        shape.split = 0.39f;
-        shape.normalZ = -1.0f;
-        shape.secondBindPose.SetTranslate(Vector3f(0, -0.4f, 0));
-        Mesh& mesh = SkinnedBarTesting::MakeSkinnedBar(shape);
+        Mesh& mesh = SkinnedBarTesting::MakeSkinnedBar(SkinnedBarTesting::ArmShape());
         m_Mesh = &mesh;
         mesh.SetBoneNameHashes({PathHash("Lower"), PathHash("Lower/Upper")});
         mesh.SetRootBoneNameHash(PathHash("Lower"));
@@ -161,14 +154,7 @@ protected:
     // looking along +z, two units high.
     std::vector<Pixel> Draw()
     {
-        Orvane::GameObject& cameraObject = CreateGameObject("cam", "Transform", "Camera", nullptr);
-        Camera& camera = *cameraObject.QueryComponent<Camera>();
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(1.0f);
-        camera.SetNear(0.1f);
-        camera.SetFar(100.0f);
+        Orvane::GameObject& cameraObject = RenderablePixelTest::MakeOrthographicCamera().GetGameObject();
         Renderer::UpdateAllRenderersInternal(true);
         m_Skin->RendererBecameVisible();
         std::vector<SkinnedMeshRenderer*> processed;

@@ -67,7 +67,11 @@ protected:
         LoopTesting::Journal().clear();
     }
 
-    Camera& MakeCamera()
+    Camera& MakeCamera() { return MakeOrthographicCamera(); }
+
+public:
+    // The fixture's camera, for fixtures of other object models that draw on the same device.
+    static Camera& MakeOrthographicCamera()
     {
         Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
         Camera& camera = *go.QueryComponent<Camera>();
@@ -79,6 +83,8 @@ protected:
         camera.SetFar(100.0f);
         return camera;
     }
+
+protected:
     Orvane::Material& MakeMaterial(const std::string& text, const ColorRGBAf& color = ColorRGBAf(1, 1, 1, 1))
     {
         Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(text), 0);

@@ -20,6 +20,7 @@
 #include "scripting-api/Animation/Animator.h"
 #include "scripting-api/Animation/Avatar.h"
 #include "scripting-api/Animation/StateMachineBehaviour.h"
+#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
