@@ -20,7 +20,6 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinnedBarMesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -61,12 +60,9 @@ protected:
         LoopTesting::Journal().clear();
         ASSERT_EQ(GetIAnimation(), nullptr);
         SetIAnimation(&m_Animation);
-        if (!gpu.Start(kGfxLevelES3))
+        if (!RenderablePixelTest::StartPixelDevice(gpu, screen))
             GTEST_SKIP() << "no OpenGL ES 3 context";
         m_Started = true;
-        RenderTextureMap::Initialize();
-        screen.width = kSize;
-        screen.height = kSize;
         playerSettings->SetGPUSkinning(false);
     }
     void TearDown() override
@@ -85,10 +81,7 @@ protected:
         DirectorTesting::SetExtraDirectorTestClasses(nullptr);
         ShaderTesting::StopShaderRegistries();
         if (m_Started)
-        {
-            gpu.Stop();
-            RenderTextureMap::Cleanup();
-        }
+            RenderablePixelTest::StopPixelDevice(gpu);
         LoopTesting::Journal().clear();
     }
 
