@@ -13,11 +13,12 @@ namespace avatarplayback
 // The blob writer's target for this host's pointer width.
 constexpr int kBlobTarget = sizeof(void*) == 8 ? 19 : -2;
 
-// A copy of the record's blob in a new 16-byte aligned block of the allocator.
+// A copy of the record's blob in a new 16-byte aligned block of the allocator; written first
+// into the caller's scratch buffer, emptied here.
 template<class T>
-void* WriteBlob(T& record, torvik::memory::Allocator& allocator, uint32_t& size)
+void* WriteBlob(T& record, torvik::memory::Allocator& allocator, BlobWrite::container& data, uint32_t& size)
 {
-    BlobWrite::container data;
+    data.resize_uninitialized(0);
     BlobWrite blob(data, TransferInstructionFlags(0), kBlobTarget);
     blob.TransferRoot(record, BlobSize::CalculateSize(record, BlobWrite::IsBuildTarget64BitBlob(kBlobTarget)));
     void* block = allocator.Allocate(uint32_t(data.size()), 16);
@@ -78,10 +79,11 @@ void AvatarPlayback::RecordFrame(float dt, torvik::animation::AvatarMemory& avat
     }
     AvatarFrame frame;
     frame.m_Time = m_StartIndex == -1 ? 0.0f : TimeAt(m_CursorIndex) + dt;
-    frame.m_AvatarMemoryBlob = avatarplayback::WriteBlob(avatarMemory, *m_Allocator, frame.m_AvatarMemorySize);
+    frame.m_AvatarMemoryBlob =
+        avatarplayback::WriteBlob(avatarMemory, *m_Allocator, m_Scratch, frame.m_AvatarMemorySize);
     if (controllerMemory != nullptr)
         frame.m_ControllerMemoryBlob =
-            avatarplayback::WriteBlob(*controllerMemory, *m_Allocator, frame.m_ControllerMemorySize);
+            avatarplayback::WriteBlob(*controllerMemory, *m_Allocator, m_Scratch, frame.m_ControllerMemorySize);
 
     m_CursorIndex = Next(m_CursorIndex);
     if (m_StartIndex == -1 || m_StartIndex == m_CursorIndex)
@@ -147,6 +149,7 @@ void AvatarPlayback::Clear()
         FreeBlobs(frame);
     m_Frames.clear();
     m_Frames.shrink_to_fit();
+    m_Scratch.clear_dealloc();
     // Indices into frames that are gone would make the next frame's time and slot wrong.
     m_StartIndex = m_StopIndex = m_CursorIndex = -1;
 }

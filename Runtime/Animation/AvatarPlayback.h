@@ -5,6 +5,7 @@
 // first recorded frame. Frames are appended without a bound, or kept in a ring of the last n;
 // playback finds the frame at or before a time.
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/torvik/memory/Allocator.h"
 
 #include <cstddef>
@@ -82,4 +83,7 @@ private:
     int32_t m_CursorIndex = -1;
     torvik::memory::TorvikAllocator m_OwnAllocator;
     torvik::memory::Allocator* m_Allocator;
+    // Where each blob is written before its block is made: kept between frames, so a frame's
+    // writes do not grow a new buffer.
+    dynamic_array<uint8_t, 16> m_Scratch;
 };

@@ -1,13 +1,19 @@
 #include "scripting-api/Animation/Animator.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
-#include "Runtime/Animation/AnimatorAccess.h"
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "scripting-api/Animation/Avatar.h"
 #include "scripting-api/Animation/RuntimeAnimatorController.h"
@@ -38,6 +44,25 @@ Wrapper* WrapperOf(::Object* native)
     return native != nullptr ? static_cast<Wrapper*>(::Scripting::ScriptingWrapperFor(native)) : nullptr;
 }
 
+// The look-at weights as one call: the body, head and eyes scaled by the overall weight.
+void SetAnimatorLookAtWeights(::Animator& animator, float weight, float body, float head, float eyes, float clamp)
+{
+    animator.SetLookAtBodyWeight(weight * body);
+    animator.SetLookAtHeadWeight(weight * head);
+    animator.SetLookAtEyesWeight(weight * eyes);
+    animator.SetLookAtClampWeight(clamp);
+}
+
+// The animator's parameter operations, passed to the shared name and hash paths below.
+constexpr auto kAnimatorGetFloat = +[](::Animator& a, int hash, float& v) { return a.GetFloat(hash, v); };
+constexpr auto kAnimatorSetFloat = +[](::Animator& a, int hash, float v) { return a.SetFloat(hash, v); };
+constexpr auto kAnimatorGetInteger = +[](::Animator& a, int hash, int& v) { return a.GetInteger(hash, v); };
+constexpr auto kAnimatorSetInteger = +[](::Animator& a, int hash, int v) { return a.SetInteger(hash, v); };
+constexpr auto kAnimatorGetBool = +[](::Animator& a, int hash, bool& v) { return a.GetBool(hash, v); };
+constexpr auto kAnimatorSetBool = +[](::Animator& a, int hash, bool v) { return a.SetBool(hash, v); };
+constexpr auto kAnimatorSetTrigger = +[](::Animator& a, int hash) { return a.SetTrigger(hash); };
+constexpr auto kAnimatorResetTrigger = +[](::Animator& a, int hash) { return a.ResetTrigger(hash); };
+
 // Null for null and for a wrapper whose native object is gone.
 ::Object* NativeOfWrapper(const Object* wrapper)
 {
@@ -49,7 +74,7 @@ Wrapper* WrapperOf(::Object* native)
 
 ::Animator& AnimatorRef::Native() const
 {
-    ::Animator* animator = AnimatorAccess::AsAnimator(NativeObjectOrRaise(GetWrapper()));
+    ::Animator* animator = dynamic_object_cast<::Animator>(&NativeObjectOrRaise(GetWrapper()));
     if (animator == nullptr)
         RaiseNullReference();
     return *animator;
@@ -74,7 +99,7 @@ T AnimatorRef::GetParameterByName(MonoString* name, int (*get)(::Animator&, int,
     T value{};
     const int result = get(animator, HashOf(name), value);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterString(animator, result, TextOf(name));
+        (void)animator.ValidateParameterString(result, TextOf(name));
     return value;
 }
 
@@ -85,7 +110,7 @@ T AnimatorRef::GetParameterByID(int id, int (*get)(::Animator&, int, T&)) const
     T value{};
     const int result = get(animator, id, value);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterID(animator, result, id);
+        (void)animator.ValidateParameterID(result, id);
     return value;
 }
 
@@ -95,7 +120,7 @@ void AnimatorRef::SetParameterByName(MonoString* name, T value, int (*set)(::Ani
     ::Animator& animator = Native();
     const int result = set(animator, HashOf(name), value);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterString(animator, result, TextOf(name));
+        (void)animator.ValidateParameterString(result, TextOf(name));
 }
 
 template<class T>
@@ -104,7 +129,7 @@ void AnimatorRef::SetParameterByID(int id, T value, int (*set)(::Animator&, int,
     ::Animator& animator = Native();
     const int result = set(animator, id, value);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterID(animator, result, id);
+        (void)animator.ValidateParameterID(result, id);
 }
 
 void AnimatorRef::TriggerByName(MonoString* name, int (*trigger)(::Animator&, int)) const
@@ -112,7 +137,7 @@ void AnimatorRef::TriggerByName(MonoString* name, int (*trigger)(::Animator&, in
     ::Animator& animator = Native();
     const int result = trigger(animator, HashOf(name));
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterString(animator, result, TextOf(name));
+        (void)animator.ValidateParameterString(result, TextOf(name));
 }
 
 void AnimatorRef::TriggerByID(int id, int (*trigger)(::Animator&, int)) const
@@ -120,7 +145,7 @@ void AnimatorRef::TriggerByID(int id, int (*trigger)(::Animator&, int)) const
     ::Animator& animator = Native();
     const int result = trigger(animator, id);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterID(animator, result, id);
+        (void)animator.ValidateParameterID(result, id);
 }
 
 float AnimatorRef::GetFloat(const std::string& name) const
@@ -217,8 +242,68 @@ std::string AnimatorRef::ResolveHashName(int hash) const
 AnimatorStateInfo AnimatorRef::StateInfo(int layerIndex, bool next) const
 {
     AnimatorStateInfo info{};
-    AnimatorAccess::GetAnimatorStateInfo(Native(), layerIndex, next, info);
+    Native().GetAnimatorStateInfo(layerIndex, next ? kNextState : kCurrentState, info);
     return info;
+}
+
+AnimatorTransitionInfo AnimatorRef::GetAnimatorTransitionInfo(int layerIndex) const
+{
+    AnimatorTransitionInfo info{};
+    Native().GetAnimatorTransitionInfo(layerIndex, info);
+    return info;
+}
+
+std::vector<AnimatorClipInfo> AnimatorRef::GetCurrentAnimatorClipInfo(int layerIndex) const
+{
+    dynamic_array<::AnimatorClipInfo> clips;
+    Native().GetAnimatorClipInfo(layerIndex, false, clips);
+    return ToScriptClipInfos(clips);
+}
+
+std::vector<AnimatorClipInfo> AnimatorRef::GetNextAnimatorClipInfo(int layerIndex) const
+{
+    dynamic_array<::AnimatorClipInfo> clips;
+    Native().GetAnimatorClipInfo(layerIndex, true, clips);
+    return ToScriptClipInfos(clips);
+}
+
+// ---- Behaviours ----
+
+MonoObject* AnimatorRef::TypeObjectOf(const std::type_info& type)
+{
+    return scripting_class_get_object(mono_orvane_class_for_cpp_type(type));
+}
+
+MonoObject* AnimatorRef::OfType(MonoObject* object, const std::type_info& type)
+{
+    MonoClass* klass = mono_orvane_class_for_cpp_type(type);
+    return object != nullptr && klass != nullptr &&
+                   mono_class_is_subclass_of(mono_object_get_class(object), klass, false)
+               ? object
+               : nullptr;
+}
+
+MonoObject* AnimatorRef::GetBehaviourInternal(MonoObject* type) const
+{
+    ::Animator& animator = Native();
+    if (type == nullptr)
+        RaiseNullReference();
+    ::MonoBehaviour* behaviour = animator.GetBehaviour(scripting_class_from_systemtypeinstance(type));
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+std::vector<ScriptRef<ScriptableObject>> AnimatorRef::GetBehavioursInternal(MonoObject* type) const
+{
+    ::Animator& animator = Native();
+    if (type == nullptr)
+        RaiseNullReference();
+    dynamic_array<::MonoBehaviour*> behaviours;
+    animator.GetBehaviours(scripting_class_from_systemtypeinstance(type), behaviours);
+    std::vector<ScriptRef<ScriptableObject>> result;
+    result.reserve(behaviours.size());
+    for (::MonoBehaviour* behaviour : behaviours)
+        result.emplace_back(dynamic_cast<ScriptableObject*>(behaviour->GetInstance()));
+    return result;
 }
 
 // ---- Root motion, body and pose ----
@@ -358,146 +443,146 @@ std::string AnimatorRef::GetStatsText() const
 
 float AnimatorRef::GetFloatString(MonoString* name) const
 {
-    return GetParameterByName<float>(name, &AnimatorAccess::GetFloat);
+    return GetParameterByName<float>(name, kAnimatorGetFloat);
 }
 
 float AnimatorRef::GetFloatID(int id) const
 {
-    return GetParameterByID<float>(id, &AnimatorAccess::GetFloat);
+    return GetParameterByID<float>(id, kAnimatorGetFloat);
 }
 
 void AnimatorRef::SetFloatString(MonoString* name, float value) const
 {
-    SetParameterByName<float>(name, value, &AnimatorAccess::SetFloat);
+    SetParameterByName<float>(name, value, kAnimatorSetFloat);
 }
 
 void AnimatorRef::SetFloatID(int id, float value) const
 {
-    SetParameterByID<float>(id, value, &AnimatorAccess::SetFloat);
+    SetParameterByID<float>(id, value, kAnimatorSetFloat);
 }
 
 int AnimatorRef::GetIntegerString(MonoString* name) const
 {
-    return GetParameterByName<int>(name, &AnimatorAccess::GetInteger);
+    return GetParameterByName<int>(name, kAnimatorGetInteger);
 }
 
 int AnimatorRef::GetIntegerID(int id) const
 {
-    return GetParameterByID<int>(id, &AnimatorAccess::GetInteger);
+    return GetParameterByID<int>(id, kAnimatorGetInteger);
 }
 
 void AnimatorRef::SetIntegerString(MonoString* name, int value) const
 {
-    SetParameterByName<int>(name, value, &AnimatorAccess::SetInteger);
+    SetParameterByName<int>(name, value, kAnimatorSetInteger);
 }
 
 void AnimatorRef::SetIntegerID(int id, int value) const
 {
-    SetParameterByID<int>(id, value, &AnimatorAccess::SetInteger);
+    SetParameterByID<int>(id, value, kAnimatorSetInteger);
 }
 
 bool AnimatorRef::GetBoolString(MonoString* name) const
 {
-    return GetParameterByName<bool>(name, &AnimatorAccess::GetBool);
+    return GetParameterByName<bool>(name, kAnimatorGetBool);
 }
 
 bool AnimatorRef::GetBoolID(int id) const
 {
-    return GetParameterByID<bool>(id, &AnimatorAccess::GetBool);
+    return GetParameterByID<bool>(id, kAnimatorGetBool);
 }
 
 void AnimatorRef::SetBoolString(MonoString* name, bool value) const
 {
-    SetParameterByName<bool>(name, value, &AnimatorAccess::SetBool);
+    SetParameterByName<bool>(name, value, kAnimatorSetBool);
 }
 
 void AnimatorRef::SetBoolID(int id, bool value) const
 {
-    SetParameterByID<bool>(id, value, &AnimatorAccess::SetBool);
+    SetParameterByID<bool>(id, value, kAnimatorSetBool);
 }
 
 void AnimatorRef::SetFloatStringDamp(MonoString* name, float value, float dampTime, float deltaTime) const
 {
     ::Animator& a = Native();
     const std::string text = TextOf(name);
-    const int result = AnimatorAccess::SetFloatDamp(a, HashOf(name), value, dampTime, deltaTime);
+    const int result = a.SetFloatDamp(HashOf(name), value, dampTime, deltaTime);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterString(a, result, text);
+        (void)a.ValidateParameterString(result, text);
 }
 
 void AnimatorRef::SetFloatIDDamp(int id, float value, float dampTime, float deltaTime) const
 {
     ::Animator& a = Native();
-    const int result = AnimatorAccess::SetFloatDamp(a, id, value, dampTime, deltaTime);
+    const int result = a.SetFloatDamp(id, value, dampTime, deltaTime);
     if (result != kParameterIsValid)
-        AnimatorAccess::ValidateParameterID(a, result, id);
+        (void)a.ValidateParameterID(result, id);
 }
 
 void AnimatorRef::SetTriggerString(MonoString* name) const
 {
-    TriggerByName(name, &AnimatorAccess::SetTrigger);
+    TriggerByName(name, kAnimatorSetTrigger);
 }
 
 void AnimatorRef::SetTriggerID(int id) const
 {
-    TriggerByID(id, &AnimatorAccess::SetTrigger);
+    TriggerByID(id, kAnimatorSetTrigger);
 }
 
 void AnimatorRef::ResetTriggerString(MonoString* name) const
 {
-    TriggerByName(name, &AnimatorAccess::ResetTrigger);
+    TriggerByName(name, kAnimatorResetTrigger);
 }
 
 void AnimatorRef::ResetTriggerID(int id) const
 {
-    TriggerByID(id, &AnimatorAccess::ResetTrigger);
+    TriggerByID(id, kAnimatorResetTrigger);
 }
 
 bool AnimatorRef::IsParameterControlledByCurveString(MonoString* name) const
 {
-    return AnimatorAccess::ParameterControlledByCurve(Native(), HashOf(name)) == kParameterIsControlledByCurve;
+    return Native().ParameterControlledByCurve(HashOf(name)) == kParameterIsControlledByCurve;
 }
 
 bool AnimatorRef::IsParameterControlledByCurveID(int id) const
 {
-    return AnimatorAccess::ParameterControlledByCurve(Native(), id) == kParameterIsControlledByCurve;
+    return Native().ParameterControlledByCurve(id) == kParameterIsControlledByCurve;
 }
 
 void AnimatorRef::PlayInternal(int stateNameHash, int layer, float normalizedTime) const
 {
-    AnimatorAccess::GotoState(Native(), layer, stateNameHash, normalizedTime, 0.0f);
+    Native().GotoState(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
 }
 
 void AnimatorRef::PlayInFixedTimeInternal(int stateNameHash, int layer, float fixedTime) const
 {
-    AnimatorAccess::GotoStateInFixedTime(Native(), layer, stateNameHash, fixedTime, 0.0f);
+    Native().GotoStateInFixedTime(layer, stateNameHash, fixedTime, 0.0f, 0.0f);
 }
 
 void AnimatorRef::CrossFadeInternal(int stateNameHash, float transitionDuration, int layer, float normalizedTime) const
 {
-    AnimatorAccess::GotoState(Native(), layer, stateNameHash, normalizedTime, transitionDuration);
+    Native().GotoState(layer, stateNameHash, normalizedTime, transitionDuration, 0.0f);
 }
 
 void AnimatorRef::CrossFadeInFixedTimeInternal(int stateNameHash, float transitionDuration, int layer,
                                                float fixedTime) const
 {
-    AnimatorAccess::GotoStateInFixedTime(Native(), layer, stateNameHash, fixedTime, transitionDuration);
+    Native().GotoStateInFixedTime(layer, stateNameHash, fixedTime, transitionDuration, 0.0f);
 }
 
 int AnimatorRef::get_layerCount() const
 {
-    return AnimatorAccess::GetLayerCount(Native());
+    return Native().GetLayerCount();
 }
 
 int AnimatorRef::get_parameterCount() const
 {
-    return int(AnimatorAccess::GetParameters(Native()).size());
+    return int(Native().GetParameters().size());
 }
 
 std::vector<ScriptRef<AnimatorControllerParameter>> AnimatorRef::get_parameters() const
 {
     std::vector<ScriptRef<AnimatorControllerParameter>> result;
-    for (const ::AnimatorControllerParameter& parameter : AnimatorAccess::GetParameters(Native()))
+    for (const ::AnimatorControllerParameter& parameter : Native().GetParameters())
         result.push_back(AnimatorControllerParameter::From(parameter));
     return result;
 }
@@ -513,22 +598,22 @@ ScriptRef<AnimatorControllerParameter> AnimatorRef::GetParameter(int index) cons
 
 MonoString* AnimatorRef::GetLayerNameInternal(int layerIndex) const
 {
-    return scripting_string_new(AnimatorAccess::GetLayerName(Native(), layerIndex));
+    return scripting_string_new(Native().GetLayerName(layerIndex));
 }
 
 int AnimatorRef::GetLayerIndexInternal(MonoString* layerName) const
 {
-    return AnimatorAccess::GetLayerIndex(Native(), TextOf(layerName));
+    return Native().GetLayerIndex(TextOf(layerName));
 }
 
 float AnimatorRef::GetLayerWeight(int layerIndex) const
 {
-    return AnimatorAccess::GetLayerWeight(Native(), layerIndex);
+    return Native().GetLayerWeight(layerIndex);
 }
 
 void AnimatorRef::SetLayerWeight(int layerIndex, float weight) const
 {
-    AnimatorAccess::SetLayerWeight(Native(), layerIndex, weight);
+    Native().SetLayerWeight(layerIndex, weight);
 }
 
 AnimatorStateInfo AnimatorRef::GetCurrentAnimatorStateInfo(int layerIndex) const
@@ -543,301 +628,301 @@ AnimatorStateInfo AnimatorRef::GetNextAnimatorStateInfo(int layerIndex) const
 
 bool AnimatorRef::IsInTransition(int layerIndex) const
 {
-    return AnimatorAccess::IsInTransition(Native(), layerIndex);
+    return Native().IsInTransition(layerIndex);
 }
 
 bool AnimatorRef::HasState(int layerIndex, int stateID) const
 {
-    return AnimatorAccess::HasState(Native(), layerIndex, stateID);
+    return Native().HasState(layerIndex, stateID);
 }
 
 MonoString* AnimatorRef::ResolveHashInternal(int hash) const
 {
-    return scripting_string_new(AnimatorAccess::ResolveHash(Native(), hash));
+    return scripting_string_new(Native().ResolveHash(hash));
 }
 
 void AnimatorRef::INTERNAL_get_deltaPosition(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetDeltaPosition(Native()));
+    value = ToScript(Native().GetDeltaPosition());
 }
 
 void AnimatorRef::INTERNAL_get_velocity(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetVelocity(Native()));
+    value = ToScript(Native().GetVelocity());
 }
 
 void AnimatorRef::INTERNAL_get_angularVelocity(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetAngularVelocity(Native()));
+    value = ToScript(Native().GetAngualrVelocity());
 }
 
 void AnimatorRef::INTERNAL_get_rootPosition(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetAvatarPosition(Native()));
+    value = ToScript(Native().GetAvatarPosition());
 }
 
 void AnimatorRef::INTERNAL_get_bodyPosition(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetBodyPosition(Native()));
+    value = ToScript(Native().GetBodyPosition());
 }
 
 void AnimatorRef::INTERNAL_get_pivotPosition(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetPivotPosition(Native()));
+    value = ToScript(Native().GetPivotPosition());
 }
 
 void AnimatorRef::INTERNAL_get_targetPosition(Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetTargetPosition(Native()));
+    value = ToScript(Native().GetTargetPosition());
 }
 
 void AnimatorRef::INTERNAL_get_deltaRotation(Quaternion& value) const
 {
-    value = ToScript(AnimatorAccess::GetDeltaRotation(Native()));
+    value = ToScript(Native().GetDeltaRotation());
 }
 
 void AnimatorRef::INTERNAL_get_rootRotation(Quaternion& value) const
 {
-    value = ToScript(AnimatorAccess::GetAvatarRotation(Native()));
+    value = ToScript(Native().GetAvatarRotation());
 }
 
 void AnimatorRef::INTERNAL_get_bodyRotation(Quaternion& value) const
 {
-    value = ToScript(AnimatorAccess::GetBodyRotation(Native()));
+    value = ToScript(Native().GetBodyRotation());
 }
 
 void AnimatorRef::INTERNAL_get_targetRotation(Quaternion& value) const
 {
-    value = ToScript(AnimatorAccess::GetTargetRotation(Native()));
+    value = ToScript(Native().GetTargetRotation());
 }
 
 void AnimatorRef::INTERNAL_set_rootPosition(const Vector3& value) const
 {
-    AnimatorAccess::SetAvatarPosition(Native(), ToNative(value));
+    Native().SetAvatarPosition(ToNative(value));
 }
 
 void AnimatorRef::INTERNAL_set_rootRotation(const Quaternion& value) const
 {
-    AnimatorAccess::SetAvatarRotation(Native(), ToNative(value));
+    Native().SetAvatarRotation(ToNative(value));
 }
 
 void AnimatorRef::INTERNAL_set_bodyPosition(const Vector3& value) const
 {
-    AnimatorAccess::SetBodyPosition(Native(), ToNative(value));
+    Native().SetBodyPosition(ToNative(value));
 }
 
 void AnimatorRef::INTERNAL_set_bodyRotation(const Quaternion& value) const
 {
-    AnimatorAccess::SetBodyRotation(Native(), ToNative(value));
+    Native().SetBodyRotation(ToNative(value));
 }
 
 float AnimatorRef::get_gravityWeight() const
 {
-    return AnimatorAccess::GetGravityWeight(Native());
+    return Native().GetGravityWeight();
 }
 
 float AnimatorRef::get_humanScale() const
 {
-    return AnimatorAccess::GetHumanScale(Native());
+    return Native().GetHumanScale();
 }
 
 float AnimatorRef::get_pivotWeight() const
 {
-    return AnimatorAccess::GetPivotWeight(Native());
+    return Native().GetPivotWeight();
 }
 
 float AnimatorRef::get_leftFeetBottomHeight() const
 {
-    return AnimatorAccess::GetLeftFeetBottomHeight(Native());
+    return Native().GetLeftFeetBottomHeight();
 }
 
 float AnimatorRef::get_rightFeetBottomHeight() const
 {
-    return AnimatorAccess::GetRightFeetBottomHeight(Native());
+    return Native().GetRightFeetBottomHeight();
 }
 
 bool AnimatorRef::get_hasRootMotion() const
 {
-    return AnimatorAccess::HasRootMotion(Native());
+    return Native().HasRootMotion();
 }
 
 bool AnimatorRef::get_isHuman() const
 {
-    return AnimatorAccess::IsHuman(Native());
+    return Native().IsHuman();
 }
 
 bool AnimatorRef::get_isInitialized() const
 {
-    return AnimatorAccess::IsInitialized(Native());
+    return Native().IsInitialized();
 }
 
 bool AnimatorRef::get_isOptimizable() const
 {
-    return AnimatorAccess::IsOptimizable(Native());
+    return Native().IsOptimizable();
 }
 
 bool AnimatorRef::get_hasTransformHierarchy() const
 {
-    return AnimatorAccess::GetHasTransformHierarchy(Native());
+    return Native().GetHasTransformHierarchy();
 }
 
 bool AnimatorRef::get_isMatchingTarget() const
 {
-    return AnimatorAccess::IsMatchingTarget(Native());
+    return Native().IsMatchingTarget();
 }
 
 bool AnimatorRef::get_isRootPositionOrRotationControlledByCurves() const
 {
-    return AnimatorAccess::IsRootTranslationOrRotationControllerByCurves(Native());
+    return Native().IsRootTranslationOrRotationControllerByCurves();
 }
 
 void AnimatorRef::ApplyBuiltinRootMotion() const
 {
-    AnimatorAccess::ApplyBuiltinRootMotion(Native());
+    Native().ApplyBuiltinRootMotion();
 }
 
 bool AnimatorRef::CheckIfInIKPassInternal() const
 {
-    return AnimatorAccess::IsInIKPass(Native());
+    return Native().IsInIKPass();
 }
 
 void AnimatorRef::INTERNAL_CALL_GetIKPositionInternal(int goal, Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetGoalPosition(Native(), goal));
+    value = ToScript(Native().GetGoalPosition(goal));
 }
 
 void AnimatorRef::INTERNAL_CALL_SetIKPositionInternal(int goal, const Vector3& goalPosition) const
 {
-    AnimatorAccess::SetGoalPosition(Native(), goal, ToNative(goalPosition));
+    Native().SetGoalPosition(goal, ToNative(goalPosition));
 }
 
 void AnimatorRef::INTERNAL_CALL_GetIKRotationInternal(int goal, Quaternion& value) const
 {
-    value = ToScript(AnimatorAccess::GetGoalRotation(Native(), goal));
+    value = ToScript(Native().GetGoalRotation(goal));
 }
 
 void AnimatorRef::INTERNAL_CALL_SetIKRotationInternal(int goal, const Quaternion& goalRotation) const
 {
-    AnimatorAccess::SetGoalRotation(Native(), goal, ToNative(goalRotation));
+    Native().SetGoalRotation(goal, ToNative(goalRotation));
 }
 
 float AnimatorRef::GetIKPositionWeightInternal(int goal) const
 {
-    return AnimatorAccess::GetGoalWeightPosition(Native(), goal);
+    return Native().GetGoalWeightPosition(goal);
 }
 
 void AnimatorRef::SetIKPositionWeightInternal(int goal, float value) const
 {
-    AnimatorAccess::SetGoalWeightPosition(Native(), goal, value);
+    Native().SetGoalWeightPosition(goal, value);
 }
 
 float AnimatorRef::GetIKRotationWeightInternal(int goal) const
 {
-    return AnimatorAccess::GetGoalWeightRotation(Native(), goal);
+    return Native().GetGoalWeightRotation(goal);
 }
 
 void AnimatorRef::SetIKRotationWeightInternal(int goal, float value) const
 {
-    AnimatorAccess::SetGoalWeightRotation(Native(), goal, value);
+    Native().SetGoalWeightRotation(goal, value);
 }
 
 void AnimatorRef::INTERNAL_CALL_GetIKHintPositionInternal(int hint, Vector3& value) const
 {
-    value = ToScript(AnimatorAccess::GetHintPosition(Native(), hint));
+    value = ToScript(Native().GetHintPosition(hint));
 }
 
 void AnimatorRef::INTERNAL_CALL_SetIKHintPositionInternal(int hint, const Vector3& hintPosition) const
 {
-    AnimatorAccess::SetHintPosition(Native(), hint, ToNative(hintPosition));
+    Native().SetHintPosition(hint, ToNative(hintPosition));
 }
 
 float AnimatorRef::GetHintWeightPositionInternal(int hint) const
 {
-    return AnimatorAccess::GetHintWeightPosition(Native(), hint);
+    return Native().GetHintWeightPosition(hint);
 }
 
 void AnimatorRef::SetIKHintPositionWeightInternal(int hint, float value) const
 {
-    AnimatorAccess::SetHintWeightPosition(Native(), hint, value);
+    Native().SetHintWeightPosition(hint, value);
 }
 
 void AnimatorRef::INTERNAL_CALL_SetLookAtPositionInternal(const Vector3& lookAtPosition) const
 {
-    AnimatorAccess::SetLookAtPosition(Native(), ToNative(lookAtPosition));
+    Native().SetLookAtPosition(ToNative(lookAtPosition));
 }
 
 void AnimatorRef::SetLookAtWeightsInternal(float weight, float bodyWeight, float headWeight, float eyesWeight,
                                            float clampWeight) const
 {
-    AnimatorAccess::SetLookAtWeights(Native(), weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+    SetAnimatorLookAtWeights(Native(), weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
 
 void AnimatorRef::INTERNAL_CALL_SetBoneLocalRotationInternal(int humanBoneId, const Quaternion& rotation) const
 {
-    AnimatorAccess::SetBoneLocalRotation(Native(), humanBoneId, ToNative(rotation));
+    Native().SetBoneLocalRotation(humanBoneId, ToNative(rotation));
 }
 
 void AnimatorRef::INTERNAL_CALL_MatchTarget(const Vector3& matchPosition, const Quaternion& matchRotation,
                                             int targetBodyPart, const MatchTargetWeightMask& weightMask,
                                             float startNormalizedTime, float targetNormalizedTime) const
 {
-    AnimatorAccess::MatchTarget(Native(), ToNative(matchPosition), ToNative(matchRotation), targetBodyPart, weightMask,
-                                startNormalizedTime, targetNormalizedTime);
+    Native().MatchTarget(ToNative(matchPosition), ToNative(matchRotation), targetBodyPart, weightMask,
+                         startNormalizedTime, targetNormalizedTime);
 }
 
 void AnimatorRef::InterruptMatchTargetInternal(bool completeMatch) const
 {
-    AnimatorAccess::InterruptMatchTarget(Native(), completeMatch);
+    Native().InterruptMatchTarget(completeMatch);
 }
 
 void AnimatorRef::SetTargetInternal(int targetIndex, float targetNormalizedTime) const
 {
-    AnimatorAccess::SetTarget(Native(), targetIndex, targetNormalizedTime);
+    Native().SetTarget(targetIndex, targetNormalizedTime);
 }
 
 int AnimatorRef::get_recorderMode() const
 {
-    return AnimatorAccess::GetRecorderMode(Native());
+    return Native().GetRecorderMode();
 }
 
 void AnimatorRef::StartRecording(int frameCount) const
 {
-    AnimatorAccess::StartRecording(Native(), frameCount);
+    Native().StartRecording(frameCount);
 }
 
 void AnimatorRef::StopRecording() const
 {
-    AnimatorAccess::StopRecording(Native());
+    Native().StopRecording();
 }
 
 void AnimatorRef::StartPlayback() const
 {
-    AnimatorAccess::StartPlayback(Native());
+    Native().StartPlayback();
 }
 
 void AnimatorRef::StopPlayback() const
 {
-    AnimatorAccess::StopPlayback(Native());
+    Native().StopPlayback();
 }
 
 float AnimatorRef::get_playbackTime() const
 {
-    return AnimatorAccess::GetPlaybackTime(Native());
+    return Native().GetPlaybackTime();
 }
 
 void AnimatorRef::set_playbackTime(float value) const
 {
-    AnimatorAccess::SetPlaybackTime(Native(), value);
+    Native().SetPlaybackTime(value);
 }
 
 float AnimatorRef::get_recorderStartTime() const
 {
-    return AnimatorAccess::GetRecorderStartTime(Native());
+    return Native().GetRecorderStartTime();
 }
 
 float AnimatorRef::get_recorderStopTime() const
 {
-    return AnimatorAccess::GetRecorderStopTime(Native());
+    return Native().GetRecorderStopTime();
 }
 
 void AnimatorRef::set_recorderStartTime(float value) const
@@ -852,160 +937,160 @@ void AnimatorRef::set_recorderStopTime(float value) const
 
 RuntimeAnimatorController* AnimatorRef::get_runtimeAnimatorController() const
 {
-    return WrapperOf<RuntimeAnimatorController>(AnimatorAccess::GetRuntimeAnimatorController(Native()));
+    return WrapperOf<RuntimeAnimatorController>(Native().GetRuntimeAnimatorController());
 }
 
 void AnimatorRef::set_runtimeAnimatorController(RuntimeAnimatorController* value) const
 {
     ::Animator& a = Native();
-    AnimatorAccess::SetRuntimeAnimatorController(a, NativeOfWrapper(value));
+    a.SetRuntimeAnimatorController(dynamic_object_cast<::RuntimeAnimatorController>(NativeOfWrapper(value)));
 }
 
 Avatar* AnimatorRef::get_avatar() const
 {
-    return WrapperOf<Avatar>(AnimatorAccess::GetAvatar(Native()));
+    return WrapperOf<Avatar>(Native().GetAvatar());
 }
 
 void AnimatorRef::set_avatar(Avatar* value) const
 {
     ::Animator& a = Native();
-    AnimatorAccess::SetAvatar(a, NativeOfWrapper(value));
+    a.SetAvatar(dynamic_object_cast<::Avatar>(NativeOfWrapper(value)));
 }
 
 TransformRef AnimatorRef::get_avatarRoot() const
 {
-    return ScriptTransformOf(AnimatorAccess::GetAvatarRoot(Native()));
+    return ScriptTransformOf(Native().GetAvatarRoot());
 }
 
 bool AnimatorRef::get_applyRootMotion() const
 {
-    return AnimatorAccess::GetApplyRootMotion(Native());
+    return Native().GetApplyRootMotion();
 }
 
 void AnimatorRef::set_applyRootMotion(bool value) const
 {
-    AnimatorAccess::SetApplyRootMotion(Native(), value);
+    Native().SetApplyRootMotion(value);
 }
 
 bool AnimatorRef::get_linearVelocityBlending() const
 {
-    return AnimatorAccess::GetLinearVelocityBlending(Native());
+    return Native().GetLinearVelocityBlending();
 }
 
 void AnimatorRef::set_linearVelocityBlending(bool value) const
 {
-    AnimatorAccess::SetLinearVelocityBlending(Native(), value);
+    Native().SetLinearVelocityBlending(value);
 }
 
 int AnimatorRef::get_updateModeInternal() const
 {
-    return AnimatorAccess::GetUpdateMode(Native());
+    return int(Native().GetUpdateMode());
 }
 
 void AnimatorRef::set_updateModeInternal(int value) const
 {
-    AnimatorAccess::SetUpdateMode(Native(), value);
+    Native().SetUpdateMode(::Animator::UpdateMode(value));
 }
 
 int AnimatorRef::get_cullingModeInternal() const
 {
-    return AnimatorAccess::GetCullingMode(Native());
+    return int(Native().GetCullingMode());
 }
 
 void AnimatorRef::set_cullingModeInternal(int value) const
 {
-    AnimatorAccess::SetCullingMode(Native(), value);
+    Native().SetCullingMode(::Animator::CullingMode(value));
 }
 
 float AnimatorRef::get_speed() const
 {
-    return AnimatorAccess::GetSpeed(Native());
+    return Native().GetSpeed();
 }
 
 void AnimatorRef::set_speed(float value) const
 {
-    AnimatorAccess::SetSpeed(Native(), value);
+    Native().SetSpeed(value);
 }
 
 float AnimatorRef::get_feetPivotActive() const
 {
-    return AnimatorAccess::GetFeetPivotActive(Native());
+    return Native().GetFeetPivotActive();
 }
 
 void AnimatorRef::set_feetPivotActive(float value) const
 {
-    AnimatorAccess::SetFeetPivotActive(Native(), value);
+    Native().SetFeetPivotActive(value);
 }
 
 bool AnimatorRef::get_stabilizeFeet() const
 {
-    return AnimatorAccess::GetStabilizeFeet(Native());
+    return Native().GetStabilizeFeet();
 }
 
 void AnimatorRef::set_stabilizeFeet(bool value) const
 {
-    AnimatorAccess::SetStabilizeFeet(Native(), value);
+    Native().SetStabilizeFeet(value);
 }
 
 bool AnimatorRef::get_layersAffectMassCenter() const
 {
-    return AnimatorAccess::GetLayersAffectMassCenter(Native());
+    return Native().GetLayersAffectMassCenter();
 }
 
 void AnimatorRef::set_layersAffectMassCenter(bool value) const
 {
-    AnimatorAccess::SetLayersAffectMassCenter(Native(), value);
+    Native().SetLayersAffectMassCenter(value);
 }
 
 bool AnimatorRef::get_logWarnings() const
 {
-    return AnimatorAccess::GetLogWarnings(Native());
+    return Native().GetLogWarnings();
 }
 
 void AnimatorRef::set_logWarnings(bool value) const
 {
-    AnimatorAccess::SetLogWarnings(Native(), value);
+    Native().SetLogWarnings(value);
 }
 
 bool AnimatorRef::get_fireEvents() const
 {
-    return AnimatorAccess::GetFireEvents(Native());
+    return Native().GetFireEvents();
 }
 
 void AnimatorRef::set_fireEvents(bool value) const
 {
-    AnimatorAccess::SetFireEvents(Native(), value);
+    Native().SetFireEvents(value);
 }
 
 bool AnimatorRef::get_allowConstantClipSamplingOptimization() const
 {
-    return AnimatorAccess::GetAllowConstantClipSamplingOptimization(Native());
+    return Native().GetAllowConstantClipSamplingOptimization();
 }
 
 void AnimatorRef::set_allowConstantClipSamplingOptimization(bool value) const
 {
-    AnimatorAccess::SetAllowConstantClipSamplingOptimization(Native(), value);
+    Native().SetAllowConstantClipSamplingOptimization(value);
 }
 
 void AnimatorRef::Rebind() const
 {
-    AnimatorAccess::Rebind(Native());
+    Native().Rebind();
 }
 
 void AnimatorRef::Update(float deltaTime) const
 {
-    AnimatorAccess::UpdateWithDelta(Native(), deltaTime);
+    Native().UpdateWithDelta(deltaTime);
 }
 
 TransformRef AnimatorRef::GetBoneTransformInternal(int humanBoneId) const
 {
-    return ScriptTransformOf(AnimatorAccess::GetBoneTransform(Native(), humanBoneId));
+    return ScriptTransformOf(Native().GetBoneTransform(humanBoneId));
 }
 
 bool AnimatorRef::IsBoneTransform(const TransformRef& transform) const
 {
     ::Animator& a = Native();
-    return AnimatorAccess::IsBoneTransform(a, EngineTransformOf(transform));
+    return a.IsBoneTransform(EngineTransformOf(transform));
 }
 
 bool AnimatorRef::IsControlled(const TransformRef& transform) const
@@ -1016,7 +1101,7 @@ bool AnimatorRef::IsControlled(const TransformRef& transform) const
 
 MonoString* AnimatorRef::GetStatsInternal() const
 {
-    return scripting_string_new(AnimatorAccess::GetStats(Native()));
+    return scripting_string_new(Native().GetStats());
 }
 
 void RegisterAnimatorClass()
@@ -1064,6 +1149,9 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::SetLayerWeight>("SetLayerWeight")
         .Bind<&AnimatorRef::GetCurrentAnimatorStateInfo>("GetCurrentAnimatorStateInfo")
         .Bind<&AnimatorRef::GetNextAnimatorStateInfo>("GetNextAnimatorStateInfo")
+        .Bind<&AnimatorRef::GetAnimatorTransitionInfo>("GetAnimatorTransitionInfo")
+        .Bind<&AnimatorRef::GetCurrentAnimatorClipInfo>("GetCurrentAnimatorClipInfo")
+        .Bind<&AnimatorRef::GetNextAnimatorClipInfo>("GetNextAnimatorClipInfo")
         .Bind<&AnimatorRef::IsInTransition>("IsInTransition")
         .Bind<&AnimatorRef::HasState>("HasState")
         .Bind<&AnimatorRef::ResolveHashInternal>("ResolveHash")
@@ -1158,6 +1246,8 @@ void AnimatorRef::Register()
         .Bind<&AnimatorRef::GetBoneTransformInternal>("GetBoneTransform")
         .Bind<&AnimatorRef::IsBoneTransform>("IsBoneTransform")
         .Bind<&AnimatorRef::IsControlled>("IsControlled")
-        .Bind<&AnimatorRef::GetStatsInternal>("GetStats");
+        .Bind<&AnimatorRef::GetStatsInternal>("GetStats")
+        .Bind<&AnimatorRef::GetBehaviourInternal>("GetBehaviour")
+        .Bind<&AnimatorRef::GetBehavioursInternal>("GetBehaviours");
 }
 } // namespace OrvaneEngine

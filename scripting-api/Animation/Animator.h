@@ -5,6 +5,7 @@
 // component's settings. Every member asks the native animator; a destroyed one raises the
 // null-reference error first. Vectors and parameters stored in no controller are script-side
 // only (GetVector answers zero without asking).
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/Animation/AnimatorControllerParameter.h"
 #include "scripting-api/Animation/AnimatorInfo.h"
@@ -17,6 +18,7 @@
 
 #include <limits>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class Animator;
@@ -101,6 +103,27 @@ public:
         CrossFadeInFixedTimeInternal(stateNameHash, transitionDuration, layer, fixedTime);
     }
     void ForceStateNormalizedTime(float normalizedTime) const { Play(0, 0, normalizedTime); }
+
+    // ---- Behaviours: the state machine behaviours of the controller's states ----
+    // The first behaviour of class T; null when no state has one (or what is found is no T).
+    template<class T>
+    T* GetBehaviour() const
+    {
+        return dynamic_cast<T*>(OfType(GetBehaviourInternal(TypeObjectOf(typeid(T))), typeid(T)));
+    }
+    // Every behaviour of class T, in a new array of T.
+    template<class T>
+    std::vector<ScriptRef<T>> GetBehaviours() const
+    {
+        const std::vector<ScriptRef<ScriptableObject>> found = GetBehavioursInternal(TypeObjectOf(typeid(T)));
+        std::vector<ScriptRef<T>> typed(found.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            typed[i] = dynamic_cast<T*>(OfType(found[i].Get(), typeid(T)));
+        return typed;
+    }
+    // The script type object of a script class, and the object when it is of that class (else null).
+    static MonoObject* TypeObjectOf(const std::type_info& type);
+    static MonoObject* OfType(MonoObject* object, const std::type_info& type);
 
     // ---- Layers and states ----
     std::string GetLayerName(int layerIndex) const;
@@ -217,6 +240,11 @@ public:
     void SetLayerWeight(int layerIndex, float weight) const;
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex) const;
+    // Zeros outside a transition.
+    AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex) const;
+    // The clips the layer's current or next state plays, copied into a new array each call.
+    std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layerIndex) const;
+    std::vector<AnimatorClipInfo> GetNextAnimatorClipInfo(int layerIndex) const;
     bool IsInTransition(int layerIndex) const;
     bool HasState(int layerIndex, int stateID) const;
     MonoString* ResolveHashInternal(int hash) const;
@@ -314,6 +342,9 @@ public:
     bool IsBoneTransform(const TransformRef& transform) const;
     bool IsControlled(const TransformRef& transform) const;
     MonoString* GetStatsInternal() const;
+    // A null type raises the null-reference error.
+    MonoObject* GetBehaviourInternal(MonoObject* type) const;
+    std::vector<ScriptRef<ScriptableObject>> GetBehavioursInternal(MonoObject* type) const;
 
 private:
     // The script side's warning when an IK member runs outside the IK pass.

@@ -4,9 +4,11 @@
 // native side fills them with exactly these layouts.
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/torvik/generic/crc32.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace OrvaneEngine
 {
@@ -64,6 +66,15 @@ struct AnimatorClipInfo : ::AnimatorClipInfo
 // The engine's half of AnimatorClipInfo.clip.
 void RegisterAnimatorClipInfoCalls();
 static_assert(sizeof(AnimatorClipInfo) == sizeof(::AnimatorClipInfo));
+
+// The engine's clip records copied into a new script array.
+inline std::vector<AnimatorClipInfo> ToScriptClipInfos(const dynamic_array<::AnimatorClipInfo>& clips)
+{
+    std::vector<AnimatorClipInfo> result(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i)
+        static_cast<::AnimatorClipInfo&>(result[i]) = clips[i];
+    return result;
+}
 
 // The boxed form an event holds its clip record in.
 struct AnimatorClipInfoObject : MonoObject

@@ -102,10 +102,7 @@ std::vector<AnimatorClipInfo> ClipInfo(Self* self, int layer, bool next)
 {
     dynamic_array<::AnimatorClipInfo> clips;
     NodeOf(self).GetAnimatorClipInfo(layer, next, clips);
-    std::vector<AnimatorClipInfo> result(clips.size());
-    for (size_t i = 0; i < clips.size(); ++i)
-        static_cast<::AnimatorClipInfo&>(result[i]) = clips[i];
-    return result;
+    return ToScriptClipInfos(clips);
 }
 
 std::vector<AnimatorClipInfo> ACP_GetCurrentAnimatorClipInfo(Self* self, int layer)

@@ -3,14 +3,14 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "Runtime/Animation/AnimatorAccess.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "scripting-api/Animation/RuntimeAnimatorController.h"
 #include "scripting-api/CanvasGroup.h"
 #include "scripting-api/Quaternion.h"
-#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
@@ -426,7 +426,7 @@ AnimatorRef Selectable::get_animator() const
     Transform* transform = TransformOf(this);
     if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
         return AnimatorRef();
-    return FaceOf<AnimatorRef>(AnimatorAccess::FindAnimator(transform->GetGameObject()));
+    return FaceOf<AnimatorRef>(transform->GetGameObject().QueryComponent<::Animator>());
 }
 
 void Selectable::TriggerAnimation(const std::string& triggerName)

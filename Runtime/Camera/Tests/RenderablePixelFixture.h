@@ -33,12 +33,9 @@ protected:
         ShaderTest::SetUp();
         Orvane::DestroyRendererSceneForTests();
         LoopTesting::Journal().clear();
-        if (!gpu.Start(kGfxLevelES3))
+        if (!StartPixelDevice(gpu, screen))
             GTEST_SKIP() << "no OpenGL ES 3 context";
         m_Started = true;
-        RenderTextureMap::Initialize();
-        screen.width = kSize;
-        screen.height = kSize;
         SetScreenManager(&screen);
     }
     void TearDown() override
@@ -60,14 +57,31 @@ protected:
         Orvane::DestroyRendererSceneForTests();
         ShaderTest::TearDown();
         if (m_Started)
-        {
-            gpu.Stop();
-            RenderTextureMap::Cleanup();
-        }
+            StopPixelDevice(gpu);
         LoopTesting::Journal().clear();
     }
 
-    Camera& MakeCamera()
+    Camera& MakeCamera() { return MakeOrthographicCamera(); }
+
+public:
+    // Mesa's device on a kSize square screen with the render-texture map beside it; false where
+    // the host has no OpenGL ES 3 context. Shared with fixtures of other object models.
+    static bool StartPixelDevice(RealGfxDeviceGLES& device, RecordingScreenManager& square)
+    {
+        if (!device.Start(kGfxLevelES3))
+            return false;
+        RenderTextureMap::Initialize();
+        square.width = kSize;
+        square.height = kSize;
+        return true;
+    }
+    static void StopPixelDevice(RealGfxDeviceGLES& device)
+    {
+        device.Stop();
+        RenderTextureMap::Cleanup();
+    }
+    // The fixture's camera, for fixtures of other object models that draw on the same device.
+    static Camera& MakeOrthographicCamera()
     {
         Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
         Camera& camera = *go.QueryComponent<Camera>();
@@ -79,6 +93,8 @@ protected:
         camera.SetFar(100.0f);
         return camera;
     }
+
+protected:
     Orvane::Material& MakeMaterial(const std::string& text, const ColorRGBAf& color = ColorRGBAf(1, 1, 1, 1))
     {
         Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(text), 0);

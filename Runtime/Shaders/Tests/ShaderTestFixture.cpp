@@ -22,26 +22,37 @@
 
 namespace ShaderTesting
 {
-void ShaderTest::SetUp()
+ScriptMapper& StartShaderRegistries()
 {
-    ObjectModelTesting::StartObjectModel(extraRegistration);
     Prismel::RestartShaderRegistriesForTests();
     ResetGraphicsCapsForTests();
     ResetSharedPassContextForTests();
     Shader::ResetForTests();
-    mapper =
+    auto* mapper =
         static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    return *mapper;
 }
 
-void ShaderTest::TearDown()
+void StopShaderRegistries()
 {
-    ObjectModelTesting::StopObjectModel();
     // The shaders' own clean-up, as the engine's graphics shut-down runs it.
     Shader::CleanupShaders();
     Shader::ResetForTests();
     ResetSharedPassContextForTests();
     ResetGraphicsCapsForTests();
+}
+
+void ShaderTest::SetUp()
+{
+    ObjectModelTesting::StartObjectModel(extraRegistration);
+    mapper = &StartShaderRegistries();
+}
+
+void ShaderTest::TearDown()
+{
+    ObjectModelTesting::StopObjectModel();
+    StopShaderRegistries();
 }
 
 Shader& ShaderTest::MakeRawShader(const std::string& text)
@@ -54,6 +65,11 @@ Shader& ShaderTest::MakeRawShader(const std::string& text)
 }
 
 Shader& ShaderTest::MakeShader(const std::string& text)
+{
+    return MakeCompiledShader(text);
+}
+
+Shader& MakeCompiledShader(const std::string& text)
 {
     shadercompiler::CompiledShader compiled;
     std::string error;

@@ -37,6 +37,14 @@ protected:
     void (*extraRegistration)() = nullptr;
 };
 
+// The shader registries, graphics caps and pass context as at start, with a name registry in its
+// manager slot (returned); for fixtures whose object model is already started. The stop undoes
+// it after the object model is stopped.
+ScriptMapper& StartShaderRegistries();
+void StopShaderRegistries();
+// A shader compiled from authored text as the content build compiles it, awakened as loaded.
+Shader& MakeCompiledShader(const std::string& text);
+
 // The text of a file in content/shaders.
 std::string ReadBuiltinShaderSource(const std::string& fileName);
 // A pass body with one vertex+fragment program that draws the colour (r, g, b, a).

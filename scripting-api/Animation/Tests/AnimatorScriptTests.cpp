@@ -2,6 +2,9 @@
 // overloads' defaults reach the animator, hashes are zlib's CRC-32 of the UTF-8 bytes, vectors
 // and parameters the controller cannot hold never reach it, and the IK members warn outside the
 // IK pass. Compiled alone: it includes the controller headers (see the folder's list).
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
@@ -10,10 +13,14 @@
 #include "Runtime/Animation/Testing/FakeControllerPlayable.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/human/humanpose.h"
+#include "scripting-api/Animation/AnimationClip.h"
 #include "scripting-api/Animation/Animator.h"
 #include "scripting-api/Animation/Avatar.h"
+#include "scripting-api/Animation/StateMachineBehaviour.h"
+#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -210,7 +217,8 @@ TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesAndControlIsNeverClaimed)
     DestroyObjectHighLevel(native);
     for (const auto& call :
          std::vector<std::function<void()>>{[&] { animator.SetTrigger("Jump"); }, [&] { animator.get_speed(); },
-                                            [&] { animator.Play(0); }})
+                                            [&] { animator.Play(0); }, [&] { animator.GetAnimatorTransitionInfo(0); },
+                                            [&] { animator.GetNextAnimatorClipInfo(0); }})
         EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call).find("NullReferenceException"), std::string::npos);
 }
 TEST_F(AnimatorScriptTest, TheRecorderMembersReachTheAnimatorAndTheTimeSettersDoNothing)
@@ -234,6 +242,107 @@ TEST_F(AnimatorScriptTest, TheRecorderMembersReachTheAnimatorAndTheTimeSettersDo
               "")
         << "no check either";
     EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { animator.get_recorderStartTime(); })
+                  .find("NullReferenceException"),
+              std::string::npos);
+}
+
+TEST_F(AnimatorScriptTest, TransitionAndClipRecordsComeFromTheLayerAndAGoneClipReadsAsNone)
+{
+    OrvaneEngine::AnimatorTransitionInfo none = animator.GetAnimatorTransitionInfo(0);
+    EXPECT_EQ(none.get_fullPathHash(), 0) << "outside a transition";
+    EXPECT_EQ(none.get_normalizedTime(), 0.0f);
+    AnimatorTesting::FakeControllerPlayable::Layer& layer = fake.layers[0];
+    layer.inTransition = true;
+    layer.transition.m_FullPathHash = 11;
+    layer.transition.m_NameHash = 22;
+    layer.transition.m_UserNameHash = 33;
+    layer.transition.m_NormalizedTime = 0.4f;
+    layer.transition.m_AnyState = true;
+    layer.transition.m_TransitionType = ::AnimatorTransitionInfo::kExit;
+    const OrvaneEngine::AnimatorTransitionInfo taking = animator.GetAnimatorTransitionInfo(0);
+    EXPECT_EQ(taking.get_fullPathHash(), 11);
+    EXPECT_EQ(taking.get_nameHash(), 22);
+    EXPECT_EQ(taking.get_userNameHash(), 33);
+    EXPECT_EQ(taking.get_normalizedTime(), 0.4f);
+    EXPECT_TRUE(taking.get_anyState());
+    EXPECT_TRUE(taking.get_exit());
+    EXPECT_FALSE(taking.get_entry());
+
+    auto makeClip = []
+    {
+        return static_cast<::AnimationClip*>(
+            Object::Produce(::AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    };
+    ::AnimationClip* walk = makeClip();
+    ::AnimationClip* run = makeClip();
+    layer.currentClips = {{walk->GetInstanceID(), 0.75f}, {run->GetInstanceID(), 0.25f}};
+    layer.nextClips = {{run->GetInstanceID(), 1.0f}};
+    const std::vector<OrvaneEngine::AnimatorClipInfo> current = animator.GetCurrentAnimatorClipInfo(0);
+    ASSERT_EQ(current.size(), 2u);
+    EXPECT_EQ(current[0].get_clip(), OrvaneEngine::AnimationClip::From(walk));
+    EXPECT_EQ(current[0].get_weight(), 0.75f);
+    EXPECT_EQ(current[1].get_clip(), OrvaneEngine::AnimationClip::From(run));
+    EXPECT_EQ(current[1].get_weight(), 0.25f);
+    const std::vector<OrvaneEngine::AnimatorClipInfo> next = animator.GetNextAnimatorClipInfo(0);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].get_clip(), OrvaneEngine::AnimationClip::From(run));
+    DestroySingleObject(run);
+    const std::vector<OrvaneEngine::AnimatorClipInfo> later = animator.GetCurrentAnimatorClipInfo(0);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[1].get_clip(), nullptr) << "the clip is gone";
+    EXPECT_EQ(later[1].get_weight(), 0.25f);
+    EXPECT_EQ(current[1].get_weight(), 0.25f) << "each call fills a new array";
+}
+
+// Two behaviour classes the controller's states may carry.
+struct WalkBehaviour : OrvaneEngine::StateMachineBehaviour
+{
+};
+struct RunBehaviour : OrvaneEngine::StateMachineBehaviour
+{
+};
+
+TEST_F(AnimatorScriptTest, BehavioursAreFoundByTheirClassAndAnAnswerOfAnotherClassIsNull)
+{
+    MonoImage* image = mono_orvane_register_image("AnimatorScriptTests.dll");
+    MonoClass* walkClass = ManagedClassBuilder(image, "AnimatorScriptTests", "WalkBehaviour")
+                               .Parent(OrvaneEngine::EngineClass("StateMachineBehaviour"))
+                               .CppType<WalkBehaviour>();
+    MonoClass* runClass = ManagedClassBuilder(image, "AnimatorScriptTests", "RunBehaviour")
+                              .Parent(OrvaneEngine::EngineClass("StateMachineBehaviour"))
+                              .CppType<RunBehaviour>();
+    // Native behaviours whose script objects are instances of the class.
+    std::vector<ScriptRef<MonoObject>> instances;
+    auto behaviourOf = [&](MonoClass* klass) -> ::MonoBehaviour*
+    {
+        auto* behaviour = static_cast<::MonoBehaviour*>(
+            Object::Produce(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        instances.emplace_back(mono_object_new(mono_domain_get(), klass));
+        behaviour->SetCachedScriptingObject(instances.back().Get());
+        return behaviour;
+    };
+    ::MonoBehaviour* firstWalk = behaviourOf(walkClass);
+    ::MonoBehaviour* secondWalk = behaviourOf(walkClass);
+    fake.behaviours[walkClass] = {firstWalk, secondWalk};
+
+    EXPECT_EQ(animator.GetBehaviour<WalkBehaviour>(), firstWalk->GetInstance());
+    const std::vector<ScriptRef<WalkBehaviour>> walks = animator.GetBehaviours<WalkBehaviour>();
+    ASSERT_EQ(walks.size(), 2u);
+    EXPECT_EQ(walks[0].Get(), firstWalk->GetInstance());
+    EXPECT_EQ(walks[1].Get(), secondWalk->GetInstance());
+    EXPECT_EQ(animator.GetBehaviour<RunBehaviour>(), nullptr) << "no state has one";
+    EXPECT_TRUE(animator.GetBehaviours<RunBehaviour>().empty());
+
+    // A behaviour of another class under the asked class is not handed out as one.
+    fake.behaviours[walkClass] = {behaviourOf(runClass)};
+    EXPECT_EQ(animator.GetBehaviour<WalkBehaviour>(), nullptr);
+    EXPECT_EQ(animator.GetBehavioursInternal(OrvaneEngine::AnimatorRef::TypeObjectOf(typeid(WalkBehaviour))).size(),
+              1u);
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { animator.GetBehaviourInternal(nullptr); })
+                  .find("NullReferenceException"),
+              std::string::npos)
+        << "a null type";
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { animator.GetBehavioursInternal(nullptr); })
                   .find("NullReferenceException"),
               std::string::npos);
 }

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "Runtime/Animation/AnimatorAccess.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
@@ -189,7 +189,7 @@ bool NetworkAnimator::CheckAnimStateChanged(int32_t& stateHash, float& normalize
     if (m_Animator.IsInTransition(0))
     {
         ::AnimatorTransitionInfo info{};
-        AnimatorAccess::GetAnimatorTransitionInfo(m_Animator.Native(), 0, info);
+        m_Animator.Native().GetAnimatorTransitionInfo(0, info);
         if (info.m_FullPathHash == m_TransitionHash)
             return false;
         m_TransitionHash = info.m_FullPathHash;

@@ -20,6 +20,21 @@ struct BarShape
     bool skin = true;
 };
 
+// A bar 0.25 wide from y = 0 to 0.8 in 9 rows facing -z: rows below 0.4 follow bone 0 at the
+// origin, the others bone 1 at (0, 0.4), whose bind pose is the inverse of that place.
+inline BarShape ArmShape()
+{
+    BarShape shape;
+    shape.rows = 9;
+    shape.left = -0.125f;
+    shape.right = 0.125f;
+    shape.step = 0.1f;
+    shape.split = 0.39f;
+    shape.normalZ = -1.0f;
+    shape.secondBindPose.SetTranslate(Vector3f(0, -0.4f, 0));
+    return shape;
+}
+
 inline Mesh& MakeSkinnedBar(const BarShape& shape)
 {
     Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

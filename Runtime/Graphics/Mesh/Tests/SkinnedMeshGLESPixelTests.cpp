@@ -41,21 +41,6 @@ protected:
         RenderablePixelTest::TearDown();
     }
 
-    // A bar 0.25 wide from y = 0 to 0.8 in 9 rows: rows below 0.4 follow bone 0 at the origin,
-    // the others bone 1 at (0, 0.4), whose bind pose is the inverse of that place.
-    Mesh& BarMesh()
-    {
-        SkinnedBarTesting::BarShape shape;
-        shape.rows = 9;
-        shape.left = -0.125f;
-        shape.right = 0.125f;
-        shape.step = 0.1f;
-        shape.split = 0.39f;
-        shape.normalZ = -1.0f;
-        shape.secondBindPose.SetTranslate(Vector3f(0, -0.4f, 0));
-        return SkinnedBarTesting::MakeSkinnedBar(shape);
-    }
-
     // The bar at z 5, its upper bone turned a quarter about z (the top points along -x), skinned
     // for one frame on the path asked for, then drawn by the camera.
     std::vector<Pixel> DrawBentBar(bool onGPU)
@@ -74,7 +59,7 @@ protected:
         bone1.SetPosition(Vector3f(0, 0.4f, 5));
         bone1.SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707963f));
         renderer->SetBones({PPtr<Transform>(&bone0), PPtr<Transform>(&bone1)});
-        renderer->SetMesh(&BarMesh());
+        renderer->SetMesh(&SkinnedBarTesting::MakeSkinnedBar(SkinnedBarTesting::ArmShape()));
         renderer->SetMaterial(material, 0);
         renderer->SetUpdateWhenOffscreen(true);
         Renderer::UpdateAllRenderersInternal(true);
