@@ -552,6 +552,31 @@ bool BaseProbeSet::Init(const RadProbeSetCore* core, const void* positions, size
         return KitFail(error, "probe positions do not match the probe count");
     if (shOrder < 1)
         return KitFail(error, "unsupported output order");
+    size_t clusterWeightCount = 0;
+    const ProbeClusterWeight* clusterWeights =
+        BlockRecords<ProbeClusterWeight>(core->blocks[kRpcClusterWeights], clusterWeightCount);
+    if (core->blocks[kRpcClusterWeights].length != 0 && clusterWeights == nullptr)
+        return KitFail(error, "the cluster weights are not whole records");
+    m_Sources.clear();
+    for (size_t i = 0; i < clusterWeightCount; ++i)
+    {
+        const ProbeClusterWeight& w = clusterWeights[i];
+        if (w.probe >= static_cast<uint32_t>(count) || w.system.IsZero() || w.cluster == UINT32_MAX)
+            return KitFail(error, "a cluster weight names a missing probe or system");
+        for (float v : w.l1)
+            if (!std::isfinite(v))
+                return KitFail(error, "a cluster weight is not finite");
+        auto source = std::find_if(m_Sources.begin(), m_Sources.end(),
+                                   [&](const SourceSystem& s) { return s.system == w.system; });
+        if (source == m_Sources.end())
+        {
+            m_Sources.emplace_back();
+            source = m_Sources.end() - 1;
+            source->system = w.system;
+        }
+        source->weights.push_back(w);
+        source->clustersNeeded = std::max(source->clustersNeeded, w.cluster + 1);
+    }
     m_Id = core->header.probeSetId;
     m_Core = core;
     m_ProbeCount = count;
@@ -588,6 +613,41 @@ void BaseProbeSet::Solve(const EmissiveEnvironment* environment)
                 const float w = std::isfinite(weights[p].l1[k]) ? weights[p].l1[k] : 0.0f;
                 m_Solution[p * 12 + static_cast<size_t>(c * 4 + k)] = sh[c * 4 + k] * w;
             }
+    for (const SourceSystem& source : m_Sources)
+    {
+        if (source.found == nullptr)
+            continue;
+        const float* radiosity = source.found->GetTickRadiosity().data();
+        for (const ProbeClusterWeight& w : source.weights)
+        {
+            const float* rgb = radiosity + size_t{w.cluster} * 3;
+            float* out = &m_Solution[size_t{w.probe} * 12];
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 4; ++k)
+                    out[c * 4 + k] += w.l1[k] * rgb[c];
+        }
+    }
+}
+
+void BaseProbeSet::FindSystems(const std::vector<CpuSystem*>& systems)
+{
+    for (SourceSystem& source : m_Sources)
+    {
+        source.found = nullptr;
+        for (const CpuSystem* system : systems)
+            if (system->GetId() == source.system)
+            {
+                if (system->GetTickRadiosity().size() >= size_t{source.clustersNeeded} * 3)
+                    source.found = system;
+                break;
+            }
+    }
+}
+
+void BaseProbeSet::ForgetSystems()
+{
+    for (SourceSystem& source : m_Sources)
+        source.found = nullptr;
 }
 
 bool BaseProbeSet::PublishSolution()

@@ -2,7 +2,8 @@
 // applies the atlas it wrote, and the forward loop draws a quad with realtime lightmap 0 whose
 // pixels read back as the environment's orange after the realtime lightmap decode. A red wall
 // lit by a realtime light passes its light to the floor system beside it, whose surface then
-// shows red where it faces the wall.
+// shows red where it faces the wall, and a probe-lit sphere beside the wall shows red on the
+// side that faces it.
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -307,6 +308,89 @@ TEST_F(GIForwardLoopTest, ALitRedWallsLightReachesTheFloorSystemBesideIt)
     EXPECT_LT(far[0], 16);
 
     floorSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
+    wallSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
+}
+
+// A sphere lit by light probe 0 alone, as a dynamic object the realtime GI lights.
+class ProbeLitSphereRenderer : public SphereRenderer
+{
+public:
+    explicit ProbeLitSphereRenderer(GfxDevice& device) : SphereRenderer(device)
+    {
+        m_UseLightProbes = 2;
+        SetLightProbeIndex(0);
+    }
+};
+
+// A red wall system (one cluster facing +x) under a realtime light along −x, in a black
+// environment, and one probe beside it whose weights see the wall over its −x half. A sphere
+// drawn with the samples' probe-lit surface on that probe shows the wall's red on its side facing the
+// wall (screen left), and stays dark on its far side.
+TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFacingTheWall)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    scene.AddAtlas(8);
+    const float constant = 2.0f * 3.14159265f * 0.282094792f, alongX = -3.14159265f * 0.488602512f;
+    scene.AddProbes({1}, {{GIRuntimeTesting::InputHash(2), 0, 0, {constant, alongX, 0.0f, 0.0f}}});
+    gitool::SystemSpec wall;
+    wall.width = wall.height = 4;
+    wall.clusters = 1;
+    wall.clusterNormals = {1, 0, 0};
+    wall.customBounces = true;
+    scene.AddSystem(2, 0, 0, 0, wall);
+    scene.Sync();
+    scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
+    scene.manager->SetSynchronousMode(true);
+    scene.manager->Update();
+
+    struct alignas(16) Block
+    {
+        uint8_t bytes[16];
+    };
+    std::vector<Block> wallMemory(2);
+    auto* wallAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(wallMemory.data());
+    wallAlbedo->clusterCount = 1;
+    const uint8_t red[4] = {255, 0, 0, 255};
+    Enlighten::SetUniformAlbedo(wallAlbedo, red);
+    Enlighten::CpuSystem* wallSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(2)));
+    ASSERT_NE(wallSystem, nullptr);
+    Enlighten::SystemAlbedoData data;
+    data.albedoBuffer = wallAlbedo;
+    wallSystem->SetAlbedoData(data);
+    Enlighten::KitLight light;
+    light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
+    light.guid = Geo::GeoGuid::Create(77, 1);
+    // A dim light, so the sphere's side facing the wall stays below white.
+    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    std::copy(direction, direction + 4, light.directional.direction);
+    std::copy(colour, colour + 4, light.directional.colour);
+    light.directional.guid = light.guid;
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
+    for (int tick = 0; tick < 3; ++tick)
+        scene.manager->Update();
+
+    Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-ProbeLit.shader"));
+    VisibleNode& node = AddNode<ProbeLitSphereRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.5f);
+    // The quad placement scales z by 1; the sphere needs the radius on every axis.
+    Matrix4x4f place;
+    place.SetTranslate(Vector3f(0.0f, 0.0f, 5.0f));
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(1.5f, 1.5f, 1.5f));
+    renderers.back()->Place(place * scale);
+    renderers.back()->UpdateTransformInfoIfDirty();
+    node.transformInfo = renderers.back()->GetTransformInfo();
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    KeepPNG(pixels, "gi-probe-lit-sphere.png");
+    const int middle = kSize / 2, side = kSize / 8;
+    const Pixel wallSide = At(pixels, middle - side, middle), farSide = At(pixels, middle + side, middle);
+    EXPECT_GT(wallSide[0], farSide[0] + 80) << "the side facing the wall takes its red";
+    EXPECT_LT(wallSide[0], 250) << "not saturated, or the sides would not compare";
+    EXPECT_LT(farSide[0] * 2, wallSide[0]);
+    EXPECT_LT(wallSide[1], 4) << "the wall passes red alone";
+    EXPECT_LT(wallSide[2], 4);
+
     wallSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 } // namespace GIForwardLoopGLESTests
