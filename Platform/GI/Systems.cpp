@@ -627,6 +627,13 @@ void BaseProbeSet::Solve(const EmissiveEnvironment* environment)
                     out[c * 4 + k] += w.l1[k] * rgb[c];
         }
     }
+    // The engine shades a probe-lit surface with the constant plus twice the linear terms
+    // along the normal, in the units of the texels' irradiance (a uniform environment gives its
+    // colour). The projection becomes that through the cosine lobe: Y0 for the constant and
+    // Y1 · (2/3) / 2 for the linear terms.
+    constexpr float kConstantToIrradiance = 0.282094792f, kLinearToIrradiance = 0.488602512f / 3.0f;
+    for (size_t i = 0; i < m_Solution.size(); ++i)
+        m_Solution[i] *= i % 4 == 0 ? kConstantToIrradiance : kLinearToIrradiance;
 }
 
 void BaseProbeSet::FindSystems(const std::vector<CpuSystem*>& systems)

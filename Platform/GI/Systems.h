@@ -248,7 +248,9 @@ public:
     const ProbeOutput& GetOutput() const { return m_Output; }
 
     // The environment through the probes' L1 weights, plus the radiosity of the clusters the
-    // probes see, as the systems held it when the tick began.
+    // probes see, as the systems held it when the tick began; written as the irradiance terms
+    // the engine shades with (constant, x, y, z per channel; a uniform environment gives its
+    // colour as the constant, as it gives it to every texel).
     void Solve(const EmissiveEnvironment* environment);
     // False (nothing written) when the output range lies outside the array.
     bool PublishSolution();

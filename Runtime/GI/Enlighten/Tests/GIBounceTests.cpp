@@ -220,8 +220,10 @@ TEST_F(GIBounceTest, AProbeBesideALitRedWallTakesItsRedWithItsL1PointingAtTheWal
     Ticks(3);
     const dynamic_array<SphericalHarmonicsL1>& probes = scene.manager->GetPendingCoefficients();
     ASSERT_EQ(probes.size(), 2u);
-    EXPECT_NEAR(probes[0].sh[0], constant, 0.01f) << "red: the wall's radiosity 1 over its solid angle";
-    EXPECT_NEAR(probes[0].sh[1], alongX, 0.01f) << "its L1 points at the wall";
+    // In the irradiance terms: a surface facing the wall gets 0.5 + 2 · 0.25 = 1, the wall's
+    // radiosity; one facing away 0.
+    EXPECT_NEAR(probes[0].sh[0], 0.5f, 0.005f) << "red: the wall's radiosity 1 over its solid angle";
+    EXPECT_NEAR(probes[0].sh[1], -0.25f, 0.005f) << "its L1 points at the wall";
     EXPECT_EQ(probes[0].sh[2], 0.0f);
     for (int k = 4; k < 12; ++k)
         EXPECT_EQ(probes[0].sh[k], 0.0f) << "no green or blue, term " << k;

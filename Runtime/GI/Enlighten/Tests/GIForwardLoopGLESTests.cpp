@@ -361,8 +361,7 @@ TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFac
     Enlighten::KitLight light;
     light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
     light.guid = Geo::GeoGuid::Create(77, 1);
-    // A dim light, so the sphere's side facing the wall stays below white.
-    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::copy(direction, direction + 4, light.directional.direction);
     std::copy(colour, colour + 4, light.directional.colour);
     light.directional.guid = light.guid;
@@ -385,9 +384,12 @@ TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFac
     KeepPNG(pixels, "gi-probe-lit-sphere.png");
     const int middle = kSize / 2, side = kSize / 8;
     const Pixel wallSide = At(pixels, middle - side, middle), farSide = At(pixels, middle + side, middle);
+    const Pixel centre = At(pixels, middle, middle);
+    // The wall's radiosity 1 reaches a normal facing it whole and one facing away not at all:
+    // (1 − n.x) / 2 of it. The normal facing the camera takes half; the sides lie evenly about it.
+    EXPECT_NEAR(centre[0], 128, 6);
     EXPECT_GT(wallSide[0], farSide[0] + 80) << "the side facing the wall takes its red";
-    EXPECT_LT(wallSide[0], 250) << "not saturated, or the sides would not compare";
-    EXPECT_LT(farSide[0] * 2, wallSide[0]);
+    EXPECT_NEAR(wallSide[0] + farSide[0], 2 * centre[0], 8);
     EXPECT_LT(wallSide[1], 4) << "the wall passes red alone";
     EXPECT_LT(wallSide[2], 4);
 
