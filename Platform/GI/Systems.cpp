@@ -496,19 +496,24 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         std::memcpy(dir, texel, 4);
 }
 
+namespace
+{
+// The loaded system of that GUID other than `self`, when the radiosity it kept for the tick
+// covers the clusters a reader names; otherwise null.
+const CpuSystem* FindTickSource(const std::vector<CpuSystem*>& systems, GeoGuid id, uint32_t clustersNeeded,
+                                const CpuSystem* self)
+{
+    for (const CpuSystem* system : systems)
+        if (system != self && system->GetId() == id)
+            return system->GetTickRadiosity().size() >= size_t{clustersNeeded} * 3 ? system : nullptr;
+    return nullptr;
+}
+} // namespace
+
 void CpuSystem::FindLinkedSystems(const std::vector<CpuSystem*>& systems)
 {
     for (LinkedSource& source : m_LinkedSources)
-    {
-        source.found = nullptr;
-        for (const CpuSystem* system : systems)
-            if (system != this && system->GetId() == source.system)
-            {
-                if (system->m_TickRadiosity.size() >= size_t{source.clustersNeeded} * 3)
-                    source.found = system;
-                break;
-            }
-    }
+        source.found = FindTickSource(systems, source.system, source.clustersNeeded, this);
 }
 
 void CpuSystem::ForgetLinkedSystems()
@@ -639,16 +644,7 @@ void BaseProbeSet::Solve(const EmissiveEnvironment* environment)
 void BaseProbeSet::FindSystems(const std::vector<CpuSystem*>& systems)
 {
     for (SourceSystem& source : m_Sources)
-    {
-        source.found = nullptr;
-        for (const CpuSystem* system : systems)
-            if (system->GetId() == source.system)
-            {
-                if (system->GetTickRadiosity().size() >= size_t{source.clustersNeeded} * 3)
-                    source.found = system;
-                break;
-            }
-    }
+        source.found = FindTickSource(systems, source.system, source.clustersNeeded, nullptr);
 }
 
 void BaseProbeSet::ForgetSystems()

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -124,6 +125,56 @@ protected:
     static Pixel At(const std::vector<Pixel>& pixels, int x, int y)
     {
         return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)];
+    }
+
+    // A red-walled system's spec: one cluster facing +x.
+    static gitool::SystemSpec WallSpec()
+    {
+        gitool::SystemSpec wall;
+        wall.width = wall.height = 4;
+        wall.clusters = 1;
+        wall.clusterNormals = {1, 0, 0};
+        wall.customBounces = true;
+        return wall;
+    }
+    // After the sync, in synchronous mode and a black environment: each system (by id) takes
+    // its uniform albedo as the material pass would give it, a white directional light along −x
+    // comes on, and three ticks solve (the wall is lit in the first, and what it lights takes
+    // its light in the next).
+    void SolveUnderALightAlongMinusX(const std::vector<std::pair<uint64_t, std::array<uint8_t, 4>>>& albedos)
+    {
+        scene.Sync();
+        scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
+        scene.manager->SetSynchronousMode(true);
+        scene.manager->Update();
+        for (const auto& [id, colour] : albedos)
+        {
+            Enlighten::CpuSystem* system = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(id)));
+            ASSERT_NE(system, nullptr) << id;
+            const uint32_t clusters = static_cast<uint32_t>(system->GetRadSystemCore()->header.clusterCount);
+            struct alignas(16) Block
+            {
+                uint8_t bytes[16];
+            };
+            // The header, then four bytes a cluster; the system copies the colours.
+            std::vector<Block> memory(1 + (clusters * 4 + 15) / 16);
+            auto* albedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(memory.data());
+            albedo->clusterCount = clusters;
+            Enlighten::SetUniformAlbedo(albedo, colour.data());
+            Enlighten::SystemAlbedoData data;
+            data.albedoBuffer = albedo;
+            system->SetAlbedoData(data);
+        }
+        Enlighten::KitLight light;
+        light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
+        light.guid = Geo::GeoGuid::Create(77, 1);
+        const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        std::copy(direction, direction + 4, light.directional.direction);
+        std::copy(colour, colour + 4, light.directional.colour);
+        light.directional.guid = light.guid;
+        scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
+        for (int tick = 0; tick < 3; ++tick)
+            scene.manager->Update();
     }
 
     struct LoopDeleter
@@ -246,50 +297,9 @@ TEST_F(GIForwardLoopTest, ALitRedWallsLightReachesTheFloorSystemBesideIt)
     floor.customBounces = true;
     floor.linkedBounces = {{GIRuntimeTesting::InputHash(2), 0, 0, 0.3f}, {GIRuntimeTesting::InputHash(2), 0, 1, 0.03f}};
     scene.AddSystem(1, 0, 0, 0, floor);
-    gitool::SystemSpec wall;
-    wall.width = wall.height = 4;
-    wall.clusters = 1;
-    wall.clusterNormals = {1, 0, 0};
-    wall.customBounces = true;
-    scene.AddSystem(2, 0, 4, 0, wall);
-    scene.Sync();
-    scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
-    scene.manager->SetSynchronousMode(true);
-    scene.manager->Update();
-
-    // The albedo the material pass would give: a white floor, a red wall.
-    struct alignas(16) Block
-    {
-        uint8_t bytes[16];
-    };
-    std::vector<Block> floorMemory(2), wallMemory(2);
-    auto* floorAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(floorMemory.data());
-    auto* wallAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(wallMemory.data());
-    floorAlbedo->clusterCount = 2;
-    wallAlbedo->clusterCount = 1;
-    const uint8_t white[4] = {255, 255, 255, 255}, red[4] = {255, 0, 0, 255};
-    Enlighten::SetUniformAlbedo(floorAlbedo, white);
-    Enlighten::SetUniformAlbedo(wallAlbedo, red);
-    Enlighten::CpuSystem* floorSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(1)));
-    Enlighten::CpuSystem* wallSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(2)));
-    ASSERT_NE(floorSystem, nullptr);
-    ASSERT_NE(wallSystem, nullptr);
-    Enlighten::SystemAlbedoData data;
-    data.albedoBuffer = floorAlbedo;
-    floorSystem->SetAlbedoData(data);
-    data.albedoBuffer = wallAlbedo;
-    wallSystem->SetAlbedoData(data);
-    Enlighten::KitLight light;
-    light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
-    light.guid = Geo::GeoGuid::Create(77, 1);
-    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::copy(direction, direction + 4, light.directional.direction);
-    std::copy(colour, colour + 4, light.directional.colour);
-    light.directional.guid = light.guid;
-    scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
-    // The wall is lit in the first tick and its light reaches the floor in the next.
-    for (int tick = 0; tick < 3; ++tick)
-        scene.manager->Update();
+    scene.AddSystem(2, 0, 4, 0, WallSpec());
+    // A white floor, a red wall.
+    SolveUnderALightAlongMinusX({{1, {255, 255, 255, 255}}, {2, {255, 0, 0, 255}}});
 
     Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"));
     AddNode<RealtimeUVQuadRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.0f);
@@ -306,9 +316,6 @@ TEST_F(GIForwardLoopTest, ALitRedWallsLightReachesTheFloorSystemBesideIt)
     EXPECT_LT(nearWall[2], 4);
     EXPECT_GT(nearWall[0], far[0] + 50) << "the far half gets a tenth of it";
     EXPECT_LT(far[0], 16);
-
-    floorSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
-    wallSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 
 // A sphere lit by light probe 0 alone, as a dynamic object the realtime GI lights.
@@ -333,41 +340,8 @@ TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFac
     scene.AddAtlas(8);
     const float constant = 2.0f * 3.14159265f * 0.282094792f, alongX = -3.14159265f * 0.488602512f;
     scene.AddProbes({1}, {{GIRuntimeTesting::InputHash(2), 0, 0, {constant, alongX, 0.0f, 0.0f}}});
-    gitool::SystemSpec wall;
-    wall.width = wall.height = 4;
-    wall.clusters = 1;
-    wall.clusterNormals = {1, 0, 0};
-    wall.customBounces = true;
-    scene.AddSystem(2, 0, 0, 0, wall);
-    scene.Sync();
-    scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
-    scene.manager->SetSynchronousMode(true);
-    scene.manager->Update();
-
-    struct alignas(16) Block
-    {
-        uint8_t bytes[16];
-    };
-    std::vector<Block> wallMemory(2);
-    auto* wallAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(wallMemory.data());
-    wallAlbedo->clusterCount = 1;
-    const uint8_t red[4] = {255, 0, 0, 255};
-    Enlighten::SetUniformAlbedo(wallAlbedo, red);
-    Enlighten::CpuSystem* wallSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(2)));
-    ASSERT_NE(wallSystem, nullptr);
-    Enlighten::SystemAlbedoData data;
-    data.albedoBuffer = wallAlbedo;
-    wallSystem->SetAlbedoData(data);
-    Enlighten::KitLight light;
-    light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
-    light.guid = Geo::GeoGuid::Create(77, 1);
-    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::copy(direction, direction + 4, light.directional.direction);
-    std::copy(colour, colour + 4, light.directional.colour);
-    light.directional.guid = light.guid;
-    scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
-    for (int tick = 0; tick < 3; ++tick)
-        scene.manager->Update();
+    scene.AddSystem(2, 0, 0, 0, WallSpec());
+    SolveUnderALightAlongMinusX({{2, {255, 0, 0, 255}}});
 
     Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-ProbeLit.shader"));
     VisibleNode& node = AddNode<ProbeLitSphereRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.5f);
@@ -392,8 +366,6 @@ TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFac
     EXPECT_NEAR(wallSide[0] + farSide[0], 2 * centre[0], 8);
     EXPECT_LT(wallSide[1], 4) << "the wall passes red alone";
     EXPECT_LT(wallSide[2], 4);
-
-    wallSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 } // namespace GIForwardLoopGLESTests
 } // namespace scenepasstests

@@ -273,17 +273,21 @@ quad Wall atlas main at 16 0 size 16 16 center -4 2 0 normal 1 0 0 across 0 -1 0
 // behind the wall meets only the wall's back, which passes nothing.
 TEST(GIScenePrecompute, AProbeSeesTheLitFacesAroundItAlongTheirDirectionsAndNothingFromBehind)
 {
-    ScopedFileSystem files;
-    TemporaryFolder folder;
     gitool::SceneResult result;
-    std::string error;
-    ASSERT_TRUE(gitool::PrecomputeScene(R"(atlas main 32
-quad Floor atlas main at 0 0 size 16 16 center 0 0 0 normal 0 1 0 across 1 0 0 half 4 4
-quad Wall atlas main at 16 0 size 16 16 center -4 2 0 normal 1 0 0 across 0 -1 0 half 2 4
-probes Room -3 2 0  -5 2 0
-)",
-                                        "scene", folder.Path() + "/gi", gitool::SceneOptions(), result, error))
-        << error;
+    {
+        ScopedFileSystem files;
+        TemporaryFolder folder;
+        std::string error;
+        const std::string scene = "atlas main 32\n"
+                                  "quad Floor atlas main at 0 0 size 16 16 center 0 0 0 normal 0 1 0 across 1 0 0 "
+                                  "half 4 4\n"
+                                  "quad Wall atlas main at 16 0 size 16 16 center -4 2 0 normal 1 0 0 across 0 -1 0 "
+                                  "half 2 4\n"
+                                  "probes Room -3 2 0  -5 2 0\n";
+        const bool made =
+            gitool::PrecomputeScene(scene, "scene", folder.Path() + "/gi", gitool::SceneOptions(), result, error);
+        ASSERT_TRUE(made) << error;
+    }
     ASSERT_EQ(result.systems.size(), 2u);
     float wall[2][4] = {}, floor[2][4] = {};
     for (const gitool::ProbeSetSpec::ClusterWeight& w : result.probes.clusterWeights)
