@@ -233,6 +233,18 @@ bool KitFail(std::string& error, const char* text)
     error = text;
     return false;
 }
+
+// The entry of `id` in a list of records kept per source system, added at the end when new.
+template<class Source>
+Source& SourceEntry(std::vector<Source>& sources, GeoGuid id)
+{
+    for (Source& source : sources)
+        if (source.system == id)
+            return source;
+    sources.emplace_back();
+    sources.back().system = id;
+    return sources.back();
+}
 } // namespace
 
 bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
@@ -305,16 +317,9 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
             m_OwnFormFactors.push_back(record);
             continue;
         }
-        auto source = std::find_if(m_LinkedSources.begin(), m_LinkedSources.end(),
-                                   [&](const LinkedSource& s) { return s.system == f.fromSystem; });
-        if (source == m_LinkedSources.end())
-        {
-            m_LinkedSources.emplace_back();
-            source = m_LinkedSources.end() - 1;
-            source->system = f.fromSystem;
-        }
-        source->formFactors.push_back(record);
-        source->clustersNeeded = std::max(source->clustersNeeded, f.from + 1);
+        LinkedSource& source = SourceEntry(m_LinkedSources, f.fromSystem);
+        source.formFactors.push_back(record);
+        source.clustersNeeded = std::max(source.clustersNeeded, uint64_t{f.from} + 1);
     }
     for (size_t i = 0; i < clusterCount; ++i)
     {
@@ -500,12 +505,12 @@ namespace
 {
 // The loaded system of that GUID other than `self`, when the radiosity it kept for the tick
 // covers the clusters a reader names; otherwise null.
-const CpuSystem* FindTickSource(const std::vector<CpuSystem*>& systems, GeoGuid id, uint32_t clustersNeeded,
+const CpuSystem* FindTickSource(const std::vector<CpuSystem*>& systems, GeoGuid id, uint64_t clustersNeeded,
                                 const CpuSystem* self)
 {
     for (const CpuSystem* system : systems)
         if (system != self && system->GetId() == id)
-            return system->GetTickRadiosity().size() >= size_t{clustersNeeded} * 3 ? system : nullptr;
+            return system->GetTickRadiosity().size() / 3 >= clustersNeeded ? system : nullptr;
     return nullptr;
 }
 } // namespace
@@ -566,21 +571,14 @@ bool BaseProbeSet::Init(const RadProbeSetCore* core, const void* positions, size
     for (size_t i = 0; i < clusterWeightCount; ++i)
     {
         const ProbeClusterWeight& w = clusterWeights[i];
-        if (w.probe >= static_cast<uint32_t>(count) || w.system.IsZero() || w.cluster == UINT32_MAX)
+        if (w.probe >= static_cast<uint32_t>(count) || w.system.IsZero())
             return KitFail(error, "a cluster weight names a missing probe or system");
         for (float v : w.l1)
             if (!std::isfinite(v))
                 return KitFail(error, "a cluster weight is not finite");
-        auto source = std::find_if(m_Sources.begin(), m_Sources.end(),
-                                   [&](const SourceSystem& s) { return s.system == w.system; });
-        if (source == m_Sources.end())
-        {
-            m_Sources.emplace_back();
-            source = m_Sources.end() - 1;
-            source->system = w.system;
-        }
-        source->weights.push_back(w);
-        source->clustersNeeded = std::max(source->clustersNeeded, w.cluster + 1);
+        SourceSystem& source = SourceEntry(m_Sources, w.system);
+        source.weights.push_back(w);
+        source.clustersNeeded = std::max(source.clustersNeeded, uint64_t{w.cluster} + 1);
     }
     m_Id = core->header.probeSetId;
     m_Core = core;

@@ -205,7 +205,8 @@ private:
     {
         GeoGuid system;
         std::vector<FormFactor> formFactors;
-        uint32_t clustersNeeded = 0;
+        // 64 bits: a record naming the last 32-bit cluster needs 2^32 of them.
+        uint64_t clustersNeeded = 0;
         const CpuSystem* found = nullptr;
     };
     std::vector<LinkedSource> m_LinkedSources;
@@ -266,7 +267,8 @@ private:
     {
         GeoGuid system;
         std::vector<ProbeClusterWeight> weights;
-        uint32_t clustersNeeded = 0;
+        // 64 bits: a record naming the last 32-bit cluster needs 2^32 of them.
+        uint64_t clustersNeeded = 0;
         const CpuSystem* found = nullptr;
     };
     GeoGuid m_Id;

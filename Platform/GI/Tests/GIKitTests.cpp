@@ -284,7 +284,6 @@ TEST(GIKitProbeSet, ClusterWeightsNamingNoProbeOrNoSystemOrNotFiniteAreRefused)
         {"a good weight", 1, 2, good.system, 1.0f, 0, true},
         {"past the probes", 2, 2, good.system, 1.0f, 0, false},
         {"no system", 1, 2, GeoGuid(), 1.0f, 0, false},
-        {"a cluster no system can hold", 1, UINT32_MAX, good.system, 1.0f, 0, false},
         {"not a number", 1, 2, good.system, std::nanf(""), 0, false},
         {"infinite", 1, 2, good.system, INFINITY, 0, false},
         {"not a whole record", 1, 2, good.system, 1.0f, 4, false},

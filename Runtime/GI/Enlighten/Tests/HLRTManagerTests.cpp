@@ -273,6 +273,12 @@ TEST(HLRTManager, FormFactorsFromAMissingSystemOrPastASourcesClustersPassNothing
         return std::vector<gitool::SystemSpec::LinkedBounce>{{Hash128(id % 4 + 1, 1), 8, 0, 0.5f}};
     };
     EXPECT_EQ(SolveOnce(false, 2, pastTheEnd), unlinked);
+    // The last cluster a 32-bit index can name: a count of it does not wrap to none.
+    const Links lastIndex = [](uint64_t id)
+    {
+        return std::vector<gitool::SystemSpec::LinkedBounce>{{Hash128(id % 4 + 1, 1), -1, 0, 0.5f}};
+    };
+    EXPECT_EQ(SolveOnce(false, 0, lastIndex), unlinked);
 }
 
 // A linked form factor into a cluster the system does not have, or from one of its own past
