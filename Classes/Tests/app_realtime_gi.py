@@ -6,16 +6,18 @@ realtime lightmap, solved each frame (synchronous mode, 30 frames a second of ga
 Frame 8: under the white light the wall is red, and its light bounces red onto the floor beside
 it (red well over green there), while the far floor by the panel is neutral (red and green
 close). A grey sphere that is not lightmapped stands on the floor and takes its indirect light
-from the realtime light probes, blended in the probes' cells the content build made: its side
-turned away from the main light shows the sky's blue the probes carry (without probe cells it
-is near black). At frame 10 the script makes the panel emit green; frame 20: the floor beside
-the panel is greener than it was, by more than the floor beside the wall, and the log says so.
+from the realtime light probes, blended in the probes' cells the content build made; the probes
+take the bounce from the surfaces they see, so the sphere's side facing the wall, turned away
+from the main light, is lit and red (red well over green there, without probe cells near black),
+while its side towards the panel is neutral. At frame 10 the script makes the panel emit green;
+frame 20: the floor beside the panel is greener than it was, by more than the floor beside the
+wall, the sphere's side towards the panel is greener too, and the log says so.
 The clear colour stays above the scene. At frame 25 the script selects the floor for the GI
 debug overlay; frame 28 shows the floor's irradiance texture at the top left, 740 pixels wide
 on the 750-pixel screen, inside a white frame one pixel wide at (4, 4): red along its side by
 the wall and green along its side by the panel. Colours are compared with each other, not
 taken as exact. Without the exchange between systems neither the red nor the green reaches
-the floor.
+the floor; without the probes' bounce the sphere's wall side is no redder than its other side.
 usage: app_realtime_gi.py APP DATA_DIR"""
 import os
 import sys
@@ -29,7 +31,7 @@ STATE = demo_servers.own_state("orvane-realtime-gi-state-")
 SIZE = (750, 1334)
 CLEAR = (13, 13, 20)
 FLOOR_BY_WALL, FLOOR_FAR, FLOOR_BY_PANEL, WALL, SKY = (150, 800), (560, 800), (640, 800), (80, 600), (375, 100)
-SPHERE_AWAY = (220, 720)
+SPHERE_BY_WALL, SPHERE_BY_PANEL = (220, 697), (355, 697)
 MOMENTS = [(8, "before"), (20, "after"), (28, "overlay")]
 LOGGED = ["SampleRealtimeGI: frame 10: the panel emits green",
           "SampleRealtimeGI: frame 25: the GI overlay shows the floor's irradiance"]
@@ -65,8 +67,12 @@ expect("before", WALL, lambda c: c[0] > c[1] + 60 and c[0] > c[2] + 60, "the wal
 expect("before", FLOOR_BY_WALL, lambda c: c[0] > c[1] + 20, "the floor beside the wall, red with its bounce")
 expect("before", FLOOR_FAR, lambda c: abs(c[0] - c[1]) < 10, "the far floor by the panel, neutral")
 for name in ("before", "after"):
-    expect(name, SPHERE_AWAY, lambda c: c[2] >= 40 and c[2] > c[0] + 15,
-           "the sphere's side away from the light, blue with the probes' sky light")
+    expect(name, SPHERE_BY_WALL, lambda c: c[0] >= 40,
+           "the sphere's side facing the wall, away from the light, lit by the probes")
+    by_wall, by_panel = at(name, SPHERE_BY_WALL), at(name, SPHERE_BY_PANEL)
+    if not by_wall[0] - by_wall[1] > by_panel[0] - by_panel[1] + 15:
+        fail("frame %s: the sphere's side facing the wall (%s) is not redder than its side towards the panel (%s)"
+             % (name, by_wall, by_panel))
 
 
 def rise(place, channel):
@@ -76,6 +82,9 @@ def rise(place, channel):
 if not rise(FLOOR_BY_PANEL, 1) >= 15:
     fail("the floor beside the panel did not turn green by 15 with its emission: %s, then %s"
          % (at("before", FLOOR_BY_PANEL), at("after", FLOOR_BY_PANEL)))
+if not rise(SPHERE_BY_PANEL, 1) >= 10:
+    fail("the sphere's side towards the panel did not take the panel's green through the probes: %s, then %s"
+         % (at("before", SPHERE_BY_PANEL), at("after", SPHERE_BY_PANEL)))
 if not rise(FLOOR_BY_PANEL, 1) > rise(FLOOR_BY_WALL, 1) + 5:
     fail("the panel's green reached the floor beside the wall (%s, then %s) as much as beside it"
          % (at("before", FLOOR_BY_WALL), at("after", FLOOR_BY_WALL)))

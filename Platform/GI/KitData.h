@@ -11,7 +11,8 @@
 //   radiosity core   header: RadSystemCoreHeader.  blocks: texel weights (always), precompute
 //                    notes (never kept), cluster normals (4), texel normals (1)
 //   probe-set core   header: RadProbeSetCoreHeader.  blocks: probe L1 weights (1), notes (never
-//                    kept), probe-to-cluster weights (8), spare (2), spare (4), spare (16)
+//                    kept), probe-to-cluster weights (8: ProbeClusterWeight), spare (2),
+//                    spare (4), spare (16)
 //   cluster albedo   header: system GUID.  blocks: notes (never kept), cluster material
 //                    indices (always), material GUIDs (always)
 //   visibility       not framed: a 32-bit byte count and one byte per input point
@@ -103,6 +104,19 @@ struct ProbeWeights
     float l1[4];
 };
 static_assert(sizeof(ProbeWeights) == 16);
+
+// How much of one cluster's radiosity reaches a probe's L1 terms: the solid angle the cluster's
+// lit face fills as seen from the probe, projected as the environment is (constant, x, y, z).
+// Probes take the bounce this way: a probe beside a red wall gets red from the wall's side.
+struct ProbeClusterWeight
+{
+    GeoGuid system;
+    uint32_t probe;
+    uint32_t cluster;
+    float l1[4];
+    uint32_t spare[2];
+};
+static_assert(sizeof(ProbeClusterWeight) == 48);
 
 // ---- Objects ----
 

@@ -233,6 +233,18 @@ bool KitFail(std::string& error, const char* text)
     error = text;
     return false;
 }
+
+// The entry of `id` in a list of records kept per source system, added at the end when new.
+template<class Source>
+Source& SourceEntry(std::vector<Source>& sources, GeoGuid id)
+{
+    for (Source& source : sources)
+        if (source.system == id)
+            return source;
+    sources.emplace_back();
+    sources.back().system = id;
+    return sources.back();
+}
 } // namespace
 
 bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
@@ -305,16 +317,9 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
             m_OwnFormFactors.push_back(record);
             continue;
         }
-        auto source = std::find_if(m_LinkedSources.begin(), m_LinkedSources.end(),
-                                   [&](const LinkedSource& s) { return s.system == f.fromSystem; });
-        if (source == m_LinkedSources.end())
-        {
-            m_LinkedSources.emplace_back();
-            source = m_LinkedSources.end() - 1;
-            source->system = f.fromSystem;
-        }
-        source->formFactors.push_back(record);
-        source->clustersNeeded = std::max(source->clustersNeeded, f.from + 1);
+        LinkedSource& source = SourceEntry(m_LinkedSources, f.fromSystem);
+        source.formFactors.push_back(record);
+        source.clustersNeeded = std::max(source.clustersNeeded, uint64_t{f.from} + 1);
     }
     for (size_t i = 0; i < clusterCount; ++i)
     {
@@ -496,19 +501,24 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         std::memcpy(dir, texel, 4);
 }
 
+namespace
+{
+// The loaded system of that GUID other than `self`, when the radiosity it kept for the tick
+// covers the clusters a reader names; otherwise null.
+const CpuSystem* FindTickSource(const std::vector<CpuSystem*>& systems, GeoGuid id, uint64_t clustersNeeded,
+                                const CpuSystem* self)
+{
+    for (const CpuSystem* system : systems)
+        if (system != self && system->GetId() == id)
+            return system->GetTickRadiosity().size() / 3 >= clustersNeeded ? system : nullptr;
+    return nullptr;
+}
+} // namespace
+
 void CpuSystem::FindLinkedSystems(const std::vector<CpuSystem*>& systems)
 {
     for (LinkedSource& source : m_LinkedSources)
-    {
-        source.found = nullptr;
-        for (const CpuSystem* system : systems)
-            if (system != this && system->GetId() == source.system)
-            {
-                if (system->m_TickRadiosity.size() >= size_t{source.clustersNeeded} * 3)
-                    source.found = system;
-                break;
-            }
-    }
+        source.found = FindTickSource(systems, source.system, source.clustersNeeded, this);
 }
 
 void CpuSystem::ForgetLinkedSystems()
@@ -552,6 +562,24 @@ bool BaseProbeSet::Init(const RadProbeSetCore* core, const void* positions, size
         return KitFail(error, "probe positions do not match the probe count");
     if (shOrder < 1)
         return KitFail(error, "unsupported output order");
+    size_t clusterWeightCount = 0;
+    const ProbeClusterWeight* clusterWeights =
+        BlockRecords<ProbeClusterWeight>(core->blocks[kRpcClusterWeights], clusterWeightCount);
+    if (core->blocks[kRpcClusterWeights].length != 0 && clusterWeights == nullptr)
+        return KitFail(error, "the cluster weights are not whole records");
+    m_Sources.clear();
+    for (size_t i = 0; i < clusterWeightCount; ++i)
+    {
+        const ProbeClusterWeight& w = clusterWeights[i];
+        if (w.probe >= static_cast<uint32_t>(count) || w.system.IsZero())
+            return KitFail(error, "a cluster weight names a missing probe or system");
+        for (float v : w.l1)
+            if (!std::isfinite(v))
+                return KitFail(error, "a cluster weight is not finite");
+        SourceSystem& source = SourceEntry(m_Sources, w.system);
+        source.weights.push_back(w);
+        source.clustersNeeded = std::max(source.clustersNeeded, uint64_t{w.cluster} + 1);
+    }
     m_Id = core->header.probeSetId;
     m_Core = core;
     m_ProbeCount = count;
@@ -588,6 +616,39 @@ void BaseProbeSet::Solve(const EmissiveEnvironment* environment)
                 const float w = std::isfinite(weights[p].l1[k]) ? weights[p].l1[k] : 0.0f;
                 m_Solution[p * 12 + static_cast<size_t>(c * 4 + k)] = sh[c * 4 + k] * w;
             }
+    for (const SourceSystem& source : m_Sources)
+    {
+        if (source.found == nullptr)
+            continue;
+        const float* radiosity = source.found->GetTickRadiosity().data();
+        for (const ProbeClusterWeight& w : source.weights)
+        {
+            const float* rgb = radiosity + size_t{w.cluster} * 3;
+            float* out = &m_Solution[size_t{w.probe} * 12];
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 4; ++k)
+                    out[c * 4 + k] += w.l1[k] * rgb[c];
+        }
+    }
+    // The engine shades a probe-lit surface with the constant plus twice the linear terms
+    // along the normal, in the units of the texels' irradiance (a uniform environment gives its
+    // colour). The projection becomes that through the cosine lobe: Y0 for the constant and
+    // Y1 · (2/3) / 2 for the linear terms.
+    constexpr float kConstantToIrradiance = 0.282094792f, kLinearToIrradiance = 0.488602512f / 3.0f;
+    for (size_t i = 0; i < m_Solution.size(); ++i)
+        m_Solution[i] *= i % 4 == 0 ? kConstantToIrradiance : kLinearToIrradiance;
+}
+
+void BaseProbeSet::FindSystems(const std::vector<CpuSystem*>& systems)
+{
+    for (SourceSystem& source : m_Sources)
+        source.found = FindTickSource(systems, source.system, source.clustersNeeded, nullptr);
+}
+
+void BaseProbeSet::ForgetSystems()
+{
+    for (SourceSystem& source : m_Sources)
+        source.found = nullptr;
 }
 
 bool BaseProbeSet::PublishSolution()

@@ -172,6 +172,8 @@ public:
     // in), then each system finds the systems it gathers from among `systems`. A source that is
     // not loaded, or whose cluster count its form factors exceed, passes nothing.
     void KeepRadiosityForTick() { m_TickRadiosity = m_ClusterRadiosity; }
+    // The copy the tick began with (3 per cluster), what probe sets and other systems read.
+    const std::vector<float>& GetTickRadiosity() const { return m_TickRadiosity; }
     void FindLinkedSystems(const std::vector<CpuSystem*>& systems);
     // After the tick: no pointer to another system is kept past it.
     void ForgetLinkedSystems();
@@ -203,7 +205,8 @@ private:
     {
         GeoGuid system;
         std::vector<FormFactor> formFactors;
-        uint32_t clustersNeeded = 0;
+        // 64 bits: a record naming the last 32-bit cluster needs 2^32 of them.
+        uint64_t clustersNeeded = 0;
         const CpuSystem* found = nullptr;
     };
     std::vector<LinkedSource> m_LinkedSources;
@@ -228,7 +231,8 @@ public:
     BaseProbeSet(const BaseProbeSet&) = delete;
     BaseProbeSet& operator=(const BaseProbeSet&) = delete;
 
-    // Checks the counts (weights, positions) and takes the data (not owned).
+    // Checks the counts (weights, positions) and every cluster weight's probe and values, and
+    // takes the data (not owned).
     bool Init(const RadProbeSetCore* core, const void* positions, size_t positionCount, int shOrder, ProbeOutput output,
               std::string& error);
     void Release();
@@ -244,11 +248,29 @@ public:
     bool GetAndClearUpdated() { return m_Updated.exchange(false); }
     const ProbeOutput& GetOutput() const { return m_Output; }
 
+    // The environment through the probes' L1 weights, plus the radiosity of the clusters the
+    // probes see, as the systems held it when the tick began; written as the irradiance terms
+    // the engine shades with (constant, x, y, z per channel; a uniform environment gives its
+    // colour as the constant, as it gives it to every texel).
     void Solve(const EmissiveEnvironment* environment);
     // False (nothing written) when the output range lies outside the array.
     bool PublishSolution();
 
+    // A tick's set-up, after the systems kept their radiosity: finds the systems whose clusters
+    // the probes see. A system that is not loaded, or has fewer clusters than the weights name,
+    // passes nothing. After the tick no pointer to a system is kept.
+    void FindSystems(const std::vector<CpuSystem*>& systems);
+    void ForgetSystems();
+
 private:
+    struct SourceSystem
+    {
+        GeoGuid system;
+        std::vector<ProbeClusterWeight> weights;
+        // 64 bits: a record naming the last 32-bit cluster needs 2^32 of them.
+        uint64_t clustersNeeded = 0;
+        const CpuSystem* found = nullptr;
+    };
     GeoGuid m_Id;
     const RadProbeSetCore* m_Core = nullptr;
     int m_ProbeCount = 0;
@@ -257,6 +279,7 @@ private:
     std::atomic<int> m_UpdateCounter{-1};
     std::atomic<bool> m_Updated{false};
     std::vector<float> m_Solution;
+    std::vector<SourceSystem> m_Sources;
 };
 
 } // namespace Enlighten

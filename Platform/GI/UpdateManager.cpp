@@ -353,6 +353,8 @@ void MultithreadCpuWorkerCommon::RunTick(IThreadGroup* group)
         system->KeepRadiosityForTick();
     for (CpuSystem* system : m_TickSystems)
         system->FindLinkedSystems(m_Systems);
+    for (BaseProbeSet* probeSet : m_TickProbeSets)
+        probeSet->FindSystems(m_Systems);
     m_NextTask.store(0);
     const int threads = group != nullptr ? group->GetNumThreads() : 0;
     if (threads > 0 && !(m_TickSystems.empty() && m_TickProbeSets.empty()))
@@ -373,6 +375,8 @@ void MultithreadCpuWorkerCommon::RunTick(IThreadGroup* group)
     }
     for (CpuSystem* system : m_TickSystems)
         system->ForgetLinkedSystems();
+    for (BaseProbeSet* probeSet : m_TickProbeSets)
+        probeSet->ForgetSystems();
     std::lock_guard<std::mutex> lock(m_ResultsMutex);
     m_SolvedSystems = m_TickSystems;
     m_SolvedProbeSets = m_TickProbeSets;

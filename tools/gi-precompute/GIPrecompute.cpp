@@ -266,6 +266,17 @@ std::vector<uint8_t> ProbeSetFileBytes(const ProbeSetSpec& spec, const std::stri
         const std::vector<uint8_t> notes = {'p'};
         SetRecords(core->blocks[Enlighten::kRpcProbeWeights], 1, weights);
         SetRecords(core->blocks[Enlighten::kRpcNotes], 2, notes);
+        std::vector<Enlighten::ProbeClusterWeight> clusterWeights;
+        for (const ProbeSetSpec::ClusterWeight& w : spec.clusterWeights)
+        {
+            Enlighten::ProbeClusterWeight record = {};
+            record.system = Guid(w.system);
+            record.probe = static_cast<uint32_t>(w.probe);
+            record.cluster = static_cast<uint32_t>(w.cluster);
+            std::memcpy(record.l1, w.l1, sizeof(record.l1));
+            clusterWeights.push_back(record);
+        }
+        SetRecords(core->blocks[Enlighten::kRpcClusterWeights], 8, clusterWeights);
         Enlighten::WriteRadProbeSetCoreToStream(*core, out);
         Enlighten::FreeRadProbeSetCore(core);
         return Bytes(out);

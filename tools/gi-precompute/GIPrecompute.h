@@ -58,6 +58,15 @@ struct ProbeSetSpec
 {
     Hash128 hash;
     std::vector<Vector4f> positions;
+    // How much of a system's cluster reaches a probe's L1 terms (constant, x, y, z): the probes
+    // take the bounce from the surfaces they see.
+    struct ClusterWeight
+    {
+        Hash128 system; // its input-system hash
+        int probe, cluster;
+        float l1[4];
+    };
+    std::vector<ClusterWeight> clusterWeights;
 };
 
 // What a damaged data set looks like.

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/SpookyV2.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -82,18 +83,61 @@ Rect MakeRect(Vec centre, Vec normal, float hu, float hv, Vec across = Vec{})
     return r;
 }
 
-bool Hits(const Rect& r, Vec origin, Vec direction)
+// How far along the ray the rectangle lies; negative when the ray misses it.
+float HitDistance(const Rect& r, Vec origin, Vec direction)
 {
     const float denominator = Dot(direction, r.normal);
     if (std::fabs(denominator) < 1e-6f)
-        return false;
+        return -1.0f;
     const float t = Dot(r.centre - origin, r.normal) / denominator;
     if (t <= 1e-4f)
-        return false;
+        return -1.0f;
     const Vec p = origin + direction * t - r.centre;
     const float a = Dot(p, r.u) / Dot(r.u, r.u);
     const float b = Dot(p, r.v) / Dot(r.v, r.v);
-    return std::fabs(a) <= 1.0f && std::fabs(b) <= 1.0f;
+    return std::fabs(a) <= 1.0f && std::fabs(b) <= 1.0f ? t : -1.0f;
+}
+
+bool Hits(const Rect& r, Vec origin, Vec direction)
+{
+    return HitDistance(r, origin, direction) > 0.0f;
+}
+
+// What each rectangle's lit face passes to the L1 terms (constant, x, y, z) of a probe at
+// `probe`: directions spread evenly over the sphere, each standing for its share of 4π, go to
+// the nearest rectangle they meet; one met from behind passes nothing and hides what lies past.
+std::vector<std::array<float, 4>> ProbeRectWeights(Vec probe, const std::vector<Rect>& all)
+{
+    constexpr int kDirections = 1024;
+    constexpr float kSolidAngle = 4.0f * 3.14159265f / kDirections;
+    constexpr float y0 = 0.282094792f, y1 = 0.488602512f;
+    std::vector<std::array<float, 4>> weights(all.size(), std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < kDirections; ++i)
+    {
+        const float z = 1.0f - (2.0f * static_cast<float>(i) + 1.0f) / kDirections;
+        const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        const float phi = 2.3999632f * static_cast<float>(i);
+        const Vec d = {r * std::cos(phi), r * std::sin(phi), z};
+        int nearest = -1;
+        float nearestT = 0.0f;
+        for (size_t k = 0; k < all.size(); ++k)
+        {
+            const float t = HitDistance(all[k], probe, d);
+            if (t > 0.0f && (nearest < 0 || t < nearestT))
+            {
+                nearest = static_cast<int>(k);
+                nearestT = t;
+            }
+        }
+        if (nearest < 0 || Dot(d, all[static_cast<size_t>(nearest)].normal) >= 0.0f)
+            continue;
+        std::array<float, 4>& w = weights[static_cast<size_t>(nearest)];
+        w[0] += kSolidAngle * y0;
+        w[1] += kSolidAngle * y1 * d.x;
+        w[2] += kSolidAngle * y1 * d.y;
+        w[3] += kSolidAngle * y1 * d.z;
+    }
+    return weights;
 }
 
 // The share of 64 hemisphere rays from the point that reach the sky, as a byte.
@@ -372,7 +416,24 @@ bool PrecomputeScene(const std::string& sceneText, const std::string& scenePath,
     }
     if (!probes.positions.empty())
     {
+        for (size_t p = 0; p < probes.positions.size(); ++p)
+        {
+            const Vec at = {probes.positions[p].x, probes.positions[p].y, probes.positions[p].z};
+            const std::vector<std::array<float, 4>> weights = ProbeRectWeights(at, all);
+            for (size_t k = 0; k < all.size(); ++k)
+            {
+                if (!(weights[k][0] > 0.0f))
+                    continue;
+                const size_t object = static_cast<size_t>(all[k].owner / 16);
+                ProbeSetSpec::ClusterWeight w = {specs[object].inputSystemHash, static_cast<int>(p),
+                                                 all[k].owner % 16, {weights[k][0], weights[k][1], weights[k][2],
+                                                                     weights[k][3]}};
+                probes.clusterWeights.push_back(w);
+            }
+        }
         probes.hash = NameHash(probesName, 3);
+        result.report.push_back(probesName + ": " + std::to_string(probes.positions.size()) + " probes, " +
+                                std::to_string(probes.clusterWeights.size()) + " cluster weights");
         if (!WriteProbeSetFiles(out, probes))
             return Fail("cannot write the probe set under " + out);
     }

@@ -13,7 +13,7 @@
 // The mapping names each system's renderer by the object's NAME (the level's game object of
 // that name), with its atlas rectangle (atlasOffsetX/Y, width, height), its hashes and the
 // instance hash its clusters' material carries; then the atlases and the probe set with its
-// positions.
+// positions. Each probe's weights name the clusters it sees, so the probes take the bounce.
 #include "tools/gi-precompute/GIPrecompute.h"
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace GIKitTests
@@ -258,5 +259,56 @@ TEST(GIKitSolve, APreparedSpotLightsLikeTheLightAndANegativeConeLightsNothing)
     float rgb[3];
     LightInputPoint(spot, below, normal, rgb);
     EXPECT_EQ(rgb[0], 0.0f) << "the point on the axis, under a negative cone";
+}
+
+// A probe set's cluster weights are checked as it is made: each names one of its probes and a
+// system, with finite values, in whole records; otherwise the set is refused and says why.
+TEST(GIKitProbeSet, ClusterWeightsNamingNoProbeOrNoSystemOrNotFiniteAreRefused)
+{
+    const ProbeWeights open = {{1.0f, 1.0f, 1.0f, 1.0f}};
+    const ProbeWeights opens[2] = {open, open};
+    ProbeClusterWeight good = {};
+    good.system = GeoGuid::Create(3, 4);
+    good.probe = 1;
+    good.cluster = 2;
+    good.l1[0] = 1.0f;
+    const struct
+    {
+        const char* what;
+        uint32_t probe, cluster;
+        GeoGuid system;
+        float value;
+        uint32_t cut; // bytes cut off the block's end
+        bool made;
+    } cases[] = {
+        {"a good weight", 1, 2, good.system, 1.0f, 0, true},
+        {"past the probes", 2, 2, good.system, 1.0f, 0, false},
+        {"no system", 1, 2, GeoGuid(), 1.0f, 0, false},
+        {"not a number", 1, 2, good.system, std::nanf(""), 0, false},
+        {"infinite", 1, 2, good.system, INFINITY, 0, false},
+        {"not a whole record", 1, 2, good.system, 1.0f, 4, false},
+    };
+    for (const auto& c : cases)
+    {
+        RadProbeSetCore* core = CreateEmpty<RadProbeSetCore>();
+        core->header.probeSetId = GeoGuid::Create(9, 9);
+        core->header.probeCount = 2;
+        ASSERT_TRUE(SetBlock(core->blocks[kRpcProbeWeights], 1, opens, sizeof(opens)));
+        ProbeClusterWeight w = good;
+        w.probe = c.probe;
+        w.cluster = c.cluster;
+        w.system = c.system;
+        w.l1[3] = c.value;
+        ASSERT_TRUE(SetBlock(core->blocks[kRpcClusterWeights], 8, &w, sizeof(w) - c.cut));
+        std::vector<float> output(24, 0.0f);
+        ProbeOutput out;
+        out.base = output.data();
+        out.capacity = 2;
+        BaseProbeSet set;
+        std::string error;
+        EXPECT_EQ(set.Init(core, nullptr, 0, 1, out, error), c.made) << c.what;
+        EXPECT_EQ(error.empty(), c.made) << c.what << ": " << error;
+        FreeRadProbeSetCore(core);
+    }
 }
 } // namespace GIKitTests

@@ -292,7 +292,9 @@ TEST_F(EnlightenRuntimeManagerTest, AUniformEnvironmentGivesEveryTexelItsColourA
     for (const SphericalHarmonicsL1& probe : probes)
         for (int c = 0; c < 3; ++c)
         {
-            EXPECT_NEAR(probe.sh[c * 4], (c == 0 ? 0.8f : c == 1 ? 0.4f : 0.1f) * 3.5449077f, 1e-3f);
+            // The probes' constant is the texels' colour: a probe-lit surface shades as a
+            // lightmapped one in the same light.
+            EXPECT_NEAR(probe.sh[c * 4], c == 0 ? 0.8f : c == 1 ? 0.4f : 0.1f, 1e-3f);
             for (int k = 1; k < 4; ++k)
                 EXPECT_NEAR(probe.sh[c * 4 + k], 0.0f, 1e-5f) << "channel " << c << " term " << k;
         }
@@ -340,7 +342,7 @@ TEST_F(EnlightenRuntimeManagerTest, ClearEmptiesEverythingAndDestructionDetaches
     SolveSynchronously();
     SphericalHarmonicsL2 lit;
     ASSERT_TRUE(scene.probes->GetCombinedProbe(0, 1.0f, lit));
-    EXPECT_GT(lit.sh[0], 1.0f);
+    EXPECT_NEAR(lit.sh[0], 1.0f, 1e-3f);
     scene.manager.reset();
     EnlightenRuntimeManager::SetInstanceForTests(nullptr);
     SphericalHarmonicsL2 baked;
@@ -432,7 +434,7 @@ TEST_F(EnlightenRuntimeManagerTest, ASynchronousSolveIsPublishedWhenAQueuedCount
     EXPECT_FALSE(scene.manager->GetUpdateManager()->IsUpdateLimited()) << "no tick is left unpublished";
     SphericalHarmonicsL2 lit;
     ASSERT_TRUE(scene.probes->GetCombinedProbe(0, 1.0f, lit));
-    EXPECT_GT(lit.sh[0], 1.0f) << "the probes hold this solve";
+    EXPECT_NEAR(lit.sh[0], 1.0f, 1e-3f) << "the probes hold this solve";
     const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
     ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
     EXPECT_NE(pixels[(1 * 16 + 1) * 4 + 3], 0) << "the atlas holds this solve";
@@ -464,7 +466,7 @@ TEST_F(EnlightenRuntimeManagerTest, ResizingTheProbeArrayAddsEveryProbeSetAgainA
     ASSERT_EQ(scene.manager->GetPendingCoefficients().size(), 6u);
     SolveSynchronously();
     for (const SphericalHarmonicsL1& probe : scene.manager->GetPendingCoefficients())
-        EXPECT_NEAR(probe.sh[0], 3.5449077f, 1e-3f) << "every probe is written, none past the array";
+        EXPECT_NEAR(probe.sh[0], 1.0f, 1e-3f) << "every probe is written, none past the array";
 }
 
 // Syncs and updates 60 frames on two workers while the main thread applies the atlas and reads

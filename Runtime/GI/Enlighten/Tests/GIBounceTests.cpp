@@ -196,6 +196,47 @@ TEST_F(GIBounceTest, ALitRedWallMakesTheFloorBesideItRedderThanFarFloor)
     system->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 
+// A probe beside a lit red wall (the wall filling its −x half of the sphere) takes the wall's
+// red through its cluster weights, its L1 pointing at the wall; a probe whose weights name a
+// system that is not loaded keeps the environment alone, here black.
+TEST_F(GIBounceTest, AProbeBesideALitRedWallTakesItsRedWithItsL1PointingAtTheWall)
+{
+    // The −x hemisphere projected: 2π·Y0 and −π·Y1 along x.
+    const float constant = 2.0f * 3.14159265f * 0.282094792f, alongX = -3.14159265f * 0.488602512f;
+    scene.AddProbes({2}, {{GIRuntimeTesting::InputHash(1), 0, 0, {constant, alongX, 0.0f, 0.0f}},
+                          {GIRuntimeTesting::InputHash(9), 1, 0, {constant, alongX, 0.0f, 0.0f}}});
+    Enlighten::CpuSystem* wall = Load(Spec(1, {1, 0, 0}, {}));
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(scene.manager->GetRuntimeProbeSetCount(), 1u);
+    OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t> albedo(1);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    Enlighten::SetUniformAlbedo(albedo.buffer, red);
+    Enlighten::SystemAlbedoData data;
+    data.albedoBuffer = albedo.buffer;
+    wall->SetAlbedoData(data);
+    scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
+    // The wall is lit in the first tick; the probes read the wall's light as the next one begins.
+    Ticks(3);
+    const dynamic_array<SphericalHarmonicsL1>& probes = scene.manager->GetPendingCoefficients();
+    ASSERT_EQ(probes.size(), 2u);
+    // In the irradiance terms: a surface facing the wall gets 0.5 + 2 · 0.25 = 1, the wall's
+    // radiosity; one facing away 0.
+    EXPECT_NEAR(probes[0].sh[0], 0.5f, 0.005f) << "red: the wall's radiosity 1 over its solid angle";
+    EXPECT_NEAR(probes[0].sh[1], -0.25f, 0.005f) << "its L1 points at the wall";
+    EXPECT_EQ(probes[0].sh[2], 0.0f);
+    for (int k = 4; k < 12; ++k)
+        EXPECT_EQ(probes[0].sh[k], 0.0f) << "no green or blue, term " << k;
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(probes[1].sh[k], 0.0f) << "a missing system passes nothing, term " << k;
+
+    // The light gone, the wall's light leaves the probe a tick after it leaves the wall.
+    scene.manager->GetUpdateManager()->EnqueueRemoveLight(Geo::GeoGuid::Create(77, 1));
+    Ticks(2);
+    EXPECT_EQ(scene.manager->GetPendingCoefficients()[0].sh[0], 0.0f);
+    wall->SetAlbedoData(Enlighten::SystemAlbedoData());
+}
+
 TEST_F(GIBounceTest, TheSystemSolvesWithTheColoursItWasGivenNotTheBuffersLaterContents)
 {
     gitool::SystemSpec spec = Spec(1, {0, 1, 0}, {});

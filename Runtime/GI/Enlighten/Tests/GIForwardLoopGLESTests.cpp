@@ -2,7 +2,8 @@
 // applies the atlas it wrote, and the forward loop draws a quad with realtime lightmap 0 whose
 // pixels read back as the environment's orange after the realtime lightmap decode. A red wall
 // lit by a realtime light passes its light to the floor system beside it, whose surface then
-// shows red where it faces the wall.
+// shows red where it faces the wall, and a probe-lit sphere beside the wall shows red on the
+// side that faces it.
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +125,56 @@ protected:
     static Pixel At(const std::vector<Pixel>& pixels, int x, int y)
     {
         return pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)];
+    }
+
+    // A red-walled system's spec: one cluster facing +x.
+    static gitool::SystemSpec WallSpec()
+    {
+        gitool::SystemSpec wall;
+        wall.width = wall.height = 4;
+        wall.clusters = 1;
+        wall.clusterNormals = {1, 0, 0};
+        wall.customBounces = true;
+        return wall;
+    }
+    // After the sync, in synchronous mode and a black environment: each system (by id) takes
+    // its uniform albedo as the material pass would give it, a white directional light along −x
+    // comes on, and three ticks solve (the wall is lit in the first, and what it lights takes
+    // its light in the next).
+    void SolveUnderALightAlongMinusX(const std::vector<std::pair<uint64_t, std::array<uint8_t, 4>>>& albedos)
+    {
+        scene.Sync();
+        scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
+        scene.manager->SetSynchronousMode(true);
+        scene.manager->Update();
+        for (const auto& [id, colour] : albedos)
+        {
+            Enlighten::CpuSystem* system = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(id)));
+            ASSERT_NE(system, nullptr) << id;
+            const uint32_t clusters = static_cast<uint32_t>(system->GetRadSystemCore()->header.clusterCount);
+            struct alignas(16) Block
+            {
+                uint8_t bytes[16];
+            };
+            // The header, then four bytes a cluster; the system copies the colours.
+            std::vector<Block> memory(1 + (clusters * 4 + 15) / 16);
+            auto* albedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(memory.data());
+            albedo->clusterCount = clusters;
+            Enlighten::SetUniformAlbedo(albedo, colour.data());
+            Enlighten::SystemAlbedoData data;
+            data.albedoBuffer = albedo;
+            system->SetAlbedoData(data);
+        }
+        Enlighten::KitLight light;
+        light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
+        light.guid = Geo::GeoGuid::Create(77, 1);
+        const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        std::copy(direction, direction + 4, light.directional.direction);
+        std::copy(colour, colour + 4, light.directional.colour);
+        light.directional.guid = light.guid;
+        scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
+        for (int tick = 0; tick < 3; ++tick)
+            scene.manager->Update();
     }
 
     struct LoopDeleter
@@ -245,50 +297,9 @@ TEST_F(GIForwardLoopTest, ALitRedWallsLightReachesTheFloorSystemBesideIt)
     floor.customBounces = true;
     floor.linkedBounces = {{GIRuntimeTesting::InputHash(2), 0, 0, 0.3f}, {GIRuntimeTesting::InputHash(2), 0, 1, 0.03f}};
     scene.AddSystem(1, 0, 0, 0, floor);
-    gitool::SystemSpec wall;
-    wall.width = wall.height = 4;
-    wall.clusters = 1;
-    wall.clusterNormals = {1, 0, 0};
-    wall.customBounces = true;
-    scene.AddSystem(2, 0, 4, 0, wall);
-    scene.Sync();
-    scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
-    scene.manager->SetSynchronousMode(true);
-    scene.manager->Update();
-
-    // The albedo the material pass would give: a white floor, a red wall.
-    struct alignas(16) Block
-    {
-        uint8_t bytes[16];
-    };
-    std::vector<Block> floorMemory(2), wallMemory(2);
-    auto* floorAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(floorMemory.data());
-    auto* wallAlbedo = reinterpret_cast<Enlighten::AlbedoBuffer*>(wallMemory.data());
-    floorAlbedo->clusterCount = 2;
-    wallAlbedo->clusterCount = 1;
-    const uint8_t white[4] = {255, 255, 255, 255}, red[4] = {255, 0, 0, 255};
-    Enlighten::SetUniformAlbedo(floorAlbedo, white);
-    Enlighten::SetUniformAlbedo(wallAlbedo, red);
-    Enlighten::CpuSystem* floorSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(1)));
-    Enlighten::CpuSystem* wallSystem = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(2)));
-    ASSERT_NE(floorSystem, nullptr);
-    ASSERT_NE(wallSystem, nullptr);
-    Enlighten::SystemAlbedoData data;
-    data.albedoBuffer = floorAlbedo;
-    floorSystem->SetAlbedoData(data);
-    data.albedoBuffer = wallAlbedo;
-    wallSystem->SetAlbedoData(data);
-    Enlighten::KitLight light;
-    light.type = Enlighten::LIGHT_TYPE_DIRECTIONAL;
-    light.guid = Geo::GeoGuid::Create(77, 1);
-    const float direction[4] = {-1.0f, 0.0f, 0.0f, 0.0f}, colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::copy(direction, direction + 4, light.directional.direction);
-    std::copy(colour, colour + 4, light.directional.colour);
-    light.directional.guid = light.guid;
-    scene.manager->GetUpdateManager()->EnqueueUpdateLight(light);
-    // The wall is lit in the first tick and its light reaches the floor in the next.
-    for (int tick = 0; tick < 3; ++tick)
-        scene.manager->Update();
+    scene.AddSystem(2, 0, 4, 0, WallSpec());
+    // A white floor, a red wall.
+    SolveUnderALightAlongMinusX({{1, {255, 255, 255, 255}}, {2, {255, 0, 0, 255}}});
 
     Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"));
     AddNode<RealtimeUVQuadRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.0f);
@@ -305,9 +316,56 @@ TEST_F(GIForwardLoopTest, ALitRedWallsLightReachesTheFloorSystemBesideIt)
     EXPECT_LT(nearWall[2], 4);
     EXPECT_GT(nearWall[0], far[0] + 50) << "the far half gets a tenth of it";
     EXPECT_LT(far[0], 16);
+}
 
-    floorSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
-    wallSystem->SetAlbedoData(Enlighten::SystemAlbedoData());
+// A sphere lit by light probe 0 alone, as a dynamic object the realtime GI lights.
+class ProbeLitSphereRenderer : public SphereRenderer
+{
+public:
+    explicit ProbeLitSphereRenderer(GfxDevice& device) : SphereRenderer(device)
+    {
+        m_UseLightProbes = 2;
+        SetLightProbeIndex(0);
+    }
+};
+
+// A red wall system (one cluster facing +x) under a realtime light along −x, in a black
+// environment, and one probe beside it whose weights see the wall over its −x half. A sphere
+// drawn with the samples' probe-lit surface on that probe shows the wall's red on its side facing the
+// wall (screen left), and stays dark on its far side.
+TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFacingTheWall)
+{
+    if (!started)
+        GTEST_SKIP() << "no Mesa device";
+    scene.AddAtlas(8);
+    const float constant = 2.0f * 3.14159265f * 0.282094792f, alongX = -3.14159265f * 0.488602512f;
+    scene.AddProbes({1}, {{GIRuntimeTesting::InputHash(2), 0, 0, {constant, alongX, 0.0f, 0.0f}}});
+    scene.AddSystem(2, 0, 0, 0, WallSpec());
+    SolveUnderALightAlongMinusX({{2, {255, 0, 0, 255}}});
+
+    Orvane::Material* lit = MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-ProbeLit.shader"));
+    VisibleNode& node = AddNode<ProbeLitSphereRenderer>({lit}, 5.0f, 0.0f, 0.0f, 1.5f);
+    // The quad placement scales z by 1; the sphere needs the radius on every axis.
+    Matrix4x4f place;
+    place.SetTranslate(Vector3f(0.0f, 0.0f, 5.0f));
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(1.5f, 1.5f, 1.5f));
+    renderers.back()->Place(place * scale);
+    renderers.back()->UpdateTransformInfoIfDirty();
+    node.transformInfo = renderers.back()->GetTransformInfo();
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    KeepPNG(pixels, "gi-probe-lit-sphere.png");
+    const int middle = kSize / 2, side = kSize / 8;
+    const Pixel wallSide = At(pixels, middle - side, middle), farSide = At(pixels, middle + side, middle);
+    const Pixel centre = At(pixels, middle, middle);
+    // The wall's radiosity 1 reaches a normal facing it whole and one facing away not at all:
+    // (1 − n.x) / 2 of it. The normal facing the camera takes half; the sides lie evenly about it.
+    EXPECT_NEAR(centre[0], 128, 6);
+    EXPECT_GT(wallSide[0], farSide[0] + 80) << "the side facing the wall takes its red";
+    EXPECT_NEAR(wallSide[0] + farSide[0], 2 * centre[0], 8);
+    EXPECT_LT(wallSide[1], 4) << "the wall passes red alone";
+    EXPECT_LT(wallSide[2], 4);
 }
 } // namespace GIForwardLoopGLESTests
 } // namespace scenepasstests

@@ -99,8 +99,10 @@ public:
         return specs.back();
     }
 
-    // A light-probe asset with one probe set of `count` probes per entry, offsets in order.
-    LightProbes* AddProbes(const std::vector<int>& sets)
+    // A light-probe asset with one probe set of `count` probes per entry, offsets in order; the
+    // first set's probes see the clusters `firstSetWeights` names.
+    LightProbes* AddProbes(const std::vector<int>& sets,
+                           const std::vector<gitool::ProbeSetSpec::ClusterWeight>& firstSetWeights = {})
     {
         probes = ObjectTransferTesting::Produce<LightProbes>();
         int offset = 0;
@@ -113,6 +115,8 @@ public:
                 spec.positions.push_back(Vector4f(float(offset + p), 0.0f, 0.0f, 1.0f));
                 probes->GetData().m_Positions.push_back(Vector3f(float(offset + p), 0.0f, 0.0f));
             }
+            if (s == 0)
+                spec.clusterWeights = firstSetWeights;
             EXPECT_TRUE(gitool::WriteProbeSetFiles(folder, spec));
             ProbeSetIndex index;
             index.m_Hash = spec.hash;

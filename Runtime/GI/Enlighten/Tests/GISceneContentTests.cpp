@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -265,6 +266,50 @@ quad Wall atlas main at 16 0 size 16 16 center -4 2 0 normal 1 0 0 across 0 -1 0
     EXPECT_FALSE(gitool::PrecomputeScene(
         "atlas main 8\nquad F atlas main at 0 0 size 4 4 center 0 0 0 normal 0 1 0 across half 1 1\n", "bad",
         folder.Path() + "/gi3", gitool::SceneOptions(), result, error));
+}
+
+// What the probes see: one a unit in front of a wall (x = −4, facing +x) takes the wall's light
+// over most of its −x half, its linear term along −x; the floor below it shows along −y. A probe
+// behind the wall meets only the wall's back, which passes nothing.
+TEST(GIScenePrecompute, AProbeSeesTheLitFacesAroundItAlongTheirDirectionsAndNothingFromBehind)
+{
+    gitool::SceneResult result;
+    {
+        ScopedFileSystem files;
+        TemporaryFolder folder;
+        std::string error;
+        const std::string scene = "atlas main 32\n"
+                                  "quad Floor atlas main at 0 0 size 16 16 center 0 0 0 normal 0 1 0 across 1 0 0 "
+                                  "half 4 4\n"
+                                  "quad Wall atlas main at 16 0 size 16 16 center -4 2 0 normal 1 0 0 across 0 -1 0 "
+                                  "half 2 4\n"
+                                  "probes Room -3 2 0  -5 2 0\n";
+        const bool made =
+            gitool::PrecomputeScene(scene, "scene", folder.Path() + "/gi", gitool::SceneOptions(), result, error);
+        ASSERT_TRUE(made) << error;
+    }
+    ASSERT_EQ(result.systems.size(), 2u);
+    float wall[2][4] = {}, floor[2][4] = {};
+    for (const gitool::ProbeSetSpec::ClusterWeight& w : result.probes.clusterWeights)
+    {
+        ASSERT_GE(w.probe, 0);
+        ASSERT_LT(w.probe, 2);
+        ASSERT_GE(w.cluster, 0);
+        ASSERT_LT(w.cluster, 4);
+        float(&sum)[4] = w.system == result.systems[1].inputSystemHash ? wall[w.probe] : floor[w.probe];
+        for (int k = 0; k < 4; ++k)
+            sum[k] += w.l1[k];
+    }
+    // The whole −x half projected would be 2π·Y0 = 1.77 and −π·Y1 = −1.53.
+    EXPECT_GT(wall[0][0], 0.9f);
+    EXPECT_LT(wall[0][0], 1.78f);
+    EXPECT_LT(wall[0][1], -0.7f) << "towards the wall";
+    EXPECT_LT(std::fabs(wall[0][3]), 0.05f) << "the wall lies evenly on both sides along z";
+    EXPECT_GT(floor[0][0], 0.1f);
+    EXPECT_LT(floor[0][2], -0.1f) << "the floor lies below";
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(wall[1][k], 0.0f) << "the wall's back passes nothing, term " << k;
+    EXPECT_NE(result.report.back().find("Room: 2 probes"), std::string::npos) << result.report.back();
 }
 
 TEST(GIMappingRecords, AMappingThatDoesNotFitTheLevelIsRefusedAndChangesNothing)

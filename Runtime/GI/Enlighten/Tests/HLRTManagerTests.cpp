@@ -145,8 +145,9 @@ std::vector<gitool::SystemSpec::LinkedBounce> NoLinks(uint64_t)
 }
 
 // Four systems of 16×16 texels in eight clusters with different normals, linked to each other
-// as `links` says, two ticks; the output of each as bytes, by system id. `reversed` adds the
-// systems last first, so an inline solve takes them in the other order.
+// as `links` says, two ticks; the output of each as bytes, by system id, then the output of a
+// probe set of two probes that see clusters of every system. `reversed` adds the systems last
+// first, so an inline solve takes them in the other order.
 std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers, Links links = &RingLinks,
                                             bool reversed = false)
 {
@@ -185,6 +186,22 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers, Lin
         EXPECT_TRUE(manager->EnqueueAddSystem(system));
         systems.push_back(system);
     }
+    gitool::ProbeSetSpec probeSpec;
+    probeSpec.hash = Hash128(70, 7);
+    probeSpec.positions.assign(2, Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
+    for (uint64_t id = 1; id <= 4; ++id)
+        for (int c = 0; c < 8; c += 3)
+            probeSpec.clusterWeights.push_back({Hash128(id, 1), static_cast<int>(id % 2), c,
+                                                {0.1f * static_cast<float>(c + 1), 0.05f, -0.02f * static_cast<float>(id), 0.01f}});
+    Enlighten::RadProbeSetCore* probeCore =
+        Read(gitool::ProbeSetFileBytes(probeSpec, "rpc.neo"), &Enlighten::ReadRadProbeSetCoreFromStream);
+    std::vector<float> probeOutput(2 * 12, 0.0f);
+    Enlighten::ProbeOutput probeTarget;
+    probeTarget.base = probeOutput.data();
+    probeTarget.capacity = 2;
+    Enlighten::BaseProbeSet* probes = manager->AllocateProbeSet(probeCore, false, nullptr, 0, 1, probeTarget);
+    EXPECT_NE(probes, nullptr);
+    EXPECT_TRUE(probes != nullptr && manager->EnqueueAddProbeSet(probes));
     std::vector<float> texels(8 * 8 * 6 * 4);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<float>((i * 7919) % 97) / 50.0f;
@@ -214,7 +231,10 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers, Lin
     }
     if (reversed)
         std::reverse(out.begin(), out.end());
+    const auto* probeBytes = reinterpret_cast<const uint8_t*>(probeOutput.data());
+    out.emplace_back(probeBytes, probeBytes + probeOutput.size() * sizeof(float));
     delete manager;
+    Enlighten::FreeRadProbeSetCore(probeCore);
     for (Data& d : data)
     {
         Enlighten::FreeInputWorkspace(d.ws);
@@ -226,8 +246,9 @@ std::vector<std::vector<uint8_t>> SolveOnce(bool commandThread, int workers, Lin
 TEST(HLRTManager, ASolveGivesTheSameBytesInlineAndOnOneOrTwoWorkers)
 {
     const std::vector<std::vector<uint8_t>> inline_ = SolveOnce(false, 0);
-    ASSERT_EQ(inline_.size(), 4u);
+    ASSERT_EQ(inline_.size(), 5u);
     EXPECT_NE(inline_[0], inline_[1]) << "systems differ, so the comparison means something";
+    EXPECT_NE(inline_[4], std::vector<uint8_t>(inline_[4].size(), 0)) << "the probes took the systems' light";
     EXPECT_EQ(SolveOnce(true, 1), inline_);
     EXPECT_EQ(SolveOnce(true, 2), inline_);
     EXPECT_EQ(SolveOnce(false, 2), inline_);
@@ -252,6 +273,12 @@ TEST(HLRTManager, FormFactorsFromAMissingSystemOrPastASourcesClustersPassNothing
         return std::vector<gitool::SystemSpec::LinkedBounce>{{Hash128(id % 4 + 1, 1), 8, 0, 0.5f}};
     };
     EXPECT_EQ(SolveOnce(false, 2, pastTheEnd), unlinked);
+    // The last cluster a 32-bit index can name: a count of it does not wrap to none.
+    const Links lastIndex = [](uint64_t id)
+    {
+        return std::vector<gitool::SystemSpec::LinkedBounce>{{Hash128(id % 4 + 1, 1), -1, 0, 0.5f}};
+    };
+    EXPECT_EQ(SolveOnce(false, 0, lastIndex), unlinked);
 }
 
 // A linked form factor into a cluster the system does not have, or from one of its own past
