@@ -588,6 +588,25 @@ ControllerFixture WaveController(const std::string& condition)
     return controller;
 }
 
+ControllerFixture LampController(bool clips)
+{
+    ControllerFixture controller;
+    controller.parameters = {{"Speed", "float", 0}, {"Mode", "int", 0}, {"Lit", "bool", 0}, {"Flash", "trigger", 0}};
+    controller.states = {{"Dim", clips ? 0 : -1, 1}, {"Lit", clips ? 1 : -1, 1}};
+    controller.transitions = {{"Dim", "Lit", {{"if", "Lit", 0}}, 0.1f, false, 0},
+                              {"Lit", "Dim", {{"ifnot", "Lit", 0}}, 0.1f, false, 0},
+                              {"Lit", "Lit", {{"if", "Flash", 0}}, 0.1f, false, 0}};
+    return controller;
+}
+
+GenericClipFixture LampClip(const std::string& path, float r, float g, float b)
+{
+    GenericClipFixture clip;
+    for (const auto& [channel, value] : {std::pair<const char*, float>{"r", r}, {"g", g}, {"b", b}})
+        clip.curves.push_back({path, 23, std::string("material._Color.") + channel, {{0.0f, value}}});
+    return clip;
+}
+
 namespace
 {
 constexpr char kUpperBone[] = "Lower/Middle/Upper";
