@@ -1,17 +1,22 @@
-// Fuzzes the synchronised transform components' readers. The first bytes choose the component
-// and its settings; the rest is a state-update body or the owner's transform (6) or child
-// transform (16) message, taken in on a server, a client or a host that holds an object of the
-// owning connection and one of another connection. Bytes:
+// Fuzzes the synchronised components' readers. The first bytes choose the component and its
+// settings; the rest is a state-update body or the owner's transform (6), child transform (16)
+// or animator (40, 41, 42) message, taken in on a server, a client or a host that holds an
+// object of the owning connection and one of another connection. Bytes:
 //   0: bit 0 the child component (else the network transform), bits 1-2 the role (0 server,
 //      1 client, 2 host, 3 server), bit 3 sent by the other connection, bit 4 spin, bit 5 an
 //      initial state, bit 6 a message (else a state update), bit 7 the id comes from the body
 //      (else the owned object's id is put first, the other's when bit 3 is set);
-//   1: the mode (0-5), 2: the axes (0-8), 3: the compression (0-3); the rest is the body.
+//   1: the mode (0-5) and, from 6 to 11, the network animator instead (over a lamp whose
+//      controller has a float, an int, a bool and a trigger);
+//   2: the axes (0-8), for the animator the message (0 state, 1 parameters, 2 trigger);
+//   3: the compression (0-3), for the animator its auto-send bits (low four); the rest is the body.
 // After each input a few fixed steps run and the object writes its record; every transform,
-// body and child pose must stay finite, whatever the bytes were.
+// body, child pose and animator float parameter must stay finite, whatever the bytes were.
 #include "FuzzRequire.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
@@ -23,8 +28,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
@@ -37,12 +44,14 @@
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
+#include "tools/animfixtures/AnimFixtures.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace SyncComponentsFuzz
 {
@@ -54,6 +63,7 @@ using OrvaneEngine::Quaternion;
 using OrvaneEngine::TransformRef;
 using OrvaneEngine::Vector2;
 using OrvaneEngine::Vector3;
+using OrvaneEngine::Networking::NetworkAnimator;
 using OrvaneEngine::Networking::NetworkTransform;
 using OrvaneEngine::Networking::NetworkTransformChild;
 
@@ -151,6 +161,55 @@ Synced MakeSynced(const char* name, int mode, int axis, int compression, bool sp
     return synced;
 }
 
+// The lamp's controller, made once: its parameters are what the blocks are read against.
+AnimatorController& LampControllerOnce()
+{
+    static AnimatorController* s_Controller = []
+    {
+        auto* controller = static_cast<AnimatorController*>(
+            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        std::string error;
+        Require(FillAnimatorController(LampController(false), *controller, error));
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }();
+    return *s_Controller;
+}
+
+struct Lamp
+{
+    GameObjectRef gameObject;
+    OrvaneEngine::Networking::NetworkIdentity* identity = nullptr;
+    NetworkAnimator* network = nullptr;
+    Animator* native = nullptr;
+};
+
+Lamp MakeLamp(const char* name, uint32_t autoSendBits)
+{
+    auto& world = WorldOnce();
+    const auto made = world.MakeNetworked(name, {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+    Lamp lamp;
+    lamp.gameObject = made.gameObject;
+    lamp.identity = made.identity;
+    lamp.network = static_cast<NetworkAnimator*>(made.behaviours[0]);
+    auto& native = *static_cast<Orvane::GameObject*>(made.gameObject.GetCachedPtr());
+    lamp.native = static_cast<Animator*>(AddComponent(native, "Animator"));
+    Require(lamp.native != nullptr);
+    lamp.native->SetRuntimeAnimatorController(&LampControllerOnce());
+    lamp.network->set_animator(OrvaneEngine::FaceOf<OrvaneEngine::AnimatorRef>(lamp.native));
+    for (int i = 0; i < 4; ++i)
+        lamp.network->SetParameterAutoSend(i, (autoSendBits >> i & 1) != 0);
+    lamp.native->UpdateWithDelta(1.0f / 30.0f);
+    return lamp;
+}
+
+void RequireFinite(const Lamp& lamp)
+{
+    float speed = 0.0f;
+    lamp.native->GetFloat(OrvaneEngine::AnimatorRef::StringToHash("Speed"), speed);
+    Require(std::isfinite(speed));
+}
+
 void RequireFinite(const Synced& synced)
 {
     const TransformRef transform(synced.gameObject.get_transform());
@@ -172,6 +231,87 @@ void RequireFinite(const Synced& synced)
         Require(NetworkTransform::IsFinite(part.get_localPosition()) &&
                 NetworkTransform::IsFinite(part.get_localRotation()));
 }
+// The animator's input: the state update (the initial state) or message 40, 41 or 42 through the
+// server's handlers (server and host) or the client scene's (client), then a few fixed steps in
+// which the owner's lamp sends again.
+void RunAnimatorInput(const uint8_t* data, size_t size, bool server, bool foreignSender, bool initialState,
+                      bool message, bool idInBody,
+                      const std::shared_ptr<OrvaneEngine::Networking::NetworkConnection> (&connections)[2])
+{
+    using namespace OrvaneEngine::Networking;
+    const uint32_t autoSendBits = data[3] & 15u;
+    Lamp owned = MakeLamp("OwnedLamp", autoSendBits);
+    Lamp others = MakeLamp("OthersLamp", autoSendBits);
+    for (Lamp* lamp : {&owned, &others})
+    {
+        lamp->identity->set_localPlayerAuthority(true);
+        if (server)
+            lamp->identity->OnStartServer(false);
+        else
+        {
+            const NetworkInstanceId id(lamp == &owned ? 1u : 2u);
+            lamp->identity->SetNetworkInstanceId(id);
+            ClientScene::SetLocalObject(id, lamp->gameObject);
+            lamp->identity->OnStartClient();
+        }
+    }
+    if (server)
+    {
+        owned.identity->SetClientOwner(connections[0]);
+        others.identity->SetClientOwner(connections[1]);
+    }
+    // On a client the owner's lamp is the one with authority: its state coming back is ignored.
+    if (!server)
+    {
+        owned.identity->ForceAuthority(true);
+        owned.network->OnStartAuthority();
+    }
+    NetworkWriter body;
+    if (message && !idInBody)
+        body.Write((foreignSender ? others : owned).identity->get_netId());
+    for (size_t i = 4; i < size; ++i)
+        body.Write(data[i]);
+    NetworkReader reader(body.ToArray());
+    try
+    {
+        if (message)
+        {
+            NetworkMessage netMsg;
+            netMsg.conn = connections[foreignSender ? 1 : 0].get();
+            netMsg.reader = &reader;
+            using Handler = void (*)(NetworkMessage&);
+            static constexpr Handler kServer[] = {&NetworkAnimator::OnAnimationServerMessage,
+                                                  &NetworkAnimator::OnAnimationParametersServerMessage,
+                                                  &NetworkAnimator::OnAnimationTriggerServerMessage};
+            static constexpr Handler kClient[] = {&NetworkAnimator::OnAnimationClientMessage,
+                                                  &NetworkAnimator::OnAnimationParametersClientMessage,
+                                                  &NetworkAnimator::OnAnimationTriggerClientMessage};
+            (server ? kServer : kClient)[data[2] % 3](netMsg);
+        }
+        else
+            owned.network->OnDeserialize(reader, initialState);
+    }
+    catch (const MonoException&)
+    {
+        // A short or malformed message: the receive loop drops it the same way.
+    }
+    RequireFinite(owned);
+    RequireFinite(others);
+    for (int step = 0; step < 3; ++step)
+    {
+        s_Clock += 0.02f;
+        for (Lamp* lamp : {&owned, &others})
+        {
+            lamp->native->UpdateWithDelta(0.02f);
+            lamp->network->FixedUpdate();
+            RequireFinite(*lamp);
+        }
+    }
+    NetworkWriter out;
+    owned.network->OnSerialize(out, true);
+    for (Lamp* lamp : {&owned, &others})
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(lamp->gameObject);
+}
 } // namespace
 } // namespace SyncComponentsFuzz
 
@@ -191,6 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool initialState = (flags & 32) != 0;
     const bool message = (flags & 64) != 0;
     const bool idInBody = (flags & 128) != 0;
+    const bool animator = data[1] % 12 >= 6;
     const int mode = data[1] % 6;
     const int axis = data[2] % 9;
     const int compression = data[3] % 4;
@@ -211,6 +352,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto foreign = std::make_shared<NetworkConnection>();
     foreign->connectionId = 2;
 
+    if (animator)
+    {
+        RunAnimatorInput(data, size, server, foreignSender, initialState, message, idInBody, {owner, foreign});
+        NetworkServer::ResetForTests();
+        ClientScene::ResetForTests();
+        NetworkClient::SetActive(false);
+        SetLogEntryHandler(nullptr);
+        return 0;
+    }
     Synced owned = MakeSynced("Owned", mode, axis, compression, spin);
     Synced others = MakeSynced("Others", mode, axis, compression, spin);
     for (Synced* synced : {&owned, &others})
