@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -476,6 +477,13 @@ MonoClass* NetworkAnimator::Register(MonoImage* image)
         .CppType<NetworkAnimator>()
         .Method<&RegisterNetworkAnimatorCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkAnimator::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE);
+    // The animator is stored, so a prefab's copies (the objects a client spawns) drive their own.
+    // Its field needs the animator's class, made here (as little of it as a field needs) when the
+    // script API has not made it yet.
+    RegisterAnimatorClass();
+    static_assert(sizeof(AnimatorRef) == sizeof(ScriptRef<Object>), "a reference is its one slot");
+    UI::StoredFields fields(builder);
+    fields.Engine("m_Animator", "Animator", ORVANE_SCRIPT_FIELD_OFFSET(NetworkAnimator, m_Animator));
     return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

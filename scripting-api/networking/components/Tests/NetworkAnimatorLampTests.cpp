@@ -192,4 +192,19 @@ TEST_F(NetworkAnimatorLampTest, AnOwnerIgnoresItsOwnStateComingBackAndACopyTakes
     EXPECT_TRUE(Flag(copy, "Lit")) << "a copy takes the owner's parameters";
     EXPECT_EQ(copy.network->GetTrackingText(2), "Recv: Lit:True");
 }
+// A client spawns its copies from a prefab: the copy's network animator drives the copy's own
+// animator, not the prefab's.
+TEST_F(NetworkAnimatorLampTest, ACopyOfALampDrivesItsOwnAnimator)
+{
+    Lamp lamp = MakeLamp(false);
+    const OrvaneEngine::GameObjectRef copy(
+        OrvaneEngine::ObjectRefBase::Instantiate(lamp.object.gameObject).GetWrapper());
+    const auto copied = copy.GetComponent<NetworkAnimator>();
+    ASSERT_TRUE(copied);
+    const AnimatorRef driven = copied.GetWrapper()->get_animator();
+    ASSERT_TRUE(driven);
+    const auto& copiedObject = *static_cast<Orvane::GameObject*>(copy.GetCachedPtr());
+    EXPECT_EQ(&driven.Native(), copiedObject.QueryComponent<::Animator>());
+    EXPECT_NE(&driven.Native(), lamp.native);
+}
 } // namespace NetworkAnimatorLampTests
