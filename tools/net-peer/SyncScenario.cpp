@@ -12,11 +12,11 @@
 // each time the trigger arrives. Clients
 // make their copies from a registered prefab, which carries the components' stored settings.
 // With --sample the host is the net-sync sample's, for the app as its client: its players are the
-// sample's (3D body mode with spin at level 1, the visualizer and the sample's mover after the
-// child), it sends each client the online scene "NetArena" as a network manager would, gives
+// sample's (3D body mode with spin at level 1, the visualizer, the lamp and the sample's mover
+// after the child), it sends each client the online scene "NetArena" as a network manager would, gives
 // itself a player at the origin and each client one at (-3, 0, 0), and once a client has its
 // player it waits 30 frames, then moves its own to (2, 0, 0) over 60 frames, turning it to 30
-// degrees and its turret to 90. Its world has no physics: its players write their records from
+// degrees and its turret to 90, and lights its lamp and flashes it. Its world has no physics: its players write their records from
 // their transforms with zero velocity and spin, and the clients' records move no body there.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -165,25 +165,25 @@ void ConfigureSynced(const GameObjectRef& go, bool sample)
     ConfigureLamp(go);
 }
 
-// The sample's player holds the visualizer (without a marker: a server shows none) and, for the
-// sample's mover, a plain behaviour: the behaviours of a copy and of its original are read in
-// the same order.
+// Every player carries the lamp's network animator after its child component; the sample's holds
+// the visualizer (without a marker: a server shows none) before the lamp and, for the sample's
+// mover, a plain behaviour after it: the behaviours of a copy and of its original are read in the same order.
 Made MakeSyncedPlayer(Testing::HeadlessNetworkWorld& world, const char* name, bool sample)
 {
     MonoClass* const transform = mono_orvane_class_for_cpp_type(typeid(NetworkTransform));
     MonoClass* const child = mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild));
+    MonoClass* const lamp = mono_orvane_class_for_cpp_type(typeid(NetworkAnimator));
     Made made = sample ? world.MakeNetworked(name, {transform, child,
                                                     mono_orvane_class_for_cpp_type(typeid(NetworkTransformVisualizer)),
-                                                    world.classes.plain})
-                       : world.MakeNetworked(name, {transform, child,
-                                                    mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+                                                    lamp, world.classes.plain})
+                       : world.MakeNetworked(name, {transform, child, lamp});
     made.identity->SetDynamicAssetId(NetworkHash128::Parse(sample ? kSampleAssetId : kSyncAssetId));
     ConfigureSynced(made.gameObject, sample);
     return made;
 }
 
 // The owner's step of its kMoveFrames: from the origin toward kDestination, turning the player to
-// `turn` degrees about y and its turret to kTurretAngle; the last step says so.
+// `turn` degrees about y and its turret to kTurretAngle; the last step says so and lights the lamp.
 void SteerOwned(const GameObjectRef& go, int step, float turn)
 {
     const float share = static_cast<float>(step) / kMoveFrames;
@@ -193,8 +193,15 @@ void SteerOwned(const GameObjectRef& go, int step, float turn)
         transform.set_rotation(Quaternion::Euler(0.0f, turn * share, 0.0f));
     if (NetworkTransformChild* child = ChildOf(go); child != nullptr && child->get_target())
         child->get_target().set_localRotation(Quaternion::Euler(0.0f, kTurretAngle * share, 0.0f));
-    if (step == kMoveFrames)
-        Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
+    if (step != kMoveFrames)
+        return;
+    Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
+    // At rest the lamp goes on and flashes once (the flash fires as it comes back from the host).
+    if (NetworkAnimator* lamp = LampOf(go); lamp != nullptr && lamp->get_animator())
+    {
+        lamp->get_animator().SetBool(AnimatorRef::StringToHash("Lit"), true);
+        lamp->SetTrigger("Flash");
+    }
 }
 
 // The fixed step the headless world does not run: the components' own, every frame.
@@ -374,12 +381,6 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
                 // The owner's copy, steered by its own hand; at rest it lights its lamp and flashes
                 // it once (the flash fires when it comes back through the host).
                 SteerOwned(go, ++moveFrame, 0.0f);
-                if (moveFrame == kMoveFrames)
-                    if (NetworkAnimator* lamp = LampOf(go); lamp != nullptr && lamp->get_animator())
-                    {
-                        lamp->get_animator().SetBool(AnimatorRef::StringToHash("Lit"), true);
-                        lamp->SetTrigger("Flash");
-                    }
                 continue;
             }
             const uint32_t netId = id.get_Value();
