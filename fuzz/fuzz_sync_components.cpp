@@ -231,53 +231,139 @@ void RequireFinite(const Synced& synced)
         Require(NetworkTransform::IsFinite(part.get_localPosition()) &&
                 NetworkTransform::IsFinite(part.get_localRotation()));
 }
-// The animator's input: the state update (the initial state) or message 40, 41 or 42 through the
-// server's handlers (server and host) or the client scene's (client), then a few fixed steps in
-// which the owner's lamp sends again.
-void RunAnimatorInput(const uint8_t* data, size_t size, bool server, bool foreignSender, bool initialState,
-                      bool message, bool idInBody,
-                      const std::shared_ptr<OrvaneEngine::Networking::NetworkConnection> (&connections)[2])
+// What the first bytes chose for both kinds of object.
+struct Input
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    bool server = false;
+    bool foreignSender = false;
+    bool initialState = false;
+    bool message = false;
+    bool idInBody = false;
+    OrvaneEngine::Networking::NetworkConnection* connections[2] = {nullptr, nullptr};
+    std::shared_ptr<OrvaneEngine::Networking::NetworkConnection> owners[2];
+};
+
+// Starts the two objects as the role has them (the owner's and the other connection's on a
+// server, ids 1 and 2 in the client scene on a client), hands `deliver` a reader over the body
+// (the chosen object's id in front unless the body brings its own) and the sending connection,
+// then runs three fixed steps of `step`; both objects must stay finite throughout.
+template<class Object, class Deliver, class Step>
+void Exercise(Object& owned, Object& others, const Input& input, Deliver deliver, Step step)
 {
     using namespace OrvaneEngine::Networking;
-    const uint32_t autoSendBits = data[3] & 15u;
-    Lamp owned = MakeLamp("OwnedLamp", autoSendBits);
-    Lamp others = MakeLamp("OthersLamp", autoSendBits);
-    for (Lamp* lamp : {&owned, &others})
+    for (Object* object : {&owned, &others})
     {
-        lamp->identity->set_localPlayerAuthority(true);
-        if (server)
-            lamp->identity->OnStartServer(false);
+        object->identity->set_localPlayerAuthority(true);
+        if (input.server)
+            object->identity->OnStartServer(false);
         else
         {
-            const NetworkInstanceId id(lamp == &owned ? 1u : 2u);
-            lamp->identity->SetNetworkInstanceId(id);
-            ClientScene::SetLocalObject(id, lamp->gameObject);
-            lamp->identity->OnStartClient();
+            const NetworkInstanceId id(object == &owned ? 1u : 2u);
+            object->identity->SetNetworkInstanceId(id);
+            ClientScene::SetLocalObject(id, object->gameObject);
+            object->identity->OnStartClient();
         }
     }
-    if (server)
+    if (input.server)
     {
-        owned.identity->SetClientOwner(connections[0]);
-        others.identity->SetClientOwner(connections[1]);
+        owned.identity->SetClientOwner(input.owners[0]);
+        others.identity->SetClientOwner(input.owners[1]);
     }
-    // On a client the owner's lamp is the one with authority: its state coming back is ignored.
-    if (!server)
+    NetworkWriter body;
+    if (input.message && !input.idInBody)
+        body.Write((input.foreignSender ? others : owned).identity->get_netId());
+    for (size_t i = 4; i < input.size; ++i)
+        body.Write(input.data[i]);
+    NetworkReader reader(body.ToArray());
+    try
+    {
+        deliver(reader, input.connections[input.foreignSender ? 1 : 0]);
+    }
+    catch (const MonoException&)
+    {
+        // A short or malformed message: the receive loop drops it the same way.
+    }
+    RequireFinite(owned);
+    RequireFinite(others);
+    for (int i = 0; i < 3; ++i)
+    {
+        s_Clock += 0.02f;
+        for (Object* object : {&owned, &others})
+            step(*object);
+        RequireFinite(owned);
+        RequireFinite(others);
+    }
+}
+
+using OrvaneEngine::Networking::NetworkConnection;
+using OrvaneEngine::Networking::NetworkMessage;
+using OrvaneEngine::Networking::NetworkReader;
+using OrvaneEngine::Networking::NetworkWriter;
+
+// The transform components: a state update of the owned object, or message 6 or 16.
+void RunTransformInput(const Input& input, bool child, int mode, int axis, int compression, bool spin)
+{
+    Synced owned = MakeSynced("Owned", mode, axis, compression, spin);
+    Synced others = MakeSynced("Others", mode, axis, compression, spin);
+    Exercise(
+        owned, others, input,
+        [&](NetworkReader& reader, NetworkConnection* sender)
+        {
+            if (input.message)
+            {
+                NetworkMessage netMsg;
+                netMsg.conn = sender;
+                netMsg.reader = &reader;
+                if (child)
+                    NetworkTransformChild::HandleChildTransform(netMsg);
+                else
+                    NetworkTransform::HandleTransform(netMsg);
+            }
+            else if (child)
+                owned.children[0]->OnDeserialize(reader, input.initialState);
+            else
+                owned.transform->OnDeserialize(reader, input.initialState);
+        },
+        [](Synced& synced)
+        {
+            synced.transform->FixedUpdate();
+            for (NetworkTransformChild* part : synced.children)
+                part->FixedUpdate();
+        });
+    // The relay (or the server's own state) goes out again whole.
+    NetworkWriter out;
+    owned.transform->OnSerialize(out, true);
+    owned.children[1]->OnSerialize(out, true);
+    // The turret and the barrel go with their root.
+    for (Synced* synced : {&owned, &others})
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(synced->gameObject);
+}
+
+// The animator: its initial state, or message 40, 41 or 42 through the server's handlers (server
+// and host) or the client scene's (client); in the steps the owner's lamp sends again. On a client
+// the owned lamp has authority, so its own state coming back is ignored.
+void RunAnimatorInput(const Input& input, int which, uint32_t autoSendBits)
+{
+    Lamp owned = MakeLamp("OwnedLamp", autoSendBits);
+    Lamp others = MakeLamp("OthersLamp", autoSendBits);
+    if (!input.server)
     {
         owned.identity->ForceAuthority(true);
         owned.network->OnStartAuthority();
     }
-    NetworkWriter body;
-    if (message && !idInBody)
-        body.Write((foreignSender ? others : owned).identity->get_netId());
-    for (size_t i = 4; i < size; ++i)
-        body.Write(data[i]);
-    NetworkReader reader(body.ToArray());
-    try
-    {
-        if (message)
+    Exercise(
+        owned, others, input,
+        [&](NetworkReader& reader, NetworkConnection* sender)
         {
+            if (!input.message)
+            {
+                owned.network->OnDeserialize(reader, input.initialState);
+                return;
+            }
             NetworkMessage netMsg;
-            netMsg.conn = connections[foreignSender ? 1 : 0].get();
+            netMsg.conn = sender;
             netMsg.reader = &reader;
             using Handler = void (*)(NetworkMessage&);
             static constexpr Handler kServer[] = {&NetworkAnimator::OnAnimationServerMessage,
@@ -286,27 +372,13 @@ void RunAnimatorInput(const uint8_t* data, size_t size, bool server, bool foreig
             static constexpr Handler kClient[] = {&NetworkAnimator::OnAnimationClientMessage,
                                                   &NetworkAnimator::OnAnimationParametersClientMessage,
                                                   &NetworkAnimator::OnAnimationTriggerClientMessage};
-            (server ? kServer : kClient)[data[2] % 3](netMsg);
-        }
-        else
-            owned.network->OnDeserialize(reader, initialState);
-    }
-    catch (const MonoException&)
-    {
-        // A short or malformed message: the receive loop drops it the same way.
-    }
-    RequireFinite(owned);
-    RequireFinite(others);
-    for (int step = 0; step < 3; ++step)
-    {
-        s_Clock += 0.02f;
-        for (Lamp* lamp : {&owned, &others})
+            (input.server ? kServer : kClient)[which](netMsg);
+        },
+        [](Lamp& lamp)
         {
-            lamp->native->UpdateWithDelta(0.02f);
-            lamp->network->FixedUpdate();
-            RequireFinite(*lamp);
-        }
-    }
+            lamp.native->UpdateWithDelta(0.02f);
+            lamp.network->FixedUpdate();
+        });
     NetworkWriter out;
     owned.network->OnSerialize(out, true);
     for (Lamp* lamp : {&owned, &others})
@@ -332,9 +404,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool message = (flags & 64) != 0;
     const bool idInBody = (flags & 128) != 0;
     const bool animator = data[1] % 12 >= 6;
-    const int mode = data[1] % 6;
-    const int axis = data[2] % 9;
-    const int compression = data[3] % 4;
 
     NetworkServer::ResetForTests();
     ClientScene::ResetForTests();
@@ -347,89 +416,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         NetworkClient::SetActive(true);
     if (server)
         NetworkServer::SetActiveForTests(true, role == 2);
-    auto owner = std::make_shared<NetworkConnection>();
-    owner->connectionId = 1;
-    auto foreign = std::make_shared<NetworkConnection>();
-    foreign->connectionId = 2;
-
+    Input input;
+    input.data = data;
+    input.size = size;
+    input.server = server;
+    input.foreignSender = foreignSender;
+    input.initialState = initialState;
+    input.message = message;
+    input.idInBody = idInBody;
+    for (int i = 0; i < 2; ++i)
+    {
+        input.owners[i] = std::make_shared<NetworkConnection>();
+        input.owners[i]->connectionId = i + 1;
+        input.connections[i] = input.owners[i].get();
+    }
     if (animator)
-    {
-        RunAnimatorInput(data, size, server, foreignSender, initialState, message, idInBody, {owner, foreign});
-        NetworkServer::ResetForTests();
-        ClientScene::ResetForTests();
-        NetworkClient::SetActive(false);
-        SetLogEntryHandler(nullptr);
-        return 0;
-    }
-    Synced owned = MakeSynced("Owned", mode, axis, compression, spin);
-    Synced others = MakeSynced("Others", mode, axis, compression, spin);
-    for (Synced* synced : {&owned, &others})
-    {
-        synced->identity->set_localPlayerAuthority(true);
-        if (server)
-            synced->identity->OnStartServer(false);
-        else
-        {
-            synced->identity->SetNetworkInstanceId(NetworkInstanceId(synced == &owned ? 1u : 2u));
-            synced->identity->OnStartClient();
-        }
-    }
-    if (server)
-    {
-        owned.identity->SetClientOwner(owner);
-        others.identity->SetClientOwner(foreign);
-    }
+        RunAnimatorInput(input, data[2] % 3, data[3] & 15u);
+    else
+        RunTransformInput(input, child, data[1] % 6, data[2] % 9, data[3] % 4, spin);
 
-    // The body, with the chosen object's id in front unless the body brings its own.
-    NetworkWriter body;
-    if (message && !idInBody)
-        body.Write((foreignSender ? others : owned).identity->get_netId());
-    for (size_t i = 4; i < size; ++i)
-        body.Write(data[i]);
-    NetworkReader reader(body.ToArray());
-    try
-    {
-        if (message)
-        {
-            NetworkMessage netMsg;
-            netMsg.conn = (foreignSender ? foreign : owner).get();
-            netMsg.reader = &reader;
-            if (child)
-                NetworkTransformChild::HandleChildTransform(netMsg);
-            else
-                NetworkTransform::HandleTransform(netMsg);
-        }
-        else if (child)
-            owned.children[0]->OnDeserialize(reader, initialState);
-        else
-            owned.transform->OnDeserialize(reader, initialState);
-    }
-    catch (const MonoException&)
-    {
-        // A short or malformed message: the receive loop drops it the same way.
-    }
-    RequireFinite(owned);
-    RequireFinite(others);
-    for (int step = 0; step < 3; ++step)
-    {
-        s_Clock += 0.02f;
-        for (Synced* synced : {&owned, &others})
-        {
-            synced->transform->FixedUpdate();
-            for (NetworkTransformChild* part : synced->children)
-                part->FixedUpdate();
-        }
-        RequireFinite(owned);
-        RequireFinite(others);
-    }
-    // The relay (or the server's own state) goes out again whole.
-    NetworkWriter out;
-    owned.transform->OnSerialize(out, true);
-    owned.children[1]->OnSerialize(out, true);
-
-    // The turret and the barrel go with their root.
-    for (Synced* synced : {&owned, &others})
-        OrvaneEngine::ObjectRefBase::DestroyImmediate(synced->gameObject);
     NetworkServer::ResetForTests();
     ClientScene::ResetForTests();
     NetworkClient::SetActive(false);
