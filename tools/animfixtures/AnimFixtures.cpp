@@ -530,6 +530,10 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
         spec.fixedDuration = true;
         spec.hasExitTime = transition.hasExitTime;
         spec.exitTime = transition.exitTime;
+        // Named by its ends, so an animator in it reports a transition of its own.
+        const std::string path = (transition.from == "Any" ? std::string("AnyState") : "Base Layer." + transition.from) +
+                                 " -> Base Layer." + transition.to;
+        spec.fullPathID = ComputeCRC32(path.data(), path.size());
         for (const ControllerConditionFixture& condition : transition.conditions)
         {
             const uint32_t mode = ConditionMode(condition.mode);

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -192,6 +193,74 @@ TEST_F(NetworkAnimatorLampTest, AnOwnerIgnoresItsOwnStateComingBackAndACopyTakes
     EXPECT_TRUE(Flag(copy, "Lit")) << "a copy takes the owner's parameters";
     EXPECT_EQ(copy.network->GetTrackingText(2), "Recv: Lit:True");
 }
+// The state message's hash, as the Part's rules give it: 0 for the first state observed, for a
+// transition and for the state a transition reaches; the state's own hash (and its time) only
+// for a change from one state to another without a transition.
+TEST_F(NetworkAnimatorLampTest, StateMessagesCarryHashZeroExceptForAStateChangeWithoutATransition)
+{
+    NetworkClient client;
+    Lamp lamp = MakeLamp(true);
+    ClientScene::SetReady(m_Connection);
+    SetClock(1.0f);
+    const int lit = AnimatorRef::StringToHash("Lit");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool sends;
+        int32_t stateHash;
+    };
+    const int32_t dim = AnimatorRef::StringToHash("Base Layer.Dim");
+    const std::vector<Step> steps = {
+        {"the first state", [] {}, true, 0},
+        {"no change", [&] { Frames(lamp, 1); }, false, 0},
+        {"a transition", [&] { lamp.native->SetBool(lit, true), Frames(lamp, 1); }, true, 0},
+        {"the state it reached", [&] { Frames(lamp, 6); }, true, 0},
+        {"a jump without a transition",
+         [&]
+         {
+             lamp.native->SetBool(lit, false);
+             lamp.network->get_animator().Play(dim, 0, 0.25f);
+             Frames(lamp, 1);
+         },
+         true, dim},
+    };
+    size_t sent = 0;
+    for (const Step& step : steps)
+    {
+        step.change();
+        lamp.network->FixedUpdate();
+        const std::vector<SentFrame> states = FramesOf(MsgType::Animation);
+        ASSERT_EQ(states.size(), sent + (step.sends ? 1 : 0)) << step.what;
+        if (!step.sends)
+            continue;
+        NetworkReader reader(std::make_shared<std::vector<uint8_t>>(states.back().body));
+        EXPECT_EQ(reader.ReadPackedUInt32(), 5u) << step.what;
+        EXPECT_EQ(int32_t(reader.ReadPackedUInt32()), step.stateHash) << step.what;
+        const float time = reader.ReadSingle();
+        EXPECT_EQ(time > 0.0f, step.stateHash != 0) << step.what << ": time " << time;
+        sent = states.size();
+    }
+}
+
+// With no parameter selected the periodic update still goes out at every interval, with an
+// empty block.
+TEST_F(NetworkAnimatorLampTest, WithNothingSelectedAnEmptyBlockGoesOutEveryInterval)
+{
+    NetworkClient client;
+    Lamp lamp = MakeLamp(true);
+    ClientScene::SetReady(m_Connection);
+    for (const float clock : {1.0f, 1.05f, 1.11f, 1.2f, 1.25f})
+    {
+        SetClock(clock);
+        lamp.network->FixedUpdate();
+    }
+    const std::vector<SentFrame> parameters = FramesOf(MsgType::AnimationParameters);
+    ASSERT_EQ(parameters.size(), 3u) << "at 1.0, 1.11 and 1.25: each send sets the next 0.1 after itself";
+    for (const SentFrame& frame : parameters)
+        EXPECT_EQ(frame.body, (std::vector<uint8_t>{5, 0, 0})) << "the id, then a block of length 0";
+}
+
 // A client spawns its copies from a prefab: the copy's network animator drives the copy's own
 // animator, not the prefab's.
 TEST_F(NetworkAnimatorLampTest, ACopyOfALampDrivesItsOwnAnimator)
