@@ -1,17 +1,22 @@
-// Fuzzes the synchronised transform components' readers. The first bytes choose the component
-// and its settings; the rest is a state-update body or the owner's transform (6) or child
-// transform (16) message, taken in on a server, a client or a host that holds an object of the
-// owning connection and one of another connection. Bytes:
+// Fuzzes the synchronised components' readers. The first bytes choose the component and its
+// settings; the rest is a state-update body or the owner's transform (6), child transform (16)
+// or animator (40, 41, 42) message, taken in on a server, a client or a host that holds an
+// object of the owning connection and one of another connection. Bytes:
 //   0: bit 0 the child component (else the network transform), bits 1-2 the role (0 server,
 //      1 client, 2 host, 3 server), bit 3 sent by the other connection, bit 4 spin, bit 5 an
 //      initial state, bit 6 a message (else a state update), bit 7 the id comes from the body
 //      (else the owned object's id is put first, the other's when bit 3 is set);
-//   1: the mode (0-5), 2: the axes (0-8), 3: the compression (0-3); the rest is the body.
+//   1: the mode (0-5) and, from 6 to 11, the network animator instead (over a lamp whose
+//      controller has a float, an int, a bool and a trigger);
+//   2: the axes (0-8), for the animator the message (0 state, 1 parameters, 2 trigger);
+//   3: the compression (0-3), for the animator its auto-send bits (low four); the rest is the body.
 // After each input a few fixed steps run and the object writes its record; every transform,
-// body and child pose must stay finite, whatever the bytes were.
+// body, child pose and animator float parameter must stay finite, whatever the bytes were.
 #include "FuzzRequire.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
@@ -23,8 +28,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
@@ -37,12 +44,14 @@
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
+#include "tools/animfixtures/AnimFixtures.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace SyncComponentsFuzz
 {
@@ -54,6 +63,7 @@ using OrvaneEngine::Quaternion;
 using OrvaneEngine::TransformRef;
 using OrvaneEngine::Vector2;
 using OrvaneEngine::Vector3;
+using OrvaneEngine::Networking::NetworkAnimator;
 using OrvaneEngine::Networking::NetworkTransform;
 using OrvaneEngine::Networking::NetworkTransformChild;
 
@@ -151,6 +161,55 @@ Synced MakeSynced(const char* name, int mode, int axis, int compression, bool sp
     return synced;
 }
 
+// The lamp's controller, made once: its parameters are what the blocks are read against.
+AnimatorController& LampControllerOnce()
+{
+    static AnimatorController* s_Controller = []
+    {
+        auto* controller = static_cast<AnimatorController*>(
+            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        std::string error;
+        Require(FillAnimatorController(LampController(false), *controller, error));
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }();
+    return *s_Controller;
+}
+
+struct Lamp
+{
+    GameObjectRef gameObject;
+    OrvaneEngine::Networking::NetworkIdentity* identity = nullptr;
+    NetworkAnimator* network = nullptr;
+    Animator* native = nullptr;
+};
+
+Lamp MakeLamp(const char* name, uint32_t autoSendBits)
+{
+    auto& world = WorldOnce();
+    const auto made = world.MakeNetworked(name, {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+    Lamp lamp;
+    lamp.gameObject = made.gameObject;
+    lamp.identity = made.identity;
+    lamp.network = static_cast<NetworkAnimator*>(made.behaviours[0]);
+    auto& native = *static_cast<Orvane::GameObject*>(made.gameObject.GetCachedPtr());
+    lamp.native = static_cast<Animator*>(AddComponent(native, "Animator"));
+    Require(lamp.native != nullptr);
+    lamp.native->SetRuntimeAnimatorController(&LampControllerOnce());
+    lamp.network->set_animator(OrvaneEngine::FaceOf<OrvaneEngine::AnimatorRef>(lamp.native));
+    for (int i = 0; i < 4; ++i)
+        lamp.network->SetParameterAutoSend(i, (autoSendBits >> i & 1) != 0);
+    lamp.native->UpdateWithDelta(1.0f / 30.0f);
+    return lamp;
+}
+
+void RequireFinite(const Lamp& lamp)
+{
+    float speed = 0.0f;
+    lamp.native->GetFloat(OrvaneEngine::AnimatorRef::StringToHash("Speed"), speed);
+    Require(std::isfinite(speed));
+}
+
 void RequireFinite(const Synced& synced)
 {
     const TransformRef transform(synced.gameObject.get_transform());
@@ -172,6 +231,159 @@ void RequireFinite(const Synced& synced)
         Require(NetworkTransform::IsFinite(part.get_localPosition()) &&
                 NetworkTransform::IsFinite(part.get_localRotation()));
 }
+// What the first bytes chose for both kinds of object.
+struct Input
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    bool server = false;
+    bool foreignSender = false;
+    bool initialState = false;
+    bool message = false;
+    bool idInBody = false;
+    OrvaneEngine::Networking::NetworkConnection* connections[2] = {nullptr, nullptr};
+    std::shared_ptr<OrvaneEngine::Networking::NetworkConnection> owners[2];
+};
+
+// Starts the two objects as the role has them (the owner's and the other connection's on a
+// server, ids 1 and 2 in the client scene on a client), hands `deliver` a reader over the body
+// (the chosen object's id in front unless the body brings its own) and the sending connection,
+// then runs three fixed steps of `step`; both objects must stay finite throughout.
+template<class Object, class Deliver, class Step>
+void Exercise(Object& owned, Object& others, const Input& input, Deliver deliver, Step step)
+{
+    using namespace OrvaneEngine::Networking;
+    for (Object* object : {&owned, &others})
+    {
+        object->identity->set_localPlayerAuthority(true);
+        if (input.server)
+            object->identity->OnStartServer(false);
+        else
+        {
+            const NetworkInstanceId id(object == &owned ? 1u : 2u);
+            object->identity->SetNetworkInstanceId(id);
+            ClientScene::SetLocalObject(id, object->gameObject);
+            object->identity->OnStartClient();
+        }
+    }
+    if (input.server)
+    {
+        owned.identity->SetClientOwner(input.owners[0]);
+        others.identity->SetClientOwner(input.owners[1]);
+    }
+    NetworkWriter body;
+    if (input.message && !input.idInBody)
+        body.Write((input.foreignSender ? others : owned).identity->get_netId());
+    for (size_t i = 4; i < input.size; ++i)
+        body.Write(input.data[i]);
+    NetworkReader reader(body.ToArray());
+    try
+    {
+        deliver(reader, input.connections[input.foreignSender ? 1 : 0]);
+    }
+    catch (const MonoException&)
+    {
+        // A short or malformed message: the receive loop drops it the same way.
+    }
+    RequireFinite(owned);
+    RequireFinite(others);
+    for (int i = 0; i < 3; ++i)
+    {
+        s_Clock += 0.02f;
+        for (Object* object : {&owned, &others})
+            step(*object);
+        RequireFinite(owned);
+        RequireFinite(others);
+    }
+}
+
+using OrvaneEngine::Networking::NetworkConnection;
+using OrvaneEngine::Networking::NetworkMessage;
+using OrvaneEngine::Networking::NetworkReader;
+using OrvaneEngine::Networking::NetworkWriter;
+
+// The transform components: a state update of the owned object, or message 6 or 16.
+void RunTransformInput(const Input& input, bool child, int mode, int axis, int compression, bool spin)
+{
+    Synced owned = MakeSynced("Owned", mode, axis, compression, spin);
+    Synced others = MakeSynced("Others", mode, axis, compression, spin);
+    Exercise(
+        owned, others, input,
+        [&](NetworkReader& reader, NetworkConnection* sender)
+        {
+            if (input.message)
+            {
+                NetworkMessage netMsg;
+                netMsg.conn = sender;
+                netMsg.reader = &reader;
+                if (child)
+                    NetworkTransformChild::HandleChildTransform(netMsg);
+                else
+                    NetworkTransform::HandleTransform(netMsg);
+            }
+            else if (child)
+                owned.children[0]->OnDeserialize(reader, input.initialState);
+            else
+                owned.transform->OnDeserialize(reader, input.initialState);
+        },
+        [](Synced& synced)
+        {
+            synced.transform->FixedUpdate();
+            for (NetworkTransformChild* part : synced.children)
+                part->FixedUpdate();
+        });
+    // The relay (or the server's own state) goes out again whole.
+    NetworkWriter out;
+    owned.transform->OnSerialize(out, true);
+    owned.children[1]->OnSerialize(out, true);
+    // The turret and the barrel go with their root.
+    for (Synced* synced : {&owned, &others})
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(synced->gameObject);
+}
+
+// The animator: its initial state, or message 40, 41 or 42 through the server's handlers (server
+// and host) or the client scene's (client); in the steps the owner's lamp sends again. On a client
+// the owned lamp has authority, so its own state coming back is ignored.
+void RunAnimatorInput(const Input& input, int which, uint32_t autoSendBits)
+{
+    Lamp owned = MakeLamp("OwnedLamp", autoSendBits);
+    Lamp others = MakeLamp("OthersLamp", autoSendBits);
+    if (!input.server)
+    {
+        owned.identity->ForceAuthority(true);
+        owned.network->OnStartAuthority();
+    }
+    Exercise(
+        owned, others, input,
+        [&](NetworkReader& reader, NetworkConnection* sender)
+        {
+            if (!input.message)
+            {
+                owned.network->OnDeserialize(reader, input.initialState);
+                return;
+            }
+            NetworkMessage netMsg;
+            netMsg.conn = sender;
+            netMsg.reader = &reader;
+            using Handler = void (*)(NetworkMessage&);
+            static constexpr Handler kServer[] = {&NetworkAnimator::OnAnimationServerMessage,
+                                                  &NetworkAnimator::OnAnimationParametersServerMessage,
+                                                  &NetworkAnimator::OnAnimationTriggerServerMessage};
+            static constexpr Handler kClient[] = {&NetworkAnimator::OnAnimationClientMessage,
+                                                  &NetworkAnimator::OnAnimationParametersClientMessage,
+                                                  &NetworkAnimator::OnAnimationTriggerClientMessage};
+            (input.server ? kServer : kClient)[which](netMsg);
+        },
+        [](Lamp& lamp)
+        {
+            lamp.native->UpdateWithDelta(0.02f);
+            lamp.network->FixedUpdate();
+        });
+    NetworkWriter out;
+    owned.network->OnSerialize(out, true);
+    for (Lamp* lamp : {&owned, &others})
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(lamp->gameObject);
+}
 } // namespace
 } // namespace SyncComponentsFuzz
 
@@ -191,9 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool initialState = (flags & 32) != 0;
     const bool message = (flags & 64) != 0;
     const bool idInBody = (flags & 128) != 0;
-    const int mode = data[1] % 6;
-    const int axis = data[2] % 9;
-    const int compression = data[3] % 4;
+    const bool animator = data[1] % 12 >= 6;
 
     NetworkServer::ResetForTests();
     ClientScene::ResetForTests();
@@ -206,80 +416,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         NetworkClient::SetActive(true);
     if (server)
         NetworkServer::SetActiveForTests(true, role == 2);
-    auto owner = std::make_shared<NetworkConnection>();
-    owner->connectionId = 1;
-    auto foreign = std::make_shared<NetworkConnection>();
-    foreign->connectionId = 2;
+    Input input;
+    input.data = data;
+    input.size = size;
+    input.server = server;
+    input.foreignSender = foreignSender;
+    input.initialState = initialState;
+    input.message = message;
+    input.idInBody = idInBody;
+    for (int i = 0; i < 2; ++i)
+    {
+        input.owners[i] = std::make_shared<NetworkConnection>();
+        input.owners[i]->connectionId = i + 1;
+        input.connections[i] = input.owners[i].get();
+    }
+    if (animator)
+        RunAnimatorInput(input, data[2] % 3, data[3] & 15u);
+    else
+        RunTransformInput(input, child, data[1] % 6, data[2] % 9, data[3] % 4, spin);
 
-    Synced owned = MakeSynced("Owned", mode, axis, compression, spin);
-    Synced others = MakeSynced("Others", mode, axis, compression, spin);
-    for (Synced* synced : {&owned, &others})
-    {
-        synced->identity->set_localPlayerAuthority(true);
-        if (server)
-            synced->identity->OnStartServer(false);
-        else
-        {
-            synced->identity->SetNetworkInstanceId(NetworkInstanceId(synced == &owned ? 1u : 2u));
-            synced->identity->OnStartClient();
-        }
-    }
-    if (server)
-    {
-        owned.identity->SetClientOwner(owner);
-        others.identity->SetClientOwner(foreign);
-    }
-
-    // The body, with the chosen object's id in front unless the body brings its own.
-    NetworkWriter body;
-    if (message && !idInBody)
-        body.Write((foreignSender ? others : owned).identity->get_netId());
-    for (size_t i = 4; i < size; ++i)
-        body.Write(data[i]);
-    NetworkReader reader(body.ToArray());
-    try
-    {
-        if (message)
-        {
-            NetworkMessage netMsg;
-            netMsg.conn = (foreignSender ? foreign : owner).get();
-            netMsg.reader = &reader;
-            if (child)
-                NetworkTransformChild::HandleChildTransform(netMsg);
-            else
-                NetworkTransform::HandleTransform(netMsg);
-        }
-        else if (child)
-            owned.children[0]->OnDeserialize(reader, initialState);
-        else
-            owned.transform->OnDeserialize(reader, initialState);
-    }
-    catch (const MonoException&)
-    {
-        // A short or malformed message: the receive loop drops it the same way.
-    }
-    RequireFinite(owned);
-    RequireFinite(others);
-    for (int step = 0; step < 3; ++step)
-    {
-        s_Clock += 0.02f;
-        for (Synced* synced : {&owned, &others})
-        {
-            synced->transform->FixedUpdate();
-            for (NetworkTransformChild* part : synced->children)
-                part->FixedUpdate();
-        }
-        RequireFinite(owned);
-        RequireFinite(others);
-    }
-    // The relay (or the server's own state) goes out again whole.
-    NetworkWriter out;
-    owned.transform->OnSerialize(out, true);
-    owned.children[1]->OnSerialize(out, true);
-
-    // The turret and the barrel go with their root.
-    for (Synced* synced : {&owned, &others})
-        OrvaneEngine::ObjectRefBase::DestroyImmediate(synced->gameObject);
     NetworkServer::ResetForTests();
     ClientScene::ResetForTests();
     NetworkClient::SetActive(false);

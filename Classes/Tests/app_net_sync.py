@@ -5,15 +5,17 @@ frame 5, so its manager (from the stored scene "NetOffline") joins it as a clien
 online scene "NetArena" the host names. The host gives itself a player at the origin and the app
 one at (-3, 0, 0); the app's mover takes its own 2 units along x over 60 fixed steps, turning its
 turret to 90 degrees, and once the app has its player the host moves its own to (2, 0, 0),
-turning it to 30 degrees and its turret to 90. Each copy in the app says "net-sample: at rest
+turning it to 30 degrees and its turret to 90; each owner lights its player's lamp at the end of
+the move ("Lit" on the animator its network animator drives), which reaches the other side
+through the host. Each copy in the app says "net-sample: at rest
 frame=F" once it is within 0.01 of its end: the app's own and its copy of the host's player, two
 lines. The app keeps a screenshot every 30 frames; the first one at least 10 frames after the
 later line is read and both processes end. Frames are only the run's hang guard: every wait ends
 on a line a process prints.
 The screenshot shows the host's orange player at (2, 0, 0) inside its magenta marker (the
 visualizer's, on every copy not its owner's), the green line along the received rotation's right
-axis, the turret across it at 90 degrees (past the player's 30), and the app's own player at
-(-1, 0, 0) without a marker, its turret across it.
+axis, the turret across it at 90 degrees (past the player's 30), its lamp above it lit yellow,
+and the app's own player at (-1, 0, 0) without a marker, its turret across it and its lamp lit.
 usage: app_net_sync.py APP DATA_DIR NET_PEER [OUT_DIR]  (OUT_DIR keeps the screenshot read)"""
 import os
 import queue
@@ -87,8 +89,11 @@ rows = demo_servers.read_screenshot("net-sync", os.path.join(shots, "%d.png" % w
 
 def kind(pixel):
     """What a pixel of the scene shows: the players' orange, the marker's magenta, the line's
-    green, the turrets' near-black, or something else."""
+    green, the turrets' near-black, a lit lamp's yellow (a dim one is dark olive), or something
+    else."""
     r, g, b = pixel[:3]
+    if r > 170 and g > 150 and b < 110:
+        return "yellow"
     if r > 150 and 50 < g < r - 40 and b < 60:
         return "orange"
     if r > 50 and b > 50 and g < min(r, b) / 3:
@@ -109,7 +114,8 @@ def count(kind_name, x, y, reach):
 # The camera of the arena stands at (0, 4, -10), 18 degrees down, 60 degrees high: (2, 0, 0) is at
 # (590, 744) on the screen and (-1, 0, 0) at (267, 744), spheres of radius 0.6 about 62 pixels
 # across each way; the turrets, 1.56 long, float 0.75 above their players' centres (about 77
-# pixels higher), and the marker, 2 wide, reaches past the host's player's sides.
+# pixels higher), the marker, 2 wide, reaches past the host's player's sides, and the lamps, 1.44
+# above the centres, stand about 150 pixels higher.
 probes = (
     ("the host's player", "orange", 590, 744, 6, 100),
     ("the marker left of the host's player", "magenta", 490, 744, 2, 10),
@@ -120,6 +126,8 @@ probes = (
     ("the app's own player", "orange", 267, 744, 6, 100),
     ("the app's own turret left of its centre", "dark", 205, 667, 3, 30),
     ("the app's own turret right of its centre", "dark", 326, 667, 3, 30),
+    ("the host's lamp, lit", "yellow", 599, 592, 6, 100),
+    ("the app's own lamp, lit", "yellow", 262, 592, 6, 100),
 )
 for name, kind_name, x, y, reach, least in probes:
     found = count(kind_name, x, y, reach)
@@ -129,4 +137,4 @@ for name, kind_name, x, y, reach, least in probes:
 if count("magenta", 267, 744, 120) > 0:
     fail("the app's own player has a marker")
 print("net-sync sample: the players came to rest at frames %s; screenshot %d shows the host's player under "
-      "its marker with its turret turned" % (sorted(rest_frames), wanted_shot))
+      "its marker with its turret turned and its lamp lit" % (sorted(rest_frames), wanted_shot))

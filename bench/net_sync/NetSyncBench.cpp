@@ -5,15 +5,23 @@
 //   body's position and velocity and the same get_eulerAngles as three 16-bit angles;
 // - OnDeserialize of a state update and FixedUpdate on 1,000 client copies in 3D body mode at
 //   compression 1, against reading the same records and blending arrays of positions (Lerp) and
-//   rotations (Slerp) as far.
+//   rotations (Slerp) as far;
+// - the network animator's 16-parameter block (6 floats, 5 integers, 5 booleans) written from and
+//   read back into 1,000 animators, against writing the same values read by hash from each
+//   animator and reading them back into it with the same setters.
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "bench/common/PhysicsBenchMain.h"
+#include "scripting-api/Animation/Animator.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Physics/Rigidbody.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector3.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
@@ -21,11 +29,13 @@
 #include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
+#include "tools/animfixtures/AnimFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -252,6 +262,119 @@ void BM_ReceiveBody3D_PlainBlend(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReceiveBody3D_PlainBlend);
+
+// ---- the network animator's parameter block ----
+
+struct Lamps
+{
+    std::vector<NetworkAnimator*> networks;
+    std::vector<::Animator*> animators;
+    // The parameters' hashes and types in the controller's order.
+    std::vector<int> hashes;
+    std::vector<int> types;
+
+    Lamps()
+    {
+        ControllerFixture description;
+        for (int i = 0; i < 16; ++i)
+        {
+            const char* type = i < 6 ? "float" : i < 11 ? "int" : "bool";
+            description.parameters.push_back({"P" + std::to_string(i), type, static_cast<float>(i)});
+            hashes.push_back(OrvaneEngine::AnimatorRef::StringToHash("P" + std::to_string(i)));
+            types.push_back(i < 6 ? 1 : i < 11 ? 3 : 4);
+        }
+        description.states = {{"Idle", -1, 1}};
+        auto* controller = static_cast<AnimatorController*>(
+            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        std::string error;
+        FillAnimatorController(description, *controller, error);
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Testing::HeadlessNetworkWorld& world = *Objects().world;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Testing::HeadlessNetworkWorld::Made made =
+                world.MakeNetworked("Lamp", {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+            auto* animator = static_cast<::Animator*>(
+                AddComponent(*static_cast<Orvane::GameObject*>(made.gameObject.GetCachedPtr()), "Animator"));
+            animator->SetRuntimeAnimatorController(controller);
+            animator->UpdateWithDelta(kFixedStep);
+            auto* network = static_cast<NetworkAnimator*>(made.behaviours[0]);
+            network->set_animator(OrvaneEngine::FaceOf<OrvaneEngine::AnimatorRef>(animator));
+            networks.push_back(network);
+            animators.push_back(animator);
+        }
+    }
+};
+
+Lamps& LampObjects()
+{
+    static Lamps* s_Lamps = new Lamps();
+    return *s_Lamps;
+}
+
+void BM_AnimatorBlock16(benchmark::State& state)
+{
+    Lamps& lamps = LampObjects();
+    NetworkWriter writer;
+    for (auto _ : state)
+    {
+        for (NetworkAnimator* network : lamps.networks)
+        {
+            writer.SeekZero();
+            network->WriteParameters(writer, false);
+            NetworkReader reader(writer.ToArray());
+            network->ReadParameters(reader, false);
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(writer.get_FullPosition());
+}
+BENCHMARK(BM_AnimatorBlock16);
+
+void BM_AnimatorBlock16_RawWrites(benchmark::State& state)
+{
+    Lamps& lamps = LampObjects();
+    NetworkWriter writer;
+    for (auto _ : state)
+    {
+        for (::Animator* animator : lamps.animators)
+        {
+            writer.SeekZero();
+            for (size_t i = 0; i < lamps.hashes.size(); ++i)
+            {
+                if (lamps.types[i] == 1)
+                {
+                    float value = 0.0f;
+                    animator->GetFloat(lamps.hashes[i], value);
+                    writer.Write(value);
+                }
+                else if (lamps.types[i] == 3)
+                {
+                    int value = 0;
+                    animator->GetInteger(lamps.hashes[i], value);
+                    writer.WritePackedUInt32(static_cast<uint32_t>(value));
+                }
+                else
+                {
+                    bool value = false;
+                    animator->GetBool(lamps.hashes[i], value);
+                    writer.Write(value);
+                }
+            }
+            NetworkReader reader(writer.ToArray());
+            for (size_t i = 0; i < lamps.hashes.size(); ++i)
+            {
+                if (lamps.types[i] == 1)
+                    animator->SetFloat(lamps.hashes[i], reader.ReadSingle());
+                else if (lamps.types[i] == 3)
+                    animator->SetInteger(lamps.hashes[i], static_cast<int>(reader.ReadPackedUInt32()));
+                else
+                    animator->SetBool(lamps.hashes[i], reader.ReadBoolean());
+            }
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(writer.get_FullPosition());
+}
+BENCHMARK(BM_AnimatorBlock16_RawWrites);
 } // namespace
 
 int main(int argc, char** argv)

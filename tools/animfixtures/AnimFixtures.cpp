@@ -530,6 +530,10 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
         spec.fixedDuration = true;
         spec.hasExitTime = transition.hasExitTime;
         spec.exitTime = transition.exitTime;
+        // Named by its ends, so an animator in it reports a transition of its own.
+        const std::string path = (transition.from == "Any" ? std::string("AnyState") : "Base Layer." + transition.from) +
+                                 " -> Base Layer." + transition.to;
+        spec.fullPathID = ComputeCRC32(path.data(), path.size());
         for (const ControllerConditionFixture& condition : transition.conditions)
         {
             const uint32_t mode = ConditionMode(condition.mode);
@@ -586,6 +590,25 @@ ControllerFixture WaveController(const std::string& condition)
     controller.states = {{"Idle", 0, 1}, {"Wave", 1, 1}};
     controller.transitions = {{"Idle", "Wave", {{"if", "Wave", 0}}, 0.2f, false, 0}};
     return controller;
+}
+
+ControllerFixture LampController(bool clips)
+{
+    ControllerFixture controller;
+    controller.parameters = {{"Speed", "float", 0}, {"Mode", "int", 0}, {"Lit", "bool", 0}, {"Flash", "trigger", 0}};
+    controller.states = {{"Dim", clips ? 0 : -1, 1}, {"Lit", clips ? 1 : -1, 1}};
+    controller.transitions = {{"Dim", "Lit", {{"if", "Lit", 0}}, 0.1f, false, 0},
+                              {"Lit", "Dim", {{"ifnot", "Lit", 0}}, 0.1f, false, 0},
+                              {"Lit", "Lit", {{"if", "Flash", 0}}, 0.1f, false, 0}};
+    return controller;
+}
+
+GenericClipFixture LampClip(const std::string& path, float r, float g, float b)
+{
+    GenericClipFixture clip;
+    for (const auto& [channel, value] : {std::pair<const char*, float>{"r", r}, {"g", g}, {"b", b}})
+        clip.curves.push_back({path, 23, std::string("material._Color.") + channel, {{0.0f, value}}});
+    return clip;
 }
 
 namespace

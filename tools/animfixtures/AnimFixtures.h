@@ -112,6 +112,14 @@ ControllerFixture WaveController(const std::string& condition);
 GenericClipFixture IdleClip();
 GenericClipFixture WaveClip();
 
+// The networked lamp's controller: float "Speed", int "Mode", bool "Lit" and trigger "Flash";
+// "Dim" to "Lit" while "Lit" is set and back when it is cleared (0.1 s each), and "Flash" from
+// "Lit" to itself. Its states' motions are the clips 0 ("Dim") and 1 ("Lit") when clips is true,
+// none otherwise.
+ControllerFixture LampController(bool clips);
+// The lamp's colour in one state: a constant clip of the renderer's _Color at path.
+GenericClipFixture LampClip(const std::string& path, float r, float g, float b);
+
 struct ControllerFixtureOptions
 {
     std::string condition = "trigger"; // trigger or bool

@@ -4,20 +4,30 @@
 // (2, 0, 0) over 60 frames and turns its turret to 90 degrees about y; the host logs once that it
 // relays a player it heard from its owner; an observer (sync-observer) logs when a remote
 // player's copy rests within 0.05 of (2, 0, 0) and its turret within a tenth of a degree of 90;
-// a forger (sync-forger) sends one transform and one child message for the moved player, which
-// the host refuses, logging each refusal, and the player stays where its owner put it. Clients
+// a forger (sync-forger) sends one transform, one child and one of each animator message (state,
+// parameters, trigger) for the moved player, which the host refuses, logging each refusal, and
+// the player stays where its owner put it, its lamp as its owner left it. Each player carries a
+// lamp: an animator over the lamp's controller and a network animator; once the owner has moved
+// it sets "Lit" and fires "Flash", and an observer logs the parameter once its copy has it and
+// each time the trigger arrives. Clients
 // make their copies from a registered prefab, which carries the components' stored settings.
 // With --sample the host is the net-sync sample's, for the app as its client: its players are the
-// sample's (3D body mode with spin at level 1, the visualizer and the sample's mover after the
-// child), it sends each client the online scene "NetArena" as a network manager would, gives
+// sample's (3D body mode with spin at level 1, the visualizer, the lamp and the sample's mover
+// after the child), it sends each client the online scene "NetArena" as a network manager would, gives
 // itself a player at the origin and each client one at (-3, 0, 0), and once a client has its
 // player it waits 30 frames, then moves its own to (2, 0, 0) over 60 frames, turning it to 30
-// degrees and its turret to 90. Its world has no physics: its players write their records from
+// degrees and its turret to 90, and lights its lamp and flashes it. Its world has no physics: its players write their records from
 // their transforms with zero velocity and spin, and the clients' records move no body there.
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Animation/Animator.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/components/NetworkTransformVisualizer.h"
@@ -32,6 +42,7 @@
 #include "scripting-api/networking/transport/LocalClient.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
+#include "tools/animfixtures/AnimFixtures.h"
 #include "tools/net-peer/ClientPeer.h"
 #include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
@@ -40,6 +51,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,6 +61,7 @@ namespace NetPeer
 namespace
 {
 using namespace OrvaneEngine::Networking;
+using OrvaneEngine::AnimatorRef;
 using OrvaneEngine::GameObjectRef;
 using OrvaneEngine::Quaternion;
 using OrvaneEngine::TransformRef;
@@ -77,6 +90,52 @@ NetworkTransformChild* ChildOf(const GameObjectRef& go)
     return children.empty() ? nullptr : children.front();
 }
 
+NetworkAnimator* LampOf(const GameObjectRef& go)
+{
+    const auto found = go.GetComponent<NetworkAnimator>();
+    return found ? found.GetWrapper() : nullptr;
+}
+
+// The lamp's controller, made once for every player of the process.
+AnimatorController& LampControllerOnce()
+{
+    static AnimatorController* s_Controller = []
+    {
+        auto* controller = static_cast<AnimatorController*>(
+            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        std::string error;
+        if (!FillAnimatorController(LampController(false), *controller, error))
+            Line("{\"event\":\"error\",\"what\":\"lamp\"}");
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }();
+    return *s_Controller;
+}
+
+// The player's lamp: an animator over the lamp's controller, driven by its network animator
+// (stored, so a copy drives its own animator).
+void ConfigureLamp(const GameObjectRef& go)
+{
+    NetworkAnimator* lamp = LampOf(go);
+    if (lamp == nullptr)
+        return;
+    auto& native = *static_cast<Orvane::GameObject*>(go.GetCachedPtr());
+    auto* animator = static_cast<::Animator*>(AddComponent(native, "Animator"));
+    if (animator == nullptr)
+        return;
+    animator->SetRuntimeAnimatorController(&LampControllerOnce());
+    lamp->set_animator(OrvaneEngine::FaceOf<AnimatorRef>(animator));
+}
+
+bool LampFlag(const GameObjectRef& go, const char* name)
+{
+    const NetworkAnimator* lamp = LampOf(go);
+    bool value = false;
+    if (lamp != nullptr && lamp->get_animator())
+        lamp->get_animator().Native().GetBool(AnimatorRef::StringToHash(name), value);
+    return value;
+}
+
 // The components' settings and a turret as the child's target, awakened over the set values.
 void ConfigureSynced(const GameObjectRef& go, bool sample)
 {
@@ -103,26 +162,28 @@ void ConfigureSynced(const GameObjectRef& go, bool sample)
     child->rotationSyncCompression = NetworkTransform::CompressionSyncMode::Uncompressed;
     child->set_target(turret);
     child->Awake();
+    ConfigureLamp(go);
 }
 
-// The sample's player holds the visualizer (without a marker: a server shows none) and, for the
-// sample's mover, a plain behaviour: the behaviours of a copy and of its original are read in
-// the same order.
+// Every player carries the lamp's network animator after its child component; the sample's holds
+// the visualizer (without a marker: a server shows none) before the lamp and, for the sample's
+// mover, a plain behaviour after it: the behaviours of a copy and of its original are read in the same order.
 Made MakeSyncedPlayer(Testing::HeadlessNetworkWorld& world, const char* name, bool sample)
 {
     MonoClass* const transform = mono_orvane_class_for_cpp_type(typeid(NetworkTransform));
     MonoClass* const child = mono_orvane_class_for_cpp_type(typeid(NetworkTransformChild));
+    MonoClass* const lamp = mono_orvane_class_for_cpp_type(typeid(NetworkAnimator));
     Made made = sample ? world.MakeNetworked(name, {transform, child,
                                                     mono_orvane_class_for_cpp_type(typeid(NetworkTransformVisualizer)),
-                                                    world.classes.plain})
-                       : world.MakeNetworked(name, {transform, child});
+                                                    lamp, world.classes.plain})
+                       : world.MakeNetworked(name, {transform, child, lamp});
     made.identity->SetDynamicAssetId(NetworkHash128::Parse(sample ? kSampleAssetId : kSyncAssetId));
     ConfigureSynced(made.gameObject, sample);
     return made;
 }
 
 // The owner's step of its kMoveFrames: from the origin toward kDestination, turning the player to
-// `turn` degrees about y and its turret to kTurretAngle; the last step says so.
+// `turn` degrees about y and its turret to kTurretAngle; the last step says so and lights the lamp.
 void SteerOwned(const GameObjectRef& go, int step, float turn)
 {
     const float share = static_cast<float>(step) / kMoveFrames;
@@ -132,8 +193,15 @@ void SteerOwned(const GameObjectRef& go, int step, float turn)
         transform.set_rotation(Quaternion::Euler(0.0f, turn * share, 0.0f));
     if (NetworkTransformChild* child = ChildOf(go); child != nullptr && child->get_target())
         child->get_target().set_localRotation(Quaternion::Euler(0.0f, kTurretAngle * share, 0.0f));
-    if (step == kMoveFrames)
-        Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
+    if (step != kMoveFrames)
+        return;
+    Line("{\"event\":\"moved\",\"to\":[2,0,0]}");
+    // At rest the lamp goes on and flashes once (the flash fires as it comes back from the host).
+    if (NetworkAnimator* lamp = LampOf(go); lamp != nullptr && lamp->get_animator())
+    {
+        lamp->get_animator().SetBool(AnimatorRef::StringToHash("Lit"), true);
+        lamp->SetTrigger("Flash");
+    }
 }
 
 // The fixed step the headless world does not run: the components' own, every frame.
@@ -149,6 +217,11 @@ void FixedStep(const NetworkScene::LocalObjects& objects)
             transform->FixedUpdate();
         if (NetworkTransformChild* child = ChildOf(go))
             child->FixedUpdate();
+        if (NetworkAnimator* lamp = LampOf(go); lamp != nullptr && lamp->get_animator())
+        {
+            lamp->get_animator().Native().UpdateWithDelta(1.0f / 60.0f);
+            lamp->FixedUpdate();
+        }
     }
 }
 
@@ -168,8 +241,18 @@ bool SyncHostLog(LogType type, const char* format, va_list args)
     const std::string line = text;
     if (type == kLogTypeWarning && line.find("does not own") != std::string::npos)
     {
-        const bool child = line.find("HandleChildTransform") != std::string::npos;
-        Line(std::string("{\"event\":\"refused\",\"msg\":") + (child ? "16" : "6") + "}");
+        // Each handler names itself in its warning.
+        static const std::pair<const char*, const char*> kHandlers[] = {
+            {"OnAnimationParametersServerMessage", "41"}, {"OnAnimationTriggerServerMessage", "42"},
+            {"OnAnimationServerMessage", "40"},           {"HandleChildTransform", "16"}};
+        const char* msg = "6";
+        for (const auto& [handler, id] : kHandlers)
+            if (line.find(handler) != std::string::npos)
+            {
+                msg = id;
+                break;
+            }
+        Line(std::string("{\"event\":\"refused\",\"msg\":") + msg + "}");
     }
     return false;
 }
@@ -275,6 +358,8 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
     int moveFrame = 0;
     std::set<uint32_t> atRest;
     std::set<uint32_t> turned;
+    std::map<uint32_t, bool> lit;
+    std::map<uint32_t, bool> flashing;
     bool forged = false;
     for (long frame = 0; frame < a.frames && !StopRequested() && !peer.disconnected; ++frame)
     {
@@ -293,7 +378,8 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
             {
                 if (!owner || moveFrame >= kMoveFrames)
                     continue;
-                // The owner's copy, steered by its own hand.
+                // The owner's copy, steered by its own hand; at rest it lights its lamp and flashes
+                // it once (the flash fires when it comes back through the host).
                 SteerOwned(go, ++moveFrame, 0.0f);
                 continue;
             }
@@ -308,6 +394,17 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
             const float angle = TurretAngle(go);
             if (!owner && !forger && std::fabs(angle - kTurretAngle) <= 0.1f && turned.insert(netId).second)
                 Line("{\"event\":\"child\",\"angle\":" + std::to_string(static_cast<int>(std::lround(angle))) + "}");
+            // "Lit" each time it changes; each arrival of the trigger sets it afresh, one line per
+            // rising edge.
+            const bool isLit = LampFlag(go, "Lit");
+            if (!owner && !forger && isLit != lit[netId])
+                Line(std::string("{\"event\":\"param\",\"name\":\"Lit\",\"value\":") + (isLit ? "true" : "false") +
+                     "}");
+            lit[netId] = isLit;
+            const bool flash = LampFlag(go, "Flash");
+            if (!owner && !forger && flash && !flashing[netId])
+                Line("{\"event\":\"trigger\",\"name\":\"Flash\"}");
+            flashing[netId] = flash;
             // The forger claims the moved player's moves once it sees it there.
             if (forger && !forged && client.get_connection() != nullptr && error <= 0.05f)
             {
@@ -329,6 +426,24 @@ int RunSyncClient(const Arguments& a, const ConnectionConfig& config, Testing::H
                     turn.Write(static_cast<int16_t>(0));
                 turn.FinishMessage();
                 client.get_connection()->SendWriter(turn, 0);
+                // And its lamp: switched off, at another state, flashed.
+                NetworkWriter block;
+                block.Write(0.0f);
+                block.WritePackedUInt32(0);
+                block.Write(false);
+                NetworkSystem::AnimationMessage state;
+                state.netId = identity->get_netId();
+                state.stateHash = AnimatorRef::StringToHash("Base Layer.Dim");
+                state.parameters = block.ToArray();
+                client.get_connection()->Send(MsgType::Animation, state);
+                NetworkSystem::AnimationParametersMessage parameters;
+                parameters.netId = identity->get_netId();
+                parameters.parameters = block.ToArray();
+                client.get_connection()->Send(MsgType::AnimationParameters, parameters);
+                NetworkSystem::AnimationTriggerMessage trigger;
+                trigger.netId = identity->get_netId();
+                trigger.hash = AnimatorRef::StringToHash("Flash");
+                client.get_connection()->Send(MsgType::AnimationTrigger, trigger);
                 Line("{\"event\":\"forged\",\"netId\":" + std::to_string(netId) + "}");
             }
         }

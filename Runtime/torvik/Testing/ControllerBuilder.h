@@ -195,6 +195,7 @@ struct TransitionSpec
     bool canTransitionToSelf = false;
     uint32_t interruptionSource = 0;
     bool orderedInterruption = false;
+    uint32_t fullPathID = 0; // what the animator reports for the transition; 0 for none
 };
 
 class StateMachineBuilder
@@ -246,6 +247,7 @@ public:
         t->m_InterruptionSource = s.interruptionSource;
         t->m_OrderedInterruption = s.orderedInterruption;
         t->m_CanTransitionToSelf = s.canTransitionToSelf;
+        t->m_FullPathID = s.fullPathID;
         return t;
     }
 

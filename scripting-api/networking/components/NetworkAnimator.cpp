@@ -4,9 +4,13 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/torvik/generic/crc32.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -249,8 +253,7 @@ void NetworkAnimator::SetTrigger(int hash)
 // ---- the parameters -----------------------------------------------------------------------------
 
 std::vector<NetworkAnimator::ParameterValue> NetworkAnimator::SelectedParameters(
-    const std::vector<ScriptRef<AnimatorControllerParameter>>& parameters, bool autoSend,
-    std::vector<size_t>& indices) const
+    const std::vector<::AnimatorControllerParameter>& parameters, bool autoSend, std::vector<size_t>& indices) const
 {
     std::vector<ParameterValue> values;
     indices.clear();
@@ -259,46 +262,64 @@ std::vector<NetworkAnimator::ParameterValue> NetworkAnimator::SelectedParameters
         if (autoSend && !GetParameterAutoSend(int(i)))
             continue;
         ParameterValue value;
-        value.type = int32_t(parameters[i]->get_type());
-        value.nameHash = parameters[i]->get_nameHash();
+        value.type = parameters[i].m_Type;
+        // As the script record hashes its name.
+        value.nameHash = int32_t(torvik::crc32(parameters[i].m_Name.c_str()));
         values.push_back(value);
         indices.push_back(i);
     }
     return values;
 }
 
-void NetworkAnimator::SetTracking(const char* prefix, size_t index, const ParameterValue& value,
-                                  const std::string& name)
+void NetworkAnimator::SetTracking(bool sent, size_t index, const ParameterValue& value, const std::string& name)
 {
     if (index >= 6)
         return;
+    Tracking& tracking = m_Param[index];
+    tracking.set = true;
+    tracking.sent = sent;
+    tracking.name = name;
+    tracking.value = value;
+}
+
+std::string NetworkAnimator::GetTrackingText(int index) const
+{
+    if (index < 0 || index >= 6 || !m_Param[index].set)
+        return std::string();
+    const Tracking& tracking = m_Param[index];
     std::string text;
-    if (value.type == kAnimatorIntType)
-        text = std::to_string(value.intValue);
-    else if (value.type == kAnimatorFloatType)
-        text = Format("%g", double(value.floatValue));
-    else if (value.type == kAnimatorBoolType)
-        text = value.boolValue ? "True" : "False";
-    m_Param[index] = std::string(prefix) + name + ":" + text;
+    if (tracking.value.type == kAnimatorIntType)
+        text = std::to_string(tracking.value.intValue);
+    else if (tracking.value.type == kAnimatorFloatType)
+        text = Format("%g", double(tracking.value.floatValue));
+    else if (tracking.value.type == kAnimatorBoolType)
+        text = tracking.value.boolValue ? "True" : "False";
+    return std::string(tracking.sent ? "Sent: " : "Recv: ") + tracking.name + ":" + text;
 }
 
 void NetworkAnimator::WriteParameters(NetworkWriter& writer, bool autoSend)
 {
     if (!m_Animator)
         return;
-    const std::vector<ScriptRef<AnimatorControllerParameter>> parameters = m_Animator.get_parameters();
+    // The animator is looked up once per block, not once per value; a value it refuses is
+    // reported as the script face reports it.
+    ::Animator& animator = m_Animator.Native();
+    const std::vector<::AnimatorControllerParameter> parameters = animator.GetParameters();
     std::vector<size_t> indices;
     std::vector<ParameterValue> values = SelectedParameters(parameters, autoSend, indices);
     for (size_t k = 0; k < values.size(); ++k)
     {
         ParameterValue& value = values[k];
+        int result = kParameterIsValid;
         if (value.type == kAnimatorIntType)
-            value.intValue = m_Animator.GetInteger(value.nameHash);
+            result = animator.GetInteger(value.nameHash, value.intValue);
         else if (value.type == kAnimatorFloatType)
-            value.floatValue = m_Animator.GetFloat(value.nameHash);
+            result = animator.GetFloat(value.nameHash, value.floatValue);
         else if (value.type == kAnimatorBoolType)
-            value.boolValue = m_Animator.GetBool(value.nameHash);
-        SetTracking("Sent: ", indices[k], value, parameters[indices[k]]->get_name());
+            result = animator.GetBool(value.nameHash, value.boolValue);
+        if (result != kParameterIsValid)
+            (void)animator.ValidateParameterID(result, value.nameHash);
+        SetTracking(true, indices[k], value, parameters[indices[k]].m_Name);
     }
     WriteBlock(writer, values);
 }
@@ -308,7 +329,8 @@ bool NetworkAnimator::ReadParameters(NetworkReader& reader, bool autoSend, int32
 {
     if (!m_Animator)
         return false;
-    const std::vector<ScriptRef<AnimatorControllerParameter>> parameters = m_Animator.get_parameters();
+    ::Animator& animator = m_Animator.Native();
+    const std::vector<::AnimatorControllerParameter> parameters = animator.GetParameters();
     std::vector<size_t> indices;
     std::vector<ParameterValue> values = SelectedParameters(parameters, autoSend, indices);
     std::optional<size_t> bad;
@@ -335,13 +357,16 @@ bool NetworkAnimator::ReadParameters(NetworkReader& reader, bool autoSend, int32
     for (size_t k = 0; k < values.size(); ++k)
     {
         const ParameterValue& value = values[k];
+        int result = kParameterIsValid;
         if (value.type == kAnimatorIntType)
-            m_Animator.SetInteger(value.nameHash, value.intValue);
+            result = animator.SetInteger(value.nameHash, value.intValue);
         else if (value.type == kAnimatorFloatType)
-            m_Animator.SetFloat(value.nameHash, value.floatValue);
+            result = animator.SetFloat(value.nameHash, value.floatValue);
         else if (value.type == kAnimatorBoolType)
-            m_Animator.SetBool(value.nameHash, value.boolValue);
-        SetTracking("Recv: ", indices[k], value, parameters[indices[k]]->get_name());
+            result = animator.SetBool(value.nameHash, value.boolValue);
+        if (result != kParameterIsValid)
+            (void)animator.ValidateParameterID(result, value.nameHash);
+        SetTracking(false, indices[k], value, parameters[indices[k]].m_Name);
     }
     return true;
 }
@@ -476,6 +501,13 @@ MonoClass* NetworkAnimator::Register(MonoImage* image)
         .CppType<NetworkAnimator>()
         .Method<&RegisterNetworkAnimatorCRC>(kRegisterScriptCRCRoutine, kStatic)
         .Method<&NetworkAnimator::FixedUpdate>("FixedUpdate", METHOD_ATTRIBUTE_PRIVATE);
+    // The animator is stored, so a prefab's copies (the objects a client spawns) drive their own.
+    // Its field needs the animator's class, made here (as little of it as a field needs) when the
+    // script API has not made it yet.
+    RegisterAnimatorClass();
+    static_assert(sizeof(AnimatorRef) == sizeof(ScriptRef<Object>), "a reference is its one slot");
+    UI::StoredFields fields(builder);
+    fields.Engine("m_Animator", "Animator", ORVANE_SCRIPT_FIELD_OFFSET(NetworkAnimator, m_Animator));
     return builder.Get();
 }
 } // namespace OrvaneEngine::Networking

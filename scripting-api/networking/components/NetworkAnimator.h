@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct AnimatorControllerParameter;
+
 namespace OrvaneEngine::Networking
 {
 class MessageBase;
@@ -51,7 +53,9 @@ public:
     void SetTrigger(int hash);
 
     uint32_t get_parameterSendBits() const { return m_ParameterSendBits; }
-    const std::string& GetTrackingText(int index) const { return m_Param[size_t(index)]; }
+    // The tracking text of parameter index 0 to 5 ("Sent: name:value" or "Recv: name:value"),
+    // empty before the first; made when asked, not at every send.
+    std::string GetTrackingText(int index) const;
 
     // ---- engine messages and behaviour overrides ----
     void FixedUpdate();
@@ -60,10 +64,9 @@ public:
     void OnDeserialize(NetworkReader& reader, bool initialState) override;
 
     // The parameters selected (all, or those whose bit is set) with their types and hashes, and
-    // their indices in the animator's list.
-    std::vector<ParameterValue> SelectedParameters(
-        const std::vector<ScriptRef<AnimatorControllerParameter>>& parameters, bool autoSend,
-        std::vector<size_t>& indices) const;
+    // their indices in the animator's list (the engine's records: no script objects are made).
+    std::vector<ParameterValue> SelectedParameters(const std::vector<::AnimatorControllerParameter>& parameters,
+                                                   bool autoSend, std::vector<size_t>& indices) const;
     void WriteParameters(NetworkWriter& writer, bool autoSend);
     // False when the block was refused (logged); nothing is applied then.
     bool ReadParameters(NetworkReader& reader, bool autoSend, int32_t stateHash = 0, float normalizedTime = 0.0f,
@@ -87,11 +90,19 @@ private:
     bool CheckAnimStateChanged(int32_t& stateHash, float& normalizedTime);
     void CheckSendRate();
     void SendToServerOrClients(int16_t msgType, const MessageBase& message);
-    void SetTracking(const char* prefix, size_t index, const ParameterValue& value, const std::string& name);
+    void SetTracking(bool sent, size_t index, const ParameterValue& value, const std::string& name);
 
     AnimatorRef m_Animator;
     std::unique_ptr<NetworkWriter> m_ParameterWriter;
-    std::string m_Param[6];
+    // param0 to param5, kept as their parts.
+    struct Tracking
+    {
+        bool set = false;
+        bool sent = false;
+        std::string name;
+        ParameterValue value;
+    };
+    Tracking m_Param[6];
     uint32_t m_ParameterSendBits = 0;
     int32_t m_AnimationHash = 0;
     int32_t m_TransitionHash = 0;

@@ -314,7 +314,7 @@ void NetworkTransform::SerializeModeTransform(NetworkWriter& writer)
 void NetworkTransform::SerializeMode3D(NetworkWriter& writer)
 {
     const TransformRef transform(ComponentRef(this).get_transform());
-    const bool relay = get_isServer() && m_LastSyncTime != 0.0f;
+    const bool relay = m_LastSyncTime != 0.0f && get_isServer();
     // Without its body the record comes from the transform, at rest, so receivers stay in step.
     const bool body = static_cast<bool>(m_Rigidbody3D);
     const Vector3 position = body ? m_Rigidbody3D.get_position() : transform.get_position();
@@ -339,7 +339,7 @@ void NetworkTransform::SerializeMode3D(NetworkWriter& writer)
 void NetworkTransform::SerializeMode2D(NetworkWriter& writer)
 {
     const TransformRef transform(ComponentRef(this).get_transform());
-    const bool relay = get_isServer() && m_LastSyncTime != 0.0f;
+    const bool relay = m_LastSyncTime != 0.0f && get_isServer();
     const bool body = static_cast<bool>(m_Rigidbody2D);
     const Vector3 fromTransform = transform.get_position();
     const Vector2 position = body ? m_Rigidbody2D.get_position() : Vector2(fromTransform.x, fromTransform.y);
@@ -364,7 +364,7 @@ void NetworkTransform::SerializeMode2D(NetworkWriter& writer)
 void NetworkTransform::SerializeModeCharacterController(NetworkWriter& writer)
 {
     const TransformRef transform(ComponentRef(this).get_transform());
-    const bool relay = get_isServer() && m_LastSyncTime != 0.0f;
+    const bool relay = m_LastSyncTime != 0.0f && get_isServer();
     writer.Write(relay ? m_TargetSyncPosition : transform.get_position());
     if (RotationSynced())
         SerializeRotation3D(writer, relay ? m_TargetSyncRotation3D : transform.get_rotation(), syncRotationAxis,

@@ -60,9 +60,10 @@ void NetworkTransform::Update()
 
 void NetworkTransform::FixedUpdate()
 {
-    if (get_isServer())
+    const Roles roles = GetRoles();
+    if (roles.isServer)
         FixedUpdateServer();
-    if (get_isClient())
+    if (roles.isClient)
         FixedUpdateClient();
 }
 
@@ -268,13 +269,14 @@ bool NetworkTransform::UnserializeMode3D(NetworkReader& reader, bool initialStat
     record.velocity = UnserializeVelocity3D(reader, CompressionSyncMode::Uncompressed);
     if (RotationSynced())
         record.rotation = UnserializeRotation3D(reader, syncRotationAxis, rotationSyncCompression);
-    if (get_hasAuthority())
+    const Roles roles = GetRoles();
+    if (roles.hasAuthority)
     {
         if (syncSpin)
             ReadSpin3D(reader);
         return true;
     }
-    if (get_isServer() && clientMoveCallback3D)
+    if (roles.isServer && clientMoveCallback3D)
     {
         // A short spin must change nothing, so it is checked before the callback runs.
         const uint32_t spinBytes = syncSpin ? AxisCount(syncRotationAxis) * AngleBytes(rotationSyncCompression) : 0;
@@ -303,7 +305,7 @@ bool NetworkTransform::UnserializeMode3D(NetworkReader& reader, bool initialStat
         return true;
     }
     const RigidbodyRef& body = m_Rigidbody3D;
-    if (get_isServer() && !get_isClient())
+    if (roles.isServer && !roles.isClient)
     {
         body.MovePosition(m_TargetSyncPosition);
         if (IsUsableRotation(m_TargetSyncRotation3D))
@@ -347,13 +349,14 @@ bool NetworkTransform::UnserializeMode2D(NetworkReader& reader, bool initialStat
     record.velocity = UnserializeVelocity2D(reader, CompressionSyncMode::Uncompressed);
     if (RotationSynced())
         record.angle2D = UnserializeRotation2D(reader, rotationSyncCompression);
-    if (get_hasAuthority())
+    const Roles roles = GetRoles();
+    if (roles.hasAuthority)
     {
         if (syncSpin)
             UnserializeSpin2D(reader, rotationSyncCompression);
         return true;
     }
-    if (get_isServer() && clientMoveCallback2D)
+    if (roles.isServer && clientMoveCallback2D)
     {
         const uint32_t spinBytes = syncSpin ? AngleBytes(rotationSyncCompression) : 0;
         if (reader.Remaining() < spinBytes)
@@ -389,7 +392,7 @@ bool NetworkTransform::UnserializeMode2D(NetworkReader& reader, bool initialStat
     const Rigidbody2DRef& body = m_Rigidbody2D;
     const Vector2 target(m_TargetSyncPosition.x, m_TargetSyncPosition.y);
     const Vector2 targetVelocity(m_TargetSyncVelocity.x, m_TargetSyncVelocity.y);
-    if (get_isServer() && !get_isClient())
+    if (roles.isServer && !roles.isClient)
     {
         TransformRef(ComponentRef(this).get_transform()).set_position(m_TargetSyncPosition);
         body.MoveRotation(m_TargetSyncRotation2D);
@@ -431,12 +434,13 @@ bool NetworkTransform::UnserializeModeCharacterController(NetworkReader& reader,
     record.position = reader.ReadVector3();
     if (RotationSynced())
         record.rotation = UnserializeRotation3D(reader, syncRotationAxis, rotationSyncCompression);
-    if (get_hasAuthority())
+    const Roles roles = GetRoles();
+    if (roles.hasAuthority)
         return true;
     if (!RecordIsFinite(record))
         return false;
     const CharacterControllerRef& controller = m_CharacterController;
-    if (get_isServer() && clientMoveCallback3D)
+    if (roles.isServer && clientMoveCallback3D)
     {
         if (!controller)
             return true;
@@ -464,7 +468,7 @@ bool NetworkTransform::UnserializeModeCharacterController(NetworkReader& reader,
                           : Vector3();
     if (!IsFinite(m_FixedStepMove))
         m_FixedStepMove = Vector3();
-    if (get_isServer() && !get_isClient())
+    if (roles.isServer && !roles.isClient)
     {
         transform.set_position(m_TargetSyncPosition);
         if (IsUsableRotation(m_TargetSyncRotation3D))
@@ -495,8 +499,10 @@ void NetworkTransform::FixedUpdateClient()
 {
     // An interval that is not a positive number (0, or NaN from a script) does not interpolate.
     const float interval = GetNetworkSendInterval();
-    if (m_LastSyncTime == 0.0f || (!NetworkServer::get_active() && !NetworkClient::get_active()) ||
-        (!get_isServer() && !get_isClient()) || !(interval > 0.0f) || get_hasAuthority())
+    if (m_LastSyncTime == 0.0f || (!NetworkServer::get_active() && !NetworkClient::get_active()))
+        return;
+    const Roles roles = GetRoles();
+    if ((!roles.isServer && !roles.isClient) || !(interval > 0.0f) || roles.hasAuthority)
         return;
     switch (transformSyncMode)
     {

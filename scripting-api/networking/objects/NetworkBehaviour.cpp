@@ -85,6 +85,14 @@ bool NetworkBehaviour::get_hasAuthority()
     return view != nullptr && view->get_hasAuthority();
 }
 
+NetworkBehaviour::Roles NetworkBehaviour::GetRoles()
+{
+    NetworkIdentity* view = get_myView();
+    if (view == nullptr)
+        return Roles();
+    return Roles{view->get_isServer(), view->get_isClient(), view->get_hasAuthority()};
+}
+
 NetworkInstanceId NetworkBehaviour::get_netId()
 {
     NetworkIdentity* view = get_myView();

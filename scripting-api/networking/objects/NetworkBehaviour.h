@@ -49,6 +49,15 @@ public:
     bool get_isClient();
     bool get_isLocalPlayer();
     bool get_hasAuthority();
+    // The three roles read through the identity once: each property above looks the identity up
+    // again, which a step that asks all three for every object pays for three times.
+    struct Roles
+    {
+        bool isServer = false;
+        bool isClient = false;
+        bool hasAuthority = false;
+    };
+    Roles GetRoles();
     NetworkInstanceId get_netId();
     std::shared_ptr<NetworkConnection> get_connectionToServer();
     std::shared_ptr<NetworkConnection> get_connectionToClient();

@@ -10,6 +10,8 @@
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/Animation/Animator.h"
+#include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/objects/NetworkCRC.h"
 
@@ -61,6 +63,16 @@ void SampleNetMover::Steer(const OrvaneEngine::Vector3& from)
          OrvaneEngine::Networking::NetworkTransformChild::ChildrenOf(self))
         if (child->get_target())
             child->get_target().set_localRotation(OrvaneEngine::Quaternion::Euler(0.0f, kTurretAngle * share, 0.0f));
+    // At B the lamp goes on and flashes once; the flash fires on each peer as it comes back
+    // through the server.
+    if (m_Step != kSteps)
+        return;
+    if (const auto lamp = self.GetComponent<OrvaneEngine::Networking::NetworkAnimator>();
+        lamp && lamp.GetWrapper()->get_animator())
+    {
+        lamp.GetWrapper()->get_animator().SetBool("Lit", true);
+        lamp.GetWrapper()->SetTrigger("Flash");
+    }
 }
 
 MonoClass* RegisterSampleNetMover(MonoImage* image)

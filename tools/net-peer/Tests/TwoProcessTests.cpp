@@ -522,8 +522,9 @@ size_t CountOf(const ChildProcess& child, const std::string& line)
 
 // A host, an owner and an observer through a relay that drops 10 %, duplicates 5 % and reorders
 // 10 % of the datagrams (seed 7): the owner's moved player comes to rest at its destination on the
-// observer with its turret turned, the host relaying it; a forger's transform and child messages
-// for that player are refused, one warning each, and move nothing.
+// observer with its turret turned and its lamp lit and flashed once, the host relaying it; a
+// forger's transform, child and animator messages for that player are refused, one warning each,
+// and move nothing, switch nothing off and flash nothing.
 TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerComeToRest)
 {
     const int port = FreeUdpPort();
@@ -554,21 +555,31 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
     const float err = std::stof(observer.LineStarting(restPrefix).substr(restPrefix.size()));
     EXPECT_LE(err, 0.05f);
     ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"child\",\"angle\":90}")) << observer.all;
+    const std::string lit = "{\"event\":\"param\",\"name\":\"Lit\",\"value\":true}";
+    const std::string flash = "{\"event\":\"trigger\",\"name\":\"Flash\"}";
+    ASSERT_TRUE(WaitForLine(observer, lit)) << observer.all;
+    ASSERT_TRUE(WaitForLine(observer, flash)) << observer.all;
 
     ChildProcess forger;
     ASSERT_TRUE(StartSyncClient(forger, relayPort, "sync-forger"));
     ASSERT_TRUE(WaitForLineStarting(forger, "{\"event\":\"forged\",\"netId\":" + netId)) << forger.all;
     ASSERT_TRUE(HangGuard::StepUntil(
         [&] {
-            return host.HasLine("{\"event\":\"refused\",\"msg\":6}") &&
-                   host.HasLine("{\"event\":\"refused\",\"msg\":16}");
+            for (const char* msg : {"6", "16", "40", "41", "42"})
+                if (!host.HasLine(std::string("{\"event\":\"refused\",\"msg\":") + msg + "}"))
+                    return false;
+            return true;
         },
         [&] { host.Read(50); }))
         << host.all;
-    EXPECT_EQ(CountOf(host, "{\"event\":\"refused\",\"msg\":6}"), 1u) << host.all;
-    EXPECT_EQ(CountOf(host, "{\"event\":\"refused\",\"msg\":16}"), 1u) << host.all;
+    for (const char* msg : {"6", "16", "40", "41", "42"})
+        EXPECT_EQ(CountOf(host, std::string("{\"event\":\"refused\",\"msg\":") + msg + "}"), 1u) << msg << host.all;
     // The forged move was refused: the observer's copy never left its rest.
     EXPECT_EQ(CountOf(observer, observer.LineStarting(restPrefix)), 1u) << observer.all;
+    // Time for a wrongly forwarded claim to arrive; a right run waits no longer for it.
+    observer.Read(200);
+    EXPECT_EQ(CountOf(observer, "{\"event\":\"param\",\"name\":\"Lit\",\"value\":false}"), 0u) << observer.all;
+    EXPECT_EQ(CountOf(observer, flash), 1u) << observer.all;
 
     for (ChildProcess* client : {&forger, &owner, &observer})
     {
