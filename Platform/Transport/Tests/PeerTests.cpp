@@ -405,7 +405,9 @@ TEST_F(PeerTest, OrderedSequencedAndSplitMessagesArriveAsSent)
             expected = n + 2;
         }
         if (s.id == ID_USER_PACKET_ENUM + 1)
+        {
             EXPECT_EQ(s.bytes, big);
+        }
         if (s.id == ID_USER_PACKET_ENUM + 2)
         {
             EXPECT_GT(static_cast<int64_t>(NumberOf(s.bytes)), lastSequenced);
