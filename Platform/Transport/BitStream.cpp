@@ -15,7 +15,8 @@ BitStream::BitStream(const uint8_t* data, size_t lengthInBytes)
 
 void BitStream::Reset()
 {
-    m_Data.clear();
+    // The room stays: a stream reset for each message of a pass does not grow again each time.
+    // Every write clears the rest of its last byte, so old bytes never go out.
     m_WriteBits = 0;
     m_ReadBits = 0;
 }
@@ -25,8 +26,9 @@ void BitStream::Grow(uint32_t extraBits)
     const uint64_t needed = (static_cast<uint64_t>(m_WriteBits) + extraBits + 7u) / 8u;
     // The buffer grows by doubling, so that a run of small writes does not resize each time;
     // its size is room, the written length is m_WriteBits.
+    // Eight bytes of slack let an unaligned value go in as one word (WriteBitsValue).
     if (needed > m_Data.size())
-        m_Data.resize(std::max<size_t>(needed, m_Data.size() * 2), 0);
+        m_Data.resize(std::max<size_t>(needed + 8, m_Data.size() * 2), 0);
 }
 
 void BitStream::WriteBitsValue(uint64_t value, unsigned count)
@@ -59,6 +61,22 @@ void BitStream::WriteBitsValue(uint64_t value, unsigned count)
         m_WriteBits += count;
         return;
     }
+    const size_t at = m_WriteBits / 8;
+    const unsigned position = m_WriteBits & 7u;
+    if (position + count <= 64 && at + 8 <= m_Data.size())
+    {
+        // Off a byte boundary (a value after a flag bit): the bits go in as one big-endian word.
+        // The earlier bits of the first byte stay; everything after the value is cleared.
+        uint64_t word = 0;
+        std::memcpy(&word, m_Data.data() + at, 8);
+        word = __builtin_bswap64(word);
+        const uint64_t keep = position == 0 ? 0 : ~uint64_t(0) << (64 - position);
+        const uint64_t bits = count == 64 ? value : value & ((uint64_t(1) << count) - 1u);
+        word = __builtin_bswap64((word & keep) | (bits << (64 - position - count)));
+        std::memcpy(m_Data.data() + at, &word, 8);
+        m_WriteBits += count;
+        return;
+    }
     unsigned left = count;
     while (left > 0)
     {
@@ -67,7 +85,7 @@ void BitStream::WriteBitsValue(uint64_t value, unsigned count)
         const uint64_t chunk = (value >> (left - take)) & ((uint64_t(1) << take) - 1u);
         uint8_t& byte = m_Data[m_WriteBits / 8];
         // Clear the bits first: the stream may be rewritten from an earlier write position.
-        const uint8_t mask = static_cast<uint8_t>(((1u << take) - 1u) << (space - take));
+        const uint8_t mask = static_cast<uint8_t>(0xFFu >> (8u - space)); // these bits and the rest
         byte = static_cast<uint8_t>((byte & ~mask) | (chunk << (space - take)));
         m_WriteBits += take;
         left -= take;

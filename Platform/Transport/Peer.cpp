@@ -104,8 +104,20 @@ void RakSleep(unsigned int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+namespace
+{
+std::atomic<PeerMaker> s_PeerMaker{nullptr};
+}
+
+void SetPeerMakerForTests(PeerMaker maker)
+{
+    s_PeerMaker.store(maker, std::memory_order_release);
+}
+
 RakPeerInterface* GetRakPeerInterface()
 {
+    if (const PeerMaker maker = s_PeerMaker.load(std::memory_order_acquire))
+        return maker();
     return new Peer();
 }
 
@@ -289,9 +301,15 @@ void Peer::GetIncomingPassword(char* passwordData, int* passwordDataLength)
 {
     if (passwordDataLength == nullptr)
         return;
+    // No buffer asks for the length: the caller sizes its buffer with it.
+    if (passwordData == nullptr)
+    {
+        *passwordDataLength = static_cast<int>(m_IncomingPassword.size());
+        return;
+    }
     const size_t room = *passwordDataLength > 0 ? static_cast<size_t>(*passwordDataLength) : 0;
     const size_t length = std::min(room, m_IncomingPassword.size());
-    if (passwordData != nullptr && length > 0)
+    if (length > 0)
         std::memcpy(passwordData, m_IncomingPassword.data(), length);
     *passwordDataLength = static_cast<int>(length);
 }

@@ -100,6 +100,8 @@ public:
     virtual unsigned short NumberOfConnections() const = 0;
     virtual unsigned short GetMaximumNumberOfPeers() const = 0;
     virtual void SetIncomingPassword(const char* passwordData, int passwordDataLength) = 0;
+    // With no buffer, the length alone; otherwise at most *passwordDataLength bytes, and the
+    // length copied.
     virtual void GetIncomingPassword(char* passwordData, int* passwordDataLength) = 0;
     // There are no keys: traffic is never encrypted, which the first call logs.
     virtual void InitializeSecurity(const char* publicKeyE, const char* publicKeyN, const char* privateKeyP,
@@ -148,4 +150,9 @@ public:
 
 RakPeerInterface* GetRakPeerInterface();
 void DestroyRakPeerInterface(RakPeerInterface* peer);
+
+// Tests that must see what the layer asks of its peer hand it one of their own: the maker
+// answers every later GetRakPeerInterface (nullptr restores the kit's peer).
+using PeerMaker = RakPeerInterface* (*)();
+void SetPeerMakerForTests(PeerMaker maker);
 } // namespace PeerKit

@@ -50,10 +50,17 @@ void BitstreamPacker::WritePackBytes(const void* in, size_t size)
     m_WritePos = static_cast<int>(end);
 }
 
+// The fixed-size values take the common case, inside both buffers, with a copy of known size.
 template<class T>
 T BitstreamPacker::ReadPackState()
 {
     T value{};
+    if (m_ReadPos >= 0 && static_cast<int64_t>(m_ReadPos) + static_cast<int64_t>(sizeof(T)) <= m_PreviousSize)
+    {
+        std::memcpy(&value, m_Previous + m_ReadPos, sizeof(T));
+        m_ReadPos += static_cast<int>(sizeof(T));
+        return value;
+    }
     ReadPackBytes(&value, sizeof(T));
     return value;
 }
@@ -75,6 +82,12 @@ NetworkViewID BitstreamPacker::ReadPackState<NetworkViewID>()
 template<class T>
 void BitstreamPacker::WritePackState(const T& value)
 {
+    if (m_NewState != nullptr && static_cast<size_t>(m_WritePos) + sizeof(T) <= m_NewState->size())
+    {
+        std::memcpy(m_NewState->data() + m_WritePos, &value, sizeof(T));
+        m_WritePos += static_cast<int>(sizeof(T));
+        return;
+    }
     WritePackBytes(&value, sizeof(T));
 }
 

@@ -179,6 +179,13 @@ bool NetworkView::CheckScope(int initIndex)
     return true;
 }
 
+bool NetworkView::IsInScope(int initIndex) const
+{
+    if (initIndex < 0)
+        return false;
+    return static_cast<size_t>(initIndex) >= m_Scope.size() || m_Scope[static_cast<size_t>(initIndex)];
+}
+
 void NetworkView::SetInitState(int initIndex, bool sent)
 {
     if (initIndex < 0)

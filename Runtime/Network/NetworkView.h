@@ -54,6 +54,8 @@ public:
     bool SetPlayerScope(int player, bool inScope);
     // An index beyond the set is in scope (new players see everything until told otherwise).
     bool CheckScope(int initIndex);
+    // CheckScope's answer without extending the set: for reports that must not change the view.
+    bool IsInScope(int initIndex) const;
     void SetInitState(int initIndex, bool sent);
     bool HasInitState(int initIndex) const;
     void ClearInitStateAndOwner();

@@ -1,15 +1,20 @@
 // The legacy multiplayer layer's script faces outside the views: the player value and what it
 // asks of the manager, connecting to a listed host, the master server's settings and host
-// records, pings run one at a time on the ping thread, and the RPC attribute's class.
+// records, pings run one at a time on the ping thread, and the RPC attribute's class; what
+// Disconnect asks of the peer, the short connection tests, and a host list from the simulated
+// master server.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/Transport/Testing/RecordingPeer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
-#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/HostData.h"
 #include "scripting-api/MasterServer.h"
@@ -18,10 +23,12 @@
 #include "scripting-api/Ping.h"
 #include "scripting-api/RPCAttribute.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "tools/legacy-net-sim/LegacyNetSim.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +45,8 @@ protected:
     {
         SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
         SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
+        MasterServerInterface::SetAddressSourceForTests(nullptr);
+        ConnectionTester::SetPublicAddressCheckForTests(nullptr);
         for (Object* manager : m_Managers)
             DestroyObjectHighLevel(manager);
         ScriptingApiTest::TearDown();
@@ -114,7 +123,8 @@ TEST_F(LegacyNetworkScriptTest, ALocalPlayerAnswersForThisPeerAndAListedHostIsRe
     EXPECT_EQ(self.get_externalIP(), server.GetExternalIP());
 
     Use(client);
-    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy([] { Network::Connect(static_cast<const OrvaneEngine::HostData*>(nullptr)); }),
+    EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(
+                  [] { Network::Connect(static_cast<const OrvaneEngine::HostData*>(nullptr)); }),
               "");
     OrvaneEngine::HostData host;
     host.set_ip({"127.0.0.1"});
@@ -204,15 +214,120 @@ TEST_F(LegacyNetworkScriptTest, PingsRunOneAtATimeAndAPingGivenUpEarlyIsFreedByT
 
     // The second waits in the queue until the first is measured.
     bool outOfOrder = false;
-    ASSERT_TRUE(StepUntil({&manager}, [&] {
-        outOfOrder = outOfOrder || (second.get_isDone() && !first.get_isDone());
-        return second.get_isDone();
-    }));
+    ASSERT_TRUE(StepUntil({&manager},
+                          [&]
+                          {
+                              outOfOrder = outOfOrder || (second.get_isDone() && !first.get_isDone());
+                              return second.get_isDone();
+                          }));
     EXPECT_FALSE(outOfOrder);
     EXPECT_TRUE(first.get_isDone());
     EXPECT_EQ(second.get_ip(), "127.0.0.2");
     // A time is an answer's round trip or -1 for none (a host may refuse echo sockets).
     EXPECT_GE(first.get_time(), -1);
+}
+
+// The peer's Shutdown gets the script's time: 200 ms when none is given.
+TEST_F(LegacyNetworkScriptTest, DisconnectShutsThePeerDownWithTwoHundredMillisecondsUnlessTold)
+{
+    const PeerKit::Testing::RecordingPeerScope recording;
+    NetworkManager& manager = NewManager();
+    Use(manager);
+    std::vector<unsigned int>& shutdowns = PeerKit::Testing::RecordingPeer::Shutdowns();
+    std::vector<unsigned int> disconnects;
+    for (const int timeout : {-1, 50})
+    {
+        ASSERT_EQ(Network::InitializeServer(2, 0), 0);
+        shutdowns.clear();
+        if (timeout < 0)
+            Network::Disconnect();
+        else
+            Network::Disconnect(timeout);
+        EXPECT_EQ(manager.GetPeerType(), NetworkManager::kDisconnected);
+        disconnects.insert(disconnects.end(), shutdowns.begin(), shutdowns.end());
+    }
+    EXPECT_EQ(disconnects, (std::vector<unsigned int>{200, 50}));
+}
+
+// A finished test's result stays until a forced call: the short forms never start another.
+TEST_F(LegacyNetworkScriptTest, TheShortConnectionTestsKeepAFinishedResultAndAForcedOneStartsAgain)
+{
+    // Without a public address the plain test goes to the tester too, as the NAT test does.
+    ConnectionTester::SetPublicAddressCheckForTests([] { return false; });
+    ManualClock clock(500.0);
+    PeerKit::SystemAddress silent;
+    {
+        LegacyNetSim::Tester tester(uint8_t{0});
+        ASSERT_NE(tester.Start(0), 0);
+        silent = tester.GetAddress();
+    } // nobody answers there any more
+    NetworkManager& manager = NewManager();
+    Use(manager);
+    manager.SetConnTesterAddress(silent);
+    EXPECT_EQ(Network::TestConnection(), -1) << "a first call starts a test";
+    clock.Advance(61.0);
+    ASSERT_TRUE(StepUntil({&manager}, [&] { return manager.GetLastTestResult() == -2; }));
+    EXPECT_EQ(Network::TestConnection(), -2) << "the short form does not force";
+    EXPECT_EQ(Network::TestConnectionNAT(), -2);
+    EXPECT_EQ(manager.GetLastTestResult(), -2);
+    EXPECT_EQ(Network::TestConnection(true), -1) << "a forced call starts a new test";
+}
+
+// What the master server lists reaches scripts as one HostData per record, every field copied.
+TEST_F(LegacyNetworkScriptTest, PollHostListCopiesEveryFieldOfAReceivedList)
+{
+    MasterServerInterface::SetAddressSourceForTests(
+        [](char addresses[10][16])
+        {
+            std::strcpy(addresses[0], "10.1.2.3");
+            std::strcpy(addresses[1], "192.0.2.9");
+            return 2;
+        });
+    LegacyNetSim::Master service;
+    ASSERT_NE(service.Start(0), 0);
+    auto* master = static_cast<MasterServerInterface*>(
+        Object::Produce(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Managers.push_back(master);
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
+    master->SetMasterServerAddress(service.GetAddress());
+    NetworkManager& server = NewManager();
+    Use(server);
+    Network::set_incomingPassword("sesame");
+    ASSERT_EQ(Network::InitializeServer(6, 0), 0);
+    EXPECT_EQ(Network::get_incomingPassword(), "sesame");
+    using OrvaneEngine::MasterServer;
+    MasterServer::RegisterHost("racing", "Friday league", "bring snacks");
+    const auto step = [&](const std::function<bool()>& done)
+    {
+        return HangGuard::StepUntil(done,
+                                    [&]
+                                    {
+                                        server.NetworkUpdate();
+                                        master->NetworkUpdate();
+                                        service.Step();
+                                    });
+    };
+    ASSERT_TRUE(step([&] { return master->GetRowIdentifier() != -1; }));
+    EXPECT_TRUE(MasterServer::PollHostList().empty()) << "nothing is listed before a request";
+    MasterServer::RequestHostList("racing");
+    ASSERT_TRUE(step([&] { return !MasterServer::PollHostList().empty(); }));
+
+    const std::vector<OrvaneEngine::HostData> hosts = MasterServer::PollHostList();
+    ASSERT_EQ(hosts.size(), 1u);
+    const OrvaneEngine::HostData& host = hosts.front();
+    EXPECT_FALSE(host.get_useNat());
+    EXPECT_EQ(host.get_gameType(), "racing");
+    EXPECT_EQ(host.get_gameName(), "Friday league");
+    EXPECT_EQ(host.get_connectedPlayers(), 1);
+    EXPECT_EQ(host.get_playerLimit(), 7);
+    EXPECT_EQ(host.get_ip(), (std::vector<std::string>{"10.1.2.3", "192.0.2.9"}));
+    EXPECT_EQ(host.get_port(), server.GetPort());
+    EXPECT_TRUE(host.get_passwordProtected());
+    EXPECT_EQ(host.get_comment(), "bring snacks");
+    EXPECT_EQ(host.get_guid(), server.GetGUID());
+    MasterServer::ClearHostList();
+    EXPECT_TRUE(MasterServer::PollHostList().empty());
+    Network::Disconnect();
 }
 
 TEST_F(LegacyNetworkScriptTest, TheRPCAttributeIsTheEngineLibrarysSealedAttributeClass)

@@ -140,6 +140,35 @@ TEST(BitStream, RewrittenBitsCarryNoEarlierBits)
     EXPECT_EQ(stream.GetData()[1], 0x00);
 }
 
+// A reset stream keeps its room and the old bytes in it: a value at any bit offset and of any
+// width must still give the bytes that single bits would, with nothing of the old message after
+// it in its last byte.
+TEST(BitStream, AValueAtAnyOffsetOfAResetStreamMatchesItsBitsOneByOne)
+{
+    const uint64_t value = 0xD3A5C3B2F1E0974Bu;
+    for (unsigned offset = 0; offset < 8; ++offset)
+        for (unsigned count : {1u, 3u, 8u, 13u, 32u, 57u, 64u - offset})
+        {
+            BitStream written;
+            for (int i = 0; i < 6; ++i)
+                written.Write(uint64_t(~0ull));
+            written.Reset();
+            BitStream expected;
+            for (unsigned i = 0; i < offset; ++i)
+            {
+                written.WriteBit(i % 2 == 0);
+                expected.WriteBit(i % 2 == 0);
+            }
+            written.WriteBitsValue(value, count);
+            for (unsigned i = count; i > 0; --i)
+                expected.WriteBit(((value >> (i - 1)) & 1u) != 0);
+            ASSERT_EQ(written.GetNumberOfBitsUsed(), offset + count);
+            EXPECT_EQ(std::vector<uint8_t>(written.GetData(), written.GetData() + written.GetNumberOfBytesUsed()),
+                      std::vector<uint8_t>(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()))
+                << "offset " << offset << " count " << count;
+        }
+}
+
 // Every field after a 3-bit prefix, so that most land at odd bit offsets, then all in a row.
 TEST(BitStream, EveryFieldReadsBackEqualAtAnyOffset)
 {

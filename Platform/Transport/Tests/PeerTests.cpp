@@ -163,6 +163,26 @@ TEST_F(PeerTest, RefusalsAreReportedWithTheirIdentifiers)
     }
 }
 
+// A null buffer asks for the length, so that a caller can size its buffer; a buffer gets at
+// most its room.
+TEST_F(PeerTest, TheIncomingPasswordsLengthComesFirstThenAtMostTheRoomGiven)
+{
+    Peer peer;
+    peer.SetIncomingPassword("sesame", 6);
+    int length = 0;
+    peer.GetIncomingPassword(nullptr, &length);
+    EXPECT_EQ(length, 6);
+    char text[8] = {};
+    length = 3;
+    peer.GetIncomingPassword(text, &length);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(std::string(text, 3), "ses");
+    peer.SetIncomingPassword(nullptr, 0);
+    length = 5;
+    peer.GetIncomingPassword(nullptr, &length);
+    EXPECT_EQ(length, 0);
+}
+
 TEST_F(PeerTest, SecondConnectToAConnectedPeerIsAlreadyConnected)
 {
     TestPeer server(4, 4);
@@ -385,7 +405,9 @@ TEST_F(PeerTest, OrderedSequencedAndSplitMessagesArriveAsSent)
             expected = n + 2;
         }
         if (s.id == ID_USER_PACKET_ENUM + 1)
+        {
             EXPECT_EQ(s.bytes, big);
+        }
         if (s.id == ID_USER_PACKET_ENUM + 2)
         {
             EXPECT_GT(static_cast<int64_t>(NumberOf(s.bytes)), lastSequenced);

@@ -16,6 +16,9 @@
 // first player connects, printing "legacy_net_peer: instantiated view ID", and then moves it along
 // x to 3 by 0.01 a step. A client prints "legacy_net_peer: cube view ID at X" for a clone that
 // arrives and "legacy_net_peer: cube view ID reached 3" once the state brought it to x = 3.
+// So that a cube that never arrives explains itself, the server prints its state decisions for
+// each player whenever one changes ("legacy_net_peer: state VIEW to player N: ..."), and a
+// client prints every position the state brings ("legacy_net_peer: cube VIEW now at X").
 #include "Platform/Transport/SystemAddress.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -79,6 +82,31 @@ int LoopbackOnly(char addresses[10][16])
 {
     std::strcpy(addresses[0], "127.0.0.1");
     return 1;
+}
+
+// What the server's state pass decides for one player and the cube's view, as one line: a
+// change is printed, so the output shows why a client got state or why it did not.
+std::string StateDecision(const NetworkManager& manager, const NetworkView& view, const PlayerTable& player)
+{
+    std::string line = "legacy_net_peer: state " + view.GetViewID().ToString() + " to player " +
+                       std::to_string(player.playerIndex) + ": init index " + std::to_string(player.initIndex);
+    line += manager.MaySend(view.GetGroup()) ? ", sending on" : ", sending off";
+    line += manager.MaySendToPlayer(player.address, view.GetGroup()) ? ", group open" : ", group closed";
+    line += view.IsInScope(player.initIndex) ? ", in scope" : ", out of scope";
+    line += view.HasInitState(player.initIndex) ? ", initial sent" : ", initial not sent";
+    if (player.disconnecting)
+        line += ", disconnecting";
+    const std::vector<uint8_t>& sent = view.GetLastSentState();
+    if (sent.size() >= sizeof(float))
+    {
+        // The transform's packed state starts with the position's x.
+        float x = 0;
+        std::memcpy(&x, sent.data(), sizeof(x));
+        char text[32];
+        std::snprintf(text, sizeof(text), ", last sent x %.9g", static_cast<double>(x));
+        line += text;
+    }
+    return line;
 }
 
 int Usage(const char* error)
@@ -260,7 +288,9 @@ int main(int argc, char** argv)
         manager->SetAssetToPrefab(OrvaneGUID(1, 2, 3, 4), prefab);
     }
     Transform* moving = nullptr;
-    std::vector<std::pair<NetworkViewID, int>> seen; // a client's clones and what it printed of each
+    int step = 0;                                       // the server's moves of the cube so far
+    std::vector<std::pair<NetworkViewID, float>> seen;  // a client's clones and the last x printed of each
+    std::vector<std::pair<int, std::string>> decisions; // the server's last printed decision per player
     bool registered = false;
     bool joined = false;
     while (s_Stop == 0)
@@ -281,9 +311,25 @@ int main(int argc, char** argv)
         }
         if (moving != nullptr)
         {
-            const Vector3f at = moving->GetPosition();
-            if (at.x < 3.0f)
-                moving->SetPosition(Vector3f(std::min(3.0f, at.x + 0.01f), 0, 0));
+            const NetworkView& view = *moving->GetGameObject().QueryComponent<NetworkView>();
+            for (const PlayerTable& player : manager->GetPlayerAddresses())
+            {
+                std::string line = StateDecision(*manager, view, player);
+                auto last = std::find_if(decisions.begin(), decisions.end(),
+                                         [&](const auto& d) { return d.first == player.playerIndex; });
+                if (last == decisions.end())
+                    last = decisions.insert(decisions.end(), {player.playerIndex, std::string()});
+                if (last->second == line)
+                    continue;
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+                last->second = std::move(line);
+            }
+            // Counted in whole hundredths: adding 0.01 to x each step drifts to 2.99999905, and
+            // the final clamp to 3 is then a change below the position's maximum difference, so
+            // the state pass never sends it when a pass falls on the step before.
+            if (step < 100)
+                moving->SetPosition(Vector3f(static_cast<float>(200 + ++step) / 100.0f, 0, 0));
         }
         if (prefab != nullptr && a.mode != "server")
         {
@@ -294,21 +340,24 @@ int main(int argc, char** argv)
                 auto* view = static_cast<NetworkView*>(object);
                 if (view->GetViewID() == NetworkViewID() || view->GetGameObjectPtr() == prefab)
                     continue;
+                const std::string id = view->GetViewID().ToString();
+                const float x = view->GetGameObject().QueryComponentTransform()->GetPosition().x;
                 auto entry =
                     std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == view->GetViewID(); });
                 if (entry == seen.end())
-                    entry = seen.insert(seen.end(), {view->GetViewID(), 0});
-                const float x = view->GetGameObject().QueryComponentTransform()->GetPosition().x;
-                if (entry->second == 0)
                 {
-                    std::printf("legacy_net_peer: cube %s at %.2f\n", view->GetViewID().ToString().c_str(), x);
-                    entry->second = 1;
+                    std::printf("legacy_net_peer: cube %s at %.2f\n", id.c_str(), static_cast<double>(x));
+                    seen.emplace_back(view->GetViewID(), x);
                 }
-                if (entry->second == 1 && x == 3.0f)
+                else if (entry->second != x)
                 {
-                    std::printf("legacy_net_peer: cube %s reached 3\n", view->GetViewID().ToString().c_str());
-                    entry->second = 2;
+                    std::printf("legacy_net_peer: cube %s now at %.9g\n", id.c_str(), static_cast<double>(x));
+                    entry->second = x;
                 }
+                else
+                    continue;
+                if (x == 3.0f)
+                    std::printf("legacy_net_peer: cube %s reached 3\n", id.c_str());
                 std::fflush(stdout);
             }
         }
