@@ -26,6 +26,7 @@
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
@@ -451,5 +452,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroyObjectHighLevel(controller, true);
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip, true);
+    // The destroyed animators' controllers and graphs wait for the director's next stage, which
+    // this target never runs: freed here, as a frame would, they do not pile up across inputs.
+    GetDirectorManager().StopPlayableControllersScheduledForRemoval();
+    GetDirectorManager().InsertAndDestroyPendingPlayables();
     return 0;
 }
