@@ -45,17 +45,23 @@ struct StoredAvatar
     }
 };
 
-Bytes Write(a::AvatarConstant& constant, torvik::memory::Allocator& allocator)
+template<class T>
+Bytes WriteStreamed(T& value)
 {
-    StoredAvatar stored{&constant, &allocator};
     Bytes bytes;
     MemoryCacheWriter cacher(bytes);
     StreamedBinaryWrite<false> writer;
     CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
     cache.InitWrite(cacher);
-    writer.Transfer(stored, "Base");
+    writer.Transfer(value, "Base");
     cache.CompleteWriting();
     return bytes;
+}
+
+Bytes Write(a::AvatarConstant& constant, torvik::memory::Allocator& allocator)
+{
+    StoredAvatar stored{&constant, &allocator};
+    return WriteStreamed(stored);
 }
 
 a::AvatarConstant* ReadStreamed(const Bytes& bytes, torvik::memory::ChainedAllocator& allocator)
@@ -391,13 +397,7 @@ TEST(AvatarTransferLanes, FourLaneValuesReadTheSameInOneBlockAcrossBlocksAndCutS
     written.header = 7;
     for (int i = 0; i < 6; ++i)
         written.lanes[i] = math::float4(float(i), float(i) + 0.25f, -float(i), 1e30f * float(i));
-    Bytes bytes;
-    MemoryCacheWriter cacher(bytes);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    writer.Transfer(written, "Base");
-    cache.CompleteWriting();
+    Bytes bytes = WriteStreamed(written);
     ASSERT_EQ(bytes.size(), 4u + 6u * 16u);
 
     // Blocks of 24 bytes: the values at 4 and 52 lie in one block, the others cross a border.
