@@ -161,6 +161,31 @@ TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeControllersAndGenericCli
     }
 }
 
+// An override controller in a content source: its stored fields name the controller and the
+// pairs, and it loads playing the controller's machine with the override's clip.
+TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeOverrideControllersByTheirFields)
+{
+    const std::string source = R"({"file": "over.assets", "objects": [
+        {"id": 2, "class": "AnimationClip", "name": "Rise", "genericClip": {"curves": [{"path": "Arm", "keys": [[0, 0], [0.5, 90]]}]}},
+        {"id": 3, "class": "AnimationClip", "name": "Fall", "genericClip": {"curves": [{"path": "Arm", "keys": [[0, 0], [0.5, -90]]}]}},
+        {"id": 1, "class": "AnimatorController", "name": "Arms", "fields": {"m_AnimationClips": [{"id": 2}]},
+          "animatorController": {"states": [{"name": "Rise", "clip": 0}]}},
+        {"id": 4, "class": "AnimatorOverrideController", "name": "Arms Down",
+          "fields": {"m_Controller": {"id": 1}, "m_Clips": [{"m_OriginalClip": {"id": 2}, "m_OverrideClip": {"id": 3}}]}}]})";
+    BuiltContentFiles::WriteBuiltContent(source, folder);
+    PersistentManager& manager = GetPersistentManager();
+    const std::string path = folder.Path("over.assets");
+    AnimatorOverrideController* over =
+        PPtr<AnimatorOverrideController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(path, 4));
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->GetAnimatorController().GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(path, 1));
+    ASSERT_NE(over->GetAsset(), nullptr) << "the overridden controller's machine";
+    const AnimationClipVector clips = over->GetAnimationClips();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(path, 3));
+    EXPECT_EQ(over->GetOriginalClips()[0].GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(path, 2));
+}
+
 class ControllerFixtureSceneTest : public AnimatorTesting::AnimatorTest
 {
 protected:
