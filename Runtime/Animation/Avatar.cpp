@@ -38,37 +38,25 @@ struct AvatarCopy
     }
 };
 
-// ---- Quaternions (x, y, z, w), Hamilton products ----
+// ---- Quaternions (x, y, z, w) ----
 struct Quat
 {
     float x, y, z, w;
 };
 
-Quat QuatMul(const Quat& p, const Quat& q)
-{
-    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
-            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
-}
-
-Quat QuatConj(const Quat& q)
-{
-    return {-q.x, -q.y, -q.z, q.w};
-}
-
-Quat QuatNormalize(const Quat& q)
-{
-    const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!(squared > 0.0f))
-        return q;
-    const float inverse = 1.0f / std::sqrt(squared);
-    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
-}
-
-// The same normalisation in four lanes: a zero length keeps the value.
+// Normalised with the reciprocal square root refined twice by Newton steps (no division); a
+// zero length keeps the value.
 math::float4 Normalize4(math::float4 q)
 {
     const math::float1 squared = math::dot(q, q);
     return math::select(q, q * math::rsqrt(squared), squared > math::float4::zero());
+}
+
+Quat QuatNormalize(const Quat& q)
+{
+    float lanes[4];
+    Normalize4(math::float4(q.x, q.y, q.z, q.w)).store(lanes);
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
 }
 
 Quat FromFloat4(const math::float4& v)
@@ -76,11 +64,6 @@ Quat FromFloat4(const math::float4& v)
     float lanes[4];
     v.store(lanes);
     return {lanes[0], lanes[1], lanes[2], lanes[3]};
-}
-
-Quat FromQuaternion(const Quaternionf& q)
-{
-    return {q.x, q.y, q.z, q.w};
 }
 
 Quaternionf ToQuaternion(const Quat& q)
