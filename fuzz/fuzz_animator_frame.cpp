@@ -9,8 +9,12 @@
 // layer weights, speeds, go-to requests, target matching with NaN, infinite and zero rotations,
 // culling and update modes, visibility, the controller taken away and given back, renderers and
 // whole animators destroyed. Nothing may crash, and every bone an animator writes stays finite.
+// The rigs are the generic walker (three bones and a cube), the text humanoid with its avatar,
+// and the same humanoid optimised (its hierarchy flattened), which also hear IK goals, look-at
+// and body operations (goal indices out of range among them) and bone queries.
 // Input: a header of 4 bytes (clip count, state count, transition count, parameter count, each
-// in its low bits), then the descriptions' bytes, then the operations' bytes (read cyclically).
+// in its low bits; the third's bits 3-7 give each rig's kind as base-3 digits, 0 the walker),
+// then the descriptions' bytes, then the operations' bytes (read cyclically).
 #include "FuzzControllerPlay.h"
 #include "FuzzQuietStart.h"
 #include "FuzzRequire.h"
@@ -18,7 +22,11 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
@@ -31,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -63,6 +72,9 @@ private:
 
 const char* const kAnimatorFuzzPaths[] = {"Lower", "Lower/Middle", "Lower/Middle/Upper", "Lower/Middle/Upper/UpperCube",
                                           "",      "Missing",      "Lower/Missing/Upper"};
+// Picked by bytes from 0xF0 up: the text humanoid's bones below its root.
+const char* const kAnimatorFuzzHumanPaths[] = {"Hips", "Hips/Spine", "Hips/LeftUpperLeg/LeftLowerLeg",
+                                               "Hips/Spine/Chest/Neck/Head/Jaw"};
 const char* const kAnimatorFuzzAttributes[] = {"material._Color.r", "material._Color.b", "material._Glossiness",
                                                "material._Color.q", "m_Enabled"};
 const char* const kAnimatorFuzzNames[] = {"Wave", "Speed", "Jump", "Idle", "Run", "Any"};
@@ -87,7 +99,9 @@ GenericClipFixture AnimatorFuzzClip(AnimatorFuzzBytes& bytes)
     {
         GenericCurveFixture curve;
         const uint8_t kind = bytes.Byte();
-        curve.path = AnimatorFuzzPick(kAnimatorFuzzPaths, bytes);
+        const uint8_t path = bytes.Byte();
+        curve.path = path >= 0xF0 ? kAnimatorFuzzHumanPaths[path % std::size(kAnimatorFuzzHumanPaths)]
+                                  : kAnimatorFuzzPaths[path % std::size(kAnimatorFuzzPaths)];
         curve.classID = (kind & 1) != 0 ? 23 : 4;
         if ((kind & 1) != 0)
             curve.attribute = AnimatorFuzzPick(kAnimatorFuzzAttributes, bytes);
@@ -137,15 +151,22 @@ ControllerFixture AnimatorFuzzController(AnimatorFuzzBytes& bytes, int states, i
     return controller;
 }
 
+enum AnimatorFuzzKind
+{
+    kAnimatorFuzzWalker,
+    kAnimatorFuzzHumanoid,
+    kAnimatorFuzzOptimised,
+};
+
 struct AnimatorFuzzRig
 {
     Orvane::GameObject* root = nullptr;
     Animator* animator = nullptr;
-    Transform* bones[3] = {};
+    std::vector<Transform*> bones; // every transform below the root
     Orvane::GameObject* cube = nullptr;
 };
 
-AnimatorFuzzRig AnimatorFuzzMakeRig(int index)
+AnimatorFuzzRig AnimatorFuzzMakeWalker(int index)
 {
     AnimatorFuzzRig rig;
     const std::string name = "Walker" + std::to_string(index);
@@ -158,17 +179,99 @@ AnimatorFuzzRig AnimatorFuzzMakeRig(int index)
         Orvane::GameObject& bone = CreateGameObject(names[i], "Transform", nullptr);
         bone.GetComponentTransform().SetParent(parent, Transform::kLocalPositionStays);
         parent = &bone.GetComponentTransform();
-        rig.bones[i] = parent;
+        rig.bones.push_back(parent);
     }
     rig.cube = &CreateGameObject("UpperCube", "Transform", "MeshRenderer", nullptr);
     rig.cube->GetComponentTransform().SetParent(parent, Transform::kLocalPositionStays);
     return rig;
 }
 
+// The text humanoid's avatar, built once from the first rig loaded (every later rig has the
+// same hierarchy, so the one avatar serves all).
+Avatar* AnimatorFuzzHumanAvatar(HumanoidFixture::Loaded& loaded)
+{
+    static Avatar* avatar = nullptr;
+    if (avatar == nullptr)
+    {
+        avatar = ObjectTransferTesting::Produce<Avatar>();
+        avatar->SetName("fuzz humanoid");
+        const std::string error = AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, loaded.description,
+                                                             HumanoidFixture::HumanOptions());
+        Require(error.empty());
+    }
+    return avatar;
+}
+
+// The text humanoid with its avatar, its hierarchy kept or (optimised) flattened.
+AnimatorFuzzRig AnimatorFuzzMakeHumanoid(bool optimised)
+{
+    static const std::string path = HumanoidFixture::Path();
+    HumanoidFixture::Loaded loaded = HumanoidFixture::Load(path);
+    Require(loaded.root != nullptr);
+    AnimatorFuzzRig rig;
+    rig.root = loaded.root;
+    for (const auto& [name, transform] : loaded.transforms)
+        if (transform != &loaded.root->GetComponentTransform())
+            rig.bones.push_back(transform);
+    Avatar* avatar = AnimatorFuzzHumanAvatar(loaded);
+    rig.animator = static_cast<Animator*>(AddComponent(*loaded.root, "Animator"));
+    Require(rig.animator != nullptr);
+    rig.animator->SetHasTransformHierarchy(!optimised);
+    rig.animator->SetAvatar(avatar);
+    return rig;
+}
+
 bool AnimatorFuzzFinite(const Transform& transform)
 {
     const Quaternionf q = transform.GetLocalRotation();
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+    const Vector3f p = transform.GetLocalPosition();
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) && std::isfinite(p.x) &&
+           std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A script's IK, look-at and body operations (honoured only inside OnAnimatorIK, so these test
+// the refusals) and bone queries, with goal and bone indices out of range among them.
+void AnimatorFuzzHumanOperate(Animator& animator, AnimatorFuzzBytes& bytes)
+{
+    const uint8_t op = bytes.Byte();
+    const int goal = int(op >> 3) % 6 - 1;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Quaternionf rotations[] = {Quaternionf(0, 0, 0, 1), Quaternionf(0, 0, 0, 0), Quaternionf(nan, 0, 0, 1),
+                                     Quaternionf(0, 0.6f, 0, 0.8f)};
+    switch (op % 8)
+    {
+    case 0:
+        animator.SetGoalPosition(goal, Vector3f(bytes.Float(), bytes.Float(), bytes.Float()));
+        break;
+    case 1:
+        animator.SetGoalRotation(goal, rotations[bytes.Byte() & 3]);
+        break;
+    case 2:
+        animator.SetGoalWeightPosition(goal, bytes.Float());
+        break;
+    case 3:
+        animator.SetGoalWeightRotation(goal, bytes.Float());
+        break;
+    case 4:
+        animator.SetLookAtPosition(Vector3f(bytes.Float(), bytes.Float(), bytes.Float()));
+        animator.SetLookAtClampWeight(bytes.Float());
+        animator.SetLookAtBodyWeight(bytes.Float());
+        animator.SetLookAtHeadWeight(bytes.Float());
+        animator.SetLookAtEyesWeight(bytes.Float());
+        break;
+    case 5:
+        animator.SetBodyPosition(Vector3f(bytes.Float(), bytes.Float(), bytes.Float()));
+        break;
+    case 6:
+        animator.SetBodyRotation(rotations[bytes.Byte() & 3]);
+        break;
+    default:
+    {
+        const Transform* bone = animator.GetBoneTransform(int(bytes.Byte()) - 64);
+        Require(bone == nullptr || bone->GetGameObjectPtr() != nullptr);
+        break;
+    }
+    }
 }
 
 // One script operation on the rig's animator between frames.
@@ -251,7 +354,10 @@ void AnimatorFuzzOperate(AnimatorFuzzRig& rig, AnimatorController& controller, A
         animator.SetApplyRootMotion((bytes.Byte() & 1) != 0);
         break;
     default:
-        animator.Rebind();
+        if ((op & 0x40) != 0)
+            AnimatorFuzzHumanOperate(animator, bytes);
+        else
+            animator.Rebind();
         break;
     }
 }
@@ -300,7 +406,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<AnimatorFuzzRig> made;
         for (int r = 0; r < rigs; ++r)
         {
-            made.push_back(AnimatorFuzzMakeRig(r));
+            int kind = (data[2] >> 3) & 31;
+            for (int digit = 0; digit < r; ++digit)
+                kind /= 3;
+            kind %= 3;
+            made.push_back(kind == kAnimatorFuzzWalker ? AnimatorFuzzMakeWalker(r)
+                                                       : AnimatorFuzzMakeHumanoid(kind == kAnimatorFuzzOptimised));
             made.back().animator->SetRuntimeAnimatorController(controller);
         }
         PlayableController clock;
@@ -341,5 +452,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroyObjectHighLevel(controller, true);
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip, true);
+    // The destroyed animators' controllers and graphs wait for the director's next stage, which
+    // this target never runs: freed here, as a frame would, they do not pile up across inputs.
+    GetDirectorManager().StopPlayableControllersScheduledForRemoval();
+    GetDirectorManager().InsertAndDestroyPendingPlayables();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Math/Simd/quaternion.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -37,30 +38,25 @@ struct AvatarCopy
     }
 };
 
-// ---- Quaternions (x, y, z, w), Hamilton products ----
+// ---- Quaternions (x, y, z, w) ----
 struct Quat
 {
     float x, y, z, w;
 };
 
-Quat QuatMul(const Quat& p, const Quat& q)
+// Normalised with the reciprocal square root refined twice by Newton steps (no division); a
+// zero length keeps the value.
+math::float4 Normalize4(math::float4 q)
 {
-    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
-            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
-}
-
-Quat QuatConj(const Quat& q)
-{
-    return {-q.x, -q.y, -q.z, q.w};
+    const math::float1 squared = math::dot(q, q);
+    return math::select(q, q * math::rsqrt(squared), squared > math::float4::zero());
 }
 
 Quat QuatNormalize(const Quat& q)
 {
-    const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!(squared > 0.0f))
-        return q;
-    const float inverse = 1.0f / std::sqrt(squared);
-    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
+    float lanes[4];
+    Normalize4(math::float4(q.x, q.y, q.z, q.w)).store(lanes);
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
 }
 
 Quat FromFloat4(const math::float4& v)
@@ -68,11 +64,6 @@ Quat FromFloat4(const math::float4& v)
     float lanes[4];
     v.store(lanes);
     return {lanes[0], lanes[1], lanes[2], lanes[3]};
-}
-
-Quat FromQuaternion(const Quaternionf& q)
-{
-    return {q.x, q.y, q.z, q.w};
 }
 
 Quaternionf ToQuaternion(const Quat& q)
@@ -292,24 +283,27 @@ Quaternionf Avatar::GetZYPostQ(int32_t humanBone, const Quaternionf& parentQ, co
     const math::Axes* axes = AxesOf(humanBone);
     if (axes == nullptr)
         return Quaternionf(0, 0, 0, 1);
-    const Quat parent = FromQuaternion(parentQ);
-    const Quat preQ = FromFloat4(axes->m_PreQ);
-    const Quat postQ = FromFloat4(axes->m_PostQ);
-    const Quat local = QuatNormalize(QuatMul(QuatConj(parent), FromQuaternion(q)));
-    const Quat inAxes = QuatNormalize(QuatMul(QuatMul(QuatConj(preQ), local), postQ));
-    const Quat twist = QuatNormalize({inAxes.x, 0.0f, 0.0f, inAxes.w});
-    Quat swing;
+    // In the runtime's four-lane quaternions: one product is a few lane operations, and each
+    // normalisation the reciprocal square root refined twice, without a division.
+    const math::float4 parent(parentQ.x, parentQ.y, parentQ.z, parentQ.w);
+    const math::float4 local = Normalize4(math::quatMul(math::quatConj(parent), math::float4(q.x, q.y, q.z, q.w)));
+    const math::float4 inAxes =
+        Normalize4(math::quatMul(math::quatMul(math::quatConj(axes->m_PreQ), local), axes->m_PostQ));
+    const math::float4 twist = Normalize4(inAxes * math::float4(1.0f, 0.0f, 0.0f, 1.0f));
+    math::float4 swing4;
     if (axes->m_Type == 1)
-        swing = QuatMul(inAxes, QuatConj(twist));
+        swing4 = math::quatMul(inAxes, math::quatConj(twist));
     else if (axes->m_Type == 2)
-        swing = QuatMul(QuatConj(twist), inAxes);
+        swing4 = math::quatMul(math::quatConj(twist), inAxes);
     else
-        swing = QuatNormalize({0.0f, inAxes.y, inAxes.z, inAxes.w});
-    float min[4], max[4], sgn[4];
+        swing4 = Normalize4(inAxes * math::float4(0.0f, 1.0f, 1.0f, 1.0f));
+    float swing[4], min[4], max[4], sgn[4];
+    swing4.store(swing);
     Lanes(axes->m_Limit.m_Min, min);
     Lanes(axes->m_Limit.m_Max, max);
     Lanes(axes->m_Sgn, sgn);
-    float tangents[3] = {0.0f, swing.w != 0.0f ? swing.y / swing.w : 0.0f, swing.w != 0.0f ? swing.z / swing.w : 0.0f};
+    const float w = swing[3];
+    float tangents[3] = {0.0f, w != 0.0f ? swing[1] / w : 0.0f, w != 0.0f ? swing[2] / w : 0.0f};
     for (int i = 1; i < 3; ++i)
     {
         // The side of the limit the swing takes; a zero limit there removes the swing.
@@ -318,8 +312,10 @@ Quaternionf Avatar::GetZYPostQ(int32_t humanBone, const Quaternionf& parentQ, co
         if (limit == 0.0f)
             tangents[i] = 0.0f;
     }
-    const Quat kept = QuatNormalize({0.0f, tangents[1], tangents[2], 1.0f});
-    return ToQuaternion(QuatNormalize(QuatMul(QuatMul(parent, preQ), kept)));
+    const math::float4 kept = Normalize4(math::float4(0.0f, tangents[1], tangents[2], 1.0f));
+    float result[4];
+    Normalize4(math::quatMul(math::quatMul(parent, axes->m_PreQ), kept)).store(result);
+    return Quaternionf(result[0], result[1], result[2], result[3]);
 }
 
 void Avatar::CheckConsistency()

@@ -95,7 +95,7 @@ size_t CachedReader::BytesLeftInRange() const
     return position < end ? end - position : 0;
 }
 
-bool CachedReader::CheckCount(int64_t count, size_t elementSize)
+bool CachedReader::CheckCountAgainstRange(int64_t count, size_t elementSize)
 {
     if (m_OutOfBoundsRead)
         return count == 0;

@@ -115,7 +115,17 @@ public:
     // Refuses a count read from the stream before anything is allocated for it: true when
     // count elements of at least elementSize bytes each fit in what is left of the range;
     // otherwise the corruption is logged, the out-of-bounds state is set and false returned.
-    bool CheckCount(int64_t count, size_t elementSize);
+    bool CheckCount(int64_t count, size_t elementSize)
+    {
+        // Inline for the usual count, whose elements lie in the current block (which ends at the
+        // range's end at the latest): a stored record holds many small counts.
+        const size_t inBlock = size_t(m_CacheBlockEnd - m_Cursor);
+        if (!m_OutOfBoundsRead && count >= 0 && (elementSize == 0 || uint64_t(count) <= inBlock / elementSize) &&
+            LiesInBlockAndRange(size_t(count) * elementSize))
+            return true;
+        return CheckCountAgainstRange(count, elementSize);
+    }
+    bool CheckCountAgainstRange(int64_t count, size_t elementSize);
     // Bytes between the current position and the end of the range (0 when beyond it).
     size_t BytesLeftInRange() const;
 

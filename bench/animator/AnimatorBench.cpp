@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Graphics/Transform.h"
@@ -154,6 +155,12 @@ void DestroyChains(std::vector<ChainRig>& rigs)
         s_ChainController = nullptr;
         s_ChainClip = nullptr;
     }
+    // A destroyed animator's controller and graph wait for the director's next stage to be
+    // freed. The rows run no such stage, so without this they would stay, scattered through the
+    // heap, and every row after a large one would find its transforms spread over the holes
+    // between them (a later row of 100 chains ran over twice as slowly).
+    GetDirectorManager().StopPlayableControllersScheduledForRemoval();
+    GetDirectorManager().InsertAndDestroyPendingPlayables();
 }
 
 // One clock and one batch of jobs over the chains' animators: a step is one frame of both passes.

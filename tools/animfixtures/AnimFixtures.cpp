@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
@@ -16,6 +17,7 @@
 #include "Runtime/torvik/generic/crc32.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -616,14 +618,14 @@ namespace
 constexpr char kUpperBone[] = "Lower/Middle/Upper";
 constexpr char kUpperCube[] = "Lower/Middle/Upper/UpperCube";
 
-GenericClipFixture PoseClip(float angle, float red, float blue)
+GenericClipFixture PoseClip(float angle, float red, float green, float blue)
 {
     GenericClipFixture clip;
     clip.length = 1;
     clip.loop = false;
     clip.curves = {{kUpperBone, 4, "", {{0.0f, 0.0f}, {0.3f, angle}}},
                    {kUpperCube, 23, "material._Color.r", {{0.0f, 0.0f}, {0.3f, red}}},
-                   {kUpperCube, 23, "material._Color.g", {{0.0f, 0.1f}}},
+                   {kUpperCube, 23, "material._Color.g", {{0.0f, 0.1f}, {0.3f, green}}},
                    {kUpperCube, 23, "material._Color.b", {{0.0f, 1.0f}, {0.3f, blue}}}};
     return clip;
 }
@@ -631,12 +633,30 @@ GenericClipFixture PoseClip(float angle, float red, float blue)
 
 GenericClipFixture IdleClip()
 {
-    return PoseClip(0.0f, 0.0f, 1.0f);
+    return PoseClip(0.0f, 0.0f, 0.1f, 1.0f);
 }
 
 GenericClipFixture WaveClip()
 {
-    return PoseClip(60.0f, 1.0f, 0.0f);
+    return PoseClip(60.0f, 1.0f, 0.1f, 0.0f);
+}
+
+GenericClipFixture BowClip()
+{
+    return PoseClip(-60.0f, 0.0f, 1.0f, 0.0f);
+}
+
+bool FixtureClipNamed(const std::string& name, GenericClipFixture& clip)
+{
+    if (name == "Idle")
+        clip = IdleClip();
+    else if (name == "Wave")
+        clip = WaveClip();
+    else if (name == "Bow")
+        clip = BowClip();
+    else
+        return false;
+    return true;
 }
 
 std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error)
@@ -673,6 +693,87 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& opti
         bytes = WriteSerializedFile(file, nullptr, &error);
     }
     for (Object* object : std::initializer_list<Object*>{controller, idle, wave})
+        delete_object_internal(object);
+    return bytes;
+}
+
+std::vector<uint8_t> WriteOverrideFixture(const OverrideFixtureOptions& options, std::string& error)
+{
+    // Everything is checked before an object is made, so a refused command leaves nothing behind.
+    PersistentManager& manager = GetPersistentManager();
+    RuntimeAnimatorController* overridden = PPtr<RuntimeAnimatorController>::FromInstanceID(
+        manager.GetInstanceIDFromPathAndFileID(options.controllerPath, 1));
+    if (overridden == nullptr)
+    {
+        error = options.controllerPath + " holds no animator controller at local ID 1";
+        return {};
+    }
+    const AnimationClipVector originals = overridden->GetAnimationClips();
+    std::vector<std::string> overrideNames; // one clip each, in the order first named
+    for (size_t i = 0; i < options.pairs.size(); ++i)
+    {
+        const auto& [original, overrideName] = options.pairs[i];
+        bool found = false;
+        for (const PPtr<AnimationClip>& clip : originals)
+            if (const AnimationClip* loaded = clip; loaded != nullptr && original == loaded->GetName())
+                found = true;
+        if (!found)
+        {
+            error = "no clip of " + options.controllerPath + " is named \"" + original + "\"";
+            return {};
+        }
+        for (size_t j = 0; j < i; ++j)
+            if (options.pairs[j].first == original)
+            {
+                error = "the clip \"" + original + "\" is overridden twice";
+                return {};
+            }
+        GenericClipFixture description;
+        if (!FixtureClipNamed(overrideName, description))
+        {
+            error = "no override clip is named \"" + overrideName + "\" (Idle, Wave or Bow)";
+            return {};
+        }
+        if (std::find(overrideNames.begin(), overrideNames.end(), overrideName) == overrideNames.end())
+            overrideNames.push_back(overrideName);
+    }
+
+    const std::string path = "animfixtures-override.assets";
+    auto produce = [&](int classID, int64_t localID)
+    {
+        return Object::Produce(classID, manager.GetInstanceIDFromPathAndFileID(path, localID), kMemAnimation,
+                               kCreateObjectDefault);
+    };
+    auto* over = static_cast<AnimatorOverrideController*>(produce(AnimatorOverrideController::kClassID, 1));
+    over->SetName("Walker Override");
+    over->SetAnimatorController(PPtr<RuntimeAnimatorController>(overridden));
+    std::vector<std::pair<Object*, int64_t>> objects = {{over, 1}};
+    std::vector<uint8_t> bytes;
+    bool filled = true;
+    for (size_t i = 0; i < overrideNames.size() && filled; ++i)
+    {
+        auto* clip = static_cast<AnimationClip*>(produce(AnimationClip::kClassID, int64_t(i) + 2));
+        clip->SetName(overrideNames[i].c_str());
+        objects.emplace_back(clip, int64_t(i) + 2);
+        GenericClipFixture description;
+        FixtureClipNamed(overrideNames[i], description);
+        filled = FillGenericClip(description, *clip, error);
+    }
+    if (filled)
+    {
+        for (const auto& [original, overrideName] : options.pairs)
+        {
+            const size_t index =
+                size_t(std::find(overrideNames.begin(), overrideNames.end(), overrideName) - overrideNames.begin());
+            over->SetClip(original.c_str(), PPtr<AnimationClip>(static_cast<AnimationClip*>(objects[index + 1].first)),
+                          false);
+        }
+        SerializedFileDescription file;
+        file.bigEndian = options.swap;
+        AddSerializedFileObjectsOfPath(file, path, objects);
+        bytes = WriteSerializedFile(file, nullptr, &error);
+    }
+    for (const auto& [object, localID] : objects)
         delete_object_internal(object);
     return bytes;
 }

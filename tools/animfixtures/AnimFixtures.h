@@ -128,3 +128,25 @@ struct ControllerFixtureOptions
 
 // The wave controller at local ID 1 and its clips "Idle" and "Wave" at 2 and 3.
 std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error);
+
+// The clips an override may put in the wave controller's place: "Idle", "Wave" and "Bow" (the
+// upper bone turned 60 degrees the other way within 0.3 s, its cube green). False for another name.
+GenericClipFixture BowClip();
+bool FixtureClipNamed(const std::string& name, GenericClipFixture& clip);
+
+struct OverrideFixtureOptions
+{
+    // The overridden controller's stored file (its controller at local ID 1, itself a controller
+    // or an override controller), loaded through the persistent manager and named in the
+    // override's externals as given: give it as the loading side will find it.
+    std::string controllerPath;
+    std::vector<std::pair<std::string, std::string>> pairs; // (original clip's name, override clip's name)
+    bool swap = false;
+};
+
+// An override controller at local ID 1 over the controller of controllerPath, with one clip for
+// each override name (described by FixtureClipNamed) at 2, 3, ... in the order first named, and a
+// pair for each original. Refused (empty, the reason in error, nothing left behind): a file that
+// holds no controller at 1, an original name none of its clips has, an original named twice, an
+// override name outside the fixture clips.
+std::vector<uint8_t> WriteOverrideFixture(const OverrideFixtureOptions& options, std::string& error);

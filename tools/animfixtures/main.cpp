@@ -2,11 +2,15 @@
 //                       [--muscle-version 1|2]
 // animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] [--old-names]
 // animfixtures controller OUT [--condition trigger|bool] [--swap]
-// Writes one stored clip or avatar constant, or the two-state wave controller with its two clips,
-// as a serialised file.
+// animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]
+// Writes one stored clip or avatar constant, the two-state wave controller with its two clips, or
+// an override controller over the controller of FILE with its override clips (Idle, Wave or Bow),
+// as a serialised file. FILE is named in the override's externals as given.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tools/animfixtures/AnimFixtures.h"
 
 #include <cstdio>
@@ -22,7 +26,8 @@ int Usage()
                          "[--compressed] [--swap] [--muscle-version 1|2]\n"
                          "       animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] "
                          "[--old-names]\n"
-                         "       animfixtures controller OUT [--condition trigger|bool] [--swap]\n");
+                         "       animfixtures controller OUT [--condition trigger|bool] [--swap]\n"
+                         "       animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]\n");
     return 2;
 }
 } // namespace
@@ -36,6 +41,7 @@ int main(int argc, char** argv)
     ClipFixtureOptions clip;
     AvatarFixtureOptions avatar;
     ControllerFixtureOptions controller;
+    OverrideFixtureOptions overrides;
     for (int i = 3; i < argc; ++i)
     {
         const std::string flag = argv[i];
@@ -44,6 +50,16 @@ int main(int argc, char** argv)
             clip.kind = argv[++i];
         else if (flag == "--condition" && hasValue)
             controller.condition = argv[++i];
+        else if (flag == "--controller" && hasValue)
+            overrides.controllerPath = argv[++i];
+        else if (flag == "--pair" && hasValue)
+        {
+            const std::string pair = argv[++i];
+            const size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size())
+                return Usage();
+            overrides.pairs.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        }
         else if (flag == "--rig" && hasValue)
             avatar.rig = argv[++i];
         else if (flag == "--version" && hasValue)
@@ -53,7 +69,7 @@ int main(int argc, char** argv)
         else if (flag == "--compressed")
             clip.compressed = true;
         else if (flag == "--swap")
-            clip.swap = avatar.swap = controller.swap = true;
+            clip.swap = avatar.swap = controller.swap = overrides.swap = true;
         else if (flag == "--old-names")
             avatar.oldNames = true;
         else
@@ -73,6 +89,15 @@ int main(int argc, char** argv)
         bytes = WriteAvatarFixture(avatar, error);
     else if (command == "controller")
         bytes = WriteControllerFixture(controller, error);
+    else if (command == "override" && !overrides.controllerPath.empty() && !overrides.pairs.empty())
+    {
+        // The overridden controller's file is read from the current folder when it is relative.
+        FileSystem::Start();
+        InitializeAsyncReadManager();
+        bytes = WriteOverrideFixture(overrides, error);
+        CleanupAsyncReadManager();
+        FileSystem::Shutdown();
+    }
     else
         return Usage();
     CleanupPersistentManager();

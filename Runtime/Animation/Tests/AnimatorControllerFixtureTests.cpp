@@ -1,14 +1,18 @@
 // Controllers and generic clips written by the animation fixture tool: the stored file loads with
 // its clip list resolved, descriptions outside the limits are refused, and an animator on a rig
-// of transforms plays the two-state controller, leaving Idle only when its parameter is set.
+// of transforms plays the two-state controller, leaving Idle only when its parameter is set. The
+// tool's override controllers over that controller's file load from a folder of their own and,
+// played, move the rig by their own clips.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/Testing/StoredAnimationTest.h"
 #include "Runtime/Animation/TorvikAnimation.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
@@ -17,6 +21,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "Runtime/torvik/animation/controller.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "tools/animfixtures/AnimFixtures.h"
@@ -28,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace AnimatorControllerFixtureTests
@@ -154,6 +161,31 @@ TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeControllersAndGenericCli
     }
 }
 
+// An override controller in a content source: its stored fields name the controller and the
+// pairs, and it loads playing the controller's machine with the override's clip.
+TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeOverrideControllersByTheirFields)
+{
+    const std::string source = R"({"file": "over.assets", "objects": [
+        {"id": 2, "class": "AnimationClip", "name": "Rise", "genericClip": {"curves": [{"path": "Arm", "keys": [[0, 0], [0.5, 90]]}]}},
+        {"id": 3, "class": "AnimationClip", "name": "Fall", "genericClip": {"curves": [{"path": "Arm", "keys": [[0, 0], [0.5, -90]]}]}},
+        {"id": 1, "class": "AnimatorController", "name": "Arms", "fields": {"m_AnimationClips": [{"id": 2}]},
+          "animatorController": {"states": [{"name": "Rise", "clip": 0}]}},
+        {"id": 4, "class": "AnimatorOverrideController", "name": "Arms Down",
+          "fields": {"m_Controller": {"id": 1}, "m_Clips": [{"m_OriginalClip": {"id": 2}, "m_OverrideClip": {"id": 3}}]}}]})";
+    BuiltContentFiles::WriteBuiltContent(source, folder);
+    PersistentManager& manager = GetPersistentManager();
+    const std::string path = folder.Path("over.assets");
+    AnimatorOverrideController* over =
+        PPtr<AnimatorOverrideController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(path, 4));
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->GetAnimatorController().GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(path, 1));
+    ASSERT_NE(over->GetAsset(), nullptr) << "the overridden controller's machine";
+    const AnimationClipVector clips = over->GetAnimationClips();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(path, 3));
+    EXPECT_EQ(over->GetOriginalClips()[0].GetInstanceID(), manager.GetInstanceIDFromPathAndFileID(path, 2));
+}
+
 class ControllerFixtureSceneTest : public AnimatorTesting::AnimatorTest
 {
 protected:
@@ -184,14 +216,22 @@ protected:
         return go;
     }
     // The walker rig: Walker / Lower / Middle / Upper / UpperCube (a renderer), its animator
-    // playing the wave controller with the given condition.
-    Animator& MakeWalker(const std::string& condition)
+    // playing controller.
+    Animator& MakeWalker(RuntimeAnimatorController& controller)
     {
         Orvane::GameObject& walker = CreateGameObjectWithHideFlags("Walker", true, 0, "Transform", nullptr);
         Transform& lower = Make("Lower", &walker.GetComponentTransform()).GetComponentTransform();
         Transform& middle = Make("Middle", &lower).GetComponentTransform();
         m_Upper = &Make("Upper", &middle).GetComponentTransform();
         m_Cube = Make("UpperCube", m_Upper, true).QueryComponent<Renderer>();
+        AddComponents(walker, "Animator", nullptr);
+        Animator& animator = *walker.QueryComponent<Animator>();
+        animator.SetRuntimeAnimatorController(&controller);
+        return animator;
+    }
+    // The walker playing the wave controller with the given condition.
+    Animator& MakeWalker(const std::string& condition)
+    {
         auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
         std::string error;
         for (const GenericClipFixture& description : {IdleClip(), WaveClip()})
@@ -202,10 +242,7 @@ protected:
         }
         EXPECT_TRUE(FillAnimatorController(WaveController(condition), controller, error)) << error;
         controller.AwakeFromLoad(kDefaultAwakeFromLoad);
-        AddComponents(walker, "Animator", nullptr);
-        Animator& animator = *walker.QueryComponent<Animator>();
-        animator.SetRuntimeAnimatorController(&controller);
-        return animator;
+        return MakeWalker(controller);
     }
     // The upper bone's turn about z, in degrees.
     float UpperAngle() const
@@ -213,17 +250,16 @@ protected:
         const Quaternionf q = m_Upper->GetLocalRotation();
         return 2.0f * std::atan2(q.z, q.w) * 180.0f / float(M_PI);
     }
-    // The red of the cube's colour as its animated property sheet holds it; -1 without one.
-    float CubeRed() const
+    // The cube's colour (r, g, b, a) as its animated property sheet holds it; -1s without one.
+    Vector4f CubeColor() const
     {
         const ShaderPropertySheet* sheet = m_Cube->GetCustomProperties();
-        if (sheet == nullptr)
-            return -1.0f;
         Prismel::FastPropertyName color;
         color.Init("_Color");
-        const int index = sheet->FindPropertyIndex(color, ShaderPropertySheet::kVector);
-        return index < 0 ? -1.0f : sheet->GetVectorValueInsRGBSpace(index).x;
+        const int index = sheet == nullptr ? -1 : sheet->FindPropertyIndex(color, ShaderPropertySheet::kVector);
+        return index < 0 ? Vector4f(-1.0f, -1.0f, -1.0f, -1.0f) : sheet->GetVectorValueInsRGBSpace(index);
     }
+    float CubeRed() const { return CubeColor().x; }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -340,5 +376,153 @@ TEST_F(ControllerFixtureSceneTest, DescriptionsOutsideTheLimitsAreRefusedAndChan
         EXPECT_EQ(controller.GetAsset(), nullptr) << c.what;
         EXPECT_TRUE(controller.GetTOS().empty()) << c.what;
     }
+}
+
+// Override controllers written by the fixture tool over the wave controller's file, loaded back
+// and played on the walker: the files sit in one folder and name each other by file name.
+class OverrideFixtureSceneTest : public ControllerFixtureSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixtureSceneTest::SetUp();
+        InitPathNamePersistentManager();
+        InitializeAsyncReadManager();
+    }
+    void TearDown() override
+    {
+        CleanupAsyncReadManager();
+        CleanupPersistentManager();
+        ControllerFixtureSceneTest::TearDown();
+    }
+    // Writes the file under its name in the folder, found by that name.
+    void Store(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+        GetPersistentManager().SetPathRemap(name, folder.Path(name));
+    }
+    template<class T>
+    T* Load(const std::string& name, int64_t localID = 1)
+    {
+        return PPtr<T>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID(name, localID));
+    }
+    ScopedFileSystem fileSystem;
+    TemporaryFolder folder;
+};
+
+TEST_F(OverrideFixtureSceneTest, TheOverridingClipIsWhatMovesTheRig)
+{
+    std::string error;
+    Store("walker.assets", WriteControllerFixture({"trigger", false}, error));
+    ASSERT_TRUE(error.empty()) << error;
+    // An override of an override: "inner.assets" bows in Wave, the outer one also in Idle.
+    Store("inner.assets", WriteOverrideFixture({"walker.assets", {{"Wave", "Bow"}}, false}, error));
+    ASSERT_TRUE(error.empty()) << error;
+
+    struct Case
+    {
+        const char* what;
+        OverrideFixtureOptions options;
+        float idleAngle, waveAngle;
+        float waveRed, waveGreen;
+    };
+    const Case cases[] = {
+        {"Wave bows", {"walker.assets", {{"Wave", "Bow"}}, false}, 0.0f, -60.0f, 0.0f, 1.0f},
+        {"Wave bows, swapped", {"walker.assets", {{"Wave", "Bow"}}, true}, 0.0f, -60.0f, 0.0f, 1.0f},
+        {"Idle bows, Wave waves", {"walker.assets", {{"Idle", "Bow"}}, false}, -60.0f, 60.0f, 1.0f, 0.1f},
+        {"both bow, one clip",
+         {"walker.assets", {{"Idle", "Bow"}, {"Wave", "Bow"}}, false},
+         -60.0f,
+         -60.0f,
+         0.0f,
+         1.0f},
+        {"nested: Idle bows over an override where Wave bows",
+         {"inner.assets", {{"Idle", "Bow"}}, false},
+         -60.0f,
+         -60.0f,
+         0.0f,
+         1.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string name = "override" + std::to_string(n++) + ".assets";
+        Store(name, WriteOverrideFixture(c.options, error));
+        ASSERT_TRUE(error.empty()) << error;
+        auto* over = Load<AnimatorOverrideController>(name);
+        ASSERT_NE(over, nullptr);
+        EXPECT_EQ(over->GetAnimatorController().GetInstanceID(),
+                  GetPersistentManager().GetInstanceIDFromPathAndFileID(c.options.controllerPath, 1))
+            << "the override names the other file's controller";
+        EXPECT_EQ(AnimatorOverrideController::GetEffectiveController(over), Load<AnimatorController>("walker.assets"));
+        ASSERT_NE(over->GetAsset(), nullptr);
+        const AnimationClipVector clips = over->GetAnimationClips();
+        ASSERT_EQ(clips.size(), 2u);
+        std::set<int> ownClips;
+        for (size_t i = 0; i < c.options.pairs.size(); ++i)
+        {
+            ASSERT_EQ(over->GetAnimationClipOverrideVector()->size(), c.options.pairs.size());
+            const AnimationClipOverride& pair = (*over->GetAnimationClipOverrideVector())[i];
+            const AnimationClip* original = pair.m_OriginalClip;
+            ASSERT_NE(original, nullptr);
+            EXPECT_EQ(original->GetName(), c.options.pairs[i].first) << "in the pairs' order";
+            ownClips.insert(pair.m_OverrideClip.GetInstanceID());
+        }
+        for (int id : ownClips)
+            EXPECT_TRUE(id == GetPersistentManager().GetInstanceIDFromPathAndFileID(name, 2) ||
+                        id == GetPersistentManager().GetInstanceIDFromPathAndFileID(name, 3));
+        EXPECT_EQ(ownClips.size(), 1u) << "one clip for each override name";
+
+        Animator& animator = MakeWalker(*over);
+        WarmUp();
+        Frames(20);
+        EXPECT_TRUE(InState(animator, "Idle"));
+        EXPECT_NEAR(UpperAngle(), c.idleAngle, 1e-2f);
+        EXPECT_EQ(animator.SetTrigger(int(Hash("Wave"))), int(kParameterIsValid));
+        Frames(30);
+        EXPECT_TRUE(InState(animator, "Wave")) << "the state machine is the overridden controller's";
+        EXPECT_NEAR(UpperAngle(), c.waveAngle, 1e-2f);
+        EXPECT_NEAR(CubeColor().x, c.waveRed, 1e-3f);
+        EXPECT_NEAR(CubeColor().y, c.waveGreen, 1e-3f);
+        DestroyObjectHighLevel(&animator.GetGameObject());
+    }
+}
+
+TEST_F(OverrideFixtureSceneTest, OverridesTheToolCannotWriteAreRefusedAndLeaveNothing)
+{
+    std::string error;
+    Store("walker.assets", WriteControllerFixture({"trigger", false}, error));
+    folder.Write("clip.assets",
+                 [&]
+                 {
+                     const std::vector<uint8_t> clip = WriteClipFixture({}, error);
+                     return std::string(clip.begin(), clip.end());
+                 }());
+    GetPersistentManager().SetPathRemap("clip.assets", folder.Path("clip.assets"));
+    struct Case
+    {
+        OverrideFixtureOptions options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"missing.assets", {{"Wave", "Bow"}}, false}, "missing.assets holds no animator controller at local ID 1"},
+        {{"clip.assets", {{"Wave", "Bow"}}, false}, "clip.assets holds no animator controller at local ID 1"},
+        {{"walker.assets", {{"Run", "Bow"}}, false}, "no clip of walker.assets is named \"Run\""},
+        {{"walker.assets", {{"Wave", "Bow"}, {"Wave", "Idle"}}, false}, "the clip \"Wave\" is overridden twice"},
+        {{"walker.assets", {{"Wave", "Dance"}}, false}, "no override clip is named \"Dance\" (Idle, Wave or Bow)"},
+    };
+    // The files' own objects, which the refusals read.
+    for (int64_t id : {1, 2, 3})
+        ASSERT_NE(Load<Object>("walker.assets", id), nullptr);
+    ASSERT_NE(Load<Object>("clip.assets"), nullptr);
+    const size_t objects = Object::GetLoadedObjectCount();
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(WriteOverrideFixture(c.options, error).empty()) << c.error;
+        EXPECT_EQ(error, c.error);
+        error.clear();
+    }
+    EXPECT_EQ(Object::GetLoadedObjectCount(), objects) << "nothing made before the refusal";
 }
 } // namespace AnimatorControllerFixtureTests

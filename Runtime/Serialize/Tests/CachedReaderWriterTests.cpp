@@ -177,6 +177,51 @@ TEST(CachedReader, CountsAreCheckedAgainstWhatIsLeft)
     EXPECT_FALSE(third.CheckCount(INT64_MAX, 8));
 }
 
+// The count check answers in the block when it can: a count whose bytes the block holds but the
+// range does not, or one after the reader went out of bounds, is still refused.
+TEST(CachedReader, ACountTheBlockHoldsIsRefusedPastTheRangeAndOnceOutOfBounds)
+{
+    RecordingCacher cacher(64, 16);
+    struct Case
+    {
+        size_t start, size, position;
+        int64_t count;
+        size_t elementSize;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {3, 20, 18, 5, 1, true},   // block 1 holds 16 to 32, the range ends at 23
+        {3, 20, 18, 6, 1, false},  // in the block, one byte past the range
+        {3, 20, 18, 2, 4, false},  // the same by the element size
+        {0, 64, 17, 15, 1, true},  // the rest of block 1
+        {0, 64, 17, 16, 1, true},  // across into block 2: decided by the range
+        {0, 64, 17, 48, 1, false}, // past the data
+        {0, 64, 17, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << "+" << c.size << " at " << c.position << ": " << c.count << " x "
+                                        << c.elementSize);
+        CachedReader reader;
+        reader.InitRead(cacher, c.start, c.size);
+        reader.SetPosition(c.position);
+        CapturedLog log;
+        EXPECT_EQ(reader.CheckCount(c.count, c.elementSize), c.accepted);
+        EXPECT_EQ(log.Contains(kCorrupt), !c.accepted);
+        EXPECT_EQ(reader.IsOutOfBounds(), !c.accepted);
+    }
+    CachedReader out;
+    out.InitRead(cacher, 0, 64);
+    CapturedLog log;
+    uint64_t past = 0;
+    out.SetPosition(60);
+    out.Read(past);
+    ASSERT_TRUE(out.IsOutOfBounds());
+    out.SetPosition(20);
+    EXPECT_FALSE(out.CheckCount(1, 1));
+    EXPECT_TRUE(out.CheckCount(0, 1));
+}
+
 // A stretch that lies in the current block and inside the range may be taken straight from
 // the block: the count check accepts it without a report and the read yields those very bytes.
 // A stretch in a later block (never clipped to the range) that ends past the range, or one that
@@ -193,8 +238,8 @@ TEST(CachedReader, AStretchInTheBlockAndRangeIsOneTheCountCheckAndReadTakeAsIs)
         for (size_t position = range.start; position <= range.start + range.size; ++position)
             for (size_t size = 0; size <= 20; ++size)
             {
-                SCOPED_TRACE(testing::Message() << range.start << "+" << range.size << " at " << position << ", "
-                                                << size << " bytes");
+                SCOPED_TRACE(testing::Message()
+                             << range.start << "+" << range.size << " at " << position << ", " << size << " bytes");
                 RecordingCacher cacher(64, 16);
                 CachedReader peeked;
                 peeked.InitRead(cacher, range.start, range.size);

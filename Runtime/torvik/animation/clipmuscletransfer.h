@@ -5,9 +5,11 @@
 // (a zero-filled one), so readers always read into memory and writers always write a record.
 #include "Runtime/Serialize/OffsetPtrArrayTransfer.h"
 #include "Runtime/Serialize/StaticArrayTransfer.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/generic/valuearray.h"
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -118,6 +120,17 @@ void SerializeTraits<math::float4>::Transfer(math::float4& data, TransferFunctio
     // Lanes the stored data lacks keep their values.
     float lanes[4];
     data.store(lanes);
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+    {
+        // Unswapped and unnamed, the four lanes are the stream's next 16 bytes: one read while
+        // they lie in the reader's block (poses and axes are most of an avatar's bytes).
+        if (const unsigned char* bytes = transfer.GetCachedReader().TakeInBlock(sizeof(lanes)))
+        {
+            std::memcpy(lanes, bytes, sizeof(lanes));
+            data = math::float4::load(lanes);
+            return;
+        }
+    }
     transfer.Transfer(lanes[0], "x");
     transfer.Transfer(lanes[1], "y");
     transfer.Transfer(lanes[2], "z");

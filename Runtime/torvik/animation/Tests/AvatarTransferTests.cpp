@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/BlobSize.h"
 #include "Runtime/Serialize/BlobWrite.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace AvatarTransferTests
 {
@@ -43,17 +45,23 @@ struct StoredAvatar
     }
 };
 
-Bytes Write(a::AvatarConstant& constant, torvik::memory::Allocator& allocator)
+template<class T>
+Bytes WriteStreamed(T& value)
 {
-    StoredAvatar stored{&constant, &allocator};
     Bytes bytes;
     MemoryCacheWriter cacher(bytes);
     StreamedBinaryWrite<false> writer;
     CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
     cache.InitWrite(cacher);
-    writer.Transfer(stored, "Base");
+    writer.Transfer(value, "Base");
     cache.CompleteWriting();
     return bytes;
+}
+
+Bytes Write(a::AvatarConstant& constant, torvik::memory::Allocator& allocator)
+{
+    StoredAvatar stored{&constant, &allocator};
+    return WriteStreamed(stored);
 }
 
 a::AvatarConstant* ReadStreamed(const Bytes& bytes, torvik::memory::ChainedAllocator& allocator)
@@ -363,5 +371,68 @@ TEST_F(AvatarTransferTest, DISABLED_WriteFuzzSeeds)
             std::fwrite(stored.data(), 1, stored.size(), file);
             std::fclose(file);
         }
+}
+
+// Four-lane values are read in one piece while they lie in the reader's block, value by value
+// across a block border or at the end of the data: every way gives the values written, and a
+// value cut by the end of the data keeps the lanes that were there, zeros after them, with the
+// reader out of bounds.
+struct StoredLanes
+{
+    static const char* GetTypeString() { return "StoredLanes"; }
+    uint32_t header = 0;
+    math::float4 lanes[6];
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(header, "header");
+        for (math::float4& value : lanes)
+            transfer.Transfer(value, "value");
+    }
+};
+
+TEST(AvatarTransferLanes, FourLaneValuesReadTheSameInOneBlockAcrossBlocksAndCutShort)
+{
+    StoredLanes written;
+    written.header = 7;
+    for (int i = 0; i < 6; ++i)
+        written.lanes[i] = math::float4(float(i), float(i) + 0.25f, -float(i), 1e30f * float(i));
+    Bytes bytes = WriteStreamed(written);
+    ASSERT_EQ(bytes.size(), 4u + 6u * 16u);
+
+    // Blocks of 24 bytes: the values at 4 and 52 lie in one block, the others cross a border.
+    for (const size_t length : {bytes.size(), bytes.size() - 6})
+    {
+        SCOPED_TRACE(length);
+        std::vector<unsigned char*> blocks;
+        for (size_t at = 0; at < bytes.size(); at += 24)
+            blocks.push_back(bytes.data() + at);
+        MemoryCacherReadBlocks source(blocks.data(), int(length), 24ul);
+        StoredLanes read;
+        StreamedBinaryRead<false> reader(0);
+        reader.GetCachedReader().InitRead(source, 0, length);
+        reader.Transfer(read, "Base");
+        EXPECT_EQ(read.header, 7u);
+        const int whole = length == bytes.size() ? 6 : 5;
+        for (int i = 0; i < 6; ++i)
+        {
+            float got[4], want[4] = {0, 0, 0, 0};
+            read.lanes[i].store(got);
+            if (i < whole)
+                written.lanes[i].store(want);
+            else
+            {
+                // The data ends inside the third lane: the first two were there, the rest is zero.
+                float full[4];
+                written.lanes[i].store(full);
+                want[0] = full[0];
+                want[1] = full[1];
+            }
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ(got[lane], want[lane]) << i << " lane " << lane;
+        }
+        EXPECT_EQ(reader.GetCachedReader().IsOutOfBounds(), whole != 6);
+        reader.GetCachedReader().End();
+    }
 }
 } // namespace AvatarTransferTests
