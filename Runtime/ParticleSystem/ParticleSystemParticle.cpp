@@ -234,6 +234,18 @@ void ParticleSystemParticles::element_swap(size_t a, size_t b)
     ForEachPresentStream([a, b](auto& stream) { std::swap(stream[a], stream[b]); });
 }
 
+void ParticleSystemParticles::element_swap_each(const uint32_t* pairs, size_t count)
+{
+    // Stream by stream, so each pass works in one array rather than in all of them at every swap.
+    ForEachPresentStream(
+        [pairs, count](auto& stream)
+        {
+            auto* data = stream.data();
+            for (size_t k = 0; k < count; ++k)
+                std::swap(data[pairs[2 * k]], data[pairs[2 * k + 1]]);
+        });
+}
+
 void ParticleSystemParticles::array_merge_preallocated(const ParticleSystemParticles& src, size_t pos,
                                                        bool copyAxisOfRotation, bool copyEmitAccumulators)
 {

@@ -142,6 +142,9 @@ struct ParticleSystemParticles
     void array_resize(size_t n);
     void element_assign(size_t dst, size_t src);
     void element_swap(size_t a, size_t b);
+    // The swaps (pairs[2k], pairs[2k + 1]) for k = 0 .. count - 1, in that order, made one
+    // stream at a time: every stream ends as element_swap of each pair in turn leaves it.
+    void element_swap_each(const uint32_t* pairs, size_t count);
     // Copies every particle of src to [pos, pos + src count); the caller resized this buffer.
     void array_merge_preallocated(const ParticleSystemParticles& src, size_t pos, bool copyAxisOfRotation,
                                   bool copyEmitAccumulators);

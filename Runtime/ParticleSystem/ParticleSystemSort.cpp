@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -49,13 +50,28 @@ void ApplySortRemap(ParticleSort* sorts, ParticleSystemParticles& particles)
     // The keys are no longer needed, so they hold the destinations.
     for (size_t p = 0; p < count; ++p)
         sorts[sorts[p].index].key = static_cast<uint32_t>(p);
+    // The records' cycles give the swaps; the particles then make the same swaps in the same
+    // order, each stream in a pass of its own. A cycle of n records takes n - 1 swaps, so there
+    // are fewer swaps than particles.
+    uint32_t stackPairs[kStackSortBytes / sizeof(uint32_t)];
+    std::unique_ptr<uint32_t[]> heapPairs;
+    uint32_t* pairs = stackPairs;
+    if (2 * count > std::size(stackPairs))
+    {
+        heapPairs.reset(new uint32_t[2 * count]);
+        pairs = heapPairs.get();
+    }
+    size_t swaps = 0;
     for (size_t i = 0; i < count; ++i)
         while (sorts[i].key != i)
         {
             const uint32_t destination = sorts[i].key;
             std::swap(sorts[i], sorts[destination]);
-            particles.element_swap(i, destination);
+            pairs[2 * swaps] = static_cast<uint32_t>(i);
+            pairs[2 * swaps + 1] = destination;
+            ++swaps;
         }
+    particles.element_swap_each(pairs, swaps);
 }
 
 void Sort(const Matrix4x4f& particleToCamera, const Matrix4x4f& cameraToWorld, ParticleSystemParticles& particles,
@@ -80,6 +96,9 @@ void Sort(const Matrix4x4f& particleToCamera, const Matrix4x4f& cameraToWorld, P
         sorts = heapSorts.get();
     }
     GenerateSortIndices(sorts, plane, particles, sortMode);
-    std::sort(sorts, sorts + count, &ParticleSort::CompareValue);
+    // Through a lambda, so the sort inlines the comparison (through a function pointer it calls
+    // it for every comparison); the order is the same.
+    std::sort(sorts, sorts + count,
+              [](const ParticleSort& a, const ParticleSort& b) { return ParticleSort::CompareValue(a, b); });
     ApplySortRemap(sorts, particles);
 }

@@ -199,20 +199,39 @@ std::string AndroidJNIHelper::SignatureOfClass(MonoClass* klass, MonoObject* val
         ") " + (isTypeObject ? "equal" : "instance"));
 }
 
-std::string AndroidJNIHelper::GetSignature(const std::vector<MonoObject*>& args)
+namespace
+{
+// "(" and every argument's signature. A boxed primitive, the commonest argument, writes its
+// descriptor straight into the signature; it is its own class, so GetSignature would give the
+// same. Every other value takes GetSignature's whole path.
+std::string ArgumentSignatures(const std::vector<MonoObject*>& args)
 {
     std::string signature = "(";
     for (MonoObject* argument : args)
-        signature += GetSignature(argument);
-    return signature + kVoidResult;
+    {
+        const PrimitiveInfo* info = argument != nullptr ? PrimitiveOf(mono_object_get_class(argument)) : nullptr;
+        if (info != nullptr)
+            signature += info->descriptor;
+        else
+            signature += AndroidJNIHelper::GetSignature(argument);
+    }
+    return signature;
+}
+} // namespace
+
+std::string AndroidJNIHelper::GetSignature(const std::vector<MonoObject*>& args)
+{
+    std::string signature = ArgumentSignatures(args);
+    signature += kVoidResult;
+    return signature;
 }
 
 std::string AndroidJNIHelper::GetSignature(const std::vector<MonoObject*>& args, MonoClass* returnType)
 {
-    std::string signature = "(";
-    for (MonoObject* argument : args)
-        signature += GetSignature(argument);
-    return signature + ")" + SignatureOfClass(returnType, nullptr, true);
+    std::string signature = ArgumentSignatures(args);
+    signature += ")";
+    signature += SignatureOfClass(returnType, nullptr, true);
+    return signature;
 }
 
 JNIRef AndroidJNIHelper::GetConstructorID(JNIRef klass, const std::string& signature)

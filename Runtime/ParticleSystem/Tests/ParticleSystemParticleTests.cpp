@@ -1,9 +1,11 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemSort.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -370,6 +372,43 @@ TEST(ParticleStorage, KillByAssignAndSwapKeepEveryStreamAligned)
     ps.element_swap(0, 4);
     ExpectSameParticle(ps, 0, reference, 4, true, true);
     ExpectSameParticle(ps, 4, reference, 0, true, true);
+}
+
+TEST(ParticleStorage, TheSortRemapMovesEveryStreamOfEachParticleToItsSortedPlace)
+{
+    // 5 particles keep their swaps on the stack, 600 do not; the shuffles have cycles of many
+    // lengths, and one order is the storage order (no swap at all).
+    std::mt19937 random(7);
+    for (size_t count : {size_t(5), size_t(600)})
+        for (int shuffle = 0; shuffle < 3; ++shuffle)
+        {
+            SCOPED_TRACE(std::to_string(count) + " particles, shuffle " + std::to_string(shuffle));
+            ParticleSystemParticles ps, reference;
+            for (ParticleSystemParticles* p : {&ps, &reference})
+            {
+                p->SetUsesInitialVelocity();
+                p->SetUsesAxisOfRotation();
+                p->SetUses3DRotation();
+                p->SetUsesRotationalSpeed();
+                p->SetUsesEmitAccumulator(2);
+                MakeParticles(*p, count, 2);
+            }
+            std::vector<uint32_t> order(count);
+            for (size_t i = 0; i < count; ++i)
+                order[i] = uint32_t(i);
+            if (shuffle > 0)
+                std::shuffle(order.begin(), order.end(), random);
+            // The sorted list: place p shows the particle stored at order[p].
+            std::vector<ParticleSort> sorts(count);
+            for (size_t p = 0; p < count; ++p)
+                sorts[p] = ParticleSort{order[p], uint32_t(count - p)};
+            ApplySortRemap(sorts.data(), ps);
+            EXPECT_TRUE(ps.CheckConsistency());
+            for (size_t p = 0; p < count; ++p)
+                ExpectSameParticle(ps, p, reference, order[p], true, true);
+            if (::testing::Test::HasFailure())
+                return;
+        }
 }
 
 // ---- collision events ----------------------------------------------------------------

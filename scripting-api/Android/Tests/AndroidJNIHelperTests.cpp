@@ -78,8 +78,15 @@ TEST_F(AndroidJNIHelperTest, SignaturesOfValuesAndTypes)
         {"signed byte", Box<int8_t>("SByte", -1), ""},
         {"unsigned", Box<uint32_t>("UInt32", 1u), ""},
     };
+    std::vector<MonoObject*> all;
+    std::string joined = "(";
     for (const Case& c : cases)
+    {
         EXPECT_EQ(AndroidJNIHelper::GetSignature(c.value), c.signature) << c.name;
+        all.push_back(c.value);
+        joined += c.signature;
+    }
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(all), joined + ")V") << "a call's arguments, each as alone";
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { AndroidJNIHelper::GetSignature(square); }),
               "Exception: JNI: System.Array in n dimensions is not allowed");
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { AndroidJNIHelper::GetSignature(TypeOf(System("Object"))); }),

@@ -96,7 +96,8 @@ bool PortalOfLink(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link
     if (link.edge >= poly->vertexCount)
         return false;
     const float* va = &tile->vertices[poly->vertexIndices[link.edge] * 3];
-    const float* vb = &tile->vertices[poly->vertexIndices[(link.edge + 1) % poly->vertexCount] * 3];
+    const int next = link.edge + 1 == poly->vertexCount ? 0 : link.edge + 1;
+    const float* vb = &tile->vertices[poly->vertexIndices[next] * 3];
     if (link.side != kNavLinkInsideTile && !(link.rangeMin == 0 && link.rangeMax == 255))
     {
         dtVlerp(left, va, vb, std::max(0.0f, link.rangeMin / 255.0f));
@@ -598,6 +599,24 @@ NavStatus dtNavMeshQuery::getPortalPoints(uint64_t from, uint64_t to, float* lef
 
 namespace
 {
+// The portals a string pulling has looked up, by their index in the corridor: after each new
+// apex the funnel walks again over the portals it has just passed. A ring, so a walk back
+// further than it holds looks the portal up again. The funnel reads a portal where the look-up
+// wrote it.
+struct PortalMemo
+{
+    struct Entry
+    {
+        int index = -1;
+        float left[3];
+        float right[3];
+    };
+    static constexpr unsigned kEntries = 32;
+    Entry entries[kEntries];
+
+    Entry& at(int index) { return entries[static_cast<unsigned>(index) % kEntries]; }
+};
+
 // The output of the string pulling: appends merge a point equal to the last one into it.
 struct StraightPathWriter
 {
@@ -661,15 +680,20 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         uint32_t leftType = kNavRefTypeGround, rightType = kNavRefTypeGround;
         uint64_t leftRef = 0, rightRef = 0;
+        PortalMemo portals;
 
         for (int i = 0; i < pathSize; ++i)
         {
-            float left[3], right[3];
+            const float* left;
+            const float* right;
             uint32_t toType;
             if (i + 1 < pathSize)
             {
-                if (NavStatusFailed(getPortalPoints(path[i], path[i + 1], left, right)))
+                PortalMemo::Entry& portal = portals.at(i);
+                if (portal.index != i &&
+                    NavStatusFailed(getPortalPoints(path[i], path[i + 1], portal.left, portal.right)))
                 {
+                    portal.index = -1;
                     // The corridor breaks here: end at the point of this polygon nearest the goal.
                     float clamped[3];
                     if (NavStatusFailed(closestPointOnPolyBoundary(path[i], endPos, clamped)))
@@ -686,6 +710,9 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
                     *count = out.count;
                     return kNavSuccess | kNavPartialResult | (out.count >= maxPoints ? kNavBufferTooSmall : 0);
                 }
+                portal.index = i;
+                left = portal.left;
+                right = portal.right;
                 toType = dtRefType(path[i + 1]);
                 if (i == 0)
                 {
@@ -707,8 +734,8 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
             }
             else
             {
-                dtVcopy(left, endPos);
-                dtVcopy(right, endPos);
+                left = endPos;
+                right = endPos;
                 toType = kNavRefTypeGround;
             }
 
