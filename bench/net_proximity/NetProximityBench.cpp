@@ -119,43 +119,47 @@ bool SameObservers(Field& field, size_t& pairs)
     return pairs > 0;
 }
 
-void BM_RebuildObservers(benchmark::State& state)
+// The field once both ways were found to agree; null, with the row skipped, when they do not.
+Field* CheckedField(benchmark::State& state)
 {
     Field& field = TheField();
     size_t pairs = 0;
     if (!SameObservers(field, pairs))
     {
         state.SkipWithError("the physics query and the distance loop disagree");
-        return;
+        return nullptr;
     }
+    state.counters["pairs"] = static_cast<double>(pairs);
+    return &field;
+}
+
+void BM_RebuildObservers(benchmark::State& state)
+{
+    Field* field = CheckedField(state);
+    if (field == nullptr)
+        return;
     for (auto _ : state)
-        for (NetworkProximityChecker* checker : field.checkers)
+        for (NetworkProximityChecker* checker : field->checkers)
         {
             ConnectionSet observers;
             checker->OnRebuildObservers(observers, false);
             benchmark::DoNotOptimize(observers.size());
         }
-    state.counters["pairs"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_RebuildObservers)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildObservers_DistanceLoop(benchmark::State& state)
 {
-    Field& field = TheField();
-    size_t pairs = 0;
-    if (!SameObservers(field, pairs))
-    {
-        state.SkipWithError("the physics query and the distance loop disagree");
+    Field* field = CheckedField(state);
+    if (field == nullptr)
         return;
-    }
     for (auto _ : state)
-        for (const Vector3& at : field.objects)
+        for (const Vector3& at : field->objects)
         {
             ConnectionSet observers;
-            field.Nearby(at, observers);
+            field->Nearby(at, observers);
             benchmark::DoNotOptimize(observers.size());
         }
-    state.counters["pairs"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_RebuildObservers_DistanceLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
