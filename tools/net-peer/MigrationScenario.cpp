@@ -7,6 +7,8 @@
 // once it is its own again. A thief is such a client that, once its own player is back, claims
 // the old host's player too, under the old host's connection: the new host refuses it (its claimant
 // is already bound to another old connection) and reports the refusal, the honest clients carry on.
+// A host told to stop (SIGUSR1) shuts its host down as a player who ends hosting does, and, told to
+// rejoin (SIGUSR2), joins the new host the same rule picks and claims its own player back there.
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
@@ -24,6 +26,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <netinet/in.h>
@@ -100,6 +103,17 @@ void Pause()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+volatile std::sig_atomic_t s_StopHosting = 0;
+volatile std::sig_atomic_t s_Rejoin = 0;
+void OnStopHosting(int)
+{
+    s_StopHosting = 1;
+}
+void OnRejoin(int)
+{
+    s_Rejoin = 1;
+}
+
 // The new host's refusal of a claim is a warning line; it also becomes an event naming the old
 // connection claimed. The line still goes to the console.
 bool MigrationLogEntry(LogType type, const char* format, va_list args)
@@ -137,6 +151,8 @@ bool HostPlayerOf(const std::vector<NetworkSystem::PeerInfoMessage>& peers, Netw
 
 int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
 {
+    std::signal(SIGUSR1, OnStopHosting);
+    std::signal(SIGUSR2, OnRejoin);
     Peer peer = MakePeer(world, a);
     if (peer.manager->StartHost() == nullptr)
     {
@@ -145,17 +161,67 @@ int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     }
     Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
          "}");
+    NetworkMigrationManager& migration = *peer.migration;
     size_t players = 0;
+    uint32_t ownNetId = 0;
+    bool stopped = false;
+    bool rejoined = false;
+    bool reported = false;
     for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
     {
         world.Frame();
         Frame();
         ZarnetSlot();
-        const int now = peer.manager->get_numPlayers();
-        if (static_cast<size_t>(now) != players)
+        if (!stopped)
         {
-            players = static_cast<size_t>(now);
-            Line("{\"event\":\"players\",\"count\":" + std::to_string(now) + "}");
+            const int now = peer.manager->get_numPlayers();
+            if (static_cast<size_t>(now) != players)
+            {
+                players = static_cast<size_t>(now);
+                Line("{\"event\":\"players\",\"count\":" + std::to_string(now) + "}");
+            }
+            NetworkIdentity* own = OwnPlayer();
+            if (own != nullptr && ownNetId != own->get_netId().get_Value())
+            {
+                ownNetId = own->get_netId().get_Value();
+                Line("{\"event\":\"listed\",\"netId\":" + std::to_string(ownNetId) + "}");
+            }
+        }
+        if (s_StopHosting != 0 && !stopped)
+        {
+            stopped = true;
+            peer.manager->StopHost();
+            Line("{\"event\":\"stopped\"}");
+        }
+        // The old host rejoins where the new-host rule points, as its panel's reconnect does.
+        if (s_Rejoin != 0 && stopped && !rejoined)
+        {
+            rejoined = true;
+            NetworkSystem::PeerInfoMessage newHost;
+            bool self = false;
+            if (!migration.FindNewHost(newHost, self) || self)
+            {
+                Line("{\"event\":\"error\",\"what\":\"noNewHost\"}");
+                return 1;
+            }
+            migration.newHostAddress = newHost.address;
+            migration.Reset(0);
+            peer.manager->networkAddress = migration.newHostAddress;
+            if (peer.manager->StartClient() == nullptr)
+            {
+                Line("{\"event\":\"error\",\"what\":\"rejoin\"}");
+                return 1;
+            }
+            Line("{\"event\":\"reconnect\",\"address\":\"" + migration.newHostAddress + "\"}");
+        }
+        if (rejoined && !reported)
+        {
+            NetworkIdentity* own = OwnPlayer();
+            if (own != nullptr && own->get_netId().get_Value() == ownNetId)
+            {
+                reported = true;
+                Line("{\"event\":\"reclaimed\",\"netId\":" + std::to_string(ownNetId) + "}");
+            }
         }
         Pause();
     }

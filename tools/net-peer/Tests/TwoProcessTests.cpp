@@ -438,9 +438,9 @@ TEST(NetPeerThreeProcesses, AKilledHostsGameGoesOnAtTheLowestClientWhichHandsThe
 
 // A thief among the clients: once its own player is back at the new host, it claims the old host's
 // player under the old host's connection. The new host refuses that claim and hands nothing over;
-// the honest client still gets its player back. All peers share 127.0.0.1, so the claim's address
-// matches the old host's: the refusal is the binding of a claimant to the first old connection it
-// took back.
+// the honest client still gets its player back, and so does the old host when it rejoins. All peers
+// share 127.0.0.1, so the claim's address matches the old host's: the refusal is the binding of a
+// claimant to the first old connection it took back.
 TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBackIsRefusedAndTheGameGoesOn)
 {
     const int port = FreeUdpPort();
@@ -476,13 +476,16 @@ TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBa
         ASSERT_TRUE(
             WaitForLine(*peer, "{\"event\":\"peers\",\"count\":4,\"you\":" + std::string(peer == &b ? "1" : "2") + "}"))
             << peer->all;
+    const std::string hostNetId = listedNetId(host);
     const std::string cNetId = listedNetId(c);
     const std::string thiefNetId = listedNetId(thief);
+    ASSERT_FALSE(hostNetId.empty()) << host.all;
     ASSERT_FALSE(cNetId.empty()) << c.all;
     ASSERT_FALSE(thiefNetId.empty()) << thief.all;
 
-    kill(host.pid, SIGKILL);
-    host.Wait();
+    // The host ends hosting and waits to be told to rejoin.
+    kill(host.pid, SIGUSR1);
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"stopped\"}")) << host.all;
     ASSERT_TRUE(WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}")) << b.all;
     ASSERT_TRUE(WaitForLine(thief, "{\"event\":\"reclaimed\",\"netId\":" + thiefNetId + "}")) << thief.all << b.all;
     ASSERT_TRUE(HangGuard::StepUntil(
@@ -491,8 +494,13 @@ TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBa
         << thief.all;
     ASSERT_TRUE(WaitForLine(b, "{\"event\":\"claimRefused\",\"oldConnectionId\":0}")) << b.all;
     ASSERT_TRUE(WaitForLine(c, "{\"event\":\"reclaimed\",\"netId\":" + cNetId + "}")) << c.all << b.all;
-    // The new host goes on with its own player, C's and the thief's.
+    // The new host goes on with its own player, C's and the thief's; the old host's is still its own
+    // to claim, and it gets it back at the new host's address.
     EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":3}")) << b.all;
+    kill(host.pid, SIGUSR2);
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"reconnect\",\"address\":\"127.0.0.1\"}")) << host.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"reclaimed\",\"netId\":" + hostNetId + "}")) << host.all << b.all;
+    EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":4}")) << b.all;
     // The only refusal is the forgery.
     EXPECT_EQ(b.all.find("{\"event\":\"claimRefused\",\"oldConnectionId\":0}"),
               b.all.rfind("{\"event\":\"claimRefused\""))
