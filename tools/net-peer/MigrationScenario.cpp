@@ -4,10 +4,17 @@
 // applies the new-host rule to the same list: the chosen client becomes the host on the same port
 // and reports it listens; each other client waits until that port is taken on 127.0.0.1 (the new
 // host listening), reconnects to the new host and claims its old player, and reports the player
-// once it is its own again.
+// once it is its own again. A thief is such a client that, once its own player is back, claims
+// the old host's player too, under the old host's connection: the new host refuses it (its claimant
+// is already bound to another old connection) and reports the refusal, the honest clients carry on.
+// A host told to stop (SIGUSR1) shuts its host down as a player who ends hosting does, and, told to
+// rejoin (SIGUSR2), joins the new host the same rule picks and claims its own player back there.
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkManager.h"
 #include "scripting-api/networking/components/NetworkMigrationManager.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
@@ -19,7 +26,11 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -47,9 +58,11 @@ Peer MakePeer(Testing::HeadlessNetworkWorld& world, const Arguments& a)
     peer.manager->networkAddress = a.address;
     peer.manager->networkPort = a.port;
     peer.manager->maxDelay = a.maxDelay;
+    // The prefab stays active, as prefab assets are: the server shows no inactive object to a client
+    // that joins later, so the host's player, made before any client joined, would be missing from
+    // every client's world and from what each hides and files when the host is lost.
     Made prefab = MakeFromPrefab(world, "Player");
     prefab.identity->set_localPlayerAuthority(true);
-    prefab.gameObject.SetActive(false);
     peer.manager->playerPrefab = prefab.gameObject;
     ClientScene::RegisterPrefab(prefab.gameObject, NetworkHash128::Parse(kPrefabAssetId));
     peer.migration = static_cast<NetworkMigrationManager*>(
@@ -89,10 +102,57 @@ void Pause()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+volatile std::sig_atomic_t s_StopHosting = 0;
+volatile std::sig_atomic_t s_Rejoin = 0;
+void OnStopHosting(int)
+{
+    s_StopHosting = 1;
+}
+void OnRejoin(int)
+{
+    s_Rejoin = 1;
+}
+
+// The new host's refusal of a claim is a warning line; it also becomes an event naming the old
+// connection claimed. The line still goes to the console.
+bool MigrationLogEntry(LogType type, const char* format, va_list args)
+{
+    if (type != kLogTypeWarning)
+        return true;
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    const std::string line = text;
+    const size_t refused = line.find("claim refused (");
+    const size_t old = line.find("old connection ", refused == std::string::npos ? 0 : refused);
+    if (refused != std::string::npos && old != std::string::npos)
+    {
+        int oldConnectionId = 0;
+        if (std::sscanf(line.c_str() + old, "old connection %d", &oldConnectionId) == 1)
+            Line("{\"event\":\"claimRefused\",\"oldConnectionId\":" + std::to_string(oldConnectionId) + "}");
+    }
+    return true;
+}
+
+// A player of the old host's entry in a peer list (its connection is listed as the host's).
+bool HostPlayerOf(const std::vector<NetworkSystem::PeerInfoMessage>& peers, NetworkSystem::PeerInfoPlayer& player,
+                  int& connectionId)
+{
+    for (const NetworkSystem::PeerInfoMessage& each : peers)
+        if (each.isHost && each.playerIds && !each.playerIds->empty())
+        {
+            player = each.playerIds->front();
+            connectionId = each.connectionId;
+            return true;
+        }
+    return false;
+}
 } // namespace
 
 int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
 {
+    std::signal(SIGUSR1, OnStopHosting);
+    std::signal(SIGUSR2, OnRejoin);
     Peer peer = MakePeer(world, a);
     if (peer.manager->StartHost() == nullptr)
     {
@@ -101,17 +161,67 @@ int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     }
     Line("{\"event\":\"listen\",\"port\":" + std::to_string(ListenPortOf(NetworkServer::get_serverHostId(), a.port)) +
          "}");
+    NetworkMigrationManager& migration = *peer.migration;
     size_t players = 0;
+    uint32_t ownNetId = 0;
+    bool stopped = false;
+    bool rejoined = false;
+    bool reported = false;
     for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
     {
         world.Frame();
         Frame();
         ZarnetSlot();
-        const int now = peer.manager->get_numPlayers();
-        if (static_cast<size_t>(now) != players)
+        if (!stopped)
         {
-            players = static_cast<size_t>(now);
-            Line("{\"event\":\"players\",\"count\":" + std::to_string(now) + "}");
+            const int now = peer.manager->get_numPlayers();
+            if (static_cast<size_t>(now) != players)
+            {
+                players = static_cast<size_t>(now);
+                Line("{\"event\":\"players\",\"count\":" + std::to_string(now) + "}");
+            }
+            NetworkIdentity* own = OwnPlayer();
+            if (own != nullptr && ownNetId != own->get_netId().get_Value())
+            {
+                ownNetId = own->get_netId().get_Value();
+                Line("{\"event\":\"listed\",\"netId\":" + std::to_string(ownNetId) + "}");
+            }
+        }
+        if (s_StopHosting != 0 && !stopped)
+        {
+            stopped = true;
+            peer.manager->StopHost();
+            Line("{\"event\":\"stopped\"}");
+        }
+        // The old host rejoins where the new-host rule points, as its panel's reconnect does.
+        if (s_Rejoin != 0 && stopped && !rejoined)
+        {
+            rejoined = true;
+            NetworkSystem::PeerInfoMessage newHost;
+            bool self = false;
+            if (!migration.FindNewHost(newHost, self) || self)
+            {
+                Line("{\"event\":\"error\",\"what\":\"noNewHost\"}");
+                return 1;
+            }
+            migration.newHostAddress = newHost.address;
+            migration.Reset(0);
+            peer.manager->networkAddress = migration.newHostAddress;
+            if (peer.manager->StartClient() == nullptr)
+            {
+                Line("{\"event\":\"error\",\"what\":\"rejoin\"}");
+                return 1;
+            }
+            Line("{\"event\":\"reconnect\",\"address\":\"" + migration.newHostAddress + "\"}");
+        }
+        if (rejoined && !reported)
+        {
+            NetworkIdentity* own = OwnPlayer();
+            if (own != nullptr && own->get_netId().get_Value() == ownNetId)
+            {
+                reported = true;
+                Line("{\"event\":\"reclaimed\",\"netId\":" + std::to_string(ownNetId) + "}");
+            }
         }
         Pause();
     }
@@ -120,11 +230,15 @@ int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     return 0;
 }
 
-int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
+int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, bool thief)
 {
+    SetLogEntryHandler(&MigrationLogEntry);
     Peer peer = MakePeer(world, a);
     if (peer.manager->StartClient() == nullptr)
+    {
+        SetLogEntryHandler(nullptr);
         return 1;
+    }
     NetworkMigrationManager& migration = *peer.migration;
     int listedYou = -1;
     size_t listedPeers = 0;
@@ -133,6 +247,9 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     bool waiting = false;
     bool reconnected = false;
     bool reported = false;
+    bool forged = false;
+    NetworkSystem::PeerInfoPlayer hostPlayer;
+    int hostConnectionId = -1;
     for (long frame = 0; frame < a.frames && !StopRequested(); ++frame)
     {
         world.Frame();
@@ -156,6 +273,8 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
                     ownNetId = each.playerIds->front().netId.get_Value();
                     Line("{\"event\":\"listed\",\"netId\":" + std::to_string(ownNetId) + "}");
                 }
+        if (thief && !migration.get_disconnectedFromHost() && !chosen && !waiting && peers)
+            HostPlayerOf(*peers, hostPlayer, hostConnectionId);
         if (migration.get_disconnectedFromHost() && !chosen && !waiting)
         {
             NetworkSystem::PeerInfoMessage newHost;
@@ -163,6 +282,7 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
             if (!migration.FindNewHost(newHost, self))
             {
                 Line("{\"event\":\"error\",\"what\":\"noNewHost\"}");
+                SetLogEntryHandler(nullptr);
                 return 1;
             }
             migration.newHostAddress = newHost.address;
@@ -173,6 +293,7 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
                 if (!migration.BecomeNewHost(peer.manager->networkPort))
                 {
                     Line("{\"event\":\"error\",\"what\":\"becomeHost\"}");
+                    SetLogEntryHandler(nullptr);
                     return 1;
                 }
                 Line("{\"event\":\"listen\",\"port\":" +
@@ -201,6 +322,20 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
                 Line("{\"event\":\"reclaimed\",\"netId\":" + std::to_string(ownNetId) + "}");
             }
         }
+        // The forgery: the old host's player, claimed under the old host's connection, by a claimant
+        // the new host has already bound to its own old connection.
+        if (thief && reported && !forged && hostConnectionId >= 0 && peer.manager->client != nullptr &&
+            peer.manager->client->get_connection() != nullptr)
+        {
+            forged = true;
+            NetworkSystem::ReconnectMessage claim;
+            claim.oldConnectionId = hostConnectionId;
+            claim.playerControllerId = hostPlayer.playerControllerId;
+            claim.netId = hostPlayer.netId;
+            peer.manager->client->get_connection()->Send(MsgType::ReconnectPlayer, claim);
+            Line("{\"event\":\"forged\",\"oldConnectionId\":" + std::to_string(hostConnectionId) +
+                 ",\"netId\":" + std::to_string(hostPlayer.netId.get_Value()) + "}");
+        }
         if (chosen)
         {
             const int now = peer.manager->get_numPlayers();
@@ -214,6 +349,7 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world)
     }
     NetworkManager::Shutdown();
     NetworkClient::ShutdownAll();
+    SetLogEntryHandler(nullptr);
     return 0;
 }
 } // namespace NetPeer

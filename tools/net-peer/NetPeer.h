@@ -75,9 +75,11 @@ int RunMatchClient(const Arguments& a, OrvaneEngine::Networking::Testing::Headle
 // The discovery scenario: a server announcing itself, a client finding and joining it.
 int RunDiscoveryHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunDiscoveryClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
-// The migration scenario: a host, and clients that carry the game over when it goes.
+// The migration scenario: a host, and clients that carry the game over when it goes. A thief
+// (migration-thief) is such a client that, once its own player is back, also claims the old
+// host's player at the new host.
 int RunMigrationHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
-int RunMigrationClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
+int RunMigrationClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world, bool thief);
 // The lobby scenario: a lobby host and clients that gather, start the game and return.
 int RunLobbyHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunLobbyClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);

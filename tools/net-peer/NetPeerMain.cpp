@@ -14,7 +14,8 @@
 // the world scenario (WorldScenario.cpp, --role host for its server) a host with its own client
 // and remote clients through the client scene; the discovery scenario (DiscoveryScenario.cpp,
 // --key for the broadcast key) a server announcing itself and a client joining what it heard;
-// the migration scenario (MigrationScenario.cpp) a host and clients that carry the game over;
+// the migration scenario (MigrationScenario.cpp) a host and clients that carry the game over, and
+// migration-thief a client of it that also claims the old host's player;
 // the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together;
 // the sync scenarios (SyncScenario.cpp, --role host for sync-host) replicate moving players;
 // --sample makes the sync host the net-sync sample's host for the app as its client.
@@ -152,8 +153,8 @@ bool Parse(int argc, char** argv, Arguments& a)
         else if (name == "--scenario" &&
                  (value == "echo" || value == "hold" || value == "command" || value == "spawn" || value == "world" ||
                   value == "manager" || value == "manager-flood" || value == "match" || value == "discovery" ||
-                  value == "migration" || value == "lobby" || value == "sync-host" || value == "sync-owner" ||
-                  value == "sync-observer" || value == "sync-forger"))
+                  value == "migration" || value == "migration-thief" || value == "lobby" || value == "sync-host" ||
+                  value == "sync-owner" || value == "sync-observer" || value == "sync-forger"))
             a.scenario = value;
         else if (name == "--match-port")
         {
@@ -204,6 +205,9 @@ bool Parse(int argc, char** argv, Arguments& a)
     if (a.scenario == "manager" || a.scenario == "manager-flood" || a.scenario == "migration" ||
         a.scenario == "lobby")
         return !a.server || a.host;
+    // The thief is one of the migration game's clients.
+    if (a.scenario == "migration-thief")
+        return !a.server;
     // The match scenario runs a host or a client, both asking the service.
     if (a.scenario == "match")
         return (!a.server || a.host) && a.matchPort != 0;
@@ -522,7 +526,8 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|match|discovery|migration|lobby|"
+                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|match|discovery|migration|"
+                             "migration-thief|lobby|"
                              "sync-host|sync-owner|sync-observer|sync-forger] [--key N] [--clients N] "
                              "[--command-value N] [--match-port N] [--frames "
                              "N] [--short-timeouts] [--max-delay S] "
@@ -537,7 +542,7 @@ int main(int argc, char** argv)
     Testing::HeadlessNetworkWorld* world = nullptr;
     if (a.scenario == "command" || a.scenario == "spawn" || a.scenario == "world" || a.scenario == "manager" ||
         a.scenario == "manager-flood" || a.scenario == "match" || a.scenario == "discovery" || a.scenario == "migration" ||
-        a.scenario == "lobby" || a.scenario.rfind("sync-", 0) == 0)
+        a.scenario == "migration-thief" || a.scenario == "lobby" || a.scenario.rfind("sync-", 0) == 0)
         world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
@@ -557,7 +562,9 @@ int main(int argc, char** argv)
     else if (a.scenario == "lobby")
         status = a.host ? RunLobbyHost(a, *world) : RunLobbyClient(a, *world);
     else if (a.scenario == "migration")
-        status = a.host ? RunMigrationHost(a, *world) : RunMigrationClient(a, *world);
+        status = a.host ? RunMigrationHost(a, *world) : RunMigrationClient(a, *world, false);
+    else if (a.scenario == "migration-thief")
+        status = RunMigrationClient(a, *world, true);
     else if (a.scenario == "match")
         status = a.host ? RunMatchHost(a, *world) : RunMatchClient(a, *world);
     else if (a.scenario == "manager" || a.scenario == "manager-flood")

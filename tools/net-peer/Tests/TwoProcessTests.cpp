@@ -7,7 +7,8 @@
 // scene change; a client whose server is killed under it; and, in a private network, a client
 // that finds a server by its broadcast and joins it while another key's server stays unheard;
 // and a host killed under two clients, the first of which becomes the host while the second
-// reconnects to it and gets its player back; two managers placed through the match-making
+// reconnects to it and gets its player back, and again with a thief among the clients whose claim
+// for the old host's player the new host refuses; two managers placed through the match-making
 // service and its relay; and a lobby whose two slots fill, drops a third
 // client, starts the game when both players are ready and returns to the lobby on request.
 // Every wait reads what the peers print and is bounded only by the hang guard.
@@ -433,6 +434,77 @@ TEST(NetPeerThreeProcesses, AKilledHostsGameGoesOnAtTheLowestClientWhichHandsThe
     ASSERT_TRUE(WaitForLine(c, "{\"event\":\"reclaimed\",\"netId\":" + netId + "}")) << c.all << b.all;
     EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":2}")) << b.all;
     EXPECT_EQ(b.all.find("claim refused"), std::string::npos) << b.all;
+}
+
+// A thief among the clients: once its own player is back at the new host, it claims the old host's
+// player under the old host's connection. The new host refuses that claim and hands nothing over;
+// the honest client still gets its player back, and so does the old host when it rejoins. All peers
+// share 127.0.0.1, so the claim's address matches the old host's: the refusal is the binding of a
+// claimant to the first old connection it took back.
+TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBackIsRefusedAndTheGameGoesOn)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const auto start = [port](ChildProcess& peer, const char* role, const char* scenario)
+    {
+        return peer.Start({ORVANE_NET_PEER_PATH, "--role", role, "--address", "127.0.0.1", "--port",
+                           std::to_string(port), "--scenario", scenario, "--frames", "400000"});
+    };
+    const auto listedNetId = [](ChildProcess& peer)
+    {
+        if (!HangGuard::StepUntil([&] { return !peer.LineStarting("{\"event\":\"listed\",").empty(); },
+                                  [&] { peer.Read(50); }))
+            return std::string();
+        const std::string listed = peer.LineStarting("{\"event\":\"listed\",");
+        return listed.substr(listed.rfind(':') + 1, listed.size() - listed.rfind(':') - 2);
+    };
+    const std::string listen = "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}";
+    ChildProcess host;
+    ASSERT_TRUE(start(host, "host", "migration") && WaitForLine(host, listen)) << host.all;
+    ChildProcess b;
+    ASSERT_TRUE(start(b, "client", "migration") && WaitForLine(b, "{\"event\":\"peers\",\"count\":2,\"you\":1}"))
+        << b.all;
+    ChildProcess c;
+    ASSERT_TRUE(start(c, "client", "migration") && WaitForLine(c, "{\"event\":\"peers\",\"count\":3,\"you\":2}"))
+        << c.all;
+    ChildProcess thief;
+    ASSERT_TRUE(start(thief, "client", "migration-thief") &&
+                WaitForLine(thief, "{\"event\":\"peers\",\"count\":4,\"you\":3}"))
+        << thief.all;
+    // Every client has the list with all four players before the host goes.
+    for (ChildProcess* peer : {&b, &c})
+        ASSERT_TRUE(
+            WaitForLine(*peer, "{\"event\":\"peers\",\"count\":4,\"you\":" + std::string(peer == &b ? "1" : "2") + "}"))
+            << peer->all;
+    const std::string hostNetId = listedNetId(host);
+    const std::string cNetId = listedNetId(c);
+    const std::string thiefNetId = listedNetId(thief);
+    ASSERT_FALSE(hostNetId.empty()) << host.all;
+    ASSERT_FALSE(cNetId.empty()) << c.all;
+    ASSERT_FALSE(thiefNetId.empty()) << thief.all;
+
+    // The host ends hosting and waits to be told to rejoin.
+    kill(host.pid, SIGUSR1);
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"stopped\"}")) << host.all;
+    ASSERT_TRUE(WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}")) << b.all;
+    ASSERT_TRUE(WaitForLine(thief, "{\"event\":\"reclaimed\",\"netId\":" + thiefNetId + "}")) << thief.all << b.all;
+    ASSERT_TRUE(HangGuard::StepUntil(
+        [&] { return !thief.LineStarting("{\"event\":\"forged\",\"oldConnectionId\":0,").empty(); },
+        [&] { thief.Read(50); }))
+        << thief.all;
+    ASSERT_TRUE(WaitForLine(b, "{\"event\":\"claimRefused\",\"oldConnectionId\":0}")) << b.all;
+    ASSERT_TRUE(WaitForLine(c, "{\"event\":\"reclaimed\",\"netId\":" + cNetId + "}")) << c.all << b.all;
+    // The new host goes on with its own player, C's and the thief's; the old host's is still its own
+    // to claim, and it gets it back at the new host's address.
+    EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":3}")) << b.all;
+    kill(host.pid, SIGUSR2);
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"reconnect\",\"address\":\"127.0.0.1\"}")) << host.all;
+    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"reclaimed\",\"netId\":" + hostNetId + "}")) << host.all << b.all;
+    EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":4}")) << b.all;
+    // The only refusal is the forgery.
+    EXPECT_EQ(b.all.find("{\"event\":\"claimRefused\",\"oldConnectionId\":0}"),
+              b.all.rfind("{\"event\":\"claimRefused\""))
+        << b.all;
 }
 
 TEST(NetPeerThreeProcesses, ALobbyFillsDropsAThirdStartsWhenBothAreReadyAndReturns)
