@@ -220,6 +220,13 @@ bool HeapPeakDuring(Call call, int64_t& peak)
 
 namespace
 {
+// The bytes loaded from memory while the heap's peak is measured; false where no hook exists.
+bool LoadFromMemoryMeasuringHeap(const Bytes& bytes, AssetBundle*& bundle, int64_t& peak)
+{
+    return AssetBundleLoadOperationTests::HeapPeakDuring(
+        [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak);
+}
+
 // 106 bytes of old web form that declare half a gibibyte of data and, in its first four bytes,
 // as many nodes as that could hold: the stream really holds a few bytes. Nothing is allocated
 // for nodes that have not arrived, and the bundle is refused.
@@ -232,8 +239,7 @@ TEST_F(AssetBundleLoadTest, AnOldWebBundleWhoseDirectoryOutgrowsItsBytesIsRefuse
     ASSERT_LT(bytes.size(), 128u);
     int64_t peak = 0;
     AssetBundle* bundle = nullptr;
-    if (!AssetBundleLoadOperationTests::HeapPeakDuring(
-            [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak))
+    if (!LoadFromMemoryMeasuringHeap(bytes, bundle, peak))
         GTEST_SKIP() << "no allocation hooks in this build";
     EXPECT_EQ(bundle, nullptr);
     EXPECT_LT(peak, int64_t(64) << 20);
@@ -257,8 +263,7 @@ TEST_F(AssetBundleLoadTest, ABlockTableClaimingMoreThanItsBytesCanDecodeToIsRefu
                             BigEndianPair(header.compressedBlocksInfoSize, claimed)));
     int64_t peak = 0;
     AssetBundle* bundle = nullptr;
-    if (!AssetBundleLoadOperationTests::HeapPeakDuring(
-            [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak))
+    if (!LoadFromMemoryMeasuringHeap(bytes, bundle, peak))
         GTEST_SKIP() << "no allocation hooks in this build";
     EXPECT_EQ(bundle, nullptr);
     EXPECT_LT(peak, int64_t(8) << 20);
@@ -277,8 +282,7 @@ TEST_F(AssetBundleLoadTest, AStreamedBlockAskingForALargeDictionaryLoadsWithinIt
     ASSERT_TRUE(ReplaceOnce(bytes, {0x5D, 0x00, 0x00, 0x10, 0x00}, {0x5D, 0x00, 0x00, 0x00, 0x04}));
     int64_t peak = 0;
     AssetBundle* bundle = nullptr;
-    if (!AssetBundleLoadOperationTests::HeapPeakDuring(
-            [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak))
+    if (!LoadFromMemoryMeasuringHeap(bytes, bundle, peak))
         GTEST_SKIP() << "no allocation hooks in this build";
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(Value(*bundle, "assets/thing.asset"), "7");
