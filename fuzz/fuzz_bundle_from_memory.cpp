@@ -15,7 +15,9 @@
 #include "fuzz/FuzzFlags.h"
 #include "fuzz/FuzzObjectReads.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -60,17 +62,30 @@ void ReadFreshObject(const uint8_t* payload, size_t length, int read, bool versi
     delete_object_internal(object);
 }
 
+// Every entry's preload range, and the path lookups of the first few entries. A path the
+// container lacks is looked for by a walk over every entry (as lookups by file name must), so a
+// lookup for each entry made an input's cost the square of its entries; a few entries, and the
+// two paths below (one of them walked for), reach every branch of the lookup. The manifest's
+// name lookups walk its names the same way.
+constexpr size_t kLookedUpEntries = 4;
+
 void ExerciseBundle(AssetBundle& bundle)
 {
     dynamic_array<int> preload(kMemTempAlloc);
+    size_t looked = 0;
     for (const auto& entry : bundle.m_Container)
     {
-        std::string path(entry.first.data(), entry.first.size());
-        (void)bundle.GetPathRange(path);
+        if (looked++ < kLookedUpEntries)
+        {
+            std::string path(entry.first.data(), entry.first.size());
+            (void)bundle.GetPathRange(path);
+        }
+        // Each range is cut at the table's end.
+        preload.clear();
         bundle.GetPreloadData(entry.second.asset.GetInstanceID(), preload);
+        if (preload.size() > bundle.m_PreloadTable.size())
+            __builtin_trap();
     }
-    if (preload.size() > bundle.m_PreloadTable.size() * (bundle.m_Container.size() + 1))
-        __builtin_trap();
     (void)bundle.GetPathRange("a");
     (void)bundle.GetPathRange("a.b");
 }
@@ -79,13 +94,14 @@ void ExerciseManifest(AssetBundleManifest& manifest)
 {
     std::vector<OrvaneStr> names, out;
     manifest.GetAllAssetBundles(names);
-    for (const OrvaneStr& name : names)
+    for (size_t i = 0; i < names.size() && i < kLookedUpEntries; ++i)
     {
-        manifest.CollectAllDependencies(name, out);
+        manifest.CollectAllDependencies(names[i], out);
         if (out.size() > names.size())
             __builtin_trap();
-        (void)manifest.GetAssetBundleHash(name);
+        (void)manifest.GetAssetBundleHash(names[i]);
     }
+    (void)manifest.GetAssetBundleHash(OrvaneStr("no such bundle"));
 }
 } // namespace
 

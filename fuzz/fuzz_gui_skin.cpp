@@ -1,11 +1,11 @@
 // GUI skins arrive from outside as stored scriptable objects: any bytes are read as a skin's
 // script fields (its font, twenty styles, the custom styles and the settings) through the
 // script-field transfer, streamed in either byte order or through the safe reader against the
-// class's own layout; the skin's style cache is built, and every style it lists measures a
-// fixed content with a small static font. No size may come out non-finite, a count past the
-// data must read as empty, and nothing may read past what was given.
-// Input: one selector byte (bits 0-1 the read: streamed, swapped, safe, safe swapped), then the
-// skin's fields.
+// class's own layout; the skin's style cache is built, and a few of the styles it lists (which
+// ones, the input says) measure a fixed content with a small static font. No size may come out
+// non-finite, a count past the data must read as empty, and nothing may read past what was given.
+// Input: one selector byte (bits 0-1 the read: streamed, swapped, safe, safe swapped; bits 2-7
+// the first style measured, counted round the skin's list), then the skin's fields.
 #include "FuzzFlags.h"
 #include "FuzzFonts.h"
 #include "FuzzRecordingDevice.h"
@@ -35,6 +35,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -106,6 +108,8 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* skin, bool swap)
     cache.End();
 }
 
+constexpr size_t kMeasuredStyles = 3;
+
 void CheckFinite(float v)
 {
     if (!std::isfinite(v))
@@ -154,8 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What the engine does when a stored skin becomes active.
     skin->OnEnable();
     OrvaneEngine::GUIContent content(std::string("Skin\ttext\nline two"));
-    for (const ScriptRef<OrvaneEngine::GUIStyle>& style : skin->GetEnumerator())
+    // Each measure lays the text out again, and a skin lists twenty styles and any number of
+    // custom ones: measuring all of them took most of an input. A few, chosen by the input, go
+    // through the same steps, and every style of the list can be chosen.
+    const std::vector<ScriptRef<OrvaneEngine::GUIStyle>> styles = skin->GetEnumerator();
+    const size_t first = styles.empty() ? 0 : size_t(data[0] >> 2) % styles.size();
+    for (size_t i = 0; i < styles.size() && i < kMeasuredStyles; ++i)
     {
+        const ScriptRef<OrvaneEngine::GUIStyle>& style = styles[(first + i) % styles.size()];
         style->m_Native.m_Font = PPtr<Object>(font);
         const OrvaneEngine::Vector2 measured = style->CalcSize(&content);
         CheckFinite(measured.x);

@@ -7,12 +7,16 @@
 #include "Platform/GLES/GlesLayer.h"
 #include "Platform/WebView/WebView.h"
 #include "Platform/WebView/WebViewOverlay.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Utilities/UTF16String.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -23,6 +27,41 @@ TouchRef s_Finger;
 // Mouse events held for the next frame, in order, and the scale they came with.
 std::vector<WindowInputEvent> s_Held;
 float s_HeldScale = 1.0f;
+
+// With no on-screen keyboard up, the window's keys are the GUI's key events, as a desktop's
+// keyboard gives them: each key by its code (the arrows, the editing and the function keys
+// marked as function keys, Return with its line feed), then each typed character with no code.
+// A field that holds the keyboard focus edits in place with them; with the keyboard up they are
+// its alone, so nothing is typed twice.
+constexpr int kGUIKeyDown = 4;
+constexpr int kFunctionKeyModifier = 64;
+constexpr int kReturnKey = 13;
+
+bool IsFunctionKey(int keyCode)
+{
+    return keyCode == 8 || keyCode == 127 || (keyCode >= 273 && keyCode <= 296);
+}
+
+void QueueGUIKey(int keyCode, char16_t character, int modifiers)
+{
+    GUIEventManager* queue = GetGUIEventManagerPtr();
+    if (queue == nullptr || HeadlessKeyboard::IsUp())
+        return;
+    InputEvent key;
+    key.Init(0);
+    key.type = kGUIKeyDown;
+    key.keycode = static_cast<uint16_t>(keyCode);
+    key.character = static_cast<uint16_t>(character);
+    key.modifiers = modifiers;
+    queue->QueueEvent(key);
+}
+
+void QueueGUIText(const std::string& text)
+{
+    const UTF16String units(text.c_str());
+    for (int i = 0; i < units.length; ++i)
+        QueueGUIKey(0, units.text[i], 0);
+}
 
 bool IsMouseEvent(const WindowInputEvent& event)
 {
@@ -71,6 +110,7 @@ void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
         break;
     }
     case WindowInputEvent::kText:
+        QueueGUIText(event.text);
         HeadlessKeyboard::Type(event.text);
         break;
     case WindowInputEvent::kReturn:
@@ -92,8 +132,12 @@ void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
         break;
     }
     case WindowInputEvent::kKeyDown:
+        QueueGUIKey(event.key, event.key == kReturnKey ? u'\n' : u'\0',
+                    event.modifiers | (IsFunctionKey(event.key) ? kFunctionKeyModifier : 0));
+        OrvaneSetKeyState(event.key, 1);
+        break;
     case WindowInputEvent::kKeyUp:
-        OrvaneSetKeyState(event.key, event.kind == WindowInputEvent::kKeyDown ? 1 : 0);
+        OrvaneSetKeyState(event.key, 0);
         break;
     case WindowInputEvent::kClose:
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);

@@ -1,8 +1,9 @@
 #pragma once
 // With a window, what a person does in it reaches the engine view as on a phone: the left
 // mouse button is one direct finger (its position divided by the view's scale), typed text
-// and the Return, Backspace and Escape keys go to the on-screen keyboard (Escape cancels),
-// and closing the window terminates the application.
+// and the Return, Backspace and Escape keys go to the on-screen keyboard (Escape cancels);
+// while no keyboard is up, the keys and typed text are the GUI's key events instead, as on a
+// desktop. Closing the window terminates the application.
 struct WindowInputEvent;
 
 #include <vector>

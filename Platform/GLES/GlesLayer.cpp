@@ -174,10 +174,41 @@ void GlesLayer::Present(uint32_t framebuffer)
 
 namespace
 {
-// The window's keys whose codes the input manager shares: the character keys below 512.
-bool IsEngineKeyCode(SDL_Keycode key)
+// The window's key as the input manager codes it: the character keys below 512 keep their
+// codes, the arrows and the editing keys take the engine's (273-281); 0 for any other.
+int EngineKeyCode(SDL_Keycode key)
 {
-    return key > 0 && key < 512;
+    if (key > 0 && key < 512)
+        return int(key);
+    switch (key)
+    {
+    case SDLK_UP:
+        return 273;
+    case SDLK_DOWN:
+        return 274;
+    case SDLK_RIGHT:
+        return 275;
+    case SDLK_LEFT:
+        return 276;
+    case SDLK_INSERT:
+        return 277;
+    case SDLK_HOME:
+        return 278;
+    case SDLK_END:
+        return 279;
+    case SDLK_PAGEUP:
+        return 280;
+    case SDLK_PAGEDOWN:
+        return 281;
+    default:
+        return 0;
+    }
+}
+
+int EventModifiersOf(Uint16 mod)
+{
+    return ((mod & KMOD_SHIFT) != 0 ? 1 : 0) | ((mod & KMOD_CTRL) != 0 ? 2 : 0) | ((mod & KMOD_ALT) != 0 ? 4 : 0) |
+           ((mod & KMOD_GUI) != 0 ? 8 : 0);
 }
 } // namespace
 
@@ -215,16 +246,17 @@ std::vector<WindowInputEvent> GlesLayer::TakeInput()
                 events.push_back({WindowInputEvent::kText, 0, 0, event.text.text});
             break;
         case SDL_KEYUP:
-            if (event.key.windowID == id && IsEngineKeyCode(event.key.keysym.sym))
-                events.push_back({WindowInputEvent::kKeyUp, 0, 0, {}, int(event.key.keysym.sym)});
+            if (event.key.windowID == id && EngineKeyCode(event.key.keysym.sym) != 0)
+                events.push_back({WindowInputEvent::kKeyUp, 0, 0, {}, EngineKeyCode(event.key.keysym.sym)});
             break;
         case SDL_KEYDOWN:
             if (event.key.windowID != id)
                 break;
             // The input manager hears the key by its code (the printable keys and Return keep
             // their character codes); the phone keyboard hears the keys it has.
-            if (IsEngineKeyCode(event.key.keysym.sym) && event.key.repeat == 0)
-                events.push_back({WindowInputEvent::kKeyDown, 0, 0, {}, int(event.key.keysym.sym)});
+            if (EngineKeyCode(event.key.keysym.sym) != 0 && event.key.repeat == 0)
+                events.push_back({WindowInputEvent::kKeyDown, 0, 0, {}, EngineKeyCode(event.key.keysym.sym),
+                                  EventModifiersOf(event.key.keysym.mod)});
             if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                 events.push_back({WindowInputEvent::kReturn, 0, 0, {}});
             else if (event.key.keysym.sym == SDLK_BACKSPACE)

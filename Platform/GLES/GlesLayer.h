@@ -31,6 +31,9 @@ struct WindowInputEvent
     float y = 0;
     std::string text;
     int key = 0;
+    // Of a key down: the modifier keys held, as the GUI's event counts them (Shift 1, Control 2,
+    // Alt 4, Command 8).
+    int modifiers = 0;
 };
 
 class GlesLayer

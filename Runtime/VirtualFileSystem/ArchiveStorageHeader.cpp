@@ -592,6 +592,12 @@ int ValidateBlocks(const Header& header, const BlocksInfo& blocks, uint64_t data
             (block.uncompressedSize > kMaxChunkBlockSize ||
              block.compressedSize > kMaxChunkBlockSize + kMaxChunkBlockSize / 16))
             return -1;
+        // A chunk is decoded whole into a buffer of its stated size: its bytes must be able to
+        // fill it. (A stream is decoded a window at a time, so its stated size costs nothing.)
+        if (!block.IsStreamed() && block.GetCompressionType() != kCompressionNone &&
+            block.compressedSize != block.uncompressedSize &&
+            block.uncompressedSize > MaxDecompressedSize(block.GetCompressionType(), block.compressedSize))
+            return -1;
         compressedTotal += block.compressedSize;
     }
     if (header.size == 0)

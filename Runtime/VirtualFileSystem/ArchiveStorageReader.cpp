@@ -153,6 +153,9 @@ int ArchiveStorageReader::ReadCurrentBlocksAndDirectory(uint64_t offset)
         const IDecompressor* decompressor = GetDecompressor(type);
         if (decompressor == nullptr)
             return -1;
+        // The stored size is a claim; what the stored bytes can decode to is the real bound.
+        if (m_Header.uncompressedBlocksInfoSize > MaxDecompressedSize(type, storedSize))
+            return -1;
         unpacked.resize_uninitialized(m_Header.uncompressedBlocksInfoSize);
         unsigned long sourceSize = storedSize;
         unsigned long producedSize = unpacked.size();
@@ -481,7 +484,10 @@ void ArchiveStorageReader::ReinitCachedBlock(CachedBlock& block, int index)
     {
         const IDecompressor* decompressor = GetDecompressor(next->GetCompressionType());
         if (decompressor != nullptr && decompressor->DecompressStreamInit(&block.streamState))
+        {
             block.streamType = next->GetCompressionType();
+            decompressor->LimitStreamOutput(block.streamState, next->uncompressedSize);
+        }
         else if (decompressor != nullptr && block.streamState != nullptr)
         {
             decompressor->DecompressStreamDeinit(block.streamState);

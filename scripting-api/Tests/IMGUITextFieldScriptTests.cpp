@@ -7,6 +7,7 @@
 #include "Platform/GLES/GlesLayer.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/Testing/TestKeyboardHost.h"
 #include "scripting-api/Event.h"
@@ -309,9 +310,12 @@ TEST_F(GUITextFieldScriptTest, AWindowsTypedTextBackspaceAndReturnReachATappedFi
     Run([&](const std::string& t) { return GUI::TextField(Rect(0, 0, 200, 20), t, m_Style.Get()); });
     Send(kFieldDown, 10, 10);
     ASSERT_TRUE(OrvaneKeyboard_IsActive());
+    GetGUIEventManager().ClearEvents();
     for (const char* typed : {" a", "nd J\xC3\xA9", "x"})
         OrvaneForwardWindowInputEvent({WindowInputEvent::kText, 0, 0, typed}, 2.0f);
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kKeyDown, 0, 0, {}, 8}, 2.0f);
     OrvaneForwardWindowInputEvent({WindowInputEvent::kBackspace, 0, 0, {}}, 2.0f);
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0) << "with the keyboard up its keys are its alone";
     Send(kFieldRepaint, 10, 10);
     EXPECT_EQ(m_Text, "Tom and J\xC3\xA9");
     EXPECT_FALSE(m_Changed) << "not before the edit ends";
@@ -320,6 +324,53 @@ TEST_F(GUITextFieldScriptTest, AWindowsTypedTextBackspaceAndReturnReachATappedFi
     EXPECT_TRUE(m_Changed);
     EXPECT_EQ(m_Text, "Tom and J\xC3\xA9");
     EXPECT_EQ(FocusedEditor()->touchKeyboard, nullptr) << "Return ends a single-line edit";
+}
+
+// Without an on-screen keyboard (a desktop), a field that holds the keyboard focus takes the
+// window's keys as they arrive through the GUI's event queue, with no tap: each key by its code
+// (the arrows and editing keys, modifiers included) and each typed character.
+TEST_F(GUITextFieldScriptTest, WithoutAnOnScreenKeyboardAFocusedFieldTakesTheWindowsKeysThroughTheEventQueue)
+{
+    TouchScreenKeyboard::SetSupportedForTests(false);
+    m_Text = "ab";
+    bool giveFocus = true;
+    Run(
+        [&](const std::string& t)
+        {
+            GUI::SetNextControlName("name");
+            const std::string edited = GUI::TextField(Rect(0, 0, 200, 20), t, m_Style.Get());
+            if (giveFocus)
+                GUI::FocusControl("name");
+            giveFocus = false;
+            return edited;
+        });
+    Send(kFieldRepaint, 300, 300); // focus given by the script, no press anywhere
+    Send(kFieldRepaint, 300, 300);
+    ASSERT_NE(m_Focused, 0);
+    ASSERT_FALSE(HeadlessKeyboard::IsUp());
+    const auto key = [](int code, int modifiers = 0)
+    { return WindowInputEvent{WindowInputEvent::kKeyDown, 0, 0, {}, code, modifiers}; };
+    const auto typed = [](const char* text) { return WindowInputEvent{WindowInputEvent::kText, 0, 0, text}; };
+    const auto pump = []
+    {
+        GetGUIManagerPtr()->SendQueuedEvents();
+        GetGUIEventManager().ClearEvents(); // as the frame's end does
+    };
+    constexpr int kEnd = 279, kHome = 278, kLeft = 276, kBackspace = 8, kReturn = 13;
+    // As the window reports them: Backspace and Return both by code and as the phone's keys.
+    OrvaneForwardWindowInputEvents({key(kEnd), typed("cd"), key(kBackspace),
+                                    {WindowInputEvent::kBackspace, 0, 0, {}}, key(kLeft), typed("\xC3\xA9")},
+                                   2.0f);
+    pump();
+    EXPECT_EQ(m_Text, "ab\xC3\xA9"
+                      "c");
+    OrvaneForwardWindowInputEvents({key(kHome, EventModifiers::Shift), typed("Z"), key(kReturn),
+                                    {WindowInputEvent::kReturn, 0, 0, {}}},
+                                   2.0f);
+    pump();
+    EXPECT_EQ(m_Text, "Zc") << "Shift and Home selected to the line's start";
+    EXPECT_FALSE(m_Used) << "a line feed stays out of a single-line field, unused";
+    EXPECT_FALSE(HeadlessKeyboard::IsUp());
 }
 
 TEST_F(GUITextFieldScriptTest, ASecondFieldTakesTheKeyboardAndAPasswordChangesOnlyWhenDone)

@@ -5,8 +5,11 @@
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/Tests/ArchiveTestSupport.h"
 #include "tools/archive-fixtures/ArchiveFixtures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -33,6 +36,31 @@ const std::vector<std::string> kNoSerializedFile = {
 class AssetBundleLoadTest : public BundleLoadTest
 {
 protected:
+    // The "ui" bundle's stream and directory written again in another current form.
+    Bytes ReformedThingBundle(const ArchiveFixtures::CurrentFormOptions& options)
+    {
+        const std::string path =
+            WriteBundle("plain.bundle", BuildBundle("ui", ThingBundleSources(), ArchiveForm::kUncompressed));
+        ArchiveTestSupport::ReaderPtr reader;
+        EXPECT_EQ(ArchiveTestSupport::OpenArchive(reader, path), 0);
+        const Bytes stream = ArchiveTestSupport::ReadStream(*reader, 0, reader->GetUncompressedSize());
+        return ArchiveFixtures::BuildCurrentForm(stream, reader->GetDirectoryInfo(), options);
+    }
+    // Replaces the one run of `from` in `bytes` by `to` (same length); false when there is not
+    // exactly one.
+    static bool ReplaceOnce(Bytes& bytes, const Bytes& from, const Bytes& to)
+    {
+        auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        if (at == bytes.end() || std::search(at + 1, bytes.end(), from.begin(), from.end()) != bytes.end())
+            return false;
+        std::copy(to.begin(), to.end(), at);
+        return true;
+    }
+    static Bytes BigEndianPair(uint32_t a, uint32_t b)
+    {
+        return {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a),
+                uint8_t(b >> 24), uint8_t(b >> 16), uint8_t(b >> 8), uint8_t(b)};
+    }
     // The bundle's bytes without the serialized-file flag on its node.
     Bytes WithoutSerializedFlag(Bytes bytes)
     {
@@ -192,6 +220,13 @@ bool HeapPeakDuring(Call call, int64_t& peak)
 
 namespace
 {
+// The bytes loaded from memory while the heap's peak is measured; false where no hook exists.
+bool LoadFromMemoryMeasuringHeap(const Bytes& bytes, AssetBundle*& bundle, int64_t& peak)
+{
+    return AssetBundleLoadOperationTests::HeapPeakDuring(
+        [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak);
+}
+
 // 106 bytes of old web form that declare half a gibibyte of data and, in its first four bytes,
 // as many nodes as that could hold: the stream really holds a few bytes. Nothing is allocated
 // for nodes that have not arrived, and the bundle is refused.
@@ -204,12 +239,55 @@ TEST_F(AssetBundleLoadTest, AnOldWebBundleWhoseDirectoryOutgrowsItsBytesIsRefuse
     ASSERT_LT(bytes.size(), 128u);
     int64_t peak = 0;
     AssetBundle* bundle = nullptr;
-    if (!AssetBundleLoadOperationTests::HeapPeakDuring(
-            [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak))
+    if (!LoadFromMemoryMeasuringHeap(bytes, bundle, peak))
         GTEST_SKIP() << "no allocation hooks in this build";
     EXPECT_EQ(bundle, nullptr);
     EXPECT_LT(peak, int64_t(64) << 20);
     EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("CAB"), nullptr);
+}
+
+// A header's size of the compressed table of blocks and files is a claim: a few dozen LZ4 bytes
+// cannot decode to 60 MiB, so the bundle is refused before a buffer of the claimed size exists.
+TEST_F(AssetBundleLoadTest, ABlockTableClaimingMoreThanItsBytesCanDecodeToIsRefusedWithoutAllocatingIt)
+{
+    ArchiveFixtures::CurrentFormOptions options;
+    options.blobType = kCompressionLz4;
+    Bytes bytes = ReformedThingBundle(options);
+    ArchiveTestSupport::ReaderPtr reader;
+    ASSERT_EQ(ArchiveTestSupport::OpenArchive(reader, WriteBundle("lz4-table.bundle", bytes)), 0);
+    const ArchiveStorageHeader::Header header = reader->GetHeader();
+    ASSERT_EQ(header.GetCompressionType(), kCompressionLz4);
+    ASSERT_LT(header.compressedBlocksInfoSize, 1024u);
+    const uint32_t claimed = 60u << 20;
+    ASSERT_TRUE(ReplaceOnce(bytes, BigEndianPair(header.compressedBlocksInfoSize, header.uncompressedBlocksInfoSize),
+                            BigEndianPair(header.compressedBlocksInfoSize, claimed)));
+    int64_t peak = 0;
+    AssetBundle* bundle = nullptr;
+    if (!LoadFromMemoryMeasuringHeap(bytes, bundle, peak))
+        GTEST_SKIP() << "no allocation hooks in this build";
+    EXPECT_EQ(bundle, nullptr);
+    EXPECT_LT(peak, int64_t(8) << 20);
+}
+
+// An LZMA stream's dictionary is sized by its own header: the bundle's stream of a few KiB that
+// asks for 64 MiB decodes the same with a dictionary of its own size.
+TEST_F(AssetBundleLoadTest, AStreamedBlockAskingForALargeDictionaryLoadsWithinItsOwnSize)
+{
+    ArchiveFixtures::CurrentFormOptions options;
+    options.blockType = kCompressionLzma;
+    options.streamed = true;
+    Bytes bytes = ReformedThingBundle(options);
+    ASSERT_LT(bytes.size(), size_t(64) << 10);
+    // lc 3, lp 0, pb 2 and the fixture encoder's 1 MiB dictionary, then 64 MiB in its place.
+    ASSERT_TRUE(ReplaceOnce(bytes, {0x5D, 0x00, 0x00, 0x10, 0x00}, {0x5D, 0x00, 0x00, 0x00, 0x04}));
+    int64_t peak = 0;
+    AssetBundle* bundle = nullptr;
+    if (!LoadFromMemoryMeasuringHeap(bytes, bundle, peak))
+        GTEST_SKIP() << "no allocation hooks in this build";
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(Value(*bundle, "assets/thing.asset"), "7");
+    EXPECT_LT(peak, int64_t(16) << 20);
+    UnloadAssetBundle(*bundle, true);
 }
 
 // The transport feeds a download from its own thread in small pieces; the bundle is stored

@@ -4,6 +4,25 @@
 #include "Runtime/Utilities/Compression/Lz4Compression.h"
 #include "Runtime/Utilities/Compression/LzmaDecompressor.h"
 
+uint64_t MaxDecompressedSize(CompressionType type, uint64_t compressedSize)
+{
+    // The slack covers each format's fixed parts (LZMA's property bytes, a last short run).
+    constexpr uint64_t kLz4PerByte = 255, kLzmaPerByte = 16384, kSlack = 4096;
+    constexpr uint64_t kLargest = ~uint64_t(0);
+    switch (type)
+    {
+    case kCompressionNone:
+        return compressedSize;
+    case kCompressionLz4:
+    case kCompressionLz4HC:
+        return compressedSize > (kLargest - kSlack) / kLz4PerByte ? kLargest : compressedSize * kLz4PerByte + kSlack;
+    case kCompressionLzma:
+        return compressedSize > (kLargest - kSlack) / kLzmaPerByte ? kLargest : compressedSize * kLzmaPerByte + kSlack;
+    default:
+        return kLargest;
+    }
+}
+
 ICompressor* CreateCompressor(CompressionType type, MemLabelIdentifier label)
 {
     // No LZMA or LZ4 high-compression encoder is part of the engine.

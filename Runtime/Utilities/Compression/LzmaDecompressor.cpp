@@ -23,6 +23,7 @@ struct LzmaStreamState
 {
     CLzmaDec decoder;
     bool started = false;
+    uint64_t outputLimit = ~uint64_t(0);
 };
 } // namespace
 
@@ -58,7 +59,14 @@ bool LzmaDecompressor::DecompressStreamInit(void** state) const
     }
     LzmaDec_Construct(&stream->decoder);
     stream->started = false;
+    stream->outputLimit = ~uint64_t(0);
     return true;
+}
+
+void LzmaDecompressor::LimitStreamOutput(void* state, uint64_t bytes) const
+{
+    if (LzmaStreamState* stream = static_cast<LzmaStreamState*>(state))
+        stream->outputLimit = bytes;
 }
 
 void LzmaDecompressor::DecompressStreamDeinit(void* state) const
@@ -87,12 +95,19 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, unsigne
         if (inputSize < LZMA_PROPS_SIZE)
             return false;
         // The dictionary is allocated whole from a size the outside data states.
-        const uint32_t dictionary =
+        uint32_t dictionary =
             uint32_t(input[1]) | uint32_t(input[2]) << 8 | uint32_t(input[3]) << 16 | uint32_t(input[4]) << 24;
         if (dictionary > kMaxStreamDictionarySize)
             return false;
+        // A stream that will produce fewer bytes than its dictionary never looks back further
+        // than it has produced: a dictionary of its output's size decodes it the same, and a
+        // small stream claiming a large dictionary costs no more than its output.
+        if (stream->outputLimit < dictionary)
+            dictionary = uint32_t(stream->outputLimit); // the decoder raises it to its smallest
+        Byte properties[LZMA_PROPS_SIZE] = {input[0], Byte(dictionary), Byte(dictionary >> 8), Byte(dictionary >> 16),
+                                            Byte(dictionary >> 24)};
         LzmaDec_Construct(&stream->decoder);
-        if (LzmaDec_Allocate(&stream->decoder, input, LZMA_PROPS_SIZE, &g_LzmaEngineAlloc) != SZ_OK)
+        if (LzmaDec_Allocate(&stream->decoder, properties, LZMA_PROPS_SIZE, &g_LzmaEngineAlloc) != SZ_OK)
             return false;
         LzmaDec_Init(&stream->decoder);
         stream->started = true;

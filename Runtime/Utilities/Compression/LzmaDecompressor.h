@@ -16,6 +16,8 @@ public:
                           unsigned long* destinationSize) const override;
     bool DecompressStreamInit(void** state) const override;
     void DecompressStreamDeinit(void* state) const override;
+    // The dictionary is then at most the limit (raised to the format's smallest, 4 KiB).
+    void LimitStreamOutput(void* state, uint64_t bytes) const override;
     // The first call needs the 5 property bytes (counted as consumed).
     bool DecompressStream(void* state, const void* source, unsigned long* sourceSize, void* destination,
                           unsigned long* destinationSize, bool finish) const override;

@@ -393,4 +393,48 @@ TEST_F(ArchiveStorageHeaderTest, RefusesDirectoriesAndBlocksADownloadCannotBeTru
     ASSERT_TRUE(WriteBytes("mem:/hdr/count", counted));
     EXPECT_EQ(OpenArchive(reader, "mem:/hdr/count"), -1);
 }
+// A chunk is decoded whole into a buffer of its stated size, so the stated size may be no more
+// than its stored bytes can decode to; a streamed block is decoded a window at a time and keeps
+// its claim. The bound holds the densest real data: a mebibyte of zeros from each encoder.
+TEST(ArchiveStorageHeaderLimits, AChunkMayStateNoMoreThanItsBytesCanDecodeTo)
+{
+    const Bytes zeros(1u << 20, 0);
+    uint16_t lz4Flags = 0, lzmaFlags = 0;
+    const Bytes lz4 = Fixtures::EncodeBlock(kCompressionLz4, zeros.data(), zeros.size(), lz4Flags);
+    const Bytes lzma = Fixtures::EncodeBlock(kCompressionLzma, zeros.data(), zeros.size(), lzmaFlags);
+    ASSERT_EQ(lz4Flags & ArchiveStorageHeader::kBlockCompressionMask, kCompressionLz4);
+    ASSERT_EQ(lzmaFlags & ArchiveStorageHeader::kBlockCompressionMask, kCompressionLzma);
+    EXPECT_GE(MaxDecompressedSize(kCompressionLz4, lz4.size()), zeros.size());
+    EXPECT_GE(MaxDecompressedSize(kCompressionLzma, lzma.size()), zeros.size());
+
+    struct Case
+    {
+        const char* name;
+        uint16_t flags;
+        uint32_t compressed;
+        uint32_t uncompressed;
+        int expected;
+    } cases[] = {
+        {"LZ4 chunk at its bound", kCompressionLz4, 40, uint32_t(MaxDecompressedSize(kCompressionLz4, 40)), 0},
+        {"LZ4 chunk past it", kCompressionLz4, 40, uint32_t(MaxDecompressedSize(kCompressionLz4, 40)) + 1, -1},
+        {"LZ4 high-compression chunk past it", kCompressionLz4HC, 40, 16u << 20, -1},
+        {"LZMA chunk at its bound", kCompressionLzma, 100, uint32_t(MaxDecompressedSize(kCompressionLzma, 100)), 0},
+        {"LZMA chunk past it", kCompressionLzma, 100, uint32_t(MaxDecompressedSize(kCompressionLzma, 100)) + 1, -1},
+        {"stored chunk", kCompressionNone, 40, 40, 0},
+        {"streamed LZMA claim", uint16_t(uint32_t(kCompressionLzma) | uint32_t(ArchiveStorageHeader::kBlockStreamed)), 40, 512u << 20, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArchiveStorageHeader::Header header;
+        header.size = 0; // no total to check the blocks against
+        ArchiveStorageHeader::BlocksInfo blocks;
+        ArchiveStorageHeader::StorageBlock block;
+        block.flags = c.flags;
+        block.compressedSize = c.compressed;
+        block.uncompressedSize = c.uncompressed;
+        blocks.blocks.push_back(block);
+        EXPECT_EQ(ArchiveStorageHeader::ValidateBlocks(header, blocks, 0), c.expected);
+    }
+}
 } // namespace
