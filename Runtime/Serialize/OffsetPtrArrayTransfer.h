@@ -26,7 +26,9 @@ public:
     // New zeroed storage from the blob allocator, aligned for the element (at least 4; 16 for
     // four-lane vectors); the old target stays (blob memory belongs to the allocator). Without
     // memory the array is left empty, so no element is ever written through a null target.
-    void resize(size_t count)
+    // A reader that overwrites every byte of the new storage (a block read, which gives zeros
+    // for what the stream lacks) asks for it without the zeroing.
+    void resize(size_t count, bool zeroed = true)
     {
         if (count == 0 || m_Allocator == nullptr || count > UINT32_MAX / sizeof(T))
         {
@@ -41,7 +43,8 @@ public:
             m_Data.Set(nullptr);
             return;
         }
-        std::memset(memory, 0, count * sizeof(T));
+        if (zeroed)
+            std::memset(memory, 0, count * sizeof(T));
         m_Data.Set(static_cast<T*>(memory));
         m_Size = uint32_t(count);
     }
@@ -58,6 +61,10 @@ struct SerializeTraits<OffsetPtrArrayTransfer<T>> : SerializeTraitsArray<OffsetP
     static void ResizeSTLStyleArray(OffsetPtrArrayTransfer<T>& data, size_t size, MemLabelIdentifier)
     {
         data.resize(size);
+    }
+    static void ResizeSTLStyleArrayForOverwrite(OffsetPtrArrayTransfer<T>& data, size_t size)
+    {
+        data.resize(size, false);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 template<class T>
 class StaticArrayTransfer
@@ -48,8 +49,17 @@ struct SerializeTraits<StaticArrayTransfer<T>> : SerializeTraitsArray<StaticArra
             if (!transfer.GetCachedReader().CheckCount(stored, MinimumStreamedSize<T>()))
                 stored = 0;
             data.resize(size_t(stored));
-            for (T& element : data)
-                transfer.Transfer(element, "data");
+            // Kept elements whose memory is their stored form come in one block read (a bool
+            // is read value by value: any byte but 0 is true).
+            if constexpr (!TransferFunction::IsSwapping() && SerializeTraits<T>::AllowTransferOptimization() &&
+                          std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>)
+            {
+                if (data.size() != 0)
+                    transfer.ReadDirect(data.begin(), int(data.size() * sizeof(T)));
+            }
+            else
+                for (T& element : data)
+                    transfer.Transfer(element, "data");
             for (int32_t i = int32_t(data.size()); i < stored; ++i)
             {
                 T dropped{};

@@ -12,6 +12,8 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 
+#include <type_traits>
+
 template<bool kSwap>
 class StreamedBinaryRead : public TransferBase
 {
@@ -41,6 +43,14 @@ public:
     template<class T>
     void Transfer(T& data, const char*, TransferMetaFlags = 0)
     {
+        // A record whose memory is its stored form (values back to back, no padding, no
+        // relative pointers) is read as its bytes, as arrays of it are.
+        if constexpr (!kSwap && requires { SerializeTraits<T>::kIsBlockRecord; })
+            if constexpr (SerializeTraits<T>::kIsBlockRecord)
+            {
+                static_assert(std::is_trivially_copyable_v<T>, "a block record is plain bytes");
+                return m_Cache.Read(static_cast<void*>(&data), sizeof(T));
+            }
         SerializeTraits<T>::Transfer(data, *this);
     }
     template<class T>
@@ -116,12 +126,19 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
     TransferBasicData(size);
     if (!m_Cache.CheckCount(size, MinimumStreamedSize<Element>()))
         size = 0;
-    Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
+    constexpr bool kBlockRead =
+        !kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::AllowTransferOptimization();
+    // The block read writes every byte of the elements (zeros for what the stream lacks), so a
+    // container that can skip clearing its new storage does.
+    if constexpr (kBlockRead && requires { Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(size)); })
+        Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(size));
+    else
+        Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
     // The container decides how many elements it made room for (a blob allocator may refuse).
     const size_t count = data.size();
     if (count == 0)
         return;
-    if constexpr (!kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::AllowTransferOptimization())
+    if constexpr (kBlockRead)
         m_Cache.Read(&*data.begin(), count * sizeof(Element));
     else if constexpr (kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::IsBasicType() &&
                        !std::is_same_v<Element, bool>)

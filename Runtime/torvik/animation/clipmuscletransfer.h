@@ -24,6 +24,9 @@ struct SerializeTraitsTorvikRecord
     static constexpr bool IsBasicType() { return false; }
     static constexpr bool IsArray() { return false; }
     static constexpr bool AllowTransferOptimization() { return kBlockCopy; }
+    // The same holds for one record and in blobs: the streamed reader and the blob writer
+    // copy such a record's memory as it stands when no byte is swapped.
+    static constexpr bool kIsBlockRecord = kBlockCopy;
     static constexpr bool MightContainPPtr() { return false; }
     static constexpr bool IsObjectReference() { return false; }
     static constexpr bool TolerateTypeMismatch() { return true; }
