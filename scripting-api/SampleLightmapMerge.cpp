@@ -39,6 +39,15 @@ void SampleLightmapMerge::Start()
     OrvaneEngine::Debug::Log("SampleLightmapMerge: the second scene is loaded additively");
 }
 
+void SampleLightmapMerge::Update()
+{
+    // Counted in updates, not seconds, so the unload lands on the same frame on any machine.
+    if (++m_Updates != kUnloadAtUpdate)
+        return;
+    OrvaneEngine::SceneManager::UnloadScene(1);
+    OrvaneEngine::Debug::Log("SampleLightmapMerge: the second scene is unloaded");
+}
+
 MonoClass* RegisterSampleLightmapQuad(MonoImage* image)
 {
     MonoClass* monoBehaviour =
@@ -56,6 +65,7 @@ MonoClass* RegisterSampleLightmapMerge(MonoImage* image)
     return ManagedClassBuilder(image, "Samples", "SampleLightmapMerge")
         .Parent(monoBehaviour)
         .CppType<SampleLightmapMerge>()
-        .Method<&SampleLightmapMerge::Start>("Start");
+        .Method<&SampleLightmapMerge::Start>("Start")
+        .Method<&SampleLightmapMerge::Update>("Update");
 }
 } // namespace Samples

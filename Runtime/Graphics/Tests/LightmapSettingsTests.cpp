@@ -8,8 +8,11 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -336,6 +339,57 @@ TEST_F(LightmapSettingsTest, TheStoredFormRoundTripsAndOldVersionsAreUpgradedByT
         EXPECT_EQ(read->GetGISettings().m_EnableBakedLightmaps, c.baked) << c.settingsVersion;
         EXPECT_EQ(read->GetGISettings().m_EnableRealtimeLightmaps, c.realtime) << c.settingsVersion;
         EXPECT_EQ(read->GetGISettings().m_EnvironmentLightingMode, c.environment) << c.giVersion;
+    }
+}
+
+// The settings as version 1 stored them: environment lighting as one bool after the flags.
+struct GISettingsVersion1
+{
+    GISettings current;
+    bool dynamicEnvironment = true;
+
+    static const char* GetTypeString() { return "GISettings"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(current.m_BounceScale, "m_BounceScale");
+        transfer.Transfer(current.m_IndirectOutputScale, "m_IndirectOutputScale");
+        transfer.Transfer(current.m_AlbedoBoost, "m_AlbedoBoost");
+        transfer.Transfer(current.m_TemporalCoherenceThreshold, "m_TemporalCoherenceThreshold");
+        transfer.Transfer(current.m_EnableBakedLightmaps, "m_EnableBakedLightmaps");
+        transfer.Transfer(current.m_EnableRealtimeLightmaps, "m_EnableRealtimeLightmaps");
+        transfer.Transfer(dynamicEnvironment, "m_DynamicEnv");
+        transfer.Align();
+    }
+};
+
+TEST_F(LightmapSettingsTest, AVersion1StoredDynamicEnvironmentFlagPicksTheEnvironmentLightingMode)
+{
+    struct Case
+    {
+        bool dynamicEnvironment;
+        unsigned expectedMode;
+    } cases[] = {{true, 0u}, {false, 1u}};
+    for (const Case& c : cases)
+    {
+        GISettingsVersion1 old;
+        old.current.m_BounceScale = 3.0f;
+        old.current.m_EnableBakedLightmaps = false;
+        old.dynamicEnvironment = c.dynamicEnvironment;
+        TypeTree tree;
+        serialize_test::GenerateTree(old, tree);
+        const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(old);
+
+        GISettings read;
+        read.m_EnvironmentLightingMode = 7; // neither answer, so an untouched field shows
+        serialize_test::SafeReadFromBytes(tree, bytes, read);
+        EXPECT_EQ(read.m_EnvironmentLightingMode, c.expectedMode) << c.dynamicEnvironment;
+        EXPECT_EQ(read.m_BounceScale, 3.0f);
+        EXPECT_FALSE(read.m_EnableBakedLightmaps);
+        EXPECT_TRUE(read.m_EnableRealtimeLightmaps);
     }
 }
 

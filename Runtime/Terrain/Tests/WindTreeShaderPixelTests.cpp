@@ -1,9 +1,20 @@
 // The samples' wind tree shader drawn for real on Mesa: a tall thin quad standing at the origin
 // leans with the wind handed in the tree's "_ST_Wind*" vectors, its top more than its foot, and
-// stands still without wind or with a material whose "_WindQuality" is 0.
+// stands still without wind or with a material whose "_WindQuality" is 0. An LOD-group wind
+// tree seen from afar is drawn as the camera-facing card of its billboard renderer.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/Billboard/SharedBillboardData.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
@@ -15,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
@@ -166,6 +179,115 @@ TEST_F(WindTreePixels, TwoRenderersOfOneMaterialLeanEachWithItsOwnSheet)
         EXPECT_TRUE(Drawn(blown, 0.15f * side, 1.7f)) << "each trunk leans towards the middle";
         EXPECT_TRUE(Drawn(blown, 0.6f * side, 0.1f));
     }
+}
+
+// One LOD-group wind tree at the origin: level 0 the trunk mesh drawn by "Samples/Wind Tree"
+// (red), level 1 its billboard renderer, a card 1.6 wide and 1.9 high of a green atlas drawn by
+// "Samples/Wind Tree Billboard". A perspective camera at the trunk's middle height looks at it
+// from the distance given.
+class WindTreeLODPixels : public RenderablePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderablePixelTest::SetUp();
+        InitializeLODGroupManager();
+    }
+    void TearDown() override
+    {
+        // The group and its renderers leave the renderer scene while it still exists.
+        if (m_Tree != nullptr)
+            DestroyObjectHighLevel(m_Tree, true);
+        CleanupLODGroupManager();
+        RenderablePixelTest::TearDown();
+    }
+    void MakeTree(float cardWindQuality)
+    {
+        Orvane::GameObject& tree = CreateGameObject("wind tree", "Transform", "MeshFilter", "MeshRenderer", "LODGroup",
+                                                    nullptr);
+        m_Tree = &tree;
+        tree.QueryComponent<MeshFilter>()->SetSharedMesh(&TerrainTesting::MakeUprightQuadMesh(0.15f, 0.0f, 1.9f));
+        Orvane::Material* bark = Orvane::Material::CreateMaterial(
+            MakeShader(ShaderTesting::ReadBuiltinShaderSource("Sample-WindTree.shader")), 0);
+        bark->SetColor(Prismel::FastPropertyName("_Color"), ColorRGBAf(1, 0, 0, 1));
+        bark->SetFloat(Prismel::FastPropertyName("_WindQuality"), 0.0f);
+        auto& mesh = *tree.QueryComponent<MeshRenderer>();
+        mesh.SetMaterial(PPtr<Orvane::Material>(bark), 0);
+
+        auto& asset = *static_cast<BillboardAsset*>(
+            Object::Produce(BillboardAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SharedBillboardData& data = asset.GetWritableData();
+        data.width = 1.6f;
+        data.height = 1.9f;
+        data.bottom = 0.0f;
+        data.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+        data.indices = {0, 1, 2, 0, 2, 3};
+        data.imageTexCoords = {Vector4f(0, 0, 1, 1)};
+        Orvane::Material* card = Orvane::Material::CreateMaterial(
+            MakeShader(ShaderTesting::ReadBuiltinShaderSource("Sample-WindTreeBillboard.shader")), 0);
+        card->SetTexture(Prismel::FastPropertyName("_MainTex"),
+                         &MakeTexture(4, 4, std::vector<ColorRGBA32>(16, ColorRGBA32(0, 255, 0, 255))));
+        card->SetFloat(Prismel::FastPropertyName("_WindQuality"), cardWindQuality);
+        asset.SetMaterial(PPtr<Orvane::Material>(card));
+        asset.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        Orvane::GameObject& board = CreateGameObject("wind tree billboard", "Transform", "BillboardRenderer", nullptr);
+        board.GetComponentTransform().SetParent(&tree.GetComponentTransform());
+        auto& billboard = *board.QueryComponent<BillboardRenderer>();
+        billboard.SetBillboard(PPtr<BillboardAsset>(&asset));
+
+        auto& group = *tree.QueryComponent<LODGroup>();
+        group.SetLocalReferencePoint(Vector3f(0, 1, 0));
+        group.SetSize(2.0f);
+        std::vector<LODGroup::LOD> levels(2);
+        levels[0].screenRelativeHeight = 0.45f;
+        levels[0].renderers = {LODGroup::LODRenderer{PPtr<Renderer>(&mesh)}};
+        levels[1].screenRelativeHeight = 0.01f;
+        levels[1].renderers = {LODGroup::LODRenderer{PPtr<Renderer>(&billboard)}};
+        group.SetLODArray(levels);
+    }
+    // Perspective, 60 degrees high: the group's 2 units fill 2 / (2 d tan 30) of the screen.
+    std::vector<Pixel> DrawFrom(float distance)
+    {
+        if (m_Camera == nullptr)
+        {
+            m_Camera = &MakeCamera();
+            m_Camera->SetOrthographic(false);
+            m_Camera->SetFov(60.0f);
+            m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        }
+        m_Camera->GetGameObject().GetComponentTransform().SetPosition(Vector3f(0, 0.95f, -distance));
+        return RenderAndRead();
+    }
+    // The pixel showing the point (x, 0.95, 0) seen from the distance given.
+    static Pixel Seen(const std::vector<Pixel>& pixels, float distance, float worldX)
+    {
+        const float halfHeight = distance * std::tan(std::numbers::pi_v<float> / 6.0f);
+        const int x = int(std::floor((worldX / halfHeight + 1.0f) * 0.5f * float(kSize)));
+        return At(pixels, std::clamp(x, 0, kSize - 1), kSize / 2);
+    }
+
+    Camera* m_Camera = nullptr;
+    Orvane::GameObject* m_Tree = nullptr;
+};
+
+TEST_F(WindTreeLODPixels, AFarTreeIsDrawnAsItsBillboardCardAndANearOneAsItsMesh)
+{
+    MakeTree(0.0f);
+    constexpr Pixel kSky{0, 0, 255, 255};
+    constexpr Pixel kCard{0, 255, 0, 255};
+    // Near: 0.58 of the screen, above level 0's 0.45: the thin trunk, no card beside it.
+    const std::vector<Pixel> near = DrawFrom(3.0f);
+    EXPECT_FALSE(Near(Seen(near, 3.0f, 0.0f), kSky, 8)) << Text(Seen(near, 3.0f, 0.0f));
+    EXPECT_FALSE(Near(Seen(near, 3.0f, 0.0f), kCard, 8)) << "the mesh level, not the card";
+    EXPECT_TRUE(Near(Seen(near, 3.0f, 0.55f), kSky, 8)) << Text(Seen(near, 3.0f, 0.55f));
+    // Far: 0.29 of the screen: the green card, 0.8 each side of the trunk's line, facing the camera.
+    const std::vector<Pixel> far = DrawFrom(6.0f);
+    KeepPNG(far, "wind-tree-billboard.png");
+    for (float x : {-0.55f, 0.0f, 0.55f})
+        EXPECT_TRUE(Near(Seen(far, 6.0f, x), kCard, 8)) << x << ": " << Text(Seen(far, 6.0f, x));
+    EXPECT_TRUE(Near(Seen(far, 6.0f, 1.1f), kSky, 8)) << Text(Seen(far, 6.0f, 1.1f));
+    EXPECT_TRUE(Near(Seen(far, 6.0f, -1.1f), kSky, 8)) << Text(Seen(far, 6.0f, -1.1f));
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 } // namespace
 } // namespace WindTreeShaderPixelTests
