@@ -34,7 +34,7 @@ struct PairFilter
     bool solve = false;
 };
 // The pair's filter result through the scene's cache (the benchmark measures it alone).
-const PairFilter& FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
+PairFilter FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
 
 // Delivered to the scene's callback inside its next fetchResults, after the step's own events.
 void QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> event);

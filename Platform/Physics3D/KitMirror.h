@@ -4,6 +4,7 @@
 // actor); each compound child points back to its kit shape, so the pair filter, and later the
 // reports and queries, map to shapes. Only kit sources include this header.
 #include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/KitPairTable.h"
 #include "Platform/Physics3D/PxPhysics.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -220,7 +221,7 @@ struct SceneMirror
     void Rebuild(PxRigidActor& actor);
     void ForgetPairs(const PxRigidActor& actor);
     // Through the cache; the shader is called once per new pair.
-    const kit::PairFilter& FilterPair(const PxShape& a, const PxShape& b);
+    kit::PairFilter FilterPair(const PxShape& a, const PxShape& b);
     // Kit state of every dynamic actor from the world, after a step.
     void ReadBack();
     // In the step task: the step itself and the checks whose errors are queued.
@@ -242,7 +243,7 @@ struct SceneMirror
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    std::unordered_map<ShapePairKey, kit::PairFilter, ShapePairHash> pairs;
+    PairFilterTable pairs;
     std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
 
     SceneStepTask stepTask{*this};

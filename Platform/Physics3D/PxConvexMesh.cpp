@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace physx
 {
@@ -90,6 +91,45 @@ bool ComputeHull(const PxVec3* points, PxU32 count, Hull& hull)
     return hull.planes.size() >= 4 && largest > 0.0 && hull.volume > 1e-6 * largest * largest * largest;
 }
 
+// The vertex farthest beyond the plane by more than its tolerance, the first of equals, with
+// its distance; index -1 when none is. Four lanes each keep their own best, then the greatest
+// wins, the lower index on a tie: the same answer as one pass in order, without one chain of
+// dependent comparisons through every vertex.
+std::pair<float, PxU32> FarthestBeyond(const btVector4& plane, const std::vector<PxVec3>& vertices)
+{
+    const btVector3 n(plane.x(), plane.y(), plane.z());
+    const float threshold = 1e-6f * std::fabs(plane.w()) + 1e-7f;
+    float best[4] = {threshold, threshold, threshold, threshold};
+    PxU32 index[4] = {PxU32(-1), PxU32(-1), PxU32(-1), PxU32(-1)};
+    const PxU32 count = static_cast<PxU32>(vertices.size());
+    PxU32 v = 0;
+    for (; v + 4 <= count; v += 4)
+        for (PxU32 k = 0; k < 4; ++k)
+        {
+            const float out = n.dot(ToBullet(vertices[v + k])) - plane.w();
+            if (out > best[k])
+            {
+                best[k] = out;
+                index[k] = v + k;
+            }
+        }
+    for (; v < count; ++v)
+    {
+        const float out = n.dot(ToBullet(vertices[v])) - plane.w();
+        if (out > best[0])
+        {
+            best[0] = out;
+            index[0] = v;
+        }
+    }
+    std::pair<float, PxU32> result(threshold, PxU32(-1));
+    for (PxU32 k = 0; k < 4; ++k)
+        if (index[k] != PxU32(-1) &&
+            (result.second == PxU32(-1) || best[k] > result.first || (best[k] == result.first && index[k] < result.second)))
+            result = {best[k], index[k]};
+    return result;
+}
+
 // At most `limit` of the full hull's vertices, grown the way a hull is built: from the points
 // extreme along the axes, each round adds, for every face, the vertex farthest beyond it (the
 // farthest first while the budget lasts), until nothing lies beyond or the budget is spent. The
@@ -147,20 +187,9 @@ bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit
         std::vector<std::pair<float, PxU32>> beyond;
         for (const btVector4& plane : reduced.planes)
         {
-            const btVector3 n(plane.x(), plane.y(), plane.z());
-            float best = 1e-6f * std::fabs(plane.w()) + 1e-7f;
-            PxU32 farthest = PxU32(-1);
-            for (PxU32 v = 0; v < full.vertices.size(); ++v)
-            {
-                const float out = n.dot(ToBullet(full.vertices[v])) - plane.w();
-                if (out > best)
-                {
-                    best = out;
-                    farthest = v;
-                }
-            }
-            if (farthest != PxU32(-1))
-                beyond.emplace_back(best, farthest);
+            const std::pair<float, PxU32> found = FarthestBeyond(plane, full.vertices);
+            if (found.second != PxU32(-1))
+                beyond.push_back(found);
         }
         if (beyond.empty())
             break;
@@ -201,12 +230,24 @@ bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit
         const double inner = static_cast<double>(plane.w()) - btVector3(nx, ny, nz).dot(centre);
         if (!(inner > 0.0))
             continue;
-        float farthest = 0.0f;
-        for (PxU32 i = 0; i < count; ++i)
+        // Four running maxima: one chain waited on every comparison. A maximum does not depend
+        // on the order it is taken in, so the result is the single chain's.
+        float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        PxU32 i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (PxU32 k = 0; k < 4; ++k)
+            {
+                const float out = nx * xs[i + k] + ny * ys[i + k] + nz * zs[i + k];
+                lane[k] = out > lane[k] ? out : lane[k];
+            }
+        for (; i < count; ++i)
         {
             const float out = nx * xs[i] + ny * ys[i] + nz * zs[i];
-            farthest = out > farthest ? out : farthest;
+            lane[0] = out > lane[0] ? out : lane[0];
         }
+        float farthest = lane[0];
+        for (PxU32 k = 1; k < 4; ++k)
+            farthest = lane[k] > farthest ? lane[k] : farthest;
         factor = std::max(factor, static_cast<double>(farthest) / inner);
     }
     // A little more, so the float rounding of the scaled vertices cannot leave a point outside.

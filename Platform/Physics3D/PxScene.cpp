@@ -31,7 +31,7 @@ bool ChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* s
     PxScene& scene = *a->getActor()->getScene();
     if (scene.getDesc().filterShader == nullptr)
         return true;
-    const kit::PairFilter& filter = kit::FilterShapePair(scene, *a, *b);
+    const kit::PairFilter filter = kit::FilterShapePair(scene, *a, *b);
     // A trigger pair is never solved: its bounds meeting makes it a candidate for the exact
     // overlap test after the step. Two triggers never report each other.
     const bool triggerA = (a->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0;
@@ -178,7 +178,7 @@ void kit::QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallbac
     SceneMirror::Of(scene).events.push_back(std::move(event));
 }
 
-const kit::PairFilter& kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b)
+kit::PairFilter kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b)
 {
     return SceneMirror::Of(scene).FilterPair(a, b);
 }
@@ -368,8 +368,7 @@ void SceneMirror::Rebuild(PxRigidActor& actor)
 
 void SceneMirror::ForgetPairs(const PxRigidActor& actor)
 {
-    std::erase_if(pairs, [&](const auto& entry)
-                  { return entry.first.a->getActor() == &actor || entry.first.b->getActor() == &actor; });
+    pairs.EraseIf([&](const PxShape* a, const PxShape* b) { return a->getActor() == &actor || b->getActor() == &actor; });
     // Bullet's own pairs of the actor go too, with their contacts: the next step meets the
     // pairs anew and asks the filter again.
     if (actor.m_Mirror != nullptr && actor.m_Mirror->object->getBroadphaseHandle() != nullptr)
@@ -377,12 +376,12 @@ void SceneMirror::ForgetPairs(const PxRigidActor& actor)
                                                                   &dispatcher);
 }
 
-const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
+kit::PairFilter SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
 {
-    const ShapePairKey key = &a < &b ? ShapePairKey{&a, &b} : ShapePairKey{&b, &a};
-    auto found = pairs.find(key);
-    if (found != pairs.end())
-        return found->second;
+    const PxShape* first = &a < &b ? &a : &b;
+    const PxShape* second = &a < &b ? &b : &a;
+    if (const kit::PairFilter* found = pairs.Find(first, second))
+        return *found;
     const PxFilterObjectAttributes attributesA = AttributesOf(a);
     const PxFilterObjectAttributes attributesB = AttributesOf(b);
     kit::PairFilter result;
@@ -393,7 +392,8 @@ const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& 
     const bool trigger = ((attributesA | attributesB) & PxFilterObjectFlag::eTRIGGER) != 0;
     result.solve = (result.filterFlags & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0 &&
                    (result.pairFlags & PxPairFlag::eSOLVE_CONTACT) != 0 && !trigger;
-    return pairs.emplace(key, result).first->second;
+    pairs.Insert(first, second, result);
+    return result;
 }
 
 void SceneMirror::ReadBack()

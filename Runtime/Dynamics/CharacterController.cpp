@@ -179,7 +179,14 @@ PxQueryHitType::Enum ControllerContactFilter::preFilter(const PxFilterData& filt
     const Collider* self = m_Shape != nullptr ? static_cast<const Collider*>(m_Shape->userData) : nullptr;
     if (collider != nullptr && self != nullptr && collider->GetGameObjectPtr() != nullptr)
     {
+        if (collider->GetGameObjectPtr() == self->GetGameObjectPtr())
+            return PxQueryHitType::eNONE;
         const Transform* own = &self->GetGameObject().GetComponentTransform();
+        // Nothing hangs below the character's object (the usual case): no other object is part of
+        // it, and the candidate's own object and hierarchy, most of a move's filter time as they
+        // are seldom in the cache, need not be read.
+        if (own->GetChildrenCount() == 0)
+            return PxQueryHitType::eBLOCK;
         for (const Transform* at = &collider->GetGameObject().GetComponentTransform(); at != nullptr;
              at = at->GetParent())
             if (at == own)

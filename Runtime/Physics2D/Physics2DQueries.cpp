@@ -21,6 +21,27 @@
 
 namespace
 {
+// The forms that hand back a few answers keep the query's results on the stack: a temporary
+// block per query was a tenth of a ray's or an overlap's time. A query finding more than the
+// buffer holds moves them to owned storage as the array grows.
+template <typename T>
+struct QueryScratch2D
+{
+    static constexpr size_t kInline = 8;
+    T storage[kInline];
+    dynamic_array<T> array{kMemTempAlloc};
+    QueryScratch2D()
+    {
+        array.assign_external(storage, kInline);
+        array.clear();
+    }
+    QueryScratch2D(const QueryScratch2D&) = delete;
+    QueryScratch2D& operator=(const QueryScratch2D&) = delete;
+};
+} // namespace
+
+namespace
+{
 constexpr float kMinSquaredRayLength = 1.4210855e-14f;
 constexpr float kInfiniteDistance = 100000.0f;
 constexpr float kMinCastSize = 0.0001f;
@@ -481,7 +502,8 @@ size_t Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& directi
 {
     if (capacity == 0)
         return 0;
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    QueryScratch2D<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     RunRaycast(origin, direction, distance, layerMask, minDepth, maxDepth, forceStartInColliders, capacity == 1, hits);
     return CopyHits(hits, results, capacity);
 }
@@ -499,7 +521,8 @@ size_t Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, in
 {
     if (capacity == 0)
         return 0;
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    QueryScratch2D<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     Raycast2DQuery query(layerMask, DepthRange2D(minDepth, maxDepth), start, end, hits);
     query.SetNearestOnly(capacity == 1);
     query.RunQuery(forceStartInColliders);
@@ -564,7 +587,8 @@ size_t Physics2DManager::CircleCast(const Vector2f& origin, float radius, const 
 {
     if (capacity == 0)
         return 0;
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    QueryScratch2D<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     CircleCastAll(origin, radius, direction, distance, layerMask, minDepth, maxDepth, hits);
     return CopyHits(hits, results, capacity);
 }
@@ -588,7 +612,8 @@ size_t Physics2DManager::BoxCast(const Vector2f& origin, const Vector2f& size, f
 {
     if (capacity == 0)
         return 0;
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    QueryScratch2D<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     BoxCastAll(origin, size, angle, direction, distance, layerMask, minDepth, maxDepth, hits);
     return CopyHits(hits, results, capacity);
 }
@@ -639,7 +664,8 @@ size_t Physics2DManager::GetRayIntersection(const Vector3f& origin, const Vector
 {
     if (capacity == 0)
         return 0;
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    QueryScratch2D<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     GetRayIntersectionAll(origin, direction, distance, layerMask, hits);
     return CopyHits(hits, results, capacity);
 }
@@ -705,21 +731,24 @@ size_t Physics2DManager::OverlapAreaAll(const Vector2f& pointA, const Vector2f& 
 
 Collider2D* Physics2DManager::OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth)
 {
-    dynamic_array<Collider2D*> found(kMemTempAlloc);
+    QueryScratch2D<Collider2D*> scratch;
+    dynamic_array<Collider2D*>& found = scratch.array;
     return OverlapPointAll(point, layerMask, minDepth, maxDepth, found) > 0 ? found[0] : nullptr;
 }
 
 Collider2D* Physics2DManager::OverlapCircle(const Vector2f& center, float radius, int layerMask, float minDepth,
                                             float maxDepth)
 {
-    dynamic_array<Collider2D*> found(kMemTempAlloc);
+    QueryScratch2D<Collider2D*> scratch;
+    dynamic_array<Collider2D*>& found = scratch.array;
     return OverlapCircleAll(center, radius, layerMask, minDepth, maxDepth, found) > 0 ? found[0] : nullptr;
 }
 
 Collider2D* Physics2DManager::OverlapArea(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth,
                                           float maxDepth)
 {
-    dynamic_array<Collider2D*> found(kMemTempAlloc);
+    QueryScratch2D<Collider2D*> scratch;
+    dynamic_array<Collider2D*>& found = scratch.array;
     return OverlapAreaAll(pointA, pointB, layerMask, minDepth, maxDepth, found) > 0 ? found[0] : nullptr;
 }
 

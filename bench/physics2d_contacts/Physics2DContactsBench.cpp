@@ -20,6 +20,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -66,6 +67,9 @@ void Physics2DPileFixedUpdate(benchmark::State& state)
         physics->FixedUpdate();
     for (auto _ : state)
         physics->FixedUpdate();
+    // Both piles are stepped as often as their rows ran: the contact counts show how alike they
+    // ended up.
+    state.counters["contacts"] = GetPhysicsWorld2D().GetContactCount();
     for (Orvane::GameObject* go : objects)
         DestroyObjectHighLevel(go, true);
 }
@@ -97,6 +101,7 @@ void RawBox2DPileStep(benchmark::State& state)
         world.Step(0.02f, 8, 3);
     for (auto _ : state)
         world.Step(0.02f, 8, 3);
+    state.counters["contacts"] = world.GetContactCount();
 }
 
 // ---- Queries over 1,000 colliders ----

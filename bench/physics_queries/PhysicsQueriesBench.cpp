@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -429,6 +430,13 @@ void KitCookHull(benchmark::State& state)
         hull->release();
     }
     state.counters["vertices"] = vertices;
+    // The cooked bytes' FNV-1a hash, outside the timed loop: a faster cook must cook the same hull.
+    MemoryStream stream;
+    kit.cooking->cookConvexMesh(desc, stream);
+    uint32_t hash = 2166136261u;
+    for (PxU32 i = 0; i < stream.GetWritePosition(); ++i)
+        hash = (hash ^ stream.GetBuffer()[i]) * 16777619u;
+    state.counters["cooked_hash"] = static_cast<double>(hash);
 }
 BENCHMARK(KitCookHull)->Unit(benchmark::kMillisecond);
 

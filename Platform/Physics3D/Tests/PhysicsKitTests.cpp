@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -298,6 +299,49 @@ TEST_F(PhysicsKit, ThePairFilterIsAskedOncePerPairUntilTheActorIsRefiltered)
     scene->resetFiltering(*box);
     Step();
     EXPECT_EQ(s_ShaderCalls, 2);
+}
+
+// Each pair's flags name its two layers, so a cached answer given to the wrong pair shows.
+PxFilterFlags PairNamingShader(PxFilterObjectAttributes, PxFilterData d0, PxFilterObjectAttributes, PxFilterData d1,
+                               PxPairFlags& flags, const void*, PxU32)
+{
+    ++s_ShaderCalls;
+    flags = static_cast<PxPairFlags>(std::min(d0.word0, d1.word0) * 128 + std::max(d0.word0, d1.word0));
+    return PxFilterFlag::eDEFAULT;
+}
+
+TEST_F(PhysicsKit, TheCacheKeepsEachPairsOwnAnswerThroughGrowthAndRefiltering)
+{
+    MakeScene(&PairNamingShader);
+    constexpr PxU32 kShapes = 120; // 7,140 pairs: the cache grows many times over
+    std::vector<PxRigidDynamic*> boxes;
+    std::vector<PxShape*> shapes;
+    for (PxU32 i = 1; i <= kShapes; ++i)
+    {
+        boxes.push_back(AddBox(PxVec3(static_cast<float>(i) * 3.0f, 10.0f, 0.0f), i));
+        PxShape* shape = nullptr;
+        boxes.back()->getShapes(&shape, 1);
+        shapes.push_back(shape);
+    }
+    const auto expected = [](PxU32 a, PxU32 b) { return static_cast<PxPairFlags>(std::min(a, b) * 128 + std::max(a, b)); };
+    const auto askAll = [&]
+    {
+        for (PxU32 a = 0; a < kShapes; ++a)
+            for (PxU32 b = a + 1; b < kShapes; ++b)
+            {
+                // Asked in both orders: one pair, one answer.
+                ASSERT_EQ(kit::FilterShapePair(*scene, *shapes[a], *shapes[b]).pairFlags, expected(a + 1, b + 1));
+                ASSERT_EQ(kit::FilterShapePair(*scene, *shapes[b], *shapes[a]).pairFlags, expected(a + 1, b + 1));
+            }
+    };
+    askAll();
+    EXPECT_EQ(s_ShaderCalls, static_cast<int>(kShapes * (kShapes - 1) / 2));
+    askAll();
+    EXPECT_EQ(s_ShaderCalls, static_cast<int>(kShapes * (kShapes - 1) / 2)) << "every answer came from the cache";
+    s_ShaderCalls = 0;
+    scene->resetFiltering(*boxes[57]);
+    askAll();
+    EXPECT_EQ(s_ShaderCalls, static_cast<int>(kShapes - 1)) << "only the re-filtered actor's pairs are asked again";
 }
 
 TEST_F(PhysicsKit, SuppressedPairsPassThroughAndTriggersNeverSolve)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -401,6 +402,58 @@ TEST_F(CharacterControllerTest, ItsOwnObjectsChildrenAndIgnoredLayersNeverBlockI
         controller.Move(Vector3f(0.1f, -0.01f, 0.0f));
     }
     EXPECT_NEAR(Position(controller).x, 4.0f, 0.02f);
+}
+
+// The move's query filter, asked directly: the character's own object and everything below it
+// are part of it, whether or not anything hangs below; its parent and strangers block.
+TEST_F(CharacterControllerTest, TheMoveFilterPassesTheCharactersOwnObjectAndEverythingBelowIt)
+{
+    using physx::PxQueryHitType;
+    Orvane::GameObject& parent = CreateGameObject("parent", "Transform", "BoxCollider", nullptr);
+    CharacterController& controller = Character();
+    Orvane::GameObject& hero = controller.GetGameObject();
+    hero.GetComponentTransform().SetParent(&parent.GetComponentTransform(), Transform::kWorldPositionStays);
+    AddComponents(hero, "BoxCollider", nullptr);
+    const Collider& own = ObjectModelTesting::Get<BoxCollider>(hero);
+    const Collider& stranger = Box("stranger", Vector3f(3.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    ControllerContactFilter filter;
+    filter.m_Shape = controller.GetShape();
+    const physx::PxFilterData self = controller.GetShape()->getQueryFilterData();
+    const auto ask = [&](const Collider& collider)
+    {
+        physx::PxHitFlags flags;
+        return filter.preFilter(self, collider.GetShape(), nullptr, flags);
+    };
+    struct Case
+    {
+        const Collider* collider;
+        PxQueryHitType::Enum expected;
+    };
+    const auto check = [&](const char* stage, std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(ask(*c.collider), c.expected) << stage << ": " << c.collider->GetGameObject().GetName();
+    };
+    const Collider& parentBox = ObjectModelTesting::Get<BoxCollider>(parent);
+    check("no children", {{&controller, PxQueryHitType::eNONE},
+                          {&own, PxQueryHitType::eNONE},
+                          {&parentBox, PxQueryHitType::eBLOCK},
+                          {&stranger, PxQueryHitType::eBLOCK}});
+    Orvane::GameObject& child = CreateGameObject("child", "Transform", "BoxCollider", nullptr);
+    child.GetComponentTransform().SetParent(&hero.GetComponentTransform(), Transform::kLocalPositionStays);
+    Orvane::GameObject& grandchild = CreateGameObject("grandchild", "Transform", "BoxCollider", nullptr);
+    grandchild.GetComponentTransform().SetParent(&child.GetComponentTransform(), Transform::kLocalPositionStays);
+    const Collider& childBox = ObjectModelTesting::Get<BoxCollider>(child);
+    const Collider& grandchildBox = ObjectModelTesting::Get<BoxCollider>(grandchild);
+    check("with children", {{&own, PxQueryHitType::eNONE},
+                            {&childBox, PxQueryHitType::eNONE},
+                            {&grandchildBox, PxQueryHitType::eNONE},
+                            {&parentBox, PxQueryHitType::eBLOCK},
+                            {&stranger, PxQueryHitType::eBLOCK}});
+    child.GetComponentTransform().SetParent(nullptr, Transform::kWorldPositionStays);
+    check("children moved away", {{&own, PxQueryHitType::eNONE},
+                                  {&childBox, PxQueryHitType::eBLOCK},
+                                  {&grandchildBox, PxQueryHitType::eBLOCK}});
 }
 
 struct RootMotionCase

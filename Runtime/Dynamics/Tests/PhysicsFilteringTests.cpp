@@ -1,6 +1,9 @@
 // The pair filter: which shape pairs are simulated and with which flags, and the layer ignores
 // that re-filter the bodies they concern.
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <bit>
 #include <numeric>
@@ -125,6 +128,35 @@ TEST_F(PhysicsFilteringTest, BodiesOnIgnoredLayersPassThroughEachOtherWhileOther
         manager->FixedUpdate();
     EXPECT_NEAR(TransformOf(top9).GetPosition().y, 0.5f, 0.01f) << "fell through onto the ground";
     EXPECT_NEAR(TransformOf(top10).GetPosition().y, 1.5f, 0.01f);
+}
+// The whole path a game takes: collider components on game objects, their layers, and frames of
+// the player loop's physics slots, with the step's work spread over three job workers (the
+// thread sanitizer runs this test).
+TEST_F(PhysicsFilteringTest, ThreadedColliderScenesRestAndKeepLayerIgnoresInTheFixedStep)
+{
+    CreateJobSystem(3);
+    const auto make = [](const char* name, const Vector3f& position, int layer, bool body) -> Orvane::GameObject&
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
+        go.SetLayer(layer);
+        go.GetComponentTransform().SetPosition(position);
+        return go;
+    };
+    Orvane::GameObject& ground = make("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
+    ObjectModelTesting::Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
+    make("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, true);
+    Orvane::GameObject& top9 = make("top9", Vector3f(0.0f, 2.0f, 0.0f), 9, true);
+    make("other8", Vector3f(4.0f, 0.5f, 0.0f), 8, true);
+    Orvane::GameObject& top10 = make("top10", Vector3f(4.0f, 2.0f, 0.0f), 10, true);
+    manager->IgnoreCollision(8, 9, true);
+    double now = 100.0;
+    for (int frame = 0; frame < 150; ++frame) // 3 s at 50 frames a second
+        Frame(now += 0.02);
+    DestroyJobSystem();
+    EXPECT_NEAR(time->GetFixedTime(), 3.0, 0.03);
+    EXPECT_NEAR(top9.GetComponentTransform().GetPosition().y, 0.5f, 0.01f) << "fell through the layer-8 box";
+    EXPECT_NEAR(top10.GetComponentTransform().GetPosition().y, 1.5f, 0.01f) << "rests on the layer-8 box";
+    EXPECT_TRUE(ObjectModelTesting::Get<Rigidbody>(top10).IsSleeping()) << "at rest";
 }
 } // namespace
 } // namespace PhysicsFilteringTests

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace Physics2DQueriesTests
 {
@@ -367,6 +368,32 @@ TEST_F(Physics2DTest, OverlapQueries)
     back.SetIsTrigger(true);
     m_Settings->SetQueriesHitTriggers(false);
     EXPECT_EQ(Manager().OverlapPoint(Vector2f(0.1f, 0.0f), kAllLayers, -kInfinity, kInfinity), nullptr);
+}
+
+// More answers than the single-answer forms keep on the stack: the rest move to the heap and
+// the forms still hand back the nearest hits and the frontmost collider.
+TEST_F(Physics2DTest, ManyAnswersOutgrowTheSingleAnswerFormsBuffer)
+{
+    std::vector<Collider2D*> row;
+    for (int i = 0; i < 12; ++i)
+    {
+        // Placed far to near, deepest first, so the answers arrive in the wrong order.
+        const float x = 2.0f * static_cast<float>(12 - i);
+        row.push_back(&Place<BoxCollider2D>("row", x, 0.0f, static_cast<float>(12 - i)));
+        Place<BoxCollider2D>("stack", 40.0f, 0.0f, static_cast<float>((i * 5) % 12) - 3.0f);
+    }
+    RaycastHit2D hits[3];
+    ASSERT_EQ(Manager().Raycast(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), 30.0f, kAllLayers, -kInfinity, kInfinity,
+                                false, hits, 3),
+              3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(hits[i].collider, row[11 - i]) << i;
+        EXPECT_NEAR(hits[i].point.x, 2.0f * static_cast<float>(i + 1) - 0.5f, 1e-4f) << i;
+    }
+    Collider2D* front = Manager().OverlapCircle(Vector2f(40.0f, 0.0f), 0.2f, kAllLayers, -kInfinity, kInfinity);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->GetGameObject().GetComponentTransform().GetPosition().z, -3.0f);
 }
 
 // A 3D ray through the 2D world meets each collider's plane and reports it where the plane
