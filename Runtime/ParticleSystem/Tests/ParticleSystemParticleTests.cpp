@@ -102,6 +102,16 @@ void ExpectSameParticle(const ParticleSystemParticles& x, size_t a, const Partic
         for (int k = 0; k < x.numEmitAccumulators; ++k)
             EXPECT_EQ(x.emitAccumulator[k][a], y.emitAccumulator[k][b]) << k;
 }
+
+// Every optional stream on, so that each field of a record has a place.
+void UseEveryStream(ParticleSystemParticles& ps)
+{
+    ps.SetUsesAxisOfRotation();
+    ps.SetUsesEmitAccumulator(2);
+    ps.SetUses3DRotation();
+    ps.SetUsesRotationalSpeed();
+    ps.SetUsesInitialVelocity();
+}
 } // namespace
 
 TEST(ParticleStorage, OptionalStreamsAppearInEitherOrderAndNeverShrink)
@@ -227,11 +237,7 @@ TEST(ParticleStorage, ScriptRecordsRoundTripAgeAsPercentAndStartLifetimeZeroIsBo
 TEST(ParticleStorage, CopyFromAndToArrayAOSKeepEveryFieldWithAllStreams)
 {
     ParticleSystemParticles ps;
-    ps.SetUsesAxisOfRotation();
-    ps.SetUsesEmitAccumulator(2);
-    ps.SetUses3DRotation();
-    ps.SetUsesRotationalSpeed();
-    ps.SetUsesInitialVelocity();
+    UseEveryStream(ps);
     std::vector<ParticleSystemParticle> in = {Record(1), Record(40), Record(90)};
     ps.array_resize(in.size());
     ps.CopyFromArrayAOS(in.data(), in.size());
@@ -319,11 +325,7 @@ TEST(ParticleStorage, EachNonFiniteWordOfARecordIsStoredAsZero)
     auto stored = [](const ParticleSystemParticle& record, bool add)
     {
         ParticleSystemParticles ps;
-        ps.SetUsesAxisOfRotation();
-        ps.SetUsesEmitAccumulator(2);
-        ps.SetUses3DRotation();
-        ps.SetUsesRotationalSpeed();
-        ps.SetUsesInitialVelocity();
+        UseEveryStream(ps);
         if (add)
             ps.AddParticles(&record, 1, Vector3f(1.0f, 2.0f, 3.0f));
         else
