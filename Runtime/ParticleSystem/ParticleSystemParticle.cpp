@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -62,6 +64,34 @@ ParticleSystemParticle SanitizedRecord(const ParticleSystemParticle& in, bool& r
     out.emitAccumulator[0] = Finite(in.emitAccumulator[0], replaced);
     out.emitAccumulator[1] = Finite(in.emitAccumulator[1], replaced);
     return out;
+}
+
+// The usual record is finite throughout: one branch-free pass over its float words (every word
+// but the colour and the seed) tells so, and then the record is taken as it stands.
+bool ScriptRecordAllFinite(const ParticleSystemParticle& in)
+{
+    static_assert(offsetof(ParticleSystemParticle, color) == 22 * sizeof(float) &&
+                      offsetof(ParticleSystemParticle, lifetime) == 24 * sizeof(float) &&
+                      sizeof(ParticleSystemParticle) == 28 * sizeof(float),
+                  "the float words of a record are 0-21 and 24-27");
+    uint32_t words[28];
+    std::memcpy(words, &in, sizeof(words));
+    uint32_t special = 0;
+    for (int i = 0; i < 28; ++i)
+        if (i != 22 && i != 23)
+            special |= static_cast<uint32_t>((words[i] & 0x7f800000u) == 0x7f800000u);
+    return special == 0;
+}
+
+// The record to store: the caller's own when it is finite, otherwise its sanitised copy in
+// `scratch`.
+const ParticleSystemParticle& StoredScriptRecord(const ParticleSystemParticle& in, ParticleSystemParticle& scratch,
+                                           bool& replaced)
+{
+    if (ScriptRecordAllFinite(in))
+        return in;
+    scratch = SanitizedRecord(in, replaced);
+    return scratch;
 }
 
 // A zero start lifetime has no age (0/0): it is stored as just born, and its infinite inverse
@@ -359,9 +389,10 @@ void ParticleSystemParticles::AddParticles(const ParticleSystemParticle* records
     array_reserve(RoundUpTo64(old + count));
     array_resize(old + count);
     bool replaced = false;
+    ParticleSystemParticle scratch;
     for (size_t i = 0; i < count; ++i)
     {
-        const ParticleSystemParticle r = SanitizedRecord(records[i], replaced);
+        const ParticleSystemParticle& r = StoredScriptRecord(records[i], scratch, replaced);
         const size_t p = old + i;
         position[p] = r.position;
         velocity[p] = r.velocity;
@@ -399,9 +430,10 @@ void ParticleSystemParticles::AddParticles(const ParticleSystemParticle* records
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t count, LifetimeRule rule)
 {
     bool replaced = false;
+    ParticleSystemParticle scratch;
     for (size_t p = 0; p < count; ++p)
     {
-        const ParticleSystemParticle r = SanitizedRecord(records[p], replaced);
+        const ParticleSystemParticle& r = StoredScriptRecord(records[p], scratch, replaced);
         position[p] = r.position;
         velocity[p] = r.velocity;
         animatedVelocity[p] = r.animatedVelocity;

@@ -302,38 +302,64 @@ void ParticleRenderer::SortByDepth(ParticleArray& particles, const Matrix4x4f& v
     std::memcpy(static_cast<void*>(particles.data()), s_Sorted.data(), count * sizeof(Particle));
 }
 
-void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, const DrawSetup& setup,
-                                     ParticleVertex* out) const
+namespace
 {
-    const Matrix4x4f& V = setup.view;
-    const Camera& camera = *setup.camera;
-    const bool ortho = camera.GetOrthographic();
-    const float farLength = camera.CalculateFarPlaneWorldSpaceLength();
-    const float orthoLimit = farLength * m_MaxParticleSize;
-    const float perspectiveScale = farLength * m_MaxParticleSize / camera.GetFar();
+// The quad shapes of the render modes: the loop is made once per shape (and with or without sheet
+// frames), so that no particle tests the mode or the sheet.
+enum LegacyQuadKind
+{
+    kLegacyQuadBillboard,
+    kLegacyQuadStretch,
+    kLegacyQuadScreenStretch,
+    kLegacyQuadFlat,
+};
+
+// By value: the vertex writes could alias the renderer's members and the caller's setup as far as
+// the compiler knows, and copies of its own need no reload per particle.
+struct LegacyQuadSetup
+{
+    Matrix4x4f V;
+    Vector3f right, up;
+    bool ortho;
+    float orthoLimit, perspectiveScale;
+    Vector3f cameraVelocity;
+    float velocityScale, lengthScale;
+    int frameCount;
+    const Rectf* frames;
+    float totalFrames;
+};
+
+// Each loop a function of its own: inlined together into the caller they outgrow the inliner's
+// budget, and the point transforms become calls.
+template<LegacyQuadKind kind, bool withFrames>
+[[gnu::noinline]] void BuildLegacyQuads(const Particle* particles, size_t count, const LegacyQuadSetup setup,
+                                        ParticleVertex* out)
+{
+    const Matrix4x4f& V = setup.V;
+    const bool ortho = setup.ortho;
+    const float orthoLimit = setup.orthoLimit;
+    const float perspectiveScale = setup.perspectiveScale;
     auto limit = [&](float z) { return ortho ? orthoLimit : -z * perspectiveScale; };
-    const int mode = m_StretchParticles;
-    const Vector3f cameraVelocity = setup.cameraVelocity * m_CameraVelocityScale;
-    // Held in locals: the vertex writes could alias the members as far as the compiler knows.
-    const float velocityScale = m_VelocityScale;
-    const float lengthScale = m_LengthScale;
-    const int frameCount = m_NumUVFrames;
-    const Rectf* const frames = m_UVFrames;
-    // Bounded before the conversion: a huge cycle count must not overflow it.
-    const float totalFrames =
-        frameCount > 0 ? std::floor(std::min(static_cast<float>(frameCount) * m_UVAnimation.cycles, 1e15f)) : 0.0f;
+    [[maybe_unused]] const Vector3f cameraVelocity = setup.cameraVelocity;
+    [[maybe_unused]] const float velocityScale = setup.velocityScale;
+    [[maybe_unused]] const float lengthScale = setup.lengthScale;
+    [[maybe_unused]] const int frameCount = setup.frameCount;
+    [[maybe_unused]] const Rectf* const frames = setup.frames;
+    [[maybe_unused]] const float totalFrames = setup.totalFrames;
+    [[maybe_unused]] const Vector3f Rt = setup.right;
+    [[maybe_unused]] const Vector3f U = setup.up;
 
     for (size_t i = 0; i < count; ++i)
     {
         const Particle& p = particles[i];
         const Vector3f P = V.MultiplyPoint3(p.position);
         Vector3f c[4];
-        if (mode == kParticleScreenStretch || mode == kParticleStretch)
+        if constexpr (kind == kLegacyQuadScreenStretch || kind == kLegacyQuadStretch)
         {
             const Vector3f rel = p.velocity - cameraVelocity;
             const float speed2 = SqrMagnitude(rel);
             const float k = speed2 > 1e-5f ? velocityScale + lengthScale * p.size / std::sqrt(speed2) : 0.0f;
-            if (mode == kParticleScreenStretch)
+            if constexpr (kind == kLegacyQuadScreenStretch)
             {
                 const Vector3f Q = V.MultiplyPoint3(p.position + rel * k);
                 const float h = std::min(p.size, limit(Q.z)) * 0.5f;
@@ -359,10 +385,8 @@ void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, co
                 c[3] = P - N;
             }
         }
-        else if (mode == kParticleHorizontalBillboard || mode == kParticleVerticalBillboard)
+        else if constexpr (kind == kLegacyQuadFlat)
         {
-            const Vector3f& Rt = setup.right;
-            const Vector3f& U = setup.up;
             if (p.rotation == 0.0f)
             {
                 const float h = std::min(p.size, limit(P.z - kLegacyHalfDiagonal * p.size)) * 0.5f;
@@ -406,7 +430,7 @@ void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, co
         }
 
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-        if (frameCount > 0)
+        if constexpr (withFrames)
         {
             float a = p.energy / p.startEnergy;
             a = a > 0.0f ? std::min(a, 1.0f) : 0.0f; // NaN as 0
@@ -428,6 +452,55 @@ void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, co
             vertex.u = us[j];
             vertex.v = vs[j];
         }
+    }
+}
+
+template<LegacyQuadKind kind>
+void BuildLegacyQuadsOfKind(const Particle* particles, size_t count, const LegacyQuadSetup& setup, ParticleVertex* out)
+{
+    if (setup.frameCount > 0)
+        BuildLegacyQuads<kind, true>(particles, count, setup, out);
+    else
+        BuildLegacyQuads<kind, false>(particles, count, setup, out);
+}
+} // namespace
+
+void ParticleRenderer::BuildVertices(const Particle* particles, size_t count, const DrawSetup& setup,
+                                     ParticleVertex* out) const
+{
+    const Camera& camera = *setup.camera;
+    const float farLength = camera.CalculateFarPlaneWorldSpaceLength();
+    LegacyQuadSetup quads;
+    quads.V = setup.view;
+    quads.right = setup.right;
+    quads.up = setup.up;
+    quads.ortho = camera.GetOrthographic();
+    quads.orthoLimit = farLength * m_MaxParticleSize;
+    quads.perspectiveScale = farLength * m_MaxParticleSize / camera.GetFar();
+    quads.cameraVelocity = setup.cameraVelocity * m_CameraVelocityScale;
+    quads.velocityScale = m_VelocityScale;
+    quads.lengthScale = m_LengthScale;
+    quads.frameCount = m_NumUVFrames;
+    quads.frames = m_UVFrames;
+    // Bounded before the conversion: a huge cycle count must not overflow it.
+    quads.totalFrames = m_NumUVFrames > 0
+                            ? std::floor(std::min(static_cast<float>(m_NumUVFrames) * m_UVAnimation.cycles, 1e15f))
+                            : 0.0f;
+    switch (m_StretchParticles)
+    {
+        case kParticleScreenStretch:
+            BuildLegacyQuadsOfKind<kLegacyQuadScreenStretch>(particles, count, quads, out);
+            break;
+        case kParticleStretch:
+            BuildLegacyQuadsOfKind<kLegacyQuadStretch>(particles, count, quads, out);
+            break;
+        case kParticleHorizontalBillboard:
+        case kParticleVerticalBillboard:
+            BuildLegacyQuadsOfKind<kLegacyQuadFlat>(particles, count, quads, out);
+            break;
+        default:
+            BuildLegacyQuadsOfKind<kLegacyQuadBillboard>(particles, count, quads, out);
+            break;
     }
 }
 

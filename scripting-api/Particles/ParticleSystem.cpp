@@ -62,10 +62,17 @@ bool FiniteVector(const Vector3f& v)
 
 // A record from a script whose position, velocity or lifetimes are not finite would stay in the
 // simulation forever (a NaN age never passes its end) or poison the bounds.
+// Every value is tested (`&`, not `&&`): whole arrays are scanned, and a branch per value costs
+// more than the tests.
 bool UsableRecord(const ParticleSystemParticle& record)
 {
-    return FiniteVector(record.position) && FiniteVector(record.velocity) && std::isfinite(record.lifetime) &&
-           std::isfinite(record.startLifetime) && std::isfinite(record.size);
+    const float values[] = {record.position.x, record.position.y, record.position.z,
+                            record.velocity.x, record.velocity.y, record.velocity.z,
+                            record.lifetime,   record.startLifetime, record.size};
+    bool finite = true;
+    for (float value : values)
+        finite &= std::isfinite(value);
+    return finite;
 }
 
 // ---- properties ----

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -99,6 +101,16 @@ void ExpectSameParticle(const ParticleSystemParticles& x, size_t a, const Partic
     if (accumulators)
         for (int k = 0; k < x.numEmitAccumulators; ++k)
             EXPECT_EQ(x.emitAccumulator[k][a], y.emitAccumulator[k][b]) << k;
+}
+
+// Every optional stream on, so that each field of a record has a place.
+void UseEveryStream(ParticleSystemParticles& ps)
+{
+    ps.SetUsesAxisOfRotation();
+    ps.SetUsesEmitAccumulator(2);
+    ps.SetUses3DRotation();
+    ps.SetUsesRotationalSpeed();
+    ps.SetUsesInitialVelocity();
 }
 } // namespace
 
@@ -225,11 +237,7 @@ TEST(ParticleStorage, ScriptRecordsRoundTripAgeAsPercentAndStartLifetimeZeroIsBo
 TEST(ParticleStorage, CopyFromAndToArrayAOSKeepEveryFieldWithAllStreams)
 {
     ParticleSystemParticles ps;
-    ps.SetUsesAxisOfRotation();
-    ps.SetUsesEmitAccumulator(2);
-    ps.SetUses3DRotation();
-    ps.SetUsesRotationalSpeed();
-    ps.SetUsesInitialVelocity();
+    UseEveryStream(ps);
     std::vector<ParticleSystemParticle> in = {Record(1), Record(40), Record(90)};
     ps.array_resize(in.size());
     ps.CopyFromArrayAOS(in.data(), in.size());
@@ -298,6 +306,59 @@ TEST(ParticleStorage, NonFiniteScriptValuesBecomeZeroWithOneWarningPerCall)
     log.Clear();
     ps.AddParticles(records.data() + 1, 1, Vector3f());
     EXPECT_EQ(log.Count("non-finite"), 1u);
+}
+
+// Every float word of a record, each special value in turn, through both ways in: the stored
+// particle equals the one stored from the same record with 0 in that word, with one warning; the
+// colour and the seed (words 22, 23) are taken as any bits.
+TEST(ParticleStorage, EachNonFiniteWordOfARecordIsStoredAsZero)
+{
+    constexpr size_t kWords = sizeof(ParticleSystemParticle) / sizeof(float);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()};
+    auto withWord = [](size_t word, float value)
+    {
+        ParticleSystemParticle record = Record(40);
+        std::memcpy(reinterpret_cast<unsigned char*>(&record) + word * sizeof(float), &value, sizeof(float));
+        return record;
+    };
+    auto stored = [](const ParticleSystemParticle& record, bool add)
+    {
+        ParticleSystemParticles ps;
+        UseEveryStream(ps);
+        if (add)
+            ps.AddParticles(&record, 1, Vector3f(1.0f, 2.0f, 3.0f));
+        else
+        {
+            ps.array_resize(1);
+            ps.CopyFromArrayAOS(&record, 1);
+        }
+        ParticleSystemParticle out;
+        ps.CopyToArrayAOS(&out, 1);
+        return out;
+    };
+    for (bool add : {false, true})
+        for (size_t word = 0; word < kWords; ++word)
+        {
+            if (word == 22 || word == 23)
+                continue;
+            const ParticleSystemParticle zeroed = stored(withWord(word, 0.0f), add);
+            for (float special : specials)
+            {
+                CapturedLog log;
+                const ParticleSystemParticle out = stored(withWord(word, special), add);
+                EXPECT_EQ(std::memcmp(&out, &zeroed, sizeof(out)), 0) << "word " << word << " add " << add;
+                EXPECT_EQ(log.Count("non-finite"), 1u) << "word " << word << " add " << add;
+            }
+        }
+    CapturedLog log;
+    ParticleSystemParticle odd = Record(40);
+    const uint32_t allBits = 0xffffffffu;
+    std::memcpy(&odd.color, &allBits, sizeof(allBits));
+    odd.randomSeed = allBits;
+    const ParticleSystemParticle out = stored(odd, false);
+    EXPECT_EQ(std::memcmp(&out, &odd, sizeof(out)), 0);
+    EXPECT_EQ(log.Count("non-finite"), 0u);
 }
 
 TEST(ParticleStorage, MergeCopiesExactlyTheStreamsItIsAskedForPerCombination)
