@@ -38,10 +38,12 @@ struct bitset
         }
         return true;
     }
+    // Whole words at once (a mask is filled every evaluation): the last word keeps its bits past N clear.
     void set_all()
     {
-        for (uint32_t b = 0; b < N; ++b)
-            set(b);
+        for (uint32_t w = 0; w + 1 < kWords; ++w)
+            m_Words[w] = ~0u;
+        m_Words[kWords - 1] = (N % 32 == 0) ? ~0u : ((1u << (N % 32)) - 1u);
     }
     bool operator==(const bitset& other) const
     {

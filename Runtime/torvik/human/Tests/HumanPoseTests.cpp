@@ -287,6 +287,30 @@ TEST(HumanPoseArithmetic, MaskBits)
     EXPECT_FALSE(muscles.all(1, 52)) << "a clear bit past the first word";
 }
 
+// Filling whole words must set exactly the bits a bit-by-bit fill sets, for widths that end
+// inside a word and on a word boundary.
+template<uint32_t N>
+void ExpectSetAllIsEveryBit()
+{
+    torvik::bitset<N> filled;
+    filled.set_all();
+    torvik::bitset<N> oneByOne;
+    for (uint32_t bit = 0; bit < N; ++bit)
+        oneByOne.set(bit);
+    EXPECT_TRUE(filled == oneByOne) << N;
+    EXPECT_TRUE(filled.all(0, N)) << N;
+}
+
+TEST(HumanPoseArithmetic, SetAllFillsEveryBitAndNothingPastTheWidth)
+{
+    ExpectSetAllIsEveryBit<1>();
+    ExpectSetAllIsEveryBit<31>();
+    ExpectSetAllIsEveryBit<32>();
+    ExpectSetAllIsEveryBit<33>();
+    ExpectSetAllIsEveryBit<64>();
+    ExpectSetAllIsEveryBit<66>();
+}
+
 // A whole-body mask takes the untested muscle loop; a mask lacking one muscle tests each bit.
 // Both must give the same bits on every part they both select.
 TEST(HumanPoseArithmetic, WholeBodyAndPartialMasksAgreeOnSharedParts)
