@@ -523,6 +523,17 @@ JNIRef FakeJNI::ObjectAnswer()
 {
     if (objectAnswerClass == "[I")
         return NewIntArray(intArrayAnswer);
+    if (objectAnswerClass == "[Ljava/lang/Object;")
+    {
+        Entity array;
+        array.kind = Entity::kArray;
+        array.name = objectAnswerClass;
+        array.classEntity = ClassNamed(array.name);
+        for (JNIRef element : objectArrayAnswer)
+            array.elements.push_back(EntityOf(element));
+        m_Entities.push_back(array);
+        return MakeReference(static_cast<int>(m_Entities.size() - 1), false);
+    }
     return objectAnswerClass.empty() ? 0 : NewObjectOf(objectAnswerClass);
 }
 

@@ -55,6 +55,8 @@ public:
     JavaString stringAnswer;
     std::string objectAnswerClass; // "[I": a new int array of intArrayAnswer
     std::vector<int32_t> intArrayAnswer;
+    // "[Ljava/lang/Object;": a new object array of these elements (zero for a null element).
+    std::vector<JNIRef> objectArrayAnswer;
     // What each object field store was given, as Describe names it, with an array's numbers.
     std::vector<std::string> storedObjects;
     std::vector<std::vector<int64_t>> storedNumbers;
