@@ -1,8 +1,9 @@
 // The Android bridge's managed logic against a JNI side that answers with fuzz-chosen
 // references, class names, arrays and pending exceptions: packing arguments, converting arrays
-// both ways, unboxing Java objects and Java's calls into a script proxy. Nothing crashes or reads past an array, and an
-// operation that completes leaves no local reference it made behind. Input: a world (classes, objects, strings,
-// arrays), then operations, each an opcode byte and its operands.
+// both ways (to strings and to handles), unboxing Java objects and Java's calls into a script
+// proxy. Nothing crashes or reads past an array, and an operation that completes leaves no local
+// reference it made behind. Input: a world (classes, objects, strings, arrays), then operations,
+// each an opcode byte and its operands.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -157,9 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             case 1:
             {
-                const JNIRef array = references[in.Byte() % references.size()];
-                MonoArray* strings = AndroidJNIHelper::ConvertFromJNIArray(mono_orvane_defaults().stringClass, array);
-                Require(strings != nullptr);
+                // The pick's top bit asks for handles instead of strings; the handles keep global
+                // references only, so the local count is still where it was.
+                const uint8_t pick = in.Byte();
+                const JNIRef array = references[pick % references.size()];
+                MonoClass* element =
+                    (pick & 0x80) ? OrvaneEngine::EngineClass("AndroidJavaObject") : mono_orvane_defaults().stringClass;
+                MonoArray* converted = AndroidJNIHelper::ConvertFromJNIArray(element, array);
+                Require(converted != nullptr);
+                Require(static_cast<int32_t>(mono_array_length(converted)) ==
+                        OrvaneEngine::AndroidJNI::GetArrayLength(array));
                 Require(fake.LiveLocalReferences() == before);
                 break;
             }

@@ -258,9 +258,11 @@ JValueArray AndroidJNIHelper::CreateJNIArgArray(const std::vector<MonoObject*>& 
         if (argument == nullptr)
             continue;
         MonoClass* klass = mono_object_get_class(argument);
-        if (AndroidReflection::IsPrimitive(klass))
+        // One of the eight, the commonest argument, is told by its type code alone; the full
+        // primitive test is left to the rest, which it keeps zero.
+        const PrimitiveInfo* info = PrimitiveOf(klass);
+        if (info != nullptr || AndroidReflection::IsPrimitive(klass))
         {
-            const PrimitiveInfo* info = PrimitiveOf(klass);
             switch (info != nullptr ? info->kind : Primitive::kNone)
             {
             case Primitive::kInt:

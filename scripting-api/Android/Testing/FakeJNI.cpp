@@ -426,14 +426,7 @@ FakeJNI::FakeJNI()
     {
         RaiseIfAsked("ToObjectArray");
         F().lastElementClass = F().Describe(elementClass);
-        Entity array;
-        array.kind = Entity::kArray;
-        array.name = "[Ljava/lang/Object;";
-        array.classEntity = F().ClassNamed(array.name);
-        for (JNIRef element : elements)
-            array.elements.push_back(F().EntityOf(element));
-        F().m_Entities.push_back(array);
-        return LocalTo(static_cast<int>(F().m_Entities.size() - 1));
+        return F().NewObjectArray(elements);
     };
     m_Table.NewObjectArray = [](int32_t length, JNIRef elementClass, JNIRef) -> JNIRef
     {
@@ -523,6 +516,8 @@ JNIRef FakeJNI::ObjectAnswer()
 {
     if (objectAnswerClass == "[I")
         return NewIntArray(intArrayAnswer);
+    if (objectAnswerClass == "[Ljava/lang/Object;")
+        return NewObjectArray(objectArrayAnswer);
     return objectAnswerClass.empty() ? 0 : NewObjectOf(objectAnswerClass);
 }
 
@@ -534,6 +529,18 @@ JNIRef FakeJNI::NewBoxedOf(const std::string& wrapperClass, int64_t number, doub
     object.numbers = {number};
     object.real = real;
     m_Entities.push_back(object);
+    return MakeReference(static_cast<int>(m_Entities.size() - 1), false);
+}
+
+JNIRef FakeJNI::NewObjectArray(const std::vector<JNIRef>& elements)
+{
+    Entity array;
+    array.kind = Entity::kArray;
+    array.name = "[Ljava/lang/Object;";
+    array.classEntity = ClassNamed(array.name);
+    for (JNIRef element : elements)
+        array.elements.push_back(EntityOf(element));
+    m_Entities.push_back(array);
     return MakeReference(static_cast<int>(m_Entities.size() - 1), false);
 }
 

@@ -34,6 +34,9 @@ public:
     JNIRef NewBoxedOf(const std::string& wrapperClass, int64_t number, double real = 0.0);
     // A new Java int array, as ToIntArray makes it; a local reference the test owns.
     JNIRef NewIntArray(const std::vector<int32_t>& values);
+    // A new Java object array of these elements (zero for a null one), as ToObjectArray makes
+    // it; a local reference the test owns.
+    JNIRef NewObjectArray(const std::vector<JNIRef>& elements);
     // The Java exception the next ExceptionOccurred reports.
     void SetPendingException(const std::string& message, const std::string& stackTrace);
     bool HasPendingException() const { return m_Pending != 0; }
@@ -55,6 +58,8 @@ public:
     JavaString stringAnswer;
     std::string objectAnswerClass; // "[I": a new int array of intArrayAnswer
     std::vector<int32_t> intArrayAnswer;
+    // "[Ljava/lang/Object;": a new object array of these elements (zero for a null element).
+    std::vector<JNIRef> objectArrayAnswer;
     // What each object field store was given, as Describe names it, with an array's numbers.
     std::vector<std::string> storedObjects;
     std::vector<std::vector<int64_t>> storedNumbers;

@@ -5,9 +5,11 @@
 #include "scripting-api/Android/AndroidJNIHelper.h"
 #include "scripting-api/Android/AndroidJNISafe.h"
 #include "scripting-api/Android/AndroidJavaObject.h"
+#include "scripting-api/Android/AndroidJavaProxy.h"
 #include "scripting-api/Android/AndroidReflection.h"
 #include "scripting-api/Android/Testing/FakeJNI.h"
 #include "scripting-api/Android/Tests/AndroidBridgeFixture.h"
+#include "scripting-api/Android/_AndroidJNIHelper.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -20,6 +22,8 @@ namespace AndroidJNIHelperTests
 {
 using OrvaneEngine::AndroidJavaClass;
 using OrvaneEngine::AndroidJavaObject;
+using OrvaneEngine::AndroidJavaProxy;
+using OrvaneEngine::AndroidJavaRunnable;
 using OrvaneEngine::AndroidJNIHelper;
 using OrvaneEngine::JNIRef;
 using OrvaneEngine::Testing::FakeJNI;
@@ -229,5 +233,152 @@ TEST_F(AndroidJNIHelperTest, WithoutJavaLookupsAreZeroAndConversionsNullOrEmpty)
     ASSERT_NE(strings, nullptr);
     EXPECT_EQ(mono_array_length(strings), 0u);
     EXPECT_FALSE(AndroidJNIHelper::get_debug());
+}
+
+// The proxy the bridge last handed to Java for a runnable, kept as Java would keep it.
+ScriptRef<AndroidJavaProxy>* s_HandedToJava = nullptr;
+
+TEST_F(AndroidJNIHelperTest, RunnablesAreSignedAsTheInterfaceAndRunWhenJavaCallsThem)
+{
+    const ScriptRef<AndroidJavaRunnable> idle = Scripting::New<AndroidJavaRunnable>([] {});
+    MonoClass* runnableClass = OrvaneEngine::EngineClass("AndroidJavaRunnable");
+    // The descriptor comes from the exact type alone: no Java is asked.
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(idle.Get()), "Ljava/lang/Runnable;");
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(TypeOf(runnableClass)), "Ljava/lang/Runnable;");
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(TypeOf(OrvaneEngine::EngineClass("AndroidJavaClass"))),
+              "Ljava/lang/Class;");
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(std::vector<MonoObject*>{idle.Get(), Box<int32_t>("Int32", 1)}),
+              "(Ljava/lang/Runnable;I)V");
+    EXPECT_EQ(AndroidJNIHelper::GetSignature(std::vector<MonoObject*>{idle.Get()}, runnableClass),
+              "(Ljava/lang/Runnable;)Ljava/lang/Runnable;");
+
+    FakeJNI fake;
+    fake.DefineJavaReflection();
+    fake.DefineClass("java/lang/Runnable");
+    ScriptRef<AndroidJavaProxy> handed;
+    s_HandedToJava = &handed;
+    fake.m_Table.CreateJavaProxy = [](MonoObject* proxy) -> JNIRef
+    {
+        *s_HandedToJava = dynamic_cast<AndroidJavaProxy*>(proxy);
+        return FakeJNI::Current().NewObjectOf("demo/RunnableObject");
+    };
+    {
+        int runs = 0;
+        const ScriptRef<AndroidJavaRunnable> counted = Scripting::New<AndroidJavaRunnable>([&runs] { ++runs; });
+        const ScriptRef<AndroidJavaObject> handler =
+            AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(fake.NewObjectOf("demo/Handler"));
+        handler->Call("post", {counted.Get()});
+        fake.primitiveAnswer = 1;
+        int64_t delay = 10;
+        EXPECT_TRUE(handler->Call<bool>("postDelayed",
+                                        {counted.Get(), mono_value_box(mono_domain_get(), System("Int64"), &delay)}));
+        auto askedSignature = [&](const std::string& name)
+        {
+            for (const std::vector<std::string>& texts : fake.staticObjectTexts)
+                if (texts.size() > 2 && texts[1] == name)
+                    return texts[2];
+            return std::string("(not asked)");
+        };
+        EXPECT_EQ(askedSignature("post"), "(Ljava/lang/Runnable;)V");
+        EXPECT_EQ(askedSignature("postDelayed"), "(Ljava/lang/Runnable;J)Z");
+        size_t made = 0;
+        for (const std::string& call : fake.calls)
+            made += call == "DeleteLocalRef object of demo/RunnableObject" ? 1 : 0;
+        EXPECT_EQ(made, 2u) << "each call's Java runnable deleted after it";
+        EXPECT_EQ(fake.LiveLocalReferences(), 0);
+
+        // Java runs what it was given by the interface's lower-case method name.
+        ASSERT_TRUE(handed);
+        EXPECT_EQ(fake.Describe(handed->GetInterfaceClass()->GetRawClass()), "java/lang/Runnable");
+        const JNIRef run = OrvaneEngine::AndroidJNISafe::NewStringUTF(std::string("run"));
+        EXPECT_EQ(OrvaneEngine::_AndroidJNIHelper::InvokeJavaProxyMethod(handed.Get(), run, 0), 0);
+        OrvaneEngine::AndroidJNISafe::DeleteLocalRef(run);
+        EXPECT_EQ(runs, 1);
+
+        // Boxed, the runnable is a handle of the Java object made for it.
+        const ScriptRef<AndroidJavaObject> boxed = OrvaneEngine::_AndroidJNIHelper::Box(counted.Get());
+        ASSERT_TRUE(boxed);
+        EXPECT_EQ(fake.Describe(boxed->GetRawObject()), "object of demo/RunnableObject");
+        boxed->Dispose();
+        handler->Dispose();
+        handed = nullptr;
+    }
+    s_HandedToJava = nullptr;
+    // The two class caches that finding "java/lang/Runnable" filled hold the only global
+    // references left, which the app keeps for its life; they are let go here.
+    OrvaneEngine::AndroidJNISafe::DeleteGlobalRef(OrvaneEngine::AndroidReflection::Helper().helperClass);
+    OrvaneEngine::AndroidReflection::ResetForTests();
+    AndroidJavaObject::ResetForTests();
+    mono_gc_collect(mono_gc_max_generation());
+    EXPECT_EQ(fake.LiveReferences(), 0);
+}
+
+TEST_F(AndroidJNIHelperTest, JavaObjectArraysBecomeHandlesHoldingTheirOwnReferences)
+{
+    FakeJNI fake;
+    fake.DefineClass("java/lang/String");
+    MonoClass* handleClass = OrvaneEngine::EngineClass("AndroidJavaObject");
+    {
+        const JNIRef a = fake.NewObjectOf("demo/A");
+        const JNIRef b = fake.NewObjectOf("demo/B");
+        const JNIRef word = OrvaneEngine::AndroidJNISafe::NewStringUTF(std::string("word"));
+        const JNIRef array = OrvaneEngine::AndroidJNISafe::ToObjectArray({a, 0, b, word}, 0);
+        for (JNIRef element : {a, b, word})
+            OrvaneEngine::AndroidJNISafe::DeleteLocalRef(element);
+        ASSERT_EQ(fake.LiveLocalReferences(), 1);
+
+        MonoArray* handles = AndroidJNIHelper::ConvertFromJNIArray(handleClass, array);
+        ASSERT_NE(handles, nullptr);
+        ASSERT_EQ(mono_array_length(handles), 4u);
+        EXPECT_EQ(fake.LiveLocalReferences(), 1) << "every element's local reference released, the array kept";
+        // The array going takes nothing from the handles.
+        OrvaneEngine::AndroidJNISafe::DeleteLocalRef(array);
+        struct Case
+        {
+            uintptr_t index;
+            std::string object, klass; // "" for a null element
+        };
+        const Case cases[] = {
+            {0, "object of demo/A", "demo/A"},
+            {1, "", ""},
+            {2, "object of demo/B", "demo/B"},
+            {3, "word", "java/lang/String"},
+        };
+        std::vector<AndroidJavaObject*> made;
+        for (const Case& c : cases)
+        {
+            auto* handle =
+                *reinterpret_cast<AndroidJavaObject**>(mono_array_addr_with_size(handles, sizeof(void*), c.index));
+            if (c.object.empty())
+            {
+                EXPECT_EQ(handle, nullptr) << "a null element stays null";
+                continue;
+            }
+            ASSERT_NE(handle, nullptr) << c.index;
+            EXPECT_EQ(fake.Describe(handle->GetRawObject()), c.object) << c.index;
+            EXPECT_EQ(fake.Describe(handle->GetRawClass()), c.klass) << c.index;
+            made.push_back(handle);
+        }
+        EXPECT_EQ(fake.LiveReferences(), 6) << "each handle's global object and class";
+
+        // Through an array-typed call: the returned array and its elements' local references go too.
+        const ScriptRef<AndroidJavaObject> owner =
+            AndroidJavaObject::AndroidJavaObjectDeleteLocalRef(fake.NewObjectOf("demo/Owner"));
+        fake.objectAnswerClass = "[Ljava/lang/Object;";
+        fake.objectArrayAnswer = {made[1]->GetRawObject(), made[0]->GetRawObject()};
+        const auto children = owner->Call<OrvaneEngine::ScriptArray<ScriptRef<AndroidJavaObject>>>("children", {});
+        ASSERT_TRUE(children.array);
+        ASSERT_EQ(children.array->length, 2u);
+        auto* first =
+            *reinterpret_cast<AndroidJavaObject**>(mono_array_addr_with_size(children.array.Get(), sizeof(void*), 0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(fake.Describe(first->GetRawObject()), "object of demo/B");
+        EXPECT_EQ(fake.LiveLocalReferences(), 0);
+        for (AndroidJavaObject* handle : made)
+            handle->Dispose();
+        owner->Dispose();
+    }
+    mono_gc_collect(mono_gc_max_generation());
+    EXPECT_EQ(fake.LiveReferences(), 0);
 }
 } // namespace AndroidJNIHelperTests
