@@ -30,9 +30,7 @@ with open(input_path, "w") as keys:
     keys.write("5 keydown 99\n6 keyup 99\n")
 shots = os.path.join(STATE, "shots")
 os.makedirs(shots)
-ladder = []
-for frame in range(LADDER, LAST_FRAME + 1, LADDER):
-    ladder += ["--screenshot-at", "%d=%s" % (frame, os.path.join(shots, "%d.png" % frame))]
+ladder = demo_servers.moment_args(shots, [(frame, str(frame)) for frame in range(LADDER, LAST_FRAME + 1, LADDER)])
 
 events = queue.Queue()
 host = subprocess.Popen([NET_PEER, "--role", "host", "--address", "127.0.0.1", "--port", "7777", "--scenario",
