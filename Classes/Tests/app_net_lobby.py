@@ -10,8 +10,9 @@ Once its game player is there the client asks to return to the lobby, and both l
 back not ready. The app keeps a screenshot every 30 frames; the second one after the client saw
 both players not ready again is read and both processes end. Frames are only the run's hang
 guard: every wait ends on a line a process prints.
-The screenshot shows, in the controls' pixels, the HUD's status lines from (10, 40), the lobby's
-box from (90, 180), the host player's panel at x = 100 (its state and the Ready and Remove
+The screenshot shows, in the controls' pixels, the HUD's status lines from (10, 40), the
+discovery's "Initialize Broadcast" button at (310, 40) (its offset 300 keeps it clear of the HUD;
+no migration panel while the host is there), the lobby's box from (90, 180), the host player's panel at x = 100 (its state and the Ready and Remove
 buttons) and the client player's at x = 200 (its name and ready state).
 usage: app_net_lobby.py APP DATA_DIR NET_PEER [OUT_DIR]  (OUT_DIR keeps the screenshot read)"""
 import os
@@ -118,6 +119,7 @@ def marked(pixel):
 # and its two buttons, the client player's name and state under the box's shade; nothing light
 # below the lobby box.
 for what, box, test in (("the HUD's first status line", (10, 40, 200, 60), light),
+                        ("the discovery's Initialize Broadcast button", (310, 40, 510, 60), light),
                         ("the lobby box's title", (300, 184, 380, 202), light),
                         ("the host player's state", (100, 202, 190, 222), marked),
                         ("the host's Ready button", (100, 226, 190, 245), marked),

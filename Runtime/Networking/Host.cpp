@@ -1291,6 +1291,19 @@ void Host::SendUpdate()
     }
 }
 
+void Host::SendBeforeClose()
+{
+    // A server stopping on purpose disconnects every client and removes its host in the same
+    // frame, before any send pass could carry the disconnects. Without them each client would
+    // only notice the silence and wait out its whole timeout.
+    for (uint32_t i = 0; i < m_ConnectionCount; ++i)
+    {
+        NetConnection& c = m_Connections[i];
+        if (c.m_ConnectionId != 0 && c.GetState() == kSlotDisconnectRequested)
+            SendDisconnect(c);
+    }
+}
+
 bool Host::AcksDue(const NetConnection& c, uint32_t now) const
 {
     return c.m_AckCounter != 0 && now - c.m_AckLastSent > c.m_Config->m_Profile.AckDelay;

@@ -252,6 +252,7 @@ public:
 
     void UpdateReceive(uint16_t& budget) override;
     void UpdateSend() override;
+    void SendBeforeClose() override;
 
     void CloseConnection(NetConnection& connection);
     void SendDisconnect(NetConnection& connection);

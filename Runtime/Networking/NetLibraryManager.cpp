@@ -43,6 +43,11 @@ NetLibraryManager::~NetLibraryManager()
     if (m_Reactor->GetModel() != kReactorMainThread)
         m_Reactor->Stop();
     m_Reactor.reset();
+    // The reactor is gone, so this thread owns the hosts: disconnects asked for just before
+    // the shutdown still leave, as they would had the hosts been removed first.
+    for (const std::unique_ptr<VirtualUserHost>& host : m_Hosts)
+        if (host != nullptr && host->GetHost() != nullptr)
+            host->GetHost()->SendBeforeClose();
     m_PendingAdd.clear();
     m_PendingRemove.clear();
     m_Running.clear();

@@ -113,7 +113,10 @@ void Reactor::TakeOrders()
         case kHostRemoveRequested:
             m_Hosts.erase(std::remove(m_Hosts.begin(), m_Hosts.end(), host), m_Hosts.end());
             if (host != nullptr)
+            {
+                host->SendBeforeClose();
                 host->CloseSocket();
+            }
             break;
         case kHostAddRequested:
             m_Hosts.push_back(host);

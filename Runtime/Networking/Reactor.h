@@ -31,6 +31,9 @@ public:
     // budget: datagrams still allowed in this pass; lowered by the number read.
     virtual void UpdateReceive(uint16_t& budget) = 0;
     virtual void UpdateSend() = 0;
+    // Runs once as the host leaves the reactor, just before its socket closes: the last chance
+    // for packets the user already asked for.
+    virtual void SendBeforeClose() {}
     virtual void CloseSocket() = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkLobbyManager.h"
 #include "scripting-api/networking/components/NetworkLobbyPlayer.h"
+#include "scripting-api/networking/components/NetworkMigrationManager.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
@@ -110,6 +111,11 @@ NetworkLobbyManager& MakeLobby(Testing::HeadlessNetworkWorld& world, LobbyScenes
     Made gamePrefab = world.MakeNetworked("GamePlayer", {world.classes.a});
     gamePrefab.identity->SetDynamicAssetId(NetworkHash128::Parse(kGameAsset));
     lobby->gamePlayerPrefab = gamePrefab.gameObject;
+    // A migration manager beside the lobby, as the lobby sample has: a host with one sends its
+    // clients the peer list, which a client without one could not read.
+    auto* migration = static_cast<NetworkMigrationManager*>(
+        world.MakeWithScript("Migration", mono_orvane_class_for_cpp_type(typeid(NetworkMigrationManager))));
+    lobby->SetupMigrationManager(migration);
     return *lobby;
 }
 

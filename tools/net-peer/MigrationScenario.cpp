@@ -2,8 +2,8 @@
 // migration manager beside it, hosts the game on its port; each client's joins it with a player
 // and learns the peer list. When the host is gone, every client hides the listed objects and
 // applies the new-host rule to the same list: the chosen client becomes the host on the same port
-// and reports it listens; each other client waits until that port is taken on 127.0.0.1 (the new
-// host listening), reconnects to the new host and claims its old player, and reports the player
+// and reports it listens; each other client waits until it is told (SIGUSR2) that the new host
+// listens, reconnects to the new host and claims its old player, and reports the player
 // once it is its own again. A thief is such a client that, once its own player is back, claims
 // the old host's player too, under the old host's connection: the new host refuses it (its claimant
 // is already bound to another old connection) and reports the refusal, the honest clients carry on.
@@ -232,6 +232,7 @@ int RunMigrationHost(const Arguments& a, Testing::HeadlessNetworkWorld& world)
 
 int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world, bool thief)
 {
+    std::signal(SIGUSR2, OnRejoin);
     SetLogEntryHandler(&MigrationLogEntry);
     Peer peer = MakePeer(world, a);
     if (peer.manager->StartClient() == nullptr)
@@ -304,8 +305,11 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world,
                 waiting = true;
             }
         }
-        // The new host listens once it holds the game's port.
-        if (waiting && !reconnected && PortTaken(peer.manager->networkPort) && peer.manager->client != nullptr)
+        // Whoever starts the peers says when the new host listens. A held port proves nothing: a
+        // host that stopped on purpose sends its disconnects a moment before it lets go of its
+        // port, and a client reconnecting in that moment would knock at the old host's socket.
+        if (waiting && !reconnected && s_Rejoin != 0 && PortTaken(peer.manager->networkPort) &&
+            peer.manager->client != nullptr)
         {
             reconnected = true;
             migration.Reset(migration.get_oldServerConnectionId());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Event
     int kind;
     int host;
     uint16_t connection;
+    uint8_t error;
 };
 
 // One frame: the clock moves on, the manager's update runs, every event is taken.
@@ -54,7 +56,7 @@ std::vector<Event> Frame(NetLibraryManager& manager)
         const int kind = manager.PopData(host, connection, channel, buffer.data(), 2000, received, error);
         if (kind == kEventNothing)
             return events;
-        events.push_back({kind, host, connection});
+        events.push_back({kind, host, connection, error});
     }
 }
 } // namespace
@@ -180,5 +182,63 @@ TEST(ZarnetManager, TwoHostsConnectAndTalkThroughTheFrameUpdate)
             delivered = delivered || (e.kind == kEventData && e.host == b);
     EXPECT_TRUE(delivered);
     EXPECT_GE(manager.GetCurrentIncomingMessageAmount(), 1u);
+}
+
+// A server that stops on purpose disconnects its clients and drops its host (or the whole
+// transport) in the same frame. The client must hear an orderly disconnect, not find out
+// through its timeout.
+TEST(ZarnetManager, DisconnectsAskedForJustBeforeTheHostGoesStillReachThePeer)
+{
+    struct Case
+    {
+        const char* what;
+        bool shutDownTransport; // else the host is removed
+    };
+    const Case cases[] = {{"the host removed", false}, {"the transport shut down", true}};
+    for (const Case& c : cases)
+    {
+        TransportTestClock::Scope clock;
+        NetLibraryManager client(MainThreadProfile());
+        auto server = std::make_unique<NetLibraryManager>(MainThreadProfile());
+        const int clientHost = client.AddHost(SmallTopology(), "127.0.0.1", 0);
+        const int serverHost = server->AddHost(SmallTopology(), "127.0.0.1", 0);
+        Frame(client);
+        Frame(*server);
+        uint8_t error = 0;
+        const uint16_t port = server->GetHostForTests(serverHost)->GetHost()->GetPort();
+        ASSERT_NE(client.Connect(clientHost, "127.0.0.1", port, 0, error), 0) << c.what;
+        uint16_t atServer = 0;
+        bool clientConnected = false;
+        for (int frame = 0; frame < 1000 && (atServer == 0 || !clientConnected); ++frame)
+        {
+            for (const Event& e : Frame(client))
+                clientConnected = clientConnected || e.kind == kEventConnect;
+            for (const Event& e : Frame(*server))
+                if (e.kind == kEventConnect)
+                    atServer = e.connection;
+        }
+        ASSERT_TRUE(clientConnected && atServer != 0) << c.what;
+
+        ASSERT_TRUE(server->Disconnect(serverHost, atServer, error)) << c.what;
+        if (c.shutDownTransport)
+            server.reset();
+        else
+            ASSERT_TRUE(server->RemoveHost(serverHost)) << c.what;
+
+        // The hang guard is far beyond the timeout, so a lost notice shows as a timeout's reason.
+        const uint32_t timeoutFrames = SmallTopology().DefaultConfig.DisconnectTimeout / 10;
+        std::vector<Event> disconnects;
+        for (uint32_t frame = 0; frame < timeoutFrames * 4 && disconnects.empty(); ++frame)
+        {
+            if (server != nullptr)
+                Frame(*server);
+            for (const Event& e : Frame(client))
+                if (e.kind == kEventDisconnect)
+                    disconnects.push_back(e);
+        }
+        ASSERT_EQ(disconnects.size(), 1u) << c.what;
+        EXPECT_EQ(disconnects[0].error, kErrorOk) << c.what << ": the peer's disconnect, not the timeout ("
+                                                  << int(kErrorTimeout) << ")";
+    }
 }
 } // namespace NetLibraryManagerTests

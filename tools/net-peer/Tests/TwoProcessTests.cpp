@@ -431,6 +431,7 @@ TEST(NetPeerThreeProcesses, AKilledHostsGameGoesOnAtTheLowestClientWhichHandsThe
     ASSERT_TRUE(WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}")) << b.all;
     ASSERT_TRUE(WaitForLine(b, listen)) << b.all;
     ASSERT_TRUE(WaitForLine(c, "{\"event\":\"newHost\",\"self\":false}")) << c.all;
+    kill(c.pid, SIGUSR2); // the new host listens
     ASSERT_TRUE(WaitForLine(c, "{\"event\":\"reclaimed\",\"netId\":" + netId + "}")) << c.all << b.all;
     EXPECT_TRUE(WaitForLine(b, "{\"event\":\"players\",\"count\":2}")) << b.all;
     EXPECT_EQ(b.all.find("claim refused"), std::string::npos) << b.all;
@@ -487,6 +488,12 @@ TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBa
     kill(host.pid, SIGUSR1);
     ASSERT_TRUE(WaitForLine(host, "{\"event\":\"stopped\"}")) << host.all;
     ASSERT_TRUE(WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}")) << b.all;
+    ASSERT_TRUE(WaitForLine(b, listen)) << b.all;
+    for (ChildProcess* peer : {&c, &thief})
+    {
+        ASSERT_TRUE(WaitForLine(*peer, "{\"event\":\"newHost\",\"self\":false}")) << peer->all;
+        kill(peer->pid, SIGUSR2); // the new host listens
+    }
     ASSERT_TRUE(WaitForLine(thief, "{\"event\":\"reclaimed\",\"netId\":" + thiefNetId + "}")) << thief.all << b.all;
     ASSERT_TRUE(HangGuard::StepUntil(
         [&] { return !thief.LineStarting("{\"event\":\"forged\",\"oldConnectionId\":0,").empty(); },
@@ -505,6 +512,9 @@ TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBa
     EXPECT_EQ(b.all.find("{\"event\":\"claimRefused\",\"oldConnectionId\":0}"),
               b.all.rfind("{\"event\":\"claimRefused\""))
         << b.all;
+    // The host stopped on purpose: each client heard its disconnect rather than waiting it out.
+    for (ChildProcess* peer : {&b, &c, &thief})
+        EXPECT_EQ(peer->all.find("disconnected by timeout"), std::string::npos) << peer->all;
 }
 
 TEST(NetPeerThreeProcesses, ALobbyFillsDropsAThirdStartsWhenBothAreReadyAndReturns)
