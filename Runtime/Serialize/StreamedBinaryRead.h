@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 
+#include <cstring>
 #include <type_traits>
 
 template<bool kSwap>
@@ -44,12 +45,18 @@ public:
     void Transfer(T& data, const char*, TransferMetaFlags = 0)
     {
         // A record whose memory is its stored form (values back to back, no padding, no
-        // relative pointers) is read as its bytes, as arrays of it are.
+        // relative pointers) is taken as its bytes when they lie in the current block. Across a
+        // block border, or where the data ends inside it, its values are read one by one, so a
+        // cut-short record keeps the values that were there, as value reads give them.
         if constexpr (!kSwap && requires { SerializeTraits<T>::kIsBlockRecord; })
             if constexpr (SerializeTraits<T>::kIsBlockRecord)
             {
                 static_assert(std::is_trivially_copyable_v<T>, "a block record is plain bytes");
-                return m_Cache.Read(static_cast<void*>(&data), sizeof(T));
+                if (const unsigned char* bytes = m_Cache.TakeInBlock(sizeof(T)))
+                {
+                    std::memcpy(static_cast<void*>(&data), bytes, sizeof(T));
+                    return;
+                }
             }
         SerializeTraits<T>::Transfer(data, *this);
     }
