@@ -13,11 +13,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace physx
@@ -66,15 +68,6 @@ struct ShapePairKey
     const PxShape* b;
     bool operator==(const ShapePairKey&) const = default;
 };
-struct ShapePairHash
-{
-    size_t operator()(const ShapePairKey& key) const
-    {
-        const auto a = reinterpret_cast<uintptr_t>(key.a);
-        const auto b = reinterpret_cast<uintptr_t>(key.b);
-        return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
-    }
-};
 
 // The one task a simulate call submits: steps the world, then releases its continuation.
 class SceneStepTask final : public PxLightCpuTask
@@ -97,6 +90,93 @@ struct TouchState
     PxShape* second = nullptr;
     bool trigger = false;
     PxPairFlags pairFlags = 0;
+};
+
+// A touching shape pair of one step, as the step's reports gather it.
+struct TouchingPair
+{
+    static constexpr size_t kNone = ~size_t(0);
+    ShapePairKey key{};
+    TouchState state;
+    std::vector<PxContactPairPoint> points; // only when the pair's flags ask for contact points
+    size_t previous = kNone; // the pair's place among the step before's pairs
+    size_t current = kNone;  // in the step before's pairs: the pair's place among this step's
+    bool resting = false;    // kept from the step before untested: no report
+};
+
+// The touching pairs of a step in the order first met, so that reports come in a stable order.
+// Filled again every step: clearing keeps the entries and their point storage, so a scene whose
+// contacts hardly change allocates nothing.
+class TouchingPairs
+{
+public:
+    size_t Size() const { return m_Count; }
+    TouchingPair& operator[](size_t index) { return m_Pairs[index]; }
+    const TouchingPair& operator[](size_t index) const { return m_Pairs[index]; }
+
+    size_t Find(const ShapePairKey& key) const
+    {
+        const uint32_t* found = m_Index.Find(key.a, key.b);
+        return found != nullptr ? *found : TouchingPair::kNone;
+    }
+
+    // The pair's place, and whether it was added (empty, after the pairs already there).
+    std::pair<size_t, bool> Add(const ShapePairKey& key)
+    {
+        const size_t found = Find(key);
+        if (found != TouchingPair::kNone)
+            return {found, false};
+        if (m_Count == m_Pairs.size())
+            m_Pairs.emplace_back();
+        TouchingPair& pair = m_Pairs[m_Count];
+        pair.key = key;
+        pair.state = TouchState();
+        pair.points.clear();
+        pair.previous = TouchingPair::kNone;
+        pair.current = TouchingPair::kNone;
+        pair.resting = false;
+        m_Index.Insert(key.a, key.b, static_cast<uint32_t>(m_Count));
+        return {m_Count++, true};
+    }
+
+    void Clear()
+    {
+        m_Count = 0;
+        m_Index.Clear();
+    }
+
+    // Drops the pairs the predicate names; the others keep their order.
+    template <typename Predicate>
+    void EraseIf(Predicate&& erase)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Count; ++i)
+        {
+            if (erase(m_Pairs[i]))
+                continue;
+            if (kept != i)
+                std::swap(m_Pairs[kept], m_Pairs[i]);
+            ++kept;
+        }
+        if (kept == m_Count)
+            return;
+        m_Count = kept;
+        m_Index.Clear();
+        for (size_t i = 0; i < m_Count; ++i)
+            m_Index.Insert(m_Pairs[i].key.a, m_Pairs[i].key.b, static_cast<uint32_t>(i));
+    }
+
+    friend void swap(TouchingPairs& x, TouchingPairs& y) noexcept
+    {
+        std::swap(x.m_Pairs, y.m_Pairs);
+        std::swap(x.m_Count, y.m_Count);
+        std::swap(x.m_Index, y.m_Index);
+    }
+
+private:
+    std::vector<TouchingPair> m_Pairs; // the first m_Count are in use
+    size_t m_Count = 0;
+    ShapePairTable<uint32_t> m_Index;
 };
 
 // Lost pairs of removed shapes, delivered in the next fetchResults before the step's own.
@@ -252,7 +332,9 @@ struct SceneMirror
     std::atomic<bool> stepDone{true}; // set by the step task when the world has stepped
     std::vector<QueuedError> errors;  // written by the step task, read after stepDone
     std::vector<std::function<void(PxSimulationEventCallback&)>> events;  // main thread only
-    std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
+    TouchingPairs touching; // after the last fetch; main thread only
+    TouchingPairs gathered; // the fetch's own, kept between fetches for its storage
+    std::vector<size_t> lostPairs; // the fetch's own, as gathered
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only
     // The query shapes in scene order and a bounds tree over them, rebuilt by the next query

@@ -1,7 +1,8 @@
 #pragma once
-// The pair filter's cache. Bullet asks for every overlapping compound-child pair in every step,
-// so the answer must come from one probe of a flat array: a node per pair (a chained hash map)
-// cost a division and two dependent loads per question, most of the filter's time.
+// A value per shape pair, for the pair filter's cache and the step's touching pairs. Bullet asks
+// for every overlapping compound-child pair in every step, so the answer must come from one probe
+// of a flat array: a node per pair (a chained hash map) cost a division and two dependent loads
+// per question, and an allocation per new pair.
 // Open addressing with linear probing, at most half full; an empty slot has no first shape.
 #include "Platform/Physics3D/KitHooks.h"
 
@@ -14,11 +15,12 @@ namespace physx
 {
 class PxShape;
 
-class PairFilterTable
+template <typename Value>
+class ShapePairTable
 {
 public:
-    // The cached result of the pair (a, b), a < b; null when the pair was never filtered.
-    const kit::PairFilter* Find(const PxShape* a, const PxShape* b) const
+    // The value of the pair (a, b), a < b; null when the pair was never stored.
+    const Value* Find(const PxShape* a, const PxShape* b) const
     {
         if (m_Slots.empty())
             return nullptr;
@@ -27,19 +29,29 @@ public:
         {
             const Slot& slot = m_Slots[i];
             if (slot.a == a && slot.b == b)
-                return &slot.filter;
+                return &slot.value;
             if (slot.a == nullptr)
                 return nullptr;
         }
     }
 
-    // Stores the result of a pair not yet in the table.
-    void Insert(const PxShape* a, const PxShape* b, const kit::PairFilter& filter)
+    // Stores the value of a pair not yet in the table.
+    void Insert(const PxShape* a, const PxShape* b, const Value& value)
     {
         if ((m_Count + 1) * 2 > m_Slots.size())
             Grow(m_Slots.empty() ? kFirstCapacity : m_Slots.size() * 2);
-        Place(Slot{a, b, filter});
+        Place(Slot{a, b, value});
         ++m_Count;
+    }
+
+    // Empties the table and keeps its array, for a table filled again every step.
+    void Clear()
+    {
+        if (m_Count == 0)
+            return;
+        for (Slot& slot : m_Slots)
+            slot = Slot();
+        m_Count = 0;
     }
 
     // Drops every pair the predicate names. Linear probing cannot leave holes inside a run, so
@@ -67,7 +79,7 @@ private:
     {
         const PxShape* a = nullptr;
         const PxShape* b = nullptr;
-        kit::PairFilter filter;
+        Value value{};
     };
 
     // Shapes are heap objects: their low bits are alignment and their high bits alike, so both
@@ -103,4 +115,6 @@ private:
     size_t m_Count = 0;
     unsigned m_Shift = 64;
 };
+
+using PairFilterTable = ShapePairTable<kit::PairFilter>;
 } // namespace physx

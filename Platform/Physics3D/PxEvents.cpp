@@ -18,13 +18,6 @@ namespace
 // A pair reports at most this many contacts.
 constexpr size_t kMaxPairContacts = 64;
 
-struct GatheredPair
-{
-    TouchState state;
-    std::vector<PxContactPairPoint> points;
-    bool resting = false; // kept from the last step untested: no report
-};
-
 bool IsTriggerShape(const PxShape& shape)
 {
     return (shape.getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0;
@@ -95,16 +88,13 @@ const btCollisionShape* SceneMirror::ChildOf(const PxShape& shape, btTransform& 
 
 void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlyShape)
 {
-    for (auto it = touching.begin(); it != touching.end();)
+    touching.EraseIf([&](const TouchingPair& touched)
     {
-        const TouchState& state = it->second;
+        const TouchState& state = touched.state;
         const bool first = state.first->getActor() == &actor && (onlyShape == nullptr || state.first == onlyShape);
         const bool second = state.second->getActor() == &actor && (onlyShape == nullptr || state.second == onlyShape);
         if (!first && !second)
-        {
-            ++it;
-            continue;
-        }
+            return false;
         if ((state.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST) != 0)
         {
             // The removed side's actor is gone by the time the report is read.
@@ -142,42 +132,77 @@ void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlySh
                 removed.contacts.push_back(contact);
             }
         }
-        it = touching.erase(it);
-    }
+        return true;
+    });
 }
 
 void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
 {
+    // This step's pairs, first met first; each is linked to its place among the last step's.
+    TouchingPairs& now = gathered;
+    now.Clear();
+    const auto open = [&](const ShapePairKey& key) -> std::pair<size_t, bool>
+    {
+        const auto [index, added] = now.Add(key);
+        if (added)
+        {
+            TouchingPair& pair = now[index];
+            pair.previous = touching.Find(key);
+            if (pair.previous != TouchingPair::kNone)
+                touching[pair.previous].current = index;
+        }
+        return {index, added};
+    };
+
     // Solid pairs: every manifold point within the two shapes' contact offsets.
-    std::unordered_map<ShapePairKey, GatheredPair, ShapePairHash> now;
-    std::vector<ShapePairKey> order; // first met first, so reports come in a stable order
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
+        // A manifold's points nearly always name the same two children: the shapes, their offsets
+        // and their pair are looked up again only when the children change.
+        int index0 = -1, index1 = -1;
+        PxShape* shape0 = nullptr;
+        PxShape* shape1 = nullptr;
+        float contactOffset = 0.0f;
+        size_t pairIndex = TouchingPair::kNone;
         for (int p = 0; p < points; ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            PxShape* shape0 = ChildShapeAt(*manifold->getBody0(), point.m_index0);
-            PxShape* shape1 = ChildShapeAt(*manifold->getBody1(), point.m_index1);
+            if (point.m_index0 != index0 || point.m_index1 != index1)
+            {
+                index0 = point.m_index0;
+                index1 = point.m_index1;
+                shape0 = ChildShapeAt(*manifold->getBody0(), index0);
+                shape1 = ChildShapeAt(*manifold->getBody1(), index1);
+                if (shape0 != nullptr && shape1 != nullptr)
+                    contactOffset = shape0->getContactOffset() + shape1->getContactOffset();
+                pairIndex = TouchingPair::kNone;
+            }
             if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
                 continue;
-            if (point.getDistance() > shape0->getContactOffset() + shape1->getContactOffset())
+            if (point.getDistance() > contactOffset)
                 continue;
-            const ShapePairKey key = shape0 < shape1 ? ShapePairKey{shape0, shape1} : ShapePairKey{shape1, shape0};
-            auto [entry, added] = now.try_emplace(key);
-            GatheredPair& pair = entry->second;
-            if (added)
+            if (pairIndex == TouchingPair::kNone)
             {
-                order.push_back(key);
-                // A pair touching before keeps its order.
-                auto before = touching.find(key);
-                pair.state.first = before != touching.end() ? before->second.first : shape0;
-                pair.state.second = before != touching.end() ? before->second.second : shape1;
-                pair.state.pairFlags = FilterPair(*shape0, *shape1).pairFlags;
+                const ShapePairKey key = shape0 < shape1 ? ShapePairKey{shape0, shape1} : ShapePairKey{shape1, shape0};
+                const auto [opened, added] = open(key);
+                pairIndex = opened;
+                if (added)
+                {
+                    // A pair touching before keeps its order.
+                    TouchingPair& pair = now[pairIndex];
+                    const bool before = pair.previous != TouchingPair::kNone;
+                    pair.state.first = before ? touching[pair.previous].state.first : shape0;
+                    pair.state.second = before ? touching[pair.previous].state.second : shape1;
+                    pair.state.pairFlags = FilterPair(*shape0, *shape1).pairFlags;
+                }
             }
-            if (pair.points.size() >= kMaxPairContacts)
+            TouchingPair& pair = now[pairIndex];
+            // Points go only into the reports of pairs that ask for them.
+            if ((pair.state.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) == 0 ||
+                pair.points.size() >= kMaxPairContacts)
                 continue;
             // Bullet's normal points from body 1 to body 0, as the report's from shape 1 to shape 0.
             const bool swapped = pair.state.first != shape0;
@@ -206,8 +231,7 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
             continue;
         auto* shapeA = const_cast<PxShape*>(key.a);
         auto* shapeB = const_cast<PxShape*>(key.b);
-        GatheredPair& pair = now[key];
-        order.push_back(key);
+        TouchingPair& pair = now[open(key).first];
         pair.state.trigger = true;
         pair.state.first = IsTriggerShape(*shapeA) ? shapeA : shapeB;
         pair.state.second = IsTriggerShape(*shapeA) ? shapeB : shapeA;
@@ -216,40 +240,47 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
 
     // Pairs of actors that are both asleep or static are not tested by Bullet (their manifolds
     // are kept as they were): they stay touching, without reports, until one side wakes.
-    for (const auto& [key, state] : touching)
+    for (size_t i = 0; i < touching.Size(); ++i)
     {
+        const TouchState& state = touching[i].state;
         if (IsAwakeActor(*state.first->getActor()) || IsAwakeActor(*state.second->getActor()))
             continue;
-        auto [entry, added] = now.try_emplace(key);
-        if (added)
-            order.push_back(key);
-        entry->second.state = state;
-        entry->second.resting = true;
+        TouchingPair& pair = now[open(touching[i].key).first];
+        pair.state = state;
+        pair.resting = true;
     }
 
-    RemovedPairs gone = std::move(removed);
+    // Without a callback nobody reads the reports: only the touching pairs are brought up to date.
+    const bool reporting = callback != nullptr;
+    std::vector<PxTriggerPair> triggers = std::move(removed.triggers);
+    std::vector<RemovedPairs::Contact> contacts = std::move(removed.contacts);
     removed = RemovedPairs();
-    std::vector<PxTriggerPair> triggers = std::move(gone.triggers);
-    std::vector<RemovedPairs::Contact> contacts = std::move(gone.contacts);
-    std::vector<std::vector<PxContactPairPoint>> contactPoints(contacts.size());
+    // Each report's points, one array for the step: contact i's are [pointsFrom[i], pointsFrom[i + 1]).
+    std::vector<PxContactPairPoint> reportedPoints;
+    std::vector<size_t> pointsFrom(reporting ? contacts.size() : 0, 0);
 
-    const auto reportContact = [&](const TouchState& state, PxU16 events, std::vector<PxContactPairPoint> points)
+    const auto reportContact = [&](const TouchState& state, PxU16 events, const std::vector<PxContactPairPoint>* points)
     {
+        if (!reporting)
+            return;
         RemovedPairs::Contact contact;
         contact.header.actors[0] = state.first->getActor();
         contact.header.actors[1] = state.second->getActor();
         contact.pair.shapes[0] = state.first;
         contact.pair.shapes[1] = state.second;
         contact.pair.events = events;
-        if ((state.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) != 0 && !points.empty())
+        pointsFrom.push_back(reportedPoints.size());
+        if ((state.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) != 0 && points != nullptr && !points->empty())
+        {
             contact.pair.flags |= PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
-        else
-            points.clear();
+            reportedPoints.insert(reportedPoints.end(), points->begin(), points->end());
+        }
         contacts.push_back(contact);
-        contactPoints.push_back(std::move(points));
     };
     const auto reportTrigger = [&](const TouchState& state, PxU16 status)
     {
+        if (!reporting)
+            return;
         PxTriggerPair pair;
         pair.triggerShape = state.first;
         pair.triggerActor = state.first->getActor();
@@ -259,39 +290,39 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         triggers.push_back(pair);
     };
 
-    // Lost pairs first, in the order they were found; then the pairs touching now.
-    std::vector<std::pair<ShapePairKey, TouchState>> lost;
-    for (const auto& [key, state] : touching)
+    // Lost pairs first, in the order of their shapes; then the pairs touching now.
+    lostPairs.clear();
+    for (size_t i = 0; i < touching.Size(); ++i)
     {
-        auto found = now.find(key);
-        if (found == now.end() || found->second.state.trigger != state.trigger)
-            lost.emplace_back(key, state);
+        const size_t current = touching[i].current;
+        if (current == TouchingPair::kNone || now[current].state.trigger != touching[i].state.trigger)
+            lostPairs.push_back(i);
     }
-    std::sort(lost.begin(), lost.end(), [](const auto& x, const auto& y)
-              { return std::less<const PxShape*>()(x.first.a, y.first.a) ||
-                       (x.first.a == y.first.a && std::less<const PxShape*>()(x.first.b, y.first.b)); });
-    for (const auto& [key, state] : lost)
+    std::sort(lostPairs.begin(), lostPairs.end(), [&](size_t x, size_t y)
+              {
+                  const ShapePairKey& kx = touching[x].key;
+                  const ShapePairKey& ky = touching[y].key;
+                  return std::less<const PxShape*>()(kx.a, ky.a) ||
+                         (kx.a == ky.a && std::less<const PxShape*>()(kx.b, ky.b));
+              });
+    for (const size_t i : lostPairs)
     {
+        const TouchState& state = touching[i].state;
         const PxU16 events = PairEventsFor(state.pairFlags, true, false);
         if (events == 0)
             continue;
         if (state.trigger)
             reportTrigger(state, events);
         else
-            reportContact(state, events, {});
+            reportContact(state, events, nullptr);
     }
-    std::unordered_map<ShapePairKey, TouchState, ShapePairHash> next;
-    for (const ShapePairKey& key : order)
+    for (size_t i = 0; i < now.Size(); ++i)
     {
-        auto entry = now.find(key);
-        if (entry == now.end() || next.count(key) != 0)
-            continue;
-        GatheredPair& pair = entry->second;
-        next.emplace(key, pair.state);
+        const TouchingPair& pair = now[i];
         if (pair.resting)
             continue;
-        auto before = touching.find(key);
-        const bool wasTouching = before != touching.end() && before->second.trigger == pair.state.trigger;
+        const bool wasTouching =
+            pair.previous != TouchingPair::kNone && touching[pair.previous].state.trigger == pair.state.trigger;
         if (pair.state.trigger)
         {
             // Triggers report only their touch being found or lost.
@@ -301,18 +332,21 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         }
         const PxU16 events = PairEventsFor(pair.state.pairFlags, wasTouching, true);
         if (events != 0)
-            reportContact(pair.state, events, std::move(pair.points));
+            reportContact(pair.state, events, &pair.points);
     }
-    touching = std::move(next);
+    // The last step's pairs become the next fetch's storage.
+    swap(touching, gathered);
 
-    if (callback == nullptr)
+    if (!reporting)
         return;
+    pointsFrom.push_back(reportedPoints.size());
     if (!triggers.empty())
         callback->onTrigger(triggers.data(), static_cast<PxU32>(triggers.size()));
     for (size_t i = 0; i < contacts.size(); ++i)
     {
-        contacts[i].pair.contactPoints = contactPoints[i].data();
-        contacts[i].pair.contactCount = static_cast<PxU32>(contactPoints[i].size());
+        const size_t count = pointsFrom[i + 1] - pointsFrom[i];
+        contacts[i].pair.contactPoints = count != 0 ? reportedPoints.data() + pointsFrom[i] : nullptr;
+        contacts[i].pair.contactCount = static_cast<PxU32>(count);
         callback->onContact(contacts[i].header, &contacts[i].pair, 1);
     }
 }
