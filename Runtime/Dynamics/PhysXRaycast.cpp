@@ -85,6 +85,49 @@ private:
     std::vector<PxOverlapHit> m_Terrains;
 };
 
+// Per-ray callers (particle colliders, flares) cast thousands of rays a frame; building a query
+// object each time cost more than the cast, since its touch buffers are allocated and freed per
+// call. Each thread keeps one query between calls instead, so callers on different threads never
+// share buffers. A query keeps nothing between calls but its buffers; a call made while this
+// thread's query is already in use (a nested call) gets a fresh one rather than overwriting the
+// results the outer call still reads.
+struct ThreadQuery
+{
+    Orvane::PhysicsQuery query;
+    bool inUse = false;
+};
+
+class ScratchQuery
+{
+public:
+    ScratchQuery() : m_Thread(ThreadScratch())
+    {
+        if (m_Thread.inUse)
+            m_Fresh = std::make_unique<Orvane::PhysicsQuery>();
+        else
+            m_Thread.inUse = true;
+        query = m_Fresh != nullptr ? m_Fresh.get() : &m_Thread.query;
+    }
+    ~ScratchQuery()
+    {
+        if (m_Fresh == nullptr)
+            m_Thread.inUse = false;
+    }
+    ScratchQuery(const ScratchQuery&) = delete;
+    ScratchQuery& operator=(const ScratchQuery&) = delete;
+
+    Orvane::PhysicsQuery* query = nullptr;
+
+private:
+    static ThreadQuery& ThreadScratch()
+    {
+        thread_local ThreadQuery t_Query;
+        return t_Query;
+    }
+    ThreadQuery& m_Thread;
+    std::unique_ptr<Orvane::PhysicsQuery> m_Fresh;
+};
+
 PxTransform CandidatePose(const PxOverlapHit& candidate)
 {
     return MultiplyPoses(candidate.actor->getGlobalPose(), candidate.shape->getLocalPose());
@@ -156,18 +199,17 @@ void PhysXRaycast::CleanupClass()
 bool PhysXRaycast::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling, RaycastHit& hit)
 {
     ReadLock lock(GetDynamicsScene());
-    // A query object of this call's own: its buffers are not shared with other threads.
-    Orvane::PhysicsQuery query;
-    return query.Raycast(ray, maxDistance, hit, static_cast<int>(layerMask), triggerHandling);
+    ScratchQuery scratch;
+    return scratch.query->Raycast(ray, maxDistance, hit, static_cast<int>(layerMask), triggerHandling);
 }
 
 void PhysXRaycast::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
                               dynamic_array<RaycastHit>& hits)
 {
     ReadLock lock(GetDynamicsScene());
-    Orvane::PhysicsQuery query;
+    ScratchQuery scratch;
     const std::vector<RaycastHit>& found =
-        query.RaycastAll(ray, maxDistance, static_cast<int>(layerMask), triggerHandling);
+        scratch.query->RaycastAll(ray, maxDistance, static_cast<int>(layerMask), triggerHandling);
     hits.reserve(hits.size() + found.size());
     for (const RaycastHit& hit : found)
         hits.push_back(hit);

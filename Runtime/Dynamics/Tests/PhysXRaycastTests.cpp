@@ -1,12 +1,15 @@
 // The batched raycast service against real colliders: nearest hits per segment, short
 // segments, starts inside, triggers never in results, the all-hits raycast appending, the hit's
-// game object, and job threads raycasting while the main thread steps.
+// game object, job threads raycasting while the main thread steps, and calls that reuse a
+// thread's query answering as a fresh query does.
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 #include <atomic>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -136,6 +139,110 @@ TEST_F(PhysXRaycastTest, JobThreadsQueryWhileTheMainThreadSteps)
     while (queries.load() < seen + 4)
         std::this_thread::yield();
     stop.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// What one ray is asked and what a fresh query object answers for it.
+struct RayCase
+{
+    Ray ray;
+    int triggerHandling;
+    bool hit;
+    RaycastHit nearest;
+    std::vector<RaycastHit> all;
+};
+
+bool SameHit(const RaycastHit& a, const RaycastHit& b)
+{
+    return a.collider == b.collider && a.point == b.point && a.normal == b.normal && a.distance == b.distance &&
+           a.faceID == b.faceID && a.u == b.u && a.v == b.v;
+}
+
+// A row of boxes, a sphere and a trigger, crossed by a fan of rays (some hitting nothing); the
+// expected answers come from a query object made for each ray.
+class PhysXRaycastReuseTest : public PhysXRaycastTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysXRaycastTest::SetUp();
+        for (int i = 0; i < 4; ++i)
+            Make("box", Vector3f(3.0f + 2.5f * static_cast<float>(i), 0.4f * static_cast<float>(i), 0), "BoxCollider");
+        Make("ball", Vector3f(4, 2, 1), "SphereCollider");
+        Orvane::GameObject& zone = Make("zone", Vector3f(2, -0.5f, 0), "BoxCollider");
+        Get<BoxCollider>(zone).SetIsTrigger(true);
+        for (int i = 0; i < 24; ++i)
+        {
+            RayCase c{Ray(Vector3f(0, 0, 0),
+                          Normalize(Vector3f(1, -0.3f + 0.03f * static_cast<float>(i), 0.002f * static_cast<float>(i)))),
+                      i % 2 == 0 ? 1 : 2, false, RaycastHit(), {}};
+            Orvane::PhysicsQuery nearestQuery;
+            c.hit = nearestQuery.Raycast(c.ray, 40.0f, c.nearest, -1, c.triggerHandling);
+            Orvane::PhysicsQuery allQuery;
+            c.all = allQuery.RaycastAll(c.ray, 40.0f, -1, c.triggerHandling);
+            cases.push_back(c);
+        }
+        size_t hits = 0, several = 0;
+        for (const RayCase& c : cases)
+        {
+            hits += c.hit ? 1 : 0;
+            several += c.all.size() > 1 ? 1 : 0;
+        }
+        // The fan must both hit and miss, and cross several shapes at once, to tell anything.
+        ASSERT_GT(hits, 4u);
+        ASSERT_LT(hits, cases.size());
+        ASSERT_GT(several, 2u) << hits << " rays hit";
+    }
+    // Casts case i's nearest and all-hits rays; false when either answer differs from a fresh query's.
+    bool Matches(size_t i)
+    {
+        const RayCase& c = cases[i];
+        RaycastHit nearest;
+        const bool hit = raycast.Raycast(c.ray, 40.0f, 0xFFFFFFFFu, c.triggerHandling, nearest);
+        if (hit != c.hit || (hit && !SameHit(nearest, c.nearest)))
+            return false;
+        dynamic_array<RaycastHit> all;
+        raycast.RaycastAll(c.ray, 40.0f, 0xFFFFFFFFu, c.triggerHandling, all);
+        if (all.size() != c.all.size())
+            return false;
+        for (size_t h = 0; h < all.size(); ++h)
+            if (!SameHit(all[h], c.all[h]))
+                return false;
+        return true;
+    }
+    std::vector<RayCase> cases;
+};
+
+TEST_F(PhysXRaycastReuseTest, InterleavedCallsAnswerAsFreshQueries)
+{
+    // Forwards, backwards and alternating ends, so each call follows a different earlier one.
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_TRUE(Matches(i)) << "forwards, ray " << i;
+    for (size_t i = cases.size(); i-- > 0;)
+        EXPECT_TRUE(Matches(i)) << "backwards, ray " << i;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const size_t ray = i % 2 == 0 ? i / 2 : cases.size() - 1 - i / 2;
+        EXPECT_TRUE(Matches(ray)) << "alternating, ray " << ray;
+    }
+}
+
+TEST_F(PhysXRaycastReuseTest, TwoThreadsAnswerAsFreshQueries)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                // The threads walk the fan in opposite directions, so they mostly cast different rays.
+                for (int round = 0; round < 50; ++round)
+                    for (size_t i = 0; i < cases.size(); ++i)
+                        if (!Matches(t == 0 ? i : cases.size() - 1 - i))
+                            ++wrong;
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
