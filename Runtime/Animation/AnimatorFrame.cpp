@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 
 namespace
 {
@@ -67,6 +66,32 @@ void WriteJob(void* userData)
     static_cast<Animator*>(userData)->WriteStep();
 }
 
+// A pass's list of animators (or of their entries): in place for up to the number of animators
+// a frame evaluates without allocating, moved to the temporary label by the first entry past it.
+constexpr size_t kInlineSelection = 248;
+template<class T>
+class InlineSelection : public dynamic_array<T>
+{
+public:
+    InlineSelection() : dynamic_array<T>(kMemTempAlloc)
+    {
+        this->assign_external(m_Storage, kInlineSelection);
+        this->clear();
+    }
+    InlineSelection(const InlineSelection&) = delete;
+    InlineSelection& operator=(const InlineSelection&) = delete;
+
+private:
+    T m_Storage[kInlineSelection];
+};
+
+// An animator whose write waits for the main thread, and its depth in the hierarchy.
+struct NestedWrite
+{
+    int depth;
+    Animator* animator;
+};
+
 // The job records of one batch: on the stack up to the byte budget, else in the temporary label.
 class JobScratch
 {
@@ -97,22 +122,21 @@ public:
     void RunWriteBatch(const dynamic_array<Animator*>& animators)
     {
         int count = 0;
-        dynamic_array<std::pair<int, Animator*>> nested(kMemTempAlloc);
+        InlineSelection<NestedWrite> nested;
         for (Animator* animator : animators)
         {
             if (!animator->HasEvaluationData())
                 continue;
             if (animator->OverlapsAnotherAnimator())
-                nested.emplace_back(HierarchyDepth(*animator), animator);
+                nested.push_back(NestedWrite{HierarchyDepth(*animator), animator});
             else
                 m_Jobs[count++] = Job{&WriteJob, animator};
         }
         Run(count);
         std::stable_sort(nested.begin(), nested.end(),
-                         [](const std::pair<int, Animator*>& a, const std::pair<int, Animator*>& b)
-                         { return a.first < b.first; });
-        for (const std::pair<int, Animator*>& entry : nested)
-            entry.second->WriteStep();
+                         [](const NestedWrite& a, const NestedWrite& b) { return a.depth < b.depth; });
+        for (const NestedWrite& entry : nested)
+            entry.animator->WriteStep();
     }
 
 private:
@@ -168,7 +192,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
     const float directorDelta = DirectorDelta(jobs);
     const float unscaledDelta = UnscaledDelta();
     JobScratch scratch(jobs.size());
-    dynamic_array<Animator*> selected(kMemTempAlloc);
+    InlineSelection<Animator*> selected;
     selected.reserve(jobs.size());
 
     if (fkPass)
@@ -225,7 +249,7 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
     if (ikPass)
     {
         selected.clear();
-        dynamic_array<Animator*> humans(kMemTempAlloc);
+        InlineSelection<Animator*> humans;
         int maxLayers = 0;
         for (const DirectorJob& job : jobs)
         {

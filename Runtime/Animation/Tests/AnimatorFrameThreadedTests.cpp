@@ -145,6 +145,63 @@ TEST_F(AnimatorFrameThreadedTest, HundredMixedAnimatorsGiveTheSameBitsOnZeroAndF
     EXPECT_NE(firstFloats, lastFloats);
 }
 
+// A frame over more animators than the pass's lists hold in place (248) gives every animator the
+// pose a small frame gives the same setup: moving the lists to the heap mid-frame loses, repeats
+// or reorders no one. Setup i depends on i % 10 only, so a set of ten is the reference.
+TEST_F(AnimatorFrameThreadedTest, FramesPastTheInPlaceSelectionGiveTheSamePosesAsSmallOnes)
+{
+    constexpr int kFrames = 3;
+    constexpr size_t kSetups = 10;
+    // Each animator's snapshots after each frame of a batch of `count`.
+    const auto run = [this](size_t count, bool allHumanoid)
+    {
+        PlayableController clock;
+        std::vector<Animator*> animators;
+        for (size_t i = 0; i < count; ++i)
+        {
+            Animator& animator = MakeAnimator();
+            animator.SetAvatar(&MakeAvatar(allHumanoid || i % 2 == 0));
+            animator.SetRuntimeAnimatorController(&MakeController(2));
+            animator.SetVisibleRenderers(true);
+            EXPECT_TRUE(animator.Prepare());
+            animator.SetFloat(int(torvik_testing::kSampleSpeedID), 0.25f * float(i % 5));
+            animators.push_back(&animator);
+        }
+        const dynamic_array<DirectorJob> jobs = JobsOn(clock, animators);
+        std::vector<std::vector<uint32_t>> poses(count);
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            StepFrame(clock, jobs);
+            for (size_t i = 0; i < count; ++i)
+            {
+                std::vector<float> floats;
+                Snapshot(*animators[i], poses[i], floats);
+            }
+        }
+        for (Animator* animator : animators)
+            DestroyObjectHighLevel(&animator->GetGameObject());
+        return poses;
+    };
+    for (bool allHumanoid : {false, true})
+    {
+        SCOPED_TRACE(allHumanoid ? "all humanoid" : "mixed");
+        const std::vector<std::vector<uint32_t>> reference = run(kSetups, allHumanoid);
+        // The reference moves, so equal poses mean equal evaluations, not skipped ones.
+        const std::vector<uint32_t>& moving = reference[1];
+        const ptrdiff_t frameBits = ptrdiff_t(moving.size() / kFrames);
+        ASSERT_GT(frameBits, 0);
+        EXPECT_FALSE(std::equal(moving.begin(), moving.begin() + frameBits, moving.end() - frameBits));
+        for (size_t count : {size_t(248), size_t(249)})
+        {
+            const std::vector<std::vector<uint32_t>> poses = run(count, allHumanoid);
+            size_t differing = 0;
+            for (size_t i = 0; i < count; ++i)
+                differing += poses[i] != reference[i % kSetups] ? 1u : 0u;
+            EXPECT_EQ(differing, 0u) << count << " animators";
+        }
+    }
+}
+
 // Animators nested in one another's hierarchies: the outer one's clip moves its "bone", and an
 // inner animator sits under that bone, or beside it.
 class NestedAnimatorsThreadedTest : public AnimatorTesting::AnimatorTest
