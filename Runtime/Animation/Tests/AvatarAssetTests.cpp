@@ -7,8 +7,7 @@
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
@@ -286,14 +285,8 @@ struct StoredConstant
 
 std::vector<uint8_t> StoredBytes(const a::AvatarConstant& constant)
 {
-    dynamic_array<uint8_t> bytes;
     StoredConstant stored{const_cast<a::AvatarConstant*>(&constant)};
-    MemoryCacheWriter cacher(bytes);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    writer.Transfer(stored, "Base");
-    cache.CompleteWriting();
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(stored);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
