@@ -8,10 +8,12 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
 #include "Runtime/torvik/human/humanbuild.h"
 
 #include <cmath>
+#include <cstring>
 
 // Named, not anonymous: the engine's sources are compiled many to a unit.
 namespace avatardetail
@@ -24,18 +26,94 @@ void MakeEmptyAvatarConstant(a::AvatarConstant& constant)
     constant.m_RootMotionBoneX = math::trsIdentity();
 }
 
-// The constant as one field, read into and written from an allocator.
-struct AvatarCopy
+// The constant laid out as it lies in memory, every record and array after the one that points
+// to it, in one buffer: its pointers are offsets from their own fields, so the bytes stay valid
+// wherever they are copied. A first pass with no buffer only measures. Null records become
+// default ones and empty arrays null pointers, as a read of the stored form makes them.
+class AvatarFlattener
 {
-    static const char* GetTypeString() { return "AvatarCopy"; }
-    a::AvatarConstant* constant;
-    torvik::memory::Allocator* allocator;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+public:
+    explicit AvatarFlattener(uint8_t* base) : m_Base(base) {}
+    size_t Size() const { return m_Used; }
+
+    a::AvatarConstant* Root(const a::AvatarConstant& source)
     {
-        transfer.SetUserData(allocator);
-        transfer.Transfer(*constant, "m_Avatar");
+        a::AvatarConstant* copy = Place(&source, 1);
+        Records(copy, source);
+        return copy;
     }
+
+private:
+    template<class T>
+    T* Place(const T* source, uint32_t count)
+    {
+        m_Used = (m_Used + alignof(T) - 1) / alignof(T) * alignof(T);
+        T* at = m_Base != nullptr ? reinterpret_cast<T*>(m_Base + m_Used) : nullptr;
+        if (at != nullptr)
+            for (uint32_t i = 0; i < count; ++i)
+                new (at + i) T(source[i]);
+        m_Used += sizeof(T) * count;
+        return at;
+    }
+    template<class T>
+    void Array(OffsetPtr<T>* target, const OffsetPtr<T>& source, uint32_t count)
+    {
+        T* copy = source.IsNull() || count == 0 ? nullptr : Place(source.Get(), count);
+        if (target != nullptr)
+            target->Set(copy);
+    }
+    template<class T>
+    void Record(OffsetPtr<T>* target, const OffsetPtr<T>& source)
+    {
+        T standIn{};
+        TorvikCreationDefaults<T>::Apply(standIn);
+        const T& from = source.IsNull() ? standIn : *source.Get();
+        T* copy = Place(&from, 1);
+        if (target != nullptr)
+            target->Set(copy);
+        Records(copy, from);
+    }
+
+    // What a record points to; copy is null while measuring.
+    void Records(a::AvatarConstant* copy, const a::AvatarConstant& from)
+    {
+        Record(copy ? &copy->m_AvatarSkeleton : nullptr, from.m_AvatarSkeleton);
+        Record(copy ? &copy->m_AvatarSkeletonPose : nullptr, from.m_AvatarSkeletonPose);
+        Record(copy ? &copy->m_DefaultPose : nullptr, from.m_DefaultPose);
+        Array(copy ? &copy->m_SkeletonNameIDArray : nullptr, from.m_SkeletonNameIDArray, from.m_SkeletonNameIDCount);
+        Record(copy ? &copy->m_Human : nullptr, from.m_Human);
+        Array(copy ? &copy->m_HumanSkeletonIndexArray : nullptr, from.m_HumanSkeletonIndexArray,
+              from.m_HumanSkeletonIndexCount);
+        Array(copy ? &copy->m_HumanSkeletonReverseIndexArray : nullptr, from.m_HumanSkeletonReverseIndexArray,
+              from.m_HumanSkeletonReverseIndexCount);
+        Record(copy ? &copy->m_RootMotionSkeleton : nullptr, from.m_RootMotionSkeleton);
+        Record(copy ? &copy->m_RootMotionSkeletonPose : nullptr, from.m_RootMotionSkeletonPose);
+        Array(copy ? &copy->m_RootMotionSkeletonIndexArray : nullptr, from.m_RootMotionSkeletonIndexArray,
+              from.m_RootMotionSkeletonIndexCount);
+    }
+    void Records(torvik::skeleton::Skeleton* copy, const torvik::skeleton::Skeleton& from)
+    {
+        Array(copy ? &copy->m_Node : nullptr, from.m_Node, from.m_Count);
+        Array(copy ? &copy->m_ID : nullptr, from.m_ID, from.m_Count);
+        Array(copy ? &copy->m_AxesArray : nullptr, from.m_AxesArray, from.m_AxesCount);
+    }
+    void Records(torvik::skeleton::SkeletonPose* copy, const torvik::skeleton::SkeletonPose& from)
+    {
+        Array(copy ? &copy->m_X : nullptr, from.m_X, from.m_Count);
+    }
+    void Records(torvik::hand::Hand*, const torvik::hand::Hand&) {}
+    void Records(torvik::human::Human* copy, const torvik::human::Human& from)
+    {
+        Record(copy ? &copy->m_Skeleton : nullptr, from.m_Skeleton);
+        Record(copy ? &copy->m_SkeletonPose : nullptr, from.m_SkeletonPose);
+        Record(copy ? &copy->m_LeftHand : nullptr, from.m_LeftHand);
+        Record(copy ? &copy->m_RightHand : nullptr, from.m_RightHand);
+        Array(copy ? &copy->m_Handles : nullptr, from.m_Handles, from.m_HandlesCount);
+        Array(copy ? &copy->m_ColliderArray : nullptr, from.m_ColliderArray, from.m_ColliderCount);
+    }
+
+    uint8_t* m_Base;
+    size_t m_Used = 0;
 };
 
 // ---- Quaternions (x, y, z, w) ----
@@ -109,19 +187,14 @@ Avatar::~Avatar()
 
 void Avatar::SetAsset(const a::AvatarConstant* constant, const TOSVector& tos)
 {
-    // Copied through the stored form before the allocator is reset: the source may live in it.
-    dynamic_array<uint8_t> bytes;
+    // Laid out in a buffer of its own before the allocator is reset: the source may live in it.
+    dynamic_array<uint8_t, 16> bytes;
     if (constant != nullptr)
     {
-        // No allocator for the write: a record the source lacks is written as a stand-in, never
-        // made and hung on the source (whose allocator is not ours).
-        AvatarCopy source{const_cast<a::AvatarConstant*>(constant), nullptr};
-        MemoryCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        writer.Transfer(source, "Base");
-        cache.CompleteWriting();
+        AvatarFlattener measure(nullptr);
+        measure.Root(*constant);
+        bytes.resize_uninitialized(measure.Size());
+        AvatarFlattener(bytes.data()).Root(*constant);
     }
     const TOSVector table = &tos == &m_TOS ? m_TOS : tos;
     m_Avatar = nullptr;
@@ -129,16 +202,9 @@ void Avatar::SetAsset(const a::AvatarConstant* constant, const TOSVector& tos)
     m_AvatarSize = 0;
     if (constant != nullptr)
     {
-        m_Allocator.Reserve(uint32_t(bytes.size()) * 2 + uint32_t(sizeof(a::AvatarConstant)));
-        auto* copy =
-            new (m_Allocator.Allocate(sizeof(a::AvatarConstant), alignof(a::AvatarConstant))) a::AvatarConstant();
-        AvatarCopy target{copy, &m_Allocator};
-        MemoryCacheReader cacher(bytes);
-        StreamedBinaryRead<false> reader(0);
-        reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
-        reader.Transfer(target, "Base");
-        reader.GetCachedReader().End();
-        m_Avatar = copy;
+        void* block = m_Allocator.Allocate(uint32_t(bytes.size()), 16);
+        std::memcpy(block, bytes.data(), bytes.size());
+        m_Avatar = static_cast<a::AvatarConstant*>(block);
         m_AvatarSize = uint32_t(bytes.size());
     }
     m_TOS = table;

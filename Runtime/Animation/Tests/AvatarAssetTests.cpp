@@ -3,9 +3,11 @@
 // Eigen's quaternions.
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace AvatarAssetTests
 {
@@ -266,6 +269,108 @@ TEST_F(AvatarAssetTest, TheQueriesAgreeWithEigenOnRandomBones)
         ExpectSameRotation(avatar.GetZYRoll(bone, Vector3f(v[0], v[1], v[2])), (swingYZ * twistX).normalized(), 1e-4f);
     }
 }
+// The constant as a stored field, written without an allocator: a missing record is written as
+// its stand-in and never made on the source.
+struct StoredConstant
+{
+    static const char* GetTypeString() { return "StoredConstant"; }
+    a::AvatarConstant* constant;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetUserData(nullptr);
+        transfer.Transfer(*constant, "m_Avatar");
+    }
+};
+
+std::vector<uint8_t> StoredBytes(const a::AvatarConstant& constant)
+{
+    StoredConstant stored{const_cast<a::AvatarConstant*>(&constant)};
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(stored);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Every answer the avatar gives, in one list of numbers.
+std::vector<float> Answers(Avatar& avatar)
+{
+    std::vector<float> answers = {float(avatar.IsValid()), float(avatar.IsHuman()), float(avatar.HasRootMotion()),
+                                  avatar.GetHumanScale(), avatar.GetLeftFeetBottomHeight(),
+                                  avatar.GetRightFeetBottomHeight()};
+    const auto add = [&](const Quaternionf& q) { answers.insert(answers.end(), {q.x, q.y, q.z, q.w}); };
+    for (int bone = -1; bone <= HumanTrait::kBoneCount; ++bone)
+    {
+        answers.push_back(float(HumanTrait::GetBoneId(avatar, bone)));
+        answers.push_back(avatar.GetAxisLength(bone));
+        add(avatar.GetPreRotation(bone));
+        add(avatar.GetPostRotation(bone));
+        const Vector3f sign = avatar.GetLimitSign(bone);
+        answers.insert(answers.end(), {sign.x, sign.y, sign.z});
+        add(avatar.GetZYRoll(bone, Vector3f(0.3f, -0.6f, 0.9f)));
+        add(avatar.GetZYPostQ(bone, Quaternionf(0.1f, 0.2f, 0.0f, 0.97f), Quaternionf(0.3f, -0.2f, 0.4f, 0.84f)));
+    }
+    return answers;
+}
+
+// Which records are present, in field order: a read of the stored form makes every record.
+std::vector<bool> Present(const a::AvatarConstant& c)
+{
+    std::vector<bool> present = {c.m_AvatarSkeleton.IsNull(),       c.m_AvatarSkeletonPose.IsNull(),
+                                 c.m_DefaultPose.IsNull(),          c.m_SkeletonNameIDArray.IsNull(),
+                                 c.m_Human.IsNull(),                c.m_HumanSkeletonIndexArray.IsNull(),
+                                 c.m_HumanSkeletonReverseIndexArray.IsNull(), c.m_RootMotionSkeleton.IsNull(),
+                                 c.m_RootMotionSkeletonPose.IsNull(), c.m_RootMotionSkeletonIndexArray.IsNull()};
+    if (!c.m_Human.IsNull())
+        present.insert(present.end(), {c.m_Human->m_Skeleton.IsNull(), c.m_Human->m_SkeletonPose.IsNull(),
+                                       c.m_Human->m_LeftHand.IsNull(), c.m_Human->m_RightHand.IsNull(),
+                                       c.m_Human->m_Handles.IsNull(), c.m_Human->m_ColliderArray.IsNull()});
+    return present;
+}
+
+// The copy holds what a write and a read of the stored form would: the same stored bytes, the
+// same answers and the same records, for a built humanoid, a humanoid constant with records
+// missing and a generic one.
+TEST_F(AvatarAssetTest, TheCopyIsWhatTheStoredFormWouldGiveBack)
+{
+    HumanoidFixture::Loaded loaded = HumanoidFixture::Load();
+    Avatar& built = *ObjectTransferTesting::Produce<Avatar>();
+    ASSERT_EQ(AvatarBuilder::BuildAvatar(built, *loaded.root, false, loaded.description,
+                                         HumanoidFixture::HumanOptions()),
+              "");
+    ASSERT_TRUE(built.IsHuman());
+    const struct
+    {
+        const char* name;
+        const a::AvatarConstant* source;
+        bool human;
+    } cases[] = {{"text humanoid", built.GetAsset(), true}, {"rig humanoid", humanoid, true}, {"generic", generic, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> sourceBytes = StoredBytes(*c.source);
+        Avatar& avatar = MakeAvatar(c.source);
+        ASSERT_TRUE(avatar.IsValid());
+        EXPECT_EQ(avatar.IsHuman(), c.human);
+        EXPECT_EQ(StoredBytes(*avatar.GetAsset()), sourceBytes);
+        EXPECT_EQ(StoredBytes(*c.source), sourceBytes) << "the source is not changed";
+        // Taken before the avatar is written: its own write makes missing records in its allocator.
+        const std::vector<float> answers = Answers(avatar);
+        const std::vector<bool> present = Present(*avatar.GetAsset());
+
+        Avatar& read = *ObjectTransferTesting::Produce<Avatar>();
+        ObjectTransferTesting::ReadObject<false>(read, ObjectTransferTesting::WriteObject(avatar));
+        ASSERT_TRUE(read.IsValid());
+        EXPECT_EQ(StoredBytes(*read.GetAsset()), sourceBytes);
+        EXPECT_EQ(answers, Answers(read));
+        EXPECT_EQ(present, Present(*read.GetAsset()));
+
+        // Set again from its own constant: the copy is made before the old one is freed.
+        avatar.SetAsset(avatar.GetAsset(), avatar.GetTOS());
+        ASSERT_TRUE(avatar.IsValid());
+        EXPECT_EQ(StoredBytes(*avatar.GetAsset()), sourceBytes);
+        EXPECT_EQ(Answers(avatar), Answers(read));
+    }
+}
+
 // Seeds of the avatar constant fuzz target's asset reads (selector bit 5): a humanoid with its
 // name table in each read.
 TEST_F(AvatarAssetTest, DISABLED_WriteFuzzSeeds)
