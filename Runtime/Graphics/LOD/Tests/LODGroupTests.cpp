@@ -135,6 +135,25 @@ TEST_F(LODGroupTest, EachRendererIsTaggedWithTheGroupsEntryAndTheBitsOfTheLevels
     EXPECT_EQ(NodeOf(both).lodGroupIndex, group.GetLODGroupManagerIndex());
 }
 
+TEST_F(LODGroupTest, TearingTheSceneDownUnderLiveRenderersLeavesThemOutOfItAndTheGroupClearsNothingThere)
+{
+    LODTestRenderer& renderer = MakeRenderer("kept");
+    LODTestRenderer& other = MakeRenderer("other", 2.0f);
+    LODGroup& group = MakeGroup("group");
+    group.SetLODArray({Level(0.5f, {&renderer, &other})});
+    ASSERT_EQ(group.GetCachedRendererCount(), 2u);
+
+    Orvane::DestroyRendererSceneForTests();
+    EXPECT_FALSE(renderer.IsInScene());
+    EXPECT_FALSE(other.IsInScene());
+
+    CapturedLog log;
+    DestroyObjectHighLevel(&group.GetGameObject());
+    DestroyObjectHighLevel(&renderer.GetGameObject());
+    EXPECT_EQ(log.Count("Invalid SceneHandle"), 0u) << log.Text();
+    EXPECT_EQ(other.GetLODGroup(), nullptr);
+}
+
 TEST_F(LODGroupTest, ARendererClaimedByTwoGroupsStaysWithTheFirstAndTheSecondWarnsEachTime)
 {
     LODTestRenderer& renderer = MakeRenderer("shared");
