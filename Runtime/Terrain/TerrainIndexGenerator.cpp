@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -128,10 +129,105 @@ void AddCorner(ListWriter& w, const Corner& c, bool rowStitched, bool columnStit
     }
 }
 
+// Puts a triangle list in an order a post-transform vertex cache likes. The strip alone walks
+// whole rows of 16 cells, and a row's 17 vertices have left a small cache before the next row
+// comes back to them, so nearly every vertex is transformed twice. Greedy: each step takes the
+// triangle whose vertices score highest, a vertex scoring for how recently it was used (a
+// least-recently-used cache of 32) and for how few of its triangles are left, so the walk
+// finishes a region instead of leaving islands behind. Ties go to the lower triangle, so the
+// order is the same on every run. Triangles keep their vertex order, hence their winding.
+void ReorderForVertexCache(std::vector<uint16_t>& list, int vertexCount)
+{
+    constexpr int kCacheSize = 32;
+    const size_t triangleCount = list.size() / 3;
+    for (uint16_t v : list)
+        if (v >= vertexCount)
+            return;
+    // The triangles of each vertex, as one array with per-vertex offsets.
+    std::vector<uint32_t> first(static_cast<size_t>(vertexCount) + 1, 0);
+    for (size_t k = 0; k < triangleCount * 3; ++k)
+        ++first[list[k] + 1u];
+    for (int v = 0; v < vertexCount; ++v)
+        first[v + 1u] += first[v];
+    std::vector<uint32_t> triangles(triangleCount * 3);
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (size_t k = 0; k < triangleCount * 3; ++k)
+        triangles[fill[list[k]]++] = static_cast<uint32_t>(k / 3);
+    std::vector<int> left(static_cast<size_t>(vertexCount));
+    for (int v = 0; v < vertexCount; ++v)
+        left[v] = static_cast<int>(first[v + 1u] - first[v]);
+
+    std::vector<int> position(static_cast<size_t>(vertexCount), -1);
+    std::vector<uint16_t> cache, next;
+    cache.reserve(kCacheSize + 3);
+    next.reserve(kCacheSize + 3);
+    auto vertexScore = [&](uint16_t v)
+    {
+        double score = 0.0;
+        const int p = position[v];
+        // The last triangle's three vertices score alike: which of them goes first is arbitrary.
+        if (p >= 0)
+            score = p < 3 ? 0.75 : std::pow(1.0 - double(p - 3) / double(kCacheSize - 3), 1.5);
+        return score + 2.0 / std::sqrt(double(left[v]));
+    };
+    auto triangleScore = [&](uint32_t t)
+    { return vertexScore(list[3 * t]) + vertexScore(list[3 * t + 1]) + vertexScore(list[3 * t + 2]); };
+
+    std::vector<uint8_t> emitted(triangleCount, 0);
+    std::vector<uint16_t> out;
+    out.reserve(triangleCount * 3);
+    for (size_t n = 0; n < triangleCount; ++n)
+    {
+        double best = -1.0;
+        uint32_t chosen = UINT32_MAX;
+        auto consider = [&](uint32_t t)
+        {
+            if (emitted[t])
+                return;
+            const double score = triangleScore(t);
+            if (score > best || (score == best && t < chosen))
+            {
+                best = score;
+                chosen = t;
+            }
+        };
+        for (uint16_t v : cache)
+            for (uint32_t k = first[v]; k < first[v + 1u]; ++k)
+                consider(triangles[k]);
+        // Nothing left around the cache: start anew where the score is best.
+        if (chosen == UINT32_MAX)
+            for (uint32_t t = 0; t < triangleCount; ++t)
+                consider(t);
+        emitted[chosen] = 1;
+        next.clear();
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint16_t v = list[3 * chosen + k];
+            out.push_back(v);
+            --left[v];
+            next.push_back(v);
+        }
+        for (uint16_t v : cache)
+        {
+            if (v != next[0] && v != next[1] && v != next[2])
+                next.push_back(v);
+            position[v] = -1;
+        }
+        if (next.size() > kCacheSize)
+            next.resize(kCacheSize);
+        cache.swap(next);
+        for (size_t p = 0; p < cache.size(); ++p)
+            position[cache[p]] = static_cast<int>(p);
+    }
+    list.swap(out);
+}
+
 struct CachedStrip
 {
     std::vector<uint16_t> indices;
     bool built = false;
+    std::vector<uint16_t> list;
+    bool listBuilt = false;
 };
 
 CachedStrip* s_Strips = nullptr;
@@ -169,13 +265,14 @@ uint32_t* GetIndexBuffer(int mask, uint32_t& count)
     return w.out;
 }
 
-const uint16_t* GetOptimizedIndexStrip(int mask, uint32_t& count)
+namespace
 {
-    mask &= kMaskCount - 1;
-    std::lock_guard<std::mutex> lock(s_StripMutex);
+// The mask's cache entry with its strip built; the caller holds s_StripMutex.
+CachedStrip& StripEntry(int mask)
+{
     if (s_Strips == nullptr)
         s_Strips = new CachedStrip[kMaskCount];
-    CachedStrip& entry = s_Strips[mask];
+    CachedStrip& entry = s_Strips[mask & (kMaskCount - 1)];
     if (!entry.built)
     {
         uint32_t listCount = 0;
@@ -186,8 +283,32 @@ const uint16_t* GetOptimizedIndexStrip(int mask, uint32_t& count)
         entry.indices.assign(strip.begin(), strip.end());
         entry.built = true;
     }
+    return entry;
+}
+} // namespace
+
+const uint16_t* GetOptimizedIndexStrip(int mask, uint32_t& count)
+{
+    std::lock_guard<std::mutex> lock(s_StripMutex);
+    const CachedStrip& entry = StripEntry(mask);
     count = static_cast<uint32_t>(entry.indices.size());
     return entry.indices.empty() ? nullptr : entry.indices.data();
+}
+
+const uint16_t* GetPatchTriangleList(int mask, uint32_t& count)
+{
+    std::lock_guard<std::mutex> lock(s_StripMutex);
+    CachedStrip& entry = StripEntry(mask);
+    if (!entry.listBuilt)
+    {
+        entry.list.clear();
+        if (!entry.indices.empty())
+            Destripify(entry.indices.data(), static_cast<uint32_t>(entry.indices.size()), entry.list);
+        ReorderForVertexCache(entry.list, kPatchVertexCount);
+        entry.listBuilt = true;
+    }
+    count = static_cast<uint32_t>(entry.list.size());
+    return entry.list.empty() ? nullptr : entry.list.data();
 }
 
 void InitializeCachedStrip()

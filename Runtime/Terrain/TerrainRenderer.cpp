@@ -3,7 +3,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
-#include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/Material.h"
@@ -480,16 +479,13 @@ GfxBuffer* TerrainRenderer::GetPatchIndexBuffer(int mask, uint32_t* indexCount)
     PatchIndexBuffer& entry = m_IndexBuffers[mask & (TerrainIndexGenerator::kMaskCount - 1)];
     if (entry.buffer == nullptr)
     {
-        uint32_t stripCount = 0;
-        const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(mask, stripCount);
-        std::vector<uint16_t> list;
-        if (strip != nullptr)
-            Destripify(strip, stripCount, list);
+        uint32_t count = 0;
+        const uint16_t* list = TerrainIndexGenerator::GetPatchTriangleList(mask, count);
         GfxDevice& device = GetGfxDevice();
         entry.buffer = device.CreateIndexBuffer();
-        entry.indexCount = static_cast<uint32_t>(list.size());
+        entry.indexCount = count;
         device.UpdateBuffer(entry.buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault,
-                            list.size() * sizeof(uint16_t), list.data(), 0);
+                            size_t(count) * sizeof(uint16_t), list, 0);
     }
     if (indexCount != nullptr)
         *indexCount = entry.indexCount;

@@ -1,9 +1,10 @@
 // The terrain surface's hot paths against their baselines on the same data: the per-frame level
 // walk (RenderStep1 + RenderStep2) over a 4097 x 4097 terrain with a camera flying over it,
 // beside a flat scan that runs the error test on every node; and the sixteen patch patterns'
-// vertex-cache miss ratio after the strip round trip, beside meshoptimizer's cache optimiser run
-// on the same triangle lists; and the base map's blend of 8 layers into 2048 x 2048 texels, in
-// bytes and in floats, beside pixman adding the same layers through a8 weight masks.
+// vertex-cache miss ratio as uploaded (the strip round trip, then the cache order), beside
+// meshoptimizer's cache optimiser run on the same triangle lists and beside the strip order
+// alone; and the base map's blend of 8 layers into 2048 x 2048 texels, in bytes and in floats,
+// beside pixman adding the same layers through a8 weight masks.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Terrain/Heightmap.h"
@@ -91,6 +92,15 @@ void BM_FlatErrorScan(benchmark::State& state)
 }
 BENCHMARK(BM_FlatErrorScan)->Unit(benchmark::kMicrosecond);
 
+// What a terrain renderer uploads: the strip's triangles in the generator's cache order.
+std::vector<uint32_t> PatchList(int mask)
+{
+    uint32_t count = 0;
+    const uint16_t* list = TerrainIndexGenerator::GetPatchTriangleList(mask, count);
+    return std::vector<uint32_t>(list, list + count);
+}
+
+// The strip's own triangle order, before the cache ordering (reported beside the others).
 std::vector<uint32_t> RoundTripList(int mask)
 {
     uint32_t count = 0;
@@ -128,9 +138,15 @@ void MissRatio(benchmark::State& state, MakeList makeList)
 
 void BM_PatternMissRatio(benchmark::State& state)
 {
-    MissRatio(state, RoundTripList);
+    MissRatio(state, PatchList);
 }
 BENCHMARK(BM_PatternMissRatio)->Unit(benchmark::kMicrosecond);
+
+void BM_StripOrderPatternMissRatio(benchmark::State& state)
+{
+    MissRatio(state, RoundTripList);
+}
+BENCHMARK(BM_StripOrderPatternMissRatio)->Unit(benchmark::kMicrosecond);
 
 void BM_MeshoptPatternMissRatio(benchmark::State& state)
 {

@@ -182,5 +182,48 @@ TEST(TerrainIndexGenerator, StripRoundTripKeepsEveryTriangleAndHighMaskBitsAreIg
         EXPECT_EQ(highCount, count);
     }
 }
+// Vertices a 16-entry first-in first-out post-transform cache transforms, per triangle.
+double FifoMissesPerTriangle(const uint16_t* list, uint32_t count)
+{
+    std::vector<uint16_t> cache;
+    size_t misses = 0;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        if (std::find(cache.begin(), cache.end(), list[k]) != cache.end())
+            continue;
+        ++misses;
+        cache.push_back(list[k]);
+        if (cache.size() > 16)
+            cache.erase(cache.begin());
+    }
+    return double(misses) / double(count / 3);
+}
+
+TEST(TerrainIndexGenerator, PatchListsKeepTheStripsTrianglesInAnOrderTheVertexCacheLikes)
+{
+    for (int mask = 0; mask < 16; ++mask)
+    {
+        SCOPED_TRACE(mask);
+        uint32_t stripCount = 0;
+        const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(mask, stripCount);
+        std::vector<uint16_t> roundTrip;
+        Destripify(strip, stripCount, roundTrip);
+
+        uint32_t count = 0;
+        const uint16_t* list = TerrainIndexGenerator::GetPatchTriangleList(mask, count);
+        ASSERT_NE(list, nullptr);
+        const std::vector<uint32_t> wide(list, list + count);
+        EXPECT_EQ(TriangleSet(wide), TriangleSet(List(mask)));
+        // The strip's row order transforms nearly every vertex twice (above 1 per triangle); a
+        // cache-friendly order stays near the 289 / 512 floor.
+        const double stripMisses = FifoMissesPerTriangle(roundTrip.data(), uint32_t(roundTrip.size()));
+        EXPECT_GT(stripMisses, 1.0);
+        EXPECT_LT(FifoMissesPerTriangle(list, count), 0.75);
+
+        uint32_t highCount = 0;
+        EXPECT_EQ(TerrainIndexGenerator::GetPatchTriangleList(mask | 0x70, highCount), list);
+        EXPECT_EQ(highCount, count);
+    }
+}
 } // namespace
 } // namespace TerrainIndexGeneratorTests

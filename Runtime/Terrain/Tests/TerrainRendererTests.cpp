@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -258,6 +260,30 @@ TEST_F(TerrainRendererTest, DrawnPatchesBuildBuffersLazilyShareIndexBuffersAndRe
         (device.bufferUpdates[i].target == kGfxBufferTargetVertex ? vertexUploads : indexUploads)++;
     EXPECT_EQ(vertexUploads, 10u);
     EXPECT_EQ(indexUploads, masks.size());
+}
+
+TEST_F(TerrainRendererTest, APatchIndexBufferUploadsTheMasksCacheOrderedList)
+{
+    TerrainData& data = TerrainTesting::BuildTerrainData(129, kSize, TerrainTesting::Flat(0.0f));
+    TerrainRenderer& r = Make(data);
+    for (int mask : {0, 9, 15})
+    {
+        SCOPED_TRACE(mask);
+        const size_t before = device.bufferUpdates.size();
+        uint32_t indexCount = 0;
+        ASSERT_NE(r.GetPatchIndexBuffer(mask, &indexCount), nullptr);
+        ASSERT_EQ(device.bufferUpdates.size(), before + 1);
+        const RecordedBufferUpdate& upload = device.bufferUpdates.back();
+        EXPECT_EQ(upload.target, kGfxBufferTargetIndex);
+
+        uint32_t count = 0;
+        const uint16_t* list = TerrainIndexGenerator::GetPatchTriangleList(mask, count);
+        EXPECT_EQ(indexCount, count);
+        ASSERT_EQ(upload.bytes.size(), size_t(count) * sizeof(uint16_t));
+        std::vector<uint16_t> uploaded(count);
+        std::memcpy(uploaded.data(), upload.bytes.data(), upload.bytes.size());
+        EXPECT_EQ(uploaded, std::vector<uint16_t>(list, list + count));
+    }
 }
 
 TEST_F(TerrainRendererTest, APatchLeavingAndOneEnteringInOneFrameShareAVertexBuffer)
