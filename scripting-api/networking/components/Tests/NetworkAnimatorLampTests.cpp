@@ -56,8 +56,7 @@ protected:
             SetIAnimation(&m_Animation);
         m_Controller = ObjectTransferTesting::Produce<AnimatorController>();
         std::string error;
-        ASSERT_TRUE(FillAnimatorController(LampController(false), *m_Controller, error)) << error;
-        m_Controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_TRUE(FillAndWakeAnimatorController(LampController(false), *m_Controller, error)) << error;
         m_Connection = MakeConnection(1, true);
     }
     void TearDown() override
