@@ -35,10 +35,7 @@ shots, ladder = road.ladder()
 game_players = {}
 back_in_lobby, shots_after, shot = False, 0, None
 with road:
-    road.start_app(options=["--input", input_path] + ladder)
-    for tag, line in road.lines("the lobby host and its client"):
-        if tag == "app" and "client" not in road.procs and "Simple server listening on 7777" in line:
-            road.start_peer("client", "client", "lobby")
+    for tag, line in road.app_hosts("lobby", ["--input", input_path] + ladder, "the lobby host and its client"):
         sample = net_road.PLAYER_LINE.search(line) if tag == "app" else None
         if sample:
             game_players[int(sample.group(1))] = sample.group(2) == "1"

@@ -20,11 +20,9 @@ shots, ladder = road.ladder()
 
 lost, shots_after, shot = False, 0, None
 with road:
-    road.start_peer("host", "host", "migration")
-    for tag, line in road.lines("the migration host and the app"):
-        if tag == "host" and "app" not in road.procs and line == '{"event":"listen","port":7777}':
-            road.start_app(options=["--input", input_path] + ladder)
-        elif tag == "app" and line.startswith("peer conn 1 your conn 1") and "host" not in road.stopped:
+    for tag, line in road.app_joins("migration", [], ["--input", input_path] + ladder,
+                                    "the migration host and the app"):
+        if tag == "app" and line.startswith("peer conn 1 your conn 1") and "host" not in road.stopped:
             road.stop("host")
         elif tag == "app" and "NetworkMigrationManager client OnDisconnectedFromHost" in line:
             lost = True

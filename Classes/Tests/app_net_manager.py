@@ -26,10 +26,7 @@ shots, ladder = road.ladder()
 
 own_id, remote_frame, wanted_shot = None, None, None
 with road:
-    road.start_app(options=["--input", input_path] + ladder)
-    for tag, line in road.lines("the host and its client"):
-        if tag == "app" and "client" not in road.procs and "Simple server listening on 7777" in line:
-            road.start_peer("client", "client", "manager")
+    for tag, line in road.app_hosts("manager", ["--input", input_path] + ladder, "the host and its client"):
         sample = net_road.PLAYER_LINE.search(line) if tag == "app" else None
         if sample:
             net_id, local, frame = int(sample.group(1)), sample.group(2) == "1", int(sample.group(3))

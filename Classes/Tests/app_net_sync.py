@@ -32,10 +32,8 @@ shots, ladder = road.ladder()
 
 rest_frames, wanted_shot = [], None
 with road:
-    road.start_peer("host", "host", "sync-host", ["--sample"])
-    for tag, line in road.lines("the host and its client"):
-        if tag == "host" and "app" not in road.procs and line.startswith('{"event":"listen"'):
-            road.start_app(options=["--input", input_path] + ladder)
+    for tag, line in road.app_joins("sync-host", ["--sample"], ["--input", input_path] + ladder,
+                                    "the host and its client"):
         if tag == "app" and AT_REST in line:
             rest_frames.append(int(line.split(AT_REST, 1)[1].split()[0]))
             if len(rest_frames) == 2:

@@ -108,6 +108,24 @@ class NetRoad:
             self.output[tag].append(line)
             yield tag, line
 
+    def app_hosts(self, scenario, options, what):
+        """lines(what) of the app, given the options, as the host of the samples' port, and of a
+        net-peer client of the scenario (tag "client") started once the app's server listens."""
+        self.start_app(options=options)
+        for tag, line in self.lines(what):
+            if tag == "app" and "client" not in self.procs and "Simple server listening on %d" % SAMPLE_PORT in line:
+                self.start_peer("client", "client", scenario)
+            yield tag, line
+
+    def app_joins(self, scenario, peer_options, options, what):
+        """lines(what) of a net-peer host of the scenario (tag "host"), given peer_options, and of
+        the app, given the options, started once the host listens."""
+        self.start_peer("host", "host", scenario, peer_options)
+        for tag, line in self.lines(what):
+            if tag == "host" and "app" not in self.procs and line.startswith('{"event":"listen"'):
+                self.start_app(options=options)
+            yield tag, line
+
     def said(self, tag):
         """The JSON events net-peer printed under tag."""
         return [line for line in self.output[tag] if line.startswith("{")]
