@@ -390,11 +390,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         controller->EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
     }
     const ControllerFixture description = AnimatorFuzzController(bytes, states, transitions, parameters, clipCount);
-    const bool filled = FillAnimatorController(description, *controller, error);
+    const bool filled = FillAndWakeAnimatorController(description, *controller, error);
     Require(filled == (controller->GetAsset() != nullptr));
     if (filled)
     {
-        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
         // What the builder accepts is an asset the engine's own check accepts.
         Require(controller->GetAsset() != nullptr);
         Require(torvik::animation::FindControllerFault(*controller->GetAsset(), uint32_t(clipCount)) == nullptr);

@@ -166,11 +166,9 @@ AnimatorController& LampControllerOnce()
 {
     static AnimatorController* s_Controller = []
     {
-        auto* controller = static_cast<AnimatorController*>(
-            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         std::string error;
-        Require(FillAnimatorController(LampController(false), *controller, error));
-        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        AnimatorController* controller = ProduceAnimatorController(LampController(false), error);
+        Require(controller != nullptr);
         return controller;
     }();
     return *s_Controller;

@@ -18,73 +18,36 @@ axis, the turret across it at 90 degrees (past the player's 30), its lamp above 
 and the app's own player at (-1, 0, 0) without a marker, its turret across it and its lamp lit.
 usage: app_net_sync.py APP DATA_DIR NET_PEER [OUT_DIR]  (OUT_DIR keeps the screenshot read)"""
 import os
-import queue
-import subprocess
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import demo_servers  # noqa: E402
+import net_road  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
-APP, DATA, NET_PEER = sys.argv[1], sys.argv[2], sys.argv[3]
-OUT = sys.argv[4] if len(sys.argv) > 4 else None
-STATE = demo_servers.own_state("orvane-net-sync-state-")
-GUARD = demo_servers.hang_guard()
-LADDER, LAST_FRAME = 30, 6000
-WIDTH, HEIGHT, SCALE = demo_servers.SAMPLE_SIZE
+road = net_road.peer_road("net-sync")
 AT_REST = "net-sample: at rest frame="
 
-input_path = os.path.join(STATE, "input.txt")
-with open(input_path, "w") as keys:
-    keys.write("5 keydown 99\n6 keyup 99\n")
-shots = os.path.join(STATE, "shots")
-os.makedirs(shots)
-ladder = demo_servers.moment_args(shots, [(frame, str(frame)) for frame in range(LADDER, LAST_FRAME + 1, LADDER)])
+input_path = road.press("c")
+shots, ladder = road.ladder()
 
-events = queue.Queue()
-host = subprocess.Popen([NET_PEER, "--role", "host", "--address", "127.0.0.1", "--port", "7777", "--scenario",
-                         "sync-host", "--sample", "--frames", "100000000"],
-                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-threading.Thread(target=demo_servers.follow_lines, args=(host, events, "host"), daemon=True).start()
-app = None
-app_out, host_out = [], []
 rest_frames, wanted_shot = [], None
-try:
-    while True:
-        tag, line = demo_servers.next_event(events, "the host and its client", GUARD)
-        if line is None:
-            fail("the %s ended early; host output:\n%s\napp output:\n%s"
-                 % (tag, "\n".join(host_out), "\n".join(app_out)))
-        (app_out if tag == "app" else host_out).append(line)
-        if tag == "host" and app is None and line.startswith('{"event":"listen"'):
-            app = subprocess.Popen([APP, "--data", DATA, "--frames", str(LAST_FRAME), "--screen", "%dx%d@%d"
-                                    % (WIDTH, HEIGHT, SCALE), "--input", input_path] + ladder,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            threading.Thread(target=demo_servers.follow_lines, args=(app, events, "app"), daemon=True).start()
+with road:
+    for tag, line in road.app_joins("sync-host", ["--sample"], ["--input", input_path] + ladder,
+                                    "the host and its client"):
         if tag == "app" and AT_REST in line:
             rest_frames.append(int(line.split(AT_REST, 1)[1].split()[0]))
             if len(rest_frames) == 2:
-                wanted_shot = (max(rest_frames) + 10 + LADDER - 1) // LADDER * LADDER
-                if wanted_shot > LAST_FRAME:
-                    fail("the players came to rest at frame %d, too late for the screenshots" % max(rest_frames))
-        if wanted_shot is not None and tag == "app" and line.startswith(
-                "screenshot: %s (" % os.path.join(shots, "%d.png" % wanted_shot)):
+                wanted_shot = road.shot_after(max(rest_frames), "the players came to rest")
+        if wanted_shot is not None and tag == "app" and road.written(line, shots, wanted_shot):
             break
-finally:
-    for proc in (app, host):
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
 
-host_events = [line for line in host_out if line.startswith("{")]
+host_events = road.said("host")
 if '{"event":"moved","to":[2,0,0]}' not in host_events:
     fail("the host did not move its player; its events: %s" % host_events)
-if sum(1 for line in app_out if AT_REST in line) != 2:
-    fail("a copy came to rest more than once: %s" % [line for line in app_out if AT_REST in line])
+if sum(1 for line in road.output["app"] if AT_REST in line) != 2:
+    fail("a copy came to rest more than once: %s" % [line for line in road.output["app"] if AT_REST in line])
 
-rows = demo_servers.read_screenshot("net-sync", os.path.join(shots, "%d.png" % wanted_shot),
-                                    (WIDTH * SCALE, HEIGHT * SCALE), OUT, "")
+rows = road.read("net-sync", os.path.join(shots, "%d.png" % wanted_shot))
 
 
 def kind(pixel):

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -80,13 +81,11 @@ AnimatorController& MakeChainController()
         description.curves.push_back({BonePath(i), 4, "", {{0.0f, 0.0f}, {0.5f, 10.0f + float(i)}, {1.0f, 0.0f}}});
     std::string error;
     FillGenericClip(description, *clip, error);
-    auto* controller = static_cast<AnimatorController*>(
-        Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-    controller->EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
     ControllerFixture machine;
     machine.states = {{"Play", 0, 1.0f}};
-    FillAnimatorController(machine, *controller, error);
-    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    AnimatorController* controller = ProduceAnimatorController(machine, error, {clip});
+    if (controller == nullptr)
+        std::abort();
     s_ChainController = controller;
     s_ChainClip = clip;
     return *s_ChainController;

@@ -34,6 +34,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,11 +286,13 @@ struct Lamps
             types.push_back(i < 6 ? 1 : i < 11 ? 3 : 4);
         }
         description.states = {{"Idle", -1, 1}};
-        auto* controller = static_cast<AnimatorController*>(
-            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         std::string error;
-        FillAnimatorController(description, *controller, error);
-        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        AnimatorController* controller = ProduceAnimatorController(description, error);
+        if (controller == nullptr)
+        {
+            std::fprintf(stderr, "net_sync bench: the lamps' controller: %s\n", error.c_str());
+            std::abort();
+        }
         Testing::HeadlessNetworkWorld& world = *Objects().world;
         for (int i = 0; i < kObjects; ++i)
         {

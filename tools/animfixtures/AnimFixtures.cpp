@@ -584,6 +584,30 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
     return true;
 }
 
+bool FillAndWakeAnimatorController(const ControllerFixture& description, AnimatorController& controller,
+                                   std::string& error)
+{
+    if (!FillAnimatorController(description, controller, error))
+        return false;
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return true;
+}
+
+AnimatorController* ProduceAnimatorController(const ControllerFixture& description, std::string& error,
+                                              const std::vector<AnimationClip*>& clips)
+{
+    auto* controller = static_cast<AnimatorController*>(
+        Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    for (AnimationClip* clip : clips)
+        controller->EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
+    if (!FillAndWakeAnimatorController(description, *controller, error))
+    {
+        delete_object_internal(controller);
+        return nullptr;
+    }
+    return controller;
+}
+
 ControllerFixture WaveController(const std::string& condition)
 {
     ControllerFixture controller;

@@ -103,6 +103,14 @@ bool FillGenericClip(const GenericClipFixture& description, AnimationClip& clip,
 // The controller's constant and name table; its clip list must already hold the clips the
 // states name. False with the reason in error, leaving the controller as it was.
 bool FillAnimatorController(const ControllerFixture& description, AnimatorController& controller, std::string& error);
+// FillAnimatorController, then the controller woken as a loaded one is, so an animator can play
+// it. False with the reason in error, leaving the controller as it was and asleep.
+bool FillAndWakeAnimatorController(const ControllerFixture& description, AnimatorController& controller,
+                                   std::string& error);
+// A new controller (in the animation label) over the clips, filled from the description and
+// woken. Null with the reason in error, and nothing left behind.
+AnimatorController* ProduceAnimatorController(const ControllerFixture& description, std::string& error,
+                                              const std::vector<AnimationClip*>& clips = {});
 
 // The two-state controller the samples and tests share: "Idle" (every bone at rest, the upper
 // bone blue) and "Wave" (the upper bone "Lower/Middle/Upper" turned 60 degrees about z within

@@ -96,20 +96,19 @@ NetworkAnimator* LampOf(const GameObjectRef& go)
     return found ? found.GetWrapper() : nullptr;
 }
 
-// The lamp's controller, made once for every player of the process.
-AnimatorController& LampControllerOnce()
+// The lamp's controller, made once for every player of the process; null (said once) when it
+// could not be made.
+AnimatorController* LampControllerOnce()
 {
     static AnimatorController* s_Controller = []
     {
-        auto* controller = static_cast<AnimatorController*>(
-            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         std::string error;
-        if (!FillAnimatorController(LampController(false), *controller, error))
+        AnimatorController* controller = ProduceAnimatorController(LampController(false), error);
+        if (controller == nullptr)
             Line("{\"event\":\"error\",\"what\":\"lamp\"}");
-        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
         return controller;
     }();
-    return *s_Controller;
+    return s_Controller;
 }
 
 // The player's lamp: an animator over the lamp's controller, driven by its network animator
@@ -117,13 +116,14 @@ AnimatorController& LampControllerOnce()
 void ConfigureLamp(const GameObjectRef& go)
 {
     NetworkAnimator* lamp = LampOf(go);
-    if (lamp == nullptr)
+    AnimatorController* controller = lamp != nullptr ? LampControllerOnce() : nullptr;
+    if (controller == nullptr)
         return;
     auto& native = *static_cast<Orvane::GameObject*>(go.GetCachedPtr());
     auto* animator = static_cast<::Animator*>(AddComponent(native, "Animator"));
     if (animator == nullptr)
         return;
-    animator->SetRuntimeAnimatorController(&LampControllerOnce());
+    animator->SetRuntimeAnimatorController(controller);
     lamp->set_animator(OrvaneEngine::FaceOf<AnimatorRef>(animator));
 }
 

@@ -240,8 +240,7 @@ protected:
             EXPECT_TRUE(FillGenericClip(description, clip, error)) << error;
             controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
         }
-        EXPECT_TRUE(FillAnimatorController(WaveController(condition), controller, error)) << error;
-        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(FillAndWakeAnimatorController(WaveController(condition), controller, error)) << error;
         return MakeWalker(controller);
     }
     // The upper bone's turn about z, in degrees.

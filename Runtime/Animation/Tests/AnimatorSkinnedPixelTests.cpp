@@ -131,8 +131,7 @@ protected:
         controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
         ControllerFixture machine;
         machine.states.push_back({"Bend", 0, 1.0f});
-        EXPECT_TRUE(FillAnimatorController(machine, controller, error)) << error;
-        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(FillAndWakeAnimatorController(machine, controller, error)) << error;
 
         // A generic avatar over the arm's own hierarchy, read from the transforms as they stand.
         auto& avatar = *ObjectTransferTesting::Produce<Avatar>();

@@ -96,8 +96,7 @@ protected:
             EXPECT_TRUE(FillGenericClip(description, clip, error)) << error;
             controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
         }
-        EXPECT_TRUE(FillAnimatorController(ButtonController(), controller, error)) << error;
-        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(FillAndWakeAnimatorController(ButtonController(), controller, error)) << error;
         m_Animator = static_cast<Animator*>(AddComponent(button, "Animator"));
         m_Animator->SetRuntimeAnimatorController(&controller);
         m_Control = static_cast<OrvaneEngine::UI::Selectable*>(&AddScript(button, "Selectable"));

@@ -56,8 +56,7 @@ protected:
             SetIAnimation(&m_Animation);
         m_Controller = ObjectTransferTesting::Produce<AnimatorController>();
         std::string error;
-        ASSERT_TRUE(FillAnimatorController(LampController(false), *m_Controller, error)) << error;
-        m_Controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_TRUE(FillAndWakeAnimatorController(LampController(false), *m_Controller, error)) << error;
         m_Connection = MakeConnection(1, true);
     }
     void TearDown() override
@@ -116,21 +115,11 @@ public:
         return info.m_FullPathHash;
     }
     // The frames the fake sent with the id, in order.
-    std::vector<SentFrame> FramesOf(int16_t msgType) const
-    {
-        std::vector<SentFrame> frames;
-        for (const SentFrame& frame : SentFrames())
-            if (frame.msgType == msgType)
-                frames.push_back(frame);
-        return frames;
-    }
     // A body as it comes back from the server, handed to the client scene's handler.
     static void Receive(const std::vector<uint8_t>& body, void (*handler)(NetworkMessage&))
     {
         NetworkReader reader(std::make_shared<std::vector<uint8_t>>(body));
-        NetworkMessage message;
-        message.reader = &reader;
-        handler(message);
+        Deliver(nullptr, reader, handler);
     }
 
     TorvikAnimation m_Animation;
@@ -154,7 +143,7 @@ TEST_F(NetworkAnimatorLampTest, AnOwnersTriggerFiresOnlyWhenItComesBackFromTheSe
     Lamp lamp = MakeLamp(true);
     ClientScene::SetReady(m_Connection);
     lamp.network->SetTrigger("Flash");
-    const std::vector<SentFrame> sent = FramesOf(MsgType::AnimationTrigger);
+    const std::vector<SentFrame> sent = SentFrames(MsgType::AnimationTrigger);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(Flag(lamp, "Flash")) << "a trigger is not set where it is fired";
     Receive(sent[0].body, &NetworkAnimator::OnAnimationTriggerClientMessage);
@@ -175,7 +164,7 @@ TEST_F(NetworkAnimatorLampTest, AnOwnerIgnoresItsOwnStateComingBackAndACopyTakes
     Frames(owner, 6);
     ASSERT_NE(StateHash(owner), dim) << "the 0.1 s transition has brought the lamp to \"Lit\"";
     owner.network->FixedUpdate(); // the state "Lit"
-    const std::vector<SentFrame> states = FramesOf(MsgType::Animation);
+    const std::vector<SentFrame> states = SentFrames(MsgType::Animation);
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(owner.network->GetTrackingText(2), "Sent: Lit:True");
 
@@ -230,7 +219,7 @@ TEST_F(NetworkAnimatorLampTest, StateMessagesCarryHashZeroExceptForAStateChangeW
     {
         step.change();
         lamp.network->FixedUpdate();
-        const std::vector<SentFrame> states = FramesOf(MsgType::Animation);
+        const std::vector<SentFrame> states = SentFrames(MsgType::Animation);
         ASSERT_EQ(states.size(), sent + (step.sends ? 1 : 0)) << step.what;
         if (!step.sends)
             continue;
@@ -255,7 +244,7 @@ TEST_F(NetworkAnimatorLampTest, WithNothingSelectedAnEmptyBlockGoesOutEveryInter
         SetClock(clock);
         lamp.network->FixedUpdate();
     }
-    const std::vector<SentFrame> parameters = FramesOf(MsgType::AnimationParameters);
+    const std::vector<SentFrame> parameters = SentFrames(MsgType::AnimationParameters);
     ASSERT_EQ(parameters.size(), 3u) << "at 1.0, 1.11 and 1.25: each send sets the next 0.1 after itself";
     for (const SentFrame& frame : parameters)
         EXPECT_EQ(frame.body, (std::vector<uint8_t>{5, 0, 0})) << "the id, then a block of length 0";

@@ -5,8 +5,6 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/NetworkMessage.h"
-#include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/NetworkObjectsFixture.h"
@@ -23,30 +21,11 @@ using OrvaneEngine::Networking::MsgType;
 using OrvaneEngine::Networking::NetworkAnimator;
 using OrvaneEngine::Networking::NetworkConnection;
 using OrvaneEngine::Networking::NetworkInstanceId;
-using OrvaneEngine::Networking::NetworkMessage;
-using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkWriter;
 
 class NetworkAnimatorServerTest : public OrvaneEngine::Networking::Testing::NetworkObjectsTest
 {
-protected:
-    static void Deliver(const std::shared_ptr<NetworkConnection>& from, const NetworkWriter& body,
-                        void (*handler)(NetworkMessage&))
-    {
-        NetworkReader reader(body.ToArray());
-        NetworkMessage message;
-        message.conn = from.get();
-        message.reader = &reader;
-        handler(message);
-    }
-    size_t FramesOf(int16_t msgType) const
-    {
-        size_t count = 0;
-        for (const SentFrame& frame : SentFrames())
-            count += frame.msgType == msgType ? 1 : 0;
-        return count;
-    }
 };
 
 TEST_F(NetworkAnimatorServerTest, OnlyTheOwnersMessagesAreTakenAndForwarded)
@@ -75,12 +54,12 @@ TEST_F(NetworkAnimatorServerTest, OnlyTheOwnersMessagesAreTakenAndForwarded)
         Deliver(other, parameters, &NetworkAnimator::OnAnimationParametersServerMessage);
         EXPECT_TRUE(log.Contains("connection 2 does not own object " + id.ToString())) << log.Text();
     }
-    EXPECT_EQ(FramesOf(MsgType::AnimationTrigger), 0u);
-    EXPECT_EQ(FramesOf(MsgType::AnimationParameters), 0u);
+    EXPECT_EQ(SentFrames(MsgType::AnimationTrigger).size(), 0u);
+    EXPECT_EQ(SentFrames(MsgType::AnimationParameters).size(), 0u);
     Deliver(owner, trigger, &NetworkAnimator::OnAnimationTriggerServerMessage);
     Deliver(owner, parameters, &NetworkAnimator::OnAnimationParametersServerMessage);
-    EXPECT_EQ(FramesOf(MsgType::AnimationTrigger), 2u) << "the owner's trigger goes to both ready observers";
-    EXPECT_EQ(FramesOf(MsgType::AnimationParameters), 2u);
+    EXPECT_EQ(SentFrames(MsgType::AnimationTrigger).size(), 2u) << "the owner's trigger goes to both ready observers";
+    EXPECT_EQ(SentFrames(MsgType::AnimationParameters).size(), 2u);
 }
 TEST_F(NetworkAnimatorServerTest, AutoSendBitsWrapAt32AndResettingClearsThemWithALogLine)
 {

@@ -9,7 +9,6 @@
 #include "scripting-api/networking/components/NetworkLobbyManager.h"
 #include "scripting-api/networking/components/NetworkLobbyPlayer.h"
 #include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/NetworkMessage.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/messages/SystemMessages.h"
@@ -41,7 +40,6 @@ using OrvaneEngine::Networking::NetworkIdentity;
 using OrvaneEngine::Networking::NetworkLobbyManager;
 using OrvaneEngine::Networking::NetworkLobbyPlayer;
 using OrvaneEngine::Networking::NetworkManager;
-using OrvaneEngine::Networking::NetworkMessage;
 using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkSceneAccess;
 using OrvaneEngine::Networking::NetworkSceneLoad;
@@ -156,15 +154,6 @@ protected:
             NetworkServer::AddConnectionForTests(m_Connections.back());
         }
         return lobby;
-    }
-    static void Deliver(const std::shared_ptr<NetworkConnection>& from, const NetworkWriter& body,
-                        void (NetworkLobbyManager::*handler)(NetworkMessage&), NetworkLobbyManager& lobby)
-    {
-        NetworkReader reader(body);
-        NetworkMessage message;
-        message.conn = from.get();
-        message.reader = &reader;
-        (lobby.*handler)(message);
     }
     static NetworkWriter Ready(uint8_t slotId, bool state)
     {

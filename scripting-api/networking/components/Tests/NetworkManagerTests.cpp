@@ -13,7 +13,6 @@
 #include "scripting-api/networking/components/NetworkStartPosition.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/NetworkMessage.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/messages/SystemMessages.h"
@@ -52,7 +51,6 @@ using OrvaneEngine::Networking::NetworkClient;
 using OrvaneEngine::Networking::NetworkConnection;
 using OrvaneEngine::Networking::NetworkCRC;
 using OrvaneEngine::Networking::NetworkManager;
-using OrvaneEngine::Networking::NetworkMessage;
 using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkSceneAccess;
 using OrvaneEngine::Networking::NetworkSceneLoad;
@@ -157,15 +155,6 @@ protected:
         TransformRef transform(go.get_transform());
         transform.set_position(OrvaneEngine::Vector3(x, 0.0f, 0.0f));
         return go.get_transform();
-    }
-    static void Deliver(NetworkManager& manager, void (NetworkManager::*handler)(NetworkMessage&),
-                        const std::shared_ptr<NetworkConnection>& from, const NetworkWriter& body)
-    {
-        NetworkReader reader(body);
-        NetworkMessage message;
-        message.conn = from.get();
-        message.reader = &reader;
-        (manager.*handler)(message);
     }
     static NetworkWriter AddPlayerBody(int16_t id, const std::vector<uint8_t>& extra)
     {
@@ -680,7 +669,7 @@ TEST_F(NetworkManagerTest, PlayersAreMadeAtTheirStartPositionOrAtTheOriginAndHos
     NetworkServer::AddConnectionForTests(alice);
 
     // No start position: the origin.
-    Deliver(manager, &NetworkManager::OnServerAddPlayerMessageInternal, alice, AddPlayerBody(0, {}));
+    Deliver(alice, AddPlayerBody(0, {}), &NetworkManager::OnServerAddPlayerMessageInternal, manager);
     ASSERT_EQ(PlayersOf(*alice), 1);
     PlayerController first;
     ASSERT_TRUE(alice->GetPlayerController(0, first));
@@ -688,7 +677,7 @@ TEST_F(NetworkManagerTest, PlayersAreMadeAtTheirStartPositionOrAtTheOriginAndHos
 
     // Extra bytes reach the three-argument form, bounded to their length.
     NetworkManager::RegisterStartPosition(StartAt("Start", 2.0f));
-    Deliver(manager, &NetworkManager::OnServerAddPlayerMessageInternal, alice, AddPlayerBody(1, {7, 0, 0, 0}));
+    Deliver(alice, AddPlayerBody(1, {7, 0, 0, 0}), &NetworkManager::OnServerAddPlayerMessageInternal, manager);
     EXPECT_EQ(manager.extraBytesRead, (std::vector<int>{7}));
     PlayerController second;
     ASSERT_TRUE(alice->GetPlayerController(1, second));
@@ -697,7 +686,7 @@ TEST_F(NetworkManagerTest, PlayersAreMadeAtTheirStartPositionOrAtTheOriginAndHos
     // An occupied slot and ids beyond the limits are refused before cloning.
     CapturedLog log;
     for (int16_t id : {int16_t(0), int16_t(-1), int16_t(33), int16_t(32767)})
-        Deliver(manager, &NetworkManager::OnServerAddPlayerMessageInternal, alice, AddPlayerBody(id, {}));
+        Deliver(alice, AddPlayerBody(id, {}), &NetworkManager::OnServerAddPlayerMessageInternal, manager);
     EXPECT_EQ(PlayersOf(*alice), 2);
     EXPECT_TRUE(log.Contains("already a player"));
     EXPECT_EQ(manager.calls, (std::vector<std::string>{"OnServerAddPlayer2", "OnServerAddPlayer3", "OnServerAddPlayer2",
@@ -715,14 +704,14 @@ TEST_F(NetworkManagerTest, RemovePlayerActsOnTheSendersOwnPlayerAndAnUnknownIdDo
     std::shared_ptr<NetworkConnection> bob = MakeConnection(2, true);
     NetworkServer::AddConnectionForTests(alice);
     NetworkServer::AddConnectionForTests(bob);
-    Deliver(manager, &NetworkManager::OnServerAddPlayerMessageInternal, alice, AddPlayerBody(0, {}));
+    Deliver(alice, AddPlayerBody(0, {}), &NetworkManager::OnServerAddPlayerMessageInternal, manager);
     ASSERT_EQ(PlayersOf(*alice), 1);
 
     NetworkWriter remove;
     remove.Write(int16_t(0));
-    Deliver(manager, &NetworkManager::OnServerRemovePlayerMessageInternal, bob, remove);
+    Deliver(bob, remove, &NetworkManager::OnServerRemovePlayerMessageInternal, manager);
     EXPECT_EQ(PlayersOf(*alice), 1) << "bob cannot remove alice's player";
-    Deliver(manager, &NetworkManager::OnServerRemovePlayerMessageInternal, alice, remove);
+    Deliver(alice, remove, &NetworkManager::OnServerRemovePlayerMessageInternal, manager);
     EXPECT_EQ(PlayersOf(*alice), 0);
     EXPECT_EQ(manager.get_numPlayers(), 0);
 }
@@ -738,7 +727,7 @@ TEST_F(NetworkManagerTest, AJoiningClientBecomesReadyOnlyAfterTheOnlineSceneHasL
     const std::shared_ptr<NetworkConnection> server = manager.client->get_connection();
     ASSERT_NE(server, nullptr);
     // Connected, in the offline scene: waits for the scene.
-    Deliver(manager, &NetworkManager::OnClientConnectInternal, server, NetworkWriter());
+    Deliver(server, NetworkWriter(), &NetworkManager::OnClientConnectInternal, manager);
     EXPECT_EQ(NetworkManager::get_clientReadyConnection(), server);
     EXPECT_FALSE(ClientScene::get_ready());
 
@@ -747,13 +736,13 @@ TEST_F(NetworkManagerTest, AJoiningClientBecomesReadyOnlyAfterTheOnlineSceneHasL
     OrvaneEngine::Networking::NetworkSystem::StringMessage("NetArena").Serialize(scene);
     std::shared_ptr<NetworkConnection> stranger = MakeConnection(9, false);
     CapturedLog log;
-    Deliver(manager, &NetworkManager::OnClientSceneInternal, stranger, scene);
+    Deliver(stranger, scene, &NetworkManager::OnClientSceneInternal, manager);
     EXPECT_TRUE(loads.started.empty());
     EXPECT_TRUE(log.Contains("did not come from this client's server"));
 
     // The client is connected once the transport says so; then the server's scene message loads.
     ASSERT_TRUE(HasConnectState(manager));
-    Deliver(manager, &NetworkManager::OnClientSceneInternal, server, scene);
+    Deliver(server, scene, &NetworkManager::OnClientSceneInternal, manager);
     EXPECT_EQ(loads.started, (std::vector<std::string>{"NetArena"}));
     EXPECT_FALSE(ClientScene::get_ready());
     loads.done = true;

@@ -8,7 +8,6 @@
 #include "scripting-api/networking/components/NetworkTransformChild.h"
 #include "scripting-api/networking/components/Tests/NetworkTransformFixture.h"
 #include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/NetworkMessage.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/server/NetworkServer.h"
@@ -36,7 +35,6 @@ using OrvaneEngine::Networking::MsgType;
 using OrvaneEngine::Networking::NetworkClient;
 using OrvaneEngine::Networking::NetworkConnection;
 using OrvaneEngine::Networking::NetworkInstanceId;
-using OrvaneEngine::Networking::NetworkMessage;
 using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkTransformChild;
@@ -100,11 +98,7 @@ protected:
     }
     static void Deliver(const std::shared_ptr<NetworkConnection>& from, const NetworkWriter& body)
     {
-        NetworkReader reader(body.ToArray());
-        NetworkMessage message;
-        message.conn = from.get();
-        message.reader = &reader;
-        NetworkTransformChild::HandleChildTransform(message);
+        NetworkObjectsTest::Deliver(from, body, &NetworkTransformChild::HandleChildTransform);
     }
     std::shared_ptr<NetworkConnection> owner;
     std::shared_ptr<NetworkConnection> other;

@@ -9,7 +9,6 @@
 #include "scripting-api/networking/components/NetworkTransform.h"
 #include "scripting-api/networking/components/Tests/NetworkTransformFixture.h"
 #include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/NetworkMessage.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/server/NetworkServer.h"
@@ -41,7 +40,6 @@ using OrvaneEngine::Networking::MsgType;
 using OrvaneEngine::Networking::NetworkClient;
 using OrvaneEngine::Networking::NetworkConnection;
 using OrvaneEngine::Networking::NetworkInstanceId;
-using OrvaneEngine::Networking::NetworkMessage;
 using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkTransform;
@@ -108,25 +106,13 @@ protected:
         Write3D(writer, position, velocity, euler, spin);
         return writer;
     }
-    static void Deliver(const std::shared_ptr<NetworkConnection>& from, const NetworkWriter& body)
+    // A body (a writer's, or the rest of a reader) handed to the transform's handler.
+    template<class Body>
+    static void Deliver(const std::shared_ptr<NetworkConnection>& from, Body&& body)
     {
-        NetworkReader reader(body.ToArray());
-        Deliver(from, reader);
+        NetworkObjectsTest::Deliver(from, body, &NetworkTransform::HandleTransform);
     }
-    static void Deliver(const std::shared_ptr<NetworkConnection>& from, NetworkReader& reader)
-    {
-        NetworkMessage message;
-        message.conn = from.get();
-        message.reader = &reader;
-        NetworkTransform::HandleTransform(message);
-    }
-    size_t TransformMessagesSent() const
-    {
-        size_t count = 0;
-        for (const SentFrame& frame : SentFrames())
-            count += frame.msgType == MsgType::TransformSync ? 1 : 0;
-        return count;
-    }
+    size_t TransformMessagesSent() const { return SentFrames(MsgType::TransformSync).size(); }
     std::shared_ptr<NetworkConnection> owner;
     std::shared_ptr<NetworkConnection> other;
 };

@@ -11,6 +11,8 @@
 #include "scripting-api/networking/NetworkingRegistration.h"
 #include "scripting-api/networking/transport/NetworkTime.h"
 
+#include <algorithm>
+
 namespace OrvaneEngine::Networking::Testing
 {
 namespace
@@ -108,6 +110,15 @@ std::vector<NetworkObjectsTest::SentFrame> NetworkObjectsTest::SentFrames() cons
             at = end;
         }
     }
+    return frames;
+}
+
+std::vector<NetworkObjectsTest::SentFrame> NetworkObjectsTest::SentFrames(int16_t msgType) const
+{
+    std::vector<SentFrame> frames = SentFrames();
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [msgType](const SentFrame& frame) { return frame.msgType != msgType; }),
+                 frames.end());
     return frames;
 }
 } // namespace OrvaneEngine::Networking::Testing

@@ -4,11 +4,15 @@
 // it, a script clock the test sets, and game objects carrying an identity and behaviours.
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/networking/messages/NetworkMessage.h"
+#include "scripting-api/networking/messages/NetworkReader.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/TestBehaviours.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/Testing/FakeTransport.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +53,27 @@ public:
         std::vector<uint8_t> body;
     };
     std::vector<SentFrame> SentFrames() const;
+    // The frames of one message type.
+    std::vector<SentFrame> SentFrames(int16_t msgType) const;
+    // The body handed to the handler (a function, or a member function of the object) as a
+    // message that came from the connection (null for none), over exactly the bytes written, as a
+    // received message is; or the rest of a reader the test has started.
+    template<class Handler, class... Object>
+    static void Deliver(const std::shared_ptr<NetworkConnection>& from, const NetworkWriter& body, Handler handler,
+                        Object&... object)
+    {
+        NetworkReader reader(body.ToArray());
+        Deliver(from, reader, handler, object...);
+    }
+    template<class Handler, class... Object>
+    static void Deliver(const std::shared_ptr<NetworkConnection>& from, NetworkReader& reader, Handler handler,
+                        Object&... object)
+    {
+        NetworkMessage message;
+        message.conn = from.get();
+        message.reader = &reader;
+        std::invoke(handler, object..., message);
+    }
     static void SetClock(float seconds);
 
     TestClasses m_Classes;

@@ -3,7 +3,6 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 #include "scripting-api/networking/messages/MsgType.h"
-#include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/Testing/NetworkObjectsFixture.h"
@@ -24,8 +23,6 @@ namespace
 using OrvaneEngine::Networking::MsgType;
 using OrvaneEngine::Networking::NetworkConnection;
 using OrvaneEngine::Networking::NetworkInstanceId;
-using OrvaneEngine::Networking::NetworkMessage;
-using OrvaneEngine::Networking::NetworkReader;
 using OrvaneEngine::Networking::NetworkServer;
 using OrvaneEngine::Networking::NetworkWriter;
 using OrvaneEngine::Networking::PlayerController;
@@ -51,15 +48,6 @@ protected:
         Networked object = MakeNetworked(name, {m_Classes.a});
         object.identity->OnStartServer(false);
         return object;
-    }
-    static void Deliver(const std::shared_ptr<NetworkConnection>& from, void (*handler)(NetworkMessage&),
-                        const NetworkWriter& body)
-    {
-        NetworkReader reader(body);
-        NetworkMessage message;
-        message.conn = from.get();
-        message.reader = &reader;
-        handler(message);
     }
     static NetworkWriter Command(NetworkInstanceId netId, int32_t value)
     {
@@ -114,7 +102,7 @@ TEST_F(NetworkServerPlayersTest, ACommandRunsOnlyForTheSendersPlayerOrAnObjectIt
         TestCalls().lines.clear();
         CapturedLog log;
         const size_t sentBefore = (*m_Fake)->sent.size();
-        Deliver(alice, &NetworkServer::OnCommandMessage, Command(c.target, 5));
+        Deliver(alice, Command(c.target, 5), &NetworkServer::OnCommandMessage);
         EXPECT_EQ(TestCalls().lines.size(), c.runs ? 1u : 0u) << c.what;
         if (!c.runs)
         {
@@ -167,7 +155,7 @@ TEST_F(NetworkServerPlayersTest, AReadyRemoteConnectionIsBracketedBySpawnFinishe
 TEST_F(NetworkServerPlayersTest, ReadyAndRemovePlayerMessagesActOnTheSendersOwnSlotsOnly)
 {
     NetworkWriter empty;
-    Deliver(bob, &NetworkServer::OnClientReadyMessage, empty);
+    Deliver(bob, empty, &NetworkServer::OnClientReadyMessage);
     EXPECT_TRUE(bob->isReady);
     EXPECT_FALSE(alice->isReady);
 
@@ -185,11 +173,13 @@ TEST_F(NetworkServerPlayersTest, ReadyAndRemovePlayerMessagesActOnTheSendersOwnS
         CapturedLog log;
         NetworkWriter body;
         body.Write(c.id);
-        Deliver(*c.from, &NetworkServer::OnRemovePlayerMessage, body);
+        Deliver(*c.from, body, &NetworkServer::OnRemovePlayerMessage);
         PlayerController found;
         EXPECT_EQ(alice->GetPlayerController(0, found), !c.removes) << c.id;
         if (!c.removes)
+        {
             EXPECT_TRUE(log.Contains("has no such player")) << log.Text();
+        }
     }
     EXPECT_EQ(NetworkServer::FindLocalObject(player.identity->get_netId()), nullptr);
 }
