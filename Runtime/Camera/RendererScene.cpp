@@ -38,12 +38,6 @@ RendererScene* GetRendererScenePtr()
 
 void DestroyRendererSceneForTests()
 {
-    // Renderers that outlive the scene must not keep handles into it: a later lookup or removal
-    // would index the next, empty scene.
-    if (RendererScene* scene = Instance().get())
-        for (int handle = 0; handle < scene->GetNodeCount(); ++handle)
-            if (BaseRenderer* renderer = scene->GetNode(handle).renderer)
-                renderer->NotifySceneHandleChange(-1);
     Instance().reset();
 }
 

@@ -23,9 +23,16 @@ void LODGroupTransformChanged(void* receiver, int, MessageData& data)
     static_cast<LODGroup*>(static_cast<Object*>(receiver))->OnTransformChanged(data.GetInt());
 }
 
+// The renderer's own node, if the scene still holds it: a test may tear the scene down under
+// live renderers, whose handles then name nothing (or another renderer's node in a new scene).
 SceneNode* SceneNodeOf(Renderer& renderer)
 {
-    return renderer.IsInScene() ? &Orvane::GetRendererScene().GetNode(renderer.GetSceneHandle()) : nullptr;
+    Orvane::RendererScene* scene = Orvane::GetRendererScenePtr();
+    const int handle = renderer.GetSceneHandle();
+    if (scene == nullptr || handle < 0 || handle >= scene->GetNodeCount())
+        return nullptr;
+    SceneNode& node = scene->GetNode(handle);
+    return node.renderer == &renderer ? &node : nullptr;
 }
 } // namespace
 

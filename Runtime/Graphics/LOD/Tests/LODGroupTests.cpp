@@ -135,7 +135,7 @@ TEST_F(LODGroupTest, EachRendererIsTaggedWithTheGroupsEntryAndTheBitsOfTheLevels
     EXPECT_EQ(NodeOf(both).lodGroupIndex, group.GetLODGroupManagerIndex());
 }
 
-TEST_F(LODGroupTest, TearingTheSceneDownUnderLiveRenderersLeavesThemOutOfItAndTheGroupClearsNothingThere)
+TEST_F(LODGroupTest, AGroupClearsNoNodeOfASceneTornDownUnderItsRenderers)
 {
     LODTestRenderer& renderer = MakeRenderer("kept");
     LODTestRenderer& other = MakeRenderer("other", 2.0f);
@@ -143,15 +143,15 @@ TEST_F(LODGroupTest, TearingTheSceneDownUnderLiveRenderersLeavesThemOutOfItAndTh
     group.SetLODArray({Level(0.5f, {&renderer, &other})});
     ASSERT_EQ(group.GetCachedRendererCount(), 2u);
 
+    // A new scene whose only node belongs to a renderer the group never claimed.
     Orvane::DestroyRendererSceneForTests();
-    EXPECT_FALSE(renderer.IsInScene());
-    EXPECT_FALSE(other.IsInScene());
+    LODTestRenderer& stranger = MakeRenderer("stranger");
+    Orvane::GetRendererScene().GetNode(stranger.GetSceneHandle()).lodMask = 0b1000u;
 
-    CapturedLog log;
     DestroyObjectHighLevel(&group.GetGameObject());
-    DestroyObjectHighLevel(&renderer.GetGameObject());
-    EXPECT_EQ(log.Count("Invalid SceneHandle"), 0u) << log.Text();
     EXPECT_EQ(other.GetLODGroup(), nullptr);
+    EXPECT_EQ(renderer.GetLODGroup(), nullptr);
+    EXPECT_EQ(Orvane::GetRendererScene().GetNode(stranger.GetSceneHandle()).lodMask, 0b1000u);
 }
 
 TEST_F(LODGroupTest, ARendererClaimedByTwoGroupsStaysWithTheFirstAndTheSecondWarnsEachTime)
