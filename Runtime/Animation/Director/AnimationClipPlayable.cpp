@@ -4,6 +4,7 @@
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/curvedata.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <algorithm>
 #include <bit>
@@ -236,9 +237,9 @@ AnimationClipStateInfo AnimationClipPlayable::GetStateInfo() const
 void AnimationClipPlayable::PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events)
 {
     constexpr uint32_t kStartedOrEnded = 1u << 0;
-    constexpr uint32_t kLooped = 1u << 1;
+    constexpr uint32_t kExited = 1u << 1;
     if (m_Clip != nullptr && !m_Clip->GetEvents().empty() &&
-        (weight > 0.0f || (m_StateMachineMessage & (kStartedOrEnded | kLooped)) != 0))
+        (weight > 0.0f || (m_StateMachineMessage & (kStartedOrEnded | kExited)) != 0))
     {
         const torvik::animation::ClipMuscleConstant* asset = m_Clip->GetRuntimeAsset();
         const float length = m_Clip->GetLength() != 0.0f ? m_Clip->GetLength() : 1.0f;
@@ -269,6 +270,27 @@ void AnimationClipPlayable::PrepareAnimationEvents(float weight, dynamic_array<A
                 info.m_PreviousTime = std::bit_cast<float>(0xB58637BDu);
             else if (info.m_Time == 1.0f || info.m_PreviousTime == 1.0f)
                 info.m_PreviousTime = std::bit_cast<float>(0x3F800008u);
+        }
+        else if ((m_StateMachineMessage & kExited) != 0 && loop && m_StateMachineMemory != nullptr)
+        {
+            // A looping state that ends: its events run up to where its state machine put it,
+            // a whole clip on when that time wrapped exactly onto the start, so that events on
+            // the last frame of the cycle still fire. The memory hands the clip the state's
+            // time at every step and keeps the transition's offset (seconds for a fixed one).
+            const torvik::statemachine::StateMachineMemory& memory = *m_StateMachineMemory;
+            float exitFraction = 0.0f;
+            float exitLoops = 0.0f;
+            const float exitTime = torvik::animation::ComputeClipTime(m_NormalizedTime, start, stop, cycle, true,
+                                                                      m_Direction, exitFraction, exitLoops, false);
+            const bool wrapped = exitFraction == 0.0f && exitLoops >= 1.0f;
+            const float offset =
+                memory.m_FixedTransition ? memory.m_TransitionOffset : memory.m_TransitionOffset * length;
+            const float candidate = exitTime + (wrapped ? length : 0.0f) + offset;
+            if (candidate <= stop)
+            {
+                info.m_Time = candidate;
+                info.m_PreviousTime = std::min(info.m_PreviousTime, candidate);
+            }
         }
         events.push_back(info);
     }

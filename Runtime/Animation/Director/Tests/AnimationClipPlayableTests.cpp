@@ -12,6 +12,7 @@
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/generic/valuearray.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,58 @@ TEST_F(ClipPlayableTest, StartedStateMovesThePreviousEventTimeJustOutsideTheClip
     backwards.PrepareAnimationEvents(1.0f, events);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].m_Speed, -1.5f) << "the state's speed times the direction";
+}
+
+// A looping state that ends (message bit 1) reports its events up to where its state machine put
+// it: the state's time on the two-second clip, one clip on when it wrapped exactly onto the start,
+// plus the transition's offset (in clip lengths, or seconds for a fixed transition) unless that
+// passes the clip's end; the previous time is lowered to it when larger.
+TEST_F(ClipPlayableTest, AnEndingLoopingStateReportsEventsUpToWhereItsMemoryPutsIt)
+{
+    AnimationEvent event;
+    event.time = 1.95f;
+    event.functionName = "OnStep";
+    clip->SetRuntimeEvents(AnimationClip::Events{event});
+    struct Case
+    {
+        const char* name;
+        uint32_t message;
+        bool loop;
+        bool memory;
+        float normalizedTime; // of the state, as its machine set it
+        float offset;
+        bool fixed;
+        double clipTime, clipPreviousTime;
+        float time, previousTime; // reported
+    };
+    const Case cases[] = {
+        {"wrapped exactly onto the start", 26u, true, true, 1.0f, 0.0f, false, 2.0, 1.9, 2.0f, 1.9f},
+        {"an offset in clip lengths", 26u, true, true, 1.25f, 0.125f, false, 3.5, 3.25, 0.75f, 0.75f},
+        {"a fixed transition's offset in seconds", 26u, true, true, 1.25f, 0.125f, true, 3.5, 2.25, 0.625f, 0.25f},
+        {"past the clip's end", 26u, true, true, 1.75f, 0.5f, false, 3.5, 3.25, 1.5f, 1.25f},
+        {"a clip that does not loop", 26u, false, true, 0.25f, 0.0f, false, 1.0, 0.8, 1.0f, 0.8f},
+        {"no state memory", 26u, true, false, 1.0f, 0.0f, false, 2.0, 1.9, 0.0f, 1.9f},
+        {"an update", 28u, true, true, 1.0f, 0.0f, false, 2.0, 1.9, 0.0f, 1.9f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        builder->curves.constant->m_LoopTime = c.loop;
+        torvik::statemachine::StateMachineMemory memory{};
+        memory.m_TransitionOffset = c.offset;
+        memory.m_FixedTransition = c.fixed;
+        AnimationClipPlayable node;
+        node.SetClip(clip);
+        node.SetStateMachineMemory(c.memory ? &memory : nullptr);
+        node.SetStateMachineMessage(c.message);
+        node.SetNormalizedTime(c.normalizedTime);
+        node.SetClipTime(c.clipTime, c.clipPreviousTime);
+        dynamic_array<AnimationClipEventInfo> events;
+        node.PrepareAnimationEvents(1.0f, events);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_FLOAT_EQ(events[0].m_Time, c.time);
+        EXPECT_FLOAT_EQ(events[0].m_PreviousTime, c.previousTime);
+    }
 }
 
 TEST_F(ClipPlayableTest, BracketEndTurnsDeltasIntoRatesAndAZeroDeltaTimeIntoZero)
