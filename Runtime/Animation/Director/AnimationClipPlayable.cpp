@@ -4,6 +4,8 @@
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/curvedata.h"
+#include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <algorithm>
@@ -119,6 +121,27 @@ struct TemporaryValues
     torvik::memory::Allocator& m_Allocator;
     torvik::ValueArray* m_Values;
 };
+
+// An additive humanoid clip adds only how it differs from its reference pose: the pose stored
+// with the clip, or its first frame. The evaluated root is relative to the moving character, so
+// the reference's is taken relative to the clip's first motion frame; what is left of the goals
+// and the motion would move the layers below, so they are cleared.
+void SubtractAdditiveReference(const torvik::animation::ClipMuscleConstant& clip,
+                               torvik::animation::MotionOutput& motion, torvik::human::HumanPose& pose)
+{
+    torvik::human::HumanPose reference;
+    if (clip.m_ValueArrayReferencePoseCount != 0 && clip.m_ValueArrayReferencePose.Get() != nullptr)
+        torvik::animation::GetHumanPose(clip, clip.m_ValueArrayReferencePose.Get(), reference);
+    else
+        torvik::animation::GetHumanPose(clip, clip.m_ValueArrayDelta.Get(), reference);
+    if (clip.m_Mirror)
+        torvik::human::HumanPoseMirror(reference, reference);
+    reference.m_RootX = torvik::animation::xformInvMul(motion.m_MotionStartX, reference.m_RootX);
+    torvik::human::HumanPoseSub(pose, pose, reference);
+    for (torvik::human::HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = math::trsIdentity();
+    torvik::animation::MotionOutputClear(&motion);
+}
 } // namespace animationclipplayabledetail
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
@@ -190,6 +213,8 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     {
         a::EvaluateClipMuscle(clip, muscleInput, clipOutput->m_Values, *state->m_MotionOutput, *state->m_HumanPose,
                               *m_ClipMemory);
+        if (input.m_Additive)
+            animationclipplayabledetail::SubtractAdditiveReference(clip, *state->m_MotionOutput, *state->m_HumanPose);
         if (state->m_BaseHumanPose != nullptr)
             torvik::human::HumanPoseCopy(*state->m_BaseHumanPose, *state->m_HumanPose);
     }

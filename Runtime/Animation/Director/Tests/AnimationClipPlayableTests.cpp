@@ -12,6 +12,8 @@
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/generic/valuearray.h"
+#include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/human/humantables.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +279,99 @@ TEST_F(ClipPlayableTest, AnEndingLoopingStateReportsEventsUpToWhereItsMemoryPuts
         ASSERT_EQ(events.size(), 1u);
         EXPECT_FLOAT_EQ(events[0].m_Time, c.time);
         EXPECT_FLOAT_EQ(events[0].m_PreviousTime, c.previousTime);
+    }
+}
+
+// A humanoid clip of one second whose left arm's Down-Up muscle goes 0.2 + 0.4 t (the body root
+// still), played at 0.75 s: additive playback subtracts the clip's reference pose (the stored one,
+// or the first frame), mirrored with a mirrored clip, and leaves neither goals nor motion.
+class HumanClipPlayableTest : public ObjectModelTesting::ObjectModelTest
+{
+};
+TEST_F(HumanClipPlayableTest, AnAdditiveClipAddsOnlyItsDifferenceFromItsReferencePose)
+{
+    const auto muscle = [](const char* name)
+    {
+        for (int32_t m = 0; m < torvik::human::kLastDoF; ++m)
+            if (std::string(torvik::human::kMuscleNames[m]) == name)
+                return m;
+        return -1;
+    };
+    const int32_t left = muscle("Left Arm Down-Up");
+    const int32_t right = muscle("Right Arm Down-Up");
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    struct Case
+    {
+        const char* name;
+        bool additive;
+        bool storedReference; // the pose at 0.5 s
+        bool mirror;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"not additive", false, false, false, 0.5f, 0.0f},
+        {"from the first frame", true, false, false, 0.3f, 0.0f},
+        {"from the stored reference", true, true, false, 0.1f, 0.0f},
+        {"a mirrored clip against its mirrored reference", true, false, true, 0.0f, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        torvik_testing::CountingAllocator heap;
+        torvik_testing::GenericClipBuilder builder(0.0f, 1.0f);
+        builder.Float([](float) { return 1.0f; });
+        builder.curves.Channel("Left Arm Down-Up", [](float t) { return 0.2f + 0.4f * t; });
+        torvik_testing::MuscleClipOptions options;
+        options.referencePose = c.storedReference;
+        options.referenceTime = 0.5f;
+        builder.Build({}, options);
+        builder.curves.constant->m_Mirror = c.mirror;
+        auto* clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        clip->SetLegacy(false);
+        clip->SetMuscleClip(builder.curves.constant.get(), 100);
+        const a::AnimationSetClip entry{clip, uint32_t(builder.curves.CurveCount()), builder.bindings};
+        torvik::ValueArray* defaults = torvik::CreateValueArray(&builder.layout, heap);
+        AnimationPlayableEvaluationConstant constant;
+        constant.m_ValuesConstant = &builder.layout;
+        constant.m_DefaultValues = defaults;
+        constant.m_ClipEntries = &entry;
+        constant.m_ClipEntryCount = 1;
+        constant.m_GenericBindingsPresent = true;
+        constant.m_IsHuman = true;
+        constant.m_LayersAffectMassCenter = true;
+        a::AnimationNodeState* state = a::CreateAnimationNodeState(builder.layout, false, true, true, heap);
+        {
+            AnimationClipPlayable node;
+            node.SetClip(clip);
+            node.SetTime(0.75);
+            node.SetTime(0.75);
+            node.AnimationPlayableAllocate(&constant);
+            AnimationPlayableEvaluationInput input;
+            input.m_Additive = c.additive;
+            AnimationPlayableEvaluationOutput output{state};
+            node.ProcessAnimation(constant, input, output);
+            node.DeallocateResources();
+        }
+        const torvik::human::HumanPose& pose = *state->m_HumanPose;
+        EXPECT_NEAR(pose.m_DoFArray[left], c.left, 1e-5f);
+        EXPECT_NEAR(pose.m_DoFArray[right], c.right, 1e-5f);
+        if (c.additive)
+        {
+            EXPECT_NEAR(float(math::length3(pose.m_RootX.t)), 0.0f, 1e-5f) << "a still root adds nothing";
+            EXPECT_NEAR(pose.m_RootX.q.w(), 1.0f, 1e-5f);
+            for (const torvik::human::HumanGoal& goal : pose.m_GoalArray)
+            {
+                EXPECT_EQ(float(math::length3(goal.m_X.t)), 0.0f);
+                EXPECT_EQ(goal.m_X.q.w(), 1.0f);
+            }
+            EXPECT_EQ(float(math::length3(state->m_MotionOutput->m_Velocity)), 0.0f);
+        }
+        a::DestroyAnimationNodeState(state, heap);
+        torvik::DestroyValueArray(defaults, heap);
+        DestroySingleObject(clip);
+        EXPECT_EQ(heap.LiveCount(), 0u);
     }
 }
 
