@@ -2,10 +2,12 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/curvedata.h"
 #include "Runtime/torvik/animation/motionoutput.h"
 #include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <algorithm>
@@ -142,6 +144,74 @@ void SubtractAdditiveReference(const torvik::animation::ClipMuscleConstant& clip
         goal.m_X = math::trsIdentity();
     torvik::animation::MotionOutputClear(&motion);
 }
+
+// A generic root-motion node's motion moves the game object; its own values are made relative to
+// that motion so that it is not applied twice. The chain runs from the avatar root (node 0) to
+// the root-motion node (the last); local and global are scratch poses of the chain.
+void AdjustPoseForMotion(const torvik::animation::AvatarConstant& avatar, const torvik::animation::SkeletonTQSMap& map,
+                         const math::trsX& motion, torvik::ValueArray& values, torvik::skeleton::SkeletonPose& local,
+                         torvik::skeleton::SkeletonPose& global)
+{
+    namespace s = torvik::skeleton;
+    const s::Skeleton& chain = *avatar.m_RootMotionSkeleton;
+    const s::SkeletonPose* defaults =
+        !avatar.m_DefaultPose.IsNull() ? avatar.m_DefaultPose.Get() : avatar.m_AvatarSkeletonPose.Get();
+    const int32_t* index = avatar.m_RootMotionSkeletonIndexArray.Get();
+    const int32_t node = int32_t(chain.m_Count) - 1;
+    torvik::animation::SkeletonPoseFromValue(chain, *defaults, values, &map, index, local, node, -1);
+    s::SkeletonPoseComputeGlobal(&chain, &local, &global);
+    // The node's global pose with the motion as the chain's root, under a root reset to identity.
+    const math::trsX underMotion = math::invMul(motion, global.m_X[node]);
+    local.m_X[0] = math::trsIdentity();
+    s::SkeletonPoseComputeGlobal(&chain, &local, &global);
+    const int32_t parent = chain.m_Node[node].m_ParentId;
+    local.m_X[node] = parent >= 0 ? math::invMul(global.m_X[parent], underMotion) : underMotion;
+    torvik::animation::ValueFromSkeletonPose(chain, local, &map, index, values, node, -1);
+}
+
+// Whether an avatar carries generic root motion on a node below its root, every node of the chain
+// being one of the avatar's (the map and the default pose are indexed by avatar node).
+bool HasRootMotionChain(const AnimationPlayableEvaluationConstant& constant)
+{
+    const torvik::animation::AvatarConstant* avatar = constant.m_AvatarConstant;
+    if (constant.m_IsHuman || avatar == nullptr || constant.m_SkeletonTQSMap == nullptr ||
+        avatar->m_RootMotionBoneIndex == -1 || avatar->m_RootMotionSkeleton.IsNull() ||
+        avatar->m_RootMotionSkeletonIndexArray.IsNull() || avatar->m_AvatarSkeleton.IsNull())
+        return false;
+    const uint32_t count = avatar->m_RootMotionSkeleton->m_Count;
+    const torvik::skeleton::SkeletonPose* defaults =
+        !avatar->m_DefaultPose.IsNull() ? avatar->m_DefaultPose.Get() : avatar->m_AvatarSkeletonPose.Get();
+    const uint32_t nodes = avatar->m_AvatarSkeleton->m_Count;
+    if (count < 2 || avatar->m_RootMotionSkeletonIndexCount != count || defaults == nullptr ||
+        defaults->m_Count < nodes)
+        return false;
+    const int32_t* index = avatar->m_RootMotionSkeletonIndexArray.Get();
+    return std::all_of(index, index + count, [nodes](int32_t i) { return i >= 0 && uint32_t(i) < nodes; });
+}
+
+// The values (and, for loop-pose blending, the start and stop values) relative to their motions.
+void ComputeRootMotion(const AnimationPlayableEvaluationConstant& constant,
+                       const torvik::animation::MotionOutput& motion, torvik::ValueArray& values,
+                       torvik::ValueArray* starts, torvik::ValueArray* stops, torvik::memory::Allocator& allocator)
+{
+    namespace s = torvik::skeleton;
+    const torvik::animation::AvatarConstant& avatar = *constant.m_AvatarConstant;
+    const s::Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    s::SkeletonPose* local = s::CreateSkeletonPose<math::trsX>(chain, allocator);
+    s::SkeletonPose* global = s::CreateSkeletonPose<math::trsX>(chain, allocator);
+    if (local != nullptr && global != nullptr)
+    {
+        const torvik::animation::SkeletonTQSMap& map = *constant.m_SkeletonTQSMap;
+        AdjustPoseForMotion(avatar, map, motion.m_MotionX, values, *local, *global);
+        if (starts != nullptr && stops != nullptr)
+        {
+            AdjustPoseForMotion(avatar, map, motion.m_MotionStartX, *starts, *local, *global);
+            AdjustPoseForMotion(avatar, map, motion.m_MotionStopX, *stops, *local, *global);
+        }
+    }
+    s::DestroySkeletonPose(global, allocator);
+    s::DestroySkeletonPose(local, allocator);
+}
 } // namespace animationclipplayabledetail
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
@@ -219,6 +289,10 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
             torvik::human::HumanPoseCopy(*state->m_BaseHumanPose, *state->m_HumanPose);
     }
     a::DestroyClipOutput(clipOutput, m_Allocator);
+    if (motion && animationclipplayabledetail::HasRootMotionChain(constant))
+        animationclipplayabledetail::ComputeRootMotion(constant, *state->m_MotionOutput, *state->m_Values,
+                                                       loopBlend && deltas ? starts.m_Values : nullptr,
+                                                       loopBlend && deltas ? stops.m_Values : nullptr, m_Allocator);
 
     if (state->m_MotionOutput != nullptr)
     {

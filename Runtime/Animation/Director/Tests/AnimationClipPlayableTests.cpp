@@ -9,11 +9,13 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/torvik/Testing/CountingAllocator.h"
 #include "Runtime/torvik/Testing/MuscleClipBuilder.h"
+#include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/human/humantables.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AnimationClipPlayableTests
@@ -368,6 +372,94 @@ TEST_F(HumanClipPlayableTest, AnAdditiveClipAddsOnlyItsDifferenceFromItsReferenc
             }
             EXPECT_EQ(float(math::length3(state->m_MotionOutput->m_Velocity)), 0.0f);
         }
+        a::DestroyAnimationNodeState(state, heap);
+        torvik::DestroyValueArray(defaults, heap);
+        DestroySingleObject(clip);
+        EXPECT_EQ(heap.LiveCount(), 0u);
+    }
+}
+
+// A generic avatar whose node n1, below the root n0, carries root motion. The clip moves n1 to
+// (2t, 1, 0) turned by `yaw` about y, and its motion curves carry the same travel and turn. At
+// 0.5 s n1's values keep only what the motion does not carry (the game object takes the rest);
+// without a root-motion node they stay as the clip wrote them.
+TEST_F(HumanClipPlayableTest, GenericRootMotionLeavesTheNodeOnlyWhatItsMotionDoesNotCarry)
+{
+    namespace s = torvik::skeleton;
+    struct Case
+    {
+        const char* name;
+        int32_t rootMotionNode;
+        float yaw; // degrees
+        math::float4 position;
+    };
+    const Case cases[] = {
+        {"no root-motion node", -1, 0.0f, math::float4(1.0f, 1.0f, 0.0f, 0.0f)},
+        {"travel", 1, 0.0f, math::float4(0.0f, 1.0f, 0.0f, 0.0f)},
+        {"travel and turn", 1, 90.0f, math::float4(0.0f, 1.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float half = c.yaw * 3.14159265f / 360.0f;
+        const float qy = std::sin(half), qw = std::cos(half);
+        torvik_testing::CountingAllocator heap;
+        torvik_testing::BuiltSkeleton skeleton(torvik_testing::ChainParents(2));
+        torvik_testing::BuiltSkeleton chain(torvik_testing::ChainParents(2));
+        s::SkeletonPose* pose = s::CreateSkeletonPose<math::trsX>(skeleton.skeleton, skeleton.blob);
+        for (uint32_t i = 0; i < pose->m_Count; ++i)
+            pose->m_X[i] = math::trsIdentity();
+        const a::AvatarConstant* avatar =
+            a::CreateAvatarConstant(skeleton.skeleton, pose, pose, nullptr, chain.skeleton, c.rootMotionNode,
+                                    math::trsIdentity(), skeleton.blob);
+
+        torvik_testing::GenericClipBuilder builder(0.0f, 1.0f);
+        builder.Position({[](float t) { return 2.0f * t; }, [](float) { return 1.0f; }, [](float) { return 0.0f; }});
+        builder.Quaternion({[](float) { return 0.0f; }, [qy](float) { return qy; }, [](float) { return 0.0f; },
+                            [qw](float) { return qw; }});
+        const std::pair<const char*, std::function<float(float)>> motion[] = {
+            {"MotionT.x", [](float t) { return 2.0f * t; }}, {"MotionT.y", [](float) { return 0.0f; }},
+            {"MotionT.z", [](float) { return 0.0f; }},       {"MotionQ.x", [](float) { return 0.0f; }},
+            {"MotionQ.y", [qy](float) { return qy; }},       {"MotionQ.z", [](float) { return 0.0f; }},
+            {"MotionQ.w", [qw](float) { return qw; }}};
+        for (const auto& [channel, f] : motion)
+            builder.curves.Channel(channel, f);
+        builder.Build();
+        auto* clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        clip->SetLegacy(false);
+        clip->SetMuscleClip(builder.curves.constant.get(), 100);
+        const a::AnimationSetClip entry{clip, uint32_t(builder.curves.CurveCount()), builder.bindings};
+        const a::SkeletonTQSMap map[] = {{-1, -1, -1}, {0, 0, -1}};
+        torvik::ValueArray* defaults = torvik::CreateValueArray(&builder.layout, heap);
+        AnimationPlayableEvaluationConstant constant;
+        constant.m_ValuesConstant = &builder.layout;
+        constant.m_DefaultValues = defaults;
+        constant.m_AvatarConstant = avatar;
+        constant.m_SkeletonTQSMap = map;
+        constant.m_ClipEntries = &entry;
+        constant.m_ClipEntryCount = 1;
+        constant.m_GenericBindingsPresent = true;
+        constant.m_HasRootMotion = true;
+        a::AnimationNodeState* state = a::CreateAnimationNodeState(builder.layout, true, false, true, heap);
+        {
+            AnimationClipPlayable node;
+            node.SetClip(clip);
+            node.SetTime(0.5);
+            node.SetTime(0.5);
+            node.AnimationPlayableAllocate(&constant);
+            AnimationPlayableEvaluationInput input;
+            AnimationPlayableEvaluationOutput output{state};
+            node.ProcessAnimation(constant, input, output);
+            node.DeallocateResources();
+        }
+        const math::float4 t = state->m_Values->m_PositionValues[0];
+        const math::float4 q = state->m_Values->m_QuaternionValues[0];
+        EXPECT_NEAR(t.x(), c.position.x(), 1e-5f);
+        EXPECT_NEAR(t.y(), c.position.y(), 1e-5f);
+        EXPECT_NEAR(t.z(), c.position.z(), 1e-5f);
+        EXPECT_NEAR(std::fabs(q.y()), c.rootMotionNode == -1 ? qy : 0.0f, 1e-5f) << "the turn is the motion's";
+        EXPECT_NEAR(std::fabs(q.w()), c.rootMotionNode == -1 ? qw : 1.0f, 1e-5f);
         a::DestroyAnimationNodeState(state, heap);
         torvik::DestroyValueArray(defaults, heap);
         DestroySingleObject(clip);
