@@ -1,8 +1,10 @@
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/motionoutput.h"
 #include "Runtime/torvik/generic/valuearray.h"
+#include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
 
 #include <vector>
@@ -12,6 +14,20 @@ namespace animationmixerdetail
 bool HasMotion(const AnimationPlayableEvaluationConstant& constant)
 {
     return constant.m_HasRootMotion || constant.m_IsHuman;
+}
+
+// A layer layers a hand only when the body has that hand: a hand the avatar lacks would blend
+// finger muscles no bone shows. Without an avatar's body to ask, the mask stands.
+torvik::human::HumanPoseMask LayerMask(const AnimationPlayableEvaluationConstant& constant,
+                                       torvik::human::HumanPoseMask mask)
+{
+    const torvik::animation::AvatarConstant* avatar = constant.m_AvatarConstant;
+    if (avatar == nullptr || avatar->m_Human.IsNull())
+        return mask;
+    const torvik::human::Human& human = *avatar->m_Human;
+    mask.set(torvik::human::kMaskLeftHand, mask.test(torvik::human::kMaskLeftHand) && human.m_HasLeftHand);
+    mask.set(torvik::human::kMaskRightHand, mask.test(torvik::human::kMaskRightHand) && human.m_HasRightHand);
+    return mask;
 }
 
 // A node state for one evaluation, in the default label.
@@ -238,7 +254,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationPlayableEvalua
                                                       constant.m_IsHuman, evaluation.m_HumanPoseMask);
         if (constant.m_IsHuman && out->m_HumanPose != nullptr && state->m_HumanPose != nullptr)
         {
-            const torvik::human::HumanPoseMask& mask = evaluation.m_HumanPoseMask;
+            const torvik::human::HumanPoseMask mask = d::LayerMask(constant, evaluation.m_HumanPoseMask);
             const auto add = layer.m_Additive ? &torvik::human::HumanPoseAddAdditiveLayer
                                               : &torvik::human::HumanPoseAddOverrideLayer;
             add(*out->m_HumanPose, *state->m_HumanPose, w, mask);
