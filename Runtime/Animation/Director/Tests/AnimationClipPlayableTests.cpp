@@ -78,6 +78,13 @@ protected:
     }
 
     float Value(int i) const { return state->m_Values->m_FloatValues.Get()[i]; }
+    void GiveTheClipAnEventAt(float time)
+    {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = "OnStep";
+        clip->SetRuntimeEvents(AnimationClip::Events{event});
+    }
     bool Written(int i) const { return state->m_ValuesMask->m_FloatValues.Get()[i]; }
 
     // Begin, the node, End: one evaluation of a graph made of node alone.
@@ -186,10 +193,7 @@ TEST_F(ClipPlayableTest, ValuesInsideAndOutsideTheBindingSet)
 
 TEST_F(ClipPlayableTest, StartedStateMovesThePreviousEventTimeJustOutsideTheClip)
 {
-    AnimationEvent event;
-    event.time = 0.0f;
-    event.functionName = "OnStep";
-    clip->SetRuntimeEvents(AnimationClip::Events{event});
+    GiveTheClipAnEventAt(0.0f);
     struct Case
     {
         const char* name;
@@ -240,10 +244,7 @@ TEST_F(ClipPlayableTest, StartedStateMovesThePreviousEventTimeJustOutsideTheClip
 // passes the clip's end; the previous time is lowered to it when larger.
 TEST_F(ClipPlayableTest, AnEndingLoopingStateReportsEventsUpToWhereItsMemoryPutsIt)
 {
-    AnimationEvent event;
-    event.time = 1.95f;
-    event.functionName = "OnStep";
-    clip->SetRuntimeEvents(AnimationClip::Events{event});
+    GiveTheClipAnEventAt(1.95f);
     struct Case
     {
         const char* name;
