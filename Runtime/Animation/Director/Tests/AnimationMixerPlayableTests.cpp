@@ -188,6 +188,28 @@ TEST_F(MixerTest, LayerMixerClosedForms)
     }
 }
 
+// A mixer keeps the scratch state it blends through from its allocation; evaluated against
+// another layout than the one it was allocated for, it blends through temporaries of the right
+// size instead (the scratch would hold no float here).
+TEST_F(MixerTest, AMixerEvaluatedAgainstAnotherLayoutBlendsThroughTemporaries)
+{
+    torvik::ValueArrayConstant* shorter = torvik::CreateValueArrayConstant(torvik::kPositionType, 1, heap);
+    torvik::ValueArray* shorterDefaults = torvik::CreateValueArray(shorter, heap);
+    AnimationPlayableEvaluationConstant other;
+    other.m_ValuesConstant = shorter;
+    other.m_DefaultValues = shorterDefaults;
+    FixedValues* first = Fixed({10.0f, 20.0f, std::nullopt});
+    auto* mixer = Make<AnimationMixerPlayable>({{first, 0.3f}, {Fixed({30.0f, 40.0f, 50.0f}), 0.0f}});
+    mixer->AnimationPlayableAllocateRecursive(&other);
+    const std::array<float, 3> values = Evaluate(mixer);
+    EXPECT_NEAR(values[0], 3.7f, 1e-4);
+    EXPECT_NEAR(values[1], 6.7f, 1e-4);
+    EXPECT_NEAR(values[2], 1.0f, 1e-4);
+    mixer->DestroyRecursive(heap);
+    torvik::DestroyValueArray(shorterDefaults, heap);
+    torvik::DestroyValueArrayConstant(shorter, heap);
+}
+
 TEST_F(MixerTest, ALayerMixerWithOneInputMasksIt)
 {
     FixedValues* only = Fixed({10.0f, 20.0f, 30.0f});
