@@ -290,8 +290,49 @@ TEST_F(ClipPlayableTest, AnEndingLoopingStateReportsEventsUpToWhereItsMemoryPuts
 // A humanoid clip of one second whose left arm's Down-Up muscle goes 0.2 + 0.4 t (the body root
 // still), played at 0.75 s: additive playback subtracts the clip's reference pose (the stored one,
 // or the first frame), mirrored with a mirrored clip, and leaves neither goals nor motion.
+// A clip over a built muscle clip, with a binding set of that clip alone, played once.
 class HumanClipPlayableTest : public ObjectModelTesting::ObjectModelTest
 {
+protected:
+    void Bind(torvik_testing::GenericClipBuilder& builder)
+    {
+        clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        clip->SetLegacy(false);
+        clip->SetMuscleClip(builder.curves.constant.get(), 100);
+        entry = a::AnimationSetClip{clip, uint32_t(builder.curves.CurveCount()), builder.bindings};
+        defaults = torvik::CreateValueArray(&builder.layout, heap);
+        constant = AnimationPlayableEvaluationConstant();
+        constant.m_ValuesConstant = &builder.layout;
+        constant.m_DefaultValues = defaults;
+        constant.m_ClipEntries = &entry;
+        constant.m_ClipEntryCount = 1;
+        constant.m_GenericBindingsPresent = true;
+    }
+    // One evaluation of a clip node at `time` seconds into state.
+    void PlayOnce(double time, const AnimationPlayableEvaluationInput& input, a::AnimationNodeState* state)
+    {
+        AnimationClipPlayable node;
+        node.SetClip(clip);
+        node.SetTime(time);
+        node.SetTime(time);
+        node.AnimationPlayableAllocate(&constant);
+        AnimationPlayableEvaluationOutput output{state};
+        node.ProcessAnimation(constant, input, output);
+        node.DeallocateResources();
+    }
+    void Unbind()
+    {
+        torvik::DestroyValueArray(defaults, heap);
+        DestroySingleObject(clip);
+        EXPECT_EQ(heap.LiveCount(), 0u);
+    }
+
+    torvik_testing::CountingAllocator heap;
+    AnimationClip* clip = nullptr;
+    a::AnimationSetClip entry{};
+    torvik::ValueArray* defaults = nullptr;
+    AnimationPlayableEvaluationConstant constant;
 };
 TEST_F(HumanClipPlayableTest, AnAdditiveClipAddsOnlyItsDifferenceFromItsReferencePose)
 {
@@ -323,7 +364,6 @@ TEST_F(HumanClipPlayableTest, AnAdditiveClipAddsOnlyItsDifferenceFromItsReferenc
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        torvik_testing::CountingAllocator heap;
         torvik_testing::GenericClipBuilder builder(0.0f, 1.0f);
         builder.Float([](float) { return 1.0f; });
         builder.curves.Channel("Left Arm Down-Up", [](float t) { return 0.2f + 0.4f * t; });
@@ -332,33 +372,13 @@ TEST_F(HumanClipPlayableTest, AnAdditiveClipAddsOnlyItsDifferenceFromItsReferenc
         options.referenceTime = 0.5f;
         builder.Build({}, options);
         builder.curves.constant->m_Mirror = c.mirror;
-        auto* clip = static_cast<AnimationClip*>(
-            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-        clip->SetLegacy(false);
-        clip->SetMuscleClip(builder.curves.constant.get(), 100);
-        const a::AnimationSetClip entry{clip, uint32_t(builder.curves.CurveCount()), builder.bindings};
-        torvik::ValueArray* defaults = torvik::CreateValueArray(&builder.layout, heap);
-        AnimationPlayableEvaluationConstant constant;
-        constant.m_ValuesConstant = &builder.layout;
-        constant.m_DefaultValues = defaults;
-        constant.m_ClipEntries = &entry;
-        constant.m_ClipEntryCount = 1;
-        constant.m_GenericBindingsPresent = true;
+        Bind(builder);
         constant.m_IsHuman = true;
         constant.m_LayersAffectMassCenter = true;
         a::AnimationNodeState* state = a::CreateAnimationNodeState(builder.layout, false, true, true, heap);
-        {
-            AnimationClipPlayable node;
-            node.SetClip(clip);
-            node.SetTime(0.75);
-            node.SetTime(0.75);
-            node.AnimationPlayableAllocate(&constant);
-            AnimationPlayableEvaluationInput input;
-            input.m_Additive = c.additive;
-            AnimationPlayableEvaluationOutput output{state};
-            node.ProcessAnimation(constant, input, output);
-            node.DeallocateResources();
-        }
+        AnimationPlayableEvaluationInput input;
+        input.m_Additive = c.additive;
+        PlayOnce(0.75, input, state);
         const torvik::human::HumanPose& pose = *state->m_HumanPose;
         EXPECT_NEAR(pose.m_DoFArray[left], c.left, 1e-5f);
         EXPECT_NEAR(pose.m_DoFArray[right], c.right, 1e-5f);
@@ -374,9 +394,7 @@ TEST_F(HumanClipPlayableTest, AnAdditiveClipAddsOnlyItsDifferenceFromItsReferenc
             EXPECT_EQ(float(math::length3(state->m_MotionOutput->m_Velocity)), 0.0f);
         }
         a::DestroyAnimationNodeState(state, heap);
-        torvik::DestroyValueArray(defaults, heap);
-        DestroySingleObject(clip);
-        EXPECT_EQ(heap.LiveCount(), 0u);
+        Unbind();
     }
 }
 
@@ -404,7 +422,6 @@ TEST_F(HumanClipPlayableTest, GenericRootMotionLeavesTheNodeOnlyWhatItsMotionDoe
         SCOPED_TRACE(c.name);
         const float half = c.yaw * 3.14159265f / 360.0f;
         const float qy = std::sin(half), qw = std::cos(half);
-        torvik_testing::CountingAllocator heap;
         torvik_testing::BuiltSkeleton skeleton(torvik_testing::ChainParents(2));
         torvik_testing::BuiltSkeleton chain(torvik_testing::ChainParents(2));
         s::SkeletonPose* pose = s::CreateSkeletonPose<math::trsX>(skeleton.skeleton, skeleton.blob);
@@ -426,34 +443,13 @@ TEST_F(HumanClipPlayableTest, GenericRootMotionLeavesTheNodeOnlyWhatItsMotionDoe
         for (const auto& [channel, f] : motion)
             builder.curves.Channel(channel, f);
         builder.Build();
-        auto* clip = static_cast<AnimationClip*>(
-            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-        clip->SetLegacy(false);
-        clip->SetMuscleClip(builder.curves.constant.get(), 100);
-        const a::AnimationSetClip entry{clip, uint32_t(builder.curves.CurveCount()), builder.bindings};
+        Bind(builder);
         const a::SkeletonTQSMap map[] = {{-1, -1, -1}, {0, 0, -1}};
-        torvik::ValueArray* defaults = torvik::CreateValueArray(&builder.layout, heap);
-        AnimationPlayableEvaluationConstant constant;
-        constant.m_ValuesConstant = &builder.layout;
-        constant.m_DefaultValues = defaults;
         constant.m_AvatarConstant = avatar;
         constant.m_SkeletonTQSMap = map;
-        constant.m_ClipEntries = &entry;
-        constant.m_ClipEntryCount = 1;
-        constant.m_GenericBindingsPresent = true;
         constant.m_HasRootMotion = true;
         a::AnimationNodeState* state = a::CreateAnimationNodeState(builder.layout, true, false, true, heap);
-        {
-            AnimationClipPlayable node;
-            node.SetClip(clip);
-            node.SetTime(0.5);
-            node.SetTime(0.5);
-            node.AnimationPlayableAllocate(&constant);
-            AnimationPlayableEvaluationInput input;
-            AnimationPlayableEvaluationOutput output{state};
-            node.ProcessAnimation(constant, input, output);
-            node.DeallocateResources();
-        }
+        PlayOnce(0.5, AnimationPlayableEvaluationInput(), state);
         const math::float4 t = state->m_Values->m_PositionValues[0];
         const math::float4 q = state->m_Values->m_QuaternionValues[0];
         EXPECT_NEAR(t.x(), c.position.x(), 1e-5f);
@@ -462,9 +458,7 @@ TEST_F(HumanClipPlayableTest, GenericRootMotionLeavesTheNodeOnlyWhatItsMotionDoe
         EXPECT_NEAR(std::fabs(q.y()), c.rootMotionNode == -1 ? qy : 0.0f, 1e-5f) << "the turn is the motion's";
         EXPECT_NEAR(std::fabs(q.w()), c.rootMotionNode == -1 ? qw : 1.0f, 1e-5f);
         a::DestroyAnimationNodeState(state, heap);
-        torvik::DestroyValueArray(defaults, heap);
-        DestroySingleObject(clip);
-        EXPECT_EQ(heap.LiveCount(), 0u);
+        Unbind();
     }
 }
 
