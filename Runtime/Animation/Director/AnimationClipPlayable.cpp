@@ -2,8 +2,13 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/curvedata.h"
+#include "Runtime/torvik/animation/motionoutput.h"
+#include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <algorithm>
 #include <bit>
@@ -118,6 +123,95 @@ struct TemporaryValues
     torvik::memory::Allocator& m_Allocator;
     torvik::ValueArray* m_Values;
 };
+
+// An additive humanoid clip adds only how it differs from its reference pose: the pose stored
+// with the clip, or its first frame. The evaluated root is relative to the moving character, so
+// the reference's is taken relative to the clip's first motion frame; what is left of the goals
+// and the motion would move the layers below, so they are cleared.
+void SubtractAdditiveReference(const torvik::animation::ClipMuscleConstant& clip,
+                               torvik::animation::MotionOutput& motion, torvik::human::HumanPose& pose)
+{
+    torvik::human::HumanPose reference;
+    if (clip.m_ValueArrayReferencePoseCount != 0 && clip.m_ValueArrayReferencePose.Get() != nullptr)
+        torvik::animation::GetHumanPose(clip, clip.m_ValueArrayReferencePose.Get(), reference);
+    else
+        torvik::animation::GetHumanPose(clip, clip.m_ValueArrayDelta.Get(), reference);
+    if (clip.m_Mirror)
+        torvik::human::HumanPoseMirror(reference, reference);
+    reference.m_RootX = torvik::animation::xformInvMul(motion.m_MotionStartX, reference.m_RootX);
+    torvik::human::HumanPoseSub(pose, pose, reference);
+    for (torvik::human::HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = math::trsIdentity();
+    torvik::animation::MotionOutputClear(&motion);
+}
+
+// A generic root-motion node's motion moves the game object; its own values are made relative to
+// that motion so that it is not applied twice. The chain runs from the avatar root (node 0) to
+// the root-motion node (the last); local and global are scratch poses of the chain.
+void AdjustPoseForMotion(const torvik::animation::AvatarConstant& avatar, const torvik::animation::SkeletonTQSMap& map,
+                         const math::trsX& motion, torvik::ValueArray& values, torvik::skeleton::SkeletonPose& local,
+                         torvik::skeleton::SkeletonPose& global)
+{
+    namespace s = torvik::skeleton;
+    const s::Skeleton& chain = *avatar.m_RootMotionSkeleton;
+    const s::SkeletonPose* defaults =
+        !avatar.m_DefaultPose.IsNull() ? avatar.m_DefaultPose.Get() : avatar.m_AvatarSkeletonPose.Get();
+    const int32_t* index = avatar.m_RootMotionSkeletonIndexArray.Get();
+    const int32_t node = int32_t(chain.m_Count) - 1;
+    torvik::animation::SkeletonPoseFromValue(chain, *defaults, values, &map, index, local, node, -1);
+    s::SkeletonPoseComputeGlobal(&chain, &local, &global);
+    // The node's global pose with the motion as the chain's root, under a root reset to identity.
+    const math::trsX underMotion = math::invMul(motion, global.m_X[node]);
+    local.m_X[0] = math::trsIdentity();
+    s::SkeletonPoseComputeGlobal(&chain, &local, &global);
+    const int32_t parent = chain.m_Node[node].m_ParentId;
+    local.m_X[node] = parent >= 0 ? math::invMul(global.m_X[parent], underMotion) : underMotion;
+    torvik::animation::ValueFromSkeletonPose(chain, local, &map, index, values, node, -1);
+}
+
+// Whether an avatar carries generic root motion on a node below its root, every node of the chain
+// being one of the avatar's (the map and the default pose are indexed by avatar node).
+bool HasRootMotionChain(const AnimationPlayableEvaluationConstant& constant)
+{
+    const torvik::animation::AvatarConstant* avatar = constant.m_AvatarConstant;
+    if (constant.m_IsHuman || avatar == nullptr || constant.m_SkeletonTQSMap == nullptr ||
+        avatar->m_RootMotionBoneIndex == -1 || avatar->m_RootMotionSkeleton.IsNull() ||
+        avatar->m_RootMotionSkeletonIndexArray.IsNull() || avatar->m_AvatarSkeleton.IsNull())
+        return false;
+    const uint32_t count = avatar->m_RootMotionSkeleton->m_Count;
+    const torvik::skeleton::SkeletonPose* defaults =
+        !avatar->m_DefaultPose.IsNull() ? avatar->m_DefaultPose.Get() : avatar->m_AvatarSkeletonPose.Get();
+    const uint32_t nodes = avatar->m_AvatarSkeleton->m_Count;
+    if (count < 2 || avatar->m_RootMotionSkeletonIndexCount != count || defaults == nullptr ||
+        defaults->m_Count < nodes)
+        return false;
+    const int32_t* index = avatar->m_RootMotionSkeletonIndexArray.Get();
+    return std::all_of(index, index + count, [nodes](int32_t i) { return i >= 0 && uint32_t(i) < nodes; });
+}
+
+// The values (and, for loop-pose blending, the start and stop values) relative to their motions.
+void ComputeRootMotion(const AnimationPlayableEvaluationConstant& constant,
+                       const torvik::animation::MotionOutput& motion, torvik::ValueArray& values,
+                       torvik::ValueArray* starts, torvik::ValueArray* stops, torvik::memory::Allocator& allocator)
+{
+    namespace s = torvik::skeleton;
+    const torvik::animation::AvatarConstant& avatar = *constant.m_AvatarConstant;
+    const s::Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    s::SkeletonPose* local = s::CreateSkeletonPose<math::trsX>(chain, allocator);
+    s::SkeletonPose* global = s::CreateSkeletonPose<math::trsX>(chain, allocator);
+    if (local != nullptr && global != nullptr)
+    {
+        const torvik::animation::SkeletonTQSMap& map = *constant.m_SkeletonTQSMap;
+        AdjustPoseForMotion(avatar, map, motion.m_MotionX, values, *local, *global);
+        if (starts != nullptr && stops != nullptr)
+        {
+            AdjustPoseForMotion(avatar, map, motion.m_MotionStartX, *starts, *local, *global);
+            AdjustPoseForMotion(avatar, map, motion.m_MotionStopX, *stops, *local, *global);
+        }
+    }
+    s::DestroySkeletonPose(global, allocator);
+    s::DestroySkeletonPose(local, allocator);
+}
 } // namespace animationclipplayabledetail
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
@@ -189,10 +283,16 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     {
         a::EvaluateClipMuscle(clip, muscleInput, clipOutput->m_Values, *state->m_MotionOutput, *state->m_HumanPose,
                               *m_ClipMemory);
+        if (input.m_Additive)
+            animationclipplayabledetail::SubtractAdditiveReference(clip, *state->m_MotionOutput, *state->m_HumanPose);
         if (state->m_BaseHumanPose != nullptr)
             torvik::human::HumanPoseCopy(*state->m_BaseHumanPose, *state->m_HumanPose);
     }
     a::DestroyClipOutput(clipOutput, m_Allocator);
+    if (motion && animationclipplayabledetail::HasRootMotionChain(constant))
+        animationclipplayabledetail::ComputeRootMotion(constant, *state->m_MotionOutput, *state->m_Values,
+                                                       loopBlend && deltas ? starts.m_Values : nullptr,
+                                                       loopBlend && deltas ? stops.m_Values : nullptr, m_Allocator);
 
     if (state->m_MotionOutput != nullptr)
     {
@@ -236,9 +336,9 @@ AnimationClipStateInfo AnimationClipPlayable::GetStateInfo() const
 void AnimationClipPlayable::PrepareAnimationEvents(float weight, dynamic_array<AnimationClipEventInfo>& events)
 {
     constexpr uint32_t kStartedOrEnded = 1u << 0;
-    constexpr uint32_t kLooped = 1u << 1;
+    constexpr uint32_t kExited = 1u << 1;
     if (m_Clip != nullptr && !m_Clip->GetEvents().empty() &&
-        (weight > 0.0f || (m_StateMachineMessage & (kStartedOrEnded | kLooped)) != 0))
+        (weight > 0.0f || (m_StateMachineMessage & (kStartedOrEnded | kExited)) != 0))
     {
         const torvik::animation::ClipMuscleConstant* asset = m_Clip->GetRuntimeAsset();
         const float length = m_Clip->GetLength() != 0.0f ? m_Clip->GetLength() : 1.0f;
@@ -269,6 +369,27 @@ void AnimationClipPlayable::PrepareAnimationEvents(float weight, dynamic_array<A
                 info.m_PreviousTime = std::bit_cast<float>(0xB58637BDu);
             else if (info.m_Time == 1.0f || info.m_PreviousTime == 1.0f)
                 info.m_PreviousTime = std::bit_cast<float>(0x3F800008u);
+        }
+        else if ((m_StateMachineMessage & kExited) != 0 && loop && m_StateMachineMemory != nullptr)
+        {
+            // A looping state that ends: its events run up to where its state machine put it,
+            // a whole clip on when that time wrapped exactly onto the start, so that events on
+            // the last frame of the cycle still fire. The memory hands the clip the state's
+            // time at every step and keeps the transition's offset (seconds for a fixed one).
+            const torvik::statemachine::StateMachineMemory& memory = *m_StateMachineMemory;
+            float exitFraction = 0.0f;
+            float exitLoops = 0.0f;
+            const float exitTime = torvik::animation::ComputeClipTime(m_NormalizedTime, start, stop, cycle, true,
+                                                                      m_Direction, exitFraction, exitLoops, false);
+            const bool wrapped = exitFraction == 0.0f && exitLoops >= 1.0f;
+            const float offset =
+                memory.m_FixedTransition ? memory.m_TransitionOffset : memory.m_TransitionOffset * length;
+            const float candidate = exitTime + (wrapped ? length : 0.0f) + offset;
+            if (candidate <= stop)
+            {
+                info.m_Time = candidate;
+                info.m_PreviousTime = std::min(info.m_PreviousTime, candidate);
+            }
         }
         events.push_back(info);
     }

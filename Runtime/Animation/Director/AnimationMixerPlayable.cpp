@@ -1,17 +1,33 @@
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/motionoutput.h"
 #include "Runtime/torvik/generic/valuearray.h"
+#include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
 
-#include <vector>
+#include <optional>
 
 namespace animationmixerdetail
 {
 bool HasMotion(const AnimationPlayableEvaluationConstant& constant)
 {
     return constant.m_HasRootMotion || constant.m_IsHuman;
+}
+
+// A layer layers a hand only when the body has that hand: a hand the avatar lacks would blend
+// finger muscles no bone shows. Without an avatar's body to ask, the mask stands.
+torvik::human::HumanPoseMask LayerMask(const AnimationPlayableEvaluationConstant& constant,
+                                       torvik::human::HumanPoseMask mask)
+{
+    const torvik::animation::AvatarConstant* avatar = constant.m_AvatarConstant;
+    if (avatar == nullptr || avatar->m_Human.IsNull())
+        return mask;
+    const torvik::human::Human& human = *avatar->m_Human;
+    mask.set(torvik::human::kMaskLeftHand, mask.test(torvik::human::kMaskLeftHand) && human.m_HasLeftHand);
+    mask.set(torvik::human::kMaskRightHand, mask.test(torvik::human::kMaskRightHand) && human.m_HasRightHand);
+    return mask;
 }
 
 // A node state for one evaluation, in the default label.
@@ -47,6 +63,51 @@ AnimationMixerPlayable::AnimationMixerPlayable(int inputCount)
         Playable::Connect(nullptr, this, 0, -1);
 }
 
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    DestroyScratch();
+}
+
+void AnimationMixerPlayable::DestroyScratch()
+{
+    if (m_ScratchWeights != nullptr)
+        torvik::DestroyValueArrayWeight(m_ScratchWeights, m_Allocator);
+    if (m_Scratch != nullptr)
+        torvik::animation::DestroyAnimationNodeState(m_Scratch, m_Allocator);
+    m_Scratch = nullptr;
+    m_ScratchWeights = nullptr;
+    m_ScratchLayout = nullptr;
+}
+
+void AnimationMixerPlayable::AnimationPlayableAllocate(const AnimationPlayableEvaluationConstant* constant)
+{
+    if (!m_Allocated && constant != nullptr && constant->m_ValuesConstant != nullptr)
+    {
+        DestroyScratch();
+        m_Scratch = torvik::animation::CreateAnimationNodeState(*constant->m_ValuesConstant, constant->m_HasRootMotion,
+                                                                constant->m_IsHuman, constant->m_LayersAffectMassCenter,
+                                                                m_Allocator);
+        m_ScratchWeights = torvik::CreateValueArrayWeight(constant->m_ValuesConstant, m_Allocator);
+        if (m_Scratch != nullptr && m_ScratchWeights != nullptr)
+        {
+            m_ScratchLayout = constant->m_ValuesConstant;
+            m_ScratchRootMotion = constant->m_HasRootMotion;
+            m_ScratchHuman = constant->m_IsHuman;
+            m_ScratchMassCenter = constant->m_LayersAffectMassCenter;
+        }
+        else
+            DestroyScratch();
+    }
+    AnimationPlayable::AnimationPlayableAllocate(constant);
+}
+
+void AnimationMixerPlayable::DeallocateResources()
+{
+    if (m_Allocated)
+        DestroyScratch();
+    AnimationPlayable::DeallocateResources();
+}
+
 void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
                                               const AnimationPlayableEvaluationInput& input,
                                               AnimationPlayableEvaluationOutput& output)
@@ -55,21 +116,22 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationC
     torvik::animation::AnimationNodeState* out = output.m_NodeState;
     if (out == nullptr || out->m_Values == nullptr || out->m_ValuesMask == nullptr)
         return;
-    struct Active
+    // Counted first, then walked again: no list is built per evaluation.
+    const int inputs = GetInputCount();
+    int activeCount = 0;
+    int lastActive = -1;
+    for (int i = 0; i < inputs; ++i)
+        if (GetAnimationInput(i) != nullptr && GetInputWeight(i) > 0.0f)
+        {
+            ++activeCount;
+            lastActive = i;
+        }
+    if (activeCount == 1 && GetInputWeight(lastActive) == 1.0f)
     {
-        AnimationPlayable* node;
-        float weight;
-    };
-    std::vector<Active> active;
-    for (int i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* node = GetAnimationInput(i); node != nullptr && GetInputWeight(i) > 0.0f)
-            active.push_back({node, GetInputWeight(i)});
-    if (active.size() == 1 && active[0].weight == 1.0f)
-    {
-        active[0].node->ProcessAnimation(constant, input, output);
+        GetAnimationInput(lastActive)->ProcessAnimation(constant, input, output);
         return;
     }
-    if (active.empty() || constant.m_ValuesConstant == nullptr)
+    if (activeCount == 0 || constant.m_ValuesConstant == nullptr)
     {
         AnimationNodeStateClear(constant, *out);
         return;
@@ -85,33 +147,44 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationC
             if (pose != nullptr)
                 torvik::human::HumanPoseBlendBegin(*pose);
 
-    d::TemporaryNodeState temporary(constant);
-    if (temporary.m_State == nullptr || temporary.m_Weights == nullptr)
+    const bool scratchFits = m_Scratch != nullptr && m_ScratchLayout == constant.m_ValuesConstant &&
+                             m_ScratchRootMotion == constant.m_HasRootMotion && m_ScratchHuman == constant.m_IsHuman &&
+                             m_ScratchMassCenter == constant.m_LayersAffectMassCenter;
+    std::optional<d::TemporaryNodeState> temporary;
+    if (!scratchFits)
+        temporary.emplace(constant);
+    torvik::animation::AnimationNodeState* scratch = scratchFits ? m_Scratch : temporary->m_State;
+    torvik::ValueArrayWeight* weights = scratchFits ? m_ScratchWeights : temporary->m_Weights;
+    if (scratch == nullptr || weights == nullptr)
     {
         AnimationNodeStateClear(constant, *out);
         return;
     }
-    torvik::SetValueWeight(temporary.m_Weights, 0.0f);
-    AnimationPlayableEvaluationOutput node{temporary.m_State};
+    torvik::SetValueWeight(weights, 0.0f);
+    AnimationPlayableEvaluationOutput node{scratch};
     float weightSum = 0.0f;
-    for (const Active& a : active)
+    for (int i = 0; i < inputs; ++i)
     {
-        weightSum += a.weight;
-        a.node->ProcessAnimation(constant, input, node);
-        torvik::ValueArrayBlendNode(out->m_Values, temporary.m_Weights, out->m_ValuesMask, temporary.m_State->m_Values,
-                                    temporary.m_State->m_ValuesMask, a.weight);
-        if (motion && temporary.m_State->m_MotionOutput != nullptr)
-            torvik::animation::MotionOutputBlendNode(out->m_MotionOutput, temporary.m_State->m_MotionOutput, a.weight,
+        AnimationPlayable* source = GetAnimationInput(i);
+        const float weight = GetInputWeight(i);
+        if (source == nullptr || !(weight > 0.0f))
+            continue;
+        weightSum += weight;
+        source->ProcessAnimation(constant, input, node);
+        torvik::ValueArrayBlendNode(out->m_Values, weights, out->m_ValuesMask, scratch->m_Values, scratch->m_ValuesMask,
+                                    weight);
+        if (motion && scratch->m_MotionOutput != nullptr)
+            torvik::animation::MotionOutputBlendNode(out->m_MotionOutput, scratch->m_MotionOutput, weight,
                                                      constant.m_HasRootMotion, constant.m_IsHuman,
                                                      input.m_HumanPoseMask);
         if (human)
         {
-            torvik::human::HumanPoseBlendNode(*out->m_HumanPose, temporary.m_State->m_HumanPose, a.weight);
-            if (out->m_BaseHumanPose != nullptr && temporary.m_State->m_BaseHumanPose != nullptr)
-                torvik::human::HumanPoseBlendNode(*out->m_BaseHumanPose, temporary.m_State->m_BaseHumanPose, a.weight);
+            torvik::human::HumanPoseBlendNode(*out->m_HumanPose, scratch->m_HumanPose, weight);
+            if (out->m_BaseHumanPose != nullptr && scratch->m_BaseHumanPose != nullptr)
+                torvik::human::HumanPoseBlendNode(*out->m_BaseHumanPose, scratch->m_BaseHumanPose, weight);
         }
     }
-    torvik::ValueArrayBlendEnd(out->m_Values, out->m_ValuesMask, temporary.m_Weights, constant.m_DefaultValues);
+    torvik::ValueArrayBlendEnd(out->m_Values, out->m_ValuesMask, weights, constant.m_DefaultValues);
     if (motion)
         torvik::animation::MotionOutputBlendEnd(out->m_MotionOutput, constant.m_HasRootMotion, constant.m_IsHuman,
                                                 input.m_HumanPoseMask, weightSum);
@@ -238,7 +311,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationPlayableEvalua
                                                       constant.m_IsHuman, evaluation.m_HumanPoseMask);
         if (constant.m_IsHuman && out->m_HumanPose != nullptr && state->m_HumanPose != nullptr)
         {
-            const torvik::human::HumanPoseMask& mask = evaluation.m_HumanPoseMask;
+            const torvik::human::HumanPoseMask mask = d::LayerMask(constant, evaluation.m_HumanPoseMask);
             const auto add = layer.m_Additive ? &torvik::human::HumanPoseAddAdditiveLayer
                                               : &torvik::human::HumanPoseAddOverrideLayer;
             add(*out->m_HumanPose, *state->m_HumanPose, w, mask);

@@ -104,6 +104,24 @@ struct StateProbe : OrvaneEngine::MonoBehaviour
     void OnStateMove(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("move", info, layer)); }
     void OnStateIK(MonoObject*, const AnimatorStateInfo& info, int layer) { Record(Of("ik", info, layer)); }
 };
+// Enter, update and exit of states and the enter and exit of sub-state machines, nothing else.
+struct PathProbe : OrvaneEngine::MonoBehaviour
+{
+    void OnStateEnter(MonoObject*, const AnimatorStateInfo& info, int layer)
+    {
+        Record(StateProbe::Of("enter", info, layer));
+    }
+    void OnStateUpdate(MonoObject*, const AnimatorStateInfo& info, int layer)
+    {
+        Record(StateProbe::Of("update", info, layer));
+    }
+    void OnStateExit(MonoObject*, const AnimatorStateInfo& info, int layer)
+    {
+        Record(StateProbe::Of("exit", info, layer));
+    }
+    void OnStateMachineEnter(MonoObject*, int hash) { Record("machine enter " + std::to_string(hash)); }
+    void OnStateMachineExit(MonoObject*, int hash) { Record("machine exit " + std::to_string(hash)); }
+};
 // Updates only: it does not take the root motion over.
 struct UpdateOnlyStateProbe : OrvaneEngine::MonoBehaviour
 {
@@ -185,6 +203,14 @@ protected:
                            .Method<&StateProbe::OnStateExit>("OnStateExit")
                            .Method<&StateProbe::OnStateMove>("OnStateMove")
                            .Method<&StateProbe::OnStateIK>("OnStateIK");
+        m_PathProbe = ManagedClassBuilder(engine, "Tests", "PathProbe")
+                          .Parent(monoBehaviour)
+                          .CppType<PathProbe>()
+                          .Method<&PathProbe::OnStateEnter>("OnStateEnter")
+                          .Method<&PathProbe::OnStateUpdate>("OnStateUpdate")
+                          .Method<&PathProbe::OnStateExit>("OnStateExit")
+                          .Method<&PathProbe::OnStateMachineEnter>("OnStateMachineEnter")
+                          .Method<&PathProbe::OnStateMachineExit>("OnStateMachineExit");
         m_UpdateOnlyProbe = ManagedClassBuilder(engine, "Tests", "UpdateOnlyStateProbe")
                                 .Parent(monoBehaviour)
                                 .CppType<UpdateOnlyStateProbe>()
@@ -249,6 +275,56 @@ protected:
         }
         return controller;
     }
+    // One layer: Idle (short hash 20, full path 220) goes on the trigger into the sub-state
+    // machine 500 through its entry, which leads to Walk (221); the trigger again moves to Run
+    // (222) inside it, and again out through the sub-machine's exit back to Idle. Every
+    // transition takes `duration` of the state's one second. The path probe listens on the three
+    // states and on the sub-state machine.
+    AnimatorController& SubMachineController(float duration)
+    {
+        namespace sm = torvik::statemachine;
+        namespace tt = torvik_testing;
+        auto& controller = *ObjectTransferTesting::Produce<AnimatorController>();
+        controller.SetName("sub-machine");
+        torvik::memory::Allocator& heap = controller.GetAllocator();
+        tt::StateMachineBuilder b(heap);
+        const auto onGo = [duration](uint32_t destination)
+        {
+            tt::TransitionSpec t;
+            t.destination = destination;
+            t.conditions = {{sm::kConditionModeIf, kGoID}};
+            t.duration = duration;
+            return t;
+        };
+        auto* tree = tt::BlendTreeBuilder::Tree({tt::LeafSpec(0)}, heap);
+        std::vector<sm::StateConstant*> states = {
+            b.State({onGo(sm::kSelectorStateEncoding + 0)}, {tree}, 20, 120, 220),
+            b.State({onGo(2)}, {tree}, 21, 121, 221),
+            b.State({onGo(sm::kSelectorStateEncoding + 1)}, {tree}, 22, 122, 222)};
+        std::vector<sm::SelectorStateConstant*> selectors = {b.Selector(true, kSubMachine, {{1, {}}}),
+                                                             b.Selector(false, kSubMachine, {{0, {}}})};
+        auto* machine = sm::CreateStateMachineConstant(states.data(), uint32_t(states.size()), 0, nullptr, 0,
+                                                       selectors.data(), uint32_t(selectors.size()), 1, heap);
+        controller.SetController(
+            tt::ControllerBuilder(heap).Controller({machine}, {{0, 0, 1.0f}}, {{kGoID, torvik::kTriggerType}}), 6000);
+        auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
+        clip.SetName("idle");
+        controller.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
+        MonoBehaviour& behaviour =
+            Attach(CreateGameObjectWithHideFlags("behaviours", true, 0, "Transform", nullptr), m_PathProbe);
+        controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(&behaviour));
+        StateMachineBehaviourVectorDescription& description = controller.EditBehaviourDescription();
+        description.m_StateMachineBehaviourIndices.push_back(0);
+        StateRange range;
+        range.m_Count = 1;
+        for (uint32_t key : {220u, 221u, 222u, kSubMachine})
+            description.m_StateMachineBehaviourRanges.insert_sorted(StateKey{key, 0}, range);
+        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }
+    static constexpr uint32_t kGoID = 60;
+    static constexpr uint32_t kSubMachine = 500;
+
     // A playing animator with the controller and a probe of the class on its object, visible,
     // not evaluated yet; the calls so far forgotten.
     Animator& PlayingAnimator(bool humanoid, AnimatorController& controller, MonoClass* probe)
@@ -269,6 +345,7 @@ protected:
     MonoClass* m_EventProbe = nullptr;
     MonoClass* m_StateProbe = nullptr;
     MonoClass* m_UpdateOnlyProbe = nullptr;
+    MonoClass* m_PathProbe = nullptr;
     std::map<MonoClass*, MonoScript*> m_Scripts;
 };
 
@@ -316,6 +393,62 @@ TEST_F(AnimatorCallbackTest, EachFrameRunsEventsThenBehavioursThenMoveThenIK)
     }
     EXPECT_EQ(animator.GetPassFlags(), 0u);
     animator.Stop();
+}
+
+// The state machine behaviours' callbacks frame by frame, one table per scenario: a state's
+// enter and updates, a cross-fade (both states update until the one left exits), and instant
+// moves into, within and out of a sub-state machine (its enter and exit come from the step,
+// before the states' callbacks; a move inside it sends neither).
+TEST_F(AnimatorCallbackTest, BehaviourCallbacksFollowTheStatesFrameByFrame)
+{
+    struct FrameCalls
+    {
+        bool trigger;
+        std::vector<std::string> calls;
+    };
+    struct Scenario
+    {
+        const char* name;
+        float duration;
+        std::vector<FrameCalls> frames;
+    };
+    const Scenario scenarios[] = {
+        {"a state enters, then updates",
+         0.1f,
+         {{false, {"enter 20/0"}}, {false, {"update 20/0"}}, {false, {"update 20/0"}}}},
+        {"a cross-fade into the sub-state machine",
+         0.1f,
+         {{false, {"enter 20/0"}},
+          {true, {"machine enter 500", "update 20/0", "enter 21/0"}},
+          {false, {"update 20/0", "update 21/0"}},
+          {false, {"update 20/0", "update 21/0"}},
+          {false, {"exit 20/0", "update 21/0"}},
+          {false, {"update 21/0"}}}},
+        {"instant moves into, within and out of the sub-state machine",
+         0.0f,
+         {{false, {"enter 20/0"}},
+          {true, {"machine enter 500", "exit 20/0", "enter 21/0"}},
+          {false, {"update 21/0"}},
+          {true, {"exit 21/0", "enter 22/0"}},
+          {true, {"machine exit 500", "exit 22/0", "enter 20/0"}},
+          {false, {"update 20/0"}}}},
+    };
+    for (const Scenario& scenario : scenarios)
+    {
+        SCOPED_TRACE(scenario.name);
+        Animator& animator = PlayingAnimator(false, SubMachineController(scenario.duration), nullptr);
+        int frame = 0;
+        for (const FrameCalls& step : scenario.frames)
+        {
+            Calls().clear();
+            if (step.trigger)
+                animator.SetTrigger(int(kGoID));
+            Frame(1.0 / 30.0);
+            EXPECT_EQ(Calls(), step.calls) << "frame " << frame;
+            ++frame;
+        }
+        DestroyObjectHighLevel(&animator.GetGameObject());
+    }
 }
 
 // The same controller on a generic avatar: everything but the IK pass's callbacks.

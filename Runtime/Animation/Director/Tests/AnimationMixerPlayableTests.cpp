@@ -8,6 +8,7 @@
 #include "Runtime/torvik/Testing/CountingAllocator.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/generic/valuearray.h"
+#include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ public:
         {
             torvik::human::HumanPoseClear(*output.m_NodeState->m_HumanPose);
             output.m_NodeState->m_HumanPose->m_DoFArray[0] = m_Muscle;
+            output.m_NodeState->m_HumanPose->m_LeftHandPose.m_DoFArray[0] = m_Muscle;
+            output.m_NodeState->m_HumanPose->m_RightHandPose.m_DoFArray[0] = m_Muscle;
         }
     }
 
@@ -185,6 +188,28 @@ TEST_F(MixerTest, LayerMixerClosedForms)
     }
 }
 
+// A mixer keeps the scratch state it blends through from its allocation; evaluated against
+// another layout than the one it was allocated for, it blends through temporaries of the right
+// size instead (the scratch would hold no float here).
+TEST_F(MixerTest, AMixerEvaluatedAgainstAnotherLayoutBlendsThroughTemporaries)
+{
+    torvik::ValueArrayConstant* shorter = torvik::CreateValueArrayConstant(torvik::kPositionType, 1, heap);
+    torvik::ValueArray* shorterDefaults = torvik::CreateValueArray(shorter, heap);
+    AnimationPlayableEvaluationConstant other;
+    other.m_ValuesConstant = shorter;
+    other.m_DefaultValues = shorterDefaults;
+    FixedValues* first = Fixed({10.0f, 20.0f, std::nullopt});
+    auto* mixer = Make<AnimationMixerPlayable>({{first, 0.3f}, {Fixed({30.0f, 40.0f, 50.0f}), 0.0f}});
+    mixer->AnimationPlayableAllocateRecursive(&other);
+    const std::array<float, 3> values = Evaluate(mixer);
+    EXPECT_NEAR(values[0], 3.7f, 1e-4);
+    EXPECT_NEAR(values[1], 6.7f, 1e-4);
+    EXPECT_NEAR(values[2], 1.0f, 1e-4);
+    mixer->DestroyRecursive(heap);
+    torvik::DestroyValueArray(shorterDefaults, heap);
+    torvik::DestroyValueArrayConstant(shorter, heap);
+}
+
 TEST_F(MixerTest, ALayerMixerWithOneInputMasksIt)
 {
     FixedValues* only = Fixed({10.0f, 20.0f, 30.0f});
@@ -217,5 +242,39 @@ TEST_F(MixerTest, HumanPosesBlendAsTheRuntimeBlendsThem)
     EXPECT_FLOAT_EQ(state->m_HumanPose->m_DoFArray[0], expected.m_DoFArray[0]);
     EXPECT_FLOAT_EQ(state->m_HumanPose->m_RootX.q.w(), expected.m_RootX.q.w());
     mixer->DestroyRecursive(heap);
+}
+// Two override layers of a humanoid, the second at full weight: a hand's muscles layer only when
+// the avatar's body has that hand (mask bits 57 and 58); the body's muscles layer either way.
+TEST_F(MixerTest, ALayerLayersOnlyTheHandsTheBodyHas)
+{
+    a::DestroyAnimationNodeState(state, heap);
+    state = a::CreateAnimationNodeState(*layout, false, true, true, heap);
+    constant.m_IsHuman = true;
+    torvik::human::Human* human = torvik::human::CreateHuman(nullptr, nullptr, 0, 0, heap);
+    a::AvatarConstant avatar{};
+    avatar.m_Human.Set(human);
+    constant.m_AvatarConstant = &avatar;
+    struct Case
+    {
+        const char* name;
+        bool left, right;
+    };
+    for (const Case& c :
+         {Case{"both hands", true, true}, Case{"no left hand", false, true}, Case{"no hands", false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        human->m_HasLeftHand = c.left;
+        human->m_HasRightHand = c.right;
+        auto* below = AnimationPlayable::Create<FixedValues>(heap, std::array<std::optional<float>, 3>{}, 0.6f);
+        auto* above = AnimationPlayable::Create<FixedValues>(heap, std::array<std::optional<float>, 3>{}, 0.2f);
+        auto* mixer = Make<AnimationLayerMixerPlayable>({{below, 1.0f}, {above, 1.0f}});
+        Evaluate(mixer);
+        const torvik::human::HumanPose& pose = *state->m_HumanPose;
+        EXPECT_FLOAT_EQ(pose.m_DoFArray[0], 0.2f);
+        EXPECT_FLOAT_EQ(pose.m_LeftHandPose.m_DoFArray[0], c.left ? 0.2f : 0.0f);
+        EXPECT_FLOAT_EQ(pose.m_RightHandPose.m_DoFArray[0], c.right ? 0.2f : 0.0f);
+        mixer->DestroyRecursive(heap);
+    }
+    torvik::human::DestroyHuman(human, heap);
 }
 } // namespace AnimationMixerPlayableTests
