@@ -84,7 +84,9 @@ void UpdateLocalToWorldMatrixAndScales(ParticleSystem& system, Transform& own, M
 
 // ---- buffers -----------------------------------------------------------------------
 
-// Particles added from outside the job (scripts, sub-emitters) join the main buffer.
+// Particles added from outside the job (scripts, sub-emitters) join the main buffer, as many as
+// the particle limit leaves room for: the staging buffer is filled without knowing how many the
+// main buffer holds, so the two together may pass the limit.
 void AddStagingBuffer(ParticleSystem& system)
 {
     ParticleSystemParticles& staging = system.GetStagingParticles();
@@ -92,6 +94,10 @@ void AddStagingBuffer(ParticleSystem& system)
         return;
     ParticleSystemParticles& ps = system.GetParticles();
     const size_t from = ps.array_size();
+    const size_t limit = size_t(std::max(system.GetInitialModule().GetMaxNumParticles(), 0));
+    const size_t room = from < limit ? limit - from : 0;
+    if (staging.array_size() > room)
+        staging.array_resize(room);
     ps.array_resize(from + staging.array_size());
     ps.array_merge_preallocated(staging, from, ps.usesAxisOfRotation, ps.numEmitAccumulators > 0);
     staging.array_resize(0);
