@@ -297,9 +297,8 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
     if (!m_ReadOnlyState->looping && lifetime + length < t)
         return false;
     // Particles of sub-emitters born late in a parent's life live on after it.
-    const float alive = m_SubModule->GetEnabled()
-                            ? std::max(lifetime, CalculateSubEmitterMaximumLifeTime(*this, lifetime))
-                            : lifetime;
+    const float alive =
+        m_SubModule->GetEnabled() ? std::max(lifetime, CalculateSubEmitterMaximumLifeTime(*this, lifetime)) : lifetime;
     const float r = std::fmod(t, f);
     float start = t - alive - r;
     prewarmTime = r + alive;
@@ -364,12 +363,31 @@ ParticleSystemRenderer* ParticleSystem::GetRenderer() const
     return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
 }
 
+ParticleSystem::RendererBoundsSettings ParticleSystem::CaptureRendererBoundsSettings() const
+{
+    RendererBoundsSettings settings;
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer == nullptr)
+        return settings;
+    settings.present = true;
+    settings.renderMode = renderer->GetRenderMode();
+    settings.velocityScale = renderer->GetVelocityScale();
+    settings.lengthScale = renderer->GetLengthScale();
+    settings.meshMaxExtent = renderer->GetCachedMeshMaxExtent();
+    settings.pivot = renderer->GetPivot();
+    return settings;
+}
+
 bool ParticleSystem::CheckSupportsProcedural() const
 {
+    return SupportsProcedural(CaptureRendererBoundsSettings());
+}
+
+bool ParticleSystem::SupportsProcedural(const RendererBoundsSettings& renderer) const
+{
     // Stretched particles are drawn from their velocity, which procedural bounds do not cover.
-    if (const ParticleSystemRenderer* renderer = GetRenderer())
-        if (renderer->GetRenderMode() == kParticleSystemRenderModeStretch)
-            return false;
+    if (renderer.present && renderer.renderMode == kParticleSystemRenderModeStretch)
+        return false;
     return m_State->supportsProcedural && !m_State->invalidateProcedural;
 }
 

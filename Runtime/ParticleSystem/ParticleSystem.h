@@ -233,6 +233,9 @@ public:
     int CalculateMaxActiveParticles() const;
     // The simulation-space bounds of the live particles, grown by the largest particle.
     void UpdateBounds();
+    // The same from the renderer settings `Update0` took, for the frame's job, which may not
+    // look the renderer up: a script on the main thread may remove it meanwhile.
+    void UpdateBoundsForFrame() { UpdateBounds(m_FrameRendererBounds); }
 
     ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
 
@@ -260,6 +263,20 @@ public:
     SubModule& GetSubModule() { return *m_SubModule; }
 
 private:
+    // What the bounds read from the renderer on the same game object.
+    struct RendererBoundsSettings
+    {
+        bool present = false;
+        int renderMode = 0;
+        float velocityScale = 0.0f;
+        float lengthScale = 0.0f;
+        float meshMaxExtent = 0.0f;
+        Vector3f pivot = Vector3f(0.0f, 0.0f, 0.0f);
+    };
+    RendererBoundsSettings CaptureRendererBoundsSettings() const;
+    bool SupportsProcedural(const RendererBoundsSettings& renderer) const;
+    void UpdateBounds(const RendererBoundsSettings& renderer);
+
     void ResetSeeds();
     void Cull();
     // The simulation matrix, its inverse and the two scales from the transform.
@@ -289,6 +306,8 @@ private:
     std::unique_ptr<CollisionModule> m_CollisionModule;
     std::unique_ptr<SubModule> m_SubModule;
 
+    // Taken by Update0 for the frame's job.
+    RendererBoundsSettings m_FrameRendererBounds;
     // Kept for the update manager.
     float m_JobDeltaTime;
     int m_LastCollisionQuality;

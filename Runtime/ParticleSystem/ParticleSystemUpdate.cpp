@@ -84,7 +84,9 @@ void UpdateLocalToWorldMatrixAndScales(ParticleSystem& system, Transform& own, M
 
 // ---- buffers -----------------------------------------------------------------------
 
-// Particles added from outside the job (scripts, sub-emitters) join the main buffer.
+// Particles added from outside the job (scripts, sub-emitters) join the main buffer, as many as
+// the particle limit leaves room for: the staging buffer is filled without knowing how many the
+// main buffer holds, so the two together may pass the limit.
 void AddStagingBuffer(ParticleSystem& system)
 {
     ParticleSystemParticles& staging = system.GetStagingParticles();
@@ -92,6 +94,10 @@ void AddStagingBuffer(ParticleSystem& system)
         return;
     ParticleSystemParticles& ps = system.GetParticles();
     const size_t from = ps.array_size();
+    const size_t limit = size_t(std::max(system.GetInitialModule().GetMaxNumParticles(), 0));
+    const size_t room = from < limit ? limit - from : 0;
+    if (staging.array_size() > room)
+        staging.array_resize(room);
     ps.array_resize(from + staging.array_size());
     ps.array_merge_preallocated(staging, from, ps.usesAxisOfRotation, ps.numEmitAccumulators > 0);
     staging.array_resize(0);
@@ -420,7 +426,7 @@ void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, siz
             st.cullTime = 0.0;
         }
         if (refreshBounds && !firstStep)
-            system.UpdateBounds();
+            system.UpdateBoundsForFrame();
         firstStep = false;
         if (useProcedural)
             for (ParticleSystemEmitReplay& replay : st.emitReplay)
@@ -509,11 +515,15 @@ void ParticleSystem::UpdateSimulationMatrixAndScales()
 
 void ParticleSystem::UpdateBounds()
 {
+    UpdateBounds(CaptureRendererBoundsSettings());
+}
+
+void ParticleSystem::UpdateBounds(const RendererBoundsSettings& renderer)
+{
     ParticleSystemState& st = *m_State;
     const ParticleSystemParticles& ps = *m_Particles;
     const size_t count = ps.array_size();
-    const ParticleSystemRenderer* renderer = GetRenderer();
-    if (CheckSupportsProcedural())
+    if (SupportsProcedural(renderer))
     {
         // Where any particle can be: its start speeds over its whole life from the shape,
         // and the drop under gravity.
@@ -553,7 +563,7 @@ void ParticleSystem::UpdateBounds()
         for (size_t i = 0; i < count; ++i)
             box.Encapsulate(ps.position[i]);
         // A stretched particle reaches back along its velocity to its tail.
-        if (renderer != nullptr && renderer->GetRenderMode() == kParticleSystemRenderModeStretch)
+        if (renderer.present && renderer.renderMode == kParticleSystemRenderModeStretch)
             for (size_t i = 0; i < count; ++i)
             {
                 const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
@@ -561,8 +571,8 @@ void ParticleSystem::UpdateBounds()
                 if (!(sqr > Vector3f::epsilon * Vector3f::epsilon))
                     continue;
                 const float invLength = 1.00196f / std::sqrt(sqr);
-                box.Encapsulate(ps.position[i] - v * (renderer->GetVelocityScale() +
-                                                      renderer->GetLengthScale() * ps.size[i] * invLength));
+                box.Encapsulate(ps.position[i] -
+                                v * (renderer.velocityScale + renderer.lengthScale * ps.size[i] * invLength));
             }
         st.minBounds = box.GetMin();
         st.maxBounds = box.GetMax();
@@ -573,11 +583,11 @@ void ParticleSystem::UpdateBounds()
     if (m_SizeBySpeedModule->GetEnabled())
         margin *= CurveMaximum(m_SizeBySpeedModule->GetCurve());
     margin = std::max(margin, st.maxSize);
-    if (renderer != nullptr)
+    if (renderer.present)
     {
-        if (renderer->GetRenderMode() == kParticleSystemRenderModeMesh && renderer->GetCachedMeshMaxExtent() != 0.0f)
-            margin *= renderer->GetCachedMeshMaxExtent();
-        const Vector3f& pivot = renderer->GetPivot();
+        if (renderer.renderMode == kParticleSystemRenderModeMesh && renderer.meshMaxExtent != 0.0f)
+            margin *= renderer.meshMaxExtent;
+        const Vector3f& pivot = renderer.pivot;
         margin += std::max({std::fabs(pivot.x), std::fabs(pivot.y), std::fabs(pivot.z)});
     }
     st.minBounds -= Vector3f(margin, margin, margin);
@@ -589,6 +599,7 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
     ParticleSystemState& st = system.GetState();
     st.previousPosition = st.localToWorld.GetPosition();
     system.UpdateSimulationMatrixAndScales();
+    system.m_FrameRendererBounds = system.CaptureRendererBoundsSettings();
     AddStagingBuffer(system);
     SubModule& sub = system.GetSubModule();
     if (sub.GetEnabled())
@@ -660,7 +671,7 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
         if (useProcedural)
             UpdateProcedural(system, ps);
     }
-    system.UpdateBounds();
+    system.UpdateBoundsForFrame();
 }
 
 void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)

@@ -73,6 +73,29 @@ TEST_F(ParticleSubEmitterTest, DeathBurstAtTheDeadParticlesPosition)
     EXPECT_EQ(parent.GetState().subEmitters, nullptr);
 }
 
+// Staged particles join a child that already holds some only up to its particle limit.
+TEST_F(ParticleSubEmitterTest, StagedParticlesStopAtTheChildsLimit)
+{
+    ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
+    ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f);
+    child.SetMaxNumParticles(6);
+    child.Emit(4);
+    ASSERT_EQ(child.GetParticles().array_size(), 4u);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+    parent.Play(false);
+    ParticleSystem::Update(parent, 0.05f, true, false, 0);
+    ParticleSystem::Update(parent, 0.1f, true, false, 0);
+    ASSERT_EQ(child.GetStagingParticles().array_size(), 5u);
+    ParticleSystem::Update(child, 0.1f, true, false, 0);
+    EXPECT_EQ(child.GetParticles().array_size(), 6u);
+    EXPECT_EQ(child.GetStagingParticles().array_size(), 0u);
+    EXPECT_TRUE(child.GetParticles().CheckConsistency());
+    // The two that joined are the first of the burst, at the dead particle's position.
+    EXPECT_NEAR(child.GetParticles().position[4].x, 1.0f, 1e-4f);
+    EXPECT_NEAR(child.GetParticles().position[5].z, 3.0f, 1e-4f);
+}
+
 TEST_F(ParticleSubEmitterTest, BirthEmissionOnlyInsideTheDelayedCycle)
 {
     ParticleSystem& parent = Still(Vector3f(0.0f, 0.0f, 0.0f), 1, 3.0f);

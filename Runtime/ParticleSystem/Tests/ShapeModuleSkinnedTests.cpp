@@ -120,6 +120,44 @@ TEST_F(ShapeModuleSkinnedTest, VertexPlacementFollowsTheBonesIntoTheSystemsSpace
         EXPECT_GT(hits[v], 0) << "vertex " << v << " never chosen";
 }
 
+// Edge placement over the same pose: every particle lies on a segment between two of the eight
+// posed vertices, the middle strip's edges (row 1 on bone 0 to row 2 on bone 1) run from
+// (x, 1, 0) to (x, 3, 2) and get particles, and the directions blend +z and -y (x = 0, never
+// towards +y or -z).
+TEST_F(ShapeModuleSkinnedTest, EdgePlacementRunsAlongThePosedEdges)
+{
+    Mesh& mesh = Bar();
+    Rig rig = MakeRig(mesh);
+    rig.bones[1]->SetPosition(Vector3f(0, 3, 0));
+    rig.bones[1]->SetRotation(AxisAngleToQuaternion(Vector3f::xAxis, 1.5707964f));
+    ShapeModule module;
+    UseRenderer(module, rig.renderer, 1);
+    const Vector3f posed[8] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0),
+                               Vector3f(0, 3, 2), Vector3f(1, 3, 2), Vector3f(0, 3, 3), Vector3f(1, 3, 3)};
+    ParticleSystemParticles ps;
+    Place(module, ps, 2000);
+    int onMiddleStrip = 0;
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        const Vector3f p = ps.position[i];
+        bool onEdge = false;
+        for (int a = 0; a < 8 && !onEdge; ++a)
+            for (int b = a + 1; b < 8 && !onEdge; ++b)
+                onEdge = std::fabs(Magnitude(p - posed[a]) + Magnitude(p - posed[b]) - Magnitude(posed[a] - posed[b])) <
+                         1e-4f;
+        ASSERT_TRUE(onEdge) << i << ": (" << p.x << ", " << p.y << ", " << p.z << ") is on no posed edge";
+        const Vector3f d = ps.velocity[i];
+        ASSERT_NEAR(d.x, 0.0f, 1e-5f) << i;
+        ASSERT_TRUE(d.y <= 1e-5f && d.z >= -1e-5f) << i;
+        if (p.y > 1.0f + 1e-3f && p.y < 3.0f - 1e-3f)
+        {
+            EXPECT_NEAR(p.z, p.y - 1.0f, 1e-4f) << i;
+            ++onMiddleStrip;
+        }
+    }
+    EXPECT_GT(onMiddleStrip, 0);
+}
+
 // Area placement blends the three posed corners: with bone 1 raised by 4 the bar's middle
 // strip (rows 1 and 2) reaches from y = 1 to y = 6, where the stored bar stops at y = 3, and
 // points fill it.
