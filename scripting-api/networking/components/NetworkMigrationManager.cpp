@@ -81,7 +81,6 @@ void NetworkMigrationManager::Initialize(NetworkClient* newClient, const MatchIn
         m_MatchInfo.reset();
     if (newClient == nullptr)
         return;
-    m_OldHostAddress = newClient->get_serverIp();
     using D = NetworkMessageDelegate;
     newClient->RegisterHandlerSafe(MsgType::PeerInfo, D::Bind<&NetworkMigrationManager::OnPeerInfo>(this, "OnPeerInfo"));
     newClient->RegisterHandlerSafe(MsgType::PeerClientAuthority,
@@ -401,9 +400,13 @@ bool NetworkMigrationManager::BecomeNewHost(int port)
     m_ClaimantOfOldId.clear();
     m_OldIdOfClaimant.clear();
     m_OwnOldId = m_OldServerConnectionId;
+    // The old host's own claims come from where this process's client reached it. That address is
+    // read now, not when the client started: any address but the local one is looked up after
+    // Connect returns, so at the start it is not known yet.
+    const std::string oldHostAddress = m_Client != nullptr ? m_Client->get_serverIp() : std::string();
     if (m_Peers)
         for (const NetworkSystem::PeerInfoMessage& peer : *m_Peers)
-            m_ClaimAddresses[peer.connectionId] = peer.connectionId == 0 ? m_OldHostAddress : peer.address;
+            m_ClaimAddresses[peer.connectionId] = peer.connectionId == 0 ? oldHostAddress : peer.address;
     static const std::vector<NetworkSystem::PeerInfoMessage> kNoPeers;
     NetworkClient* newClient = NetworkServer::BecomeHost(m_Client, port, m_MatchInfo ? &*m_MatchInfo : nullptr,
                                                          m_OldServerConnectionId, m_Peers ? *m_Peers : kNoPeers);
