@@ -34,6 +34,23 @@ namespace
 // The most entries one peer's object list takes from authority changes.
 constexpr size_t kMaxPeerObjects = 65535;
 
+// A peer list whose peers are written already: its connection id, then those bytes.
+class WrittenPeerList : public MessageBase
+{
+public:
+    explicit WrittenPeerList(const NetworkWriter& peers) : m_Peers(peers) {}
+    void Serialize(NetworkWriter& writer) const override
+    {
+        writer.WritePackedUInt32(static_cast<uint32_t>(oldServerConnectionId));
+        writer.Write(m_Peers.AsArray(), static_cast<int>(m_Peers.get_FullPosition()));
+    }
+
+    int32_t oldServerConnectionId = 0;
+
+private:
+    const NetworkWriter& m_Peers;
+};
+
 bool SameHostAddress(const std::string& a, const std::string& b)
 {
     const auto canonical = [](const std::string& address) {
@@ -166,13 +183,30 @@ void NetworkMigrationManager::SendPeerInfo()
         addresses.push_back(std::move(peerInfo));
     }
     listMsg.peers = std::move(addresses);
-    for (const std::shared_ptr<NetworkConnection>& conn : connections)
+    // Every connection's copy differs only in its leading id: the peers are written once and each
+    // send puts its own id before a copy of them, the bytes a whole serialisation per send writes.
+    // A list that cannot be written, or is too long to send, goes the long way, so that each send
+    // refuses it as it would.
+    const auto sendToEach = [&connections](auto& message)
     {
-        if (conn == nullptr)
-            continue;
-        listMsg.oldServerConnectionId = conn->connectionId;
-        conn->Send(MsgType::PeerInfo, listMsg);
+        for (const std::shared_ptr<NetworkConnection>& conn : connections)
+        {
+            if (conn == nullptr)
+                continue;
+            message.oldServerConnectionId = conn->connectionId;
+            conn->Send(MsgType::PeerInfo, message);
+        }
+    };
+    NetworkWriter peersWriter;
+    listMsg.SerializePeers(peersWriter);
+    if (peersWriter.IsUnsendable() ||
+        peersWriter.get_FullPosition() > static_cast<uint32_t>(NetworkWriter::kMaxArrayBytes))
+    {
+        sendToEach(listMsg);
+        return;
     }
+    WrittenPeerList written(peersWriter);
+    sendToEach(written);
 }
 
 bool NetworkMigrationManager::FromServer(const NetworkMessage& netMsg, const char* what) const

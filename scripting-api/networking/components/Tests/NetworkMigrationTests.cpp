@@ -250,6 +250,11 @@ TEST_F(NetworkMigrationTest, TheServerSendsEachConnectionEveryPeersAddressAndIts
         ASSERT_TRUE((*list.peers)[1].playerIds.has_value());
         EXPECT_EQ((*list.peers)[1].playerIds->at(0).netId.get_Value(), 21u);
         EXPECT_FALSE((*list.peers)[2].playerIds.has_value());
+        // Byte for byte the whole record serialised for this connection, with nothing after it.
+        NetworkWriter whole;
+        list.Serialize(whole);
+        EXPECT_EQ(std::vector<uint8_t>(whole.AsArray()->begin(), whole.AsArray()->begin() + whole.get_FullPosition()),
+                  frame.body);
     }
     EXPECT_EQ(ownIds, (std::vector<int>{0, 1, 2}));
     // Migration off: nothing.
