@@ -135,6 +135,7 @@ void NetworkMigrationManager::SendPeerInfo()
     NetworkSystem::PeerListMessage listMsg;
     std::vector<NetworkSystem::PeerInfoMessage> addresses;
     const std::vector<std::shared_ptr<NetworkConnection>> connections = NetworkServer::get_connections();
+    addresses.reserve(connections.size());
     for (size_t i = 0; i < connections.size(); ++i)
     {
         const std::shared_ptr<NetworkConnection>& conn = connections[i];
@@ -156,10 +157,12 @@ void NetworkMigrationManager::SendPeerInfo()
         }
         else
         {
-            peerInfo.address = address;
+            peerInfo.address = std::move(address);
             peerInfo.isHost = false;
         }
         std::vector<NetworkSystem::PeerInfoPlayer> players;
+        const auto& owned = conn->get_clientOwnedObjects();
+        players.reserve(conn->get_playerControllers().size() + (owned ? owned->size() : 0));
         for (const PlayerController& player : conn->get_playerControllers())
         {
             if (!player.IsValid() || !player.gameObject)
@@ -169,7 +172,7 @@ void NetworkMigrationManager::SendPeerInfo()
                 continue;
             players.push_back({identity->get_netId(), player.playerControllerId});
         }
-        if (const auto& owned = conn->get_clientOwnedObjects())
+        if (owned)
         {
             for (const NetworkInstanceId& netId : *owned)
             {
