@@ -7,6 +7,9 @@
 // once it is its own again. A thief is such a client that, once its own player is back, claims
 // the old host's player too, under the old host's connection: the new host refuses it (its claimant
 // is already bound to another old connection) and reports the refusal, the honest clients carry on.
+// A thief that forges first sends that claim as soon as it is ready at the new host, before its
+// own: from an address of its own, the new host refuses it as coming from another address than
+// the old host's.
 // A host told to stop (SIGUSR1) shuts its host down as a player who ends hosting does, and, told to
 // rejoin (SIGUSR2), joins the new host the same rule picks and claims its own player back there.
 #include "Runtime/Utilities/LogAssert.h"
@@ -29,6 +32,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -71,9 +75,12 @@ Peer MakePeer(Testing::HeadlessNetworkWorld& world, const Arguments& a)
     return peer;
 }
 
-// Whether a UDP socket holds the port on 127.0.0.1: a bind to it is refused.
-bool PortTaken(int port)
+// Whether a UDP socket holds the port on 127.0.0.1: a bind to it is refused. A new host elsewhere
+// is not checked: its port is on another machine.
+bool PortTaken(const std::string& host, int port)
 {
+    if (host != "127.0.0.1" && host != "localhost")
+        return true;
     const int probe = socket(AF_INET, SOCK_DGRAM, 0);
     if (probe < 0)
         return false;
@@ -308,10 +315,13 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world,
         // Whoever starts the peers says when the new host listens. A held port proves nothing: a
         // host that stopped on purpose sends its disconnects a moment before it lets go of its
         // port, and a client reconnecting in that moment would knock at the old host's socket.
-        if (waiting && !reconnected && s_Rejoin != 0 && PortTaken(peer.manager->networkPort) &&
-            peer.manager->client != nullptr)
+        if (waiting && !reconnected && s_Rejoin != 0 &&
+            PortTaken(migration.newHostAddress, peer.manager->networkPort) && peer.manager->client != nullptr)
         {
             reconnected = true;
+            // A thief forging first adds its own player itself, once the forgery has gone.
+            if (thief && a.forgeFirst)
+                peer.manager->autoCreatePlayer = false;
             migration.Reset(migration.get_oldServerConnectionId());
             peer.manager->networkAddress = migration.newHostAddress;
             peer.manager->client->ReconnectToNewHost(migration.newHostAddress, peer.manager->networkPort);
@@ -326,19 +336,26 @@ int RunMigrationClient(const Arguments& a, Testing::HeadlessNetworkWorld& world,
                 Line("{\"event\":\"reclaimed\",\"netId\":" + std::to_string(ownNetId) + "}");
             }
         }
-        // The forgery: the old host's player, claimed under the old host's connection, by a claimant
-        // the new host has already bound to its own old connection.
-        if (thief && reported && !forged && hostConnectionId >= 0 && peer.manager->client != nullptr &&
-            peer.manager->client->get_connection() != nullptr)
+        // The forgery: the old host's player, claimed under the old host's connection. Sent after
+        // its own claim, by a claimant the new host has already bound to its own old connection;
+        // sent first, on the new connection once it is ready there, ahead of its own claim.
+        const std::shared_ptr<NetworkConnection> connection =
+            peer.manager->client != nullptr ? peer.manager->client->get_connection() : nullptr;
+        const bool readyAtNewHost = reconnected && connection != nullptr && ClientScene::get_ready() &&
+                                    ClientScene::get_readyConnection() == connection;
+        if (thief && !forged && hostConnectionId >= 0 && connection != nullptr &&
+            (a.forgeFirst ? readyAtNewHost : reported))
         {
             forged = true;
             NetworkSystem::ReconnectMessage claim;
             claim.oldConnectionId = hostConnectionId;
             claim.playerControllerId = hostPlayer.playerControllerId;
             claim.netId = hostPlayer.netId;
-            peer.manager->client->get_connection()->Send(MsgType::ReconnectPlayer, claim);
+            connection->Send(MsgType::ReconnectPlayer, claim);
             Line("{\"event\":\"forged\",\"oldConnectionId\":" + std::to_string(hostConnectionId) +
                  ",\"netId\":" + std::to_string(hostPlayer.netId.get_Value()) + "}");
+            if (a.forgeFirst)
+                ClientScene::AddPlayer(connection, 0);
         }
         if (chosen)
         {

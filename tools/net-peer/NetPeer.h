@@ -35,6 +35,7 @@ struct Arguments
     int broadcastKey = 7241;       // the discovery scenario's key
     bool sample = false;           // sync-host: the net-sync sample's players, the app its client
     int matchPort = 0;             // the match scenario's service, on 127.0.0.1
+    bool forgeFirst = false;       // migration-thief: the forged claim goes before its own
 };
 
 // One line on standard output, flushed at once: the tests read it while the peer runs.
@@ -76,8 +77,8 @@ int RunMatchClient(const Arguments& a, OrvaneEngine::Networking::Testing::Headle
 int RunDiscoveryHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunDiscoveryClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 // The migration scenario: a host, and clients that carry the game over when it goes. A thief
-// (migration-thief) is such a client that, once its own player is back, also claims the old
-// host's player at the new host.
+// (migration-thief) is such a client that, once its own player is back (or, with --forge-first,
+// before it claims its own), also claims the old host's player at the new host.
 int RunMigrationHost(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world);
 int RunMigrationClient(const Arguments& a, OrvaneEngine::Networking::Testing::HeadlessNetworkWorld& world, bool thief);
 // The lobby scenario: a lobby host and clients that gather, start the game and return.

@@ -15,7 +15,8 @@
 // and remote clients through the client scene; the discovery scenario (DiscoveryScenario.cpp,
 // --key for the broadcast key) a server announcing itself and a client joining what it heard;
 // the migration scenario (MigrationScenario.cpp) a host and clients that carry the game over, and
-// migration-thief a client of it that also claims the old host's player;
+// migration-thief a client of it that also claims the old host's player (--forge-first: before
+// its own); --address may be a peer's own address on a private test network;
 // the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together;
 // the sync scenarios (SyncScenario.cpp, --role host for sync-host) replicate moving players;
 // --sample makes the sync host the net-sync sample's host for the app as its client.
@@ -37,11 +38,13 @@
 #include "tools/net-peer/NetPeer.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,9 +131,12 @@ bool Parse(int argc, char** argv, Arguments& a)
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
-        if (name == "--short-timeouts" || name == "--spin" || name == "--sample")
+        if (name == "--short-timeouts" || name == "--spin" || name == "--sample" || name == "--forge-first")
         {
-            (name == "--spin" ? a.spin : name == "--sample" ? a.sample : a.shortTimeouts) = true;
+            (name == "--spin"          ? a.spin
+             : name == "--sample"      ? a.sample
+             : name == "--forge-first" ? a.forgeFirst
+                                       : a.shortTimeouts) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -142,8 +148,14 @@ bool Parse(int argc, char** argv, Arguments& a)
             a.server = value != "client";
             a.host = value == "host";
         }
-        else if (name == "--address" && (value == "127.0.0.1" || value == "localhost"))
-            a.address = value; // 127.0.0.1 only
+        else if (name == "--address")
+        {
+            // 127.0.0.1, or a peer's own address on a private test network.
+            in_addr parsed{};
+            if (value != "localhost" && inet_pton(AF_INET, value.c_str(), &parsed) != 1)
+                return false;
+            a.address = value;
+        }
         else if (name == "--port")
         {
             a.port = static_cast<int>(std::strtol(value.c_str(), &end, 10));
@@ -205,7 +217,9 @@ bool Parse(int argc, char** argv, Arguments& a)
     if (a.scenario == "manager" || a.scenario == "manager-flood" || a.scenario == "migration" ||
         a.scenario == "lobby")
         return !a.server || a.host;
-    // The thief is one of the migration game's clients.
+    // The thief is one of the migration game's clients; only it forges.
+    if (a.forgeFirst && a.scenario != "migration-thief")
+        return false;
     if (a.scenario == "migration-thief")
         return !a.server;
     // The match scenario runs a host or a client, both asking the service.
@@ -525,13 +539,14 @@ int main(int argc, char** argv)
     Arguments a;
     if (!Parse(argc, argv, a))
     {
-        std::fprintf(stderr, "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold|command|spawn|world|manager|manager-flood|match|discovery|migration|"
-                             "migration-thief|lobby|"
-                             "sync-host|sync-owner|sync-observer|sync-forger] [--key N] [--clients N] "
-                             "[--command-value N] [--match-port N] [--frames "
-                             "N] [--short-timeouts] [--max-delay S] "
-                             "[--min-update-timeout MS] [--spin] [--sample]\n");
+        std::fprintf(stderr,
+                     "usage: net-peer --role server|client|host --address 127.0.0.1 --port N "
+                     "[--scenario echo|hold|command|spawn|world|manager|manager-flood|match|discovery|migration|"
+                     "migration-thief|lobby|"
+                     "sync-host|sync-owner|sync-observer|sync-forger] [--key N] [--clients N] "
+                     "[--command-value N] [--match-port N] [--frames "
+                     "N] [--short-timeouts] [--max-delay S] "
+                     "[--min-update-timeout MS] [--spin] [--sample] [--forge-first]\n");
         return 2;
     }
     std::signal(SIGTERM, OnStop);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,8 @@ namespace NetNamespace
 namespace
 {
 // Runs `ip` with the arguments split at spaces; the arguments are the test's own fixed texts.
-bool RunIp(const std::string& arguments)
+// With a namespace given, `ip` runs in that one.
+bool RunIp(const std::string& arguments, int intoNamespace = -1)
 {
     std::vector<std::string> words;
     size_t at = 0;
@@ -40,6 +42,8 @@ bool RunIp(const std::string& arguments)
         const int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0)
             dup2(devNull, STDOUT_FILENO);
+        if (intoNamespace >= 0 && setns(intoNamespace, CLONE_NEWNET) != 0)
+            _exit(126);
         execvp("ip", argv.data());
         _exit(127);
     }
@@ -71,9 +75,11 @@ void Report(int descriptor, char kind, const std::string& text)
         at += static_cast<size_t>(written);
     }
 }
-} // namespace
 
-Outcome Run(const std::vector<std::string>& setup, const std::function<std::string()>& body)
+// The body's report: 'P' passed, 'F' failed, 'S' skipped; then the text.
+using Reporting = std::function<std::string()>;
+
+Outcome RunChild(const std::vector<std::string>& setup, const Reporting& body)
 {
     Outcome outcome;
     int channel[2];
@@ -114,8 +120,8 @@ Outcome Run(const std::vector<std::string>& setup, const std::function<std::stri
                 Report(channel[1], 'F', "ip " + command + " failed");
                 _exit(0);
             }
-        const std::string failure = body();
-        Report(channel[1], failure.empty() ? 'P' : 'F', failure);
+        const std::string report = body();
+        Report(channel[1], report.empty() ? 'F' : report[0], report.empty() ? "no report" : report.substr(1));
         _exit(0);
     }
     close(channel[1]);
@@ -145,5 +151,154 @@ Outcome Run(const std::vector<std::string>& setup, const std::function<std::stri
     else if (message[0] == 'F')
         outcome.failure = message.substr(1);
     return outcome;
+}
+} // namespace
+
+Outcome Run(const std::vector<std::string>& setup, const std::function<std::string()>& body)
+{
+    return RunChild(setup,
+                    [&]
+                    {
+                        const std::string failure = body();
+                        return (failure.empty() ? "P" : "F") + failure;
+                    });
+}
+
+Bridge::~Bridge()
+{
+    for (const int each : m_Namespaces)
+        close(each);
+}
+
+std::string Bridge::MakeSwitch()
+{
+    if (!RunIp("link add br0 type bridge") || !RunIp("link set br0 up"))
+        return "ip link add br0 type bridge failed (no bridge in this kernel?)";
+    return "";
+}
+
+std::string Bridge::AddMember(const std::string& address, bool& refused)
+{
+    refused = false;
+    const std::string index = std::to_string(m_Namespaces.size());
+    // A holder makes the namespace and keeps it while it is linked; an open handle keeps it after.
+    int ready[2];
+    int release[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        return std::string("pipe: ") + std::strerror(errno);
+    if (pipe2(release, O_CLOEXEC) != 0)
+    {
+        close(ready[0]);
+        close(ready[1]);
+        return std::string("pipe: ") + std::strerror(errno);
+    }
+    const pid_t holder = fork();
+    if (holder == 0)
+    {
+        close(ready[0]);
+        close(release[1]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const char answer = unshare(CLONE_NEWNET) == 0 ? 'R' : 'S';
+        if (write(ready[1], &answer, 1) != 1)
+            _exit(1);
+        char ignored = 0;
+        while (read(release[0], &ignored, 1) < 0 && errno == EINTR)
+        {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char answer = 0;
+    ssize_t got = -1;
+    if (holder > 0)
+        while ((got = read(ready[0], &answer, 1)) < 0 && errno == EINTR)
+        {
+        }
+    close(ready[0]);
+    std::string failure;
+    if (holder < 0)
+        failure = std::string("fork: ") + std::strerror(errno);
+    else if (got != 1)
+        failure = "the namespace holder ended without an answer";
+    else if (answer == 'S')
+    {
+        refused = true;
+        failure = "no network namespace for bridge member " + index;
+    }
+    int member = -1;
+    if (failure.empty())
+    {
+        member = open(("/proc/" + std::to_string(holder) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
+        if (member < 0)
+            failure = "cannot open bridge member " + index + "'s namespace: " + std::strerror(errno);
+    }
+    if (failure.empty())
+    {
+        const std::string own = "s" + index;
+        const std::string theirs = "m" + index;
+        for (const std::string& command : {"link add " + own + " type veth peer name " + theirs,
+                                           "link set " + theirs + " netns " + std::to_string(holder),
+                                           "link set " + own + " master br0", "link set " + own + " up"})
+            if (failure.empty() && !RunIp(command))
+                failure = "ip " + command + " failed";
+        for (const std::string& command :
+             {std::string("link set lo up"), "addr add " + address + " dev " + theirs, "link set " + theirs + " up"})
+            if (failure.empty() && !RunIp(command, member))
+                failure = "ip " + command + " failed in bridge member " + index;
+    }
+    close(release[1]);
+    if (holder > 0)
+        while (waitpid(holder, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    if (!failure.empty())
+    {
+        if (member >= 0)
+            close(member);
+        return failure;
+    }
+    m_Namespaces.push_back(member);
+    return "";
+}
+
+bool Bridge::Within(size_t member, const std::function<bool()>& start) const
+{
+    if (member >= m_Namespaces.size())
+        return false;
+    const int home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (home < 0)
+        return false;
+    bool started = false;
+    if (setns(m_Namespaces[member], CLONE_NEWNET) == 0)
+    {
+        started = start();
+        // Staying in a member would put every later peer behind its address.
+        if (setns(home, CLONE_NEWNET) != 0)
+            _exit(125);
+    }
+    close(home);
+    return started;
+}
+
+Outcome RunBridged(const std::vector<std::string>& addresses, const std::function<std::string(Bridge&)>& body)
+{
+    return RunChild({},
+                    [&]
+                    {
+                        Bridge bridge;
+                        const std::string noSwitch = bridge.MakeSwitch();
+                        if (!noSwitch.empty())
+                            return "S" + noSwitch;
+                        for (const std::string& address : addresses)
+                        {
+                            bool refused = false;
+                            const std::string failure = bridge.AddMember(address, refused);
+                            if (!failure.empty())
+                                return (refused ? "S" : "F") + failure;
+                        }
+                        const std::string failure = body(bridge);
+                        return (failure.empty() ? "P" : "F") + failure;
+                    });
 }
 } // namespace NetNamespace

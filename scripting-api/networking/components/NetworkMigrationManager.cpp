@@ -34,6 +34,23 @@ namespace
 // The most entries one peer's object list takes from authority changes.
 constexpr size_t kMaxPeerObjects = 65535;
 
+// A peer list whose peers are written already: its connection id, then those bytes.
+class WrittenPeerList : public MessageBase
+{
+public:
+    explicit WrittenPeerList(const NetworkWriter& peers) : m_Peers(peers) {}
+    void Serialize(NetworkWriter& writer) const override
+    {
+        writer.WritePackedUInt32(static_cast<uint32_t>(oldServerConnectionId));
+        writer.Write(m_Peers.AsArray(), static_cast<int>(m_Peers.get_FullPosition()));
+    }
+
+    int32_t oldServerConnectionId = 0;
+
+private:
+    const NetworkWriter& m_Peers;
+};
+
 bool SameHostAddress(const std::string& a, const std::string& b)
 {
     const auto canonical = [](const std::string& address) {
@@ -81,7 +98,6 @@ void NetworkMigrationManager::Initialize(NetworkClient* newClient, const MatchIn
         m_MatchInfo.reset();
     if (newClient == nullptr)
         return;
-    m_OldHostAddress = newClient->get_serverIp();
     using D = NetworkMessageDelegate;
     newClient->RegisterHandlerSafe(MsgType::PeerInfo, D::Bind<&NetworkMigrationManager::OnPeerInfo>(this, "OnPeerInfo"));
     newClient->RegisterHandlerSafe(MsgType::PeerClientAuthority,
@@ -119,6 +135,7 @@ void NetworkMigrationManager::SendPeerInfo()
     NetworkSystem::PeerListMessage listMsg;
     std::vector<NetworkSystem::PeerInfoMessage> addresses;
     const std::vector<std::shared_ptr<NetworkConnection>> connections = NetworkServer::get_connections();
+    addresses.reserve(connections.size());
     for (size_t i = 0; i < connections.size(); ++i)
     {
         const std::shared_ptr<NetworkConnection>& conn = connections[i];
@@ -140,10 +157,12 @@ void NetworkMigrationManager::SendPeerInfo()
         }
         else
         {
-            peerInfo.address = address;
+            peerInfo.address = std::move(address);
             peerInfo.isHost = false;
         }
         std::vector<NetworkSystem::PeerInfoPlayer> players;
+        const auto& owned = conn->get_clientOwnedObjects();
+        players.reserve(conn->get_playerControllers().size() + (owned ? owned->size() : 0));
         for (const PlayerController& player : conn->get_playerControllers())
         {
             if (!player.IsValid() || !player.gameObject)
@@ -153,7 +172,7 @@ void NetworkMigrationManager::SendPeerInfo()
                 continue;
             players.push_back({identity->get_netId(), player.playerControllerId});
         }
-        if (const auto& owned = conn->get_clientOwnedObjects())
+        if (owned)
         {
             for (const NetworkInstanceId& netId : *owned)
             {
@@ -167,13 +186,30 @@ void NetworkMigrationManager::SendPeerInfo()
         addresses.push_back(std::move(peerInfo));
     }
     listMsg.peers = std::move(addresses);
-    for (const std::shared_ptr<NetworkConnection>& conn : connections)
+    // Every connection's copy differs only in its leading id: the peers are written once and each
+    // send puts its own id before a copy of them, the bytes a whole serialisation per send writes.
+    // A list that cannot be written, or is too long to send, goes the long way, so that each send
+    // refuses it as it would.
+    const auto sendToEach = [&connections](auto& message)
     {
-        if (conn == nullptr)
-            continue;
-        listMsg.oldServerConnectionId = conn->connectionId;
-        conn->Send(MsgType::PeerInfo, listMsg);
+        for (const std::shared_ptr<NetworkConnection>& conn : connections)
+        {
+            if (conn == nullptr)
+                continue;
+            message.oldServerConnectionId = conn->connectionId;
+            conn->Send(MsgType::PeerInfo, message);
+        }
+    };
+    NetworkWriter peersWriter;
+    listMsg.SerializePeers(peersWriter);
+    if (peersWriter.IsUnsendable() ||
+        peersWriter.get_FullPosition() > static_cast<uint32_t>(NetworkWriter::kMaxArrayBytes))
+    {
+        sendToEach(listMsg);
+        return;
     }
+    WrittenPeerList written(peersWriter);
+    sendToEach(written);
 }
 
 bool NetworkMigrationManager::FromServer(const NetworkMessage& netMsg, const char* what) const
@@ -401,9 +437,13 @@ bool NetworkMigrationManager::BecomeNewHost(int port)
     m_ClaimantOfOldId.clear();
     m_OldIdOfClaimant.clear();
     m_OwnOldId = m_OldServerConnectionId;
+    // The old host's own claims come from where this process's client reached it. That address is
+    // read now, not when the client started: any address but the local one is looked up after
+    // Connect returns, so at the start it is not known yet.
+    const std::string oldHostAddress = m_Client != nullptr ? m_Client->get_serverIp() : std::string();
     if (m_Peers)
         for (const NetworkSystem::PeerInfoMessage& peer : *m_Peers)
-            m_ClaimAddresses[peer.connectionId] = peer.connectionId == 0 ? m_OldHostAddress : peer.address;
+            m_ClaimAddresses[peer.connectionId] = peer.connectionId == 0 ? oldHostAddress : peer.address;
     static const std::vector<NetworkSystem::PeerInfoMessage> kNoPeers;
     NetworkClient* newClient = NetworkServer::BecomeHost(m_Client, port, m_MatchInfo ? &*m_MatchInfo : nullptr,
                                                          m_OldServerConnectionId, m_Peers ? *m_Peers : kNoPeers);

@@ -146,8 +146,6 @@ private:
     bool m_DisconnectedFromHost = false;
     bool m_HostWasShutdown = false;
     int m_OldServerConnectionId = -1;
-    // Where this process's client reached the old host, for that host's own claims.
-    std::string m_OldHostAddress;
     // The old list's address of each old connection id, kept when this process became the host.
     std::map<int, std::string> m_ClaimAddresses;
     // This process's connection id on the old host, claimed back by its own local client.

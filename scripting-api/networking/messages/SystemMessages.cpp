@@ -318,6 +318,11 @@ std::string PeerInfoMessage::ToString() const
 void PeerListMessage::Serialize(NetworkWriter& writer) const
 {
     writer.WritePackedUInt32(static_cast<uint32_t>(oldServerConnectionId));
+    SerializePeers(writer);
+}
+
+void PeerListMessage::SerializePeers(NetworkWriter& writer) const
+{
     if (!peers.has_value())
         RaiseAbsent();
     if (!WriteEntryCount(writer, peers->size(), "PeerListMessage peers"))

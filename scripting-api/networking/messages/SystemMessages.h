@@ -243,6 +243,9 @@ public:
     // Absent peers raise the null-reference error.
     void Serialize(NetworkWriter& writer) const override;
     void Deserialize(NetworkReader& reader) override;
+    // What follows oldServerConnectionId on the wire: the count and the peers. The same for every
+    // receiver of one list, so a sender to many may write it once.
+    void SerializePeers(NetworkWriter& writer) const;
 
     std::optional<std::vector<PeerInfoMessage>> peers;
     int32_t oldServerConnectionId = 0;

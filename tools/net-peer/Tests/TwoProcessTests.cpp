@@ -8,7 +8,8 @@
 // that finds a server by its broadcast and joins it while another key's server stays unheard;
 // and a host killed under two clients, the first of which becomes the host while the second
 // reconnects to it and gets its player back, and again with a thief among the clients whose claim
-// for the old host's player the new host refuses; two managers placed through the match-making
+// for the old host's player the new host refuses, once on 127.0.0.1 and once on three machines of
+// their own behind a bridge, where the thief's address gives it away; two managers placed through the match-making
 // service and its relay; and a lobby whose two slots fill, drops a third
 // client, starts the game when both players are ready and returns to the lobby on request.
 // Every wait reads what the peers print and is bounded only by the hang guard.
@@ -515,6 +516,107 @@ TEST(NetPeerFourProcesses, AClaimForTheOldHostsPlayerFromAClientThatTookItsOwnBa
     // The host stopped on purpose: each client heard its disconnect rather than waiting it out.
     for (ChildProcess* peer : {&b, &c, &thief})
         EXPECT_EQ(peer->all.find("disconnected by timeout"), std::string::npos) << peer->all;
+}
+
+// The same game on three machines of their own, joined by a bridge: the old host H at 10.99.1.1,
+// B at .2 and a thief at .3. Once H has stopped, the thief's first claim at B is for H's player,
+// before its own, so no claim binds it yet: B refuses it because it comes from the thief's address,
+// not from where B reached H. The thief then gets its own player back, and H, rejoining at B's
+// address, gets its own.
+TEST(NetPeerBridgedProcesses, AClaimForTheOldHostsPlayerFromAnotherAddressIsRefusedAndTheGameGoesOn)
+{
+    const std::string port = "7777"; // each peer's own; the private network has no one else
+    const auto body = [&](NetNamespace::Bridge& bridge) -> std::string
+    {
+        ChildProcess host;
+        ChildProcess b;
+        ChildProcess thief;
+        const auto start =
+            [&](size_t member, ChildProcess& peer, const char* role, const char* scenario, bool forgeFirst)
+        {
+            std::vector<std::string> arguments = {
+                ORVANE_NET_PEER_PATH, "--role", role,       "--address", "10.99.1.1", "--port", port,
+                "--scenario",         scenario, "--frames", "400000"};
+            if (forgeFirst)
+                arguments.push_back("--forge-first");
+            return bridge.Within(member, [&] { return peer.Start(arguments); });
+        };
+        const auto netIdOf = [](ChildProcess& peer)
+        {
+            if (!HangGuard::StepUntil([&] { return !peer.LineStarting("{\"event\":\"listed\",").empty(); },
+                                      [&] { peer.Read(50); }))
+                return std::string();
+            const std::string listed = peer.LineStarting("{\"event\":\"listed\",");
+            return listed.substr(listed.rfind(':') + 1, listed.size() - listed.rfind(':') - 2);
+        };
+        const std::string listen = "{\"event\":\"listen\",\"port\":" + port + "}";
+        if (!start(0, host, "host", "migration", false) || !WaitForLine(host, listen))
+            return "host did not listen: " + host.all;
+        if (!start(1, b, "client", "migration", false) ||
+            !WaitForLine(b, "{\"event\":\"peers\",\"count\":2,\"you\":1}"))
+            return "B has no list: " + b.all;
+        if (!start(2, thief, "client", "migration-thief", true) ||
+            !WaitForLine(thief, "{\"event\":\"peers\",\"count\":3,\"you\":2}"))
+            return "the thief has no list: " + thief.all;
+        if (!WaitForLine(b, "{\"event\":\"peers\",\"count\":3,\"you\":1}"))
+            return "B's list lacks the thief: " + b.all;
+        const std::string hostNetId = netIdOf(host);
+        const std::string thiefNetId = netIdOf(thief);
+        if (hostNetId.empty() || thiefNetId.empty())
+            return "no player: " + host.all + thief.all;
+
+        kill(host.pid, SIGUSR1);
+        if (!WaitForLine(host, "{\"event\":\"stopped\"}"))
+            return "host did not stop: " + host.all;
+        if (!WaitForLine(b, "{\"event\":\"newHost\",\"self\":true}") || !WaitForLine(b, listen))
+            return "B is not the new host: " + b.all;
+        if (!WaitForLine(thief, "{\"event\":\"newHost\",\"self\":false}"))
+            return "the thief did not pick B: " + thief.all;
+        kill(thief.pid, SIGUSR2); // the new host listens
+        if (!WaitForLine(thief, "{\"event\":\"reconnect\",\"address\":\"10.99.1.2\"}"))
+            return "the thief did not go to B's address: " + thief.all;
+        if (!WaitForLine(thief, "{\"event\":\"forged\",\"oldConnectionId\":0,\"netId\":" + hostNetId + "}"))
+            return "the thief forged nothing: " + thief.all;
+        if (!WaitForLine(b, "{\"event\":\"claimRefused\",\"oldConnectionId\":0}"))
+            return "B did not refuse the forgery: " + b.all;
+        // The engine's own line follows the event.
+        const std::string why = "NetworkMigrationManager: claim refused (another address): claimant ";
+        const std::string what = ", old connection 0, netId " + hostNetId;
+        if (!HangGuard::StepUntil(
+                [&]
+                {
+                    const std::string line = b.LineStarting(why);
+                    return line.size() > why.size() + what.size() &&
+                           line.compare(line.size() - what.size(), what.size(), what) == 0;
+                },
+                [&] { b.Read(50); }))
+            return "B refused the forgery for another reason than its address: " + b.all;
+        if (!WaitForLine(thief, "{\"event\":\"reclaimed\",\"netId\":" + thiefNetId + "}"))
+            return "the thief's own claim failed: " + thief.all + b.all;
+        if (!WaitForLine(b, "{\"event\":\"players\",\"count\":2}"))
+            return "B does not hold its own and the thief's player: " + b.all;
+
+        // H's player was never handed over: it is H's to claim, from H's own address.
+        kill(host.pid, SIGUSR2);
+        if (!WaitForLine(host, "{\"event\":\"reconnect\",\"address\":\"10.99.1.2\"}"))
+            return "host did not rejoin at B's address: " + host.all;
+        if (!WaitForLine(host, "{\"event\":\"reclaimed\",\"netId\":" + hostNetId + "}"))
+            return "host's own claim failed: " + host.all + b.all;
+        if (!WaitForLine(b, "{\"event\":\"players\",\"count\":3}"))
+            return "B does not hold all three players: " + b.all;
+        if (b.all.find("{\"event\":\"claimRefused\",\"oldConnectionId\":0}") !=
+            b.all.rfind("{\"event\":\"claimRefused\""))
+            return "B refused more than the forgery: " + b.all;
+        for (ChildProcess* peer : {&b, &thief})
+            if (peer->all.find("disconnected by timeout") != std::string::npos)
+                return "a client waited the stopped host out: " + peer->all;
+        return "";
+    };
+    const NetNamespace::Outcome outcome =
+        NetNamespace::RunBridged({"10.99.1.1/24", "10.99.1.2/24", "10.99.1.3/24"}, body);
+    if (outcome.skipped)
+        GTEST_SKIP() << outcome.reason;
+    EXPECT_EQ(outcome.failure, "");
 }
 
 TEST(NetPeerThreeProcesses, ALobbyFillsDropsAThirdStartsWhenBothAreReadyAndReturns)

@@ -3,6 +3,7 @@
 // override, a lone host, authority changes patched into the list, and the claims a new host
 // takes or refuses (foreign address, bound claimant, bound old owner, a second claim).
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/networking/NetworkPlatform.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -110,20 +111,24 @@ protected:
         NetworkObjectsTest::TearDown();
     }
     // A manager with a migration manager, its client connected to the old host.
-    RecordingMigration& Connected()
+    // Any address but the local one is looked up first, off the main thread.
+    RecordingMigration& Connected(const std::string& oldHost = "127.0.0.1")
     {
         Orvane::GameObject& go = MakeObject("Manager");
-        manager = &Script<NetworkManager>(Attach(go, NetworkManager::ManagedClass(), true, 0, [](MonoBehaviour& b) {
-            NetworkManager& m = Script<NetworkManager>(b);
-            m.networkAddress = "127.0.0.1";
-            m.autoCreatePlayer = false;
-            m.maxDelay = 0.0f;
-        }));
+        manager = &Script<NetworkManager>(Attach(go, NetworkManager::ManagedClass(), true, 0,
+                                                 [&](MonoBehaviour& b)
+                                                 {
+                                                     NetworkManager& m = Script<NetworkManager>(b);
+                                                     m.networkAddress = oldHost;
+                                                     m.autoCreatePlayer = false;
+                                                     m.maxDelay = 0.0f;
+                                                 }));
         RecordingMigration& migration = Script<RecordingMigration>(Attach(go, m_Recording));
         migration.Start();
         EXPECT_EQ(manager->get_migrationManager(), &migration);
         EXPECT_NE(manager->StartClient(), nullptr);
-        NetworkClient::UpdateClients();
+        EXPECT_TRUE(HangGuard::StepUntil([&] { return manager->client->get_transportConnectionId() != -1; },
+                                         [] { NetworkClient::UpdateClients(); }));
         (*m_Fake)->PushKind(manager->client->get_hostId(), 1, manager->client->get_transportConnectionId());
         NetworkClient::UpdateClients();
         EXPECT_TRUE(manager->client->get_isConnected());
@@ -245,6 +250,11 @@ TEST_F(NetworkMigrationTest, TheServerSendsEachConnectionEveryPeersAddressAndIts
         ASSERT_TRUE((*list.peers)[1].playerIds.has_value());
         EXPECT_EQ((*list.peers)[1].playerIds->at(0).netId.get_Value(), 21u);
         EXPECT_FALSE((*list.peers)[2].playerIds.has_value());
+        // Byte for byte the whole record serialised for this connection, with nothing after it.
+        NetworkWriter whole;
+        list.Serialize(whole);
+        EXPECT_EQ(std::vector<uint8_t>(whole.AsArray()->begin(), whole.AsArray()->begin() + whole.get_FullPosition()),
+                  frame.body);
     }
     EXPECT_EQ(ownIds, (std::vector<int>{0, 1, 2}));
     // Migration off: nothing.
@@ -424,6 +434,46 @@ TEST_F(NetworkMigrationTest, TheNewHostHandsEachObjectBackOnceAndOnlyToItsOwners
     ASSERT_TRUE(oldHost->GetPlayerController(0, player));
     EXPECT_EQ(player.gameObject, objects[10]);
     EXPECT_FALSE(thief->GetPlayerController(0, player));
+}
+// An old host reached at an address that had to be looked up: its own claim comes from that
+// address and is taken, an impostor's from the local one is not.
+TEST_F(NetworkMigrationTest, TheOldHostsClaimIsCheckedAgainstTheAddressTheClientLookedUp)
+{
+    RecordingMigration& migration = Connected("10.0.0.7");
+    const GameObjectRef hostPlayer = Object(10);
+    Object(11);
+    Deliver(Server(), ListBody({Peer(0, "localhost", true, {{10, 0}}), Peer(1, "10.0.0.1", false, {{11, 0}})}, 1),
+            &NetworkMigrationManager::OnPeerInfo, migration);
+    ASSERT_TRUE(migration.LostHostOnClient(*Server()));
+    ASSERT_TRUE(migration.BecomeNewHost(7777));
+    const int host = NetworkServer::get_serverHostId();
+    const auto join = [&](int id, const char* address)
+    {
+        (*m_Fake)->connectionAddresses[{host, id}] = address;
+        std::shared_ptr<NetworkConnection> conn = MakeConnection(id, true);
+        NetworkServer::AddConnectionForTests(conn);
+        return conn;
+    };
+    const std::shared_ptr<NetworkConnection> impostor = join(5, "127.0.0.1");
+    const std::shared_ptr<NetworkConnection> oldHost = join(6, "10.0.0.7");
+    NetworkSystem::ReconnectMessage msg;
+    msg.oldConnectionId = 0;
+    msg.netId = NetworkInstanceId(10);
+    msg.playerControllerId = 0;
+    NetworkWriter writer;
+    msg.Serialize(writer);
+    {
+        CapturedLog log;
+        Deliver(impostor, writer, &NetworkMigrationManager::OnServerReconnectPlayerMessage, migration);
+        EXPECT_TRUE(log.Contains("another address")) << log.Text();
+    }
+    CapturedLog log;
+    Deliver(oldHost, writer, &NetworkMigrationManager::OnServerReconnectPlayerMessage, migration);
+    EXPECT_FALSE(log.Contains("claim refused")) << log.Text();
+    PlayerController player;
+    EXPECT_FALSE(impostor->GetPlayerController(0, player));
+    ASSERT_TRUE(oldHost->GetPlayerController(0, player));
+    EXPECT_EQ(player.gameObject, hostPlayer);
 }
 // Through the match service's relay every peer shows the relay's address: the claim of the
 // owner's player passes from any address, but the binding still holds.
