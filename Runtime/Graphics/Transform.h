@@ -161,22 +161,28 @@ public:
     void CompleteTransformTransfer(TransferFunction& transfer);
 
 protected:
+    // Field order is chosen for the animation frame, which writes the local values of every
+    // bound transform and then walks the hierarchies to notify them: the local values, the
+    // change flags, the child list and the parent come first so that the write and the walk
+    // touch the object's first two cache lines only; the cached matrix, filled by queries,
+    // comes after them. The hot fields are pinned by a test.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     bool m_HandlesTransformChanged;
 
 private:
+    friend struct TransformLayoutForTests;
     bool IsRectTransformExactly() const { return GetClassID() == kClassRectTransform; }
 
-    Matrix4x4f m_CachedLocalToWorld;
-    uint8_t m_CachedLocalToWorldType;
     bool m_CachedLocalToWorldValid;
     bool m_HasChanged;
     uint8_t m_PendingChangeMask;
     uint8_t m_LocalTransformType;
+    uint8_t m_CachedLocalToWorldType;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
+    Matrix4x4f m_CachedLocalToWorld;
     ListNode<Transform> m_SceneRootNode;
     OrvaneScene* m_RootScene;
 };
