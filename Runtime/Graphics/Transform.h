@@ -166,6 +166,12 @@ protected:
     // change flags, the child list and the parent come first so that the write and the walk
     // touch the object's first two cache lines only; the cached matrix, filled by queries,
     // comes after them. The hot fields are pinned by a test.
+    //
+    // The child list starts out on m_InlineChild, storage for one child inside the object, so
+    // the links of a chain (a skeleton's bones) cost no heap block of their own and the walk
+    // finds the child pointer on a line it has already loaded. A second child moves the list to
+    // the heap, where it stays. The list must therefore never be swapped or moved out of its
+    // transform.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
@@ -180,6 +186,7 @@ private:
     uint8_t m_PendingChangeMask;
     uint8_t m_LocalTransformType;
     uint8_t m_CachedLocalToWorldType;
+    ImmediatePtr<Transform> m_InlineChild;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
     Matrix4x4f m_CachedLocalToWorld;
