@@ -72,11 +72,13 @@ Quaternionf NormalizeSafeForTransform(const Quaternionf& q)
 // ============================================================================
 
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Orvane::Component(label, mode), m_HandlesTransformChanged(false), m_CachedLocalToWorldType(0),
-      m_CachedLocalToWorldValid(false), m_HasChanged(true),
-      m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalTransformType(0),
-      m_Children(label), m_SceneRootNode(this), m_RootScene(nullptr)
+    : Orvane::Component(label, mode), m_HandlesTransformChanged(false), m_CachedLocalToWorldValid(false),
+      m_HasChanged(true), m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged),
+      m_LocalTransformType(0), m_CachedLocalToWorldType(0), m_InlineChild(nullptr), m_Children(label),
+      m_SceneRootNode(this), m_RootScene(nullptr)
 {
+    m_Children.assign_external(&m_InlineChild, 1);
+    m_Children.clear();
 }
 
 Transform::~Transform()

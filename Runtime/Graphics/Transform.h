@@ -161,22 +161,35 @@ public:
     void CompleteTransformTransfer(TransferFunction& transfer);
 
 protected:
+    // Field order is chosen for the animation frame, which writes the local values of every
+    // bound transform and then walks the hierarchies to notify them: the local values, the
+    // change flags, the child list and the parent come first so that the write and the walk
+    // touch the object's first two cache lines only; the cached matrix, filled by queries,
+    // comes after them. The hot fields are pinned by a test.
+    //
+    // The child list starts out on m_InlineChild, storage for one child inside the object, so
+    // the links of a chain (a skeleton's bones) cost no heap block of their own and the walk
+    // finds the child pointer on a line it has already loaded. A second child moves the list to
+    // the heap, where it stays. The list must therefore never be swapped or moved out of its
+    // transform.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     bool m_HandlesTransformChanged;
 
 private:
+    friend struct TransformLayoutForTests;
     bool IsRectTransformExactly() const { return GetClassID() == kClassRectTransform; }
 
-    Matrix4x4f m_CachedLocalToWorld;
-    uint8_t m_CachedLocalToWorldType;
     bool m_CachedLocalToWorldValid;
     bool m_HasChanged;
     uint8_t m_PendingChangeMask;
     uint8_t m_LocalTransformType;
+    uint8_t m_CachedLocalToWorldType;
+    ImmediatePtr<Transform> m_InlineChild;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
+    Matrix4x4f m_CachedLocalToWorld;
     ListNode<Transform> m_SceneRootNode;
     OrvaneScene* m_RootScene;
 };
