@@ -44,6 +44,15 @@ PxShape* ChildShapeAt(const btCollisionObject& object, int index)
     return static_cast<PxShape*>(compound->getChildShape(index)->getUserPointer());
 }
 
+// How many child shapes the object's compound holds (0 when it is not a compound).
+int ChildCount(const btCollisionObject& object)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape == nullptr || !shape->isCompound())
+        return 0;
+    return static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+}
+
 PxU16 PairEventsFor(PxPairFlags flags, bool wasTouching, bool touching)
 {
     PxU16 events = 0;
@@ -167,6 +176,10 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         PxShape* shape1 = nullptr;
         float contactOffset = 0.0f;
         size_t pairIndex = TouchingPair::kNone;
+        // With one child on each side every point names the same pair (or none): once that pair is
+        // open and asks for no points, the manifold's other points can change nothing.
+        const bool onePair =
+            points > 1 && ChildCount(*manifold->getBody0()) <= 1 && ChildCount(*manifold->getBody1()) <= 1;
         for (int p = 0; p < points; ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -201,8 +214,13 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
             }
             TouchingPair& pair = now[pairIndex];
             // Points go only into the reports of pairs that ask for them.
-            if ((pair.state.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) == 0 ||
-                pair.points.size() >= kMaxPairContacts)
+            if ((pair.state.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) == 0)
+            {
+                if (onePair)
+                    break;
+                continue;
+            }
+            if (pair.points.size() >= kMaxPairContacts)
                 continue;
             // Bullet's normal points from body 1 to body 0, as the report's from shape 1 to shape 0.
             const bool swapped = pair.state.first != shape0;

@@ -403,7 +403,12 @@ void SceneMirror::ReadBack()
     for (PxRigidDynamic* dynamic : dynamics)
     {
         const btRigidBody* body = dynamic->m_Mirror->Body();
-        dynamic->m_GlobalPose = FromBullet(body->getWorldTransform() * ToBullet(dynamic->m_CMassLocalPose).inverse());
+        // Most bodies have their centre of mass at the actor's origin: the pose is the body's.
+        const PxTransform& centre = dynamic->m_CMassLocalPose;
+        const bool atOrigin = centre.p.x == 0.0f && centre.p.y == 0.0f && centre.p.z == 0.0f && centre.q.x == 0.0f &&
+                              centre.q.y == 0.0f && centre.q.z == 0.0f && centre.q.w == 1.0f;
+        dynamic->m_GlobalPose = atOrigin ? FromBullet(body->getWorldTransform())
+                                         : FromBullet(body->getWorldTransform() * ToBullet(centre).inverse());
         dynamic->m_HasKinematicTarget = false;
         dynamic->m_LinearVelocity = FromBullet(body->getLinearVelocity());
         dynamic->m_AngularVelocity = FromBullet(body->getAngularVelocity());

@@ -23,6 +23,25 @@ constexpr int kHinges = 200;
 constexpr int kBreakable = 1000;
 constexpr float kStep = 0.02f;
 
+// The chain starts hanging straight down from its anchor, its links' x axes pointing down. A
+// chain this long is more than the solver's iterations can hold once it swings: dropped from the
+// horizontal (or started tilted) it is torn apart in both worlds, each in its own way, and the row
+// would time two different explosions. Hanging, it stretches and bounces alike in both; the "drop"
+// counter (how far the last link ends below the anchor) shows that the two end in the same state.
+const btVector3 kChainAnchor(-0.25f, 100.0f, 0.0f);
+btTransform LinkPose(int i)
+{
+    return btTransform(btQuaternion(btVector3(0.0f, 0.0f, 1.0f), -SIMD_HALF_PI),
+                       kChainAnchor - btVector3(0.0f, 0.25f + 0.5f * static_cast<float>(i), 0.0f));
+}
+
+PxTransform FromBulletPose(const btTransform& pose)
+{
+    const btQuaternion turn = pose.getRotation();
+    const btVector3& at = pose.getOrigin();
+    return PxTransform(PxVec3(at.x(), at.y(), at.z()), PxQuat(turn.x(), turn.y(), turn.z(), turn.w()));
+}
+
 // ---- The kit ----
 
 struct KitBodies
@@ -38,9 +57,9 @@ struct KitBodies
     }
     // A link of the chain carries a query shape only: the links fold onto each other, and the
     // row measures the joints, not the contacts between the links.
-    PxRigidDynamic* Add(const PxVec3& at, bool collides = true)
+    PxRigidDynamic* Add(const PxTransform& at, bool collides = true)
     {
-        PxRigidDynamic* body = GetDynamicsSDK()->createRigidDynamic(PxTransform(at));
+        PxRigidDynamic* body = GetDynamicsSDK()->createRigidDynamic(at);
         body->createShape(PxBoxGeometry(0.1f, 0.2f, 0.1f), *GetDefaultPxMaterial(),
                           collides ? PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE
                                    : PxShapeFlag::eSCENE_QUERY_SHAPE);
@@ -67,11 +86,12 @@ void KitSixAxisChain(benchmark::State& state)
     PxRigidDynamic* previous = nullptr;
     for (int i = 0; i < kLinks; ++i)
     {
-        PxRigidDynamic* link = kit.Add(PxVec3(0.5f * static_cast<float>(i), 100.0f, 0.0f), false);
+        PxRigidDynamic* link = kit.Add(FromBulletPose(LinkPose(i)), false);
         PxD6Joint* joint = PxD6JointCreate(*GetDynamicsSDK(), previous, PxTransform(PxVec3(0.25f, 0.0f, 0.0f)), link,
                                            PxTransform(PxVec3(-0.25f, 0.0f, 0.0f)));
         if (previous == nullptr)
-            joint->setLocalPose(PxJointActorIndex::eACTOR0, PxTransform(PxVec3(-0.25f, 100.0f, 0.0f)));
+            joint->setLocalPose(PxJointActorIndex::eACTOR0,
+                                FromBulletPose(btTransform(btQuaternion::getIdentity(), kChainAnchor)));
         for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
             joint->setMotion(axis, PxD6Motion::eFREE);
         kit.joints.push_back(joint);
@@ -79,6 +99,7 @@ void KitSixAxisChain(benchmark::State& state)
     }
     for (auto _ : state)
         StepKit();
+    state.counters["drop"] = kChainAnchor.y() - previous->getGlobalPose().p.y;
 }
 
 void KitRevoluteHinges(benchmark::State& state)
@@ -87,7 +108,7 @@ void KitRevoluteHinges(benchmark::State& state)
     for (int i = 0; i < kHinges; ++i)
     {
         const PxVec3 at(static_cast<float>(i % 20), 100.0f, static_cast<float>(i / 20));
-        PxRigidDynamic* box = kit.Add(at);
+        PxRigidDynamic* box = kit.Add(PxTransform(at));
         PxRevoluteJoint* joint = PxRevoluteJointCreate(*GetDynamicsSDK(), box, PxTransform(PxVec3(0.0f, 0.2f, 0.0f)),
                                                        nullptr, PxTransform(PxVec3(at.x, at.y + 0.2f, at.z)));
         joint->setLimit(PxJointAngularLimitPair(-0.5f, 0.5f));
@@ -105,7 +126,7 @@ void KitBreakableJoints(benchmark::State& state)
     for (int i = 0; i < kBreakable; ++i)
     {
         const PxVec3 at(static_cast<float>(i % 40), 100.0f, static_cast<float>(i / 40));
-        PxRigidDynamic* box = kit.Add(at);
+        PxRigidDynamic* box = kit.Add(PxTransform(at));
         PxFixedJoint* joint = PxFixedJointCreate(*GetDynamicsSDK(), box, PxTransform(), nullptr, PxTransform(at));
         joint->setBreakForce(1e6f, 1e6f);
         kit.joints.push_back(joint);
@@ -138,11 +159,15 @@ struct RawWorld
     // Without contacts when collides is clear, like the kit's chain links.
     btRigidBody& Add(const btVector3& at, bool collides = true)
     {
+        return Add(btTransform(btQuaternion::getIdentity(), at), collides);
+    }
+    btRigidBody& Add(const btTransform& at, bool collides = true)
+    {
         const float mass = 0.2f * 0.4f * 0.2f;
         btVector3 inertia;
         box.calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &box, inertia);
-        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
+        info.m_startWorldTransform = at;
         bodies.push_back(std::make_unique<btRigidBody>(info));
         bodies.back()->setActivationState(DISABLE_DEACTIVATION);
         if (collides)
@@ -164,9 +189,9 @@ void RawGeneric6DofChain(benchmark::State& state)
     btRigidBody* previous = nullptr;
     for (int i = 0; i < kLinks; ++i)
     {
-        btRigidBody& link = raw.Add(btVector3(0.5f * static_cast<float>(i), 100.0f, 0.0f), false);
+        btRigidBody& link = raw.Add(LinkPose(i), false);
         const btTransform frameA(btQuaternion::getIdentity(),
-                                 previous != nullptr ? btVector3(0.25f, 0.0f, 0.0f) : btVector3(-0.25f, 100.0f, 0.0f));
+                                 previous != nullptr ? btVector3(0.25f, 0.0f, 0.0f) : kChainAnchor);
         const btTransform frameB(btQuaternion::getIdentity(), btVector3(-0.25f, 0.0f, 0.0f));
         auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(
             previous != nullptr ? *previous : btTypedConstraint::getFixedBody(), link, frameA, frameB);
@@ -177,6 +202,7 @@ void RawGeneric6DofChain(benchmark::State& state)
     }
     for (auto _ : state)
         raw.world.stepSimulation(kStep, 0, kStep);
+    state.counters["drop"] = kChainAnchor.y() - previous->getWorldTransform().getOrigin().y();
 }
 
 void RawHinges(benchmark::State& state)

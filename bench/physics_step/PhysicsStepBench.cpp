@@ -104,6 +104,11 @@ void BM_KitStep(benchmark::State& state)
             poses[i] = world.boxes[i]->getGlobalPose();
         benchmark::DoNotOptimize(poses.data());
     }
+    // How many boxes ended asleep: the two worlds should end in the same state.
+    int sleeping = 0;
+    for (const PxRigidDynamic* box : world.boxes)
+        sleeping += box->isSleeping() ? 1 : 0;
+    state.counters["sleeping"] = sleeping;
 }
 BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond);
 
@@ -153,6 +158,10 @@ void BM_RawBulletStep(benchmark::State& state)
             poses[i] = bodies[i]->getWorldTransform();
         benchmark::DoNotOptimize(poses.data());
     }
+    int sleeping = 0;
+    for (const btRigidBody* body : bodies)
+        sleeping += body->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+    state.counters["sleeping"] = sleeping;
     for (auto& object : objects)
         world.removeCollisionObject(object.get());
     world.removeCollisionObject(ground.get());
