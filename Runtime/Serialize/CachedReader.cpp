@@ -116,34 +116,28 @@ void CachedReader::SetPosition(size_t position)
     if (m_OutOfBoundsRead)
         return;
     size_t block = position / m_CacheSize;
-    if (long(block) != m_Block)
-    {
-        // The end of the data on a block border is the end of the block before it: no
-        // cacher is asked for a block that holds nothing.
-        if (block > 0 && position == block * m_CacheSize && position >= m_Cacher->GetFileLength())
-            --block;
-        if (long(block) != m_Block)
-        {
-            if (m_Block != -1)
-                UnlockBlock();
-            LockBlock(block);
-        }
-    }
-    // The range check keeps the position within the block's valid bytes; a cacher that gave
-    // fewer bytes than its length promises leaves the cursor at the block's end.
-    m_Cursor =
-        m_CacheBlockBegin + std::min(position - block * m_CacheSize, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
+    // The end of the data on a block border is the end of the block before it: no cacher is
+    // asked for a block that holds nothing.
+    if (long(block) != m_Block && block > 0 && position == block * m_CacheSize && position >= m_Cacher->GetFileLength())
+        --block;
+    MoveInBlock(block, position);
 }
 
 void CachedReader::MoveInsideData(size_t position)
 {
-    const size_t block = position / m_CacheSize;
+    MoveInBlock(position / m_CacheSize, position);
+}
+
+void CachedReader::MoveInBlock(size_t block, size_t position)
+{
     if (long(block) != m_Block)
     {
         if (m_Block != -1)
             UnlockBlock();
         LockBlock(block);
     }
+    // The range check keeps the position within the block's valid bytes; a cacher that gave
+    // fewer bytes than its length promises leaves the cursor at the block's end.
     m_Cursor =
         m_CacheBlockBegin + std::min(position - block * m_CacheSize, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
 }
