@@ -95,6 +95,10 @@ public:
     };
     struct FloatCurve
     {
+        // Every member sets itself: a provided constructor keeps a read's resize of the record
+        // vector from zeroing each record first.
+        FloatCurve() {}
+
         std::string path;
         std::string attribute;
         int classID = 0;

@@ -154,19 +154,6 @@ void SetupStepped(Quaternionf* coefficients, const KeyframeTpl<Quaternionf>& lef
 // --- curve --------------------------------------------------------------------------------
 
 template<class T>
-AnimationCurveTpl<T>::Cache::Cache() : segmentIndex(0), segmentStart(kCurveInfinity), segmentEnd(0.0f)
-{
-    for (T& c : coefficients)
-        c = curve_value::Zero<T>();
-}
-
-template<class T>
-AnimationCurveTpl<T>::AnimationCurveTpl()
-    : m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp), m_RotationOrder(math::kOrderDefault)
-{
-}
-
-template<class T>
 float AnimationCurveTpl<T>::EvaluateCacheMiss(float time) requires std::is_same_v<T, float>
 {
     const int n = GetKeyCount();
@@ -557,8 +544,6 @@ template class AnimationCurveTpl<float>;
 // Vector and quaternion curves lack the float-only operations; their members are instantiated
 // one by one (some compilers instantiate a whole class's constrained members regardless).
 #define INSTANTIATE_CURVE_MEMBERS(T)                                                                                   \
-    template AnimationCurveTpl<T>::Cache::Cache();                                                                     \
-    template AnimationCurveTpl<T>::AnimationCurveTpl();                                                                \
     template T AnimationCurveTpl<T>::EvaluateClampCacheMiss(float);                                                    \
     template void AnimationCurveTpl<T>::FindIndexForSampling(const Cache&, float, int&, int&) const;                   \
     template void AnimationCurveTpl<T>::CalculateCacheData(Cache&, int, int, float) const;                             \

@@ -8,14 +8,13 @@
 //
 // Not thread-safe: evaluation writes the cache, so one curve must not be evaluated from two
 // threads at once (different curves may).
+#include "Runtime/Math/AnimationCurveValue.h"
+#include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <limits>
 #include <type_traits>
 #include <utility>
-
-struct Vector3f;
-struct Quaternionf;
 
 // Wrap modes as stored in m_PreInfinity / m_PostInfinity (and in serialised data). Any value
 // other than these three repeats like kInternalRepeat but is never cached outside the range.
@@ -70,7 +69,11 @@ public:
         float segmentEnd;   // exclusive
         T coefficients[4];
 
-        Cache();
+        Cache() : segmentIndex(0), segmentStart(std::numeric_limits<float>::infinity()), segmentEnd(0.0f)
+        {
+            for (T& c : coefficients)
+                c = curve_value::Zero<T>();
+        }
         // Empty: index 0, start +infinity; the other fields are left as they are.
         void Invalidate()
         {
@@ -86,7 +89,12 @@ public:
         }
     };
 
-    AnimationCurveTpl();
+    // Inline, with the caches': a clip read default-builds a curve for every stored record
+    // before filling it.
+    AnimationCurveTpl()
+        : m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp), m_RotationOrder(math::kOrderDefault)
+    {
+    }
 
     // --- evaluation -----------------------------------------------------------------
 

@@ -116,23 +116,51 @@ void CachedReader::SetPosition(size_t position)
     if (m_OutOfBoundsRead)
         return;
     size_t block = position / m_CacheSize;
+    // The end of the data on a block border is the end of the block before it: no cacher is
+    // asked for a block that holds nothing.
+    if (long(block) != m_Block && block > 0 && position == block * m_CacheSize && position >= m_Cacher->GetFileLength())
+        --block;
+    MoveInBlock(block, position);
+}
+
+void CachedReader::MoveInsideData(size_t position)
+{
+    MoveInBlock(position / m_CacheSize, position);
+}
+
+void CachedReader::MoveInBlock(size_t block, size_t position)
+{
     if (long(block) != m_Block)
     {
-        // The end of the data on a block border is the end of the block before it: no
-        // cacher is asked for a block that holds nothing.
-        if (block > 0 && position == block * m_CacheSize && position >= m_Cacher->GetFileLength())
-            --block;
-        if (long(block) != m_Block)
-        {
-            if (m_Block != -1)
-                UnlockBlock();
-            LockBlock(block);
-        }
+        if (m_Block != -1)
+            UnlockBlock();
+        LockBlock(block);
     }
     // The range check keeps the position within the block's valid bytes; a cacher that gave
     // fewer bytes than its length promises leaves the cursor at the block's end.
     m_Cursor =
         m_CacheBlockBegin + std::min(position - block * m_CacheSize, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
+}
+
+void CachedReader::CopyCheckedRange(size_t position, unsigned char* out, size_t size)
+{
+    MoveInsideData(position);
+    const size_t inBlock = std::min(size, size_t(m_CacheBlockEnd - m_Cursor));
+    if (inBlock != 0) // an empty block may have no memory at all
+        std::memcpy(out, m_Cursor, inBlock);
+    if (inBlock == size)
+    {
+        m_Cursor += size;
+        return;
+    }
+    // The value crosses into the next block, which still lies before the checked end.
+    MoveInsideData(position + inBlock);
+    const size_t rest = std::min(size - inBlock, size_t(m_CacheBlockEnd - m_Cursor));
+    if (rest != 0)
+        std::memcpy(out + inBlock, m_Cursor, rest);
+    m_Cursor += rest;
+    if (inBlock + rest < size)
+        std::memset(out + inBlock + rest, 0, size - inBlock - rest);
 }
 
 void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)
@@ -149,23 +177,12 @@ void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)
         std::memset(out, 0, size);
         return;
     }
-    SetPosition(position);
-    size_t inBlock = std::min(size, size_t(m_CacheBlockEnd - m_Cursor));
-    if (inBlock != 0) // an empty block may have no memory at all
-        std::memcpy(out, m_Cursor, inBlock);
-    if (inBlock == size)
+    if (size == 0)
     {
-        m_Cursor += size;
+        SetPosition(position);
         return;
     }
-    // The value crosses into the next block.
-    SetPosition(position + inBlock);
-    const size_t rest = std::min(size - inBlock, size_t(m_CacheBlockEnd - m_Cursor));
-    if (rest != 0)
-        std::memcpy(out + inBlock, m_Cursor, rest);
-    m_Cursor += rest;
-    if (inBlock + rest < size)
-        std::memset(out + inBlock + rest, 0, size - inBlock - rest);
+    CopyCheckedRange(position, out, size);
 }
 
 void CachedReader::Read(void* data, size_t size)
@@ -191,17 +208,17 @@ void CachedReader::Read(void* data, size_t size)
         std::memset(out, 0, size);
         return;
     }
+    // The whole read lies in the data and the range now: the pieces need no checks of their own.
     if (position % m_CacheSize != 0)
     {
         const size_t n = std::min(m_CacheSize - position % m_CacheSize, size);
-        UpdateReadCacheAt(position, out, n);
+        CopyCheckedRange(position, out, n);
         position += n;
         out += n;
         size -= n;
     }
     // Whole blocks go straight from the cacher into the destination.
-    const size_t fileEnd = std::min<size_t>(m_Cacher->GetFileLength(), position + size);
-    const size_t wholeBlocks = fileEnd > position ? (fileEnd - position) / m_CacheSize : 0;
+    const size_t wholeBlocks = size / m_CacheSize;
     if (wholeBlocks > 0)
     {
         const size_t bytes = wholeBlocks * m_CacheSize;
@@ -209,12 +226,13 @@ void CachedReader::Read(void* data, size_t size)
         position += bytes;
         out += bytes;
         size -= bytes;
-        SetPosition(position);
+        if (size == 0)
+            SetPosition(position);
     }
     while (size > 0)
     {
         const size_t n = std::min(m_CacheSize, size);
-        UpdateReadCacheAt(position, out, n);
+        CopyCheckedRange(position, out, n);
         position += n;
         out += n;
         size -= n;

@@ -139,6 +139,13 @@ public:
 
 private:
     void UpdateReadCacheAt(size_t position, void* data, size_t size);
+    // For positions already checked against the data and the range, and before the data's end.
+    void MoveInsideData(size_t position);
+    // Locks the block (when it is not the current one) and stands at the position inside it.
+    void MoveInBlock(size_t block, size_t position);
+    // Copies size bytes (at most one block's worth) from a checked position, crossing into the
+    // next block when they do; bytes a cacher fails to give read as zeros.
+    void CopyCheckedRange(size_t position, unsigned char* out, size_t size);
     void LockBlock(size_t block);
     void UnlockBlock();
 

@@ -123,6 +123,22 @@ private:
     MemLabelIdentifier m_MemLabel;
 };
 
+// A run of 4-byte values (no bools: a stored byte is not a bool) that lie back to back in memory
+// as in the stream: the unswapped streamed reader takes them in one piece while they lie in its
+// block. False for every other transfer, and across a block border or past the data, where the
+// caller transfers them one by one.
+template<class TransferFunction>
+bool TakeWordRun(TransferFunction& transfer, void* first, size_t words)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+        if (const unsigned char* run = transfer.GetCachedReader().TakeInBlock(words * 4))
+        {
+            std::memcpy(first, run, words * 4);
+            return true;
+        }
+    return false;
+}
+
 template<bool kSwap>
 template<class T>
 void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags)

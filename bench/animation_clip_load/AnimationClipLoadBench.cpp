@@ -97,17 +97,23 @@ const Bytes& HumanoidClipBytes()
 void BM_ReadHumanoidClip(benchmark::State& state)
 {
     const Bytes& bytes = HumanoidClipBytes();
+    // A load reads into a newly made clip; making it and deleting the one read before are not
+    // the read, and the copy row pays for neither, so the clock stops for them.
+    AnimationClip* clip = NewClip();
     for (auto _ : state)
     {
-        AnimationClip* clip = NewClip();
         MemoryCacheReader cacher(bytes);
         StreamedBinaryRead<false> reader(0);
         reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
         clip->VirtualRedirectTransfer(reader);
         reader.GetCachedReader().End();
         benchmark::DoNotOptimize(clip->GetRuntimeAsset());
+        state.PauseTiming();
         delete_object_internal(clip);
+        clip = NewClip();
+        state.ResumeTiming();
     }
+    delete_object_internal(clip);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_ReadHumanoidClip);

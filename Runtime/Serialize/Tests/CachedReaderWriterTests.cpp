@@ -99,6 +99,51 @@ TEST(CachedReader, LargeReadsSkipTheCacheForWholeBlocks)
     EXPECT_EQ(reader.End(), 100 + out.size());
 }
 
+TEST(CachedReader, ReadsFromAnyPlaceGiveTheBytesThereOrZerosPastTheRange)
+{
+    struct Case
+    {
+        size_t rangeStart, rangeSize;
+    };
+    // Ranges that end with the data or beyond it: inside a later block than the first, a read
+    // past the range's end is End()'s to report.
+    constexpr size_t kLength = 70; // the last of five 16-byte blocks holds 6
+    for (const Case& c : {Case{0, 70}, Case{3, 67}, Case{16, 54}, Case{0, 90}, Case{70, 0}})
+        for (size_t position = c.rangeStart; position <= c.rangeStart + c.rangeSize && position <= kLength; ++position)
+            for (size_t size = 1; size <= 50; ++size)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << c.rangeStart << "+" << c.rangeSize << " at " << position << ", " << size << " bytes");
+                RecordingCacher cacher(kLength, 16);
+                CachedReader reader;
+                reader.InitRead(cacher, c.rangeStart, c.rangeSize);
+                reader.SetPosition(position);
+                CapturedLog log;
+                std::vector<uint8_t> read(size, 0xEE);
+                reader.Read(read.data(), size);
+                const bool inside = position + size <= std::min(kLength, c.rangeStart + c.rangeSize);
+                EXPECT_EQ(reader.IsOutOfBounds(), !inside);
+                EXPECT_EQ(log.Contains(kCorrupt), !inside);
+                for (size_t i = 0; i < size; ++i)
+                    ASSERT_EQ(read[i], inside ? cacher.At(position + i) : 0) << i;
+                if (inside)
+                {
+                    EXPECT_EQ(reader.GetPosition(), position + size);
+                    // The next value comes from where the read ended.
+                    if (position + size < std::min(kLength, c.rangeStart + c.rangeSize))
+                    {
+                        uint8_t next = 0;
+                        reader.Read(next);
+                        EXPECT_EQ(next, cacher.At(position + size));
+                    }
+                }
+                for (unsigned long block : cacher.locks)
+                    EXPECT_LT(block, 5u);
+                reader.End();
+                EXPECT_EQ(cacher.locked, 0);
+            }
+}
+
 TEST(CachedReader, ReadsPastTheDataYieldZerosAndLogOnce)
 {
     RecordingCacher cacher(32, 16);

@@ -4,7 +4,10 @@
 #include "Runtime/torvik/animation/blendtreetransfer.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 
-TORVIK_SERIALIZE_RECORD(torvik::statemachine::ConditionConstant, "ConditionConstant")
+#include <cstddef>
+
+static_assert(sizeof(torvik::statemachine::ConditionConstant) == 16, "four plain words");
+TORVIK_SERIALIZE_BLOCK_RECORD(torvik::statemachine::ConditionConstant, "ConditionConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::TransitionConstant, "TransitionConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::SelectorTransitionConstant, "SelectorTransitionConstant")
 TORVIK_SERIALIZE_RECORD(torvik::statemachine::SelectorStateConstant, "SelectorStateConstant")
@@ -75,13 +78,19 @@ void SerializeTraits<torvik::statemachine::TransitionConstant>::Transfer(torvik:
 {
     TransferOffsetPtr(data.m_ConditionConstantArray, "m_ConditionConstantArray", data.m_ConditionConstantCount,
                       transfer);
-    transfer.Transfer(data.m_DestinationState, "m_DestinationState");
-    transfer.Transfer(data.m_FullPathID, "m_FullPathID");
-    transfer.Transfer(data.m_ID, "m_ID");
-    transfer.Transfer(data.m_UserID, "m_UserID");
-    transfer.Transfer(data.m_TransitionDuration, "m_TransitionDuration");
-    transfer.Transfer(data.m_TransitionOffset, "m_TransitionOffset");
-    transfer.Transfer(data.m_ExitTime, "m_ExitTime");
+    using Transition = torvik::statemachine::TransitionConstant;
+    static_assert(offsetof(Transition, m_ExitTime) - offsetof(Transition, m_DestinationState) == 6 * 4,
+                  "seven words back to back");
+    if (!TakeWordRun(transfer, &data.m_DestinationState, 7))
+    {
+        transfer.Transfer(data.m_DestinationState, "m_DestinationState");
+        transfer.Transfer(data.m_FullPathID, "m_FullPathID");
+        transfer.Transfer(data.m_ID, "m_ID");
+        transfer.Transfer(data.m_UserID, "m_UserID");
+        transfer.Transfer(data.m_TransitionDuration, "m_TransitionDuration");
+        transfer.Transfer(data.m_TransitionOffset, "m_TransitionOffset");
+        transfer.Transfer(data.m_ExitTime, "m_ExitTime");
+    }
     transfer.Transfer(data.m_HasExitTime, "m_HasExitTime");
     transfer.Transfer(data.m_HasFixedDuration, "m_HasFixedDuration");
     transfer.Align();
@@ -124,15 +133,20 @@ void SerializeTraits<torvik::statemachine::StateConstant>::Transfer(torvik::stat
                       data.m_BlendTreeConstantIndexCount, transfer);
     TransferOffsetPtr(data.m_BlendTreeConstantArray, "m_BlendTreeConstantArray", data.m_BlendTreeConstantCount,
                       transfer);
-    transfer.Transfer(data.m_NameID, "m_NameID");
-    transfer.Transfer(data.m_PathID, "m_PathID");
-    transfer.Transfer(data.m_FullPathID, "m_FullPathID");
-    transfer.Transfer(data.m_TagID, "m_TagID");
-    transfer.Transfer(data.m_SpeedParamID, "m_SpeedParamID");
-    transfer.Transfer(data.m_MirrorParamID, "m_MirrorParamID");
-    transfer.Transfer(data.m_CycleOffsetParamID, "m_CycleOffsetParamID");
-    transfer.Transfer(data.m_Speed, "m_Speed");
-    transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
+    using State = torvik::statemachine::StateConstant;
+    static_assert(offsetof(State, m_CycleOffset) - offsetof(State, m_NameID) == 8 * 4, "nine words back to back");
+    if (!TakeWordRun(transfer, &data.m_NameID, 9))
+    {
+        transfer.Transfer(data.m_NameID, "m_NameID");
+        transfer.Transfer(data.m_PathID, "m_PathID");
+        transfer.Transfer(data.m_FullPathID, "m_FullPathID");
+        transfer.Transfer(data.m_TagID, "m_TagID");
+        transfer.Transfer(data.m_SpeedParamID, "m_SpeedParamID");
+        transfer.Transfer(data.m_MirrorParamID, "m_MirrorParamID");
+        transfer.Transfer(data.m_CycleOffsetParamID, "m_CycleOffsetParamID");
+        transfer.Transfer(data.m_Speed, "m_Speed");
+        transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
+    }
     if constexpr (TransferFunction::IsSafeBinaryRead())
         if (transfer.IsVersionSmallerOrEqual(1))
             data.m_CycleOffset = 0.0f;
