@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -52,6 +53,50 @@ TEST(GetXML2Test, EachStatisticsLineGivesItsLoadOrIsSkipped)
     info.SetOnlineStatData(std::string("S4 5 10 x"));
     EXPECT_EQ(info.GetOnlineStat("S1"), GetXML2::kUnknownLoad);
     EXPECT_EQ(info.GetOnlineStat("S4"), 50);
+}
+
+// The version configuration: a table of texts and the versions each leaves. A refused text
+// leaves the versions of the one before it.
+TEST(GetXML2Test, TheVersionConfigurationGivesItsVersionsOrLeavesThemAsTheyWere)
+{
+    GetXML2 info;
+    const std::string good = "<VersionConfig><Version><Key>1</Key><Name>Classic</Name></Version>"
+                             "<Version><Key>7</Key><Name>New age</Name></Version></VersionConfig>";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int found;
+        std::string versions; // key:name, ...
+    };
+    const Case cases[] = {
+        {"two versions", good, 2, "1:Classic,7:New age,"},
+        {"the root in other letters", "<versionconfig><Version><Key>3</Key><Name>C</Name></Version></versionconfig>", 1,
+         "3:C,"},
+        {"no key, no name", "<VersionConfig><Version><Name>Keyless</Name></Version><Version></Version></VersionConfig>", 2,
+         "0:Keyless,0:,"},
+        {"no version", "<VersionConfig></VersionConfig>", 0, ""},
+        {"a server list", "<ServerList><Version><Key>1</Key></Version></ServerList>", 0, "1:Classic,7:New age,"},
+        {"no XML", "<<<", 0, "1:Classic,7:New age,"},
+        {"empty", "", 0, "1:Classic,7:New age,"},
+        {"a key that is no number",
+         "<VersionConfig><Version><Key>1</Key></Version><Version><Key>x</Key></Version></VersionConfig>", 0,
+         "1:Classic,7:New age,"},
+        {"a key beyond an int", "<VersionConfig><Version><Key>2147483648</Key></Version></VersionConfig>", 0,
+         "1:Classic,7:New age,"},
+        {"over the size limit",
+         "<VersionConfig><Version><Key>1</Key></Version>" + std::string(GetXML2::kMaxBytes, ' ') + "</VersionConfig>",
+         0, "1:Classic,7:New age,"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(info.LoadVersionConfig(good), 2);
+        EXPECT_EQ(info.LoadVersionConfig(c.text), c.found) << c.what;
+        std::string versions;
+        for (const Data::VersionXmlData& version : info.get_VersionData())
+            versions += std::to_string(version.key) + ":" + version.name + ",";
+        EXPECT_EQ(versions, c.versions) << c.what;
+    }
 }
 
 class ServerListDayTest : public ::testing::Test

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "game/Data/GetXML2.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/Item.h"
@@ -18,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ResManagerTesting
 {
@@ -153,6 +157,14 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetFramePath("item1410000", GameLogic::ANI_ITEM2), "item/sword.png");
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
+    // The server choice's versions.
+    const std::optional<std::vector<uint8_t>> versions = ResManager::LoadTextAssetBytes(Data::GetXML2::kVersionConfigAsset);
+    ASSERT_TRUE(versions);
+    Data::GetXML2 servers;
+    EXPECT_EQ(servers.LoadVersionConfig(std::string(versions->begin(), versions->end())), 1);
+    ASSERT_EQ(servers.get_VersionData().size(), 1u);
+    EXPECT_EQ(servers.get_VersionData()[0].key, 1);
+    EXPECT_EQ(servers.get_VersionData()[0].name, "Classic");
 }
 // The colour of a solid icon, read from its texture's pixels (0-255 per channel); "none"
 // without a sprite or texture.
