@@ -14,6 +14,8 @@
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/Tests/ResManagerFixture.h"
+#include "game/VqGUI/Resource/UIResource.h"
+#include "scripting-api/Sprite.h"
 #include "game/XMLParse/XML.h"
 #include "tools/content-builder/ContentBuilder.h"
 
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,33 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
     EXPECT_EQ(tables.GetItemDefault()->GetRect().width, 2.0f);
     EXPECT_FALSE(log.Contains("Recursive")) << log.Text();
     EXPECT_FALSE(log.Contains("refused")) << log.Text();
+}
+
+// The head pictures and the chat channels' icons are in the GUI bundle under the names the game
+// looks them up by: the demo hero's head its own, any other look the fallback head.
+TEST_F(ResManagerTest, TheDefaultReleaseShipsTheHeadsAndChannelIcons)
+{
+    std::string error;
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
+    using VqGUI::UIResource;
+    OrvaneEngine::Sprite* fallback = UIResource::GetHeadSprite(99);
+    ASSERT_NE(fallback, nullptr);
+    OrvaneEngine::Sprite* hero = UIResource::GetHeadSprite(1240017);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_NE(hero, fallback);
+    EXPECT_EQ(hero->get_rect().get_width(), 128.0f);
+    std::set<OrvaneEngine::Sprite*> chat, mainView;
+    for (const int channel : {1, 4, 5, 6, 7})
+    {
+        OrvaneEngine::Sprite* icon = UIResource::GetChatChannelSprite(channel);
+        OrvaneEngine::Sprite* card = UIResource::GetMainViewChatChannelSprite(channel);
+        EXPECT_NE(icon, nullptr) << channel;
+        EXPECT_NE(card, nullptr) << channel;
+        chat.insert(icon);
+        mainView.insert(card);
+    }
+    EXPECT_EQ(chat.size(), 5u);
+    EXPECT_EQ(mainView.size(), 5u);
 }
 
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)

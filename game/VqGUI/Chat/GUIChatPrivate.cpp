@@ -34,9 +34,16 @@ using Axis = OrvaneEngine::RectTransformRef::Axis;
 
 namespace
 {
-std::pair<ChatHeadSprite, ChatChannelSprite>& Sprites()
+struct ChatSprites
 {
-    static std::pair<ChatHeadSprite, ChatChannelSprite> sprites;
+    ChatHeadSprite head;
+    ChatChannelSprite channel;
+    ChatChannelSprite mainViewChannel;
+};
+
+ChatSprites& Sprites()
+{
+    static ChatSprites sprites;
     return sprites;
 }
 
@@ -83,19 +90,24 @@ void PrivateTip(const char* text)
 }
 } // namespace
 
-void SetChatSprites(ChatHeadSprite head, ChatChannelSprite channel)
+void SetChatSprites(ChatHeadSprite head, ChatChannelSprite channel, ChatChannelSprite mainViewChannel)
 {
-    Sprites() = {std::move(head), std::move(channel)};
+    Sprites() = {std::move(head), std::move(channel), std::move(mainViewChannel)};
 }
 
 OrvaneEngine::Sprite* ChatHeadSpriteOf(uint32_t look)
 {
-    return Sprites().first ? Sprites().first(look) : nullptr;
+    return Sprites().head ? Sprites().head(look) : nullptr;
 }
 
 OrvaneEngine::Sprite* ChatChannelSpriteOf(int channel)
 {
-    return Sprites().second ? Sprites().second(channel) : nullptr;
+    return Sprites().channel ? Sprites().channel(channel) : nullptr;
+}
+
+OrvaneEngine::Sprite* MainViewChatChannelSpriteOf(int channel)
+{
+    return Sprites().mainViewChannel ? Sprites().mainViewChannel(channel) : nullptr;
 }
 
 GUIChatArray* GUIChatPrivateChannelPlayerView::Dialog() const

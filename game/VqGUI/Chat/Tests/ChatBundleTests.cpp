@@ -1,6 +1,8 @@
 // The gui bundle's chat prefabs, loaded and made as the app makes them: the dialog's behaviours
 // find every part they need by name, and each row prefab's behaviour finds its own.
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "game/GameLogic/ChatHistory.h"
+#include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
@@ -14,13 +16,20 @@
 #include "game/VqGUI/ChatScripts.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUICtrl/ImageAni.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
 
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Resource/UIResource.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/Social/WndPigeonSend.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +117,36 @@ TEST_F(ChatBundleTest, TheChatDialogFindsEveryPart)
     // The composer in the write page woke with the world panel.
     ASSERT_NE(VqGUI::Social::WndPigeonSend::Instance(), nullptr);
     EXPECT_EQ(VqGUI::Social::WndPigeonSend::Instance()->MissingParts(), std::vector<std::string>());
+}
+
+// A line's channel label shows its channel's icon from the default content, under the names the
+// game's resources look them up by; a channel without an icon of its own takes the bare one.
+TEST_F(ChatBundleTest, ALinesChannelLabelShowsItsChannelsIcon)
+{
+    VqGUI::UIResource::InstallIntoChat();
+    const GameObjectRef row = Made(std::string(kChatPrefabFolder) + kNormalContentItemPrefab + kChatPrefabSuffix);
+    ASSERT_TRUE(row);
+    auto* item = row.GetComponent<ChatNormalChannelContentItem>().GetWrapper();
+    const OrvaneEngine::TransformRef label = OrvaneEngine::TransformRef(row.get_transform()).Find("ChannelLabel");
+    ASSERT_TRUE(label);
+    const auto* button = label.GetComponent<OrvaneEngine::UI::Button>().GetWrapper();
+    ASSERT_NE(button, nullptr);
+    const auto* image = dynamic_cast<OrvaneEngine::UI::Image*>(button->get_targetGraphic());
+    ASSERT_NE(image, nullptr);
+    std::set<OrvaneEngine::Sprite*> icons;
+    for (const int channel : {GameLogic::ChatLogic::System, GameLogic::ChatLogic::Talk, GameLogic::ChatLogic::Private,
+                              GameLogic::ChatLogic::Legion, GameLogic::ChatLogic::World})
+    {
+        auto record = std::make_shared<GameLogic::ChatHistoryItem>();
+        record->ChannelType = channel;
+        item->SetChatHistoryItem(record);
+        OrvaneEngine::Sprite* shown = image->get_sprite();
+        EXPECT_NE(shown, nullptr) << channel;
+        EXPECT_EQ(shown, VqGUI::UIResource::GetChatChannelSprite(channel)) << channel;
+        icons.insert(shown);
+    }
+    EXPECT_EQ(icons.size(), 5u) << "each of the four channels its own icon, the others the bare one";
+    VqGUI::Chat::SetChatSprites(nullptr, nullptr);
 }
 
 TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
