@@ -228,7 +228,8 @@ System::Collections::EnumeratorRoutine GetXML2::LoadList(const char* urlKey, con
             text = FileUtils::ReadContentFromPersistantFilepath(fileName);
         else if (text.size() > kMaxBytes)
         {
-            LogModule::Warn("GetXML2: the download of {0} is over {1} bytes; the local copy is read", urlKey, kMaxBytes);
+            LogModule::Warn("GetXML2: the download of {0} is over {1} bytes; the local copy is read", urlKey,
+                            kMaxBytes);
             text = FileUtils::ReadContentFromPersistantFilepath(fileName);
         }
         else if (!text.empty() && XMLParse::XML::parseAsXML(text))

@@ -96,13 +96,13 @@ TEST_F(VersionConfigAssetTest, TheLoadEndsWithTheConfiguredVersionsOrOnePerGroup
         const char* error; // in the log, or nullptr for none
     };
     const Case cases[] = {
-        {"present", "<VersionConfig><Version><Key>1</Key><Name>Classic</Name></Version>"
-                    "<Version><Key>4</Key><Name>Far age</Name></Version></VersionConfig>",
+        {"present",
+         "<VersionConfig><Version><Key>1</Key><Name>Classic</Name></Version>"
+         "<Version><Key>4</Key><Name>Far age</Name></Version></VersionConfig>",
          "1:Classic,4:Far age,", nullptr},
         {"missing", std::nullopt, "1:1,4:4,", "is missing"},
         {"no XML", "<<<", "1:1,4:4,", "names no version"},
-        {"another root", "<ServerList><Version><Key>1</Key></Version></ServerList>", "1:1,4:4,",
-         "names no version"},
+        {"another root", "<ServerList><Version><Key>1</Key></Version></ServerList>", "1:1,4:4,", "names no version"},
         {"a key that is no number", "<VersionConfig><Version><Key>one</Key></Version></VersionConfig>", "1:1,4:4,",
          "names no version"},
         {"no version", "<VersionConfig/>", "1:1,4:4,", "names no version"},

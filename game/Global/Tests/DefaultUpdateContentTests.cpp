@@ -15,8 +15,8 @@
 #include "game/Global/GameContents.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/Resource/UIResource.h"
-#include "scripting-api/Sprite.h"
 #include "game/XMLParse/XML.h"
+#include "scripting-api/Sprite.h"
 #include "tools/content-builder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,7 @@ namespace
 TEST_F(ResManagerTest, TheDefaultReleaseUpdatesThePackagedServerList)
 {
     std::string error;
-    ASSERT_TRUE(BuildTheDefaultRelease(error))
-        << error;
+    ASSERT_TRUE(BuildTheDefaultRelease(error)) << error;
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
     EXPECT_EQ(m_Server->RequestCount("bundles/iOS/lzma/res/group/xml.ab"), 1);
@@ -161,7 +160,8 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
     // The server choice's versions.
-    const std::optional<std::vector<uint8_t>> versions = ResManager::LoadTextAssetBytes(Data::GetXML2::kVersionConfigAsset);
+    const std::optional<std::vector<uint8_t>> versions =
+        ResManager::LoadTextAssetBytes(Data::GetXML2::kVersionConfigAsset);
     ASSERT_TRUE(versions);
     Data::GetXML2 servers;
     EXPECT_EQ(servers.LoadVersionConfig(std::string(versions->begin(), versions->end())), 1);

@@ -127,6 +127,9 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 protected:
-    GameLogic::DisplayContentStyleType Style() const override { return GameLogic::DisplayContentStyleType::InlineNamed; }
+    GameLogic::DisplayContentStyleType Style() const override
+    {
+        return GameLogic::DisplayContentStyleType::InlineNamed;
+    }
 };
 } // namespace VqGUI::Chat

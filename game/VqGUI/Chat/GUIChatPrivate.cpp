@@ -73,7 +73,8 @@ void WriteContent(ZqTextRich& widget, const GameLogic::ChatHistoryItem& record)
     std::vector<GameLogic::SpecialTextIndexInfo> links;
     const std::string text =
         GameLogic::ChatHistoryItem::ParseText(GameLogic::DisplayContentStyleType::ContentOnly, &record, links, "");
-    GameLogic::ChatHistoryItem::TransToTextRich(widget, text, 0, links, GameLogic::DisplayContentStyleType::ContentOnly);
+    GameLogic::ChatHistoryItem::TransToTextRich(widget, text, 0, links,
+                                                GameLogic::DisplayContentStyleType::ContentOnly);
 }
 
 void SetHeadImage(const ObjectRef<OrvaneEngine::UI::Image>& image, uint32_t look)
@@ -171,7 +172,8 @@ void GUIChatPrivateChannelPlayerView::RefreshContent()
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
-                const auto& [record, look] = std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint32_t>&>(value);
+                const auto& [record, look] =
+                    std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint32_t>&>(value);
                 if (auto row = item.GetComponent<ChatPrivateChannelPlayerItem>(); row && record)
                 {
                     row.GetWrapper()->SetChatHistoryItem(*record, look);
@@ -388,7 +390,8 @@ void GUIChatPrivateMain::RefreshContent()
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
-                const auto& [message, before] = std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint64_t>&>(value);
+                const auto& [message, before] =
+                    std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint64_t>&>(value);
                 if (auto row = item.GetComponent<ChatPrivateContentItem>())
                     row.GetWrapper()->SetChatHistoryItem(*message, before);
                 return item;

@@ -321,13 +321,15 @@ void WndPlayer::FlushSysInfo()
         // member list; none without the legion's attributes or the entry.
         const GameLogic::SyndicateAttrInfo* legion = game.GetSyndicateData().m_AttrInfo.get();
         const std::shared_ptr<GameLogic::SynMember> own = game.GetSynMemberData().GetMember(hero.HeroName);
-        SetPartText(memberTitleText,
-                    legion != nullptr && own != nullptr ? MemberTitleText(legion->ucMemberTitle, own->m_Rank) : std::string());
+        SetPartText(memberTitleText, legion != nullptr && own != nullptr
+                                         ? MemberTitleText(legion->ucMemberTitle, own->m_Rank)
+                                         : std::string());
         return;
     }
     const GameLogic::Dummy& viewed = hero.GetDummy();
     SetPartText(legionText, viewed.LegionName);
-    SetPartText(memberTitleText, MemberTitleText(static_cast<int>(viewed.MemberTitle), static_cast<int>(viewed.LegionRank)));
+    SetPartText(memberTitleText,
+                MemberTitleText(static_cast<int>(viewed.MemberTitle), static_cast<int>(viewed.LegionRank)));
 }
 
 void WndPlayer::FlushFamily()

@@ -151,9 +151,12 @@ TEST_F(ChatBundleTest, ALinesChannelLabelShowsItsChannelsIcon)
 
 TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
 {
-    const auto made = [this](const char* name) { return Made(std::string(kChatPrefabFolder) + name + kChatPrefabSuffix); };
+    const auto made = [this](const char* name)
+    { return Made(std::string(kChatPrefabFolder) + name + kChatPrefabSuffix); };
     if (const GameObjectRef row = made(kNormalContentItemPrefab))
+    {
         EXPECT_TRUE(row.GetComponent<ChatNormalChannelContentItem>().GetWrapper()->Text);
+    }
     if (const GameObjectRef row = made(kWorldTextItemPrefab))
     {
         auto* item = row.GetComponent<ChatWorldChannelTextItem>().GetWrapper();
@@ -174,7 +177,9 @@ TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
         EXPECT_GT(item->MinBubbleHeight, 0.0f);
     }
     if (const GameObjectRef flag = made(GUIChatNormalChannelView::kChannelFlagPrefab))
+    {
         EXPECT_EQ(OrvaneEngine::TransformRef(flag.get_transform()).get_childCount(), 1);
+    }
     if (const GameObjectRef tip = made("GUISystemTip"))
     {
         ASSERT_TRUE(tip.GetComponent<GUISystemTip>());
