@@ -1,6 +1,7 @@
 // The server information's readers and the favourite booths' loader. Input: the first byte
-// picks the reader, the rest is its text: 0 the main server list (versions, sections, servers),
-// 1 the second server list, 2 the statistics bytes in their encoding, 3 the favourites file.
+// picks the reader, the rest is its text: 0 the main server list (sections, servers), 1 the
+// second server list, 2 the statistics bytes in their encoding, 3 the favourites file, 4 the
+// version configuration.
 // No reader may crash; every load it knows lies within 0..INT_MAX, every favourite within a
 // 16-bit number.
 #include "fuzz/FuzzGameFolders.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > 16384)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 4)
+    switch (data[0] % 5)
     {
     case 0:
     {
@@ -55,11 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
-    default:
+    case 3:
         for (const uint32_t number : GameLogic::Market::BoothData::ParseFavorites(text))
             if (number > 65535)
                 std::abort();
         break;
+    default:
+    {
+        // A refused text leaves the versions there were; a read one gives its count.
+        Data::GetXML2 info;
+        info.LoadVersionConfig("<VersionConfig><Version><Key>9</Key></Version></VersionConfig>");
+        const int found = info.LoadVersionConfig(text);
+        if (found < 0 || (found == 0 && info.get_VersionData().size() > 1) ||
+            (found > 0 && info.get_VersionData().size() != static_cast<size_t>(found)))
+            std::abort();
+        break;
+    }
     }
     return 0;
 }

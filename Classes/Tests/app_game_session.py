@@ -5,8 +5,8 @@ whose "Demo" entry points at it. The demo phone login stores the login; on it
 content/demo/game-chat.txt takes the steps of content/demo/enter-game.txt (the game tab, the
 version, section and server pages, the demo server): the app logs in to the game server and
 shows the online main view at frame 480, with the character's picture, name and level drawn and
-the game tab lit; the same run goes on into the chat window and sends a line, which the game
-server echoes into the general channel. While the update server holds the update's download (its
+the game tab lit, and the newest chat line's channel icon on the chat card; the same run goes on into the chat window and sends a line, which the game
+server echoes into the general channel, each line labelled with the general channel's icon. While the update server holds the update's download (its
 "slow" fault), the start panel shows its bar from the frame it logs the download step on. The demo
 server's world post shows on the line in place of the tips.
 No run logs an error or a secret.
@@ -30,12 +30,17 @@ TIMEOUT, STATE = ROAD.timeout, ROAD.state
 # The start panel's line as it enters the download step, and the bundle the update downloads then.
 DOWNLOAD_LOG = "GUIStartPanel: Downloading the updated files"
 UPDATED_BUNDLE = "bundles/iOS/lzma/res/group/xml.ab"
-# The character's picture, the game tab lit, the start panel's bar fill, the ink of the texts (screenshot
-# pixels).
-HERO = (70, 120, 200)
+# The hero's head picture (content/update/pictures/Head1240017, drawn by
+# tools/textures/game_pictures.py): its ground, face and shirt; the game tab lit, the start panel's
+# bar fill, the ink of the texts (screenshot pixels).
+HERO_HEAD = [((45, 165), (70, 120, 200)), ((140, 260), (240, 200, 160)), ((140, 355), (230, 140, 40))]
 TAB_LIT = (184, 76, 0)
 START_BAR = (247, 131, 59)
-PORTRAIT = (140, 260)
+# The general channel's icons: the main view's disc right of "Chat", and the chat window's label
+# left of each line, both in the channel's green beside the white sign.
+TALK_GREEN = (30, 130, 70)
+CARD_ICON = (158, 542)
+LINE_LABELS = [(25, 244), (25, 324)]
 GAME_TAB = (468, 1300)
 NAME_BOX = (315, 165, 560, 215)
 LEVEL_BOX = (315, 230, 520, 272)
@@ -120,9 +125,14 @@ if not near(fill, START_BAR) or near(groove, scene, 8) or near(groove, fill, 30)
 run("login", "phone-login.txt", 120)
 chat_rows, game_seen, _, shots = run("chat", "game-chat.txt", 640, [(480, "enter")])
 rows = shots["enter"]
-portrait = rows[PORTRAIT[1]][PORTRAIT[0]]
-if not near(portrait, HERO):
-    fail("enter: the character's picture at %s is %s, not %s" % (PORTRAIT, portrait, HERO))
+portrait = [rows[y][x] for (x, y), _ in HERO_HEAD]
+if not all(near(got, want) for got, (_, want) in zip(portrait, HERO_HEAD)):
+    fail("enter: the hero's head at %s is %s, not %s" % ([spot for spot, _ in HERO_HEAD], portrait,
+                                                         [want for _, want in HERO_HEAD]))
+card_icon = rows[CARD_ICON[1]][CARD_ICON[0]]
+if not near(card_icon, TALK_GREEN):
+    fail("enter: the chat card's channel icon at %s is %s, not the general channel's %s" % (CARD_ICON, card_icon,
+                                                                                            TALK_GREEN))
 tab = rows[GAME_TAB[1]][GAME_TAB[0]]
 if not near(tab, TAB_LIT):
     fail("enter: the game tab at %s is %s, not lit %s" % (GAME_TAB, tab, TAB_LIT))
@@ -157,6 +167,11 @@ own_ink, echo_ink = ink(rows, OWN_LINE_BOX), ink(rows, ECHO_LINE_BOX)
 if own_ink < 300 or echo_ink < 300:
     fail("chat: the sent line (%d ink pixels) or its echo (%d) is not listed" % (own_ink, echo_ink))
 
+labels = [rows[y][x] for x, y in LINE_LABELS]
+if not all(near(label, TALK_GREEN) for label in labels):
+    fail("chat: the lines' channel labels at %s are %s, not the general channel's %s" % (LINE_LABELS, labels,
+                                                                                        TALK_GREEN))
+
 strip_ink = ink(rows, STRIP_SECOND_LINE)
 if strip_ink < 100:
     fail("chat: the world strip's second line shows %d ink pixels below y 142" % strip_ink)
@@ -164,4 +179,5 @@ if strip_ink < 100:
 print("game session: chat line %d and echo %d ink pixels, the world strip's second line %d" % (own_ink, echo_ink,
                                                                                                strip_ink))
 print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, sender contrast "
-      "%.1f, picture %s, tab %s)" % (name_ink, level_ink, world_ink, sender_contrast, portrait, tab))
+      "%.1f, head %s, chat icon %s, tab %s)" % (name_ink, level_ink, world_ink, sender_contrast, portrait, card_icon,
+                                                tab))

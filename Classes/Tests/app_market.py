@@ -23,8 +23,9 @@ NUMBER_BOX = (80, 140, 170, 220)
 # The player window's plain page, and points of it over the booth's item cells and pictures.
 PLAYER_PAGE = (200, 1250)
 PLAYER_OVER_CELLS = [(310, 280), (440, 280), (310, 410), (375, 660)]
-# The viewed player's head right of the name, in colour.
-PLAYER_HEAD, HEAD_COLOUR = (665, 150), (237, 184, 140)
+# The viewed player's head right of the name, in colour: the face of the fallback head
+# (content/update/pictures/HeadDefault).
+PLAYER_HEAD, HEAD_COLOUR = (665, 150), (240, 200, 160)
 # Each cell's item grid: its frame (96 x 96 screenshot pixels) around the item's 84 x 84 picture,
 # the frame's colour.
 CELL_FRAME = (184, 148, 82)

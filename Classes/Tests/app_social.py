@@ -22,7 +22,8 @@ ROAD = demo_servers.game_road("social")
 FRAMES = 700
 FRIENDS_FRAME = 600
 # Screenshot pixels: the friends' header (its arrow lit while expanded), then one row per friend
-# (the head picture's grey at the left, the online marker at the right, the row's white between
+# (the face of the head picture at the left: the demo friends have the fallback head of
+# content/update/pictures/HeadDefault; the online marker at the right, the row's white between
 # rows), then the next group's header with its grey arrow.
 EXPANDED_ARROW = (30, 350)
 ROWS = [445, 545]
@@ -32,14 +33,16 @@ LIT = (247, 131, 59)
 GREY = (140, 140, 148)
 GREEN = (51, 178, 76)
 WHITE = (255, 255, 255)
+FACE = (240, 200, 160)
 # The legion page: its box (white over the page's grey) and the leader's name in dark ink in it.
 LEGION_BOX_TOP = (700, 300)
 LEADER_BOX = (45, 345, 365, 385)
 # The member rows (122 pixels each from y 590): Bram and Aria online, Dara away; the head at the
-# left, the name right of it.
+# left (its face: in colour, or the grey copy's darker tint for a member away), the name right of
+# it.
 MEMBER_ROWS = [(650, "Bram", True), (772, "Aria", True), (894, "Dara", False)]
 HEAD_X = 90
-HEAD = (237, 184, 140)
+HEAD, HEAD_AWAY = (240, 200, 160), (132, 110, 92)
 NAME_BOX = (165, -40, 400, 0)
 
 
@@ -59,7 +62,7 @@ def at(point):
 if not near(at(EXPANDED_ARROW), LIT):
     fail("friends: the friends' header at %s is %s, not expanded %s" % (EXPANDED_ARROW, at(EXPANDED_ARROW), LIT))
 found = [(at((AVATAR_X, y)), at((MARKER_X, y))) for y in ROWS]
-want = [(GREY, GREEN), (GREY, GREY)]
+want = [(FACE, GREEN), (FACE, GREY)]
 for (avatar, marker), (want_avatar, want_marker), y in zip(found, want, ROWS):
     if not near(avatar, want_avatar) or not near(marker, want_marker):
         fail("friends: the row at y %d shows head %s and marker %s, not %s and %s (rows %s)"
@@ -76,7 +79,7 @@ if ink < 40:
     fail("legion: the leader's name shows %d dark pixels in %s, not a name" % (ink, LEADER_BOX))
 for y, name, online in MEMBER_ROWS:
     head = legion_rows[y][HEAD_X]
-    if not near(head, HEAD if online else GREY):
+    if not near(head, HEAD if online else HEAD_AWAY):
         fail("legion: %s's row at y %d has the head %s, not %s" % (name, y, head, "in colour" if online else "grey"))
     if not near(legion_rows[y][400], WHITE):
         fail("legion: %s's row at y %d is %s, not a row's white" % (name, y, legion_rows[y][400]))

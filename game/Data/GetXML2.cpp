@@ -8,6 +8,7 @@
 #include "game/GameLogic/PlayerPreferenceData.h"
 #include "game/Global/FileUtils.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/ResManager.h"
 #include "game/Network/StringEncodingConvert.h"
 #include "game/VqGUI/Tween/GuiClock.h"
 #include "game/XMLParse/XML.h"
@@ -43,6 +44,60 @@ bool TextOf(OrvaneEngine::WWW& download, std::string& text, const char* what)
 }
 } // namespace
 
+int GetXML2::LoadVersionConfig(const std::string& xml)
+{
+    if (xml.size() > kMaxBytes)
+    {
+        LogModule::Error("GetXML2: a version configuration of {0} bytes is refused", xml.size());
+        return 0;
+    }
+    const XMLParse::XMLTagPtr root = XMLParse::XML::parseAsXML(xml);
+    if (!root || strcasecmp(root->name.c_str(), kVersionRoot) != 0)
+    {
+        LogModule::Error("GetXML2: the version configuration is no version configuration");
+        return 0;
+    }
+    std::vector<VersionXmlData> versions;
+    for (const XMLParse::XMLTagPtr& element : root->allInside(kVersion))
+    {
+        VersionXmlData version;
+        const XMLParse::XMLTagPtr key = element->inside(kVersionKey);
+        if (key && !DecimalOf(key->content, version.key))
+        {
+            LogModule::Error("GetXML2: a version of the version configuration has a key that is no number");
+            return 0;
+        }
+        if (const XMLParse::XMLTagPtr name = element->inside(kVersionName))
+            version.name = name->content;
+        versions.push_back(std::move(version));
+    }
+    m_Versions = std::move(versions);
+    return static_cast<int>(m_Versions.size());
+}
+
+bool GetXML2::ReadVersionAsset()
+{
+    const std::optional<std::vector<uint8_t>> bytes = ResManager::LoadTextAssetBytes(kVersionConfigAsset);
+    if (!bytes)
+    {
+        LogModule::Error("GetXML2: the version configuration {0} is missing", kVersionConfigAsset);
+        return false;
+    }
+    if (LoadVersionConfig(std::string(bytes->begin(), bytes->end())) > 0)
+        return true;
+    LogModule::Error("GetXML2: the version configuration {0} names no version", kVersionConfigAsset);
+    return false;
+}
+
+void GetXML2::VersionsFromGroups()
+{
+    m_Versions.clear();
+    for (const int32_t group : VqXmlData::Instance().GroupKeys())
+        m_Versions.push_back(VersionXmlData{std::to_string(group), group});
+    LogModule::Warn("GetXML2: {0} versions stand in for the version configuration, one per server group",
+                    m_Versions.size());
+}
+
 bool GetXML2::ReadServerList(const std::string& xml)
 {
     if (xml.size() > kMaxBytes)
@@ -56,21 +111,6 @@ bool GetXML2::ReadServerList(const std::string& xml)
         LogModule::Error("GetXML2: the server list is no server list");
         return false;
     }
-    std::vector<VersionXmlData> versions;
-    for (const XMLParse::XMLTagPtr& element : root->allInside(kVersion))
-    {
-        VersionXmlData version;
-        const XMLParse::XMLTagPtr key = element->inside(VqXmlNames::kKey);
-        if (!key || !DecimalOf(key->content, version.key))
-        {
-            LogModule::Error("GetXML2: a version of the server list has no number for its key");
-            return false;
-        }
-        if (const XMLParse::XMLTagPtr name = element->inside(VqXmlNames::kName))
-            version.name = name->content;
-        versions.push_back(std::move(version));
-    }
-    m_Versions = std::move(versions);
     VqXmlData& lists = VqXmlData::Instance();
     lists.deserilizeXml(xml);
     lists.SortData();
@@ -188,7 +228,8 @@ System::Collections::EnumeratorRoutine GetXML2::LoadList(const char* urlKey, con
             text = FileUtils::ReadContentFromPersistantFilepath(fileName);
         else if (text.size() > kMaxBytes)
         {
-            LogModule::Warn("GetXML2: the download of {0} is over {1} bytes; the local copy is read", urlKey, kMaxBytes);
+            LogModule::Warn("GetXML2: the download of {0} is over {1} bytes; the local copy is read", urlKey,
+                            kMaxBytes);
             text = FileUtils::ReadContentFromPersistantFilepath(fileName);
         }
         else if (!text.empty() && XMLParse::XML::parseAsXML(text))
@@ -209,9 +250,12 @@ System::Collections::EnumeratorRoutine GetXML2::LoadList(const char* urlKey, con
 System::Collections::EnumeratorRoutine GetXML2::LoadGameServerInfo()
 {
     m_Loaded = false;
+    const bool configured = ReadVersionAsset();
     co_yield LoadList(kListUrlKey, ServerListFileName, true);
     co_yield LoadList(kSecondListUrlKey, SecondServerListFileName, false);
     VqXmlData::Instance().SortData();
+    if (!configured && m_Versions.empty())
+        VersionsFromGroups();
     m_Loaded = true;
     GameLogic::PlayerPreferenceData::SetLastServerListFetchTimestamp(
         std::to_string(Base::TimeStamp::GetUtcNowTimeStampLong()));

@@ -31,8 +31,13 @@ public:
     // The local copies under the persistent data path.
     static constexpr const char* ServerListFileName = "ServerList.xml";
     static constexpr const char* SecondServerListFileName = "SecondServerList.xml";
-    // A version of the server list: <Version><Key>..</Key><Name>..</Name></Version>.
+    // The version configuration, a text asset of the package:
+    // <VersionConfig><Version><Key>1</Key><Name>..</Name></Version>..</VersionConfig>.
+    static constexpr const char* kVersionConfigAsset = "group/gamedata/VersionConfig.xml";
+    static constexpr const char* kVersionRoot = "VersionConfig";
     static constexpr const char* kVersion = "Version";
+    static constexpr const char* kVersionKey = "Key";
+    static constexpr const char* kVersionName = "Name";
     // The statistics file's encoding.
     static constexpr const char* kStatEncoding = "CP936";
     // Larger downloads are refused: a directory is a few kilobytes.
@@ -52,8 +57,11 @@ public:
     // True once a second load of the server information has completed in this process.
     static bool get_HasRefetchedList() { return s_LoadCount > 1; }
 
-    // Reads both server lists (downloaded, or the local copies when fetched today or when the
-    // download fails) and marks the data loaded, so that nothing waits for it forever.
+    // Reads the version configuration and both server lists (downloaded, or the local copies
+    // when fetched today or when the download fails) and marks the data loaded, so that nothing
+    // waits for it forever: a version configuration that is missing or gives no version is
+    // logged and leaves the versions there were; without any, each group of the lists' servers
+    // becomes a version named by its number, so the servers can still be chosen.
     System::Collections::EnumeratorRoutine LoadGameServerInfo();
     // Downloads the loads unless they are younger than five minutes; a failed or stalled
     // download keeps the loads there were.
@@ -61,9 +69,12 @@ public:
     // The load of a server: kUnknownLoad when the statistics do not name it.
     int GetOnlineStat(const std::string& serverName) const;
 
-    // The main list: its versions here, its sections and servers into VqXmlData. False (and
-    // nothing changed) for a document that is not one, a key that is no number, or more than
-    // kMaxBytes.
+    // The version configuration's versions, in its order; the number found. A text that is no
+    // version configuration (no XML, another root, more than kMaxBytes, a key that is no number)
+    // leaves the versions as they were and gives 0; a version without a key has the key 0.
+    int LoadVersionConfig(const std::string& xml);
+    // The main list: its sections and servers into VqXmlData. False (and nothing changed) for a
+    // document that is not one, or more than kMaxBytes.
     bool ReadServerList(const std::string& xml);
     // The statistics text, one server a line: name, current, capacity and further fields,
     // separated by single blanks. None does nothing; otherwise the loads are replaced.
@@ -80,6 +91,10 @@ public:
 
 private:
     System::Collections::EnumeratorRoutine LoadList(const char* urlKey, const char* fileName, bool main);
+    // Whether the packaged version configuration gave a version.
+    bool ReadVersionAsset();
+    // One version per group of the loaded lists' servers, named by its number.
+    void VersionsFromGroups();
 
     bool m_Loaded = false;
     std::vector<VersionXmlData> m_Versions;

@@ -53,6 +53,8 @@ public:
     // Gives the named member the details and raises event 63 with it (null when not listed).
     void SetSynMemberInfoTo(const std::shared_ptr<SynMemberInfo>& info);
     bool CheckIsPlayerInSynlist(const std::string& name) const;
+    // The listed member of the name, or null.
+    std::shared_ptr<SynMember> GetMember(const std::string& name) const { return Find(name); }
     // Always raises event 56.
     void SetPlayerOnlineStat(const std::string& name, int32_t state);
     void SortListByRankAndOnlineFlag();

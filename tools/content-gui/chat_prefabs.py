@@ -4,6 +4,7 @@ system tip; and the rows its lists make (normal line, world post, partner, conve
 message), the channel flag and the emotion button, under chat/. The behaviours find their parts
 by the names given here; pictures are solid colours."""
 
+from frame_prefabs import GAME_SPRITES, sprite_image
 from palette import caption_on
 
 SCRIPTS = [
@@ -43,7 +44,6 @@ WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 OWN_BUBBLE = {"r": 0.62, "g": 0.85, "b": 0.55, "a": 1}
 OTHER_BUBBLE = {"r": 1, "g": 1, "b": 1, "a": 1}
-HEAD = {"r": 0.45, "g": 0.55, "b": 0.7, "a": 1}
 FLAG = {"r": 0.25, "g": 0.45, "b": 0.8, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.01}
 POPUP = {"r": 0.16, "g": 0.15, "b": 0.18, "a": 0.95}
@@ -154,8 +154,9 @@ def normal_panel(b, chat, parent):
     scroll_list(b, "NormalList", panel, "NormalContent", (750, 1054), (0, 0))
     inputs = b.node("InputPanel", panel, BOTTOM[0], BOTTOM[1], (0, 100), (0, 50), active=False)
     b.image(inputs, BAR)
-    icon = b.node("ChannelIcon", inputs, LEFT[0], LEFT[1], (60, 60), (40, 0))
-    b.image(icon, FLAG)
+    # The channel a line goes to: its icon, set with the channel.
+    icon = b.node("ChannelIcon", inputs, LEFT[0], LEFT[1], (80, 40), (45, 0))
+    sprite_image(b, icon, GAME_SPRITES["ChatChannelOther"])
     input_field(b, "Input", inputs, (460, 70), (-20, 0))
     button(b, "EmotionButton", inputs, (70, 70), (215, 0), chat, "OnBtnEmotion", colour=ORANGE, caption=":)")
     button(b, "SendButton", inputs, (90, 70), (310, 0), chat, "OnBtnSend", colour=ORANGE, caption="Send")
@@ -285,9 +286,10 @@ def row_root(b, name, height):
 def rows(b):
     root = row_root(b, "ChatNormalContentItem", 80)
     item = b.script(root, "ChatNormalChannelContentItem")
-    flag = button(b, "ChannelLabel", root, (90, 40), (55, -24), item, "OnBtnChannel", colour=FLAG,
-                  anchors=((0, 1), (0, 1)))
-    label(b, "ChannelLabelText", flag, "", (90, 40), font=20, colour=WHITE)
+    # The line's channel label shows the channel's icon; a tap addresses a reply.
+    flag = b.node("ChannelLabel", root, (0, 1), (0, 1), (80, 40), (55, -24))
+    graphic = sprite_image(b, flag, GAME_SPRITES["ChatChannelOther"], raycast=True)
+    b.button(flag, graphic, item, "OnBtnChannel")
     text = b.node("RowText", root, size=(-130, -10), pos=(55, 0))
     rich_text(b, text, "", 26)
     b.prefab("chat/ChatNormalContentItem.prefab", root)
@@ -309,7 +311,7 @@ def rows(b):
         "m_OnClick": {"m_PersistentCalls": {"m_Calls": [
             {"m_Target": {"id": partner}, "m_MethodName": "OnClick", "m_Mode": 1}]}}})
     head = b.node("PartnerHead", root, LEFT[0], LEFT[1], (96, 96), (60, 0))
-    b.image(head, HEAD)
+    sprite_image(b, head, GAME_SPRITES["HeadDefault"])
     label(b, "PartnerName", root, "", (300, 40), font=28, pos=(280, 24), anchors=LEFT, alignment=3)
     label(b, "PartnerTime", root, "", (200, 36), font=22, pos=(-110, 24), anchors=RIGHT, alignment=5)
     text = b.node("LastMessage", root, LEFT[0], LEFT[1], (520, 40), (390, -22))
@@ -327,7 +329,7 @@ def rows(b):
         set_pivot(b, node, 0.5, 1)
         anchors = RIGHT if side == "Own" else LEFT
         head = b.node(side + "Head", node, anchors[0], anchors[1], (80, 80), (head_x, 0))
-        b.image(head, HEAD)
+        sprite_image(b, head, GAME_SPRITES["HeadDefault"])
         bubble = b.node(side + "Bubble", node, anchors[0], anchors[1], (520, 90), (x * 2 + (-260 if side == "Own" else 260), 0))
         b.image(bubble, bubble_colour)
         text = b.node(side + "Text", bubble, size=(-40, -20))

@@ -22,7 +22,8 @@ SCRIPTS = [
     ("CtrlShowCountDown", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 
-# The pictures tools/textures/frame_pictures.py draws into content/update/pictures/.
+# The pictures tools/textures/frame_pictures.py and game_pictures.py draw into
+# content/update/pictures/.
 PICTURES = "pictures/"
 ICON_SIDE = 64
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
@@ -120,11 +121,40 @@ def tab_pictures(b):
     return normal
 
 
-def icon_image(b, node, sprite):
-    """A white image showing sprite, which takes clicks."""
+# The game side's head pictures and chat channel icons, under the names the game looks them up
+# by (a head: head/<look / 100000>/<look>.png; a channel: the prefix, then its suffix, or the
+# bare prefix for a channel without an icon of its own). Name -> sprite id, for the prefabs.
+GAME_SPRITES = {}
+HEADS = [("head/12/1240017.png", "Head1240017"), ("head/Default.png", "HeadDefault")]
+CHANNEL_ICONS = [("chat/ChannelSystem.png", "ChatChannelSystem"), ("chat/ChannelTalk.png", "ChatChannelTalk"),
+                 ("chat/ChannelPrivate.png", "ChatChannelPrivate"), ("chat/ChannelLegion.png", "ChatChannelLegion"),
+                 ("chat/Channel", "ChatChannelOther")]
+MAIN_VIEW_CHANNEL_ICONS = [("mainview/ChannelSystem.png", "MainChannelSystem"),
+                           ("mainview/ChannelMainTalk.png", "MainChannelTalk"),
+                           ("mainview/ChannelMainPrivate.png", "MainChannelPrivate"),
+                           ("mainview/ChannelMainLegion.png", "MainChannelLegion"),
+                           ("mainview/Channel", "MainChannelOther")]
+
+
+def game_sprites(b):
+    for path, picture in HEADS:
+        GAME_SPRITES[picture] = picture_sprite(b, path, picture, 128, 128, 100)
+    for path, picture in CHANNEL_ICONS:
+        GAME_SPRITES[picture] = picture_sprite(b, path, picture, 80, 40, 100)
+    for path, picture in MAIN_VIEW_CHANNEL_ICONS:
+        GAME_SPRITES[picture] = picture_sprite(b, path, picture, 48, 48, 100)
+
+
+def sprite_image(b, node, sprite, raycast=False):
+    """A white image showing sprite."""
     b.script(node, "CanvasRenderer")
     return b.script(node, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"], ["m_Sprite", "PPtr<$Sprite>"]],
-                    {"m_Color": WHITE, "m_RaycastTarget": True, "m_Sprite": {"id": sprite}})
+                    {"m_Color": WHITE, "m_RaycastTarget": raycast, "m_Sprite": {"id": sprite}})
+
+
+def icon_image(b, node, sprite):
+    """A white image showing sprite, which takes clicks."""
+    return sprite_image(b, node, sprite, raycast=True)
 
 
 def top_panel(b):

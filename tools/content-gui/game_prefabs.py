@@ -6,7 +6,7 @@ solid colours."""
 
 from palette import caption_on
 from chat_prefabs import masked_scroll, ref, rich_text, set_pivot
-from frame_prefabs import solid_sprite
+from frame_prefabs import GAME_SPRITES, sprite_image
 import social_prefabs
 
 SCRIPTS = [
@@ -53,18 +53,13 @@ MUTED = {"r": 0.38, "g": 0.38, "b": 0.42, "a": 1}
 RED_TEXT = {"r": 0.7, "g": 0.1, "b": 0.08, "a": 1}
 RED = {"r": 0.85, "g": 0.15, "b": 0.12, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.01}
-# A head picture in colour, until the content has heads of its own.
-HEAD = {"r": 0.93, "g": 0.72, "b": 0.55, "a": 1}
 # The load indicators, light to full.
 LOADS = [{"r": 0.2, "g": 0.75, "b": 0.3, "a": 1}, {"r": 0.95, "g": 0.75, "b": 0.1, "a": 1},
          {"r": 0.85, "g": 0.15, "b": 0.12, "a": 1}]
-# The character's picture on the online view (solid colour, picked up by the end-to-end probe).
-HERO = (70, 120, 200, 255)
 CENTRE = ((0.5, 0.5), (0.5, 0.5))
 TOP = ((0, 1), (1, 1))
 LEFT = ((0, 0.5), (0, 0.5))
 RIGHT = ((1, 0.5), (1, 0.5))
-SPRITES = {}
 
 
 def label(b, name, parent, caption, size, font=28, colour=INK, pos=(0, 0), anchors=CENTRE, alignment=4):
@@ -208,10 +203,12 @@ def player_panel(b, parent):
     b.script(player, "PlayerPanelCtrler")
     card = b.node("PlayerCard", player, (0, 0), (1, 1), (-40, 0), (0, 0))
     b.image(card, CELL)
-    portrait = b.node("Portrait", player, LEFT[0], LEFT[1], (220, 220), (140, 0))
-    b.script(portrait, "CanvasRenderer")
-    b.script(portrait, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"], ["m_Sprite", "PPtr<$Sprite>"]],
-             {"m_Color": WHITE, "m_RaycastTarget": False, "m_Sprite": {"id": SPRITES["hero"]}})
+    # The hero's head, in colour (the grey copy is for players offline).
+    avatar = b.node("Avatar", player, LEFT[0], LEFT[1], (220, 220), (140, 0))
+    b.script(avatar, "AvatarCullCtrler")
+    sprite_image(b, b.node("Colour", avatar), GAME_SPRITES["HeadDefault"])
+    grey = b.node("Grey", avatar, active=False)
+    b.image(grey, GREY)
     label(b, "Name", player, "", (400, 64), 40, INK, (140, 70), alignment=3)
     label(b, "Level", player, "", (400, 50), 32, INK, (140, 10), alignment=3)
     label(b, "Profession", player, "", (200, 50), 32, INK, (300, 10), alignment=3)
@@ -233,6 +230,9 @@ def main_view(b):
     online = b.node("Online", main, active=False)
     chat = clickable(b, "ChatItem", online, (680, 200), (0, 220), CELL, panel, "ShowChatPanel")
     label(b, "ChatTitle", chat, "Chat", (640, 50), 32, INK, (0, 60), alignment=3)
+    # The newest line's channel, right of the title.
+    icon = b.node("ChatChannelIcon", chat, CENTRE[0], CENTRE[1], (44, 44), (-200, 60))
+    sprite_image(b, icon, GAME_SPRITES["MainChannelOther"])
     label(b, "ChatLine", chat, "", (640, 100), 26, MUTED, (0, -20), alignment=0)
     badge = b.node("Badge", chat, RIGHT[0], RIGHT[1], (64, 44), (-50, 60), active=False)
     b.image(badge, RED)
@@ -287,7 +287,7 @@ def legion_members(b, joined):
     b.image(b.node("Rule", cell, (0, 0), (1, 0), (0, 2), (0, 1)), PAGE)
     avatar = b.node("Avatar", cell, LEFT[0], LEFT[1], (90, 90), (65, 0))
     b.script(avatar, "AvatarCullCtrler")
-    b.image(b.node("Colour", avatar), HEAD)
+    sprite_image(b, b.node("Colour", avatar), GAME_SPRITES["HeadDefault"])
     b.image(b.node("Grey", avatar, active=False), GREY)
     label(b, "Name", cell, "", (300, 48), 30, INK, (290, 22), LEFT, 3)
     label(b, "Title", cell, "", (300, 40), 24, MUTED, (290, -26), LEFT, 3)
@@ -345,7 +345,6 @@ def loading_panel(b):
 
 
 def build(b):
-    SPRITES["hero"] = solid_sprite(b, "game/Hero.png", HERO, 8, 8, 8)
     version_page(b)
     section_page(b)
     server_page(b)

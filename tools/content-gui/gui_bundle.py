@@ -318,6 +318,7 @@ def main():
     start_login_screen(b)
     common_dialogs(b)
     frame_prefabs.build(b)
+    frame_prefabs.game_sprites(b)
     account_prefabs.build(b)
     novel_prefabs.novel_setting_panel(b)
     debug_prefabs.build(b)

@@ -5,6 +5,7 @@ and owner menu, the item cell of a page, and the player window's sheet. Parts ar
 reference; pictures are solid colours."""
 
 from chat_prefabs import input_field, masked_scroll, set_pivot
+from frame_prefabs import GAME_SPRITES, sprite_image
 from palette import caption_on
 from item_prefabs import BACKDROP, CENTRE, EMPTY_CELL, FRAME, SELECTED, TOP, WHITE
 from item_prefabs import icon, item_grid_parts, part_image, part_text, ref, wire
@@ -37,7 +38,6 @@ FAVOURITE = {"r": 0.95, "g": 0.3, "b": 0.35, "a": 1}
 NOT_FAVOURITE = {"r": 0.4, "g": 0.38, "b": 0.36, "a": 1}
 MENU = {"r": 0.28, "g": 0.26, "b": 0.3, "a": 1}
 CLEAR = {"r": 0, "g": 0, "b": 0, "a": 0.01}
-HEAD = {"r": 0.93, "g": 0.72, "b": 0.55, "a": 1}
 HEAD_GREY = {"r": 0.55, "g": 0.55, "b": 0.58, "a": 1}
 
 
@@ -166,7 +166,7 @@ def player_window(b):
     # The character's head, right of the name: in colour, the grey copy hidden.
     avatar = b.node("Avatar", player, CENTRE[0], CENTRE[1], (100, 100), (290, 0))
     b.script(avatar, "AvatarCullCtrler")
-    b.image(b.node("Colour", avatar), HEAD)
+    sprite_image(b, b.node("Colour", avatar), GAME_SPRITES["HeadDefault"])
     b.image(b.node("Grey", avatar, active=False), HEAD_GREY)
     part_text(b, "Name", player, (400, 60), (0, 20), font=34)
     part_text(b, "Level", player, (400, 44), (0, -30), font=26)

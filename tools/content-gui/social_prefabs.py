@@ -7,6 +7,7 @@ given here; pictures are solid colours. Nothing here is a prefab of its own."""
 
 from palette import caption_on
 from chat_prefabs import ref, set_pivot
+from frame_prefabs import GAME_SPRITES, sprite_image
 
 SCRIPTS = [
     ("Toggle", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
@@ -92,7 +93,7 @@ def entry(b, parent, name="Entry", active=True):
     button = b.script(node, "SocialFriendButton")
     b.button(node, graphic, button, "OnButtonClick")
     avatar = b.node("Avatar", node, LEFT[0], LEFT[1], (80, 80), (60, 0))
-    b.image(avatar, GREY)
+    sprite_image(b, avatar, GAME_SPRITES["HeadDefault"])
     label(b, "Name", node, "", (400, 50), 30, INK, (330, 0), LEFT, 3)
     for marker, colour in (("Offline", GREY), ("AppOnline", ORANGE), ("GameOnline", GREEN)):
         mark = b.node(marker, node, RIGHT[0], RIGHT[1], (30, 30), (-40, 0))

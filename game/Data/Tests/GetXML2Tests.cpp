@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -27,21 +28,21 @@ TEST(GetXML2Test, EachStatisticsLineGivesItsLoadOrIsSkipped)
     info.SetOnlineStatData(std::string("S1 450 1000 x\n"
                                        "S2 1 3 x y\r\n"
                                        "S3 10 5 x\n"
-                                       "S5 10 20\n"      // three fields
-                                       "S1 1 1 x\n"      // named again: the first counts
-                                       "S6 10 0 x\n"     // no capacity
-                                       "S7 10 -4 x\n"    // a negative capacity
-                                       "S8 ten 20 x\n"   // no number
+                                       "S5 10 20\n"          // three fields
+                                       "S1 1 1 x\n"          // named again: the first counts
+                                       "S6 10 0 x\n"         // no capacity
+                                       "S7 10 -4 x\n"        // a negative capacity
+                                       "S8 ten 20 x\n"       // no number
                                        "S9 2147483647 1 x\n" // beyond an int
-                                       "S10 -5 10 x\n"   // a negative load
-                                       "S11  10 20 x\n"  // two blanks: an empty current
+                                       "S10 -5 10 x\n"       // a negative load
+                                       "S11  10 20 x\n"      // two blanks: an empty current
                                        "\n"
                                        "S12 0 7 x"));
     const struct
     {
         const char* name;
         int load;
-    } cases[] = {{"S1", 45}, {"S2", 33}, {"S3", 200}, {"S5", -1}, {"S6", -1}, {"S7", -1},
+    } cases[] = {{"S1", 45}, {"S2", 33}, {"S3", 200}, {"S5", -1},  {"S6", -1}, {"S7", -1},
                  {"S8", -1}, {"S9", -1}, {"S10", -1}, {"S11", -1}, {"S12", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(info.GetOnlineStat(c.name), c.load) << c.name;
@@ -52,6 +53,50 @@ TEST(GetXML2Test, EachStatisticsLineGivesItsLoadOrIsSkipped)
     info.SetOnlineStatData(std::string("S4 5 10 x"));
     EXPECT_EQ(info.GetOnlineStat("S1"), GetXML2::kUnknownLoad);
     EXPECT_EQ(info.GetOnlineStat("S4"), 50);
+}
+
+// The version configuration: a table of texts and the versions each leaves. A refused text
+// leaves the versions of the one before it.
+TEST(GetXML2Test, TheVersionConfigurationGivesItsVersionsOrLeavesThemAsTheyWere)
+{
+    GetXML2 info;
+    const std::string good = "<VersionConfig><Version><Key>1</Key><Name>Classic</Name></Version>"
+                             "<Version><Key>7</Key><Name>New age</Name></Version></VersionConfig>";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int found;
+        std::string versions; // key:name, ...
+    };
+    const Case cases[] = {
+        {"two versions", good, 2, "1:Classic,7:New age,"},
+        {"the root in other letters", "<versionconfig><Version><Key>3</Key><Name>C</Name></Version></versionconfig>", 1,
+         "3:C,"},
+        {"no key, no name", "<VersionConfig><Version><Name>Keyless</Name></Version><Version></Version></VersionConfig>",
+         2, "0:Keyless,0:,"},
+        {"no version", "<VersionConfig></VersionConfig>", 0, ""},
+        {"a server list", "<ServerList><Version><Key>1</Key></Version></ServerList>", 0, "1:Classic,7:New age,"},
+        {"no XML", "<<<", 0, "1:Classic,7:New age,"},
+        {"empty", "", 0, "1:Classic,7:New age,"},
+        {"a key that is no number",
+         "<VersionConfig><Version><Key>1</Key></Version><Version><Key>x</Key></Version></VersionConfig>", 0,
+         "1:Classic,7:New age,"},
+        {"a key beyond an int", "<VersionConfig><Version><Key>2147483648</Key></Version></VersionConfig>", 0,
+         "1:Classic,7:New age,"},
+        {"over the size limit",
+         "<VersionConfig><Version><Key>1</Key></Version>" + std::string(GetXML2::kMaxBytes, ' ') + "</VersionConfig>",
+         0, "1:Classic,7:New age,"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(info.LoadVersionConfig(good), 2);
+        EXPECT_EQ(info.LoadVersionConfig(c.text), c.found) << c.what;
+        std::string versions;
+        for (const Data::VersionXmlData& version : info.get_VersionData())
+            versions += std::to_string(version.key) + ":" + version.name + ",";
+        EXPECT_EQ(versions, c.versions) << c.what;
+    }
 }
 
 class ServerListDayTest : public ::testing::Test
@@ -86,7 +131,10 @@ protected:
             std::remove(path.c_str());
     }
     // Unix seconds of 2026-12-19 at hh:mm in Shanghai (UTC+8).
-    static int64_t At(int day, int hh, int mm) { return 1797638400 + (day - 19) * 86400 + hh * 3600 + mm * 60 - 8 * 3600; }
+    static int64_t At(int day, int hh, int mm)
+    {
+        return 1797638400 + (day - 19) * 86400 + hh * 3600 + mm * 60 - 8 * 3600;
+    }
 
     TemporaryFolder prefs;
     std::unique_ptr<GameFolderScope> folders;

@@ -7,20 +7,27 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "game/Data/GetXML2.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/Item.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/Tests/ResManagerFixture.h"
+#include "game/VqGUI/Resource/UIResource.h"
 #include "game/XMLParse/XML.h"
+#include "scripting-api/Sprite.h"
 #include "tools/content-builder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace ResManagerTesting
 {
@@ -29,8 +36,7 @@ namespace
 TEST_F(ResManagerTest, TheDefaultReleaseUpdatesThePackagedServerList)
 {
     std::string error;
-    ASSERT_TRUE(BuildTheDefaultRelease(error))
-        << error;
+    ASSERT_TRUE(BuildTheDefaultRelease(error)) << error;
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
     EXPECT_EQ(m_Server->RequestCount("bundles/iOS/lzma/res/group/xml.ab"), 1);
@@ -153,6 +159,15 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetFramePath("item1410000", GameLogic::ANI_ITEM2), "item/sword.png");
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
+    // The server choice's versions.
+    const std::optional<std::vector<uint8_t>> versions =
+        ResManager::LoadTextAssetBytes(Data::GetXML2::kVersionConfigAsset);
+    ASSERT_TRUE(versions);
+    Data::GetXML2 servers;
+    EXPECT_EQ(servers.LoadVersionConfig(std::string(versions->begin(), versions->end())), 1);
+    ASSERT_EQ(servers.get_VersionData().size(), 1u);
+    EXPECT_EQ(servers.get_VersionData()[0].key, 1);
+    EXPECT_EQ(servers.get_VersionData()[0].name, "Classic");
 }
 // The colour of a solid icon, read from its texture's pixels (0-255 per channel); "none"
 // without a sprite or texture.
@@ -220,6 +235,33 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
     EXPECT_EQ(tables.GetItemDefault()->GetRect().width, 2.0f);
     EXPECT_FALSE(log.Contains("Recursive")) << log.Text();
     EXPECT_FALSE(log.Contains("refused")) << log.Text();
+}
+
+// The head pictures and the chat channels' icons are in the GUI bundle under the names the game
+// looks them up by: the demo hero's head its own, any other look the fallback head.
+TEST_F(ResManagerTest, TheDefaultReleaseShipsTheHeadsAndChannelIcons)
+{
+    std::string error;
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
+    using VqGUI::UIResource;
+    OrvaneEngine::Sprite* fallback = UIResource::GetHeadSprite(99);
+    ASSERT_NE(fallback, nullptr);
+    OrvaneEngine::Sprite* hero = UIResource::GetHeadSprite(1240017);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_NE(hero, fallback);
+    EXPECT_EQ(hero->get_rect().get_width(), 128.0f);
+    std::set<OrvaneEngine::Sprite*> chat, mainView;
+    for (const int channel : {1, 4, 5, 6, 7})
+    {
+        OrvaneEngine::Sprite* icon = UIResource::GetChatChannelSprite(channel);
+        OrvaneEngine::Sprite* card = UIResource::GetMainViewChatChannelSprite(channel);
+        EXPECT_NE(icon, nullptr) << channel;
+        EXPECT_NE(card, nullptr) << channel;
+        chat.insert(icon);
+        mainView.insert(card);
+    }
+    EXPECT_EQ(chat.size(), 5u);
+    EXPECT_EQ(mainView.size(), 5u);
 }
 
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)

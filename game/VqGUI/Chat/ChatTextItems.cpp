@@ -9,8 +9,12 @@
 #include "game/VqGUI/Chat/ChatParts.h"
 #include "game/VqGUI/Chat/ChatRules.h"
 #include "game/VqGUI/Chat/GUIChatArray.h"
+#include "game/VqGUI/Chat/GUIChatPrivate.h"
 #include "game/VqGUI/Social/SocialTexts.h"
 #include "game/VqGUI/ZqTextRich.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
 #include <exception>
@@ -99,12 +103,35 @@ void ChatNormalChannelContentItem::SetChatHistoryItem(const GameLogic::ChatHisto
         return;
     if (Text)
         Text.GetWrapper()->ClearTextInfos();
-    // The channel icons come with the chat's sprites; until then the label keeps its prefab look.
+    ShowChannelIcon(*record);
     m_Record = record;
     FillTime(*record);
     if (Text)
         record->TransToTextRich(*Text.GetWrapper(), 0);
     ResetRectSize();
+}
+
+void ChatNormalChannelContentItem::ShowChannelIcon(const GameLogic::ChatHistoryItem& record)
+{
+    const OrvaneEngine::TransformRef label = PartTransform(this, "ChannelLabel");
+    if (!label)
+        return;
+    const OrvaneEngine::UI::Button* button = label.GetComponent<OrvaneEngine::UI::Button>().GetWrapper();
+    auto* image = button != nullptr ? dynamic_cast<OrvaneEngine::UI::Image*>(button->get_targetGraphic()) : nullptr;
+    if (image == nullptr)
+        return;
+    if (OrvaneEngine::Sprite* sprite = ChannelIcon(record.ChannelType))
+        image->set_sprite(sprite);
+}
+
+OrvaneEngine::Sprite* ChatNormalChannelContentItem::ChannelIcon(int channel) const
+{
+    return ChatChannelSpriteOf(channel);
+}
+
+OrvaneEngine::Sprite* MainViewChatNormalChannelContentItem::ChannelIcon(int channel) const
+{
+    return MainViewChatChannelSpriteOf(channel);
 }
 
 void ChatNormalChannelContentItem::ResetRectSize()
@@ -168,6 +195,7 @@ void MainViewChatNormalChannelContentItem::SetChatHistoryItem(const GameLogic::C
     {
         if (Text)
             Text.GetWrapper()->ClearTextInfos();
+        ShowChannelIcon(*record);
         m_Record = record;
         FillTime(*record);
         if (Text)

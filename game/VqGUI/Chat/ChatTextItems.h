@@ -1,5 +1,5 @@
 // The chat's text rows: a normal channel's message (its time, text with links, the channel label
-// that addresses a reply; a tap on its text outside a link does the same) and a world post (its
+// with the channel's icon that addresses a reply; a tap on its text outside a link does the same) and a world post (its
 // text, number and, while it waits, its cost), each also in the main view's style. A world row
 // only grows with its text; a normal row grows and shrinks back to its prefab height.
 #pragma once
@@ -15,6 +15,10 @@
 struct MonoImage;
 struct MonoClass;
 
+namespace OrvaneEngine
+{
+class Sprite;
+}
 namespace OrvaneEngine::UI
 {
 class Text;
@@ -60,6 +64,10 @@ public:
 
 protected:
     void FillTime(const GameLogic::ChatHistoryItem& record);
+    // The channel label ("ChannelLabel"), when its button's graphic is an image, shows the
+    // record's channel icon.
+    void ShowChannelIcon(const GameLogic::ChatHistoryItem& record);
+    virtual OrvaneEngine::Sprite* ChannelIcon(int channel) const;
     GameLogic::ChatHistoryItemPtr m_Record;
 
 private:
@@ -81,6 +89,9 @@ class MainViewChatNormalChannelContentItem : public ChatNormalChannelContentItem
 public:
     void SetChatHistoryItem(const GameLogic::ChatHistoryItemPtr& record, int unused = 0) override;
     static MonoClass* Register(MonoImage* image);
+
+protected:
+    OrvaneEngine::Sprite* ChannelIcon(int channel) const override;
 };
 
 class ChatWorldChannelTextItem : public OrvaneEngine::MonoBehaviour
@@ -116,6 +127,9 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 protected:
-    GameLogic::DisplayContentStyleType Style() const override { return GameLogic::DisplayContentStyleType::InlineNamed; }
+    GameLogic::DisplayContentStyleType Style() const override
+    {
+        return GameLogic::DisplayContentStyleType::InlineNamed;
+    }
 };
 } // namespace VqGUI::Chat

@@ -34,9 +34,16 @@ using Axis = OrvaneEngine::RectTransformRef::Axis;
 
 namespace
 {
-std::pair<ChatHeadSprite, ChatChannelSprite>& Sprites()
+struct ChatSprites
 {
-    static std::pair<ChatHeadSprite, ChatChannelSprite> sprites;
+    ChatHeadSprite head;
+    ChatChannelSprite channel;
+    ChatChannelSprite mainViewChannel;
+};
+
+ChatSprites& Sprites()
+{
+    static ChatSprites sprites;
     return sprites;
 }
 
@@ -66,7 +73,8 @@ void WriteContent(ZqTextRich& widget, const GameLogic::ChatHistoryItem& record)
     std::vector<GameLogic::SpecialTextIndexInfo> links;
     const std::string text =
         GameLogic::ChatHistoryItem::ParseText(GameLogic::DisplayContentStyleType::ContentOnly, &record, links, "");
-    GameLogic::ChatHistoryItem::TransToTextRich(widget, text, 0, links, GameLogic::DisplayContentStyleType::ContentOnly);
+    GameLogic::ChatHistoryItem::TransToTextRich(widget, text, 0, links,
+                                                GameLogic::DisplayContentStyleType::ContentOnly);
 }
 
 void SetHeadImage(const ObjectRef<OrvaneEngine::UI::Image>& image, uint32_t look)
@@ -83,19 +91,24 @@ void PrivateTip(const char* text)
 }
 } // namespace
 
-void SetChatSprites(ChatHeadSprite head, ChatChannelSprite channel)
+void SetChatSprites(ChatHeadSprite head, ChatChannelSprite channel, ChatChannelSprite mainViewChannel)
 {
-    Sprites() = {std::move(head), std::move(channel)};
+    Sprites() = {std::move(head), std::move(channel), std::move(mainViewChannel)};
 }
 
 OrvaneEngine::Sprite* ChatHeadSpriteOf(uint32_t look)
 {
-    return Sprites().first ? Sprites().first(look) : nullptr;
+    return Sprites().head ? Sprites().head(look) : nullptr;
 }
 
 OrvaneEngine::Sprite* ChatChannelSpriteOf(int channel)
 {
-    return Sprites().second ? Sprites().second(channel) : nullptr;
+    return Sprites().channel ? Sprites().channel(channel) : nullptr;
+}
+
+OrvaneEngine::Sprite* MainViewChatChannelSpriteOf(int channel)
+{
+    return Sprites().mainViewChannel ? Sprites().mainViewChannel(channel) : nullptr;
 }
 
 GUIChatArray* GUIChatPrivateChannelPlayerView::Dialog() const
@@ -159,7 +172,8 @@ void GUIChatPrivateChannelPlayerView::RefreshContent()
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
-                const auto& [record, look] = std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint32_t>&>(value);
+                const auto& [record, look] =
+                    std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint32_t>&>(value);
                 if (auto row = item.GetComponent<ChatPrivateChannelPlayerItem>(); row && record)
                 {
                     row.GetWrapper()->SetChatHistoryItem(*record, look);
@@ -376,7 +390,8 @@ void GUIChatPrivateMain::RefreshContent()
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
-                const auto& [message, before] = std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint64_t>&>(value);
+                const auto& [message, before] =
+                    std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint64_t>&>(value);
                 if (auto row = item.GetComponent<ChatPrivateContentItem>())
                     row.GetWrapper()->SetChatHistoryItem(*message, before);
                 return item;

@@ -47,9 +47,11 @@ constexpr uint16_t kPrivateServerChannel = 2001;
 // the game's resources install theirs.
 using ChatHeadSprite = std::function<OrvaneEngine::Sprite*(uint32_t look)>;
 using ChatChannelSprite = std::function<OrvaneEngine::Sprite*(int channel)>;
-void SetChatSprites(ChatHeadSprite head, ChatChannelSprite channel);
+void SetChatSprites(ChatHeadSprite head, ChatChannelSprite channel, ChatChannelSprite mainViewChannel = nullptr);
 OrvaneEngine::Sprite* ChatHeadSpriteOf(uint32_t look);
 OrvaneEngine::Sprite* ChatChannelSpriteOf(int channel);
+// The main view's own channel icons.
+OrvaneEngine::Sprite* MainViewChatChannelSpriteOf(int channel);
 
 class GUIChatPrivateChannelPlayerView : public GUIBaseWindow
 {

@@ -19,6 +19,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/Resource/UIResource.h"
 #include "game/VqGUI/ServerChoice/ServerCells.h"
 #include "game/VqGUI/ZqTextRich.h"
 #include "scripting-api/GameObjectRef.h"
@@ -26,6 +27,7 @@
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
@@ -50,6 +52,8 @@ const std::vector<Data::RecentLoginServerXmlData>& Records()
 
 constexpr const char* kChatItemPart = "ChatItem";
 constexpr const char* kChatLinePart = "ChatLine";
+// The newest line's channel icon on the chat card.
+constexpr const char* kChatChannelIconPart = "ChatChannelIcon";
 constexpr const char* kWorldLinePart = "WorldLine"; // the line's object and its marquee
 constexpr const char* kWorldTextPart = "WorldText"; // its rich text
 
@@ -472,6 +476,9 @@ void MainPanelCtrler::RefreshChatContent(int)
     std::vector<GameLogic::SpecialTextIndexInfo> links;
     parts.SetText(kChatLinePart, GameLogic::ChatHistoryItem::ParseText(GameLogic::DisplayContentStyleType::InlineNamed,
                                                                        records.back().get(), links, std::string()));
+    if (auto* icon = parts.Get<OrvaneEngine::UI::Image>(kChatChannelIconPart))
+        if (OrvaneEngine::Sprite* sprite = UIResource::GetMainViewChatChannelSprite(records.back()->ChannelType))
+            icon->set_sprite(sprite);
     parts.Show(kChatItemPart, true);
 }
 

@@ -8,6 +8,8 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/GameLogic/SynMemberData.h"
+#include "game/GameLogic/SyndicateData.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/LogModule.h"
@@ -30,6 +32,10 @@
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/UIStoredFields.h"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace VqGUI::Player
 {
@@ -289,29 +295,41 @@ void WndPlayer::FlushAttr()
         SetPartText(elementText, Formatted(kElementTexts[kind], {FormatArgument(element)}));
 }
 
-void WndPlayer::FlushSysInfo()
+std::string WndPlayer::MemberTitleText(int titleSet, int rank)
 {
-    GameLogic::HeroData& hero = Game().GetHeroData();
-    if (playerType == eType::Hero)
-    {
-        SetPartText(legionText, hero.m_SyndicateName);
-        // The legion data keeps no member title of the hero's own entry yet: none is shown.
-        SetPartText(memberTitleText, std::string());
-        return;
-    }
-    const GameLogic::Dummy& viewed = hero.GetDummy();
-    SetPartText(legionText, viewed.LegionName);
     std::optional<std::string> title;
     try
     {
         if (auto* titles = Resource::SynMemberTitleResource::GetInstance())
-            title = titles->GetTitle(static_cast<int>(viewed.MemberTitle), static_cast<int>(viewed.LegionRank));
+            title = titles->GetTitle(titleSet, rank);
     }
     catch (const MonoException& e)
     {
         LogModule::Warn("WndPlayer: legion title table unavailable: {0}", e.GetMessage());
     }
-    SetPartText(memberTitleText, title.value_or(std::string()));
+    return title.value_or(std::string());
+}
+
+void WndPlayer::FlushSysInfo()
+{
+    GameLogic::GameManager& game = Game();
+    GameLogic::HeroData& hero = game.GetHeroData();
+    if (playerType == eType::Hero)
+    {
+        SetPartText(legionText, hero.m_SyndicateName);
+        // The hero's title: the legion's title set at the rank of the hero's own entry in the
+        // member list; none without the legion's attributes or the entry.
+        const GameLogic::SyndicateAttrInfo* legion = game.GetSyndicateData().m_AttrInfo.get();
+        const std::shared_ptr<GameLogic::SynMember> own = game.GetSynMemberData().GetMember(hero.HeroName);
+        SetPartText(memberTitleText, legion != nullptr && own != nullptr
+                                         ? MemberTitleText(legion->ucMemberTitle, own->m_Rank)
+                                         : std::string());
+        return;
+    }
+    const GameLogic::Dummy& viewed = hero.GetDummy();
+    SetPartText(legionText, viewed.LegionName);
+    SetPartText(memberTitleText,
+                MemberTitleText(static_cast<int>(viewed.MemberTitle), static_cast<int>(viewed.LegionRank)));
 }
 
 void WndPlayer::FlushFamily()

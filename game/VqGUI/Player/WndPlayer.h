@@ -68,6 +68,8 @@ public:
     eType playerType = eType::Hero;
 
 private:
+    // A member title of the legion's title table, or the empty text when the table has none.
+    static std::string MemberTitleText(int titleSet, int rank);
     void AdpterSize(const ScriptRef<MonoObject>& container, const ScriptRef<MonoObject>& grid, int n);
     bool m_Listening = false;
     // The player whose details this showing of the window asked for: the answer refreshes the

@@ -86,6 +86,7 @@ OrvaneEngine::Sprite* UIResource::GetMainViewChatChannelSprite(int channel)
 void UIResource::InstallIntoChat()
 {
     Chat::SetChatSprites([](uint32_t look) { return GetHeadSprite(look); },
-                         [](int channel) { return GetChatChannelSprite(channel); });
+                         [](int channel) { return GetChatChannelSprite(channel); },
+                         [](int channel) { return GetMainViewChatChannelSprite(channel); });
 }
 } // namespace VqGUI

@@ -6,8 +6,8 @@
 #include "game/GameLogic/ChatMarkupScan.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
-#include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
+#include "game/VqGUI/Resource/UIResource.h"
 #include "game/VqGUI/Social/LegionMemberButtonCellView.h"
 #include "game/VqGUI/Social/SocialTexts.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -129,14 +129,10 @@ void SocialFriendButton::SetLookface(uint32_t look)
 {
     m_Data.LookFace = look;
     OrvaneEngine::UI::Image* avatar = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("Avatar");
-    if (avatar == nullptr || ResManager::InstanceIfExists() == nullptr)
+    if (avatar == nullptr)
         return;
-    OrvaneEngine::ObjectRef<OrvaneEngine::Sprite> sprite =
-        ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(AvatarSpriteName(look));
-    if (!sprite)
-        sprite = ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(kDefaultAvatarName);
-    if (sprite)
-        avatar->set_sprite(sprite.GetWrapper());
+    if (OrvaneEngine::Sprite* sprite = UIResource::GetHeadSprite(look))
+        avatar->set_sprite(sprite);
 }
 
 void SocialFriendButton::OnButtonClick()

@@ -44,9 +44,4 @@ std::string FillFormat(const std::string& format, const std::vector<std::string>
     }
     return out;
 }
-
-std::string AvatarSpriteName(uint32_t look)
-{
-    return FillFormat(kAvatarNameFormat, {std::to_string(look / 100000u), std::to_string(look), kAvatarNameSuffix});
-}
 } // namespace VqGUI::Social

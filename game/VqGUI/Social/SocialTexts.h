@@ -3,7 +3,6 @@
 // words comes from the string table; these are the looks around it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,6 @@ constexpr const char* kTwoDaysText = "2 days ago";
 
 // The legion page's stand-in for values the server does not send.
 constexpr const char* kLegionFiller = "-";
-// A head picture: look / 100000, the look, the suffix.
-constexpr const char* kAvatarNameFormat = "head_{0}_{1}{2}";
-constexpr const char* kAvatarNameSuffix = "";
-constexpr const char* kDefaultAvatarName = "head_default";
 // The social lists' entry, shared with the composer's enemy list.
 constexpr const char* kSocialEntryPrefab = "group/gui/social/SocialFriendButton.prefab";
 // A main-view chat entry that failed to fill.
@@ -39,7 +34,4 @@ constexpr const char* kMainViewEntryErrorFormat = "main view chat entry not fill
 // Fills "{N}" with the N-th argument and "{N:D2}" with it padded to two digits by zeros; any
 // other brace stays as it is, so arguments are never read as formats themselves.
 std::string FillFormat(const std::string& format, const std::vector<std::string>& args);
-
-// The head picture of a look number.
-std::string AvatarSpriteName(uint32_t look);
 } // namespace VqGUI::Social

@@ -34,6 +34,7 @@ TEST(DemoContentTest, TheServerListNamesOneVersionTwoSectionsAndThreeServers)
 {
     Data::VqXmlData::Instance().ResetForTests();
     Data::GetXML2 directory;
+    ASSERT_EQ(directory.LoadVersionConfig(DemoFile("gamedata/VersionConfig.xml")), 1);
     ASSERT_TRUE(directory.ReadServerList(DemoFile("web/serverinfo/serverlist.xml")));
     directory.SetOnlineStatData(DemoFile("web/serverinfo/online.txt"));
     ASSERT_EQ(directory.VersionXmlDatas().size(), 1u);

@@ -1,6 +1,8 @@
 // The gui bundle's chat prefabs, loaded and made as the app makes them: the dialog's behaviours
 // find every part they need by name, and each row prefab's behaviour finds its own.
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "game/GameLogic/ChatHistory.h"
+#include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
@@ -14,13 +16,20 @@
 #include "game/VqGUI/ChatScripts.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUICtrl/ImageAni.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
 
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Resource/UIResource.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/Social/WndPigeonSend.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,11 +119,44 @@ TEST_F(ChatBundleTest, TheChatDialogFindsEveryPart)
     EXPECT_EQ(VqGUI::Social::WndPigeonSend::Instance()->MissingParts(), std::vector<std::string>());
 }
 
+// A line's channel label shows its channel's icon from the default content, under the names the
+// game's resources look them up by; a channel without an icon of its own takes the bare one.
+TEST_F(ChatBundleTest, ALinesChannelLabelShowsItsChannelsIcon)
+{
+    VqGUI::UIResource::InstallIntoChat();
+    const GameObjectRef row = Made(std::string(kChatPrefabFolder) + kNormalContentItemPrefab + kChatPrefabSuffix);
+    ASSERT_TRUE(row);
+    auto* item = row.GetComponent<ChatNormalChannelContentItem>().GetWrapper();
+    const OrvaneEngine::TransformRef label = OrvaneEngine::TransformRef(row.get_transform()).Find("ChannelLabel");
+    ASSERT_TRUE(label);
+    const auto* button = label.GetComponent<OrvaneEngine::UI::Button>().GetWrapper();
+    ASSERT_NE(button, nullptr);
+    const auto* image = dynamic_cast<OrvaneEngine::UI::Image*>(button->get_targetGraphic());
+    ASSERT_NE(image, nullptr);
+    std::set<OrvaneEngine::Sprite*> icons;
+    for (const int channel : {GameLogic::ChatLogic::System, GameLogic::ChatLogic::Talk, GameLogic::ChatLogic::Private,
+                              GameLogic::ChatLogic::Legion, GameLogic::ChatLogic::World})
+    {
+        auto record = std::make_shared<GameLogic::ChatHistoryItem>();
+        record->ChannelType = channel;
+        item->SetChatHistoryItem(record);
+        OrvaneEngine::Sprite* shown = image->get_sprite();
+        EXPECT_NE(shown, nullptr) << channel;
+        EXPECT_EQ(shown, VqGUI::UIResource::GetChatChannelSprite(channel)) << channel;
+        icons.insert(shown);
+    }
+    EXPECT_EQ(icons.size(), 5u) << "each of the four channels its own icon, the others the bare one";
+    VqGUI::Chat::SetChatSprites(nullptr, nullptr);
+}
+
 TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
 {
-    const auto made = [this](const char* name) { return Made(std::string(kChatPrefabFolder) + name + kChatPrefabSuffix); };
+    const auto made = [this](const char* name)
+    { return Made(std::string(kChatPrefabFolder) + name + kChatPrefabSuffix); };
     if (const GameObjectRef row = made(kNormalContentItemPrefab))
+    {
         EXPECT_TRUE(row.GetComponent<ChatNormalChannelContentItem>().GetWrapper()->Text);
+    }
     if (const GameObjectRef row = made(kWorldTextItemPrefab))
     {
         auto* item = row.GetComponent<ChatWorldChannelTextItem>().GetWrapper();
@@ -135,7 +177,9 @@ TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
         EXPECT_GT(item->MinBubbleHeight, 0.0f);
     }
     if (const GameObjectRef flag = made(GUIChatNormalChannelView::kChannelFlagPrefab))
+    {
         EXPECT_EQ(OrvaneEngine::TransformRef(flag.get_transform()).get_childCount(), 1);
+    }
     if (const GameObjectRef tip = made("GUISystemTip"))
     {
         ASSERT_TRUE(tip.GetComponent<GUISystemTip>());

@@ -10,17 +10,27 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/GameLogic/SynMemberData.h"
+#include "game/GameLogic/SyndicateData.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/VqGUI/MainView/AvatarCullCtrler.h"
 #include "game/VqGUI/MainView/MainViewPanels.h"
 #include "game/VqGUI/Player/WndPlayer.h"
+#include "game/VqGUI/Resource/IniTableResource.h"
+#include "game/VqGUI/Resource/SynMemberTitleResource.h"
 #include "game/VqGUI/Testing/BridgeRecorder.h"
 #include "game/VqGUI/Testing/EventBusRecorder.h"
 #include "game/VqGUI/Testing/GameWindowHost.h"
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -183,6 +193,42 @@ TEST_F(PlayerWindowTest, AnotherPlayerEmptiesTheAttributesAndShowsItsOwnRecord)
     const auto names = bridge->Sent<CppMsg::CppMsgName>();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back()->usType, 30u);
+}
+
+// The hero's member title: the legion's title set at the rank of the hero's own member entry;
+// without the entry or the legion's attributes none.
+TEST_F(PlayerWindowTest, TheHerosMemberTitleComesFromTheLegionsTitleSetAndItsOwnEntry)
+{
+    if (mono_class_from_name(GameScriptImage(), "", "SynMemberTitleResource") == nullptr)
+        VqGUI::Resource::SynMemberTitleResource::Register(GameScriptImage());
+    VqGUI::Resource::IniTableResource::SetReaderForTests(
+        [](const std::string&) -> std::optional<std::vector<uint8_t>>
+        {
+            const std::string text = "[TitleSet2]\n1=Captain\n3=Scout\n";
+            return std::vector<uint8_t>(text.begin(), text.end());
+        });
+    hero->Profession(10);
+    Hero().HeroName = "Hero";
+    GameLogic::GameManager& game = *Singleton<GameLogic::GameManager>::Instance();
+    Window().Flush();
+    EXPECT_EQ(TextOf("MemberTitle"), "") << "no legion";
+    game.GetSyndicateData().m_AttrInfo = std::make_shared<GameLogic::SyndicateAttrInfo>();
+    game.GetSyndicateData().m_AttrInfo->ucMemberTitle = 2;
+    GameLogic::SynMember other;
+    other.Name = "Mira";
+    other.m_Rank = 1;
+    game.GetSynMemberData().UpdateSynList(other);
+    Window().Flush();
+    EXPECT_EQ(TextOf("MemberTitle"), "") << "the hero has no entry";
+    GameLogic::SynMember own;
+    own.Name = "Hero";
+    own.m_Rank = 3;
+    game.GetSynMemberData().UpdateSynList(own);
+    Window().Flush();
+    EXPECT_EQ(TextOf("MemberTitle"), "Scout");
+    game.GetSynMemberData().Reset();
+    game.GetSyndicateData().m_AttrInfo.reset();
+    VqGUI::Resource::IniTableResource::SetReaderForTests(nullptr);
 }
 
 // The details' answer refreshes the shown window with section 0, as the query did: the window

@@ -28,10 +28,10 @@ using namespace VqGUI::ServerChoice;
 using ChoiceGame = GameLogic::GameManager;
 
 // One version with five sections (and their servers), a second with one, and three loads.
+const char* const kVersionConfig = "<VersionConfig><Version><Key>1</Key><Name>Classic</Name></Version>"
+                                   "<Version><Key>2</Key><Name>New age</Name></Version></VersionConfig>";
 const char* const kServerList =
     "<ServerList>"
-    "<Version><Key>1</Key><Name>Classic</Name></Version>"
-    "<Version><Key>2</Key><Name>New age</Name></Version>"
     "<Section><Key>11</Key><Name>S1</Name></Section>"
     "<Section><Key>12</Key><Name>S2</Name></Section>"
     "<Section><Key>13</Key><Name>S3</Name></Section>"
@@ -57,6 +57,7 @@ protected:
             VqGUI::Scroller::ScrollerCellView::Register(GameScriptImage());
         RegisterServerChoicePages(GameScriptImage());
         Data::VqXmlData::Instance().ResetForTests();
+        ASSERT_EQ(Loads().LoadVersionConfig(kVersionConfig), 2);
         ASSERT_TRUE(Loads().ReadServerList(kServerList));
         Frame();
         rig->Log().clear();
@@ -98,11 +99,11 @@ TEST_F(ServerChoiceTest, TheDirectoryReadsVersionsAndRefusesWhatIsNoDirectory)
     ASSERT_EQ(Loads().VersionXmlDatas().size(), 2u);
     EXPECT_EQ(Loads().VersionXmlDatas()[1].name, "New age");
     EXPECT_EQ(Loads().VersionXmlDatas()[1].key, 2);
-    for (const char* bad : {"<Other/>", "<ServerList><Version><Key>x</Key></Version></ServerList>",
-                            "<ServerList><Version><Name>keyless</Name></Version></ServerList>", "", "<<<"})
+    const size_t servers = Data::VqXmlData::Instance().Servers().size();
+    for (const char* bad : {"<Other/>", "<VersionConfig/>", "", "<<<"})
     {
         EXPECT_FALSE(Loads().ReadServerList(bad)) << bad;
-        EXPECT_EQ(Loads().VersionXmlDatas().size(), 2u) << bad;
+        EXPECT_EQ(Data::VqXmlData::Instance().Servers().size(), servers) << bad;
     }
     EXPECT_FALSE(Loads().ReadServerList("<ServerList>" + std::string(Data::GetXML2::kMaxBytes, ' ') + "</ServerList>"));
 }

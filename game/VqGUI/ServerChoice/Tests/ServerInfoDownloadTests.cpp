@@ -142,7 +142,8 @@ TEST_F(ServerInfoDownloadTest, AStatisticsDownloadWithoutProgressForTwentySecond
 
 TEST_F(ServerInfoDownloadTest, TheListsAreDownloadedOnceADayAndTheCopiesServeOtherwise)
 {
-    const std::string list = "<ServerList><Version><Key>1</Key><Name>Classic</Name></Version>"
+    // No version configuration here: each group of the servers stands for a version.
+    const std::string list = "<ServerList>"
                              "<Section><Key>11</Key><Name>East</Name></Section>"
                              "<Server><Key>1</Key><Name>Demo</Name><SectionKey>11</SectionKey><Group>1</Group></Server>"
                              "</ServerList>";
@@ -171,6 +172,7 @@ TEST_F(ServerInfoDownloadTest, TheListsAreDownloadedOnceADayAndTheCopiesServeOth
     Run(info.LoadGameServerInfo());
     EXPECT_EQ(server.Seen("/list.xml").size(), 2u);
     ASSERT_EQ(info.get_VersionData().size(), 1u);
-    EXPECT_EQ(info.get_VersionData()[0].name, "Classic");
+    EXPECT_EQ(info.get_VersionData()[0].key, 1);
+    EXPECT_EQ(info.get_VersionData()[0].name, "1");
 }
 } // namespace

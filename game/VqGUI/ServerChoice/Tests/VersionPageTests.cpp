@@ -31,9 +31,10 @@ protected:
             VqGUI::Scroller::ScrollerCellView::Register(GameScriptImage());
         RegisterServerChoicePages(GameScriptImage());
         Data::VqXmlData::Instance().ResetForTests();
-        ASSERT_TRUE(Singleton<GameLogic::GameManager>::Instance()->ServerLoads().ReadServerList(
-            "<ServerList><Version><Key>1</Key><Name>Classic</Name></Version>"
-            "<Version><Key>2</Key><Name>New age</Name></Version></ServerList>"));
+        ASSERT_EQ(Singleton<GameLogic::GameManager>::Instance()->ServerLoads().LoadVersionConfig(
+                      "<VersionConfig><Version><Key>1</Key><Name>Classic</Name></Version>"
+                      "<Version><Key>2</Key><Name>New age</Name></Version></VersionConfig>"),
+                  2);
     }
     void TearDown() override
     {

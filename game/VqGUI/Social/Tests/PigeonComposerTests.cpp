@@ -360,9 +360,5 @@ TEST(SocialTextsTest, FormatsFillTheirPlaceholdersAndNothingElse)
     EXPECT_EQ(FillFormat("{0:D2}-{1:D2}", {"3", "14"}), "03-14");
     EXPECT_EQ(FillFormat("<#{0}#>{1}", {"77", "{1} {0}"}), "<#77#>{1} {0}");
     EXPECT_EQ(FillFormat("{2} {x} {", {"a"}), "{2} {x} {");
-    EXPECT_EQ(VqGUI::Social::AvatarSpriteName(1234567),
-              VqGUI::Social::FillFormat(VqGUI::Social::kAvatarNameFormat,
-                                        {"12", "1234567", VqGUI::Social::kAvatarNameSuffix}));
-    EXPECT_EQ(VqGUI::Social::AvatarSpriteName(1234567).rfind("head_12_", 0), 0u);
 }
 } // namespace
