@@ -2,6 +2,9 @@
 
 #include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
+#include "Classes/Orvane/Filesystem.h"
+#include "Classes/Orvane/FullScreenVideoPlayer.h"
+#include "Classes/Orvane/OnDemandResources.h"
 #include "Classes/OrvaneAds/OrvaneAdsOrvaneWrapper.h"
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
@@ -80,6 +83,9 @@ public:
     {
         OrvaneRequestRenderingResolution(width, height);
     }
+    int GetContentOrientation() override { return OrvaneCurrentOrientation(); }
+    void AttemptRotationToDeviceOrientation() override { OrvaneNotifyAutoOrientationChange(); }
+    int GetSelectedRenderingAPI() override { return OrvaneSelectedRenderingAPI(); }
 };
 
 // ---- Keyboard ----
@@ -120,6 +126,46 @@ public:
     int GetDeviceGeneration() override { return OrvaneDeviceGeneration(); }
     const char* GetSystemVersion() override { return OrvaneSystemVersion(); }
     const char* GetVendorIdentifier() override { return OrvaneVendorIdentifier(); }
+    std::string GetDeviceModel() override { return Text(OrvaneDeviceModel()); }
+    std::string GetDeviceName() override { return Text(OrvaneDeviceName()); }
+    std::string GetSystemName() override { return Text(OrvaneSystemName()); }
+    std::string GetSystemLanguage() override { return Text(OrvaneSystemLanguage()); }
+    int GetProcessorCount() override { return OrvaneDeviceCPUCount(); }
+    float GetScreenDPI() override { return OrvaneDeviceDPI(); }
+    bool IsStylusTouchSupported() override { return OrvaneDeviceIsStylusTouchSupported() != 0; }
+    const char** GetFontFallbacks() override { return OrvaneFontFallbacks(); }
+    void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode,
+                             unsigned scalingMode) override
+    {
+        OrvanePlayFullScreenVideo(path, color, controlMode, scalingMode);
+    }
+    bool IsFullScreenMoviePlaying() override { return OrvaneIsFullScreenPlaying(); }
+    OrvaneOnDemandResourcesRequest* CreateOnDemandResourcesRequest(const std::vector<std::string>& tags,
+                                                                  void (*callback)(void*, const char*),
+                                                                  void* userData) override
+    {
+        return OrvaneOnDemandResourcesCreateRequest(tags, callback, userData);
+    }
+    void ReleaseOnDemandResourcesRequest(OrvaneOnDemandResourcesRequest* request) override
+    {
+        OrvaneOnDemandResourcesRelease(request);
+    }
+    float GetOnDemandResourcesProgress(OrvaneOnDemandResourcesRequest* request) override
+    {
+        return OrvaneOnDemandResourcesGetProgress(request);
+    }
+    float GetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request) override
+    {
+        return OrvaneOnDemandResourcesGetLoadingPriority(request);
+    }
+    void SetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request, float priority) override
+    {
+        OrvaneOnDemandResourcesSetLoadingPriority(request, priority);
+    }
+    std::string GetOnDemandResourcePath(OrvaneOnDemandResourcesRequest* request, const char* name) override
+    {
+        return OrvaneOnDemandResourcesGetResourcePath(request, name);
+    }
     void StartActivityIndicator() override { OrvaneStartActivityIndicator(); }
     void StopActivityIndicator() override { OrvaneStopActivityIndicator(); }
     void InitAds(const char* gameId, bool testMode) override { OrvaneAdsEngineInit(gameId, testMode); }
@@ -152,6 +198,7 @@ public:
     bool IsInterstitialLoaded(void* ad) override { return OrvaneAD_InterstitialAdLoaded(Interstitial(ad)); }
 
 private:
+    static std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
     static OrvaneADBanner* Banner(void* banner) { return static_cast<OrvaneADBanner*>(banner); }
     static OrvaneInterstitialAd* Interstitial(void* ad) { return static_cast<OrvaneInterstitialAd*>(ad); }
 };

@@ -1,10 +1,10 @@
 // The shell side of the motion sensors and game controllers: the motion manager and its
 // accelerometer handler, the per-frame gyroscope sampling, and the controllers' buttons, axes
 // and pause presses, pushed into the engine through its entry functions.
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Sensors/Sensors.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Graphics/DisplayHost.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,7 +121,7 @@ void OnControllerPaused(GameController& controller)
 
 int OrvaneSensorOrientation()
 {
-    return s_OrientationSource ? s_OrientationSource() : OrvaneCurrentOrientation();
+    return s_OrientationSource ? s_OrientationSource() : GetDisplayHost().GetContentOrientation();
 }
 
 Vector3f CompensateSensorVector(const Vector3f& v, int orientation)

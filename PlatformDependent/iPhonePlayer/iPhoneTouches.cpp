@@ -1,13 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Application/Screen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -445,7 +445,8 @@ void SetMultiTouchEnabled(bool enabled)
 
 bool IsStylusTouchSupported()
 {
-    static const bool supported = _ios91orNewer && OrvaneDeviceIsStylusTouchSupported();
+    static const bool supported =
+        GetDeviceHost().IsSystemVersionAtLeast("9.1") && GetDeviceHost().IsStylusTouchSupported();
     return supported;
 }
 
@@ -513,7 +514,7 @@ uint32_t GetInputEventFrame()
 int GetOrientation()
 {
     s_GeneratingOrientation = true;
-    const int orientation = OrvaneCurrentOrientation();
+    const int orientation = GetDisplayHost().GetContentOrientation();
     return orientation > 0 ? orientation : 1;
 }
 

@@ -3,7 +3,7 @@
 // owns the displays, their rendering contexts and surfaces, and the present; the engine reaches
 // them only through the host the application registers at start-up and removes at shut-down.
 // Without one (a tool, a unit test) the base class answers: no context, no Metal device, one
-// display of no recorded size, and frames that go nowhere.
+// display of no recorded size, frames that go nowhere, and a view of unknown orientation.
 class GlesContext;
 struct RenderSurfaceBase;
 
@@ -58,6 +58,15 @@ public:
     virtual bool GetDisplayRenderingSize(unsigned, int&, int&) { return false; }
     // Scripts asked the main display for a rendering size (0 x 0: the native one).
     virtual void RequestRenderingResolution(unsigned, unsigned) {}
+
+    // ---- The main view ----
+    // The orientation the main view's content is laid out in (the screen manager's codes); 0
+    // when unknown.
+    virtual int GetContentOrientation() { return 0; }
+    // The orientations scripts allow changed: the view turns to the device's if it may.
+    virtual void AttemptRotationToDeviceOrientation() {}
+    // The rendering API the application chose (its own codes, 4 for Metal); 0 before it chose.
+    virtual int GetSelectedRenderingAPI() { return 0; }
 };
 
 // The registered host, else the default (logged the first time it answers after start-up or

@@ -1,5 +1,7 @@
 #include "Runtime/Misc/DeviceHost.h"
 
+#include "Platform/Application/DeviceProfile.h"
+#include "Platform/Fonts/PlatformFonts.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -25,4 +27,44 @@ void SetDeviceHost(DeviceHost* host)
 {
     s_DeviceHost.store(host, std::memory_order_release);
     s_DeviceHostDefaultLogged.store(false, std::memory_order_relaxed);
+}
+
+std::string DeviceHost::GetDeviceModel()
+{
+    return GetDeviceFacts().model;
+}
+
+std::string DeviceHost::GetDeviceName()
+{
+    return GetDeviceFacts().deviceName;
+}
+
+std::string DeviceHost::GetSystemName()
+{
+    return GetDeviceFacts().systemName;
+}
+
+std::string DeviceHost::GetSystemLanguage()
+{
+    return GetDeviceFacts().language;
+}
+
+int DeviceHost::GetProcessorCount()
+{
+    return GetDeviceFacts().cpuCount;
+}
+
+const char** DeviceHost::GetFontFallbacks()
+{
+    return PlatformShellFontFallbacks();
+}
+
+OrvaneOnDemandResourcesRequest* DeviceHost::CreateOnDemandResourcesRequest(const std::vector<std::string>&,
+                                                                          void (*callback)(void*, const char*),
+                                                                          void* userData)
+{
+    // A waiting script must hear the end of its request, or it would wait for ever.
+    if (callback != nullptr)
+        callback(userData, "On-demand resources are not available: no device host is registered");
+    return nullptr;
 }

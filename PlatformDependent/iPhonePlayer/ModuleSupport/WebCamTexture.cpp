@@ -1,10 +1,10 @@
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 
-#include "Classes/OrvaneAppController.h"
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MetalDummyTexture.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -31,7 +31,7 @@ constexpr int kRenderingAPIMetal = 4;
 
 bool IsMetal()
 {
-    return OrvaneSelectedRenderingAPI() == kRenderingAPIMetal;
+    return GetDisplayHost().GetSelectedRenderingAPI() == kRenderingAPIMetal;
 }
 
 // The shell takes whole frames per second; a requested rate that is not a finite number is
