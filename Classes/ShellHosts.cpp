@@ -5,6 +5,7 @@
 #include "Classes/Orvane/Filesystem.h"
 #include "Classes/Orvane/FullScreenVideoPlayer.h"
 #include "Classes/Orvane/OnDemandResources.h"
+#include "Classes/Orvane/WWWConnection.h"
 #include "Classes/OrvaneAds/OrvaneAdsOrvaneWrapper.h"
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
@@ -12,11 +13,14 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/iAD_Scripting.h"
 #include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
+#include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Input/KeyboardHost.h"
 #include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Misc/WebStreamHost.h"
+#include "Runtime/Video/CameraHost.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 
 namespace
 {
@@ -203,9 +207,67 @@ private:
     static OrvaneInterstitialAd* Interstitial(void* ad) { return static_cast<OrvaneInterstitialAd*>(ad); }
 };
 
+// ---- URL connections ----
+class ShellWebConnectionHost final : public WebConnectionHost
+{
+public:
+    OrvaneWWWConnectionDelegate* StartConnection(void* request, const char* method, const NSStringDictionary* headers,
+                                                 const char* url) override
+    {
+        return OrvaneStartWWWConnectionCustom(request, method, headers, url);
+    }
+    void SetTotalTimeout(OrvaneWWWConnectionDelegate* connection, double seconds) override
+    {
+        OrvaneSetWWWConnectionTotalTimeout(connection, seconds);
+    }
+    void Send(OrvaneWWWConnectionDelegate* connection, const void* data, int length, bool blockingCall) override
+    {
+        OrvaneSendWWWConnection(connection, data, length, blockingCall ? 1 : 0);
+    }
+    bool IsDone(OrvaneWWWConnectionDelegate* connection) override { return OrvaneBlockWWWConnectionIsDone(connection); }
+    void BlockUntilDone(OrvaneWWWConnectionDelegate* connection) override
+    {
+        OrvaneBlockWWWConnectionUntilDone(connection);
+    }
+    void Cancel(OrvaneWWWConnectionDelegate* connection) override { OrvaneShouldCancelWWW(connection); }
+    void Destroy(OrvaneWWWConnectionDelegate* connection) override { OrvaneDestroyWWWConnection(connection); }
+};
+
+// ---- Cameras ----
+class ShellCameraHost final : public CameraHost
+{
+public:
+    void EnumerateDevices(void* userData, DeviceCallback callback) override
+    {
+        OrvaneEnumVideoCaptureDevices(userData, callback);
+    }
+    void* OpenCapture(int deviceIndex, int width, int height, int fps, void* userData) override
+    {
+        return OrvaneInitCameraCapture(deviceIndex, width, height, fps, userData);
+    }
+    void StartCapture(void* controller) override { OrvaneStartCameraCapture(controller); }
+    void PauseCapture(void* controller) override { OrvanePauseCameraCapture(controller); }
+    void StopCapture(void* controller) override { OrvaneStopCameraCapture(controller); }
+    void GetCaptureExtents(void* controller, int& width, int& height) override
+    {
+        OrvaneCameraCaptureExtents(controller, &width, &height);
+    }
+    void ReadCaptureToMemory(void* controller, void* destination, int width, int height) override
+    {
+        OrvaneCameraCaptureReadToMemory(controller, destination, width, height);
+    }
+    int GetCaptureRotationDegrees(void* controller) override { return OrvaneCameraCaptureVideoRotationDeg(controller); }
+    bool IsCaptureVerticallyMirrored(void* controller) override
+    {
+        return OrvaneCameraCaptureVerticallyMirrored(controller);
+    }
+};
+
 ShellDisplayHost s_ShellDisplayHost;
 ShellKeyboardHost s_ShellKeyboardHost;
 ShellDeviceHost s_ShellDeviceHost;
+ShellWebConnectionHost s_ShellWebConnectionHost;
+ShellCameraHost s_ShellCameraHost;
 } // namespace
 
 KeyboardHost& GetShellKeyboardHost()
@@ -218,17 +280,31 @@ DeviceHost& GetShellDeviceHost()
     return s_ShellDeviceHost;
 }
 
+WebConnectionHost& GetShellWebConnectionHost()
+{
+    return s_ShellWebConnectionHost;
+}
+
+CameraHost& GetShellCameraHost()
+{
+    return s_ShellCameraHost;
+}
+
 void RegisterShellHosts()
 {
     SetDisplayHost(&s_ShellDisplayHost);
     SetKeyboardHost(&s_ShellKeyboardHost);
     SetDeviceHost(&s_ShellDeviceHost);
+    SetWebConnectionHost(&s_ShellWebConnectionHost);
+    SetCameraHost(&s_ShellCameraHost);
     SetWebStreamHost(&GetWebPluginHost());
 }
 
 void UnregisterShellHosts()
 {
     SetWebStreamHost(nullptr);
+    SetCameraHost(nullptr);
+    SetWebConnectionHost(nullptr);
     SetDeviceHost(nullptr);
     SetKeyboardHost(nullptr);
     SetDisplayHost(nullptr);
