@@ -90,6 +90,7 @@ public:
     int GetContentOrientation() override { return OrvaneCurrentOrientation(); }
     void AttemptRotationToDeviceOrientation() override { OrvaneNotifyAutoOrientationChange(); }
     int GetSelectedRenderingAPI() override { return OrvaneSelectedRenderingAPI(); }
+    void SetTargetFrameRate(int targetFrameRate) override { OrvaneFramerateChangeCallback(targetFrameRate); }
 };
 
 // ---- Keyboard ----
@@ -137,6 +138,8 @@ public:
     int GetProcessorCount() override { return OrvaneDeviceCPUCount(); }
     float GetScreenDPI() override { return OrvaneDeviceDPI(); }
     bool IsStylusTouchSupported() override { return OrvaneDeviceIsStylusTouchSupported() != 0; }
+    bool IsGyroscopeEnabled() override { return gEnableGyroscope; }
+    bool IsStylusTouchEnabled() override { return gEnableStylusTouch; }
     const char** GetFontFallbacks() override { return OrvaneFontFallbacks(); }
     void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode,
                              unsigned scalingMode) override

@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/DisplayHost.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <algorithm>
 #include <atomic>
@@ -157,7 +158,7 @@ void OrvaneCoreMotionStart()
     const bool existed = sMotionManager != nullptr;
     if (!existed)
         sMotionManager = new MotionManager();
-    if (gEnableGyroscope)
+    if (GetDeviceHost().IsGyroscopeEnabled())
     {
         if (sMotionManager->IsGyroAvailable())
         {

@@ -130,9 +130,10 @@ void UpdateSlot(TouchSlot& slot, const TouchRecord& t, const TouchScreenMetrics&
     }
 
     const TouchView* reference = touchTransformToOrvaneCoords.count(t.view) ? GetEngineTouchView() : t.view;
-    if (_ios90orNewer)
+    DeviceHost& device = GetDeviceHost();
+    if (device.IsSystemVersionAtLeast("9.0"))
         touch.type = t.type;
-    const bool precise = gEnableStylusTouch && IsStylusTouchSupported() && touch.type == kTouchRecordStylus;
+    const bool precise = device.IsStylusTouchEnabled() && IsStylusTouchSupported() && touch.type == kTouchRecordStylus;
     const TouchPoint current = t.LocationInView(reference);
     const TouchPoint previous = t.PreviousLocationInView(reference);
     if (precise)
@@ -143,7 +144,7 @@ void UpdateSlot(TouchSlot& slot, const TouchRecord& t, const TouchScreenMetrics&
     touch.position = AdaptTouchPosition(current, reference, metrics);
     touch.rawPosition = Vector2f(current.x, current.y);
     touch.deltaPosition += touch.position - AdaptTouchPosition(previous, reference, metrics);
-    if (_ios80orNewer)
+    if (device.IsSystemVersionAtLeast("8.0"))
     {
         touch.radius = t.majorRadius;
         touch.radiusVariance = t.majorRadiusTolerance;

@@ -16,6 +16,15 @@ struct DisplayFrameStats
     unsigned long long vertices = 0;
 };
 
+// The rendering APIs an application chooses among (GetSelectedRenderingAPI).
+enum OrvaneRenderingAPI : int
+{
+    kOrvaneRenderingAPINone = 0,
+    kOrvaneRenderingAPIGLES2 = 2,
+    kOrvaneRenderingAPIGLES3 = 3,
+    kOrvaneRenderingAPIMetal = 4,
+};
+
 class DisplayHost
 {
 public:
@@ -65,8 +74,10 @@ public:
     virtual int GetContentOrientation() { return 0; }
     // The orientations scripts allow changed: the view turns to the device's if it may.
     virtual void AttemptRotationToDeviceOrientation() {}
-    // The rendering API the application chose (its own codes, 4 for Metal); 0 before it chose.
-    virtual int GetSelectedRenderingAPI() { return 0; }
+    // The rendering API the application chose; none before it chose.
+    virtual int GetSelectedRenderingAPI() { return kOrvaneRenderingAPINone; }
+    // Scripts changed the target frame rate: the display paces its frames to it.
+    virtual void SetTargetFrameRate(int targetFrameRate) {}
 };
 
 // The registered host, else the default (logged the first time it answers after start-up or

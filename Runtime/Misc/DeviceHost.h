@@ -38,6 +38,9 @@ public:
     // Pixels per inch of the main screen; 0 when unknown.
     virtual float GetScreenDPI() { return 0.0f; }
     virtual bool IsStylusTouchSupported() { return false; }
+    // The application's switches for the gyroscope and for precise stylus touches.
+    virtual bool IsGyroscopeEnabled() { return false; }
+    virtual bool IsStylusTouchEnabled() { return false; }
     // Null-terminated list of the font families to fall back on.
     virtual const char** GetFontFallbacks();
 

@@ -27,11 +27,9 @@ Object* WebCamTexture::PRODUCE(MemLabelIdentifier label, ObjectCreationMode mode
 
 namespace
 {
-constexpr int kRenderingAPIMetal = 4;
-
 bool IsMetal()
 {
-    return GetDisplayHost().GetSelectedRenderingAPI() == kRenderingAPIMetal;
+    return GetDisplayHost().GetSelectedRenderingAPI() == kOrvaneRenderingAPIMetal;
 }
 
 // The shell takes whole frames per second; a requested rate that is not a finite number is
