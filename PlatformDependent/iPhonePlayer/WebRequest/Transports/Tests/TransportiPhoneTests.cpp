@@ -218,7 +218,9 @@ TEST_F(TransportiPhoneTest, ThreadedAbortAndDestroyAtEveryStageLeaveNoCallbackBe
             transport->Abort();
         worker.join();
         if (stage == 2)
+        {
             EXPECT_EQ(transport->GetStatus(), statuses[i % 3]) << url;
+        }
         transport.reset();
     }
 }
