@@ -148,8 +148,8 @@ public:
     }
     bool IsFullScreenMoviePlaying() override { return OrvaneIsFullScreenPlaying(); }
     OrvaneOnDemandResourcesRequest* CreateOnDemandResourcesRequest(const std::vector<std::string>& tags,
-                                                                  void (*callback)(void*, const char*),
-                                                                  void* userData) override
+                                                                   void (*callback)(void*, const char*),
+                                                                   void* userData) override
     {
         return OrvaneOnDemandResourcesCreateRequest(tags, callback, userData);
     }

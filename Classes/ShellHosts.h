@@ -2,8 +2,8 @@
 // The shell's answers to what the engine asks of it: the display, keyboard, device, web
 // connection, camera and web stream hosts the engine declares (Runtime/Graphics/DisplayHost.h,
 // Runtime/Input/KeyboardHost.h, Runtime/Misc/DeviceHost.h, Runtime/WebRequest/WebConnectionHost.h,
-// Runtime/Video/CameraHost.h, Runtime/Misc/WebStreamHost.h; the last is the web plugin's). The controller registers them
-// when the application finished launching, before the engine starts, and removes them after the engine's clean-up.
+// Runtime/Video/CameraHost.h, Runtime/Misc/WebStreamHost.h; the last is the web plugin's). The controller registers
+// them when the application finished launching, before the engine starts, and removes them after the engine's clean-up.
 void RegisterShellHosts();
 void UnregisterShellHosts();
 

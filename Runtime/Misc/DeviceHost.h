@@ -54,10 +54,9 @@ public:
     // ---- On-demand resources (the application's handles, opaque here) ----
     // The callback's error is null on success; it may be called before this returns. Without a
     // host every request fails at once and the handle is null.
-    virtual OrvaneOnDemandResourcesRequest* CreateOnDemandResourcesRequest(const std::vector<std::string>& tags,
-                                                                          void (*callback)(void* userData,
-                                                                                           const char* error),
-                                                                          void* userData);
+    virtual OrvaneOnDemandResourcesRequest*
+    CreateOnDemandResourcesRequest(const std::vector<std::string>& tags,
+                                   void (*callback)(void* userData, const char* error), void* userData);
     virtual void ReleaseOnDemandResourcesRequest(OrvaneOnDemandResourcesRequest* request) {}
     virtual float GetOnDemandResourcesProgress(OrvaneOnDemandResourcesRequest* request) { return 0.0f; }
     virtual float GetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request) { return 0.0f; }

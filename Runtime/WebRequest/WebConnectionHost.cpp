@@ -1,28 +1,19 @@
 #include "Runtime/WebRequest/WebConnectionHost.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-
-#include <atomic>
+#include "Runtime/Misc/HostSlot.h"
 
 namespace
 {
 // Requests run on their workers' threads as well as the main thread.
-std::atomic<WebConnectionHost*> s_WebConnectionHost{nullptr};
-std::atomic<bool> s_WebConnectionHostDefaultLogged{false};
+constinit HostSlot<WebConnectionHost> s_WebConnectionHost("No web connection host registered: web requests fail");
 } // namespace
 
 WebConnectionHost& GetWebConnectionHost()
 {
-    if (WebConnectionHost* host = s_WebConnectionHost.load(std::memory_order_acquire))
-        return *host;
-    static WebConnectionHost s_Default;
-    if (!s_WebConnectionHostDefaultLogged.exchange(true, std::memory_order_relaxed))
-        printf_console("No web connection host registered: web requests fail\n");
-    return s_Default;
+    return s_WebConnectionHost.Get();
 }
 
 void SetWebConnectionHost(WebConnectionHost* host)
 {
-    s_WebConnectionHost.store(host, std::memory_order_release);
-    s_WebConnectionHostDefaultLogged.store(false, std::memory_order_relaxed);
+    s_WebConnectionHost.Set(host);
 }

@@ -60,7 +60,8 @@ public:
     void SetAdsCampaignDataURL(const char* url) override { calls.push_back(std::string("ads campaign ") + url); }
     // "movie <path> <r,g,b,a as 0..255> <control> <scaling>"; moviePlaying is the answer to whether one plays.
     bool moviePlaying = false;
-    void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode, unsigned scalingMode) override
+    void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode,
+                             unsigned scalingMode) override
     {
         char line[64];
         std::snprintf(line, sizeof(line), " %d,%d,%d,%d %u %u", static_cast<int>(color[0] * 255.0f + 0.5f),
