@@ -2,6 +2,10 @@
 
 #include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
+#include "Classes/Orvane/Filesystem.h"
+#include "Classes/Orvane/FullScreenVideoPlayer.h"
+#include "Classes/Orvane/OnDemandResources.h"
+#include "Classes/Orvane/WWWConnection.h"
 #include "Classes/OrvaneAds/OrvaneAdsOrvaneWrapper.h"
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
@@ -9,11 +13,14 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/iAD_Scripting.h"
 #include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
+#include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Input/KeyboardHost.h"
 #include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Misc/WebStreamHost.h"
+#include "Runtime/Video/CameraHost.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 
 namespace
 {
@@ -80,6 +87,10 @@ public:
     {
         OrvaneRequestRenderingResolution(width, height);
     }
+    int GetContentOrientation() override { return OrvaneCurrentOrientation(); }
+    void AttemptRotationToDeviceOrientation() override { OrvaneNotifyAutoOrientationChange(); }
+    int GetSelectedRenderingAPI() override { return OrvaneSelectedRenderingAPI(); }
+    void SetTargetFrameRate(int targetFrameRate) override { OrvaneFramerateChangeCallback(targetFrameRate); }
 };
 
 // ---- Keyboard ----
@@ -120,6 +131,48 @@ public:
     int GetDeviceGeneration() override { return OrvaneDeviceGeneration(); }
     const char* GetSystemVersion() override { return OrvaneSystemVersion(); }
     const char* GetVendorIdentifier() override { return OrvaneVendorIdentifier(); }
+    std::string GetDeviceModel() override { return Text(OrvaneDeviceModel()); }
+    std::string GetDeviceName() override { return Text(OrvaneDeviceName()); }
+    std::string GetSystemName() override { return Text(OrvaneSystemName()); }
+    std::string GetSystemLanguage() override { return Text(OrvaneSystemLanguage()); }
+    int GetProcessorCount() override { return OrvaneDeviceCPUCount(); }
+    float GetScreenDPI() override { return OrvaneDeviceDPI(); }
+    bool IsStylusTouchSupported() override { return OrvaneDeviceIsStylusTouchSupported() != 0; }
+    bool IsGyroscopeEnabled() override { return gEnableGyroscope; }
+    bool IsStylusTouchEnabled() override { return gEnableStylusTouch; }
+    const char** GetFontFallbacks() override { return OrvaneFontFallbacks(); }
+    void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode,
+                             unsigned scalingMode) override
+    {
+        OrvanePlayFullScreenVideo(path, color, controlMode, scalingMode);
+    }
+    bool IsFullScreenMoviePlaying() override { return OrvaneIsFullScreenPlaying(); }
+    OrvaneOnDemandResourcesRequest* CreateOnDemandResourcesRequest(const std::vector<std::string>& tags,
+                                                                   void (*callback)(void*, const char*),
+                                                                   void* userData) override
+    {
+        return OrvaneOnDemandResourcesCreateRequest(tags, callback, userData);
+    }
+    void ReleaseOnDemandResourcesRequest(OrvaneOnDemandResourcesRequest* request) override
+    {
+        OrvaneOnDemandResourcesRelease(request);
+    }
+    float GetOnDemandResourcesProgress(OrvaneOnDemandResourcesRequest* request) override
+    {
+        return OrvaneOnDemandResourcesGetProgress(request);
+    }
+    float GetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request) override
+    {
+        return OrvaneOnDemandResourcesGetLoadingPriority(request);
+    }
+    void SetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request, float priority) override
+    {
+        OrvaneOnDemandResourcesSetLoadingPriority(request, priority);
+    }
+    std::string GetOnDemandResourcePath(OrvaneOnDemandResourcesRequest* request, const char* name) override
+    {
+        return OrvaneOnDemandResourcesGetResourcePath(request, name);
+    }
     void StartActivityIndicator() override { OrvaneStartActivityIndicator(); }
     void StopActivityIndicator() override { OrvaneStopActivityIndicator(); }
     void InitAds(const char* gameId, bool testMode) override { OrvaneAdsEngineInit(gameId, testMode); }
@@ -152,13 +205,72 @@ public:
     bool IsInterstitialLoaded(void* ad) override { return OrvaneAD_InterstitialAdLoaded(Interstitial(ad)); }
 
 private:
+    static std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
     static OrvaneADBanner* Banner(void* banner) { return static_cast<OrvaneADBanner*>(banner); }
     static OrvaneInterstitialAd* Interstitial(void* ad) { return static_cast<OrvaneInterstitialAd*>(ad); }
+};
+
+// ---- URL connections ----
+class ShellWebConnectionHost final : public WebConnectionHost
+{
+public:
+    OrvaneWWWConnectionDelegate* StartConnection(void* request, const char* method, const NSStringDictionary* headers,
+                                                 const char* url) override
+    {
+        return OrvaneStartWWWConnectionCustom(request, method, headers, url);
+    }
+    void SetTotalTimeout(OrvaneWWWConnectionDelegate* connection, double seconds) override
+    {
+        OrvaneSetWWWConnectionTotalTimeout(connection, seconds);
+    }
+    void Send(OrvaneWWWConnectionDelegate* connection, const void* data, int length, bool blockingCall) override
+    {
+        OrvaneSendWWWConnection(connection, data, length, blockingCall ? 1 : 0);
+    }
+    bool IsDone(OrvaneWWWConnectionDelegate* connection) override { return OrvaneBlockWWWConnectionIsDone(connection); }
+    void BlockUntilDone(OrvaneWWWConnectionDelegate* connection) override
+    {
+        OrvaneBlockWWWConnectionUntilDone(connection);
+    }
+    void Cancel(OrvaneWWWConnectionDelegate* connection) override { OrvaneShouldCancelWWW(connection); }
+    void Destroy(OrvaneWWWConnectionDelegate* connection) override { OrvaneDestroyWWWConnection(connection); }
+};
+
+// ---- Cameras ----
+class ShellCameraHost final : public CameraHost
+{
+public:
+    void EnumerateDevices(void* userData, DeviceCallback callback) override
+    {
+        OrvaneEnumVideoCaptureDevices(userData, callback);
+    }
+    void* OpenCapture(int deviceIndex, int width, int height, int fps, void* userData) override
+    {
+        return OrvaneInitCameraCapture(deviceIndex, width, height, fps, userData);
+    }
+    void StartCapture(void* controller) override { OrvaneStartCameraCapture(controller); }
+    void PauseCapture(void* controller) override { OrvanePauseCameraCapture(controller); }
+    void StopCapture(void* controller) override { OrvaneStopCameraCapture(controller); }
+    void GetCaptureExtents(void* controller, int& width, int& height) override
+    {
+        OrvaneCameraCaptureExtents(controller, &width, &height);
+    }
+    void ReadCaptureToMemory(void* controller, void* destination, int width, int height) override
+    {
+        OrvaneCameraCaptureReadToMemory(controller, destination, width, height);
+    }
+    int GetCaptureRotationDegrees(void* controller) override { return OrvaneCameraCaptureVideoRotationDeg(controller); }
+    bool IsCaptureVerticallyMirrored(void* controller) override
+    {
+        return OrvaneCameraCaptureVerticallyMirrored(controller);
+    }
 };
 
 ShellDisplayHost s_ShellDisplayHost;
 ShellKeyboardHost s_ShellKeyboardHost;
 ShellDeviceHost s_ShellDeviceHost;
+ShellWebConnectionHost s_ShellWebConnectionHost;
+ShellCameraHost s_ShellCameraHost;
 } // namespace
 
 KeyboardHost& GetShellKeyboardHost()
@@ -171,17 +283,31 @@ DeviceHost& GetShellDeviceHost()
     return s_ShellDeviceHost;
 }
 
+WebConnectionHost& GetShellWebConnectionHost()
+{
+    return s_ShellWebConnectionHost;
+}
+
+CameraHost& GetShellCameraHost()
+{
+    return s_ShellCameraHost;
+}
+
 void RegisterShellHosts()
 {
     SetDisplayHost(&s_ShellDisplayHost);
     SetKeyboardHost(&s_ShellKeyboardHost);
     SetDeviceHost(&s_ShellDeviceHost);
+    SetWebConnectionHost(&s_ShellWebConnectionHost);
+    SetCameraHost(&s_ShellCameraHost);
     SetWebStreamHost(&GetWebPluginHost());
 }
 
 void UnregisterShellHosts()
 {
     SetWebStreamHost(nullptr);
+    SetCameraHost(nullptr);
+    SetWebConnectionHost(nullptr);
     SetDeviceHost(nullptr);
     SetKeyboardHost(nullptr);
     SetDisplayHost(nullptr);

@@ -3,6 +3,7 @@
 // frame of any size from 0 x 0 up, made of the same bytes) then reaches a camera texture as a
 // delivered frame and is read in the formats readers take: a destination of the frame's size
 // is filled, bottom row first, and one a byte short is refused untouched.
+#include "Classes/ShellHosts.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/Camera/ImageDecode.h"
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Video/CameraHost.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,8 @@ WebCamTexture* Camera()
     static WebCamTexture* s_Camera = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        // The engine's camera texture films through the shell's cameras, as in the app.
+        SetCameraHost(&GetShellCameraHost());
         InitializeObjectModel(&RegisterCameraClasses);
         DeviceFacts facts = DeviceProfile::HostFacts();
         std::vector<std::string> errors;

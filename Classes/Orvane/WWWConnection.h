@@ -3,6 +3,7 @@
 // delegate that turns the platform's events into the engine's five callbacks. The engine's
 // transport calls the six functions; every callback runs on the transport thread.
 #include "PlatformDependent/CommonApple/NSStringConvert.h"
+#include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
 
 #include <cstdint>
 #include <string>
@@ -26,13 +27,8 @@ void OrvaneShouldCancelWWW(OrvaneWWWConnectionDelegate* delegate);
 // Returns once no callback of the connection runs or will run; the delegate is gone after it.
 void OrvaneDestroyWWWConnection(OrvaneWWWConnectionDelegate* delegate);
 
-// The engine's side (the request transport implements them); udata is the request's pointer.
-void OrvaneReportWWWReceivedResponse(void* udata, int status, int estimatedLength, const char* header);
-void OrvaneReportWWWStatusError(void* udata, int code, const char* message);
-// Non-zero when the engine took the bytes; 0 ends the connection as a failed write.
-int OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength);
-void OrvaneReportWWWFinishedLoadingData(void* udata);
-void OrvaneReportWWWSentData(void* udata, int totalBytesWritten, int totalBytesExpectedToWrite);
+// The engine's side, OrvaneReportWWW* (the request transport implements them, TransportiPhone.h);
+// udata is the request's pointer.
 
 // The callbacks the delegates call; tests install a recording table, null restores the engine's.
 struct WWWConnectionCallbacks

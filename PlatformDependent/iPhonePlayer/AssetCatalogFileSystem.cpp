@@ -108,6 +108,8 @@ const char* StripMountPoint(const char* path, const char* mountPoint)
     return path;
 }
 
+AssetCatalogFileSystemHandler* gAssetCatalogFS = nullptr;
+
 AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(const char* mountPoint)
     : m_MountPoint(mountPoint != nullptr ? mountPoint : "")
 {

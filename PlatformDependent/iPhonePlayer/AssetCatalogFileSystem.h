@@ -48,3 +48,6 @@ public:
 private:
     std::string m_MountPoint;
 };
+
+// The "res:" handler, mounted on the engine's file system from the launch to the clean-up.
+extern AssetCatalogFileSystemHandler* gAssetCatalogFS;

@@ -1,11 +1,11 @@
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/Camera/CaptureSession.h"
 #include "PlatformDependent/iPhonePlayer/AVCapture.h"
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -276,7 +276,7 @@ int CameraRotationForOrientation(int orientation, bool frontFacing)
 int OrvaneCameraCaptureVideoRotationDeg(void* controller)
 {
     const CameraCaptureController* c = AsController(controller);
-    const int rotation = CameraRotationForOrientation(OrvaneCurrentOrientation(), c && c->FrontFacing());
+    const int rotation = CameraRotationForOrientation(GetDisplayHost().GetContentOrientation(), c && c->FrontFacing());
     if (rotation >= 0)
         return rotation;
     DebugStringToFile("bad orientation returned from OrvaneCurrentOrientation()", 0, "", __LINE__, kLogModeAssert);

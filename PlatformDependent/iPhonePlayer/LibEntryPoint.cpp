@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-AssetCatalogFileSystemHandler* gAssetCatalogFS = nullptr;
-
 namespace
 {
 // Set from the launch to the clean-up; a second clean-up (a quit, then the terminate

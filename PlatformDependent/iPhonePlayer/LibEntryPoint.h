@@ -3,23 +3,12 @@
 // the frame, the two-phase pause, focus, rendering APIs, resolution, orientations and the
 // engine's display records. Main thread only.
 #include "Platform/Application/Touch.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 struct RenderSurfaceBase;
 struct RenderSurfaceDesc;
-class AssetCatalogFileSystemHandler;
-
-// The "res:" handler, mounted on the engine's file system from the launch to the clean-up.
-extern AssetCatalogFileSystemHandler* gAssetCatalogFS;
-
-// Rendering API numbers of the shell.
-enum OrvaneRenderingAPI : int
-{
-    kOrvaneRenderingAPINone = 0,
-    kOrvaneRenderingAPIGLES2 = 2,
-    kOrvaneRenderingAPIGLES3 = 3,
-    kOrvaneRenderingAPIMetal = 4,
-};
 
 // ---- Start-up, frame and shut-down ----
 void OrvaneParseCommandLine(int argc, char** argv);

@@ -1,8 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Push/PlatformNotifications.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <cstdlib>
 #include <map>
@@ -31,7 +30,7 @@ CalendarMaps BuildCalendarMaps()
 {
     CalendarMaps maps;
     // The last four calendars came with a later system; older ones do not know them.
-    const bool allCalendars = CompareSystemVersions(OrvaneSystemVersion(), "4.0") >= 0;
+    const bool allCalendars = GetDeviceHost().IsSystemVersionAtLeast("4.0");
     for (int number = 0; number < static_cast<int>(kCalendarIdentifierCount); ++number)
     {
         if (number >= 7 && !allCalendars)

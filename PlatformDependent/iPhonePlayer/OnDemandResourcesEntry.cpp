@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/OnDemandResourcesEntry.h"
 
-#include "Classes/Orvane/OnDemandResources.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <algorithm>
 
@@ -10,30 +10,30 @@ OrvaneOnDemandResourcesRequest* OnDemandResourcesCreateRequest(const std::vector
     std::vector<std::string> set = tags;
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
-    return OrvaneOnDemandResourcesCreateRequest(set, callback, userData);
+    return GetDeviceHost().CreateOnDemandResourcesRequest(set, callback, userData);
 }
 
 void OnDemandResourcesRelease(OrvaneOnDemandResourcesRequest* request)
 {
-    OrvaneOnDemandResourcesRelease(request);
+    GetDeviceHost().ReleaseOnDemandResourcesRequest(request);
 }
 
 float OnDemandResourcesGetProgress(OrvaneOnDemandResourcesRequest* request)
 {
-    return OrvaneOnDemandResourcesGetProgress(request);
+    return GetDeviceHost().GetOnDemandResourcesProgress(request);
 }
 
 float OnDemandResourcesGetLoadingPriority(OrvaneOnDemandResourcesRequest* request)
 {
-    return OrvaneOnDemandResourcesGetLoadingPriority(request);
+    return GetDeviceHost().GetOnDemandResourcesLoadingPriority(request);
 }
 
 void OnDemandResourcesSetLoadingPriority(OrvaneOnDemandResourcesRequest* request, float priority)
 {
-    OrvaneOnDemandResourcesSetLoadingPriority(request, priority);
+    GetDeviceHost().SetOnDemandResourcesLoadingPriority(request, priority);
 }
 
 std::string OnDemandResourcesGetResourcePath(OrvaneOnDemandResourcesRequest* request, const std::string& name)
 {
-    return OrvaneOnDemandResourcesGetResourcePath(request, name.c_str());
+    return GetDeviceHost().GetOnDemandResourcePath(request, name.c_str());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's side of the shell's on-demand resources: each call forwards to the shell.
+// The engine's side of on-demand resources: each call forwards to the application's device host.
 #include <string>
 #include <vector>
 

@@ -1,11 +1,9 @@
 // The engine the entry functions drive in the app. Halves of the start-up whose owners
 // this build does not have yet are skipped with one log line each.
-#include "Classes/OrvaneAppController.h"
 #include "External/GameKit/GameCenter/GameCenter.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
-#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
@@ -16,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -92,7 +91,7 @@ public:
         gPlayerLoopCoreSteps.playerPrefsSync = &PlayerPrefs::Sync;
         RegisterHardwareInfoReporter();
         GameCenter::RegisterGameCenter();
-        SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
+        SetFramerateChangeCallback([](int targetFrameRate) { GetDisplayHost().SetTargetFrameRate(targetFrameRate); });
         InstallScreenManagerIPhone();
         m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
         return m_EngineUp;
@@ -118,7 +117,7 @@ public:
     }
     bool InitializeGfxDevice() override
     {
-        const int api = OrvaneSelectedRenderingAPI();
+        const int api = GetDisplayHost().GetSelectedRenderingAPI();
         if (!s_NullGfxDeviceRequested && (api == kOrvaneRenderingAPIGLES2 || api == kOrvaneRenderingAPIGLES3))
         {
             m_Device =
@@ -129,7 +128,7 @@ public:
         else
         {
             // No drawing: the main screen's context is still made, as the device would make it.
-            OrvaneInitMainScreenRenderingCallback();
+            GetDisplayHost().InitMainScreenRendering();
             printf_console("InitializeGfxDevice: the null device draws\n");
             m_Device = std::make_unique<GfxDeviceNull>();
         }

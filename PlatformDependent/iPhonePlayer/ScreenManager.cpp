@@ -1,9 +1,9 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
-#include "Classes/UI/OrientationSupport.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneSettings.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/ScreenManagerLifecycle.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <cstdio>
 #include <utility>
@@ -53,7 +53,7 @@ void ScreenManagerIPhone::SetScreenTimeout(int timeout)
 
 float ScreenManagerIPhone::GetDPI() const
 {
-    return OrvaneDeviceDPI();
+    return GetDeviceHost().GetScreenDPI();
 }
 
 void ScreenManagerIPhone::RequestOrientation(ScreenOrientation orientation)
@@ -119,7 +119,7 @@ void InstallScreenManagerIPhone()
     platform.create = []() -> ScreenManager* { return new ScreenManagerIPhone(); };
     platform.destroy = [](ScreenManager* screenManager) { delete screenManager; };
     SetScreenManagerPlatform(platform);
-    SetAutoOrientationChangeCallback(&OrvaneNotifyAutoOrientationChange);
+    SetAutoOrientationChangeCallback([] { GetDisplayHost().AttemptRotationToDeviceOrientation(); });
 }
 
 void ResetViewInfoForTests()

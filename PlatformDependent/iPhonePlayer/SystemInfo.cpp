@@ -1,9 +1,9 @@
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneMisc.h"
+#include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Utilities/Format.h"
 
 #include <sys/utsname.h>
@@ -33,9 +33,9 @@ int GetPhysicalMemoryMB()
 
 std::string GetOperatingSystem()
 {
-    const char* name = OrvaneSystemName();
-    const char* version = OrvaneSystemVersion();
-    return Format("%s %s", name != nullptr ? name : "", version != nullptr ? version : "");
+    DeviceHost& host = GetDeviceHost();
+    const char* version = host.GetSystemVersion();
+    return Format("%s %s", host.GetSystemName().c_str(), version != nullptr ? version : "");
 }
 
 std::string GetProcessorType()

@@ -1,6 +1,7 @@
-// The engine's system-information queries, each answered by the shell's device settings.
-#include "Classes/Orvane/DeviceSettings.h"
+// The engine's system-information queries, each answered by the application's device host
+// (the shell's device settings).
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 namespace
 {
@@ -14,36 +15,36 @@ namespace systeminfo
 {
 int GetProcessorCount()
 {
-    return OrvaneDeviceCPUCount();
+    return GetDeviceHost().GetProcessorCount();
 }
 
 int GetPhysicalProcessorCount()
 {
-    return OrvaneDeviceCPUCount();
+    return GetDeviceHost().GetProcessorCount();
 }
 
 std::string GetDeviceModel()
 {
-    return Copy(OrvaneDeviceModel());
+    return GetDeviceHost().GetDeviceModel();
 }
 
 std::string GetDeviceUniqueIdentifier()
 {
-    return Copy(OrvaneDeviceUniqueIdentifier());
+    return Copy(GetDeviceHost().GetDeviceUniqueIdentifier());
 }
 
 std::string GetDeviceName()
 {
-    return Copy(OrvaneDeviceName());
+    return GetDeviceHost().GetDeviceName();
 }
 
 std::string GetDeviceSystemName()
 {
-    return Copy(OrvaneSystemName());
+    return GetDeviceHost().GetSystemName();
 }
 
 std::string GetDeviceSystemVersion()
 {
-    return Copy(OrvaneSystemVersion());
+    return Copy(GetDeviceHost().GetSystemVersion());
 }
 } // namespace systeminfo

@@ -1,8 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneMisc.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
-#include "Classes/Orvane/Filesystem.h"
 #include "Platform/Application/BundleFacts.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <cstring>
 #include <string>
@@ -52,8 +51,8 @@ int GetSystemLanguage()
 {
     if (s_SystemLanguage < 0)
     {
-        const char* language = OrvaneSystemLanguage();
-        s_SystemLanguage = language != nullptr ? GetLanguageIdByName(language) : kSystemLanguageUnknown;
+        const std::string language = GetDeviceHost().GetSystemLanguage();
+        s_SystemLanguage = !language.empty() ? GetLanguageIdByName(language.c_str()) : kSystemLanguageUnknown;
     }
     return s_SystemLanguage;
 }
@@ -62,20 +61,20 @@ bool SupportsVibration()
 {
     if (s_SupportsVibration < 0)
     {
-        const char* model = OrvaneDeviceModel();
-        s_SupportsVibration = model != nullptr && std::strncmp(model, "iPhone", 6) == 0 ? 1 : 0;
+        const std::string model = GetDeviceHost().GetDeviceModel();
+        s_SupportsVibration = model.compare(0, 6, "iPhone") == 0 ? 1 : 0;
     }
     return s_SupportsVibration == 1;
 }
 
 int GetDeviceGeneration()
 {
-    return OrvaneDeviceGeneration();
+    return GetDeviceHost().GetDeviceGeneration();
 }
 
 const char** GetFontFallbacks()
 {
-    return OrvaneFontFallbacks();
+    return GetDeviceHost().GetFontFallbacks();
 }
 
 const char* GetLaunchScreenXib()

@@ -1,10 +1,11 @@
 // The shell side of the motion sensors and game controllers: the motion manager and its
 // accelerometer handler, the per-frame gyroscope sampling, and the controllers' buttons, axes
 // and pause presses, pushed into the engine through its entry functions.
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Sensors/Sensors.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Graphics/DisplayHost.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,7 +122,7 @@ void OnControllerPaused(GameController& controller)
 
 int OrvaneSensorOrientation()
 {
-    return s_OrientationSource ? s_OrientationSource() : OrvaneCurrentOrientation();
+    return s_OrientationSource ? s_OrientationSource() : GetDisplayHost().GetContentOrientation();
 }
 
 Vector3f CompensateSensorVector(const Vector3f& v, int orientation)
@@ -157,7 +158,7 @@ void OrvaneCoreMotionStart()
     const bool existed = sMotionManager != nullptr;
     if (!existed)
         sMotionManager = new MotionManager();
-    if (gEnableGyroscope)
+    if (GetDeviceHost().IsGyroscopeEnabled())
     {
         if (sMotionManager->IsGyroAvailable())
         {

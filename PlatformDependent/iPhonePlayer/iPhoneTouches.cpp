@@ -1,13 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Application/Screen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -130,9 +130,10 @@ void UpdateSlot(TouchSlot& slot, const TouchRecord& t, const TouchScreenMetrics&
     }
 
     const TouchView* reference = touchTransformToOrvaneCoords.count(t.view) ? GetEngineTouchView() : t.view;
-    if (_ios90orNewer)
+    DeviceHost& device = GetDeviceHost();
+    if (device.IsSystemVersionAtLeast("9.0"))
         touch.type = t.type;
-    const bool precise = gEnableStylusTouch && IsStylusTouchSupported() && touch.type == kTouchRecordStylus;
+    const bool precise = device.IsStylusTouchEnabled() && IsStylusTouchSupported() && touch.type == kTouchRecordStylus;
     const TouchPoint current = t.LocationInView(reference);
     const TouchPoint previous = t.PreviousLocationInView(reference);
     if (precise)
@@ -143,7 +144,7 @@ void UpdateSlot(TouchSlot& slot, const TouchRecord& t, const TouchScreenMetrics&
     touch.position = AdaptTouchPosition(current, reference, metrics);
     touch.rawPosition = Vector2f(current.x, current.y);
     touch.deltaPosition += touch.position - AdaptTouchPosition(previous, reference, metrics);
-    if (_ios80orNewer)
+    if (device.IsSystemVersionAtLeast("8.0"))
     {
         touch.radius = t.majorRadius;
         touch.radiusVariance = t.majorRadiusTolerance;
@@ -445,7 +446,8 @@ void SetMultiTouchEnabled(bool enabled)
 
 bool IsStylusTouchSupported()
 {
-    static const bool supported = _ios91orNewer && OrvaneDeviceIsStylusTouchSupported();
+    static const bool supported =
+        GetDeviceHost().IsSystemVersionAtLeast("9.1") && GetDeviceHost().IsStylusTouchSupported();
     return supported;
 }
 
@@ -513,7 +515,7 @@ uint32_t GetInputEventFrame()
 int GetOrientation()
 {
     s_GeneratingOrientation = true;
-    const int orientation = OrvaneCurrentOrientation();
+    const int orientation = GetDisplayHost().GetContentOrientation();
     return orientation > 0 ? orientation : 1;
 }
 

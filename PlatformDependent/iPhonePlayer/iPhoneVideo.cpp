@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 
-#include "Classes/Orvane/FullScreenVideoPlayer.h"
-#include "Classes/UI/Keyboard.h"
+#include "Runtime/Input/KeyboardHost.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 bool PlayFullScreenMovie(const std::string& path, const ColorRGBA32& color, unsigned controlMode, unsigned scalingMode)
 {
@@ -11,9 +11,10 @@ bool PlayFullScreenMovie(const std::string& path, const ColorRGBA32& color, unsi
 
 void PlayMovie(const std::string& path, const ColorRGBA32& color, unsigned controlMode, unsigned scalingMode)
 {
-    if (path.empty() || OrvaneIsFullScreenPlaying())
+    DeviceHost& host = GetDeviceHost();
+    if (path.empty() || host.IsFullScreenMoviePlaying())
         return;
-    OrvaneKeyboard_Hide();
+    GetKeyboardHost().Hide();
     const float colour[4] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
-    OrvanePlayFullScreenVideo(path.c_str(), colour, controlMode, scalingMode);
+    host.PlayFullScreenMovie(path.c_str(), colour, controlMode, scalingMode);
 }

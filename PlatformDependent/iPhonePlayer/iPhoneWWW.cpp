@@ -1,9 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 
-#include "Classes/Orvane/WWWConnection.h"
 #include "Platform/URLLoading/URLConnection.h"
-#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
+#include "Runtime/Misc/WebStreamHost.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -3,7 +3,7 @@
 // owns the displays, their rendering contexts and surfaces, and the present; the engine reaches
 // them only through the host the application registers at start-up and removes at shut-down.
 // Without one (a tool, a unit test) the base class answers: no context, no Metal device, one
-// display of no recorded size, and frames that go nowhere.
+// display of no recorded size, frames that go nowhere, and a view of unknown orientation.
 class GlesContext;
 struct RenderSurfaceBase;
 
@@ -14,6 +14,15 @@ struct DisplayFrameStats
     int batches = 0;
     unsigned long long primitives = 0;
     unsigned long long vertices = 0;
+};
+
+// The rendering APIs an application chooses among (GetSelectedRenderingAPI).
+enum OrvaneRenderingAPI : int
+{
+    kOrvaneRenderingAPINone = 0,
+    kOrvaneRenderingAPIGLES2 = 2,
+    kOrvaneRenderingAPIGLES3 = 3,
+    kOrvaneRenderingAPIMetal = 4,
 };
 
 class DisplayHost
@@ -58,6 +67,17 @@ public:
     virtual bool GetDisplayRenderingSize(unsigned, int&, int&) { return false; }
     // Scripts asked the main display for a rendering size (0 x 0: the native one).
     virtual void RequestRenderingResolution(unsigned, unsigned) {}
+
+    // ---- The main view ----
+    // The orientation the main view's content is laid out in (the screen manager's codes); 0
+    // when unknown.
+    virtual int GetContentOrientation() { return 0; }
+    // The orientations scripts allow changed: the view turns to the device's if it may.
+    virtual void AttemptRotationToDeviceOrientation() {}
+    // The rendering API the application chose; none before it chose.
+    virtual int GetSelectedRenderingAPI() { return kOrvaneRenderingAPINone; }
+    // Scripts changed the target frame rate: the display paces its frames to it.
+    virtual void SetTargetFrameRate(int targetFrameRate) {}
 };
 
 // The registered host, else the default (logged the first time it answers after start-up or

@@ -3,7 +3,15 @@
 // identifiers and advertising settings, its system version, and the ads service the
 // application links. The application registers its host at start-up and removes it at
 // shut-down; without one (a tool, a unit test) the base class answers: no identifiers,
-// tracking off, the oldest supported system, and an ads service that never shows anything.
+// tracking off, the oldest supported system, and an ads service that never shows anything;
+// the device's model, name, system, language, processors and fonts are then the platform's own
+// facts (Platform/Application/DeviceProfile.h, Platform/Fonts/PlatformFonts.h), no full-screen
+// movie plays and on-demand resources are refused.
+#include <string>
+#include <vector>
+
+struct OrvaneOnDemandResourcesRequest;
+
 class DeviceHost
 {
 public:
@@ -21,6 +29,43 @@ public:
     virtual const char* GetSystemVersion() { return ""; }
     // The identifier for this application's vendor (a UUID text), empty when there is none.
     virtual const char* GetVendorIdentifier() { return ""; }
+    // Empty when unknown; the language is a tag ("en", "zh-Hans").
+    virtual std::string GetDeviceModel();
+    virtual std::string GetDeviceName();
+    virtual std::string GetSystemName();
+    virtual std::string GetSystemLanguage();
+    virtual int GetProcessorCount();
+    // Pixels per inch of the main screen; 0 when unknown.
+    virtual float GetScreenDPI() { return 0.0f; }
+    virtual bool IsStylusTouchSupported() { return false; }
+    // The application's switches for the gyroscope and for precise stylus touches.
+    virtual bool IsGyroscopeEnabled() { return false; }
+    virtual bool IsStylusTouchEnabled() { return false; }
+    // Null-terminated list of the font families to fall back on.
+    virtual const char** GetFontFallbacks();
+
+    // ---- The full-screen movie over the engine ----
+    // The colour's channels are 0..1.
+    virtual void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode, unsigned scalingMode)
+    {
+    }
+    virtual bool IsFullScreenMoviePlaying() { return false; }
+
+    // ---- On-demand resources (the application's handles, opaque here) ----
+    // The callback's error is null on success; it may be called before this returns. Without a
+    // host every request fails at once and the handle is null.
+    virtual OrvaneOnDemandResourcesRequest*
+    CreateOnDemandResourcesRequest(const std::vector<std::string>& tags,
+                                   void (*callback)(void* userData, const char* error), void* userData);
+    virtual void ReleaseOnDemandResourcesRequest(OrvaneOnDemandResourcesRequest* request) {}
+    virtual float GetOnDemandResourcesProgress(OrvaneOnDemandResourcesRequest* request) { return 0.0f; }
+    virtual float GetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request) { return 0.0f; }
+    virtual void SetOnDemandResourcesLoadingPriority(OrvaneOnDemandResourcesRequest* request, float priority) {}
+    // Empty when there is no path for the name.
+    virtual std::string GetOnDemandResourcePath(OrvaneOnDemandResourcesRequest* request, const char* name)
+    {
+        return std::string();
+    }
 
     // ---- The activity indicator over the main view (the loading setting's style) ----
     virtual void StartActivityIndicator() {}

@@ -1,6 +1,8 @@
+#include "Classes/ShellHosts.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 #include "tools/httptest/ServerChild.h"
 
 #include <benchmark/benchmark.h>
@@ -162,6 +164,8 @@ int main(int argc, char** argv)
         return 1;
     }
     g_Base = "http://127.0.0.1:" + std::to_string(port);
+    // The engine downloads over the shell's URL connections, as in the app.
+    SetWebConnectionHost(&GetShellWebConnectionHost());
     curl_global_init(CURL_GLOBAL_DEFAULT);
     OrvaneWebRequestManager::Initialize();
     OrvaneWebRequestManager::InitializationCallback();

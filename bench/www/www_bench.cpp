@@ -1,6 +1,8 @@
+#include "Classes/ShellHosts.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 #include "tools/httptest/ServerChild.h"
 
 #include <benchmark/benchmark.h>
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
         return 1;
     }
     g_URL = "http://127.0.0.1:" + std::to_string(port) + "/body";
+    // The engine downloads over the shell's URL connections, as in the app.
+    SetWebConnectionHost(&GetShellWebConnectionHost());
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The device's script faces: movies, vibration, the activity indicator, the device's facts and
 // no-backup flag, the TV remote and on-demand resources.
 #include "Classes/Orvane/FullScreenVideoPlayer.h"
+#include "Classes/ShellHosts.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneUtils.h"
@@ -201,6 +202,8 @@ TEST_F(DeviceBridgesTest, OnlyTheRemotesTouchFlagIsKept)
 
 TEST_F(DeviceBridgesTest, AnOnDemandRequestWithoutAnErrorReadsNullAndADisposedOneRaises)
 {
+    // The shell's own on-demand resources answer, through its device host.
+    SetDeviceHost(&GetShellDeviceHost());
     const ScriptRef<iOS::OnDemandResourcesRequest> request = iOS::OnDemandResources::PreloadAsync({"level", "level"});
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->get_isDone()) << "this shell completes at once";
@@ -214,6 +217,7 @@ TEST_F(DeviceBridgesTest, AnOnDemandRequestWithoutAnErrorReadsNullAndADisposedOn
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_loadingPriority(0.5f); }), disposed);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->GetResourcePath("a"); }), disposed);
     EXPECT_TRUE(request->get_isDone()) << "the operation itself stays";
+    SetDeviceHost(&device);
 }
 
 TEST_F(DeviceBridgesTest, OnDemandResourcesAreEnabledByThePlayerSetting)

@@ -1,4 +1,5 @@
 #include "Classes/OrvaneAppController.h"
+#include "Classes/ShellHosts.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
+#include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Input.h"
@@ -135,7 +137,9 @@ TEST_F(InputTest, AccelerationEventsOfTheFrame)
 
 TEST_F(InputTest, GyroscopeReadsTheFramesMotion)
 {
+    // The shell's gyroscope switch, through its device host.
     gEnableGyroscope = true;
+    SetDeviceHost(&GetShellDeviceHost());
     SensorsTesting::SetGyroAvailable(true);
     OrvaneCoreMotionStart();
     EXPECT_TRUE(Input::get_isGyroAvailable());
@@ -153,6 +157,7 @@ TEST_F(InputTest, GyroscopeReadsTheFramesMotion)
     rotationRate(GetGyro(), &rate);
     EXPECT_EQ(rate.z, 3.0f);
     gEnableGyroscope = false;
+    SetDeviceHost(nullptr);
 }
 
 TEST_F(InputTest, LocationStatesFromStartToFailure)

@@ -1,12 +1,12 @@
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 
-#include "Classes/OrvaneAppController.h"
-#include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MetalDummyTexture.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Video/CameraHost.h"
 
 #include <climits>
 #include <cmath>
@@ -27,11 +27,9 @@ Object* WebCamTexture::PRODUCE(MemLabelIdentifier label, ObjectCreationMode mode
 
 namespace
 {
-constexpr int kRenderingAPIMetal = 4;
-
 bool IsMetal()
 {
-    return OrvaneSelectedRenderingAPI() == kRenderingAPIMetal;
+    return GetDisplayHost().GetSelectedRenderingAPI() == kOrvaneRenderingAPIMetal;
 }
 
 // The shell takes whole frames per second; a requested rate that is not a finite number is
@@ -60,7 +58,7 @@ WebCamTexture::~WebCamTexture()
 {
     ForgetNativeTexture();
     if (m_CaptureData != nullptr)
-        OrvaneStopCameraCapture(m_CaptureData->controller);
+        GetCameraHost().StopCapture(m_CaptureData->controller);
     DeleteCaptureData();
     // The buffer is this texture's own: the base class must not see it.
     FreeFrameBuffer();
@@ -127,8 +125,8 @@ void WebCamTexture::Create()
     // A record left by an earlier open that failed goes now, not at destruction.
     DeleteCaptureData();
     m_CaptureData = new CameraCaptureData();
-    m_CaptureData->controller = OrvaneInitCameraCapture(index, m_RequestedWidth, m_RequestedHeight,
-                                                        TruncatedFrameRate(m_RequestedFPS), m_CaptureData);
+    m_CaptureData->controller = GetCameraHost().OpenCapture(index, m_RequestedWidth, m_RequestedHeight,
+                                                            TruncatedFrameRate(m_RequestedFPS), m_CaptureData);
     m_CaptureData->textureID = GetTextureID();
     m_CaptureOpen = m_CaptureData->controller != nullptr;
     if (!m_CaptureOpen)
@@ -146,14 +144,14 @@ void WebCamTexture::Play()
     if (!m_CaptureOpen)
         Create();
     if (m_CaptureOpen)
-        OrvaneStartCameraCapture(m_CaptureData->controller);
+        GetCameraHost().StartCapture(m_CaptureData->controller);
     BaseVideoTexture::Play();
 }
 
 void WebCamTexture::Pause()
 {
     if (m_CaptureOpen)
-        OrvanePauseCameraCapture(m_CaptureData->controller);
+        GetCameraHost().PauseCapture(m_CaptureData->controller);
     BaseVideoTexture::Pause();
 }
 
@@ -162,7 +160,7 @@ void WebCamTexture::Stop()
     if (m_CaptureOpen)
     {
         ForgetNativeTexture();
-        OrvaneStopCameraCapture(m_CaptureData->controller);
+        GetCameraHost().StopCapture(m_CaptureData->controller);
         DeleteCaptureData();
         m_CaptureOpen = false;
         FreeFrameBuffer();
@@ -176,7 +174,7 @@ void WebCamTexture::Update()
 {
     if (!m_CaptureOpen || m_CaptureData == nullptr || m_CaptureData->newFrame == 0)
         return;
-    OrvaneCameraCaptureExtents(m_CaptureData->controller, &m_VideoWidth, &m_VideoHeight);
+    GetCameraHost().GetCaptureExtents(m_CaptureData->controller, m_VideoWidth, m_VideoHeight);
     // Without a native texture (no graphics device drawing) there is nothing to bind.
     GfxDevice* device = GetUncheckedRealGfxDevice();
     if (!IsMetal() && device != nullptr && m_CaptureData->nativeTexture != 0)
@@ -195,7 +193,7 @@ uint32_t* WebCamTexture::GetImageBuffer()
     if (!m_CaptureOpen || m_CaptureData == nullptr || m_CaptureData->cpuCopyCurrent != 0)
         return m_ImageBuffer;
     int width = 0, height = 0;
-    OrvaneCameraCaptureExtents(m_CaptureData->controller, &width, &height);
+    GetCameraHost().GetCaptureExtents(m_CaptureData->controller, width, height);
     m_VideoWidth = width;
     m_VideoHeight = height;
     m_CaptureData->cpuCopyCurrent = 1;
@@ -219,7 +217,7 @@ uint32_t* WebCamTexture::GetImageBuffer()
         m_BufferWidth = width;
         m_BufferHeight = height;
     }
-    OrvaneCameraCaptureReadToMemory(m_CaptureData->controller, m_ImageBuffer, width, height);
+    GetCameraHost().ReadCaptureToMemory(m_CaptureData->controller, m_ImageBuffer, width, height);
     return m_ImageBuffer;
 }
 
@@ -231,7 +229,7 @@ int WebCamTexture::GetVideoRotationAngle()
                           GetInstanceID());
         return 0;
     }
-    return OrvaneCameraCaptureVideoRotationDeg(m_CaptureData->controller);
+    return GetCameraHost().GetCaptureRotationDegrees(m_CaptureData->controller);
 }
 
 bool WebCamTexture::IsVideoVerticallyMirrored()
@@ -242,7 +240,7 @@ bool WebCamTexture::IsVideoVerticallyMirrored()
                           GetInstanceID());
         return false;
     }
-    return OrvaneCameraCaptureVerticallyMirrored(m_CaptureData->controller);
+    return GetCameraHost().IsCaptureVerticallyMirrored(m_CaptureData->controller);
 }
 
 // ---- Devices ----
@@ -250,7 +248,7 @@ bool WebCamTexture::IsVideoVerticallyMirrored()
 void WebCamTexture::GetDeviceNames(std::vector<MonoWebCamDevice>& devices, bool)
 {
     devices.clear();
-    OrvaneEnumVideoCaptureDevices(&devices, &DeviceCallback);
+    GetCameraHost().EnumerateDevices(&devices, &DeviceCallback);
 }
 
 void WebCamTexture::DeviceCallback(void* list, const char* name, bool isFrontFacing)

@@ -1,10 +1,13 @@
 #pragma once
 // The process state camera tests change: the main run loop, the camera permission (granted on
-// the host's device facts) and the configured cameras. Start grants; End puts all back.
+// the host's device facts), the configured cameras and the shell's cameras as the engine's
+// camera host. Start grants; End puts all back.
+#include "Classes/ShellHosts.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/Camera/CameraPermissions.h"
+#include "Runtime/Video/CameraHost.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@ inline bool Start()
 {
     RunLoop::ResetMainForTests();
     CameraPermissions::ResetForTests();
+    SetCameraHost(&GetShellCameraHost());
     DeviceFacts facts = DeviceProfile::HostFacts();
     std::vector<std::string> errors;
     if (!DeviceProfile::Apply("camera_permission = granted", facts, &errors))
@@ -29,6 +33,7 @@ inline void End()
     CameraDevices::Configure(CameraConfig());
     CameraPermissions::ResetForTests();
     ResetDeviceFacts();
+    SetCameraHost(nullptr);
     RunLoop::ResetMainForTests();
 }
 } // namespace CameraTestState

@@ -1,7 +1,10 @@
+#include "Classes/ShellHosts.h"
 #include "Classes/Tests/ShellFixture.h"
 #include "Platform/Push/PlatformNotifications.h"
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
 #include "PlatformDependent/iPhonePlayer/PayloadJSON.h"
+#include "Runtime/Misc/DeviceHost.h"
+#include "Runtime/Misc/Testing/TestDeviceHost.h"
 
 namespace NotificationsTests
 {
@@ -106,6 +109,8 @@ TEST_F(NotificationsTest, WithoutThePlatformClassEveryAccessorIsANoOp)
 
 TEST_F(NotificationsTest, RepeatCalendars)
 {
+    // The shell's device is a system that knows every calendar.
+    SetDeviceHost(&GetShellDeviceHost());
     iPhoneLocalNotification notification;
     PlatformNotifications::Shared().SetCurrentCalendarIdentifierForTests("japanese");
     EXPECT_EQ(notification.GetRepeatCalendar(), 6) << "unset: the current calendar's number";
@@ -117,6 +122,18 @@ TEST_F(NotificationsTest, RepeatCalendars)
     PlatformNotifications::Shared().SetCurrentCalendarIdentifierForTests("coptic");
     iPhoneLocalNotification unknown;
     EXPECT_EQ(unknown.GetRepeatCalendar(), 0);
+    SetDeviceHost(nullptr);
+}
+
+TEST_F(NotificationsTest, AnOlderSystemKnowsTheFirstSevenCalendarsOnly)
+{
+    TestDeviceHost device;
+    device.newerSystem = false;
+    iPhoneLocalNotification notification;
+    notification.SetRepeatCalendar(6);
+    EXPECT_EQ(notification.GetRepeatCalendar(), 6);
+    notification.SetRepeatCalendar(10);
+    EXPECT_EQ(notification.GetRepeatCalendar(), 6) << "the persian calendar came with a later system";
 }
 
 TEST_F(NotificationsTest, ScheduledNotificationsFireOnTheClockIntoTheReceivedList)

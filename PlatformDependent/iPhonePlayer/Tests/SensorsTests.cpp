@@ -1,4 +1,5 @@
 #include "Classes/OrvaneAppController.h"
+#include "Classes/ShellHosts.h"
 #include "Platform/Sensors/Sensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneLocation.h"
@@ -6,6 +7,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +175,9 @@ TEST_F(SensorsTest, GyroIntervalIsClampedOnceTheManagerExists)
 
 TEST_F(SensorsTest, WithTheGyroscopeSwitchOnMotionIsSampledEachFrameAndTurned)
 {
+    // The shell's gyroscope switch, through its device host.
     gEnableGyroscope = true;
+    SetDeviceHost(&GetShellDeviceHost());
     SensorsTesting::SetGyroAvailable(true);
     OrvaneCoreMotionStart();
     EXPECT_TRUE(OrvaneIsGyroEnabled());
@@ -195,6 +199,7 @@ TEST_F(SensorsTest, WithTheGyroscopeSwitchOnMotionIsSampledEachFrameAndTurned)
     OrvaneUpdateGyroData();
     EXPECT_EQ(GetGyroRotationRate(0), Vector3f(0, 0, 0));
     gEnableGyroscope = false;
+    SetDeviceHost(nullptr);
 }
 
 TEST_F(SensorsTest, ABasicControllerReportsItsPadAndMotion)

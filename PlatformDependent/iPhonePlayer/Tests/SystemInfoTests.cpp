@@ -1,4 +1,5 @@
 #include "Classes/Orvane/DeviceSettings.h"
+#include "Classes/ShellHosts.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/DeviceProfile.h"
@@ -7,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneMisc.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNetwork.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneSettings.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +20,15 @@
 
 namespace
 {
-// Poses as a device for one test; every answer computed once is forgotten around it.
+// Poses as a device for one test, whose answers reach the engine through the shell's device host;
+// every answer computed once is forgotten around it.
 class PosedDevice : public ::testing::Test
 {
 protected:
+    void SetUp() override { SetDeviceHost(&GetShellDeviceHost()); }
     void TearDown() override
     {
+        SetDeviceHost(nullptr);
         ResetDeviceFacts();
         DeviceSettings::ResetForTests();
         iphone::ResetMiscForTests();

@@ -11,6 +11,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Misc/Testing/TestDeviceHost.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
         input = Produce<InputManager>();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
         // A system that reports touch types and radii.
-        _ios80orNewer = _ios90orNewer = true;
+        device.newerSystem = true;
         ResetTouchInputForTests();
         ResetSensorsForTests();
         InputInit();
@@ -60,7 +61,6 @@ protected:
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         ObjectModelTest::TearDown();
         ResetDeviceFacts();
-        _ios80orNewer = _ios90orNewer = false;
         if (m_StartedRuntime)
             RuntimeCleanup();
     }
@@ -96,6 +96,7 @@ protected:
     TouchRecorder recorder;
     TouchSet& live = recorder.live;
     bool m_StartedRuntime = false;
+    TestDeviceHost device;
 };
 
 void ExpectAt(const Vector2f& v, float x, float y)

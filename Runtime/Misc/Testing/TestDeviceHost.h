@@ -4,6 +4,7 @@
 // itself while it lives.
 #include "Runtime/Misc/DeviceHost.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,4 +58,16 @@ public:
         calls.push_back(std::string("ads debug ") + (debugMode ? "on" : "off"));
     }
     void SetAdsCampaignDataURL(const char* url) override { calls.push_back(std::string("ads campaign ") + url); }
+    // "movie <path> <r,g,b,a as 0..255> <control> <scaling>"; moviePlaying is the answer to whether one plays.
+    bool moviePlaying = false;
+    void PlayFullScreenMovie(const char* path, const float color[4], unsigned controlMode,
+                             unsigned scalingMode) override
+    {
+        char line[64];
+        std::snprintf(line, sizeof(line), " %d,%d,%d,%d %u %u", static_cast<int>(color[0] * 255.0f + 0.5f),
+                      static_cast<int>(color[1] * 255.0f + 0.5f), static_cast<int>(color[2] * 255.0f + 0.5f),
+                      static_cast<int>(color[3] * 255.0f + 0.5f), controlMode, scalingMode);
+        calls.push_back(std::string("movie ") + path + line);
+    }
+    bool IsFullScreenMoviePlaying() override { return moviePlaying; }
 };

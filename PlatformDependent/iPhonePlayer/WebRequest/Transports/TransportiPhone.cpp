@@ -1,8 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
 
-#include "Classes/Orvane/WWWConnection.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 
 #include <vector>
 
@@ -64,10 +64,18 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
     }
 
     Cleanup();
+    WebConnectionHost& host = GetWebConnectionHost();
     OrvaneWWWConnectionDelegate* connection =
-        OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+        host.StartConnection(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+    if (connection == nullptr)
+    {
+        // Ends as a connection that failed before its first byte.
+        OnStatusError(-1, "No connection could be made: the application has no URL connections");
+        OnFinishedLoadingData();
+        return 0;
+    }
     if (m_TotalTimeoutSeconds > 0)
-        OrvaneSetWWWConnectionTotalTimeout(connection, m_TotalTimeoutSeconds);
+        host.SetTotalTimeout(connection, m_TotalTimeoutSeconds);
     {
         // Published under the lock, so that an abort from another thread either sees the
         // connection or is seen here.
@@ -93,8 +101,7 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
         }
         body.resize(position);
     }
-    OrvaneSendWWWConnection(connection, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()),
-                            engineHandlesRedirects ? 1 : 0);
+    host.Send(connection, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()), engineHandlesRedirects);
     return 0;
 }
 
@@ -114,13 +121,13 @@ void TransportiPhone::BlockUntilDone()
 {
     // The thread that runs the exchange is the one that releases its connection.
     if (OrvaneWWWConnectionDelegate* connection = CurrentConnection())
-        OrvaneBlockWWWConnectionUntilDone(connection);
+        GetWebConnectionHost().BlockUntilDone(connection);
 }
 
 bool TransportiPhone::IsDone()
 {
     std::lock_guard<std::mutex> lock(m_ConnectionMutex);
-    return m_Connection == nullptr || OrvaneBlockWWWConnectionIsDone(m_Connection);
+    return m_Connection == nullptr || GetWebConnectionHost().IsDone(m_Connection);
 }
 
 int TransportiPhone::GetStatus() const
@@ -133,14 +140,14 @@ void TransportiPhone::Abort()
     std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     m_Aborted.store(true);
     if (m_Connection != nullptr)
-        OrvaneShouldCancelWWW(m_Connection);
+        GetWebConnectionHost().Cancel(m_Connection);
 }
 
 void TransportiPhone::Finalize()
 {
     std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     if (m_Connection != nullptr)
-        OrvaneShouldCancelWWW(m_Connection);
+        GetWebConnectionHost().Cancel(m_Connection);
 }
 
 void TransportiPhone::Cleanup()
@@ -153,7 +160,7 @@ void TransportiPhone::Cleanup()
     }
     // Outside the lock: the destroy waits for the connection's callbacks to end.
     if (connection != nullptr)
-        OrvaneDestroyWWWConnection(connection);
+        GetWebConnectionHost().Destroy(connection);
 }
 
 void TransportiPhone::OnStatusError(int code, const char* text)
@@ -213,7 +220,7 @@ void TransportiPhone::OnSentData(int bytesSent)
         m_UploadHandler->OnSentData(static_cast<size_t>(bytesSent));
 }
 
-// ---- the shell's entry points into the engine ----------------------------------------------
+// ---- the application's entry points into the transport ----------------------------------------------
 
 void OrvaneReportWWWStatusError(void* udata, int code, const char* message)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// One HTTP exchange over the shell's URL connection, shared by the web request and the
-// download object. DoRequest runs on the request's worker, the shell's callbacks on the
-// transport thread while the worker waits, Abort on the main thread.
+// One HTTP exchange over the application's URL connection (Runtime/WebRequest/WebConnectionHost.h),
+// shared by the web request and the download object. DoRequest runs on the request's worker, the
+// connection's callbacks on the transport thread while the worker waits, Abort on the main thread.
 #include "Runtime/WebRequest/Helpers/HttpHelper.h"
 
 #include <atomic>
@@ -77,3 +77,12 @@ private:
     bool m_CompleteOnFinish = false;
     double m_TotalTimeoutSeconds = 0;
 };
+
+// The transport's entry points, which the application's connections call on the transport
+// thread; udata is the request's pointer the connection was started with.
+void OrvaneReportWWWReceivedResponse(void* udata, int status, int estimatedLength, const char* header);
+void OrvaneReportWWWStatusError(void* udata, int code, const char* message);
+// Non-zero when the engine took the bytes; 0 ends the connection as a failed write.
+int OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength);
+void OrvaneReportWWWFinishedLoadingData(void* udata);
+void OrvaneReportWWWSentData(void* udata, int totalBytesWritten, int totalBytesExpectedToWrite);

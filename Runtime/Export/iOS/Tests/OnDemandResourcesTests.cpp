@@ -1,9 +1,14 @@
+#include "Classes/ShellHosts.h"
 #include "Runtime/Export/iOS/OnDemandResources.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <gtest/gtest.h>
 
+namespace OnDemandResourcesTests
+{
 TEST(OnDemandResourcesRequest, IsDoneAtOnceWithTheShellsAnswers)
 {
+    SetDeviceHost(&GetShellDeviceHost());
     OnDemandResourcesRequest* request = new OnDemandResourcesRequest({"level1", "level1", "music"});
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->GetError(), "");
@@ -15,6 +20,18 @@ TEST(OnDemandResourcesRequest, IsDoneAtOnceWithTheShellsAnswers)
     EXPECT_EQ(request->GetPriority(), 0);
     EXPECT_TRUE(request->GetAllowSceneActivation());
     request->Release();
+    SetDeviceHost(nullptr);
+}
+
+// Without the application's host a request ends at once with an error, so a script waiting on
+// it goes on.
+TEST(OnDemandResourcesRequest, WithoutAHostFailsAtOnce)
+{
+    OnDemandResourcesRequest request({"level1"});
+    EXPECT_TRUE(request.IsDone());
+    EXPECT_NE(request.GetError(), "");
+    EXPECT_EQ(request.GetProgress(), 0.0f);
+    EXPECT_EQ(request.GetResourcePath("Sounds/intro.ogg"), "");
 }
 
 TEST(OnDemandResourcesRequest, CompletionKeepsTheErrorText)
@@ -24,3 +41,4 @@ TEST(OnDemandResourcesRequest, CompletionKeepsTheErrorText)
     EXPECT_TRUE(request.IsDone());
     EXPECT_EQ(request.GetError(), "no such tag");
 }
+} // namespace OnDemandResourcesTests

@@ -2,6 +2,7 @@
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace TransportiPhoneTests
+{
 namespace
 {
 struct HandlerDeleter
@@ -73,6 +76,21 @@ class TransportiPhoneTest : public ::testing::Test
 protected:
     HttpTest::TestServer m_Server;
 };
+
+// A tool or test without the application's connections: the exchange fails at once, with the
+// reason, and the body ends empty.
+TEST_F(TransportiPhoneTest, WithoutAConnectionHostTheExchangeFailsAtOnce)
+{
+    m_Server.Fixed("/ok", 200, "hello");
+    SetWebConnectionHost(nullptr);
+    Exchange exchange;
+    exchange.Run(m_Server.BaseURL() + "/ok");
+    EXPECT_TRUE(exchange.transport.IsDone());
+    EXPECT_TRUE(exchange.transport.HasPlatformFailure());
+    EXPECT_NE(exchange.transport.GetSystemError(), "");
+    EXPECT_TRUE(exchange.buffer->IsDone());
+    EXPECT_EQ(Text(*exchange.buffer), "");
+}
 
 TEST_F(TransportiPhoneTest, ResponseStatusHeadersAndBodyReachTheRecordAndHandler)
 {
@@ -200,8 +218,11 @@ TEST_F(TransportiPhoneTest, ThreadedAbortAndDestroyAtEveryStageLeaveNoCallbackBe
             transport->Abort();
         worker.join();
         if (stage == 2)
+        {
             EXPECT_EQ(transport->GetStatus(), statuses[i % 3]) << url;
+        }
         transport.reset();
     }
 }
 } // namespace
+} // namespace TransportiPhoneTests
