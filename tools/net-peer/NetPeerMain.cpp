@@ -20,7 +20,9 @@
 // the lobby scenario (LobbyScenario.cpp) a lobby host and clients that start and return together;
 // the sync scenarios (SyncScenario.cpp, --role host for sync-host) replicate moving players;
 // --sample makes the sync host the net-sync sample's host for the app as its client.
+#include "Classes/ShellHosts.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -552,6 +554,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
     LogFilter::set_currentLogLevel(LogFilter::Error);
+    // The match scenarios reach the match service over the shell's URL connections, as the app
+    // does once it has launched.
+    SetWebConnectionHost(&GetShellWebConnectionHost());
     // The networked objects' world first: the transport's updater looks up the identity's
     // per-frame entry when it starts.
     Testing::HeadlessNetworkWorld* world = nullptr;
