@@ -102,7 +102,9 @@ void RawJointChainStep(benchmark::State& state)
         b2Body* body = makeBody(float(i), -20.0f);
         b2DistanceJointDef def;
         def.Initialize(ground, body, b2Vec2(float(i), -20.0f), body->GetPosition());
-        b2LinearStiffness(def.stiffness, def.damping, 2.0f, 0.7f, ground, body);
+        // The spring component's defaults (1 Hz, no damping): a damped spring settles and its
+        // body sleeps, which the undamped components' never do.
+        b2LinearStiffness(def.stiffness, def.damping, 1.0f, 0.0f, ground, body);
         def.minLength = 0.0f;
         def.maxLength = b2_maxFloat;
         world.CreateJoint(&def);
