@@ -68,6 +68,10 @@ void JointChainFixedUpdate(benchmark::State& state)
     for (auto _ : state)
         physics->FixedUpdate();
     benchmark::DoNotOptimize(objects.back()->GetComponentTransform().GetPosition());
+    int awake = 0;
+    for (Orvane::GameObject* go : objects)
+        awake += go->QueryComponent<Rigidbody2D>()->GetBody()->IsAwake() ? 1 : 0;
+    state.counters["awake"] = awake;
     for (Orvane::GameObject* go : objects)
         DestroyObjectHighLevel(go, true);
 }
@@ -112,6 +116,10 @@ void RawJointChainStep(benchmark::State& state)
     for (auto _ : state)
         world.Step(0.02f, 8, 3);
     benchmark::DoNotOptimize(previous->GetPosition());
+    int awake = 0;
+    for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        awake += body->GetType() == b2_dynamicBody && body->IsAwake() ? 1 : 0;
+    state.counters["awake"] = awake;
 }
 
 // 1,000 weightless bodies with small boxes on a grid inside one large area effector trigger.

@@ -420,6 +420,16 @@ bool OnCorridor(const dtNavMesh& mesh, const std::vector<uint64_t>& corridor, co
     return false;
 }
 
+// A cell of d that is not a hole, drawn at random.
+void RandomOpenCell(const TileDescription& d, std::mt19937& random, std::uniform_int_distribution<int>& cell, int& x,
+                    int& z)
+{
+    do
+    {
+        x = cell(random), z = cell(random);
+    } while (navmeshtiles::IsHole(d, x, z));
+}
+
 TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
 {
     std::mt19937 random(11);
@@ -435,14 +445,8 @@ TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
             d.bvTree = true;
         ASSERT_EQ(m.add(d), kNavSuccess);
         int sx, sz, ex, ez;
-        do
-        {
-            sx = cell(random), sz = cell(random);
-        } while (navmeshtiles::IsHole(d, sx, sz));
-        do
-        {
-            ex = cell(random), ez = cell(random);
-        } while (navmeshtiles::IsHole(d, ex, ez));
+        RandomOpenCell(d, random, cell, sx, sz);
+        RandomOpenCell(d, random, cell, ex, ez);
         float a[3], b[3];
         CellCentre(d, sx, sz, a);
         CellCentre(d, ex, ez, b);
@@ -463,7 +467,9 @@ TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
         ASSERT_FALSE(all.path.empty());
         EXPECT_EQ(all.path.front(), startRef);
         if (reachable)
+        {
             EXPECT_EQ(all.path.back(), endRef);
+        }
         for (size_t i = 0; i + 1 < all.path.size(); ++i)
             ASSERT_TRUE(Linked(*m.mesh, all.path[i], all.path[i + 1])) << round << " at " << i;
 
@@ -608,14 +614,8 @@ TEST_F(NavMeshQueryTest, StraightPathsOnRandomGridsEqualAPlainFunnelOverTheirPor
                 d.holes.push_back({cell(random), cell(random)});
             ASSERT_EQ(m.add(d), kNavSuccess);
             int sx, sz, ex, ez;
-            do
-            {
-                sx = cell(random), sz = cell(random);
-            } while (navmeshtiles::IsHole(d, sx, sz));
-            do
-            {
-                ex = cell(random), ez = cell(random);
-            } while (navmeshtiles::IsHole(d, ex, ez));
+            RandomOpenCell(d, random, cell, sx, sz);
+            RandomOpenCell(d, random, cell, ex, ez);
             float a[3], b[3];
             CellCentre(d, sx, sz, a);
             CellCentre(d, ex, ez, b);
