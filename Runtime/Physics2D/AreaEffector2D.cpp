@@ -109,7 +109,8 @@ void AreaEffector2D::ContactUpdateCallback(float deltaTime)
                 point = box.GetCenter();
             }
             body.ApplyForce(force, point, true);
-            ApplyEffectorDrag(body, m_Drag, m_AngularDrag, deltaTime);
+            if (m_Drag > 0.0f || m_AngularDrag > 0.0f)
+                ApplyEffectorDrag(body, m_Drag, m_AngularDrag, deltaTime);
         }
         first = last + 1;
     }

@@ -162,7 +162,10 @@ void Effector2D::BeginContact(b2Contact* contact)
         EffectorContact record = MakeRecord(*contact, effectorIsA);
         // Recorded even while disabled, so the list is current when the effector is enabled.
         if (effector->UseContactUpdate())
+        {
             effector->m_Contacts.push_back(record);
+            effector->m_ContactsSorted = false;
+        }
         if (effector->GetEnabled())
             effector->BeginContactCallback(record);
     }
@@ -197,6 +200,7 @@ void Effector2D::EndContact(b2Contact* contact)
                 continue;
             contacts[i] = contacts.back();
             contacts.pop_back();
+            effector->m_ContactsSorted = false;
             break;
         }
     }
@@ -217,18 +221,13 @@ void Effector2D::SortContactGroups()
             return std::less<const b2Body*>()(l.m_OtherBody, r.m_OtherBody);
         return std::less<const b2Fixture*>()(l.m_OtherFixture, r.m_OtherFixture);
     };
-    // The list stays in order from step to step until contacts begin or end: a check is cheaper
-    // than sorting it again.
+    // The list keeps its order from step to step until contacts begin or end, which clear the
+    // flag; a check is cheaper than sorting it again and leaves equal keys where they were.
+    if (m_ContactsSorted)
+        return;
     if (!std::is_sorted(m_Contacts.begin(), m_Contacts.end(), before))
         std::sort(m_Contacts.begin(), m_Contacts.end(), before);
-}
-
-const Effector2D::EffectorContact* Effector2D::FindContactGroupEnd(const EffectorContact* first) const
-{
-    const EffectorContact* last = m_Contacts.end() - 1;
-    while (first != last && (first + 1)->m_OtherBody == first->m_OtherBody)
-        ++first;
-    return first;
+    m_ContactsSorted = true;
 }
 
 bool Effector2D::AcceptFinite(float value, const char* member) const

@@ -87,7 +87,13 @@ protected:
     // Sorts the contacts so that those of one other body are adjacent (by body, then fixture).
     void SortContactGroups();
     // The last contact of the run of contacts with the same other body that starts at first.
-    const EffectorContact* FindContactGroupEnd(const EffectorContact* first) const;
+    const EffectorContact* FindContactGroupEnd(const EffectorContact* first) const
+    {
+        const EffectorContact* last = m_Contacts.end() - 1;
+        while (first != last && (first + 1)->m_OtherBody == first->m_OtherBody)
+            ++first;
+        return first;
+    }
 
     // Refuses a non-finite script value with a warning naming the component and member.
     bool AcceptFinite(float value, const char* member) const;
@@ -95,6 +101,7 @@ protected:
     bool StoreClamped(float& field, float value, float low, float high, const char* member) const;
 
     dynamic_array<EffectorContact> m_Contacts;
+    bool m_ContactsSorted = true; // cleared when a contact begins or ends
     bool m_UseColliderMask = true;
     BitField m_ColliderMask = BitField(0xFFFFFFFFu);
 

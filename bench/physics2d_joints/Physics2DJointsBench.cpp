@@ -68,6 +68,10 @@ void JointChainFixedUpdate(benchmark::State& state)
     for (auto _ : state)
         physics->FixedUpdate();
     benchmark::DoNotOptimize(objects.back()->GetComponentTransform().GetPosition());
+    int awake = 0;
+    for (Orvane::GameObject* go : objects)
+        awake += go->QueryComponent<Rigidbody2D>()->GetBody()->IsAwake() ? 1 : 0;
+    state.counters["awake"] = awake;
     for (Orvane::GameObject* go : objects)
         DestroyObjectHighLevel(go, true);
 }
@@ -102,7 +106,9 @@ void RawJointChainStep(benchmark::State& state)
         b2Body* body = makeBody(float(i), -20.0f);
         b2DistanceJointDef def;
         def.Initialize(ground, body, b2Vec2(float(i), -20.0f), body->GetPosition());
-        b2LinearStiffness(def.stiffness, def.damping, 2.0f, 0.7f, ground, body);
+        // The spring component's defaults (1 Hz, no damping): a damped spring settles and its
+        // body sleeps, which the undamped components' never do.
+        b2LinearStiffness(def.stiffness, def.damping, 1.0f, 0.0f, ground, body);
         def.minLength = 0.0f;
         def.maxLength = b2_maxFloat;
         world.CreateJoint(&def);
@@ -110,6 +116,10 @@ void RawJointChainStep(benchmark::State& state)
     for (auto _ : state)
         world.Step(0.02f, 8, 3);
     benchmark::DoNotOptimize(previous->GetPosition());
+    int awake = 0;
+    for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        awake += body->GetType() == b2_dynamicBody && body->IsAwake() ? 1 : 0;
+    state.counters["awake"] = awake;
 }
 
 // 1,000 weightless bodies with small boxes on a grid inside one large area effector trigger.

@@ -109,6 +109,21 @@ bool PortalOfLink(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link
     return true;
 }
 
+// The portal from -> to between two decoded ground polygons: from's link to `to`, walked from its
+// tile without decoding it again.
+NavStatus GroundPortal(const dtNavMesh& mesh, uint64_t from, const dtMeshTile* fromTile, const dtPoly* fromPoly,
+                       uint64_t to, float* left, float* right)
+{
+    for (int l = fromTile->firstLinks[dtRefIndex(from)]; l != -1;)
+    {
+        const dtLink* link = mesh.getLink(l);
+        if (link->target == to)
+            return PortalOfLink(fromTile, fromPoly, *link, left, right) ? kNavSuccess : kNavFailure | kNavInvalidParam;
+        l = link->next;
+    }
+    return kNavFailure | kNavInvalidParam;
+}
+
 // The connection end nearer to pos (the start only when strictly nearer).
 void NearerConnectionEnd(const dtOffMeshConnection* c, const float* pos, float* closest)
 {
@@ -582,23 +597,43 @@ NavStatus dtNavMeshQuery::getPortalPoints(uint64_t from, uint64_t to, float* lef
     if (NavStatusFailed(m_Mesh->getTileAndPolyByRef(from, &fromTile, &fromPoly)) ||
         NavStatusFailed(m_Mesh->getTileAndPolyByRef(to, &toTile, &toPoly)))
         return kNavFailure | kNavInvalidParam;
-    // from is decoded: its list is walked from its tile, without decoding it again.
-    const dtLink* found = nullptr;
-    for (int l = fromTile->firstLinks[dtRefIndex(from)]; l != -1; l = m_Mesh->getLink(l)->next)
-    {
-        if (m_Mesh->getLink(l)->target == to)
-        {
-            found = m_Mesh->getLink(l);
-            break;
-        }
-    }
-    if (found == nullptr || !PortalOfLink(fromTile, fromPoly, *found, left, right))
-        return kNavFailure | kNavInvalidParam;
-    return kNavSuccess;
+    return GroundPortal(*m_Mesh, from, fromTile, fromPoly, to, left, right);
 }
 
 namespace
 {
+// A corridor polygon decoded as the `to` of one portal, kept for the next portal, whose `from`
+// it is: string pulling decodes each polygon once. The mesh does not change during a call, so
+// the kept decoding is the one decoding it again would give.
+struct DecodedPoly
+{
+    uint64_t ref = 0;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+};
+
+// getPortalPoints for the corridor's portal from -> to, with from's decoding taken from `last`
+// when it holds it; `last` then holds to's.
+NavStatus CorridorPortal(const dtNavMeshQuery& query, const dtNavMesh& mesh, uint64_t from, uint64_t to,
+                         DecodedPoly& last, float* left, float* right)
+{
+    if (dtRefType(from) == kNavRefTypeOffMesh || dtRefType(to) == kNavRefTypeOffMesh)
+        return query.getPortalPoints(from, to, left, right);
+    DecodedPoly decodedFrom = last;
+    if (decodedFrom.ref != from || from == 0)
+    {
+        decodedFrom.ref = from;
+        if (NavStatusFailed(mesh.getTileAndPolyByRef(from, &decodedFrom.tile, &decodedFrom.poly)))
+            return kNavFailure | kNavInvalidParam;
+    }
+    DecodedPoly decodedTo;
+    decodedTo.ref = to;
+    if (NavStatusFailed(mesh.getTileAndPolyByRef(to, &decodedTo.tile, &decodedTo.poly)))
+        return kNavFailure | kNavInvalidParam;
+    last = decodedTo;
+    return GroundPortal(mesh, from, decodedFrom.tile, decodedFrom.poly, to, left, right);
+}
+
 // The portals a string pulling has looked up, by their index in the corridor: after each new
 // apex the funnel walks again over the portals it has just passed. A ring, so a walk back
 // further than it holds looks the portal up again. The funnel reads a portal where the look-up
@@ -681,6 +716,7 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
         uint32_t leftType = kNavRefTypeGround, rightType = kNavRefTypeGround;
         uint64_t leftRef = 0, rightRef = 0;
         PortalMemo portals;
+        DecodedPoly lastDecoded;
 
         for (int i = 0; i < pathSize; ++i)
         {
@@ -691,7 +727,8 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
             {
                 PortalMemo::Entry& portal = portals.at(i);
                 if (portal.index != i &&
-                    NavStatusFailed(getPortalPoints(path[i], path[i + 1], portal.left, portal.right)))
+                    NavStatusFailed(CorridorPortal(*this, *m_Mesh, path[i], path[i + 1], lastDecoded, portal.left,
+                                                   portal.right)))
                 {
                     portal.index = -1;
                     // The corridor breaks here: end at the point of this polygon nearest the goal.

@@ -420,6 +420,16 @@ bool OnCorridor(const dtNavMesh& mesh, const std::vector<uint64_t>& corridor, co
     return false;
 }
 
+// A cell of d that is not a hole, drawn at random.
+void RandomOpenCell(const TileDescription& d, std::mt19937& random, std::uniform_int_distribution<int>& cell, int& x,
+                    int& z)
+{
+    do
+    {
+        x = cell(random), z = cell(random);
+    } while (navmeshtiles::IsHole(d, x, z));
+}
+
 TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
 {
     std::mt19937 random(11);
@@ -435,14 +445,8 @@ TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
             d.bvTree = true;
         ASSERT_EQ(m.add(d), kNavSuccess);
         int sx, sz, ex, ez;
-        do
-        {
-            sx = cell(random), sz = cell(random);
-        } while (navmeshtiles::IsHole(d, sx, sz));
-        do
-        {
-            ex = cell(random), ez = cell(random);
-        } while (navmeshtiles::IsHole(d, ex, ez));
+        RandomOpenCell(d, random, cell, sx, sz);
+        RandomOpenCell(d, random, cell, ex, ez);
         float a[3], b[3];
         CellCentre(d, sx, sz, a);
         CellCentre(d, ex, ez, b);
@@ -463,7 +467,9 @@ TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
         ASSERT_FALSE(all.path.empty());
         EXPECT_EQ(all.path.front(), startRef);
         if (reachable)
+        {
             EXPECT_EQ(all.path.back(), endRef);
+        }
         for (size_t i = 0; i + 1 < all.path.size(); ++i)
             ASSERT_TRUE(Linked(*m.mesh, all.path[i], all.path[i + 1])) << round << " at " << i;
 
@@ -489,6 +495,159 @@ TEST_F(NavMeshQueryTest, RandomGridsGiveLinkedCorridorsWithPathsInsideThem)
     // Both kinds of goal were met, so the partial bit was checked both ways.
     EXPECT_GT(unreachable, 3);
     EXPECT_LT(unreachable, 37);
+}
+
+// The funnel written plainly over the corridor's portals from getPortalPoints: every point and
+// reference the string pulling writes, for comparison bit for bit.
+struct PlainPull
+{
+    std::vector<float> points;
+    std::vector<uint64_t> refs;
+};
+
+PlainPull PlainFunnelOverPortals(const dtNavMeshQuery& query, const std::vector<uint64_t>& path, const float* a,
+                                 const float* b)
+{
+    std::vector<float> lefts, rights;
+    std::vector<uint64_t> nextRefs;
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+    {
+        float l[3], r[3];
+        EXPECT_EQ(query.getPortalPoints(path[i], path[i + 1], l, r), kNavSuccess);
+        lefts.insert(lefts.end(), l, l + 3);
+        rights.insert(rights.end(), r, r + 3);
+        nextRefs.push_back(path[i + 1]);
+    }
+    lefts.insert(lefts.end(), b, b + 3);
+    rights.insert(rights.end(), b, b + 3);
+    nextRefs.push_back(0);
+
+    PlainPull out;
+    auto append = [&out](const float* p, uint64_t ref)
+    {
+        if (!out.refs.empty() && dtVequal(&out.points[out.points.size() - 3], p))
+        {
+            out.refs.back() = ref;
+            return;
+        }
+        out.points.insert(out.points.end(), p, p + 3);
+        out.refs.push_back(ref);
+    };
+    append(a, path[0]);
+    float apex[3], left[3], right[3];
+    dtVcopy(apex, a);
+    dtVcopy(left, a);
+    dtVcopy(right, a);
+    int leftIndex = 0, rightIndex = 0;
+    uint64_t leftRef = 0, rightRef = 0;
+    const int portals = static_cast<int>(nextRefs.size());
+    for (int i = 0; i < portals; ++i)
+    {
+        const float* l = &lefts[static_cast<size_t>(i) * 3];
+        const float* r = &rights[static_cast<size_t>(i) * 3];
+        int apexIndex = -1;
+        if (dtTriArea2D(apex, right, r) <= 0.0f)
+        {
+            if (dtVequal(apex, right) || dtTriArea2D(apex, left, r) > 0.0f)
+            {
+                dtVcopy(right, r);
+                rightRef = nextRefs[static_cast<size_t>(i)];
+                rightIndex = i;
+            }
+            else
+            {
+                dtVcopy(apex, left);
+                append(apex, leftRef);
+                apexIndex = leftIndex;
+            }
+        }
+        if (apexIndex < 0 && dtTriArea2D(apex, left, l) >= 0.0f)
+        {
+            if (dtVequal(apex, left) || dtTriArea2D(apex, right, l) < 0.0f)
+            {
+                dtVcopy(left, l);
+                leftRef = nextRefs[static_cast<size_t>(i)];
+                leftIndex = i;
+            }
+            else
+            {
+                dtVcopy(apex, right);
+                append(apex, rightRef);
+                apexIndex = rightIndex;
+            }
+        }
+        if (apexIndex >= 0)
+        {
+            dtVcopy(left, apex);
+            dtVcopy(right, apex);
+            leftIndex = rightIndex = apexIndex;
+            i = apexIndex;
+        }
+    }
+    append(b, 0);
+    return out;
+}
+
+TEST_F(NavMeshQueryTest, StraightPathsOnRandomGridsEqualAPlainFunnelOverTheirPortals)
+{
+    struct Case
+    {
+        int grid;
+        int holes;
+        bool tree;
+    };
+    // Open grids give long corridors whose funnel walks back past many portals; crowded ones
+    // give many turns.
+    const Case cases[] = {{16, 20, false}, {16, 100, true}, {32, 60, false}, {32, 300, true}, {64, 40, false},
+                          {64, 200, true}};
+    std::mt19937 random(23);
+    int compared = 0;
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 12; ++round)
+        {
+            TestMesh m;
+            TileDescription d = Grid(c.grid, 2.0f * c.grid);
+            d.bvTree = c.tree;
+            std::uniform_int_distribution<int> cell(0, c.grid - 1);
+            for (int h = 0; h < c.holes; ++h)
+                d.holes.push_back({cell(random), cell(random)});
+            ASSERT_EQ(m.add(d), kNavSuccess);
+            int sx, sz, ex, ez;
+            RandomOpenCell(d, random, cell, sx, sz);
+            RandomOpenCell(d, random, cell, ex, ez);
+            float a[3], b[3];
+            CellCentre(d, sx, sz, a);
+            CellCentre(d, ex, ez, b);
+            QueryHolder q(m.mesh, 4096);
+            dtQueryFilter filter;
+            const Search s = RunSearch(*q.query, m.cellRef(d, sx, sz), m.cellRef(d, ex, ez), a, b, filter, 10000);
+            if (NavStatusHas(s.status, kNavPartialResult) || s.path.size() < 2)
+                continue;
+            const PlainPull plain = PlainFunnelOverPortals(*q.query, s.path, a, b);
+            for (const int maxPoints : {256, 3})
+            {
+                std::vector<float> points(256 * 3);
+                std::vector<uint64_t> refs(256);
+                int count = 0;
+                const NavStatus status = q->findStraightPath(a, b, s.path.data(), static_cast<int>(s.path.size()),
+                                                             points.data(), nullptr, refs.data(), &count, maxPoints);
+                ASSERT_TRUE(NavStatusSucceeded(status));
+                const int expected = std::min(maxPoints, static_cast<int>(plain.refs.size()));
+                ASSERT_EQ(count, expected) << c.grid << " " << round;
+                for (int i = 0; i < count * 3; ++i)
+                    ASSERT_EQ(points[static_cast<size_t>(i)], plain.points[static_cast<size_t>(i)])
+                        << c.grid << " " << round << " float " << i;
+                // A full buffer stops the pulling, so the last point keeps its reference where a
+                // later point equal to it would have merged its own in.
+                const int comparedRefs = count < static_cast<int>(plain.refs.size()) ? count - 1 : count;
+                for (int i = 0; i < comparedRefs; ++i)
+                    ASSERT_EQ(refs[static_cast<size_t>(i)], plain.refs[static_cast<size_t>(i)]) << round << " " << i;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 45);
 }
 
 TEST_F(NavMeshQueryTest, PathsCrossTileBorders)
