@@ -227,18 +227,40 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
     const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
                               (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
                               (1u << kShaderChannelTexCoord1) | (billboard ? (1u << kShaderChannelTangent) : 0u);
-    mesh.ResizeVertices(V, channels);
+    // The layout without vertices, then every stream in one pass that also folds the box; the
+    // setters one by one would zero the block, copy it channel by channel and fold it thrice.
+    mesh.ResizeVertices(0, channels);
     if (V == 0)
         return;
-    mesh.SetVertices(positions.data(), V);
-    mesh.SetNormals(normals.data(), V);
-    mesh.SetColors(colors.data(), V);
-    mesh.SetUv(0, uv0.data(), V);
-    mesh.SetUv(1, uv1.data(), V);
-    if (billboard)
-        mesh.SetTangents(tangents.data(), V);
-    mesh.SetIndices(indices.data(), I, 0, kPrimitiveTriangles);
-    mesh.RecalculateBounds();
+    const Mesh::StreamSource sources[] = {
+        {kShaderChannelVertex, kChannelFormatFloat, 3, positions.data()},
+        {kShaderChannelNormal, kChannelFormatFloat, 3, normals.data()},
+        {kShaderChannelColor, kChannelFormatColor, 4, colors.data()},
+        {kShaderChannelTexCoord0, kChannelFormatFloat, 2, uv0.data()},
+        {kShaderChannelTexCoord1, kChannelFormatFloat, 2, uv1.data()},
+        {kShaderChannelTangent, kChannelFormatFloat, 4, tangents.data()},
+    };
+    Mesh::PositionBox folded;
+    if (mesh.SetVertexStreams(V, sources, billboard ? 6 : 5, folded))
+    {
+        mesh.SetIndicesComplex(indices.data(), I, 0, kPrimitiveTriangles,
+                               Mesh::kRebuildCollisionTriangles | Mesh::k16BitIndices | Mesh::kDontRecalculateBounds);
+        // The sub-mesh box is folded over its own vertex range.
+        mesh.SetFoldedBounds(folded, nullptr);
+    }
+    else
+    {
+        mesh.ResizeVertices(V, channels);
+        mesh.SetVertices(positions.data(), V);
+        mesh.SetNormals(normals.data(), V);
+        mesh.SetColors(colors.data(), V);
+        mesh.SetUv(0, uv0.data(), V);
+        mesh.SetUv(1, uv1.data(), V);
+        if (billboard)
+            mesh.SetTangents(tangents.data(), V);
+        mesh.SetIndices(indices.data(), I, 0, kPrimitiveTriangles);
+        mesh.RecalculateBounds();
+    }
     if (billboard)
     {
         // Every billboard vertex sits at its base point; the shader spreads the quads.
