@@ -202,21 +202,25 @@ TEST_F(DeviceBridgesTest, OnlyTheRemotesTouchFlagIsKept)
 
 TEST_F(DeviceBridgesTest, AnOnDemandRequestWithoutAnErrorReadsNullAndADisposedOneRaises)
 {
-    // The shell's own on-demand resources answer, through its device host.
+    // The shell's own on-demand resources answer, through its device host, which must still be
+    // the host when the request goes: a request is released by the host that made it.
     SetDeviceHost(&GetShellDeviceHost());
-    const ScriptRef<iOS::OnDemandResourcesRequest> request = iOS::OnDemandResources::PreloadAsync({"level", "level"});
-    ASSERT_TRUE(request);
-    EXPECT_TRUE(request->get_isDone()) << "this shell completes at once";
-    EXPECT_EQ(request->get_error(), nullptr);
-    EXPECT_EQ(request->GetResourcePath("a.png"), "a.png");
-    request->Dispose();
-    request->Dispose();
-    const std::string disposed = "ObjectDisposedException: OnDemandResourcesRequest";
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->get_error(); }), disposed);
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->get_loadingPriority(); }), disposed);
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_loadingPriority(0.5f); }), disposed);
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->GetResourcePath("a"); }), disposed);
-    EXPECT_TRUE(request->get_isDone()) << "the operation itself stays";
+    {
+        const ScriptRef<iOS::OnDemandResourcesRequest> request =
+            iOS::OnDemandResources::PreloadAsync({"level", "level"});
+        ASSERT_TRUE(request);
+        EXPECT_TRUE(request->get_isDone()) << "this shell completes at once";
+        EXPECT_EQ(request->get_error(), nullptr);
+        EXPECT_EQ(request->GetResourcePath("a.png"), "a.png");
+        request->Dispose();
+        request->Dispose();
+        const std::string disposed = "ObjectDisposedException: OnDemandResourcesRequest";
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->get_error(); }), disposed);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->get_loadingPriority(); }), disposed);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_loadingPriority(0.5f); }), disposed);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->GetResourcePath("a"); }), disposed);
+        EXPECT_TRUE(request->get_isDone()) << "the operation itself stays";
+    }
     SetDeviceHost(&device);
 }
 
