@@ -248,6 +248,12 @@ ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout, bool 
     ConnectionConfig config;
     config.AddChannel(Zarnet::kQosReliable);
     config.AddChannel(sequencedChannel ? Zarnet::kQosReliableSequenced : Zarnet::kQosUnreliable);
+    // Their relay drops a tenth of the datagrams. A peer reporting more loss than the threshold
+    // (5 % by default) slows the other side's sends a little at every ping and, once the send
+    // interval passes the disconnect timeout, closes the connection: a few seconds into a run
+    // the link would end, sooner the slower the machine. The threshold sits above the relay's loss.
+    if (sequencedChannel)
+        config.NetworkDropThreshold = 50;
     if (minUpdateTimeout != 0)
         config.set_MinUpdateTimeout(minUpdateTimeout);
     if (shortTimeouts)

@@ -89,6 +89,24 @@ NetworkAnimator* AnimatorClientTarget(NetworkInstanceId netId)
 {
     return AnimatorComponentOf(ClientScene::FindLocalObject(netId));
 }
+
+// A state or parameter message replaces what came before it, and carries nothing that tells an
+// old one from a new one. A plain reliable channel delivers in arrival order: a message resent
+// after a loss, or overtaken on the way, lands after newer ones and turns the animator back. Both
+// travel on the first reliable sequenced channel of the configuration where there is one (every
+// peer shares the configuration, so the server's answers the client's), the plain reliable one
+// otherwise; the bytes are the same either way. Triggers stay on the plain one: each is an event
+// of its own, not a state a later one replaces.
+int StateChannel(int ordered)
+{
+    return ordered >= 0 ? ordered : Channels::DefaultReliable;
+}
+
+int ServerStateChannel()
+{
+    const std::optional<HostTopology>& topology = NetworkServer::get_hostTopology();
+    return StateChannel(topology ? NetworkConnection::OrderedReliableChannelOf(topology->get_DefaultConfig()) : -1);
+}
 } // namespace
 
 // ---- the parameter block ------------------------------------------------------------------------
@@ -162,9 +180,9 @@ void NetworkAnimator::SendToServerOrClients(int16_t msgType, const MessageBase& 
 {
     const std::shared_ptr<NetworkConnection>& connection = ClientScene::get_readyConnection();
     if (get_hasAuthority() && connection != nullptr)
-        connection->Send(msgType, message);
+        connection->SendByChannel(msgType, message, StateChannel(connection->get_orderedReliableChannel()));
     else if (get_isServer() && !get_localPlayerAuthority())
-        NetworkServer::SendToReady(get_gameObject(), msgType, message);
+        NetworkServer::SendByChannelToReady(get_gameObject(), msgType, message, ServerStateChannel());
 }
 
 void NetworkAnimator::FixedUpdate()
@@ -437,7 +455,8 @@ void NetworkAnimator::OnAnimationServerMessage(NetworkMessage& netMsg)
         return;
     NetworkReader reader = ReaderOverBlock(message.parameters);
     component->HandleAnimMsg(message.stateHash, message.normalizedTime, reader);
-    NetworkServer::SendToReady(component->get_gameObject(), MsgType::Animation, message);
+    NetworkServer::SendByChannelToReady(component->get_gameObject(), MsgType::Animation, message,
+                                        ServerStateChannel());
 }
 
 void NetworkAnimator::OnAnimationParametersServerMessage(NetworkMessage& netMsg)
@@ -449,7 +468,8 @@ void NetworkAnimator::OnAnimationParametersServerMessage(NetworkMessage& netMsg)
         return;
     NetworkReader reader = ReaderOverBlock(message.parameters);
     component->HandleAnimParamsMsg(reader);
-    NetworkServer::SendToReady(component->get_gameObject(), MsgType::AnimationParameters, message);
+    NetworkServer::SendByChannelToReady(component->get_gameObject(), MsgType::AnimationParameters, message,
+                                        ServerStateChannel());
 }
 
 void NetworkAnimator::OnAnimationTriggerServerMessage(NetworkMessage& netMsg)

@@ -61,6 +61,14 @@ bool NetworkConnection::IsReliableQoS(int qos)
     return qos == 3 || qos == 4 || qos == 5 || qos == 7;
 }
 
+int NetworkConnection::OrderedReliableChannelOf(const ConnectionConfig& config)
+{
+    for (int i = 0; i < config.get_ChannelCount(); ++i)
+        if (config.get_Channels()[static_cast<size_t>(i)].get_QOS() == Zarnet::kQosReliableSequenced)
+            return i;
+    return -1;
+}
+
 // ---- set-up -------------------------------------------------------------------------------
 
 void NetworkConnection::Initialize(const std::string& networkAddress, int networkHostId, int networkConnectionId,
@@ -84,6 +92,7 @@ void NetworkConnection::Initialize(const std::string& networkAddress, int networ
         m_Channels.push_back(std::make_unique<ChannelBuffer>(*this, size, static_cast<uint8_t>(i), IsReliableQoS(qos)));
     }
     m_HasChannels = true;
+    m_OrderedReliableChannel = OrderedReliableChannelOf(config);
 }
 
 void NetworkConnection::Dispose(bool)

@@ -25,6 +25,7 @@
 
 namespace OrvaneEngine::Networking
 {
+class ConnectionConfig;
 class HostTopology;
 class MessageBase;
 class NetworkReader;
@@ -110,6 +111,9 @@ public:
     }
     std::map<int16_t, PacketStat>& get_packetStats() { return m_PacketStats; }
     size_t ChannelCount() const { return m_Channels.size(); }
+    // The first channel that delivers reliably and in order, or -1 when the configuration has
+    // none (then only the message's own contents could tell an old one from a new one).
+    int get_orderedReliableChannel() const { return m_OrderedReliableChannel; }
     bool HasChannels() const { return m_HasChannels; }
     ChannelBuffer* GetChannel(int channelId) const;
     bool IsDisposed() const { return m_Disposed; }
@@ -123,12 +127,15 @@ public:
 
     // Whether a QoS code is one of the reliable kinds (3, 4, 5 and 7).
     static bool IsReliableQoS(int qos);
+    // The first reliable sequenced channel of a configuration, or -1.
+    static int OrderedReliableChannelOf(const ConnectionConfig& config);
 
 private:
     void LogSend(const uint8_t* bytes, int numBytes) const;
 
     std::vector<std::unique_ptr<ChannelBuffer>> m_Channels;
     bool m_HasChannels = false;
+    int m_OrderedReliableChannel = -1;
     std::unique_ptr<NetworkWriter> m_Writer;
     NetworkMessageHandlers* m_MessageHandlers = nullptr;
     NetworkHandlerMap* m_MessageHandlersDict = nullptr;

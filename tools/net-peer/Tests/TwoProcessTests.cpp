@@ -695,6 +695,19 @@ bool WaitForLineStarting(ChildProcess& child, const std::string& prefix)
     return HangGuard::StepUntil([&] { return !child.LineStarting(prefix).empty(); }, [&] { child.Read(50); });
 }
 
+// What a peer has printed so far, for a failure message: its output is read only while a test
+// waits on it.
+std::string Drained(ChildProcess& child)
+{
+    for (size_t before = std::string::npos; before != child.all.size();)
+    {
+        before = child.all.size();
+        if (!child.Read(50))
+            break;
+    }
+    return child.all;
+}
+
 size_t CountOf(const ChildProcess& child, const std::string& line)
 {
     size_t count = 0;
@@ -730,7 +743,8 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
     ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"spawnFinished\",\"state\":1}")) << observer.all;
     ChildProcess owner;
     ASSERT_TRUE(StartSyncClient(owner, relayPort, "sync-owner"));
-    ASSERT_TRUE(WaitForLine(owner, "{\"event\":\"moved\",\"to\":[2,0,0]}")) << owner.all;
+    ASSERT_TRUE(WaitForLine(owner, "{\"event\":\"moved\",\"to\":[2,0,0]}"))
+        << owner.all << "host:\n" << Drained(host) << "relay:\n" << Drained(relay);
     const std::string relayed = "{\"event\":\"relay\",\"netId\":";
     ASSERT_TRUE(WaitForLineStarting(host, relayed)) << host.all;
     const std::string netId = host.LineStarting(relayed).substr(relayed.size());
@@ -746,7 +760,8 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
 
     ChildProcess forger;
     ASSERT_TRUE(StartSyncClient(forger, relayPort, "sync-forger"));
-    ASSERT_TRUE(WaitForLineStarting(forger, "{\"event\":\"forged\",\"netId\":" + netId)) << forger.all;
+    ASSERT_TRUE(WaitForLineStarting(forger, "{\"event\":\"forged\",\"netId\":" + netId))
+        << forger.all << "host:\n" << Drained(host) << "relay:\n" << Drained(relay);
     ASSERT_TRUE(HangGuard::StepUntil(
         [&] {
             for (const char* msg : {"6", "16", "40", "41", "42"})

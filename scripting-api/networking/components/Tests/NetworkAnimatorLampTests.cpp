@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "scripting-api/Animation/Animator.h"
 #include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/Transport/ConnectionConfig.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/components/NetworkAnimator.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -229,6 +230,64 @@ TEST_F(NetworkAnimatorLampTest, StateMessagesCarryHashZeroExceptForAStateChangeW
         const float time = reader.ReadSingle();
         EXPECT_EQ(time > 0.0f, step.stateHash != 0) << step.what << ": time " << time;
         sent = states.size();
+    }
+}
+
+// A state or parameter message replaces the one before it and says nothing of its age: over a
+// plain reliable channel an older one resent after a loss lands after a newer one and turns the
+// copy's lamp back off. Where the configuration has a reliable sequenced channel they travel on
+// it (the transport holds a later one until the earlier has arrived); otherwise on the plain one.
+// A trigger is an event of its own and stays on the plain channel.
+TEST_F(NetworkAnimatorLampTest, StatesAndParametersTravelOnTheOrderedChannelWhereThereIsOne)
+{
+    using OrvaneEngine::Networking::ConnectionConfig;
+    struct Case
+    {
+        const char* what;
+        std::vector<Zarnet::QosType> channels;
+        int stateChannel;
+    };
+    const Case cases[] = {
+        {"reliable, unreliable, reliable", {Zarnet::kQosReliable, Zarnet::kQosUnreliable, Zarnet::kQosReliable}, 0},
+        {"reliable, unreliable sequenced, reliable sequenced",
+         {Zarnet::kQosReliable, Zarnet::kQosUnreliableSequenced, Zarnet::kQosReliableSequenced},
+         2},
+    };
+    NetworkClient client;
+    Lamp lamp = MakeLamp(true);
+    const int lit = AnimatorRef::StringToHash("Lit");
+    int connectionId = 10;
+    float clock = 1.0f;
+    for (const Case& c : cases)
+    {
+        ConnectionConfig config;
+        for (const Zarnet::QosType qos : c.channels)
+            config.AddChannel(qos);
+        const std::shared_ptr<NetworkConnection> connection = MakeConnection(++connectionId, true, config);
+        ClientScene::SetReady(connection);
+        // The lamp switched on and back off: two states, each with its parameters, and the
+        // periodic parameter update each time the interval has passed.
+        for (const bool on : {true, false})
+        {
+            SetClock(clock += 1.0f);
+            lamp.native->SetBool(lit, on);
+            Frames(lamp, 6);
+            lamp.network->FixedUpdate();
+        }
+        lamp.network->SetTrigger("Flash");
+        std::vector<int16_t> types;
+        for (const SentFrame& frame : SentFrames())
+        {
+            if (frame.connectionId != connectionId)
+                continue;
+            types.push_back(frame.msgType);
+            const int expected = frame.msgType == MsgType::AnimationTrigger ? 0 : c.stateChannel;
+            EXPECT_EQ(frame.channelId, expected) << c.what << ": message " << frame.msgType;
+        }
+        EXPECT_EQ(types, (std::vector<int16_t>{MsgType::AnimationParameters, MsgType::Animation,
+                                               MsgType::AnimationParameters, MsgType::Animation,
+                                               MsgType::AnimationTrigger}))
+            << c.what;
     }
 }
 

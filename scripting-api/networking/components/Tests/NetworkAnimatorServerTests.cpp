@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace NetworkAnimatorServerTests
 {
@@ -61,6 +62,64 @@ TEST_F(NetworkAnimatorServerTest, OnlyTheOwnersMessagesAreTakenAndForwarded)
     EXPECT_EQ(SentFrames(MsgType::AnimationTrigger).size(), 2u) << "the owner's trigger goes to both ready observers";
     EXPECT_EQ(SentFrames(MsgType::AnimationParameters).size(), 2u);
 }
+// The server forwards state and parameter messages on the configuration's reliable sequenced
+// channel where it has one, so what it passes on keeps the order it applied; triggers on the
+// plain reliable channel.
+TEST_F(NetworkAnimatorServerTest, ForwardedStatesKeepTheirOrderOnTheOrderedChannelWhereThereIsOne)
+{
+    using OrvaneEngine::Networking::ConnectionConfig;
+    struct Case
+    {
+        const char* what;
+        bool ordered;
+        int stateChannel;
+    };
+    for (const Case& c : {Case{"reliable, unreliable", false, 0}, Case{"reliable, reliable sequenced", true, 1}})
+    {
+        ConnectionConfig config;
+        config.AddChannel(Zarnet::kQosReliable);
+        config.AddChannel(c.ordered ? Zarnet::kQosReliableSequenced : Zarnet::kQosUnreliable);
+        NetworkServer::Configure(config, 8);
+        NetworkServer::SetActiveForTests(true);
+        const std::shared_ptr<NetworkConnection> owner = MakeConnection(c.ordered ? 3 : 1, true, config);
+        const std::shared_ptr<NetworkConnection> other = MakeConnection(c.ordered ? 4 : 2, true, config);
+        NetworkServer::AddConnectionForTests(owner);
+        NetworkServer::AddConnectionForTests(other);
+        Networked lamp = MakeNetworked("Lamp", {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});
+        lamp.identity->OnStartServer(false);
+        lamp.identity->SetClientOwner(owner);
+        lamp.identity->AddObserver(owner);
+        lamp.identity->AddObserver(other);
+        const NetworkInstanceId id = lamp.identity->get_netId();
+
+        NetworkWriter state;
+        state.Write(id);
+        state.WritePackedUInt32(0);
+        state.Write(0.0f);
+        state.WriteBytesAndSize(nullptr, 0);
+        NetworkWriter parameters;
+        parameters.Write(id);
+        parameters.WriteBytesAndSize(nullptr, 0);
+        NetworkWriter trigger;
+        trigger.Write(id);
+        trigger.Write(int32_t(1234));
+        Deliver(owner, state, &NetworkAnimator::OnAnimationServerMessage);
+        Deliver(owner, parameters, &NetworkAnimator::OnAnimationParametersServerMessage);
+        Deliver(owner, trigger, &NetworkAnimator::OnAnimationTriggerServerMessage);
+        size_t forwarded = 0;
+        for (const SentFrame& frame : SentFrames())
+        {
+            if (frame.connectionId != other->connectionId || frame.msgType < MsgType::Animation ||
+                frame.msgType > MsgType::AnimationTrigger)
+                continue;
+            ++forwarded;
+            const int expected = frame.msgType == MsgType::AnimationTrigger ? 0 : c.stateChannel;
+            EXPECT_EQ(frame.channelId, expected) << c.what << ": message " << frame.msgType;
+        }
+        EXPECT_EQ(forwarded, 3u) << c.what;
+    }
+}
+
 TEST_F(NetworkAnimatorServerTest, AutoSendBitsWrapAt32AndResettingClearsThemWithALogLine)
 {
     Networked lamp = MakeNetworked("Lamp", {mono_orvane_class_for_cpp_type(typeid(NetworkAnimator))});

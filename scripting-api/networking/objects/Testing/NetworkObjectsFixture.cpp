@@ -85,6 +85,12 @@ std::shared_ptr<NetworkConnection> NetworkObjectsTest::MakeConnection(int connec
     config.AddChannel(Zarnet::kQosReliable);
     config.AddChannel(Zarnet::kQosUnreliable);
     config.AddChannel(Zarnet::kQosReliable);
+    return MakeConnection(connectionId, ready, config);
+}
+
+std::shared_ptr<NetworkConnection> NetworkObjectsTest::MakeConnection(int connectionId, bool ready,
+                                                                      const ConnectionConfig& config)
+{
     auto connection = std::make_shared<NetworkConnection>();
     connection->Initialize("127.0.0.1", 1, connectionId, HostTopology(&config, 8));
     connection->SetMaxDelay(0.0f);

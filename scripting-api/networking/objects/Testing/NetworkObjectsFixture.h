@@ -44,6 +44,8 @@ public:
     GameObjectRef MakePlainObject(const char* name);
     // A connection over the fake transport with the id; maxDelay 0 sends each message at once.
     std::shared_ptr<NetworkConnection> MakeConnection(int connectionId, bool ready);
+    // The same over channels of the test's choosing.
+    std::shared_ptr<NetworkConnection> MakeConnection(int connectionId, bool ready, const ConnectionConfig& config);
     // The messages the fake sent to a connection: each sent packet's frames as (id, body).
     struct SentFrame
     {
