@@ -91,9 +91,12 @@ void SixAxisConstraint::AddLinear(const btVector3& direction, RowKind kind, floa
 {
     Row& row = AddRow();
     row.linear = direction;
-    // About frame 1's origin on both bodies, so the row measures the offset along a direction
-    // that turns with body A.
-    row.angularA = -(m_PointB - m_ComA).cross(direction);
+    // Body B is pushed at frame 1's origin, body A at the point of A over it along the axes that
+    // are not locked: frame 0's origin moved by the offset along those. Pushing A at frame 1's
+    // origin too would lengthen A's lever by every locked axis's error, and where the solver
+    // leaves a gap (a long swinging chain) the row then spins A ever faster to close it, until the
+    // chain blows up.
+    row.angularA = -(m_PointA - m_ComA).cross(direction);
     row.angularB = (m_PointB - m_ComB).cross(direction);
     row.kind = kind;
     row.error = error;
@@ -176,6 +179,9 @@ void SixAxisConstraint::Measure()
     const btMatrix3x3& basis = frameA.getBasis();
     const btVector3 axes[3] = {basis.getColumn(0), basis.getColumn(1), basis.getColumn(2)};
     const btVector3 offset = basis.transpose() * (frameB.getOrigin() - frameA.getOrigin());
+    // The point of A that the linear rows push: frame 0's origin with the offset along the axes
+    // that are not locked.
+    m_PointA = frameA.getOrigin();
     PxD6Motion::Enum motion[PxD6Axis::eCOUNT];
     for (PxU32 axis = 0; axis < PxD6Axis::eCOUNT; ++axis)
         motion[axis] = m_Joint.getMotion(static_cast<PxD6Axis::Enum>(axis));
@@ -188,6 +194,9 @@ void SixAxisConstraint::Measure()
     // driven.
     btVector3 limited(0, 0, 0);
     int firstLimited = -1;
+    for (int k = 0; k < 3; ++k)
+        if (motion[k] != PxD6Motion::eLOCKED)
+            m_PointA += offset[k] * axes[k];
     for (int k = 0; k < 3; ++k)
     {
         if (motion[k] == PxD6Motion::eLOCKED)

@@ -75,6 +75,6 @@ private:
     Row m_Rows[kMaxRows];
     int m_RowCount = 0;
     // This step's measure.
-    btVector3 m_PointB, m_ComA, m_ComB;
+    btVector3 m_PointA, m_PointB, m_ComA, m_ComB; // the linear rows' points on A and B
 };
 } // namespace physx::jointkit

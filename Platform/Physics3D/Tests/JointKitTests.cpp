@@ -417,3 +417,78 @@ TEST_F(SixAxisKitTest, DriveVelocitiesAreReachedByDampingDrives)
     EXPECT_NEAR(box->getLinearVelocity().x, 1.0f, 0.03f);
 }
 } // namespace JointKitTests
+
+namespace JointKitTests
+{
+// The chain of the joints benchmark: 200 links of 16 g on six-axis joints (linear axes locked,
+// turns free), dropped from the horizontal and swinging for 10 s. Ten solver iterations cannot
+// hold a chain this long, so it stretches (Bullet's own generic six-axis constraint takes this
+// chain to about 470 m from its anchor in the same time), but it must not blow up: a locked
+// axis's row that pushed body 0 at body 1's point turned each link faster the wider its gap grew,
+// until links flew off at thousands of metres a second.
+class SixAxisChainTest : public JointKitTest
+{
+protected:
+    static constexpr int kLinks = 200;
+    static constexpr float kLink = 0.5f;
+
+    // Links 0.2 × 0.4 × 0.2 m, their joints 0.25 m either side along x, laid out along +x from
+    // the anchor at the world origin.
+    void MakeChain()
+    {
+        PxRigidDynamic* previous = nullptr;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            PxRigidDynamic* link =
+                physics->createRigidDynamic(PxTransform(PxVec3(kLink * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f)));
+            link->createShape(PxBoxGeometry(0.1f, 0.2f, 0.1f), *material, PxShapeFlag::eSCENE_QUERY_SHAPE);
+            const float mass = 0.016f;
+            link->setMass(mass);
+            link->setMassSpaceInertiaTensor(PxVec3(mass * 0.2f / 12.0f, mass * 0.08f / 12.0f, mass * 0.2f / 12.0f));
+            link->setSleepThreshold(0.0f);
+            scene->addActor(*link);
+            PxD6Joint* joint = PxD6JointCreate(*physics, previous,
+                                               PxTransform(PxVec3(previous != nullptr ? 0.5f * kLink : 0.0f, 0.0f, 0.0f)),
+                                               link, PxTransform(PxVec3(-0.5f * kLink, 0.0f, 0.0f)));
+            ASSERT_NE(joint, nullptr);
+            for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
+                joint->setMotion(axis, PxD6Motion::eFREE);
+            links.push_back(link);
+            joints.push_back(joint);
+            previous = link;
+        }
+    }
+    void TearDown() override
+    {
+        for (PxJoint* joint : joints)
+            joint->release();
+        JointKitTest::TearDown();
+    }
+
+    std::vector<PxRigidDynamic*> links;
+    std::vector<PxJoint*> joints;
+};
+
+TEST_F(SixAxisChainTest, ALongSwingingChainStretchesButDoesNotBlowUp)
+{
+    MakeChain();
+    const float reach = kLinks * kLink;
+    // Ten times the speed of a fall from the anchor to the chain's reach (the blown-up chain
+    // passed 1,600 m/s here; Bullet's own constraint stays below 150 m/s).
+    const float fastest = 10.0f * std::sqrt(2.0f * 9.81f * reach);
+    float farthest = 0.0f, quickest = 0.0f;
+    for (int step = 0; step < 500; ++step)
+    {
+        Step(1);
+        for (PxRigidDynamic* link : links)
+        {
+            const float at = Length(link->getGlobalPose().p), speed = Length(link->getLinearVelocity());
+            ASSERT_TRUE(std::isfinite(at) && std::isfinite(speed)) << "step " << step;
+            farthest = std::max(farthest, at);
+            quickest = std::max(quickest, speed);
+        }
+    }
+    EXPECT_LT(farthest, 10.0f * reach);
+    EXPECT_LT(quickest, fastest);
+}
+} // namespace JointKitTests
