@@ -740,11 +740,18 @@ void Host::HandleConnectionMessage(const PresortEntry& entry)
     if (remoteId == 0)
         return;
     // A repeated request is answered from the slot it already holds: no second slot, and one
-    // ping per request, so a forged sender cannot make us send more than it sent.
+    // ping per request, so a forged sender cannot make us send more than it sent. The request is
+    // the requester's traffic: the slot that invites it with this ping waits a disconnect timeout
+    // from now for the answer. A retry comes one connect timeout after the first request, just
+    // when a slot counting from that one would lapse, and the requester would then hold a
+    // connection we had silently dropped.
     if (NetConnection* holder = FindSlotOfRequester(entry.buffer, remoteId))
     {
         if (std::memcmp(p + 5, holder->m_RemoteSession, 2) == 0)
+        {
+            holder->m_LastReceiveTime = GetCurrentTimeStamp();
             SendPing(*holder);
+        }
         return;
     }
     NetConnection* slot = FindFreeDefaultSlot();

@@ -634,6 +634,32 @@ TEST(ZarnetHost, AcceptingSlotAnswersEachRequestOnceAndFreesQuietly)
     EXPECT_TRUE(side.m_Notices.empty());
 }
 
+TEST(ZarnetHost, ASlotThatAnswersARepeatedRequestWaitsForTheAnswerToIt)
+{
+    // The requester's retry comes one connect timeout after its first request, just when a slot
+    // that only heard the first would lapse. The ping answering the retry invites the requester to
+    // this slot, so the slot must still be there when the requester's answer arrives.
+    TransportTestClock::Scope clock;
+    TestSide side(Topology({kQosUnreliable}, 3));
+    RawPeer peer;
+    const uint32_t crc = side.Connection(1).m_Config->m_CRC;
+    peer.SendTo(side.Port(), ConnectRequest(0x4321, 33, kLibVersion, crc));
+    side.Step();
+    ASSERT_EQ(peer.Wait().size(), 27u); // lost on the way in the case this test stands for
+    StepUntil(side, 1990, 10);
+    peer.SendTo(side.Port(), ConnectRequest(0x4321, 33, kLibVersion, crc));
+    side.Step();
+    const std::vector<uint8_t> ping = peer.Wait();
+    ASSERT_EQ(ping.size(), 27u);
+    const uint16_t slotId = ReadU16(&ping[7]);
+    StepUntil(side, 60, 10);
+    peer.SendTo(side.Port(), PingPacket(7, 0x4321, 33, slotId, &ping[5]));
+    side.Step();
+    ASSERT_EQ(side.m_Notices.size(), 1u) << "the requester took the slot's ping; the slot must take the requester's";
+    EXPECT_EQ(side.m_Notices[0].kind, 1);
+    EXPECT_EQ(side.State(slotId), kSlotConnected);
+}
+
 TEST(ZarnetHost, TwoHostsConnectExchangeAndDisconnect)
 {
     TransportTestClock::Scope clock;
