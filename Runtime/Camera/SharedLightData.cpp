@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
+// The file's own constants, in its namespace: an anonymous one would reach every later file of a
+// merged unit.
+namespace SharedLightDataDetail
 {
 constexpr int kCubemapClassID = 89;
 constexpr float kPi = 3.14159265358979f;
-} // namespace
+} // namespace SharedLightDataDetail
 
 SharedLightData::SharedLightData(const SharedLightData& other)
     : ThreadSharedObject(), m_OwnerInstanceID(other.m_OwnerInstanceID), m_Color(other.m_Color),
@@ -33,7 +35,7 @@ SharedLightData::SharedLightData(const SharedLightData& other)
 void SharedLightData::SetSpotAngle(float degrees)
 {
     m_SpotAngle = degrees;
-    const float half = degrees * kPi / 360.0f;
+    const float half = degrees * SharedLightDataDetail::kPi / 360.0f;
     const float s = std::sin(half);
     const float c = std::cos(half);
     m_CotanHalfSpotAngle = s != 0.0f ? c / s : 0.0f;
@@ -93,7 +95,7 @@ void SharedLightData::CheckConsistency()
 {
     if (Texture* cookie = GetCookie())
     {
-        const bool cube = cookie->GetClassID() == kCubemapClassID;
+        const bool cube = cookie->GetClassID() == SharedLightDataDetail::kCubemapClassID;
         if (m_Type == kLightPoint ? !cube : cube)
         {
             m_Cookie = nullptr;

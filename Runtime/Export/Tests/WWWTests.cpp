@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-namespace
+namespace WWWTests
 {
 using namespace BundleTesting;
 
@@ -415,4 +415,4 @@ TEST_F(WWWTest, StreamsLeaveTheListWhenReadyAndDieWithTheirDownload)
     ASSERT_NE(loaded, nullptr);
     UnloadAssetBundle(*loaded, true);
 }
-} // namespace
+} // namespace WWWTests

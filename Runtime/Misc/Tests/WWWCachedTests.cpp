@@ -19,7 +19,7 @@
 #include <memory>
 #include <thread>
 
-namespace
+namespace WWWCachedTests
 {
 using namespace BundleTesting;
 
@@ -215,4 +215,4 @@ TEST_F(WWWCachedTest, URLsAreLoggedWithoutTheirCredentials)
     if (AssetBundle* bundle = download->GetAssetBundle())
         UnloadAssetBundle(*bundle, true);
 }
-} // namespace
+} // namespace WWWCachedTests
