@@ -578,6 +578,50 @@ function(orvane_library name)
     endif()
 endfunction()
 
+# orvane_check_layers(<upper> <libraries...>): layers run one way. None of <libraries> may link
+# <upper>, directly or through the libraries it links: they reach it only through interfaces they
+# declare and it registers. Called once every target is known; stops configuring naming the path.
+function(orvane_check_layers upper)
+    foreach(library ${ARGN})
+        if(NOT TARGET ${library})
+            continue()
+        endif()
+        set(_pending ${library})
+        set(_paths ${library})
+        set(_seen "")
+        while(_pending)
+            list(POP_FRONT _pending _item)
+            list(POP_FRONT _paths _path)
+            if(_item IN_LIST _seen OR NOT TARGET ${_item})
+                continue()
+            endif()
+            list(APPEND _seen ${_item})
+            set(_links "")
+            get_target_property(_type ${_item} TYPE)
+            if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(_direct ${_item} LINK_LIBRARIES)
+                if(_direct)
+                    list(APPEND _links ${_direct})
+                endif()
+            endif()
+            get_target_property(_interface ${_item} INTERFACE_LINK_LIBRARIES)
+            if(_interface)
+                list(APPEND _links ${_interface})
+            endif()
+            foreach(link ${_links})
+                # A static library's private links are listed as $<LINK_ONLY:name>.
+                string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+                if(link STREQUAL upper)
+                    message(FATAL_ERROR "${_path} -> ${upper}: the engine's libraries must not link ${upper}; "
+                        "reach it through a host interface the engine declares")
+                endif()
+                list(APPEND _pending ${link})
+                list(APPEND _paths "${_path} -> ${link}")
+            endforeach()
+        endwhile()
+    endforeach()
+endfunction()
+
 # Registers a library's test program once all its sources are known. The program runs as CTest
 # entries that each run their share of its tests (GoogleTest sharding): parallel like one entry
 # per test, without paying a sanitizer start-up per test. The large programs are split so that
