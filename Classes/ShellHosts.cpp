@@ -10,6 +10,7 @@
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/iAD_Scripting.h"
 #include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
