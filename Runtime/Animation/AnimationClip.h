@@ -220,6 +220,9 @@ private:
     void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction>
     void TransferMuscleClip(TransferFunction& transfer);
+    // The streamed reads of the float curves, their keys in m_CurveKeyAllocator.
+    template<class TransferFunction>
+    void ReadFloatCurves(TransferFunction& transfer);
     // After a read: a muscle clip that fails its checks is dropped, with a log entry.
     void ValidateLoadedMuscleClip();
     // The checked read's conversions of older data.
@@ -227,6 +230,12 @@ private:
     void DeriveBindingsFromClipBinding();
 
     torvik::memory::ChainedAllocator m_ClipAllocator;
+    // The key arrays of the float curves a streamed read made, in a few blocks instead of one
+    // heap block per curve. Those arrays refer to it without owning it; a curve that grows moves
+    // its keys to storage of its own, and a copy owns its keys. A float curve therefore never
+    // leaves its clip by a move. Freed only when a streamed read starts again (after the old
+    // curves are gone) and with the clip.
+    torvik::memory::ChainedAllocator m_CurveKeyAllocator{4096};
     AnimationStateList m_AnimationStates;
     float m_SampleRate = 60;
     bool m_Compressed = false;

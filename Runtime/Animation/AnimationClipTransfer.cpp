@@ -4,13 +4,17 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/generic/stringtable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -177,6 +181,49 @@ void AnimationClip::DeriveBindingsFromClipBinding()
     }
 }
 
+// The vector's streamed read, except that each curve's key array is placed in the clip's key
+// blocks before the curve is read: the count that leads the record is looked at in place, and
+// when it fits in what is left of the stream, room for that many keys is taken. The read then
+// finds its array already of the stored size and fills it. A count that does not fit, or that
+// lies across a block of the stream, is left to the curve's own read, which refuses or
+// allocates as before.
+template<class TransferFunction>
+void AnimationClip::ReadFloatCurves(TransferFunction& transfer)
+{
+    using Keyframe = AnimationCurve::Keyframe;
+    CachedReader& cache = transfer.GetCachedReader();
+    int32_t count = 0;
+    transfer.TransferBasicData(count);
+    if (!cache.CheckCount(count, MinimumStreamedSize<FloatCurve>()))
+        count = 0;
+    // The old curves' keys may lie in the blocks: they go first.
+    m_FloatCurves.clear();
+    m_CurveKeyAllocator.Reset();
+    m_FloatCurves.resize(size_t(count));
+    for (FloatCurve& record : m_FloatCurves)
+    {
+        int32_t keys = 0;
+        if (const unsigned char* stored = cache.PeekInBlock(sizeof(keys)))
+        {
+            std::memcpy(&keys, stored, sizeof(keys));
+            if constexpr (TransferFunction::IsSwapping())
+                SwapEndianBytes(keys);
+        }
+        const size_t left = cache.BytesLeftInRange();
+        if (keys > 0 && left >= sizeof(keys) &&
+            uint64_t(keys) <= (left - sizeof(keys)) / MinimumStreamedSize<Keyframe>() &&
+            uint64_t(keys) * sizeof(Keyframe) <= UINT32_MAX)
+        {
+            auto* room = static_cast<Keyframe*>(
+                m_CurveKeyAllocator.Allocate(uint32_t(size_t(keys) * sizeof(Keyframe)), alignof(Keyframe)));
+            if constexpr (!std::is_trivially_default_constructible_v<Keyframe>)
+                std::uninitialized_default_construct_n(room, size_t(keys));
+            record.curve.GetKeys().assign_external(room, size_t(keys));
+        }
+        record.Transfer(transfer);
+    }
+}
+
 template<class TransferFunction>
 void AnimationClip::Transfer(TransferFunction& transfer)
 {
@@ -190,7 +237,11 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_EulerCurves, "m_EulerCurves", kHidden);
     transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHidden);
     transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHidden);
-    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHidden);
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>> ||
+                  std::is_same_v<TransferFunction, StreamedBinaryRead<true>>)
+        ReadFloatCurves(transfer);
+    else
+        transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHidden);
     transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kHidden);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");

@@ -148,10 +148,21 @@ std::vector<CachedBinding> WalkTypeTree(::Object& object, bool script, Scripting
 int BindOnEntry(const CachedComponentBindings& entry, const GenericBinding& binding, ::Object& target, char* base,
                 BoundCurve& out)
 {
-    const CachedBinding* begin = entry.bindings;
-    const CachedBinding* end = begin + entry.count;
-    const CachedBinding* it = std::lower_bound(
-        begin, end, binding.attribute, [](const CachedBinding& b, uint32_t key) { return b.attributeHash < key; });
+    // A lower bound without branches on the comparisons: the hashes are random, so a branching
+    // search mispredicts about every other step, which costs more than the search itself.
+    const CachedBinding* it = entry.bindings;
+    const CachedBinding* end = it + entry.count;
+    if (entry.count > 0)
+    {
+        // The first entry not below the key is among it[0 .. length], it[length] perhaps the end.
+        for (uint32_t length = entry.count; length > 1;)
+        {
+            const uint32_t half = length / 2;
+            it = it[half].attributeHash < binding.attribute ? it + half : it;
+            length -= half;
+        }
+        it += it->attributeHash < binding.attribute ? 1 : 0;
+    }
     if (it == end || it->attributeHash != binding.attribute)
     {
         out.bindType = kGenericUnbound;
@@ -421,7 +432,8 @@ int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Orva
 
 int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, ::Transform& root, BoundCurve& out)
 {
-    ::Transform* transform = FindGenericBindingTransform(root, binding.path);
+    // The root's own curves (path 0) skip the search's set-up.
+    ::Transform* transform = binding.path == 0 ? &root : FindGenericBindingTransform(root, binding.path);
     if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
         return -1;
     Orvane::GameObject& gameObject = transform->GetGameObject();

@@ -343,9 +343,11 @@ Component* GameObject::QueryComponentExactTypeImplementation(ClassIDType classID
 
 Component* GameObject::QueryComponentImplementation(ClassIDType classID) const
 {
+    // The class asked for is most often the component's own: that needs no look-up in the
+    // derivation table.
     for (const ComponentPair& pair : m_Component)
     {
-        if (Object::IsDerivedFromClassID(pair.classID, classID))
+        if (pair.classID == classID || Object::IsDerivedFromClassID(pair.classID, classID))
             return pair.component;
     }
     return nullptr;

@@ -108,13 +108,15 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
         RecalculateTransformType();
         SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kDerivedChange);
     }
-    if (m_SceneRootNode.IsInList())
+    // Only a root can join a scene's root list. The parent is tested first: animation awakens
+    // every changed transform each frame, and the root node lies past the lines the frame reads.
+    if (m_Father != nullptr || m_SceneRootNode.IsInList())
         return;
     RuntimeSceneManager& sceneManager = GetSceneManager();
     OrvaneScene* scene = sceneManager.GetIntegratingScene();
     if (scene == nullptr)
         scene = sceneManager.GetActiveScene();
-    if (m_Father == nullptr && scene != nullptr && !IsPersistent())
+    if (scene != nullptr && !IsPersistent())
         OrvaneScene::AddRootToScene(*scene, *this);
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +175,93 @@ TEST_F(AnimationClipTransferTest, ALegacyClipRoundTripsAndRewritesByteForByte)
         const Bytes rewritten = Write(read);
         EXPECT_TRUE(rewritten.size() == stored.size() &&
                     std::memcmp(rewritten.data(), stored.data(), stored.size()) == 0);
+    }
+}
+
+// A streamed read places the float curves' keys in the clip's own blocks. A curve that grows
+// and a copy own their keys; a second read into the clip frees the old blocks only after the old
+// curves are gone; the copy outlives the clip (the address checker sees any read of a block).
+TEST_F(AnimationClipTransferTest, StreamedFloatCurveKeysLieInTheClipsBlocksUntilACurveGrowsOrIsCopied)
+{
+    AnimationClip& source = MakeClip();
+    for (int keys : {0, 1, 5, 40, 3})
+    {
+        AnimationClip::FloatCurve record;
+        record.path = "Body/Arm" + std::to_string(keys);
+        record.attribute = "m_Weight";
+        record.classID = 114;
+        for (int k = 0; k < keys; ++k)
+            record.curve.AddKey(AnimationCurve::Keyframe(float(k) * 0.25f, float(keys * 100 + k)));
+        source.GetFloatCurves().push_back(record);
+    }
+    const Bytes stored = Write(source);
+    auto expectKeysOf = [&](AnimationClip& clip, size_t skip)
+    {
+        ASSERT_EQ(clip.GetFloatCurves().size(), source.GetFloatCurves().size());
+        for (size_t c = 0; c < source.GetFloatCurves().size(); ++c)
+        {
+            if (c == skip)
+                continue;
+            const auto& want = source.GetFloatCurves()[c].curve.GetKeys();
+            const auto& got = clip.GetFloatCurves()[c].curve.GetKeys();
+            ASSERT_EQ(got.size(), want.size()) << c;
+            for (size_t k = 0; k < want.size(); ++k)
+                EXPECT_TRUE(got[k] == want[k]) << c << " " << k;
+        }
+    };
+
+    AnimationClip& read = MakeClip();
+    StreamedRead(read, stored);
+    expectKeysOf(read, SIZE_MAX);
+    for (size_t c : {1u, 2u, 3u, 4u})
+        EXPECT_FALSE(read.GetFloatCurves()[c].curve.GetKeys().owns_data()) << c;
+    const Bytes rewritten = Write(read);
+    EXPECT_TRUE(rewritten.size() == stored.size() && std::memcmp(rewritten.data(), stored.data(), stored.size()) == 0);
+
+    AnimationCurve copy = read.GetFloatCurves()[3].curve;
+    EXPECT_TRUE(copy.GetKeys().owns_data());
+    // Growing past the stored keys moves them out; the neighbours in the block stay as read.
+    read.GetFloatCurves()[2].curve.AddKey(AnimationCurve::Keyframe(9.0f, -1.0f));
+    EXPECT_TRUE(read.GetFloatCurves()[2].curve.GetKeys().owns_data());
+    EXPECT_EQ(read.GetFloatCurves()[2].curve.GetKeys().size(), 6u);
+    expectKeysOf(read, 2);
+
+    StreamedRead(read, stored);
+    expectKeysOf(read, SIZE_MAX);
+    DestroySingleObject(&read);
+    ASSERT_EQ(copy.GetKeys().size(), 40u);
+    EXPECT_EQ(copy.GetKeys()[39].value, 4039.0f);
+}
+
+// A key count that starts a block of the stream is not looked at in place: that curve reads as
+// before, into storage of its own. One clip reads the records at every 4-byte shift in turn, so
+// that some count starts a block in one read and not in the one before it (that read's blocks
+// are freed by then and must not be written for it).
+TEST_F(AnimationClipTransferTest, EveryPlaceOfTheKeyCountsInTheStreamReadsTheSameKeys)
+{
+    AnimationClip& read = MakeClip();
+    for (int pad = 0; pad < 64; ++pad)
+    {
+        AnimationClip& source = MakeClip();
+        for (int keys : {20, 3, 7})
+        {
+            AnimationClip::FloatCurve record;
+            record.path = std::string(size_t(pad) * 4 + 1, 'p');
+            record.attribute = "m_Weight";
+            record.classID = 114;
+            for (int k = 0; k < keys; ++k)
+                record.curve.AddKey(AnimationCurve::Keyframe(float(k), float(pad * 1000 + keys * 10 + k)));
+            source.GetFloatCurves().push_back(record);
+        }
+        StreamedRead(read, Write(source));
+        ASSERT_EQ(read.GetFloatCurves().size(), 3u) << pad;
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const auto& got = read.GetFloatCurves()[c].curve.GetKeys();
+            const auto& want = source.GetFloatCurves()[c].curve.GetKeys();
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end())) << pad << " " << c;
+        }
+        DestroySingleObject(&source);
     }
 }
 

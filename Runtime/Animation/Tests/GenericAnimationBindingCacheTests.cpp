@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
@@ -22,7 +23,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -347,6 +350,44 @@ TEST_F(GenericBindingCacheTest, NativeFieldsBindByTheComponentsOwnClass)
     oa::BoundCurve animator;
     EXPECT_EQ(Bind(Make("", 95, "Speed"), animator), oa::kBindResultFloat);
     EXPECT_EQ(animator.bindType, 0);
+}
+
+// The search over a class's sorted fields: every field the type tree offers binds at its offset,
+// and a hash just beside each, or beyond the first and the last, binds nothing.
+TEST_F(GenericBindingCacheTest, EveryFieldOfAClassIsFoundAndNoHashBetweenThem)
+{
+    ::TypeTree tree;
+    GenerateTypeTree(*m_Scene.root, tree);
+    const std::vector<oa::CachedBinding> fields = oa::CollectTypeTreeBindings(tree, false, nullptr);
+    ASSERT_GE(fields.size(), 10u);
+    oa::GenericBinding binding = Make("", 4, "m_LocalPosition.x");
+    auto bound = [&](uint32_t hash, oa::BoundCurve& out)
+    {
+        binding.attribute = hash;
+        return Cache().BindGeneric(binding, *m_Scene.root, out);
+    };
+    std::vector<uint32_t> hashes;
+    for (const oa::CachedBinding& field : fields)
+    {
+        hashes.push_back(field.attributeHash);
+        oa::BoundCurve out;
+        EXPECT_NE(bound(field.attributeHash, out), -1) << field.attributeHash;
+        EXPECT_EQ(static_cast<char*>(out.targetPtr) - reinterpret_cast<char*>(m_Scene.root), ptrdiff_t(field.offset))
+            << field.attributeHash;
+    }
+    const auto taken = [&](uint32_t hash) { return std::find(hashes.begin(), hashes.end(), hash) != hashes.end(); };
+    std::vector<uint32_t> missing = {0u, 0xFFFFFFFFu};
+    for (uint32_t hash : hashes)
+        for (uint32_t beside : {hash - 1, hash + 1})
+            missing.push_back(beside);
+    for (uint32_t hash : missing)
+    {
+        if (taken(hash))
+            continue;
+        oa::BoundCurve out;
+        EXPECT_EQ(bound(hash, out), -1) << hash;
+        EXPECT_EQ(out.targetPtr, nullptr) << hash;
+    }
 }
 
 // A binding by names and the custom type a handler gives it.
