@@ -161,8 +161,8 @@ void KitWorld::predictUnconstraintMotion(btScalar timeStep)
         if (body.isStaticOrKinematicObject())
             continue;
         body.applyDamping(timeStep);
-        const PxRigidDynamic* dynamic = DynamicOf(body);
-        if (dynamic != nullptr && body.isActive())
+        const PxRigidDynamic* dynamic = body.isActive() ? DynamicOf(body) : nullptr;
+        if (dynamic != nullptr)
         {
             const btVector3 turn = body.getInvInertiaTensorWorld() * body.getTotalTorque() * timeStep;
             const btVector3 spin = body.getAngularVelocity() + turn;
