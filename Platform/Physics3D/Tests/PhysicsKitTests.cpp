@@ -301,6 +301,27 @@ TEST_F(PhysicsKit, ThePairFilterIsAskedOncePerPairUntilTheActorIsRefiltered)
     EXPECT_EQ(s_ShaderCalls, 2);
 }
 
+// A mass update that gives a body the centre-of-mass pose it has keeps the simulated body: its
+// pairs stay filtered and its contacts stay.
+TEST_F(PhysicsKit, TheSameCentreOfMassAgainKeepsTheBodysPairs)
+{
+    MakeScene(&CountingShader);
+    AddGround();
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 0.45f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+        Step();
+    for (int i = 0; i < 10; ++i)
+    {
+        box->setCMassLocalPose(box->getCMassLocalPose());
+        Step();
+    }
+    EXPECT_EQ(s_ShaderCalls, 1);
+    // A new pose still reaches the body: its pairs are met anew.
+    box->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.1f, 0.0f)));
+    Step();
+    EXPECT_EQ(s_ShaderCalls, 2);
+}
+
 // Each pair's flags name its two layers, so a cached answer given to the wrong pair shows.
 PxFilterFlags PairNamingShader(PxFilterObjectAttributes, PxFilterData d0, PxFilterObjectAttributes, PxFilterData d1,
                                PxPairFlags& flags, const void*, PxU32)
