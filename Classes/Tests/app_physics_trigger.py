@@ -19,9 +19,9 @@ PROBES = [
     ((540, 680), GREEN, "the goal box, tinted green"),
     ((560, 720), GREEN, "the goal box's lower part"),
     # The ramp is a mesh collider (the cube's triangles): the ball comes to rest a little left of
-    # where a box ramp leaves it, so this pixel lies on its shaded side (where its roll, slowed by
-    # the default angular drag of 0.05 a second, leaves it turned).
-    ((634, 737), (75, 187, 101), "the ball inside the box"),
+    # where a box ramp leaves it, its centre at about this pixel (where its roll, slowed by the
+    # default angular drag of 0.05 a second and held by the solver's passes, leaves it).
+    ((614, 737), (92, 204, 118), "the ball inside the box"),
     ((700, 700), (125, 138, 150), "the wall behind the box"),
     ((150, 715), (197, 210, 247), "the ramp's top face"),
     ((40, 40), (49, 77, 121), "the sky"),

@@ -290,6 +290,30 @@ void ActorReleased(const PxRigidActor& actor);
 void ReportJointBreaks(SceneMirror& scene, PxSimulationEventCallback* callback);
 } // namespace kit
 
+// The solver of a kit scene. Bullet solves every batch of islands with one iteration count; the
+// kit's bodies each ask for at least their own (position iterations), so a batch takes the most
+// that any of its bodies asks for. A long chain given more iterations then holds its length.
+class KitSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+};
+
+// The world of a kit scene. A body's spin is cut to its largest angular velocity once the step's
+// forces and torques are in it, before the solver: a free body never turns faster than its cap,
+// while the joints and contacts the solver then meets may still turn it faster (cutting the
+// solved velocity instead would pull jointed bodies apart).
+class KitWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct SceneMirror
 {
     explicit SceneMirror(PxScene& owner);
@@ -321,8 +345,8 @@ struct SceneMirror
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    KitSolver solver;
+    KitWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilterTable pairs;
     std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
 

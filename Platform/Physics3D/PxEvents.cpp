@@ -163,12 +163,51 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         return {index, added};
     };
 
+    // A pair of actors both asleep or static that touched after the last step stays touching
+    // without reports (see the resting pairs below). When its manifold holds its one child pair,
+    // the pair is found from the last step's pairs, and only the points up to the first within
+    // the contact offsets are read: the pair is opened where the full walk would open it.
+    const auto openResting = [&](const btPersistentManifold& manifold, int points) -> bool
+    {
+        const btCollisionObject& body0 = *manifold.getBody0();
+        const btCollisionObject& body1 = *manifold.getBody1();
+        if (ChildCount(body0) != 1 || ChildCount(body1) != 1)
+            return false;
+        const auto* actor0 = static_cast<const PxRigidActor*>(body0.getUserPointer());
+        const auto* actor1 = static_cast<const PxRigidActor*>(body1.getUserPointer());
+        if (actor0 == nullptr || actor1 == nullptr || IsAwakeActor(*actor0) || IsAwakeActor(*actor1))
+            return false;
+        PxShape* shape0 = ChildShapeAt(body0, 0);
+        PxShape* shape1 = ChildShapeAt(body1, 0);
+        if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
+            return false;
+        const ShapePairKey key = shape0 < shape1 ? ShapePairKey{shape0, shape1} : ShapePairKey{shape1, shape0};
+        const size_t previous = touching.Find(key);
+        if (previous == TouchingPair::kNone || touching[previous].state.trigger)
+            return false;
+        const float contactOffset = shape0->getContactOffset() + shape1->getContactOffset();
+        for (int p = 0; p < points; ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            if (point.m_index0 != 0 || point.m_index1 != 0 || point.getDistance() > contactOffset)
+                continue;
+            TouchingPair& pair = now[open(key).first];
+            pair.state = touching[previous].state;
+            pair.resting = true;
+            return true;
+        }
+        // No point touches: the pair is left to the resting pairs, as the full walk leaves it.
+        return true;
+    };
+
     // Solid pairs: every manifold point within the two shapes' contact offsets.
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
+        if (points == 0 || openResting(*manifold, points))
+            continue;
         // A manifold's points nearly always name the same two children: the shapes, their offsets
         // and their pair are looked up again only when the children change.
         int index0 = -1, index1 = -1;
@@ -260,6 +299,8 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
     // are kept as they were): they stay touching, without reports, until one side wakes.
     for (size_t i = 0; i < touching.Size(); ++i)
     {
+        if (touching[i].current != TouchingPair::kNone && now[touching[i].current].resting)
+            continue; // opened from its manifold above
         const TouchState& state = touching[i].state;
         if (IsAwakeActor(*state.first->getActor()) || IsAwakeActor(*state.second->getActor()))
             continue;

@@ -4,9 +4,11 @@
 #include "Platform/Physics3D/KitMirror.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace physx
@@ -143,7 +145,9 @@ struct ShapeMass
 // A size as the mass properties take it: NaN and infinity become the largest float.
 double MassSize(float size)
 {
-    return std::fmin(static_cast<double>(std::fabs(size)), static_cast<double>(std::numeric_limits<float>::max()));
+    const double magnitude = std::fabs(static_cast<double>(size));
+    constexpr double largest = std::numeric_limits<float>::max();
+    return magnitude < largest ? magnitude : largest; // NaN fails the test too
 }
 
 ShapeMass MassOf(const PxGeometry& g)
@@ -212,16 +216,38 @@ float ToBodyFloat(double value, bool& clamped)
 // Mass spread by volume; either the density or the total mass is given.
 void SetMassProperties(PxRigidDynamic& body, float density, float mass, const PxVec3* centre, bool includeNonSim)
 {
-    std::vector<PxShape*> shapes(body.getNbShapes());
-    body.getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+    // Each simulated shape's own mass properties, worked out once; most bodies have a few shapes,
+    // held without an allocation.
+    struct Part
+    {
+        const PxShape* shape;
+        ShapeMass own;
+    };
+    constexpr PxU32 kInPlace = 16;
+    std::array<Part, kInPlace> inPlace{};
+    std::vector<Part> onHeap;
+    const PxU32 count = body.getNbShapes();
+    Part* parts = inPlace.data();
+    if (count > kInPlace)
+    {
+        onHeap.resize(count);
+        parts = onHeap.data();
+    }
+    PxU32 used = 0;
+    for (PxU32 i = 0; i < count; ++i)
+    {
+        PxShape* shape = nullptr;
+        body.getShapes(&shape, 1, i);
+        if (shape != nullptr && Simulates(*shape, includeNonSim))
+            parts[used++] = {shape, MassOf(shape->getGeometry())};
+    }
+    const std::span<const Part> simulated(parts, used);
     double volume = 0.0;
     double weighted[3] = {0.0, 0.0, 0.0};
-    for (const PxShape* shape : shapes)
+    for (const Part& part : simulated)
     {
-        if (!Simulates(*shape, includeNonSim))
-            continue;
-        const double v = MassOf(shape->getGeometry()).volume;
-        const PxVec3 p = shape->getLocalPose().p;
+        const double v = part.own.volume;
+        const PxVec3 p = part.shape->getLocalPose().p;
         volume += v;
         weighted[0] += p.x * v;
         weighted[1] += p.y * v;
@@ -241,13 +267,11 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
     for (int k = 0; k < 3; ++k)
         com[k] = centre != nullptr ? static_cast<double>((&centre->x)[k]) : weighted[k] / volume;
     double tensor[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    for (const PxShape* shape : shapes)
+    for (const Part& part : simulated)
     {
-        if (!Simulates(*shape, includeNonSim))
-            continue;
-        const ShapeMass own = MassOf(shape->getGeometry());
+        const ShapeMass& own = part.own;
         const double m = own.volume * rho;
-        const PxTransform pose = shape->getLocalPose();
+        const PxTransform pose = part.shape->getLocalPose();
         const btMatrix3x3 basis(ToBullet(pose).getBasis());
         // R · diag(m·I) · Rᵀ, then the parallel-axis term about the common centre.
         for (int a = 0; a < 3; ++a)

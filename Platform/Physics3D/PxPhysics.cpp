@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace physx
@@ -244,6 +245,12 @@ void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
 
 void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 {
+    // The same pose again (a mass update over unchanged shapes) leaves the simulated body as it
+    // is: building it anew would drop its contacts and ask the pair filter again. Compared by
+    // bits, so a signed zero or a NaN still goes through.
+    static_assert(sizeof(PxTransform) == 7 * sizeof(PxReal));
+    if (std::memcmp(&pose, &m_CMassLocalPose, sizeof(PxTransform)) == 0)
+        return;
     m_CMassLocalPose = pose;
     if (SceneMirror* mirror = MirrorOf(*this))
         mirror->Rebuild(*this);

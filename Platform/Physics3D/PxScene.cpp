@@ -118,9 +118,62 @@ PxFilterObjectAttributes AttributesOf(const PxShape& shape)
         attributes |= PxFilterObjectFlag::eTRIGGER;
     return attributes;
 }
+// The kit's dynamic actor behind a Bullet object, or null (a static's object, or none of ours).
+const PxRigidDynamic* DynamicOf(const btCollisionObject& object)
+{
+    const auto* actor = static_cast<const PxRigidActor*>(object.getUserPointer());
+    return actor != nullptr && actor->getType() == PxActorType::eRIGID_DYNAMIC
+               ? static_cast<const PxRigidDynamic*>(actor)
+               : nullptr;
+}
 } // namespace
 
 // ---- The step ----
+
+btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                               int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                               const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+{
+    PxU32 most = 0;
+    for (int i = 0; i < numBodies; ++i)
+        if (const PxRigidDynamic* dynamic = DynamicOf(*bodies[i]))
+        {
+            PxU32 position = 0, velocity = 0;
+            dynamic->getSolverIterationCounts(position, velocity);
+            most = std::max(most, position + velocity);
+        }
+    if (most == 0 || static_cast<int>(most) == info.m_numIterations)
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                               numConstraints, info, debugDrawer, dispatcher);
+    btContactSolverInfo own = info;
+    own.m_numIterations = static_cast<int>(most);
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, own, debugDrawer, dispatcher);
+}
+
+void KitWorld::predictUnconstraintMotion(btScalar timeStep)
+{
+    // Bullet's own prediction, and the cap: the solver starts from the damped velocity plus the
+    // step's torque, so that sum is what the cap cuts; the torque itself stays for the solver.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        if (body.isStaticOrKinematicObject())
+            continue;
+        body.applyDamping(timeStep);
+        const PxRigidDynamic* dynamic = body.isActive() ? DynamicOf(body) : nullptr;
+        if (dynamic != nullptr)
+        {
+            const btVector3 turn = body.getInvInertiaTensorWorld() * body.getTotalTorque() * timeStep;
+            const btVector3 spin = body.getAngularVelocity() + turn;
+            const btScalar cap = std::max(dynamic->getMaxAngularVelocity(), 0.0f);
+            // A NaN spin is left for the step's finiteness check.
+            if (spin.length() > cap)
+                body.setAngularVelocity(spin * (cap / spin.length()) - turn);
+        }
+        body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+    }
+}
 
 void SceneStepTask::run()
 {
@@ -152,12 +205,7 @@ void SceneMirror::Step()
     {
         btRigidBody* body = dynamic->m_Mirror->Body();
         if (IsFinite(*body))
-        {
-            const float spin = body->getAngularVelocity().length();
-            if (spin > dynamic->m_MaxAngularVelocity)
-                body->setAngularVelocity(body->getAngularVelocity() * (dynamic->m_MaxAngularVelocity / spin));
             continue;
-        }
         kit::ReportError(PxErrorCode::eINTERNAL_ERROR, "A dynamic actor's pose or velocity is not finite", __FILE__,
                          __LINE__);
         body->setWorldTransform(ToBullet(dynamic->m_GlobalPose) * ToBullet(dynamic->m_CMassLocalPose));

@@ -68,6 +68,8 @@ struct KitBodies
         body->setMassSpaceInertiaTensor(
             PxVec3(mass * (0.16f + 0.04f) / 12.0f, mass * (0.04f + 0.04f) / 12.0f, mass * (0.04f + 0.16f) / 12.0f));
         body->setSleepThreshold(0.0f);
+        // Ten solver passes, as the raw world's solver makes by default.
+        body->setSolverIterationCounts(9, 1);
         GetDynamicsScene()->addActor(*body);
         bodies.push_back(body);
         return body;

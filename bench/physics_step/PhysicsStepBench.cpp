@@ -79,6 +79,8 @@ struct KitWorld
             PxShape* shape = box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
             shape->setSimulationFilterData({1, 1, 0, 0});
             PxRigidBodyExtUpdateMassAndInertia(*box, 1.0f);
+            // Ten solver passes, as the raw world's solver makes by default.
+            box->setSolverIterationCounts(9, 1);
             scene->addActor(*box);
             boxes.push_back(box);
             shapes.push_back(shape);

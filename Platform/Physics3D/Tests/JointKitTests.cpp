@@ -92,6 +92,7 @@ TEST_F(JointKitTest, FixedJointHoldsItsPoseUnderGravity)
     PxRigidDynamic* anchor = DropBox(PxVec3(0.0f, 2.0f, 0.0f));
     anchor->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
     PxRigidDynamic* box = DropBox(PxVec3(0.5f, 1.0f, 0.0f));
+    box->setSolverIterationCounts(6, 1); // what the physics manager gives every body
     PxFixedJoint* fixed = PxFixedJointCreate(*physics, anchor, PxTransform(PxVec3(0.0f, -1.0f, 0.0f)), box,
                                              PxTransform(PxVec3(-0.5f, 0.0f, 0.0f)));
     Step(100);
@@ -434,7 +435,7 @@ protected:
 
     // Links 0.2 × 0.4 × 0.2 m, their joints 0.25 m either side along x, laid out along +x from
     // the anchor at the world origin.
-    void MakeChain()
+    void MakeChain(PxU32 iterations = 10)
     {
         PxRigidDynamic* previous = nullptr;
         for (int i = 0; i < kLinks; ++i)
@@ -446,6 +447,8 @@ protected:
             link->setMass(mass);
             link->setMassSpaceInertiaTensor(PxVec3(mass * 0.2f / 12.0f, mass * 0.08f / 12.0f, mass * 0.2f / 12.0f));
             link->setSleepThreshold(0.0f);
+            // Ten solver passes, as Bullet's own constraint chain takes by default.
+            link->setSolverIterationCounts(iterations - 1, 1);
             scene->addActor(*link);
             PxD6Joint* joint = PxD6JointCreate(*physics, previous,
                                                PxTransform(PxVec3(previous != nullptr ? 0.5f * kLink : 0.0f, 0.0f, 0.0f)),
@@ -490,5 +493,70 @@ TEST_F(SixAxisChainTest, ALongSwingingChainStretchesButDoesNotBlowUp)
     }
     EXPECT_LT(farthest, 10.0f * reach);
     EXPECT_LT(quickest, fastest);
+}
+} // namespace JointKitTests
+
+namespace JointKitTests
+{
+// A chain of light links hanging straight down from a fixed point with a heavy weight at its end,
+// each link on a ball joint (six-axis, linear axes locked, turns free). An iterative solver lets
+// such a chain stretch; more solver passes hold it closer to its length.
+class HangingChainTest : public JointKitTest
+{
+protected:
+    static constexpr int kLinks = 20;
+    static constexpr float kLink = 0.5f;
+
+    // The chain's stretch after two seconds at rest: how far the weight hangs past the chain's
+    // length, over that length. iterations[i] is link i's (position) iteration count.
+    float Stretch(const std::vector<PxU32>& iterations)
+    {
+        std::vector<PxRigidDynamic*> links;
+        std::vector<PxJoint*> joints;
+        PxRigidDynamic* previous = nullptr;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            const bool weight = i == kLinks - 1;
+            PxRigidDynamic* link =
+                physics->createRigidDynamic(PxTransform(PxVec3(0.0f, -kLink * (static_cast<float>(i) + 0.5f), 0.0f)));
+            link->createShape(PxBoxGeometry(0.1f, 0.2f, 0.1f), *material, PxShapeFlag::eSCENE_QUERY_SHAPE);
+            const float mass = weight ? 10.0f : 0.1f;
+            link->setMass(mass);
+            link->setMassSpaceInertiaTensor(PxVec3(mass * 0.2f / 12.0f, mass * 0.08f / 12.0f, mass * 0.2f / 12.0f));
+            link->setSleepThreshold(0.0f);
+            link->setSolverIterationCounts(iterations[static_cast<size_t>(i)], 1);
+            scene->addActor(*link);
+            PxD6Joint* joint = PxD6JointCreate(
+                *physics, previous, PxTransform(PxVec3(0.0f, previous != nullptr ? -0.5f * kLink : 0.0f, 0.0f)), link,
+                PxTransform(PxVec3(0.0f, 0.5f * kLink, 0.0f)));
+            for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
+                joint->setMotion(axis, PxD6Motion::eFREE);
+            links.push_back(link);
+            joints.push_back(joint);
+            previous = link;
+        }
+        Step(100);
+        const float length = kLinks * kLink;
+        // The weight's far end: its joint point is half a link above its centre.
+        const float stretch = (-links.back()->getGlobalPose().p.y + 0.5f * kLink - length) / length;
+        for (PxJoint* joint : joints)
+            joint->release();
+        for (PxRigidDynamic* link : links)
+            link->release();
+        return stretch;
+    }
+};
+
+// The solver takes each body's own iteration count, and a chain solved together takes the most
+// any of its links asks for.
+TEST_F(HangingChainTest, MoreSolverIterationsHoldTheChainCloserToItsLength)
+{
+    const float many = Stretch(std::vector<PxU32>(kLinks, 40));
+    const float few = Stretch(std::vector<PxU32>(kLinks, 4)); // the kit's default
+    EXPECT_LT(many, 0.10f);
+    EXPECT_GT(few, 0.50f);
+    std::vector<PxU32> oneLink(kLinks, 4);
+    oneLink[3] = 40;
+    EXPECT_EQ(Stretch(oneLink), many);
 }
 } // namespace JointKitTests

@@ -301,6 +301,27 @@ TEST_F(PhysicsKit, ThePairFilterIsAskedOncePerPairUntilTheActorIsRefiltered)
     EXPECT_EQ(s_ShaderCalls, 2);
 }
 
+// A mass update that gives a body the centre-of-mass pose it has keeps the simulated body: its
+// pairs stay filtered and its contacts stay.
+TEST_F(PhysicsKit, TheSameCentreOfMassAgainKeepsTheBodysPairs)
+{
+    MakeScene(&CountingShader);
+    AddGround();
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 0.45f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+        Step();
+    for (int i = 0; i < 10; ++i)
+    {
+        box->setCMassLocalPose(box->getCMassLocalPose());
+        Step();
+    }
+    EXPECT_EQ(s_ShaderCalls, 1);
+    // A new pose still reaches the body: its pairs are met anew.
+    box->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.1f, 0.0f)));
+    Step();
+    EXPECT_EQ(s_ShaderCalls, 2);
+}
+
 // Each pair's flags name its two layers, so a cached answer given to the wrong pair shows.
 PxFilterFlags PairNamingShader(PxFilterObjectAttributes, PxFilterData d0, PxFilterObjectAttributes, PxFilterData d1,
                                PxPairFlags& flags, const void*, PxU32)
@@ -432,13 +453,38 @@ TEST_F(PhysicsKit, StepsOnWorkerThreadsHandTheirResultsBackThroughTheCompletionT
 
 // ---- The same bodies in raw Bullet ----
 
+// Bullet's world with the kit's limit of 7 radians a second on every body's spin, applied where
+// the kit applies it: once the step's forces are in the velocity, before the solver.
+class SpinCappedWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject())
+                continue;
+            body.applyDamping(timeStep);
+            const btVector3 turn = body.getInvInertiaTensorWorld() * body.getTotalTorque() * timeStep;
+            const btVector3 spin = body.getAngularVelocity() + turn;
+            if (body.isActive() && spin.length() > 7.0f)
+                body.setAngularVelocity(spin * (7.0f / spin.length()) - turn);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct RawWorld
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SpinCappedWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
@@ -446,6 +492,8 @@ struct RawWorld
     // angular damping, and friction combined as the average of the two materials'.
     RawWorld()
     {
+        // A kit body's default solver passes: four position iterations and one velocity iteration.
+        world.getSolverInfo().m_numIterations = 5;
         gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b)
         { return (a->getFriction() + b->getFriction()) * 0.5f; };
     }
@@ -517,13 +565,6 @@ TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
     {
         Step();
         raw.world.stepSimulation(0.02f, 0, 0.02f);
-        // The kit's default limit of 7 radians a second.
-        for (btRigidBody* body : rawBoxes)
-        {
-            const float spin = body->getAngularVelocity().length();
-            if (spin > 7.0f)
-                body->setAngularVelocity(body->getAngularVelocity() * (7.0f / spin));
-        }
     }
     for (size_t i = 0; i < boxes.size(); ++i)
     {
@@ -539,6 +580,56 @@ TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
     raw.world.removeCollisionObject(groundObject.get());
     (void)ground;
 }
+// A body's largest angular velocity holds in every step, for the pose as well as the velocity:
+// a spin given above it, or a torque that keeps pushing, never turns the body more in one step
+// than the cap allows.
+TEST_F(PhysicsKit, NoStepTurnsAFreeBodyFasterThanItsLargestAngularVelocity)
+{
+    MakeScene();
+    scene->setGravity(PxVec3());
+    struct Case
+    {
+        const char* what;
+        PxVec3 spin;   // given before the first step
+        PxVec3 torque; // an angular acceleration given before every step
+    };
+    const Case cases[] = {
+        {"spun at 50 rad/s", PxVec3(0.0f, 50.0f, 0.0f), PxVec3()},
+        {"spun about a slanted axis", PxVec3(20.0f, -30.0f, 10.0f), PxVec3()},
+        {"pushed by a torque", PxVec3(), PxVec3(0.0f, 0.0f, 400.0f)},
+        {"spun and pushed across", PxVec3(10.0f, 0.0f, 0.0f), PxVec3(0.0f, 300.0f, 0.0f)},
+    };
+    const float cap = 3.0f, dt = 0.02f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PxRigidDynamic* box = AddBox(PxVec3(0.0f, 5.0f, 0.0f));
+        box->setAngularDamping(0.0f);
+        box->setMaxAngularVelocity(cap);
+        box->setAngularVelocity(c.spin);
+        float fastest = 0.0f;
+        for (int step = 0; step < 20; ++step)
+        {
+            box->addTorque(c.torque, PxForceMode::eACCELERATION);
+            const PxQuat before = box->getGlobalPose().q;
+            Step(dt);
+            const PxQuat after = box->getGlobalPose().q;
+            // The turn over the step: twice the arcsine of the vector part of after * before⁻¹.
+            const btQuaternion turn = btQuaternion(after.x, after.y, after.z, after.w) *
+                                      btQuaternion(before.x, before.y, before.z, before.w).inverse();
+            const float turned =
+                2.0f * std::asin(std::min(1.0f, std::sqrt(turn.x() * turn.x() + turn.y() * turn.y() + turn.z() * turn.z())));
+            const PxVec3 w = box->getAngularVelocity();
+            const float spin = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+            EXPECT_LE(turned, cap * dt * 1.001f) << "step " << step;
+            EXPECT_LE(spin, cap * 1.0001f) << "step " << step;
+            fastest = std::max(fastest, spin);
+        }
+        EXPECT_GT(fastest, 0.99f * cap);
+        box->release();
+    }
+}
+
 // Damping is a rate a second: a falling box nears gravity / rate and a spinning one keeps
 // e^-(rate * t) of its spin, even at rates of 1 and above, which must not stop a body at once.
 TEST_F(PhysicsKit, DampingIsARateASecondThatSlowsWithoutStopping)
