@@ -901,8 +901,20 @@ bool FixtureClipNamed(const std::string& name, GenericClipFixture& clip)
     return true;
 }
 
-std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description, bool swap, std::string& error)
+std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
+                                            const DescribedControllerOptions& options, std::string& error)
 {
+    if (options.unsortedRanges)
+    {
+        std::set<std::pair<int, std::string>> keys;
+        for (const ControllerBehaviourFixture& behaviour : description.controller.behaviours)
+            keys.emplace(behaviour.layer, behaviour.on);
+        if (keys.size() < 2)
+        {
+            error = "unsorted ranges need behaviours on at least two states or sub-state machines";
+            return {};
+        }
+    }
     // The objects take the instance IDs the persistent manager gives their place in the file, so
     // the controller's clip list is stored as references into the file itself.
     const std::string path = "animfixtures-controller.assets";
@@ -929,8 +941,16 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& descrip
     std::vector<uint8_t> bytes;
     if (filled && FillAnimatorController(description.controller, *controller, error))
     {
+        if (options.unsortedRanges)
+        {
+            auto& ranges = controller->EditBehaviourDescription().m_StateMachineBehaviourRanges;
+            std::vector<std::pair<StateKey, StateRange>> sorted(ranges.begin(), ranges.end());
+            ranges.clear();
+            for (auto entry = sorted.rbegin(); entry != sorted.rend(); ++entry)
+                ranges.insert(*entry);
+        }
         SerializedFileDescription file;
-        file.bigEndian = swap;
+        file.bigEndian = options.swap;
         AddSerializedFileObjectsOfPath(file, path, objects);
         bytes = WriteSerializedFile(file, nullptr, &error);
     }
@@ -949,7 +969,7 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& opti
     ControllerFileFixture wave;
     wave.clips = {{"Idle", IdleClip()}, {"Wave", WaveClip()}};
     wave.controller = WaveController(options.condition);
-    return WriteControllerFixture(wave, options.swap, error);
+    return WriteControllerFixture(wave, {options.swap, false}, error);
 }
 
 std::vector<uint8_t> WriteOverrideFixture(const OverrideFixtureOptions& options, std::string& error)

@@ -200,8 +200,16 @@ struct ControllerFileFixture
     ControllerFixture controller;
 };
 bool ParseControllerDescription(const std::string& text, ControllerFileFixture& out, std::string& error);
+struct DescribedControllerOptions
+{
+    bool swap = false;
+    // The behaviour table's keys stored in descending order, which a reader refuses (at least two
+    // keys are needed).
+    bool unsortedRanges = false;
+};
 // The described controller at local ID 1 and its clips at 2, 3, ... in the description's order.
-std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description, bool swap, std::string& error);
+std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
+                                            const DescribedControllerOptions& options, std::string& error);
 
 // The clips an override may put in the wave controller's place: "Idle", "Wave" and "Bow" (the
 // upper bone turned 60 degrees the other way within 0.3 s, its cube green). False for another name.

@@ -1,7 +1,7 @@
 // animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] [--compressed] [--swap]
 //                       [--muscle-version 1|2]
 // animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] [--old-names]
-// animfixtures controller OUT [--condition trigger|bool | --desc FILE] [--swap]
+// animfixtures controller OUT [--condition trigger|bool | --desc FILE [--unsorted-ranges]] [--swap]
 // animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]
 // Writes one stored clip or avatar constant, the two-state wave controller with its two clips (or
 // the controller and clips FILE describes, AnimFixtures.h giving the form), or
@@ -29,7 +29,8 @@ int Usage()
                          "[--compressed] [--swap] [--muscle-version 1|2]\n"
                          "       animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] "
                          "[--old-names]\n"
-                         "       animfixtures controller OUT [--condition trigger|bool | --desc FILE] [--swap]\n"
+                         "       animfixtures controller OUT [--condition trigger|bool | --desc FILE "
+                         "[--unsorted-ranges]] [--swap]\n"
                          "       animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]\n");
     return 2;
 }
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     ControllerFixtureOptions controller;
     OverrideFixtureOptions overrides;
     std::string descriptionPath;
+    bool unsortedRanges = false;
     for (int i = 3; i < argc; ++i)
     {
         const std::string flag = argv[i];
@@ -76,6 +78,8 @@ int main(int argc, char** argv)
             clip.compressed = true;
         else if (flag == "--swap")
             clip.swap = avatar.swap = controller.swap = overrides.swap = true;
+        else if (flag == "--unsorted-ranges")
+            unsortedRanges = true;
         else if (flag == "--old-names")
             avatar.oldNames = true;
         else
@@ -101,7 +105,7 @@ int main(int argc, char** argv)
         if (!file.is_open())
             error = "cannot read " + descriptionPath;
         else if (ParseControllerDescription(text, description, error))
-            bytes = WriteControllerFixture(description, controller.swap, error);
+            bytes = WriteControllerFixture(description, {controller.swap, unsortedRanges}, error);
     }
     else if (command == "controller")
         bytes = WriteControllerFixture(controller, error);

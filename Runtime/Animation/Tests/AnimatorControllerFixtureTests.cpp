@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "Runtime/torvik/animation/controller.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -48,7 +50,17 @@ uint32_t Hash(const char* text)
     return ComputeCRC32(text, std::strlen(text));
 }
 
-using ControllerFixtureFileTest = AnimationTesting::StoredAnimationTest;
+class ControllerFixtureFileTest : public AnimationTesting::StoredAnimationTest
+{
+protected:
+    // The controller at local ID 1 of the bytes, written to the folder under the name.
+    AnimatorController* StoreAndLoad(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+        return PPtr<AnimatorController>::FromInstanceID(
+            GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+    }
+};
 
 TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEitherByteOrder)
 {
@@ -68,10 +80,8 @@ TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEith
         const std::vector<uint8_t> bytes = WriteControllerFixture(c.options, error);
         ASSERT_FALSE(bytes.empty()) << error;
         const std::string name = "controller" + std::to_string(n++) + ".assets";
-        folder.Write(name, std::string(bytes.begin(), bytes.end()));
         PersistentManager& manager = GetPersistentManager();
-        AnimatorController* controller =
-            PPtr<AnimatorController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+        AnimatorController* controller = StoreAndLoad(name, bytes);
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(controller->GetAsset(), nullptr) << "the loaded asset passed its check at awake";
         ASSERT_EQ(controller->GetAnimationClips().size(), 2u);
@@ -107,22 +117,12 @@ TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEith
     EXPECT_EQ(error, "condition is trigger or bool");
 }
 
-// Two layers over one machine with a sub-state machine, an additive half-body layer and a layer
-// synchronised to the first with clips of its own, and behaviour slots on a state (twice), on the
-// sub-state machine and on the second layer's state.
-const char kLayeredDescription[] = R"({"name": "Layered", "clips": ["Idle", "Wave", "Bow"],
-    "parameters": [{"name": "Wave", "type": "trigger"}, {"name": "Go", "type": "trigger"}],
-    "states": [{"name": "Idle", "clip": 0}, {"name": "Wave", "clip": 1}, {"name": "Walk", "clip": 2},
-               {"name": "Run", "clip": 1, "speed": 2}],
-    "subMachines": [{"name": "Moves", "states": ["Walk", "Run"], "entry": "Walk", "exit": "Idle"}],
-    "transitions": [{"from": "Idle", "to": "Wave", "duration": 0.2, "conditions": [{"mode": "if", "parameter": "Wave"}]},
-                    {"from": "Idle", "to": "Moves", "conditions": [{"mode": "if", "parameter": "Go"}]},
-                    {"from": "Walk", "to": "Run", "conditions": [{"mode": "if", "parameter": "Go"}]},
-                    {"from": "Run", "to": "Exit", "conditions": [{"mode": "if", "parameter": "Go"}]}],
-    "layers": [{"name": "Upper", "weight": 0.5, "blending": "additive", "mask": "upper",
-                "states": [{"name": "Lean", "clip": 2}]},
-               {"name": "Echo", "weight": 0.25, "syncedLayer": 0, "syncedClips": [2, -1, 0, 1], "syncedTiming": true}],
-    "behaviours": [{"on": "Walk"}, {"on": "Moves"}, {"on": "Walk"}, {"layer": 1, "on": "Lean"}]})";
+// A description of the data folder, read whole.
+std::string TestDescription(const char* name)
+{
+    std::ifstream file(std::string(ORVANE_ANIMATION_TEST_DATA) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 bool MaskBit(const torvik::animation::HumanPoseMask& mask, uint32_t bit)
 {
@@ -143,17 +143,18 @@ TEST_F(ControllerFixtureFileTest, ADescribedControllerLoadsWithItsLayersMachines
     namespace h = torvik::human;
     ControllerFileFixture description;
     std::string error;
-    ASSERT_TRUE(ParseControllerDescription(kLayeredDescription, description, error)) << error;
+    // Two layers over one machine with a sub-state machine, an additive half-body layer and a layer
+    // synchronised to the first with clips of its own, and behaviour slots on a state (twice), on
+    // the sub-state machine and on the second layer's state.
+    ASSERT_TRUE(ParseControllerDescription(TestDescription("layered-controller.json"), description, error)) << error;
     for (const bool swap : {false, true})
     {
         SCOPED_TRACE(swap ? "swapped" : "native");
-        const std::vector<uint8_t> bytes = WriteControllerFixture(description, swap, error);
+        const std::vector<uint8_t> bytes = WriteControllerFixture(description, {swap, false}, error);
         ASSERT_FALSE(bytes.empty()) << error;
         const std::string name = std::string("layered") + (swap ? "-swapped" : "") + ".assets";
-        folder.Write(name, std::string(bytes.begin(), bytes.end()));
         PersistentManager& manager = GetPersistentManager();
-        AnimatorController* controller =
-            PPtr<AnimatorController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+        AnimatorController* controller = StoreAndLoad(name, bytes);
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(controller->GetAsset(), nullptr) << "the loaded asset passed its check at awake";
         EXPECT_EQ(controller->GetName(), std::string("Layered"));
@@ -233,6 +234,20 @@ TEST_F(ControllerFixtureFileTest, ADescribedControllerLoadsWithItsLayersMachines
         EXPECT_TRUE(std::is_sorted(table.m_StateMachineBehaviourRanges.begin(), table.m_StateMachineBehaviourRanges.end(),
                                    [](const auto& a, const auto& b) { return a.first < b.first; }));
     }
+    // The same table with its keys stored in descending order: the reader refuses the asset.
+    const std::vector<uint8_t> unsorted = WriteControllerFixture(description, {false, true}, error);
+    ASSERT_FALSE(unsorted.empty()) << error;
+    {
+        CapturedLog log;
+        AnimatorController* controller = StoreAndLoad("unsorted.assets", unsorted);
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->GetAsset(), nullptr);
+        EXPECT_TRUE(log.Contains("the behaviour ranges are not in ascending state key order")) << log.Text();
+    }
+    ControllerFileFixture oneKey = description;
+    oneKey.controller.behaviours = {{0, "Walk"}, {0, "Walk"}};
+    EXPECT_TRUE(WriteControllerFixture(oneKey, {false, true}, error).empty());
+    EXPECT_EQ(error, "unsorted ranges need behaviours on at least two states or sub-state machines");
 }
 
 TEST_F(ControllerFixtureFileTest, DescriptionsTheToolCannotWriteAreRefusedWithTheirReason)
@@ -271,7 +286,7 @@ TEST_F(ControllerFixtureFileTest, DescriptionsTheToolCannotWriteAreRefusedWithTh
         std::string error;
         std::vector<uint8_t> bytes;
         if (ParseControllerDescription(c.text, description, error))
-            bytes = WriteControllerFixture(description, false, error);
+            bytes = WriteControllerFixture(description, {}, error);
         EXPECT_TRUE(bytes.empty());
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
@@ -716,7 +731,7 @@ TEST_F(DescribedControllerSceneTest, TheSubStateMachineAndTheHalfWeightLayerMove
     ControllerFileFixture description;
     std::string error;
     ASSERT_TRUE(ParseControllerDescription(text, description, error)) << error;
-    Store("moves.assets", WriteControllerFixture(description, false, error));
+    Store("moves.assets", WriteControllerFixture(description, {}, error));
     ASSERT_TRUE(error.empty()) << error;
     auto* controller = Load<AnimatorController>("moves.assets");
     ASSERT_NE(controller, nullptr);
