@@ -118,7 +118,7 @@ bool ReadMachine(const rapidjson::Value& description, std::vector<ControllerStat
         {
             ControllerStateFixture made;
             ok = ok && Text(state, "name", made.name) && Integer(state, "clip", made.clip) &&
-                 Number(state, "speed", made.speed);
+                 Number(state, "speed", made.speed) && Number(state, "cycleOffset", made.cycleOffset);
             statesOut.push_back(std::move(made));
         }
     if (ok && transitions != nullptr)
@@ -210,8 +210,8 @@ bool ControllerFixtureFromJson(const rapidjson::Value& description, ControllerFi
         }
     if (!ok)
         error = "an animator controller is {\"parameters\": [{\"name\", \"type\", \"value\"}], \"states\": "
-                "[{\"name\", \"clip\", \"speed\"}], \"transitions\": [{\"from\", \"to\", \"duration\", \"exitTime\", "
-                "\"conditions\": [{\"mode\", \"parameter\", \"threshold\"}]}], \"subMachines\": [{\"name\", "
+                "[{\"name\", \"clip\", \"speed\", \"cycleOffset\"}], \"transitions\": [{\"from\", \"to\", "
+                "\"duration\", \"exitTime\", \"conditions\": [{\"mode\", \"parameter\", \"threshold\"}]}], \"subMachines\": [{\"name\", "
                 "\"states\", \"entry\", \"exit\"}], \"layers\": [{\"name\", \"weight\", \"blending\", \"mask\", "
                 "\"syncedLayer\", \"syncedClips\", \"syncedTiming\", \"states\", \"transitions\", \"subMachines\"}], "
                 "\"behaviours\": [{\"layer\", \"on\"}]}";

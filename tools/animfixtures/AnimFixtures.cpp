@@ -546,9 +546,10 @@ bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
         const ControllerStateFixture& state = layer.states[i];
         if (state.name.empty() || state.name == kAnyState || state.name == kExitState ||
             checked.machineIndex.count(state.name) != 0 || !checked.stateIndex.emplace(state.name, uint32_t(i)).second ||
-            state.clip < -1 || (state.clip >= 0 && size_t(state.clip) >= clipCount) || !Finite(state.speed))
+            state.clip < -1 || (state.clip >= 0 && size_t(state.clip) >= clipCount) || !Finite(state.speed) ||
+            !Finite(state.cycleOffset))
         {
-            error = "state '" + state.name + "': a new name (not Any), a listed clip or -1, and a finite speed";
+            error = "state '" + state.name + "': a new name (not Any), a listed clip or -1, a finite speed and offset";
             return false;
         }
     }
@@ -741,6 +742,7 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
             const uint32_t pathID = ProccessString(tos, c.fullPaths[i]);
             sm::StateConstant* made = builder.State(c.outgoing[i], trees, nameID, pathID, pathID);
             made->m_Speed = state.speed;
+            made->m_CycleOffset = state.cycleOffset;
             states.push_back(made);
         }
         std::vector<sm::SelectorStateConstant*> selectors;
@@ -904,6 +906,11 @@ bool FixtureClipNamed(const std::string& name, GenericClipFixture& clip)
 std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
                                             const DescribedControllerOptions& options, std::string& error)
 {
+    if (options.stateVersion < 1 || options.stateVersion > 3 || options.nodeVersion < 1 || options.nodeVersion > 2)
+    {
+        error = "states are stored by version 1, 2 or 3 and nodes by version 1 or 2";
+        return {};
+    }
     if (options.unsortedRanges)
     {
         std::set<std::pair<int, std::string>> keys;
@@ -952,6 +959,19 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& descrip
         SerializedFileDescription file;
         file.bigEndian = options.swap;
         AddSerializedFileObjectsOfPath(file, path, objects);
+        for (const SerializedFileWriterType& type : file.types)
+            if (type.classID == AnimatorController::kClassID && type.tree != nullptr)
+                for (const auto& owned : file.ownedTrees)
+                    if (owned.get() == type.tree)
+                        for (size_t i = 0; i < owned->GetNodeCount(); ++i)
+                        {
+                            TypeTreeNode& node = owned->GetNode(i);
+                            const std::string typeName = owned->GetString(node.m_TypeStrOffset);
+                            if (typeName == "StateConstant")
+                                node.m_Version = int16_t(options.stateVersion);
+                            else if (typeName == "BlendTreeNodeConstant")
+                                node.m_Version = int16_t(options.nodeVersion);
+                        }
         bytes = WriteSerializedFile(file, nullptr, &error);
     }
     for (const auto& [object, localID] : objects)

@@ -82,6 +82,7 @@ struct ControllerStateFixture
     std::string name;
     int clip = -1; // in the controller's clip list; -1 for no motion
     float speed = 1;
+    float cycleOffset = 0;
 };
 
 // A sub-state machine of a layer, one level deep, over some of the layer's states: a transition to
@@ -183,7 +184,7 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& opti
 //    "curves": [{"path": "A/B", "classID": C, "attribute": "material._Color.r", "keys": [[t, v], ...]}]}
 // and a controller is
 //   {"parameters": [{"name", "type": "float"|"int"|"bool"|"trigger", "value"}],
-//    "states": [{"name", "clip": K, "speed"}],
+//    "states": [{"name", "clip": K, "speed", "cycleOffset"}],
 //    "transitions": [{"from": STATE|"Any", "to": STATE|SUB|"Exit", "duration", "exitTime",
 //                     "conditions": [{"mode": "if"|"ifnot"|"greater"|"less"|"equals"|"notequal",
 //                                     "parameter", "threshold"}]}],
@@ -206,6 +207,12 @@ struct DescribedControllerOptions
     // The behaviour table's keys stored in descending order, which a reader refuses (at least two
     // keys are needed).
     bool unsortedRanges = false;
+    // The version the file's type tree gives its states (1 to 3) and blend tree nodes (1 or 2).
+    // The fields stay the current ones, so the checked reader converts what those versions lack:
+    // a version-1 state's cycle offset reads as 0; a version-2 state has no leaf table to convert,
+    // nor a version-1 node thresholds of its own.
+    int stateVersion = 3;
+    int nodeVersion = 2;
 };
 // The described controller at local ID 1 and its clips at 2, 3, ... in the description's order.
 std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,

@@ -1,7 +1,8 @@
 // animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] [--compressed] [--swap]
 //                       [--muscle-version 1|2]
 // animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] [--old-names]
-// animfixtures controller OUT [--condition trigger|bool | --desc FILE [--unsorted-ranges]] [--swap]
+// animfixtures controller OUT [--condition trigger|bool | --desc FILE [--state-version 1|2|3]
+//                             [--node-version 1|2] [--unsorted-ranges]] [--swap]
 // animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]
 // Writes one stored clip or avatar constant, the two-state wave controller with its two clips (or
 // the controller and clips FILE describes, AnimFixtures.h giving the form), or
@@ -30,7 +31,7 @@ int Usage()
                          "       animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] "
                          "[--old-names]\n"
                          "       animfixtures controller OUT [--condition trigger|bool | --desc FILE "
-                         "[--unsorted-ranges]] [--swap]\n"
+                         "[--state-version 1|2|3] [--node-version 1|2] [--unsorted-ranges]] [--swap]\n"
                          "       animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]\n");
     return 2;
 }
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     ControllerFixtureOptions controller;
     OverrideFixtureOptions overrides;
     std::string descriptionPath;
-    bool unsortedRanges = false;
+    DescribedControllerOptions described;
     for (int i = 3; i < argc; ++i)
     {
         const std::string flag = argv[i];
@@ -79,7 +80,11 @@ int main(int argc, char** argv)
         else if (flag == "--swap")
             clip.swap = avatar.swap = controller.swap = overrides.swap = true;
         else if (flag == "--unsorted-ranges")
-            unsortedRanges = true;
+            described.unsortedRanges = true;
+        else if (flag == "--state-version" && hasValue)
+            described.stateVersion = std::atoi(argv[++i]);
+        else if (flag == "--node-version" && hasValue)
+            described.nodeVersion = std::atoi(argv[++i]);
         else if (flag == "--old-names")
             avatar.oldNames = true;
         else
@@ -105,7 +110,10 @@ int main(int argc, char** argv)
         if (!file.is_open())
             error = "cannot read " + descriptionPath;
         else if (ParseControllerDescription(text, description, error))
-            bytes = WriteControllerFixture(description, {controller.swap, unsortedRanges}, error);
+        {
+            described.swap = controller.swap;
+            bytes = WriteControllerFixture(description, described, error);
+        }
     }
     else if (command == "controller")
         bytes = WriteControllerFixture(controller, error);

@@ -250,6 +250,49 @@ TEST_F(ControllerFixtureFileTest, ADescribedControllerLoadsWithItsLayersMachines
     EXPECT_EQ(error, "unsorted ranges need behaviours on at least two states or sub-state machines");
 }
 
+// Files whose type trees give older state and node versions over the current fields: the checked
+// reader converts what the version lacks, in either byte order.
+TEST_F(ControllerFixtureFileTest, OlderStoredVersionsReadAsTheirVersionSays)
+{
+    ControllerFileFixture description;
+    std::string error;
+    ASSERT_TRUE(ParseControllerDescription(
+        R"({"clips": ["Idle", "Wave"], "states": [{"name": "A", "clip": 1, "cycleOffset": 0.5}, {"name": "B"}]})",
+        description, error))
+        << error;
+    int n = 0;
+    for (const int stateVersion : {1, 2, 3})
+        for (const int nodeVersion : {1, 2})
+            for (const bool swap : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << "state v" << stateVersion << ", node v" << nodeVersion
+                                                  << (swap ? ", swapped" : ""));
+                DescribedControllerOptions options;
+                options.swap = swap;
+                options.stateVersion = stateVersion;
+                options.nodeVersion = nodeVersion;
+                const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
+                ASSERT_FALSE(bytes.empty()) << error;
+                AnimatorController* controller = StoreAndLoad("old" + std::to_string(n++) + ".assets", bytes);
+                ASSERT_NE(controller, nullptr);
+                ASSERT_NE(controller->GetAsset(), nullptr);
+                const torvik::statemachine::StateConstant& a =
+                    *controller->GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0];
+                EXPECT_FLOAT_EQ(a.m_CycleOffset, stateVersion == 1 ? 0.0f : 0.5f)
+                    << "a version-1 state had no cycle offset";
+                EXPECT_EQ(MotionClip(a, 0), 1) << "no leaf table: the clip index stands";
+                EXPECT_EQ(controller->GetAnimationClips()[1]->GetName(), std::string("Wave"));
+            }
+    for (const auto& [stateVersion, nodeVersion] : {std::pair{0, 2}, std::pair{4, 2}, std::pair{3, 3}})
+    {
+        DescribedControllerOptions options;
+        options.stateVersion = stateVersion;
+        options.nodeVersion = nodeVersion;
+        EXPECT_TRUE(WriteControllerFixture(description, options, error).empty());
+        EXPECT_EQ(error, "states are stored by version 1, 2 or 3 and nodes by version 1 or 2");
+    }
+}
+
 TEST_F(ControllerFixtureFileTest, DescriptionsTheToolCannotWriteAreRefusedWithTheirReason)
 {
     const auto with = [](const std::string& members)
