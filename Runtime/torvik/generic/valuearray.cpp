@@ -512,12 +512,16 @@ void ValueArrayBlendEnd(ValueArray* output, const ValueArrayMask* outputMask, co
             const bool* mask = outputMask->m_FloatValues.Get();
             const float* wt = weights->m_FloatValues.Get();
             const float* def = defaults->m_FloatValues.Get();
-            if (AllSet(mask, n))
+            // Every value written and below a full weight (a blend whose weights sum below 1): one
+            // plain loop. Otherwise the full weights are passed over one by one, as adding 0 times
+            // the default would turn -0 into +0 and an infinite default into a NaN.
+            uint32_t partial = 0;
+            for (uint32_t i = 0; i < n; ++i)
+                partial += wt[i] < 1.0f ? 1u : 0u;
+            if (partial == n && AllSet(mask, n))
             {
-                // Adding 0 times the default where the weight is full would turn -0 into +0 and an
-                // infinite default into a NaN, so the full weights are still passed over.
                 for (uint32_t i = 0; i < n; ++i)
-                    out[i] = wt[i] < 1.0f ? out[i] + (1.0f - wt[i]) * def[i] : out[i];
+                    out[i] += (1.0f - wt[i]) * def[i];
             }
             else
             {

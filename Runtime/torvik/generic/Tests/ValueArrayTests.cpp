@@ -501,6 +501,24 @@ TEST(ValueArray, BlendEndFillsOnlyWrittenValuesBelowAFullWeight)
         EXPECT_EQ(out.values->m_FloatValues[2], 2.0f);
         EXPECT_EQ(out.values->m_FloatValues[3], 6.0f);
     }
+    // Every value written below a full weight, and one unwritten among them: each takes its share.
+    for (const bool allWritten : {true, false})
+    {
+        const std::vector<uint32_t> floats(5, kFloatType);
+        Values out(floats), defaults(floats);
+        for (int i = 0; i < 5; ++i)
+        {
+            out.values->m_FloatValues[i] = float(i);
+            out.weights->m_FloatValues[i] = 0.2f * float(i);
+            defaults.values->m_FloatValues[i] = 8.0f;
+            out.mask->m_FloatValues[i] = allWritten || i != 2;
+        }
+        ValueArrayBlendEnd(out.values, out.mask, out.weights, defaults.values);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(out.values->m_FloatValues[i],
+                      !allWritten && i == 2 ? 2.0f : float(i) + (1.0f - 0.2f * float(i)) * 8.0f)
+                << i;
+    }
 }
 
 TEST(ValueArray, AddingTheDifferenceToTheReferenceGivesTheValueBack)
