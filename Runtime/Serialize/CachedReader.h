@@ -48,8 +48,10 @@ public:
     void Read(void* data, size_t size);
 
     // One value. Pointers are not values: Read(pointer, size) is always the block read.
+    // Always inline: a stored record is read as many small values, and a call for each costs
+    // more than the copy.
     template<class T>
-    requires(!std::is_pointer_v<T>) void Read(T& data)
+    requires(!std::is_pointer_v<T>) [[gnu::always_inline]] void Read(T& data)
     {
         if (size_t(m_CacheBlockEnd - m_Cursor) >= sizeof(T))
         {
@@ -115,7 +117,7 @@ public:
     // Refuses a count read from the stream before anything is allocated for it: true when
     // count elements of at least elementSize bytes each fit in what is left of the range;
     // otherwise the corruption is logged, the out-of-bounds state is set and false returned.
-    bool CheckCount(int64_t count, size_t elementSize)
+    [[gnu::always_inline]] bool CheckCount(int64_t count, size_t elementSize)
     {
         // Inline for the usual count, whose elements lie in the current block (which ends at the
         // range's end at the latest): a stored record holds many small counts.

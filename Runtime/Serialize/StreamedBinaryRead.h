@@ -66,8 +66,9 @@ public:
         SerializeTraits<T>::Transfer(data, *this);
     }
 
+    // Always inline, as the cached reader's value read is: records hold many small values.
     template<class T>
-    void TransferBasicData(T& data)
+    [[gnu::always_inline]] void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {

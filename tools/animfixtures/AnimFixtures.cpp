@@ -15,6 +15,8 @@
 #include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
 #include "Runtime/torvik/generic/crc32.h"
+#include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/human/humantables.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -473,32 +476,176 @@ bool FillGenericClip(const GenericClipFixture& description, AnimationClip& clip,
     return true;
 }
 
-bool FillAnimatorController(const ControllerFixture& description, AnimatorController& controller, std::string& error)
+namespace
+{
+// The stored body mask of a layer: the legs (their muscles and the feet's goals, with the root)
+// for the lower half, the rest of the full body for the upper; none set when no mask is named.
+torvik::animation::HumanPoseMask LayerBodyMask(const std::string& mask)
+{
+    namespace h = torvik::human;
+    h::HumanPoseMask lower;
+    lower.set(h::kMaskRootIndex);
+    for (int32_t dof = h::kLeftLegDoFStart; dof < h::kLeftArmDoFStart; ++dof)
+        lower.set(h::kMaskDoFStartIndex + uint32_t(dof));
+    for (int32_t goal : {int32_t(h::kLeftFootGoal), int32_t(h::kRightFootGoal)})
+        lower.set(h::kMaskGoalStartIndex + uint32_t(goal));
+    const h::HumanPoseMask full = h::FullBodyMask();
+    uint32_t words[3] = {};
+    for (uint32_t bit = 0; bit < 66 && !mask.empty(); ++bit)
+    {
+        const bool set = mask == "lower" ? lower.test(bit) : mask == "upper" ? full.test(bit) && !lower.test(bit)
+                                                                             : full.test(bit);
+        words[bit / 32] |= set ? 1u << (bit % 32) : 0u;
+    }
+    return torvik::animation::HumanPoseMask{words[0], words[1], words[2]};
+}
+
+constexpr char kAnyState[] = "Any", kExitState[] = "Exit";
+
+uint32_t Hash(const std::string& text)
+{
+    return ComputeCRC32(text.data(), text.size());
+}
+
+// One layer's description checked and turned into the builder's terms.
+struct CheckedLayer
+{
+    std::map<std::string, uint32_t> stateIndex, machineIndex;
+    std::vector<std::string> machineOf, fullPaths;
+    std::vector<std::vector<torvik_testing::TransitionSpec>> outgoing;
+    std::vector<torvik_testing::TransitionSpec> fromAny;
+    std::vector<size_t> followers; // the layers synchronised to this one, in order
+    uint32_t machine = 0;
+};
+
+bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
+                       const std::map<std::string, uint32_t>& parameterType, CheckedLayer& checked, std::string& error)
 {
     namespace sm = torvik::statemachine;
-    using torvik_testing::ConditionSpec;
-    using torvik_testing::TransitionSpec;
-    const size_t clipCount = controller.GetAnimationClips().size();
-    if (description.states.empty() || description.states.size() > kFixtureMaxStates ||
-        description.parameters.size() > kFixtureMaxParameters ||
-        description.transitions.size() > kFixtureMaxTransitions)
+    const std::string where = "layer '" + layer.name + "': ";
+    if (layer.states.empty() || layer.states.size() > kFixtureMaxStates ||
+        layer.transitions.size() > kFixtureMaxTransitions || layer.subMachines.size() > kFixtureMaxSubMachines)
     {
-        error = "a controller has from 1 to " + std::to_string(kFixtureMaxStates) + " states, at most " +
-                std::to_string(kFixtureMaxParameters) + " parameters and " + std::to_string(kFixtureMaxTransitions) +
-                " transitions";
+        error = where + "from 1 to " + std::to_string(kFixtureMaxStates) + " states, at most " +
+                std::to_string(kFixtureMaxTransitions) + " transitions and " + std::to_string(kFixtureMaxSubMachines) +
+                " sub-state machines";
         return false;
     }
-    std::map<std::string, uint32_t> stateIndex, parameterType;
-    for (size_t i = 0; i < description.states.size(); ++i)
+    for (size_t k = 0; k < layer.subMachines.size(); ++k)
     {
-        const ControllerStateFixture& state = description.states[i];
-        if (state.name.empty() || state.name == "Any" || !stateIndex.emplace(state.name, uint32_t(i)).second ||
-            state.clip < -1 || (state.clip >= 0 && size_t(state.clip) >= clipCount) || !Finite(state.speed))
+        const std::string& name = layer.subMachines[k].name;
+        if (name.empty() || name == kAnyState || name == kExitState ||
+            !checked.machineIndex.emplace(name, uint32_t(k)).second)
         {
-            error = "state '" + state.name + "': a new name (not Any), a listed clip or -1, and a finite speed";
+            error = where + "sub-state machine '" + name + "': a new name (not Any or Exit)";
             return false;
         }
     }
+    for (size_t i = 0; i < layer.states.size(); ++i)
+    {
+        const ControllerStateFixture& state = layer.states[i];
+        if (state.name.empty() || state.name == kAnyState || state.name == kExitState ||
+            checked.machineIndex.count(state.name) != 0 || !checked.stateIndex.emplace(state.name, uint32_t(i)).second ||
+            state.clip < -1 || (state.clip >= 0 && size_t(state.clip) >= clipCount) || !Finite(state.speed) ||
+            !Finite(state.cycleOffset))
+        {
+            error = "state '" + state.name + "': a new name (not Any), a listed clip or -1, a finite speed and offset";
+            return false;
+        }
+    }
+    // The sub-state machine each state sits in, empty for the layer's own.
+    checked.machineOf.assign(layer.states.size(), std::string());
+    for (const ControllerSubMachineFixture& machine : layer.subMachines)
+    {
+        bool ok = machine.states.size() <= kFixtureMaxStates;
+        for (const std::string& state : machine.states)
+        {
+            const auto found = checked.stateIndex.find(state);
+            ok = ok && found != checked.stateIndex.end() && checked.machineOf[found->second].empty();
+            if (ok)
+                checked.machineOf[found->second] = machine.name;
+        }
+        const auto entry = checked.stateIndex.find(machine.entry);
+        const auto exit = checked.stateIndex.find(machine.exit);
+        if (!ok || entry == checked.stateIndex.end() || checked.machineOf[entry->second] != machine.name ||
+            exit == checked.stateIndex.end() || checked.machineOf[exit->second] == machine.name)
+        {
+            error = where + "sub-state machine '" + machine.name +
+                    "' holds states of no other, enters at one of them and leaves for a state outside it";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < layer.states.size(); ++i)
+        checked.fullPaths.push_back(layer.name + "." + (checked.machineOf[i].empty() ? "" : checked.machineOf[i] + ".") +
+                                    layer.states[i].name);
+    checked.outgoing.resize(layer.states.size());
+    for (const ControllerTransitionFixture& transition : layer.transitions)
+    {
+        const auto from = checked.stateIndex.find(transition.from);
+        const auto to = checked.stateIndex.find(transition.to);
+        const auto toMachine = checked.machineIndex.find(transition.to);
+        const bool fromAny = transition.from == kAnyState;
+        const std::string fromMachine = from != checked.stateIndex.end() ? checked.machineOf[from->second] : "";
+        const bool toExit = transition.to == kExitState && !fromMachine.empty();
+        if ((from == checked.stateIndex.end() && !fromAny) ||
+            (to == checked.stateIndex.end() && toMachine == checked.machineIndex.end() && !toExit) ||
+            transition.conditions.size() > kFixtureMaxConditions || !Finite(transition.duration) ||
+            transition.duration < 0.0f || !Finite(transition.exitTime))
+        {
+            error = "transition '" + transition.from + "' to '" + transition.to +
+                    "': states of the controller, a finite duration of 0 or more, at most " +
+                    std::to_string(kFixtureMaxConditions) + " conditions";
+            return false;
+        }
+        torvik_testing::TransitionSpec spec;
+        // A sub-state machine's entry and exit are the selectors 2k and 2k + 1.
+        spec.destination = to != checked.stateIndex.end() ? to->second
+                           : toExit ? sm::kSelectorStateEncoding + 2 * checked.machineIndex.at(fromMachine) + 1
+                                    : sm::kSelectorStateEncoding + 2 * toMachine->second;
+        spec.duration = transition.duration;
+        spec.fixedDuration = true;
+        spec.hasExitTime = transition.hasExitTime;
+        spec.exitTime = transition.exitTime;
+        // Named by its ends, so an animator in it reports a transition of its own.
+        const std::string path = (fromAny ? std::string("AnyState") : layer.name + "." + transition.from) + " -> " +
+                                 layer.name + "." + transition.to;
+        spec.fullPathID = Hash(path);
+        for (const ControllerConditionFixture& condition : transition.conditions)
+        {
+            const uint32_t mode = ConditionMode(condition.mode);
+            if (mode == 0 || parameterType.count(condition.parameter) == 0 || !Finite(condition.threshold))
+            {
+                error = "a condition names a known mode and parameter, with a finite threshold";
+                return false;
+            }
+            spec.conditions.push_back(torvik_testing::ConditionSpec{mode, Hash(condition.parameter), condition.threshold});
+        }
+        (fromAny ? checked.fromAny : checked.outgoing[from->second]).push_back(spec);
+    }
+    return true;
+}
+} // namespace
+
+bool FillAnimatorController(const ControllerFixture& description, AnimatorController& controller, std::string& error)
+{
+    namespace sm = torvik::statemachine;
+    const size_t clipCount = controller.GetAnimationClips().size();
+    // The base layer, then the ones after it.
+    std::vector<ControllerLayerFixture> layers(1);
+    layers[0].name = "Base Layer";
+    layers[0].states = description.states;
+    layers[0].transitions = description.transitions;
+    layers[0].subMachines = description.subMachines;
+    layers.insert(layers.end(), description.layers.begin(), description.layers.end());
+    if (description.parameters.size() > kFixtureMaxParameters || layers.size() > kFixtureMaxLayers ||
+        description.behaviours.size() > kFixtureMaxBehaviours)
+    {
+        error = "a controller has at most " + std::to_string(kFixtureMaxParameters) + " parameters, " +
+                std::to_string(kFixtureMaxLayers) + " layers and " + std::to_string(kFixtureMaxBehaviours) +
+                " behaviours";
+        return false;
+    }
+    std::map<std::string, uint32_t> parameterType;
     std::vector<torvik_testing::ParameterSpec> parameters;
     for (const ControllerParameterFixture& parameter : description.parameters)
     {
@@ -509,78 +656,151 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
             error = "parameter '" + parameter.name + "': a new name, a float, int, bool or trigger, a finite default";
             return false;
         }
-        parameters.push_back({ComputeCRC32(parameter.name.data(), parameter.name.size()), type, parameter.value});
+        parameters.push_back({Hash(parameter.name), type, parameter.value});
     }
-    std::vector<std::vector<TransitionSpec>> outgoing(description.states.size());
-    std::vector<TransitionSpec> fromAny;
-    for (const ControllerTransitionFixture& transition : description.transitions)
+    std::vector<CheckedLayer> checked(layers.size());
+    std::set<std::string> layerNames;
+    for (size_t l = 0; l < layers.size(); ++l)
     {
-        const auto from = stateIndex.find(transition.from);
-        const auto to = stateIndex.find(transition.to);
-        if ((from == stateIndex.end() && transition.from != "Any") || to == stateIndex.end() ||
-            transition.conditions.size() > kFixtureMaxConditions || !Finite(transition.duration) ||
-            transition.duration < 0.0f || !Finite(transition.exitTime))
+        const ControllerLayerFixture& layer = layers[l];
+        if (layer.name.empty() || !layerNames.insert(layer.name).second || !Finite(layer.weight) ||
+            (layer.blending != "override" && layer.blending != "additive") ||
+            (!layer.mask.empty() && layer.mask != "full" && layer.mask != "lower" && layer.mask != "upper"))
         {
-            error = "transition '" + transition.from + "' to '" + transition.to +
-                    "': states of the controller, a finite duration of 0 or more, at most " +
-                    std::to_string(kFixtureMaxConditions) + " conditions";
+            error = "layer '" + layer.name +
+                    "': a new name, a finite weight, override or additive, a full, lower or upper mask";
             return false;
         }
-        TransitionSpec spec;
-        spec.destination = to->second;
-        spec.duration = transition.duration;
-        spec.fixedDuration = true;
-        spec.hasExitTime = transition.hasExitTime;
-        spec.exitTime = transition.exitTime;
-        // Named by its ends, so an animator in it reports a transition of its own.
-        const std::string path = (transition.from == "Any" ? std::string("AnyState") : "Base Layer." + transition.from) +
-                                 " -> Base Layer." + transition.to;
-        spec.fullPathID = ComputeCRC32(path.data(), path.size());
-        for (const ControllerConditionFixture& condition : transition.conditions)
+        if (layer.syncedLayer == -1)
         {
-            const uint32_t mode = ConditionMode(condition.mode);
-            if (mode == 0 || parameterType.count(condition.parameter) == 0 || !Finite(condition.threshold))
-            {
-                error = "a condition names a known mode and parameter, with a finite threshold";
+            if (!CheckLayerMachine(layer, clipCount, parameterType, checked[l], error))
                 return false;
-            }
-            spec.conditions.push_back(ConditionSpec{
-                mode, ComputeCRC32(condition.parameter.data(), condition.parameter.size()), condition.threshold});
+            continue;
         }
-        (from == stateIndex.end() ? fromAny : outgoing[from->second]).push_back(spec);
+        const int synced = layer.syncedLayer;
+        if (synced < 0 || size_t(synced) >= l || layers[size_t(synced)].syncedLayer != -1 || !layer.states.empty() ||
+            !layer.transitions.empty() || !layer.subMachines.empty() ||
+            layer.syncedClips.size() != layers[size_t(synced)].states.size() ||
+            std::any_of(layer.syncedClips.begin(), layer.syncedClips.end(),
+                        [&](int clip) { return clip < -1 || (clip >= 0 && size_t(clip) >= clipCount); }))
+        {
+            error = "layer '" + layer.name +
+                    "' follows an earlier layer that follows none, with a listed clip or -1 for each of its states "
+                    "and no states of its own";
+            return false;
+        }
+        checked[size_t(synced)].followers.push_back(l);
+    }
+    // Behaviour keys: a state's or a sub-state machine's full path in a layer with a machine.
+    std::map<StateKey, std::vector<uint32_t>> behaviourSlots;
+    for (size_t b = 0; b < description.behaviours.size(); ++b)
+    {
+        const ControllerBehaviourFixture& behaviour = description.behaviours[b];
+        const bool layerKnown = behaviour.layer >= 0 && size_t(behaviour.layer) < layers.size() &&
+                                layers[size_t(behaviour.layer)].syncedLayer == -1;
+        const CheckedLayer* owner = layerKnown ? &checked[size_t(behaviour.layer)] : nullptr;
+        const ControllerLayerFixture* layer = layerKnown ? &layers[size_t(behaviour.layer)] : nullptr;
+        std::string path;
+        if (owner != nullptr && owner->stateIndex.count(behaviour.on) != 0)
+            path = owner->fullPaths[owner->stateIndex.at(behaviour.on)];
+        else if (owner != nullptr && owner->machineIndex.count(behaviour.on) != 0)
+            path = layer->name + "." + behaviour.on;
+        if (path.empty())
+        {
+            error = "behaviour on '" + behaviour.on + "': a state or sub-state machine of a layer with its own states";
+            return false;
+        }
+        behaviourSlots[StateKey{Hash(path), behaviour.layer}].push_back(uint32_t(b));
     }
 
     torvik::memory::ChainedAllocator& allocator = controller.GetAllocator();
     TOSVector tos = controller.GetTOS();
-    const std::string layer = "Base Layer";
-    ProccessString(tos, layer);
     torvik_testing::StateMachineBuilder builder(allocator);
-    std::vector<sm::StateConstant*> states;
-    for (size_t i = 0; i < description.states.size(); ++i)
+    std::vector<sm::StateMachineConstant*> machines;
+    for (size_t l = 0; l < layers.size(); ++l)
     {
-        const ControllerStateFixture& state = description.states[i];
-        std::vector<torvik::animation::BlendTreeConstant*> trees = {
-            state.clip >= 0
-                ? torvik_testing::BlendTreeBuilder::Tree({torvik_testing::LeafSpec(uint32_t(state.clip))}, allocator)
-                : nullptr};
-        const uint32_t nameID = ProccessString(tos, state.name);
-        const uint32_t pathID = ProccessString(tos, layer + "." + state.name);
-        sm::StateConstant* made = builder.State(outgoing[i], trees, nameID, pathID, pathID);
-        made->m_Speed = state.speed;
-        states.push_back(made);
+        const ControllerLayerFixture& layer = layers[l];
+        ProccessString(tos, layer.name);
+        if (layer.syncedLayer != -1)
+            continue;
+        CheckedLayer& c = checked[l];
+        const auto tree = [&](int clip)
+        {
+            return clip >= 0 ? torvik_testing::BlendTreeBuilder::Tree({torvik_testing::LeafSpec(uint32_t(clip))},
+                                                                      allocator)
+                             : nullptr;
+        };
+        std::vector<sm::StateConstant*> states;
+        for (size_t i = 0; i < layer.states.size(); ++i)
+        {
+            const ControllerStateFixture& state = layer.states[i];
+            // One motion per motion set: the layer's own, then each synchronised layer's.
+            std::vector<torvik::animation::BlendTreeConstant*> trees = {tree(state.clip)};
+            for (size_t follower : c.followers)
+                trees.push_back(tree(layers[follower].syncedClips[i]));
+            const uint32_t nameID = ProccessString(tos, state.name);
+            const uint32_t pathID = ProccessString(tos, c.fullPaths[i]);
+            sm::StateConstant* made = builder.State(c.outgoing[i], trees, nameID, pathID, pathID);
+            made->m_Speed = state.speed;
+            made->m_CycleOffset = state.cycleOffset;
+            states.push_back(made);
+        }
+        std::vector<sm::SelectorStateConstant*> selectors;
+        for (const ControllerSubMachineFixture& machine : layer.subMachines)
+        {
+            const uint32_t pathID = ProccessString(tos, layer.name + "." + machine.name);
+            selectors.push_back(builder.Selector(true, pathID, {{c.stateIndex.at(machine.entry), {}}}));
+            selectors.push_back(builder.Selector(false, pathID, {{c.stateIndex.at(machine.exit), {}}}));
+        }
+        std::vector<sm::TransitionConstant*> any;
+        for (const torvik_testing::TransitionSpec& spec : c.fromAny)
+            any.push_back(builder.Transition(spec));
+        c.machine = uint32_t(machines.size());
+        machines.push_back(sm::CreateStateMachineConstant(
+            states.data(), uint32_t(states.size()), 0, any.data(), uint32_t(any.size()), selectors.data(),
+            uint32_t(selectors.size()), uint32_t(1 + c.followers.size()), allocator));
     }
-    std::vector<sm::TransitionConstant*> any;
-    for (const TransitionSpec& spec : fromAny)
-        any.push_back(builder.Transition(spec));
+    std::vector<torvik_testing::LayerSpec> layerSpecs;
+    for (size_t l = 0; l < layers.size(); ++l)
+    {
+        const ControllerLayerFixture& layer = layers[l];
+        if (layer.syncedLayer == -1)
+        {
+            layerSpecs.push_back({checked[l].machine, 0, layer.weight, false});
+            continue;
+        }
+        const CheckedLayer& followed = checked[size_t(layer.syncedLayer)];
+        const size_t set = size_t(std::find(followed.followers.begin(), followed.followers.end(), l) -
+                                  followed.followers.begin());
+        layerSpecs.push_back({followed.machine, uint32_t(set + 1), layer.weight, layer.syncedTiming});
+    }
     for (const ControllerParameterFixture& parameter : description.parameters)
         ProccessString(tos, parameter.name);
-    sm::StateMachineConstant* machine = sm::CreateStateMachineConstant(
-        states.data(), uint32_t(states.size()), 0, any.data(), uint32_t(any.size()), nullptr, 0, 1, allocator);
     torvik::animation::ControllerConstant* constant =
-        torvik_testing::ControllerBuilder(allocator).Controller({machine}, {{0, 0, 1.0f}}, parameters);
-    constant->m_LayerArray[0]->m_Binding = ComputeCRC32(layer.data(), layer.size());
+        torvik_testing::ControllerBuilder(allocator).Controller(machines, layerSpecs, parameters);
+    for (size_t l = 0; l < layers.size(); ++l)
+    {
+        torvik::animation::LayerConstant& made = *constant->m_LayerArray[l];
+        made.m_Binding = Hash(layers[l].name);
+        made.m_LayerBlendingMode = layers[l].blending == "additive" ? 1u : 0u;
+        made.m_BodyMask = LayerBodyMask(layers[l].mask);
+    }
     controller.SetController(constant, 4096);
     controller.EditTOS() = std::move(tos);
+    // One slot per behaviour, each key's slots together, the keys in ascending order.
+    StateMachineBehaviourVectorDescription behaviours;
+    for (const auto& [key, slots] : behaviourSlots)
+    {
+        StateRange range;
+        range.m_StartIndex = uint32_t(behaviours.m_StateMachineBehaviourIndices.size());
+        range.m_Count = uint32_t(slots.size());
+        for (uint32_t slot : slots)
+            behaviours.m_StateMachineBehaviourIndices.push_back(slot);
+        behaviours.m_StateMachineBehaviourRanges.insert_sorted(key, range);
+    }
+    controller.EditBehaviours().clear();
+    controller.EditBehaviours().resize_initialized(description.behaviours.size(), PPtr<MonoBehaviour>());
+    controller.EditBehaviourDescription() = std::move(behaviours);
     return true;
 }
 
@@ -683,12 +903,24 @@ bool FixtureClipNamed(const std::string& name, GenericClipFixture& clip)
     return true;
 }
 
-std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error)
+std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
+                                            const DescribedControllerOptions& options, std::string& error)
 {
-    if (options.condition != "trigger" && options.condition != "bool")
+    if (options.stateVersion < 1 || options.stateVersion > 3 || options.nodeVersion < 1 || options.nodeVersion > 2)
     {
-        error = "condition is trigger or bool";
+        error = "states are stored by version 1, 2 or 3 and nodes by version 1 or 2";
         return {};
+    }
+    if (options.unsortedRanges)
+    {
+        std::set<std::pair<int, std::string>> keys;
+        for (const ControllerBehaviourFixture& behaviour : description.controller.behaviours)
+            keys.emplace(behaviour.layer, behaviour.on);
+        if (keys.size() < 2)
+        {
+            error = "unsorted ranges need behaviours on at least two states or sub-state machines";
+            return {};
+        }
     }
     // The objects take the instance IDs the persistent manager gives their place in the file, so
     // the controller's clip list is stored as references into the file itself.
@@ -700,25 +932,64 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& opti
                                kCreateObjectDefault);
     };
     auto* controller = static_cast<AnimatorController*>(produce(AnimatorController::kClassID, 1));
-    auto* idle = static_cast<AnimationClip*>(produce(AnimationClip::kClassID, 2));
-    auto* wave = static_cast<AnimationClip*>(produce(AnimationClip::kClassID, 3));
-    controller->SetName("Walker");
-    idle->SetName("Idle");
-    wave->SetName("Wave");
-    controller->EditAnimationClips().push_back(PPtr<AnimationClip>(idle));
-    controller->EditAnimationClips().push_back(PPtr<AnimationClip>(wave));
-    std::vector<uint8_t> bytes;
-    if (FillGenericClip(IdleClip(), *idle, error) && FillGenericClip(WaveClip(), *wave, error) &&
-        FillAnimatorController(WaveController(options.condition), *controller, error))
+    controller->SetName(description.name.c_str());
+    std::vector<std::pair<Object*, int64_t>> objects = {{controller, 1}};
+    bool filled = description.clips.size() <= kFixtureMaxClips;
+    if (!filled)
+        error = "a controller has at most " + std::to_string(kFixtureMaxClips) + " clips";
+    for (size_t i = 0; i < description.clips.size() && filled; ++i)
     {
+        auto* clip = static_cast<AnimationClip*>(produce(AnimationClip::kClassID, int64_t(i) + 2));
+        clip->SetName(description.clips[i].first.c_str());
+        objects.emplace_back(clip, int64_t(i) + 2);
+        controller->EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
+        filled = FillGenericClip(description.clips[i].second, *clip, error);
+    }
+    std::vector<uint8_t> bytes;
+    if (filled && FillAnimatorController(description.controller, *controller, error))
+    {
+        if (options.unsortedRanges)
+        {
+            auto& ranges = controller->EditBehaviourDescription().m_StateMachineBehaviourRanges;
+            std::vector<std::pair<StateKey, StateRange>> sorted(ranges.begin(), ranges.end());
+            ranges.clear();
+            for (auto entry = sorted.rbegin(); entry != sorted.rend(); ++entry)
+                ranges.insert(*entry);
+        }
         SerializedFileDescription file;
         file.bigEndian = options.swap;
-        AddSerializedFileObjectsOfPath(file, path, {{controller, 1}, {idle, 2}, {wave, 3}});
+        AddSerializedFileObjectsOfPath(file, path, objects);
+        for (const SerializedFileWriterType& type : file.types)
+            if (type.classID == AnimatorController::kClassID && type.tree != nullptr)
+                for (const auto& owned : file.ownedTrees)
+                    if (owned.get() == type.tree)
+                        for (size_t i = 0; i < owned->GetNodeCount(); ++i)
+                        {
+                            TypeTreeNode& node = owned->GetNode(i);
+                            const std::string typeName = owned->GetString(node.m_TypeStrOffset);
+                            if (typeName == "StateConstant")
+                                node.m_Version = int16_t(options.stateVersion);
+                            else if (typeName == "BlendTreeNodeConstant")
+                                node.m_Version = int16_t(options.nodeVersion);
+                        }
         bytes = WriteSerializedFile(file, nullptr, &error);
     }
-    for (Object* object : std::initializer_list<Object*>{controller, idle, wave})
+    for (const auto& [object, localID] : objects)
         delete_object_internal(object);
     return bytes;
+}
+
+std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error)
+{
+    if (options.condition != "trigger" && options.condition != "bool")
+    {
+        error = "condition is trigger or bool";
+        return {};
+    }
+    ControllerFileFixture wave;
+    wave.clips = {{"Idle", IdleClip()}, {"Wave", WaveClip()}};
+    wave.controller = WaveController(options.condition);
+    return WriteControllerFixture(wave, {options.swap, false}, error);
 }
 
 std::vector<uint8_t> WriteOverrideFixture(const OverrideFixtureOptions& options, std::string& error)

@@ -82,20 +82,60 @@ struct ControllerStateFixture
     std::string name;
     int clip = -1; // in the controller's clip list; -1 for no motion
     float speed = 1;
+    float cycleOffset = 0;
 };
 
-// One layer ("Base Layer") whose machine starts in the first state.
+// A sub-state machine of a layer, one level deep, over some of the layer's states: a transition to
+// its name enters it at entry (one of them); one to "Exit" from a state inside leaves it for exit
+// (a state outside).
+struct ControllerSubMachineFixture
+{
+    std::string name;
+    std::vector<std::string> states;
+    std::string entry;
+    std::string exit;
+};
+
+// A layer after the base layer. A synchronised layer follows an earlier layer's machine (one that
+// follows none itself) with clips of its own, one per state of that layer, and has no states.
+struct ControllerLayerFixture
+{
+    std::string name;
+    float weight = 1;
+    std::string blending = "override"; // override or additive
+    std::string mask; // the human body it blends: full, lower or upper; empty for none stored
+    int syncedLayer = -1;
+    std::vector<int> syncedClips;
+    bool syncedTiming = false;
+    std::vector<ControllerStateFixture> states;
+    std::vector<ControllerTransitionFixture> transitions;
+    std::vector<ControllerSubMachineFixture> subMachines;
+};
+
+// A behaviour slot on a state or a sub-state machine of a layer (0 the base layer). The file holds
+// the slot and its key; the behaviour itself is a script object the loading side puts there.
+struct ControllerBehaviourFixture
+{
+    int layer = 0;
+    std::string on;
+};
+
+// The base layer ("Base Layer", whose machine starts in its first state) and the layers after it.
 struct ControllerFixture
 {
     std::vector<ControllerParameterFixture> parameters;
     std::vector<ControllerStateFixture> states;
     std::vector<ControllerTransitionFixture> transitions;
+    std::vector<ControllerSubMachineFixture> subMachines;
+    std::vector<ControllerLayerFixture> layers;
+    std::vector<ControllerBehaviourFixture> behaviours;
 };
 
 // Limits a description may reach; a larger one is refused.
 inline constexpr size_t kFixtureMaxCurves = 256, kFixtureMaxKeys = 1024, kFixtureMaxFrames = 4096,
                         kFixtureMaxStates = 64, kFixtureMaxParameters = 64, kFixtureMaxTransitions = 256,
-                        kFixtureMaxConditions = 16;
+                        kFixtureMaxConditions = 16, kFixtureMaxLayers = 16, kFixtureMaxSubMachines = 16,
+                        kFixtureMaxBehaviours = 64, kFixtureMaxClips = 64;
 
 // The clip's muscle clip and bindings from the description (the clip becomes a generic one).
 // False with the reason in error, leaving the clip as it was.
@@ -136,6 +176,47 @@ struct ControllerFixtureOptions
 
 // The wave controller at local ID 1 and its clips "Idle" and "Wave" at 2 and 3.
 std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error);
+
+// A stored controller's description, JSON text:
+//   {"name": N, "clips": [NAME | {"name": N, generic clip}, ...], controller}
+// where a clip given by name alone is a fixture clip (FixtureClipNamed), a generic clip is
+//   {"sampleRate": R, "length": L, "loop": B,
+//    "curves": [{"path": "A/B", "classID": C, "attribute": "material._Color.r", "keys": [[t, v], ...]}]}
+// and a controller is
+//   {"parameters": [{"name", "type": "float"|"int"|"bool"|"trigger", "value"}],
+//    "states": [{"name", "clip": K, "speed", "cycleOffset"}],
+//    "transitions": [{"from": STATE|"Any", "to": STATE|SUB|"Exit", "duration", "exitTime",
+//                     "conditions": [{"mode": "if"|"ifnot"|"greater"|"less"|"equals"|"notequal",
+//                                     "parameter", "threshold"}]}],
+//    "subMachines": [{"name", "states": [STATE, ...], "entry": STATE, "exit": STATE}],
+//    "layers": [{"name", "weight", "blending": "override"|"additive", "mask": "full"|"lower"|"upper",
+//                "syncedLayer": L, "syncedClips": [K, ...], "syncedTiming": B, "states", "transitions",
+//                "subMachines"}],
+//    "behaviours": [{"layer": L, "on": STATE|SUB}]}
+// False with the reason in error for text that is not such a description.
+struct ControllerFileFixture
+{
+    std::string name = "Walker";
+    std::vector<std::pair<std::string, GenericClipFixture>> clips;
+    ControllerFixture controller;
+};
+bool ParseControllerDescription(const std::string& text, ControllerFileFixture& out, std::string& error);
+struct DescribedControllerOptions
+{
+    bool swap = false;
+    // The behaviour table's keys stored in descending order, which a reader refuses (at least two
+    // keys are needed).
+    bool unsortedRanges = false;
+    // The version the file's type tree gives its states (1 to 3) and blend tree nodes (1 or 2).
+    // The fields stay the current ones, so the checked reader converts what those versions lack:
+    // a version-1 state's cycle offset reads as 0; a version-2 state has no leaf table to convert,
+    // nor a version-1 node thresholds of its own.
+    int stateVersion = 3;
+    int nodeVersion = 2;
+};
+// The described controller at local ID 1 and its clips at 2, 3, ... in the description's order.
+std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
+                                            const DescribedControllerOptions& options, std::string& error);
 
 // The clips an override may put in the wave controller's place: "Idle", "Wave" and "Bow" (the
 // upper bone turned 60 degrees the other way within 0.3 s, its cube green). False for another name.

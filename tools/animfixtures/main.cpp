@@ -1,9 +1,11 @@
 // animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] [--compressed] [--swap]
 //                       [--muscle-version 1|2]
 // animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] [--old-names]
-// animfixtures controller OUT [--condition trigger|bool] [--swap]
+// animfixtures controller OUT [--condition trigger|bool | --desc FILE [--state-version 1|2|3]
+//                             [--node-version 1|2] [--unsorted-ranges]] [--swap]
 // animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]
-// Writes one stored clip or avatar constant, the two-state wave controller with its two clips, or
+// Writes one stored clip or avatar constant, the two-state wave controller with its two clips (or
+// the controller and clips FILE describes, AnimFixtures.h giving the form), or
 // an override controller over the controller of FILE with its override clips (Idle, Wave or Bow),
 // as a serialised file. FILE is named in the override's externals as given.
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -26,7 +30,8 @@ int Usage()
                          "[--compressed] [--swap] [--muscle-version 1|2]\n"
                          "       animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] "
                          "[--old-names]\n"
-                         "       animfixtures controller OUT [--condition trigger|bool] [--swap]\n"
+                         "       animfixtures controller OUT [--condition trigger|bool | --desc FILE "
+                         "[--state-version 1|2|3] [--node-version 1|2] [--unsorted-ranges]] [--swap]\n"
                          "       animfixtures override OUT --controller FILE --pair ORIG=OVERRIDE ... [--swap]\n");
     return 2;
 }
@@ -42,6 +47,8 @@ int main(int argc, char** argv)
     AvatarFixtureOptions avatar;
     ControllerFixtureOptions controller;
     OverrideFixtureOptions overrides;
+    std::string descriptionPath;
+    DescribedControllerOptions described;
     for (int i = 3; i < argc; ++i)
     {
         const std::string flag = argv[i];
@@ -50,6 +57,8 @@ int main(int argc, char** argv)
             clip.kind = argv[++i];
         else if (flag == "--condition" && hasValue)
             controller.condition = argv[++i];
+        else if (flag == "--desc" && hasValue)
+            descriptionPath = argv[++i];
         else if (flag == "--controller" && hasValue)
             overrides.controllerPath = argv[++i];
         else if (flag == "--pair" && hasValue)
@@ -70,6 +79,12 @@ int main(int argc, char** argv)
             clip.compressed = true;
         else if (flag == "--swap")
             clip.swap = avatar.swap = controller.swap = overrides.swap = true;
+        else if (flag == "--unsorted-ranges")
+            described.unsortedRanges = true;
+        else if (flag == "--state-version" && hasValue)
+            described.stateVersion = std::atoi(argv[++i]);
+        else if (flag == "--node-version" && hasValue)
+            described.nodeVersion = std::atoi(argv[++i]);
         else if (flag == "--old-names")
             avatar.oldNames = true;
         else
@@ -87,6 +102,19 @@ int main(int argc, char** argv)
         bytes = WriteClipFixture(clip, error);
     else if (command == "avatar")
         bytes = WriteAvatarFixture(avatar, error);
+    else if (command == "controller" && !descriptionPath.empty())
+    {
+        std::ifstream file(descriptionPath, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ControllerFileFixture description;
+        if (!file.is_open())
+            error = "cannot read " + descriptionPath;
+        else if (ParseControllerDescription(text, description, error))
+        {
+            described.swap = controller.swap;
+            bytes = WriteControllerFixture(description, described, error);
+        }
+    }
     else if (command == "controller")
         bytes = WriteControllerFixture(controller, error);
     else if (command == "override" && !overrides.controllerPath.empty() && !overrides.pairs.empty())

@@ -1,17 +1,10 @@
 #pragma once
 // Animator controllers and generic clips described in a content source, built by the animation
 // fixture library (tools/animfixtures) so a sample ships them as the engine stores them:
-//   "genericClip": {"sampleRate": R, "length": L, "loop": B,
-//                   "curves": [{"path": "A/B", "classID": C, "attribute": "material._Color.r",
-//                               "keys": [[time, value], ...]}, ...]}
-//   "animatorController": {"parameters": [{"name": N, "type": "float"|"int"|"bool"|"trigger", "value": V}],
-//                          "states": [{"name": N, "clip": K, "speed": S}, ...],
-//                          "transitions": [{"from": STATE|"Any", "to": STATE, "duration": SECONDS,
-//                                           "exitTime": T, "conditions": [{"mode": "if"|"ifnot"|"greater"|
-//                                           "less"|"equals"|"notequal", "parameter": N, "threshold": X}]}]}
-// A curve of class 4 (the default) turns the transform at its path about z, in degrees; others
-// are renderer material properties. A state's clip indexes the controller's "m_AnimationClips";
-// the machine starts in the first state; a transition with "exitTime" waits for it.
+// "genericClip" and "animatorController" take the generic clip and controller descriptions of
+// tools/animfixtures/AnimFixtures.h (layers, sub-state machines and behaviour slots included).
+// A state's clip indexes the controller's "m_AnimationClips"; each machine starts in its first
+// state; a transition with "exitTime" waits for it.
 #include <rapidjson/document.h>
 
 #include <string>

@@ -160,7 +160,8 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationC
         AnimationNodeStateClear(constant, *out);
         return;
     }
-    torvik::SetValueWeight(weights, 0.0f);
+    // No weight is cleared: a value's weight is reset where its first input writes it, and the
+    // end reads only written values.
     AnimationPlayableEvaluationOutput node{scratch};
     float weightSum = 0.0f;
     for (int i = 0; i < inputs; ++i)

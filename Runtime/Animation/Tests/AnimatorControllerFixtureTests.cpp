@@ -21,9 +21,12 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "Runtime/torvik/animation/controller.h"
+#include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/human/humantables.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "tools/animfixtures/AnimFixtures.h"
 #include "tools/content-builder/ContentBuilder.h"
@@ -31,8 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -44,7 +50,17 @@ uint32_t Hash(const char* text)
     return ComputeCRC32(text, std::strlen(text));
 }
 
-using ControllerFixtureFileTest = AnimationTesting::StoredAnimationTest;
+class ControllerFixtureFileTest : public AnimationTesting::StoredAnimationTest
+{
+protected:
+    // The controller at local ID 1 of the bytes, written to the folder under the name.
+    AnimatorController* StoreAndLoad(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+        return PPtr<AnimatorController>::FromInstanceID(
+            GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+    }
+};
 
 TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEitherByteOrder)
 {
@@ -64,10 +80,8 @@ TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEith
         const std::vector<uint8_t> bytes = WriteControllerFixture(c.options, error);
         ASSERT_FALSE(bytes.empty()) << error;
         const std::string name = "controller" + std::to_string(n++) + ".assets";
-        folder.Write(name, std::string(bytes.begin(), bytes.end()));
         PersistentManager& manager = GetPersistentManager();
-        AnimatorController* controller =
-            PPtr<AnimatorController>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+        AnimatorController* controller = StoreAndLoad(name, bytes);
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(controller->GetAsset(), nullptr) << "the loaded asset passed its check at awake";
         ASSERT_EQ(controller->GetAnimationClips().size(), 2u);
@@ -101,6 +115,225 @@ TEST_F(ControllerFixtureFileTest, TheWrittenControllerLoadsWithItsOwnClipsInEith
     std::string error;
     EXPECT_TRUE(WriteControllerFixture({"float", false}, error).empty());
     EXPECT_EQ(error, "condition is trigger or bool");
+}
+
+// A description of the data folder, read whole.
+std::string TestDescription(const char* name)
+{
+    std::ifstream file(std::string(ORVANE_ANIMATION_TEST_DATA) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool MaskBit(const torvik::animation::HumanPoseMask& mask, uint32_t bit)
+{
+    const uint32_t words[3] = {mask.word0, mask.word1, mask.word2};
+    return ((words[bit / 32] >> (bit % 32)) & 1u) != 0;
+}
+
+// The clip of a state's motion in a motion set, -1 for none.
+int MotionClip(const torvik::statemachine::StateConstant& state, uint32_t set)
+{
+    const int32_t tree = state.m_BlendTreeConstantIndexArray[set];
+    return tree < 0 ? -1 : int(state.m_BlendTreeConstantArray[uint32_t(tree)]->m_NodeArray[0]->m_ClipID);
+}
+
+TEST_F(ControllerFixtureFileTest, ADescribedControllerLoadsWithItsLayersMachinesAndBehaviourSlots)
+{
+    namespace sm = torvik::statemachine;
+    namespace h = torvik::human;
+    ControllerFileFixture description;
+    std::string error;
+    // Two layers over one machine with a sub-state machine, an additive half-body layer and a layer
+    // synchronised to the first with clips of its own, and behaviour slots on a state (twice), on
+    // the sub-state machine and on the second layer's state.
+    ASSERT_TRUE(ParseControllerDescription(TestDescription("layered-controller.json"), description, error)) << error;
+    for (const bool swap : {false, true})
+    {
+        SCOPED_TRACE(swap ? "swapped" : "native");
+        const std::vector<uint8_t> bytes = WriteControllerFixture(description, {swap, false}, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        const std::string name = std::string("layered") + (swap ? "-swapped" : "") + ".assets";
+        PersistentManager& manager = GetPersistentManager();
+        AnimatorController* controller = StoreAndLoad(name, bytes);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(controller->GetAsset(), nullptr) << "the loaded asset passed its check at awake";
+        EXPECT_EQ(controller->GetName(), std::string("Layered"));
+        ASSERT_EQ(controller->GetAnimationClips().size(), 3u);
+        EXPECT_EQ(controller->GetAnimationClips()[2]->GetName(), std::string("Bow"));
+        EXPECT_EQ(controller->GetAnimationClips()[2]->GetInstanceID(),
+                  manager.GetInstanceIDFromPathAndFileID(folder.Path(name), 4));
+
+        const torvik::animation::ControllerConstant& asset = *controller->GetAsset();
+        ASSERT_EQ(asset.m_LayerCount, 3u);
+        ASSERT_EQ(asset.m_StateMachineCount, 2u) << "the synchronised layer has no machine of its own";
+        const torvik::animation::LayerConstant &base = *asset.m_LayerArray[0], &upper = *asset.m_LayerArray[1],
+                                               &echo = *asset.m_LayerArray[2];
+        EXPECT_EQ(base.m_Binding, Hash("Base Layer"));
+        EXPECT_EQ(base.m_LayerBlendingMode, 0u);
+        EXPECT_EQ(upper.m_StateMachineIndex, 1u);
+        EXPECT_EQ(upper.m_LayerBlendingMode, 1u) << "additive";
+        EXPECT_FLOAT_EQ(upper.m_DefaultWeight, 0.5f);
+        EXPECT_FALSE(MaskBit(upper.m_BodyMask, h::kMaskRootIndex));
+        EXPECT_FALSE(MaskBit(upper.m_BodyMask, h::kMaskDoFStartIndex + uint32_t(h::kLeftLegDoFStart)));
+        EXPECT_FALSE(MaskBit(upper.m_BodyMask, h::kMaskGoalStartIndex + uint32_t(h::kRightFootGoal)));
+        EXPECT_TRUE(MaskBit(upper.m_BodyMask, h::kMaskDoFStartIndex + uint32_t(h::kLeftArmDoFStart)));
+        EXPECT_TRUE(MaskBit(upper.m_BodyMask, h::kMaskGoalStartIndex + uint32_t(h::kLeftHandGoal)));
+        EXPECT_EQ(echo.m_StateMachineIndex, 0u);
+        EXPECT_EQ(echo.m_StateMachineMotionSetIndex, 1u);
+        EXPECT_FLOAT_EQ(echo.m_DefaultWeight, 0.25f);
+        EXPECT_TRUE(echo.m_SyncedLayerAffectsTiming);
+
+        const sm::StateMachineConstant& machine = *asset.m_StateMachineArray[0];
+        ASSERT_EQ(machine.m_StateConstantCount, 4u);
+        EXPECT_EQ(machine.m_MotionSetCount, 2u);
+        const int clips[4][2] = {{0, 2}, {1, -1}, {2, 0}, {1, 1}};
+        for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t set = 0; set < 2; ++set)
+                EXPECT_EQ(MotionClip(*machine.m_StateConstantArray[i], set), clips[i][set]) << i << " " << set;
+        const sm::StateConstant &idle = *machine.m_StateConstantArray[0], &walk = *machine.m_StateConstantArray[2],
+                                &run = *machine.m_StateConstantArray[3];
+        EXPECT_EQ(walk.m_FullPathID, Hash("Base Layer.Moves.Walk"));
+        EXPECT_EQ(walk.m_NameID, Hash("Walk"));
+        EXPECT_EQ(controller->StringFromID(Hash("Base Layer.Moves.Walk")), "Base Layer.Moves.Walk");
+        EXPECT_FLOAT_EQ(run.m_Speed, 2.0f);
+        ASSERT_EQ(idle.m_TransitionConstantCount, 2u);
+        EXPECT_EQ(idle.m_TransitionConstantArray[1]->m_DestinationState, sm::kSelectorStateEncoding + 0)
+            << "into the sub-state machine through its entry";
+        ASSERT_EQ(run.m_TransitionConstantCount, 1u);
+        EXPECT_EQ(run.m_TransitionConstantArray[0]->m_DestinationState, sm::kSelectorStateEncoding + 1)
+            << "out through its exit";
+        ASSERT_EQ(machine.m_SelectorStateConstantCount, 2u);
+        const sm::SelectorStateConstant &entry = *machine.m_SelectorStateConstantArray[0],
+                                        &exit = *machine.m_SelectorStateConstantArray[1];
+        EXPECT_TRUE(entry.m_IsEntry);
+        EXPECT_FALSE(exit.m_IsEntry);
+        EXPECT_EQ(entry.m_FullPathID, Hash("Base Layer.Moves"));
+        EXPECT_EQ(exit.m_FullPathID, Hash("Base Layer.Moves"));
+        ASSERT_EQ(entry.m_TransitionConstantCount, 1u);
+        EXPECT_EQ(entry.m_TransitionConstantArray[0]->m_Destination, 2u) << "Walk";
+        ASSERT_EQ(exit.m_TransitionConstantCount, 1u);
+        EXPECT_EQ(exit.m_TransitionConstantArray[0]->m_Destination, 0u) << "Idle";
+        EXPECT_EQ(asset.m_StateMachineArray[1]->m_StateConstantArray[0]->m_FullPathID, Hash("Upper.Lean"));
+
+        // One slot per behaviour; each key's slots together, the keys in ascending order.
+        EXPECT_EQ(controller->GetBehaviours().size(), 4u);
+        const StateMachineBehaviourVectorDescription& table = controller->GetStateMachineBehaviourVectorDescription();
+        const auto slots = [&](uint32_t id, int32_t layer)
+        {
+            const StateRange range = table.Find(StateKey{id, layer});
+            std::vector<uint32_t> found;
+            for (uint32_t i = 0; i < range.m_Count; ++i)
+                found.push_back(table.m_StateMachineBehaviourIndices[range.m_StartIndex + i]);
+            return found;
+        };
+        EXPECT_EQ(slots(Hash("Base Layer.Moves.Walk"), 0), (std::vector<uint32_t>{0, 2}));
+        EXPECT_EQ(slots(Hash("Base Layer.Moves"), 0), (std::vector<uint32_t>{1}));
+        EXPECT_EQ(slots(Hash("Upper.Lean"), 1), (std::vector<uint32_t>{3}));
+        EXPECT_TRUE(slots(Hash("Upper.Lean"), 0).empty()) << "keyed by layer too";
+        ASSERT_EQ(table.m_StateMachineBehaviourRanges.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(table.m_StateMachineBehaviourRanges.begin(), table.m_StateMachineBehaviourRanges.end(),
+                                   [](const auto& a, const auto& b) { return a.first < b.first; }));
+    }
+    // The same table with its keys stored in descending order: the reader refuses the asset.
+    const std::vector<uint8_t> unsorted = WriteControllerFixture(description, {false, true}, error);
+    ASSERT_FALSE(unsorted.empty()) << error;
+    {
+        CapturedLog log;
+        AnimatorController* controller = StoreAndLoad("unsorted.assets", unsorted);
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->GetAsset(), nullptr);
+        EXPECT_TRUE(log.Contains("the behaviour ranges are not in ascending state key order")) << log.Text();
+    }
+    ControllerFileFixture oneKey = description;
+    oneKey.controller.behaviours = {{0, "Walk"}, {0, "Walk"}};
+    EXPECT_TRUE(WriteControllerFixture(oneKey, {false, true}, error).empty());
+    EXPECT_EQ(error, "unsorted ranges need behaviours on at least two states or sub-state machines");
+}
+
+// Files whose type trees give older state and node versions over the current fields: the checked
+// reader converts what the version lacks, in either byte order.
+TEST_F(ControllerFixtureFileTest, OlderStoredVersionsReadAsTheirVersionSays)
+{
+    ControllerFileFixture description;
+    std::string error;
+    ASSERT_TRUE(ParseControllerDescription(
+        R"({"clips": ["Idle", "Wave"], "states": [{"name": "A", "clip": 1, "cycleOffset": 0.5}, {"name": "B"}]})",
+        description, error))
+        << error;
+    int n = 0;
+    for (const int stateVersion : {1, 2, 3})
+        for (const int nodeVersion : {1, 2})
+            for (const bool swap : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << "state v" << stateVersion << ", node v" << nodeVersion
+                                                  << (swap ? ", swapped" : ""));
+                DescribedControllerOptions options;
+                options.swap = swap;
+                options.stateVersion = stateVersion;
+                options.nodeVersion = nodeVersion;
+                const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
+                ASSERT_FALSE(bytes.empty()) << error;
+                AnimatorController* controller = StoreAndLoad("old" + std::to_string(n++) + ".assets", bytes);
+                ASSERT_NE(controller, nullptr);
+                ASSERT_NE(controller->GetAsset(), nullptr);
+                const torvik::statemachine::StateConstant& a =
+                    *controller->GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0];
+                EXPECT_FLOAT_EQ(a.m_CycleOffset, stateVersion == 1 ? 0.0f : 0.5f)
+                    << "a version-1 state had no cycle offset";
+                EXPECT_EQ(MotionClip(a, 0), 1) << "no leaf table: the clip index stands";
+                EXPECT_EQ(controller->GetAnimationClips()[1]->GetName(), std::string("Wave"));
+            }
+    for (const auto& [stateVersion, nodeVersion] : {std::pair{0, 2}, std::pair{4, 2}, std::pair{3, 3}})
+    {
+        DescribedControllerOptions options;
+        options.stateVersion = stateVersion;
+        options.nodeVersion = nodeVersion;
+        EXPECT_TRUE(WriteControllerFixture(description, options, error).empty());
+        EXPECT_EQ(error, "states are stored by version 1, 2 or 3 and nodes by version 1 or 2");
+    }
+}
+
+TEST_F(ControllerFixtureFileTest, DescriptionsTheToolCannotWriteAreRefusedWithTheirReason)
+{
+    const auto with = [](const std::string& members)
+    { return R"({"clips": ["Idle"], "states": [{"name": "A", "clip": 0}, {"name": "B"}], )" + members + "}"; };
+    struct Case
+    {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\"states\": [", "the description is no JSON"},
+        {R"({"clips": ["Dance"]})", "no fixture clip is named \"Dance\" (Idle, Wave or Bow)"},
+        {R"({"clips": 3})", "a description is {\"name\", \"clips\""},
+        {with(R"("layers": [{"name": "L", "states": "A"}])"), "an animator controller is"},
+        {with(R"("subMachines": [{"name": "S", "states": ["A"], "entry": "A", "exit": "A"}])"),
+         "layer 'Base Layer': sub-state machine 'S' holds states of no other"},
+        {with(R"("subMachines": [{"name": "S", "states": ["A"], "entry": "B", "exit": "B"}])"),
+         "layer 'Base Layer': sub-state machine 'S' holds states of no other"},
+        {with(R"("transitions": [{"from": "B", "to": "Exit"}])"), "transition 'B' to 'Exit'"},
+        {with(R"("layers": [{"name": "L", "syncedLayer": 1, "syncedClips": [0, 0]}])"), "layer 'L' follows"},
+        {with(R"("layers": [{"name": "L", "syncedLayer": 0, "syncedClips": [0]}])"), "layer 'L' follows"},
+        {with(R"("layers": [{"name": "L", "syncedLayer": 0, "syncedClips": [0, 5]}])"), "layer 'L' follows"},
+        {with(R"("layers": [{"name": "Base Layer", "states": [{"name": "A"}]}])"), "layer 'Base Layer': a new name"},
+        {with(R"("layers": [{"name": "L", "mask": "left", "states": [{"name": "A"}]}])"), "layer 'L': a new name"},
+        {with(R"("behaviours": [{"on": "C"}])"), "behaviour on 'C'"},
+        {with(R"("layers": [{"name": "L", "syncedLayer": 0, "syncedClips": [0, 0]}], "behaviours": [{"layer": 1, "on": "A"}])"),
+         "behaviour on 'A'"},
+    };
+    const size_t objects = Object::GetLoadedObjectCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ControllerFileFixture description;
+        std::string error;
+        std::vector<uint8_t> bytes;
+        if (ParseControllerDescription(c.text, description, error))
+            bytes = WriteControllerFixture(description, {}, error);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    EXPECT_EQ(Object::GetLoadedObjectCount(), objects) << "a refused description leaves nothing behind";
 }
 
 // A content source's descriptions: built by the same library, stored, loaded and awake.
@@ -523,5 +756,55 @@ TEST_F(OverrideFixtureSceneTest, OverridesTheToolCannotWriteAreRefusedAndLeaveNo
         error.clear();
     }
     EXPECT_EQ(Object::GetLoadedObjectCount(), objects) << "nothing made before the refusal";
+}
+// A described controller's file played on the walker: the trigger leads into the sub-state
+// machine at its entry, on within it, and out through its exit, while a second layer at half
+// weight overrides every state with the wave's pose.
+using DescribedControllerSceneTest = OverrideFixtureSceneTest;
+
+TEST_F(DescribedControllerSceneTest, TheSubStateMachineAndTheHalfWeightLayerMoveTheRig)
+{
+    const char text[] = R"({"clips": ["Idle", "Wave", "Bow"], "parameters": [{"name": "Go", "type": "trigger"}],
+        "states": [{"name": "Idle", "clip": 0}, {"name": "Walk", "clip": 2}, {"name": "Run", "clip": 1}],
+        "subMachines": [{"name": "Moves", "states": ["Walk", "Run"], "entry": "Walk", "exit": "Idle"}],
+        "transitions": [{"from": "Idle", "to": "Moves", "conditions": [{"mode": "if", "parameter": "Go"}]},
+                        {"from": "Walk", "to": "Run", "conditions": [{"mode": "if", "parameter": "Go"}]},
+                        {"from": "Run", "to": "Exit", "conditions": [{"mode": "if", "parameter": "Go"}]}],
+        "layers": [{"name": "Hold", "weight": 0.5, "states": [{"name": "Held", "clip": 1}]}]})";
+    ControllerFileFixture description;
+    std::string error;
+    ASSERT_TRUE(ParseControllerDescription(text, description, error)) << error;
+    Store("moves.assets", WriteControllerFixture(description, {}, error));
+    ASSERT_TRUE(error.empty()) << error;
+    auto* controller = Load<AnimatorController>("moves.assets");
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetAsset(), nullptr);
+    Animator& animator = MakeWalker(*controller);
+    WarmUp();
+    Frames(20);
+    // Each state's pose half-way to the wave's (60 degrees, red 1, green 0.1).
+    struct Step
+    {
+        const char* state;
+        float angle, red, green;
+    };
+    const Step steps[] = {{"Idle", 30.0f, 0.5f, 0.1f},
+                          {"Walk", 0.0f, 0.5f, 0.55f},
+                          {"Run", 60.0f, 1.0f, 0.1f},
+                          {"Idle", 30.0f, 0.5f, 0.1f}};
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        SCOPED_TRACE(steps[i].state);
+        if (i > 0)
+        {
+            EXPECT_EQ(animator.SetTrigger(int(Hash("Go"))), int(kParameterIsValid));
+            Frames(30);
+        }
+        EXPECT_TRUE(InState(animator, steps[i].state));
+        EXPECT_NEAR(UpperAngle(), steps[i].angle, 1e-2f);
+        EXPECT_NEAR(CubeColor().x, steps[i].red, 1e-3f);
+        EXPECT_NEAR(CubeColor().y, steps[i].green, 1e-3f);
+    }
+    DestroyObjectHighLevel(&animator.GetGameObject());
 }
 } // namespace AnimatorControllerFixtureTests

@@ -15,6 +15,7 @@
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
+#include "tools/animfixtures/AnimFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -414,14 +415,39 @@ TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
         {"node-v1", 2 | 16, &bytes}, {"behaviours", 0 | 32, &bytes},
         {"giant-size", 0, &giant},   {"unsorted-ranges", 0, &unsortedBytes},
     };
-    for (const auto& seed : seeds)
+    const auto write = [&](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& data)
     {
-        const std::string path = std::string(corpus) + "/controller_asset/" + seed.name;
+        const std::string path = std::string(corpus) + "/controller_asset/" + name;
         FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
-        std::fwrite(&seed.selector, 1, 1, file);
-        std::fwrite(seed.data->data(), 1, seed.data->size(), file);
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(data.data(), 1, data.size(), file);
         std::fclose(file);
+    };
+    for (const auto& seed : seeds)
+        write(seed.name, seed.selector, *seed.data);
+    // Every controller description of the data folder, as the fixture tool fills it, streamed in
+    // both byte orders and checked.
+    for (const char* name : {"layered-controller"})
+    {
+        const dynamic_array<uint8_t> text = ReadDataFile((std::string(name) + ".json").c_str());
+        ControllerFileFixture description;
+        std::string error;
+        ASSERT_TRUE(ParseControllerDescription(std::string(text.begin(), text.end()), description, error)) << error;
+        AnimatorController& described = MakeController();
+        for (const auto& [clipName, clipDescription] : description.clips)
+        {
+            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
+            clip.SetName(clipName.c_str());
+            ASSERT_TRUE(FillGenericClip(clipDescription, clip, error)) << error;
+            described.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
+        }
+        ASSERT_TRUE(FillAnimatorController(description.controller, described, error)) << error;
+        const dynamic_array<uint8_t> describedBytes = ObjectTransferTesting::WriteObject(described);
+        const dynamic_array<uint8_t> describedSwapped = ObjectTransferTesting::SwappedBytes(described, describedBytes);
+        write(std::string(name), 0 | 32, describedBytes);
+        write(std::string(name) + "-swapped", 1, describedSwapped);
+        write(std::string(name) + "-checked", 2, describedBytes);
     }
 }
 } // namespace AnimatorControllerTests

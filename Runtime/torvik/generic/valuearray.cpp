@@ -506,9 +506,30 @@ void ValueArrayBlendEnd(ValueArray* output, const ValueArrayMask* outputMask, co
 {
     if (defaults != nullptr)
     {
-        for (uint32_t i = 0; i < output->m_FloatCount; ++i)
-            if (outputMask->m_FloatValues[i] && weights->m_FloatValues[i] < 1.0f)
-                output->m_FloatValues[i] += (1.0f - weights->m_FloatValues[i]) * defaults->m_FloatValues[i];
+        {
+            const uint32_t n = output->m_FloatCount;
+            float* out = output->m_FloatValues.Get();
+            const bool* mask = outputMask->m_FloatValues.Get();
+            const float* wt = weights->m_FloatValues.Get();
+            const float* def = defaults->m_FloatValues.Get();
+            // Every value written and below a full weight (a blend whose weights sum below 1): one
+            // plain loop. Otherwise the full weights are passed over one by one, as adding 0 times
+            // the default would turn -0 into +0 and an infinite default into a NaN.
+            uint32_t partial = 0;
+            for (uint32_t i = 0; i < n; ++i)
+                partial += wt[i] < 1.0f ? 1u : 0u;
+            if (partial == n && AllSet(mask, n))
+            {
+                for (uint32_t i = 0; i < n; ++i)
+                    out[i] += (1.0f - wt[i]) * def[i];
+            }
+            else
+            {
+                for (uint32_t i = 0; i < n; ++i)
+                    if (mask[i] && wt[i] < 1.0f)
+                        out[i] += (1.0f - wt[i]) * def[i];
+            }
+        }
         const auto vectors =
             [](uint32_t count, float4* out, const float* wt, const bool* mask, const float4* def, bool signMatch)
         {
@@ -553,14 +574,41 @@ void ValueArrayAdd(const ValueArray* defaults, const ValueArray* input, const Va
             output->m_IntValues[i] = defaults->m_IntValues[i];
         pendingMask->m_IntValues[i] = false;
     }
-    for (uint32_t i = 0; i < input->m_FloatCount; ++i)
     {
-        if (!inputMask->m_FloatValues[i])
-            continue;
-        const float base = pendingMask->m_FloatValues[i] ? defaults->m_FloatValues[i] : output->m_FloatValues[i];
-        const float in = input->m_FloatValues[i];
-        output->m_FloatValues[i] = additive ? weight * in + base : partial ? weight * in + (1.0f - weight) * base : in;
-        pendingMask->m_FloatValues[i] = false;
+        // Raw pointers: the flag stores could otherwise be taken to alias the records' offsets.
+        const uint32_t n = input->m_FloatCount;
+        const float* def = defaults->m_FloatValues.Get();
+        const float* in = input->m_FloatValues.Get();
+        const bool* inMask = inputMask->m_FloatValues.Get();
+        float* out = output->m_FloatValues.Get();
+        bool* pending = pendingMask->m_FloatValues.Get();
+        const auto layer = [&](float base, float value)
+        { return additive ? weight * value + base : partial ? weight * value + (1.0f - weight) * base : value; };
+        // A layer that writes every value over a base that is wholly the defaults (the first layer)
+        // or wholly written (the ones after it) needs no flag per value.
+        const bool allIn = AllSet(inMask, n);
+        if (allIn && AllSet(pending, n))
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                out[i] = layer(def[i], in[i]);
+            if (n != 0)
+                std::memset(pending, 0, n);
+        }
+        else if (allIn && NoneSet(pending, n))
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                out[i] = layer(out[i], in[i]);
+        }
+        else
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                if (!inMask[i])
+                    continue;
+                out[i] = layer(pending[i] ? def[i] : out[i], in[i]);
+                pending[i] = false;
+            }
+        }
     }
     const auto vectors =
         [&](uint32_t count, const float4* def, const float4* in, const bool* inMask, float4* out, bool* pending)

@@ -432,6 +432,95 @@ TEST(ValueArray, AddEdgeCasesPerWeightColumn)
     }
 }
 
+// Whole-array shortcuts must agree with the per-value rule for every mix of input and pending
+// flags: a shortcut taken on the wrong mix would layer a default or an unwritten input.
+TEST(ValueArray, AddFollowsEachFloatsOwnFlagsWhateverTheMix)
+{
+    constexpr int kCount = 9;
+    const auto pattern = [](int kind, int i) { return kind == 0 || (kind == 2 && i % 3 != 1); };
+    struct Form
+    {
+        float weight;
+        bool additive;
+    };
+    for (const Form form : {Form{0.3f, false}, Form{0.3f, true}, Form{1.0f, false}})
+        for (int inKind = 0; inKind < 3; ++inKind)
+            for (int pendingKind = 0; pendingKind < 3; ++pendingKind)
+            {
+                SCOPED_TRACE(::testing::Message() << "weight " << form.weight << " additive " << form.additive
+                                                  << " input flags " << inKind << " pending " << pendingKind);
+                const std::vector<uint32_t> floats(kCount, kFloatType);
+                Values out(floats), in(floats), defaults(floats);
+                for (int i = 0; i < kCount; ++i)
+                {
+                    out.values->m_FloatValues[i] = 2.0f + float(i);
+                    in.values->m_FloatValues[i] = 40.0f + float(i);
+                    defaults.values->m_FloatValues[i] = -7.0f - float(i);
+                    in.mask->m_FloatValues[i] = pattern(inKind, i);
+                    out.mask->m_FloatValues[i] = pattern(pendingKind, i);
+                }
+                ValueArrayAdd(defaults.values, in.values, in.mask, form.weight, form.additive, out.values, out.mask);
+                for (int i = 0; i < kCount; ++i)
+                {
+                    const bool written = pattern(inKind, i), pending = pattern(pendingKind, i);
+                    const float base = pending ? -7.0f - float(i) : 2.0f + float(i);
+                    const float value = 40.0f + float(i);
+                    const float expected = !written       ? 2.0f + float(i)
+                                           : form.additive ? form.weight * value + base
+                                           : form.weight < 1.0f
+                                               ? form.weight * value + (1.0f - form.weight) * base
+                                               : value;
+                    EXPECT_EQ(out.values->m_FloatValues[i], expected) << "value " << i;
+                    EXPECT_EQ(out.mask->m_FloatValues[i], pending && !written) << "value " << i;
+                }
+            }
+}
+
+TEST(ValueArray, BlendEndFillsOnlyWrittenValuesBelowAFullWeight)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (const bool allWritten : {true, false})
+    {
+        SCOPED_TRACE(allWritten ? "every value written" : "the first value unwritten");
+        const std::vector<uint32_t> floats(4, kFloatType);
+        Values out(floats), defaults(floats);
+        const float start[4] = {1.0f, -0.0f, 2.0f, 3.0f}, weight[4] = {0.25f, 1.0f, 1.0f, 0.5f};
+        const float fallback[4] = {4.0f, kInf, 5.0f, 6.0f};
+        for (int i = 0; i < 4; ++i)
+        {
+            out.values->m_FloatValues[i] = start[i];
+            out.weights->m_FloatValues[i] = weight[i];
+            defaults.values->m_FloatValues[i] = fallback[i];
+            out.mask->m_FloatValues[i] = allWritten || i != 0;
+        }
+        ValueArrayBlendEnd(out.values, out.mask, out.weights, defaults.values);
+        EXPECT_EQ(out.values->m_FloatValues[0], allWritten ? 4.0f : 1.0f);
+        // A full weight takes nothing from its default, not even an infinite one, and keeps -0.
+        EXPECT_EQ(out.values->m_FloatValues[1], 0.0f);
+        EXPECT_TRUE(std::signbit(out.values->m_FloatValues[1]));
+        EXPECT_EQ(out.values->m_FloatValues[2], 2.0f);
+        EXPECT_EQ(out.values->m_FloatValues[3], 6.0f);
+    }
+    // Every value written below a full weight, and one unwritten among them: each takes its share.
+    for (const bool allWritten : {true, false})
+    {
+        const std::vector<uint32_t> floats(5, kFloatType);
+        Values out(floats), defaults(floats);
+        for (int i = 0; i < 5; ++i)
+        {
+            out.values->m_FloatValues[i] = float(i);
+            out.weights->m_FloatValues[i] = 0.2f * float(i);
+            defaults.values->m_FloatValues[i] = 8.0f;
+            out.mask->m_FloatValues[i] = allWritten || i != 2;
+        }
+        ValueArrayBlendEnd(out.values, out.mask, out.weights, defaults.values);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(out.values->m_FloatValues[i],
+                      !allWritten && i == 2 ? 2.0f : float(i) + (1.0f - 0.2f * float(i)) * 8.0f)
+                << i;
+    }
+}
+
 TEST(ValueArray, AddingTheDifferenceToTheReferenceGivesTheValueBack)
 {
     std::mt19937 rng(5);
