@@ -28,7 +28,7 @@ packages=(
     libmpg123-dev libvorbis-dev libopenmpt-dev libmp3lame-dev
     # benchmark baselines
     libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev libeigen3-dev
-    libharfbuzz-dev libjemalloc-dev libboost-graph-dev libenet-dev libnoise-dev libnanoflann-dev
+    libharfbuzz-dev libjemalloc-dev libboost-graph-dev libenet-dev libnoise-dev libnanoflann-dev libqhull-dev
     # the reference transform of the audio spectrum tests
     libfftw3-dev
     # patterns the game matches

@@ -7,6 +7,7 @@
 #include "Platform/Physics3D/PxExtensions.h"
 
 #include <LinearMath/btConvexHullComputer.h>
+#include <simde/x86/sse.h>
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,46 @@ std::pair<float, PxU32> FarthestBeyond(const btVector4& plane, const std::vector
     return result;
 }
 
+// The greatest of 0 and n · p over points held as three arrays, for the final scan of every point
+// against every face. Eight running maxima in two vectors: one chain would wait on every
+// comparison. Each product and sum is the scalar one in the same order, and a maximum does not
+// depend on the order it is taken in (the maxima start at +0 and only take greater values, so
+// no −0 enters), so the result is the plain loop's.
+float FarthestAlong(float nx, float ny, float nz, const std::vector<float>& xs, const std::vector<float>& ys,
+                    const std::vector<float>& zs)
+{
+    const size_t count = xs.size();
+    const simde__m128 vx = simde_mm_set1_ps(nx), vy = simde_mm_set1_ps(ny), vz = simde_mm_set1_ps(nz);
+    simde__m128 lane0 = simde_mm_setzero_ps(), lane1 = simde_mm_setzero_ps();
+    const auto along = [&](size_t at)
+    {
+        const simde__m128 sum = simde_mm_add_ps(simde_mm_mul_ps(vx, simde_mm_loadu_ps(&xs[at])),
+                                                simde_mm_mul_ps(vy, simde_mm_loadu_ps(&ys[at])));
+        return simde_mm_add_ps(sum, simde_mm_mul_ps(vz, simde_mm_loadu_ps(&zs[at])));
+    };
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        // maxps answers its first operand where it is the greater, as `out > lane ? out : lane`.
+        lane0 = simde_mm_max_ps(along(i), lane0);
+        lane1 = simde_mm_max_ps(along(i + 4), lane1);
+    }
+    for (; i + 4 <= count; i += 4)
+        lane0 = simde_mm_max_ps(along(i), lane0);
+    float lanes[8];
+    simde_mm_storeu_ps(lanes, lane0);
+    simde_mm_storeu_ps(lanes + 4, lane1);
+    float farthest = 0.0f;
+    for (const float lane : lanes)
+        farthest = lane > farthest ? lane : farthest;
+    for (; i < count; ++i)
+    {
+        const float out = nx * xs[i] + ny * ys[i] + nz * zs[i];
+        farthest = out > farthest ? out : farthest;
+    }
+    return farthest;
+}
+
 // At most `limit` of the full hull's vertices, grown the way a hull is built: from the points
 // extreme along the axes, each round adds, for every face, the vertex farthest beyond it (the
 // farthest first while the budget lasts), until nothing lies beyond or the budget is spent. The
@@ -230,25 +271,7 @@ bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit
         const double inner = static_cast<double>(plane.w()) - btVector3(nx, ny, nz).dot(centre);
         if (!(inner > 0.0))
             continue;
-        // Four running maxima: one chain waited on every comparison. A maximum does not depend
-        // on the order it is taken in, so the result is the single chain's.
-        float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        PxU32 i = 0;
-        for (; i + 4 <= count; i += 4)
-            for (PxU32 k = 0; k < 4; ++k)
-            {
-                const float out = nx * xs[i + k] + ny * ys[i + k] + nz * zs[i + k];
-                lane[k] = out > lane[k] ? out : lane[k];
-            }
-        for (; i < count; ++i)
-        {
-            const float out = nx * xs[i] + ny * ys[i] + nz * zs[i];
-            lane[0] = out > lane[0] ? out : lane[0];
-        }
-        float farthest = lane[0];
-        for (PxU32 k = 1; k < 4; ++k)
-            farthest = lane[k] > farthest ? lane[k] : farthest;
-        factor = std::max(factor, static_cast<double>(farthest) / inner);
+        factor = std::max(factor, static_cast<double>(FarthestAlong(nx, ny, nz, xs, ys, zs)) / inner);
     }
     // A little more, so the float rounding of the scaled vertices cannot leave a point outside.
     factor *= 1.0 + 1e-4;

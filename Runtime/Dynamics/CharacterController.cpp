@@ -55,9 +55,8 @@ PxShape* FirstShape(const PxController& controller)
     return shape;
 }
 
-bool LayersIgnored(PxU32 word0a, PxU32 word0b)
+bool LayersIgnored(PxU32 word0a, PxU32 word0b, const PhysicsManager* manager = GetPhysicsManagerPtr())
 {
-    PhysicsManager* manager = GetPhysicsManagerPtr();
     return manager != nullptr && manager->GetIgnoreCollision(static_cast<int>(word0a & 0xFF),
                                                              static_cast<int>(word0b & 0xFF));
 }
@@ -164,6 +163,34 @@ bool ControllerFilterCallback::filter(const PxController& a, const PxController&
     return !LayersIgnored(dataA.word0, dataB.word0) && !CollidersIgnoreEachOther(dataA, dataB);
 }
 
+ControllerContactFilter::CharacterSide ControllerContactFilter::TakeCharacterSide() const
+{
+    CharacterSide side;
+    side.manager = GetPhysicsManagerPtr();
+    const Collider* self = m_Shape != nullptr ? static_cast<const Collider*>(m_Shape->userData) : nullptr;
+    side.object = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+    side.transform = side.object != nullptr ? side.object->QueryComponentTransform() : nullptr;
+    return side;
+}
+
+void ControllerContactFilter::BeginMove()
+{
+    m_Move = TakeCharacterSide();
+    const int layer = m_Shape != nullptr ? static_cast<int>(m_Shape->getQueryFilterData().word0 & 0xFFu) : -1;
+    if (m_Move.manager != nullptr && layer >= 0 && layer < PhysicsManager::kLayerCount)
+    {
+        m_Move.layer = layer;
+        m_Move.collides = m_Move.manager->GetLayerCollisionMatrix()[static_cast<size_t>(layer)];
+    }
+    m_InMove = true;
+}
+
+void ControllerContactFilter::EndMove()
+{
+    m_Move = CharacterSide();
+    m_InMove = false;
+}
+
 PxQueryHitType::Enum ControllerContactFilter::preFilter(const PxFilterData& filterData, const PxShape* shape,
                                                         const PxRigidActor*, PxHitFlags&)
 {
@@ -171,25 +198,37 @@ PxQueryHitType::Enum ControllerContactFilter::preFilter(const PxFilterData& filt
         return PxQueryHitType::eNONE;
     if (shape == nullptr)
         return PxQueryHitType::eBLOCK;
+    const CharacterSide side = m_InMove ? m_Move : TakeCharacterSide();
     const PxFilterData other = shape->getQueryFilterData();
-    if (LayersIgnored(filterData.word0, other.word0) || CollidersIgnoreEachOther(filterData, other))
+    const int ownLayer = static_cast<int>(filterData.word0 & 0xFFu);
+    const int otherLayer = static_cast<int>(other.word0 & 0xFFu);
+    if (ownLayer == side.layer && otherLayer < PhysicsManager::kLayerCount
+            ? (side.collides & (1u << otherLayer)) == 0
+            : LayersIgnored(filterData.word0, other.word0, side.manager))
+        return PxQueryHitType::eNONE;
+    // The candidate collider is seldom in the cache, and reading it was most of a move's filter
+    // time: the tests below answer from the character's side alone while they can.
+    const Collider* collider = Collider::WordsToPointer(other.word1, other.word3);
+    const Collider* querying = Collider::WordsToPointer(filterData.word1, filterData.word3);
+    if (collider != nullptr && querying != nullptr &&
+        (querying->ShouldIgnoreCollision(collider) ||
+         (Collider::OthersHoldIgnoreLists(querying) && collider->ShouldIgnoreCollision(querying))))
         return PxQueryHitType::eNONE;
     // Colliders on the character's own object or below it are part of the character.
-    const Collider* collider = Collider::WordsToPointer(other.word1, other.word3);
-    const Collider* self = m_Shape != nullptr ? static_cast<const Collider*>(m_Shape->userData) : nullptr;
-    if (collider != nullptr && self != nullptr && collider->GetGameObjectPtr() != nullptr)
+    if (collider != nullptr && side.object != nullptr)
     {
-        if (collider->GetGameObjectPtr() == self->GetGameObjectPtr())
-            return PxQueryHitType::eNONE;
-        const Transform* own = &self->GetGameObject().GetComponentTransform();
+        // On the character's object: one of its components.
+        for (const Orvane::GameObject::ComponentPair& pair : side.object->GetComponentContainer())
+            if (pair.GetComponentPtr() == collider)
+                return PxQueryHitType::eNONE;
         // Nothing hangs below the character's object (the usual case): no other object is part of
-        // it, and the candidate's own object and hierarchy, most of a move's filter time as they
-        // are seldom in the cache, need not be read.
-        if (own->GetChildrenCount() == 0)
+        // it, and the candidate's own object and hierarchy need not be read.
+        if (side.transform == nullptr || side.transform->GetChildrenCount() == 0 ||
+            collider->GetGameObjectPtr() == nullptr)
             return PxQueryHitType::eBLOCK;
         for (const Transform* at = &collider->GetGameObject().GetComponentTransform(); at != nullptr;
              at = at->GetParent())
-            if (at == own)
+            if (at == side.transform)
                 return PxQueryHitType::eNONE;
     }
     return PxQueryHitType::eBLOCK;
@@ -408,8 +447,10 @@ int CharacterController::Move(const Vector3f& motion)
     const double now = manager != nullptr ? manager->GetPhysicsTime() : 0.0;
     const double elapsed = m_LastMoveTime > 0.0 ? now - m_LastMoveTime : 0.0;
     m_LastMoveTime = now;
+    m_ContactFilter.BeginMove();
     const int flags = m_Controller->move(PxVec3(motion.x, motion.y, motion.z), m_MinMoveDistance,
                                          static_cast<float>(elapsed), filters);
+    m_ContactFilter.EndMove();
 
     const bool previous = GetDisableImmediateDestruction();
     SetDisableImmediateDestruction(true);

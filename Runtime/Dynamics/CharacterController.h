@@ -7,9 +7,12 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
+class PhysicsManager;
+class Transform;
 struct MonoObject;
 struct RootMotionData;
 
@@ -38,7 +41,26 @@ public:
                                           const physx::PxRigidActor* actor, physx::PxHitFlags& queryFlags) override;
     physx::PxQueryHitType::Enum postFilter(const physx::PxFilterData& filterData,
                                            const physx::PxQueryHit& hit) override;
+    // A move's candidates are many and its character's side stays as it is through the kit's
+    // move (handlers run after it): the move takes that side once. Outside a move each test
+    // takes it afresh.
+    void BeginMove();
+    void EndMove();
     physx::PxShape* m_Shape = nullptr;
+
+private:
+    struct CharacterSide
+    {
+        const PhysicsManager* manager = nullptr;
+        const Orvane::GameObject* object = nullptr;
+        const Transform* transform = nullptr;
+        // The character's layer (−1 for none) and the layers it collides with, as a mask.
+        int layer = -1;
+        uint32_t collides = 0;
+    };
+    CharacterSide TakeCharacterSide() const;
+    CharacterSide m_Move;
+    bool m_InMove = false;
 };
 
 // Records the hits of the running move for its controller's object.

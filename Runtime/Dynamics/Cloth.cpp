@@ -14,6 +14,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <simde/x86/sse.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -298,10 +300,38 @@ void Cloth::UpdateNormals()
         m_Normals[i1] += n;
         m_Normals[i2] += n;
     }
-    for (Vector3f& n : m_Normals)
+    NormalizeNormals(m_Normals);
+}
+
+// Each normal divided by its length, or zero when shorter than 0.00001. Four at a time: the
+// divisions and square roots were most of the read-back's normals, and the vector forms give
+// each lane the bits of the scalar `n / Magnitude(n)` (the same products, sums and rounding).
+void Cloth::NormalizeNormals(std::vector<Vector3f>& normals)
+{
+    const size_t count = normals.size();
+    const simde__m128 shortest = simde_mm_set1_ps(0.00001f);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
     {
-        const float length = Magnitude(n);
-        n = length > 0.00001f ? n / length : Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f* n = &normals[i];
+        const simde__m128 x = simde_mm_setr_ps(n[0].x, n[1].x, n[2].x, n[3].x);
+        const simde__m128 y = simde_mm_setr_ps(n[0].y, n[1].y, n[2].y, n[3].y);
+        const simde__m128 z = simde_mm_setr_ps(n[0].z, n[1].z, n[2].z, n[3].z);
+        const simde__m128 squared =
+            simde_mm_add_ps(simde_mm_add_ps(simde_mm_mul_ps(x, x), simde_mm_mul_ps(y, y)), simde_mm_mul_ps(z, z));
+        const simde__m128 length = simde_mm_sqrt_ps(squared);
+        const simde__m128 keep = simde_mm_cmpgt_ps(length, shortest);
+        float xs[4], ys[4], zs[4];
+        simde_mm_storeu_ps(xs, simde_mm_and_ps(keep, simde_mm_div_ps(x, length)));
+        simde_mm_storeu_ps(ys, simde_mm_and_ps(keep, simde_mm_div_ps(y, length)));
+        simde_mm_storeu_ps(zs, simde_mm_and_ps(keep, simde_mm_div_ps(z, length)));
+        for (size_t k = 0; k < 4; ++k)
+            n[k] = Vector3f(xs[k], ys[k], zs[k]);
+    }
+    for (; i < count; ++i)
+    {
+        const float length = Magnitude(normals[i]);
+        normals[i] = length > 0.00001f ? normals[i] / length : Vector3f(0.0f, 0.0f, 0.0f);
     }
 }
 

@@ -127,6 +127,8 @@ public:
     void SetupColliders();
     void UpdateColliders();
     void UpdateNormals();
+    // Each normal made unit length, or zero when shorter than 0.00001.
+    static void NormalizeNormals(std::vector<Vector3f>& normals);
     void SetSuspended(bool suspend);
     void SetEnabledFading(bool enabled, float time);
     void ClearTransformMotion();

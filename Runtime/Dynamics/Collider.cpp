@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -97,6 +98,11 @@ Collider::Collider(MemLabelIdentifier label, ObjectCreationMode mode)
 Collider::~Collider()
 {
     Collider::Cleanup();
+    if (!m_IgnoredColliders.empty())
+    {
+        m_IgnoredColliders.clear();
+        IgnoreListChanged(false);
+    }
 }
 
 void Collider::MainThreadCleanup()
@@ -328,7 +334,9 @@ void Collider::Deactivate(Orvane::DeactivateOperation operation)
     for (Collider* other : m_IgnoredColliders)
         if (other != this)
             other->IgnoreCollision(this, false);
+    const bool wasEmpty = m_IgnoredColliders.empty();
     m_IgnoredColliders.clear();
+    IgnoreListChanged(wasEmpty);
     Super::Deactivate(operation);
 }
 
@@ -445,10 +453,35 @@ void Collider::IgnoreCollision(Collider* other, bool ignore)
         return;
     auto at = std::lower_bound(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), other);
     const bool present = at != m_IgnoredColliders.end() && *at == other;
+    const bool wasEmpty = m_IgnoredColliders.empty();
     if (ignore && !present)
         m_IgnoredColliders.insert(at, other);
     else if (!ignore && present)
         m_IgnoredColliders.erase(at);
+    IgnoreListChanged(wasEmpty);
+}
+
+namespace ColliderDetail
+{
+// The colliders whose ignore list is not empty. Lists change on the main thread; filters may read
+// the count from a query on another thread, hence the atomic.
+std::atomic<unsigned> gCollidersWithIgnoreLists{0};
+} // namespace ColliderDetail
+
+void Collider::IgnoreListChanged(bool wasEmpty)
+{
+    if (wasEmpty == m_IgnoredColliders.empty())
+        return;
+    if (wasEmpty)
+        ColliderDetail::gCollidersWithIgnoreLists.fetch_add(1, std::memory_order_relaxed);
+    else
+        ColliderDetail::gCollidersWithIgnoreLists.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool Collider::OthersHoldIgnoreLists(const Collider* self)
+{
+    const unsigned own = self != nullptr && !self->m_IgnoredColliders.empty() ? 1u : 0u;
+    return ColliderDetail::gCollidersWithIgnoreLists.load(std::memory_order_relaxed) > own;
 }
 
 bool Collider::ShouldIgnoreCollision(const Collider* other) const

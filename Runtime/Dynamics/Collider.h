@@ -72,6 +72,9 @@ public:
     void IgnoreCollision(Collider* other, bool ignore);
     bool ShouldIgnoreCollision(const Collider* other) const;
     const std::vector<Collider*>& GetIgnoredColliders() const { return m_IgnoredColliders; }
+    // Whether some collider other than `self` (which may be null) ignores any other: while none
+    // does, a filter need not read a candidate collider to know it ignores nothing.
+    static bool OthersHoldIgnoreLists(const Collider* self);
 
     void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& sqrDistance);
     bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit);
@@ -130,6 +133,8 @@ private:
     bool m_IsTrigger = false;
     bool m_Enabled = true;
     std::vector<Collider*> m_IgnoredColliders; // ascending by address
+    // Becoming empty or non-empty is counted in the colliders-with-lists count (Collider.cpp).
+    void IgnoreListChanged(bool wasEmpty);
     float m_ContactOffset;
 };
 

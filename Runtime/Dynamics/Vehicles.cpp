@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -294,6 +295,13 @@ float GripShare(float value, float extremum)
     const float share = value / extremum;
     return share * share;
 }
+
+// 1 for a slip of 0 or more (−0 included), otherwise −1 (NaN included).
+float SignOfSlip(float slip)
+{
+    const auto negative = static_cast<std::uint32_t>(!(slip >= 0.0f));
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(1.0f) | (negative << 31));
+}
 } // namespace VehiclesDetail
 
 void VehicleComputeTireForce(const void* shaderData, float, float longSlip, float latSlip, float, float,
@@ -301,8 +309,10 @@ void VehicleComputeTireForce(const void* shaderData, float, float longSlip, floa
                              float& tireLongForceMag, float& tireLatForceMag, float& tireAlignMoment)
 {
     const auto& curves = *static_cast<const WheelFrictionCurves*>(shaderData);
-    const float signL = longSlip >= 0.0f ? 1.0f : -1.0f;
-    const float signT = latSlip >= 0.0f ? 1.0f : -1.0f;
+    // The slips' signs are as likely one way as the other from wheel to wheel, so they are taken
+    // without a branch the processor would mispredict half the time.
+    const float signL = VehiclesDetail::SignOfSlip(longSlip);
+    const float signT = VehiclesDetail::SignOfSlip(latSlip);
     const float valueL = EvaluateWheelFrictionCurve(curves.forward, std::fabs(longSlip));
     const float valueT = EvaluateWheelFrictionCurve(curves.sideways, std::fabs(latSlip));
     float forceL = signL * valueL * tireLoad;

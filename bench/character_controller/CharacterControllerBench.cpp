@@ -279,12 +279,15 @@ void ControllerContactFilterCandidates(benchmark::State& state)
     int blocked = 0;
     for (auto _ : state)
     {
+        // As a move does, for its candidates.
+        filter.BeginMove();
         blocked = 0;
         for (const PxShape* shape : scene.shapes)
         {
             PxHitFlags flags;
             blocked += filter.preFilter(self, shape, nullptr, flags) == PxQueryHitType::eBLOCK ? 1 : 0;
         }
+        filter.EndMove();
         benchmark::DoNotOptimize(blocked);
     }
     state.counters["blocked"] = blocked;

@@ -2,8 +2,8 @@
 // beside raw Bullet's rayTest over a collision world of the same boxes (closest hit, and every
 // hit); 1,000 short segments batched through the engine's raycast service beside as many raw
 // rays; contact reports of 1,000 resting boxes (4 points each) recorded and delivered beside a
-// raw step and manifold walk; a 10,000-point hull beside Bullet's hull computer; a 64k-triangle
-// mesh cooked and made live beside a raw bounds-tree build.
+// raw step and manifold walk; a 10,000-point hull beside Bullet's hull computer (qhull's reported
+// too); a 64k-triangle mesh cooked and made live beside a raw bounds-tree build.
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
@@ -17,6 +17,8 @@
 #include <LinearMath/btConvexHullComputer.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+// Last: its header defines short macro names.
+#include <libqhull_r/libqhull_r.h>
 
 #include <algorithm>
 #include <cmath>
@@ -454,6 +456,35 @@ void BulletConvexHullComputer(benchmark::State& state)
     state.counters["vertices"] = vertices;
 }
 BENCHMARK(BulletConvexHullComputer)->Unit(benchmark::kMillisecond);
+
+// Reported beside the hull rows: the same points' hull by qhull (triangulated output, as a
+// cook needs the faces), for a second library's figure.
+void QhullConvexHull(benchmark::State& state)
+{
+    const std::vector<PxVec3> points = HullPoints();
+    std::vector<coordT> coordinates;
+    coordinates.reserve(points.size() * 3);
+    for (const PxVec3& p : points)
+        coordinates.insert(coordinates.end(), {coordT(p.x), coordT(p.y), coordT(p.z)});
+    int vertices = 0;
+    for (auto _ : state)
+    {
+        qhT context;
+        qhT* qh = &context;
+        QHULL_LIB_CHECK
+        qh_zero(qh, nullptr);
+        char options[] = "qhull Qt";
+        const int failed = qh_new_qhull(qh, 3, static_cast<int>(points.size()), coordinates.data(), False, options,
+                                        nullptr, nullptr);
+        vertices = failed == 0 ? static_cast<int>(qh->num_vertices) : -1;
+        benchmark::DoNotOptimize(vertices);
+        qh_freeqhull(qh, !qh_ALL);
+        int curlong = 0, totlong = 0;
+        qh_memfreeshort(qh, &curlong, &totlong);
+    }
+    state.counters["vertices"] = vertices;
+}
+BENCHMARK(QhullConvexHull)->Unit(benchmark::kMillisecond);
 
 // A 181 × 181 grid of heights: 64,800 triangles.
 struct GridMesh

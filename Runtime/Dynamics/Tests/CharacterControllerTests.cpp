@@ -456,6 +456,63 @@ TEST_F(CharacterControllerTest, TheMoveFilterPassesTheCharactersOwnObjectAndEver
                                   {&grandchildBox, PxQueryHitType::eBLOCK}});
 }
 
+// The move's query filter and the ignore lists, asked directly inside a move and outside one: a
+// pair ignored from either side never blocks, whichever other colliders hold lists; the layer
+// matrix keeps its pairs apart in both.
+TEST_F(CharacterControllerTest, TheMoveFilterKeepsIgnoredPairsApartFromEitherSide)
+{
+    using physx::PxQueryHitType;
+    CharacterController& controller = Character();
+    BoxCollider& ignoredByHero = Box("ignoredByHero", Vector3f(3.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    BoxCollider& ignoresHero = Box("ignoresHero", Vector3f(5.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    BoxCollider& bystander = Box("bystander", Vector3f(7.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    BoxCollider& stranger = Box("stranger", Vector3f(9.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    BoxCollider& layered = Box("layered", Vector3f(11.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    layered.GetGameObject().SetLayer(9);
+    manager->IgnoreCollision(0, 9, true);
+    ControllerContactFilter filter;
+    filter.m_Shape = controller.GetShape();
+    const physx::PxFilterData self = controller.GetShape()->getQueryFilterData();
+    constexpr PxQueryHitType::Enum kNone = PxQueryHitType::eNONE, kBlock = PxQueryHitType::eBLOCK;
+    const auto check = [&](const char* stage, bool othersHoldLists, std::initializer_list<PxQueryHitType::Enum> expected)
+    {
+        EXPECT_EQ(Collider::OthersHoldIgnoreLists(&controller), othersHoldLists) << stage;
+        const BoxCollider* colliders[] = {&ignoredByHero, &ignoresHero, &bystander, &stranger, &layered};
+        for (const bool inMove : {false, true})
+        {
+            if (inMove)
+                filter.BeginMove();
+            size_t i = 0;
+            for (const PxQueryHitType::Enum answer : expected)
+            {
+                physx::PxHitFlags flags;
+                EXPECT_EQ(filter.preFilter(self, colliders[i]->GetShape(), nullptr, flags), answer)
+                    << stage << (inMove ? " in a move: " : ": ") << colliders[i]->GetGameObject().GetName();
+                ++i;
+            }
+            if (inMove)
+                filter.EndMove();
+        }
+    };
+    EXPECT_FALSE(Collider::OthersHoldIgnoreLists(nullptr));
+    check("no lists", false, {kBlock, kBlock, kBlock, kBlock, kNone});
+    ignoresHero.IgnoreCollision(&controller, true);
+    check("a candidate ignores the character", true, {kBlock, kNone, kBlock, kBlock, kNone});
+    controller.IgnoreCollision(&ignoredByHero, true);
+    check("both sides hold lists", true, {kNone, kNone, kBlock, kBlock, kNone});
+    ignoresHero.IgnoreCollision(&controller, false);
+    check("only the character's list", false, {kNone, kBlock, kBlock, kBlock, kNone});
+    bystander.IgnoreCollision(&stranger, true);
+    check("a list naming someone else", true, {kNone, kBlock, kBlock, kBlock, kNone});
+    ignoresHero.IgnoreCollision(&controller, true);
+    DestroyObjectHighLevel(&bystander.GetGameObject());
+    EXPECT_TRUE(Collider::OthersHoldIgnoreLists(&controller));
+    ignoresHero.GetGameObject().Deactivate(Orvane::kNormalDeactivate); // the lists go with it
+    EXPECT_FALSE(Collider::OthersHoldIgnoreLists(&controller));
+    controller.IgnoreCollision(&ignoredByHero, false);
+    EXPECT_FALSE(Collider::OthersHoldIgnoreLists(nullptr));
+}
+
 struct RootMotionCase
 {
     float weight;

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -438,6 +439,35 @@ TEST_F(ClothTest, SpheresAndCapsulesAreInTheRootBonesSpace)
     const std::vector<physx::PxU32>& kit = cloth.GetKitCloth()->getCollisionCapsules();
     EXPECT_EQ((std::vector<physx::PxU32>{0, 1, 2, 3}), kit)
         << "the pair's capsule, then the capsule collider's, each once after two set-ups";
+}
+
+// The normalisation, four at a time with the rest one by one, against the plain form bit for
+// bit: zero and too-short sums give zero, the shortest kept length and large or negative sums
+// their unit vector; every count from 0 to 9 puts each value in every lane and in the rest.
+TEST(ClothNormals, NormalisingGivesThePlainFormsBitsInEveryLane)
+{
+    const std::vector<Vector3f> values = {
+        Vector3f(0.0f, 0.0f, 0.0f),         Vector3f(3.0f, 4.0f, 12.0f),   Vector3f(-1e-6f, 2e-6f, 0.0f),
+        Vector3f(0.00001f, 0.0f, 0.0f),     Vector3f(0.0f, 0.0000101f, 0.0f), Vector3f(-0.3f, 0.7f, -0.11f),
+        Vector3f(1e18f, -3e17f, 2e18f),     Vector3f(0.0f, -5.0f, 0.0f),   Vector3f(1.0f / 3.0f, 2.0f / 7.0f, 0.1f)};
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    for (size_t count = 0; count <= values.size(); ++count)
+        for (size_t shift = 0; shift < values.size(); ++shift)
+        {
+            std::vector<Vector3f> normals;
+            for (size_t i = 0; i < count; ++i)
+                normals.push_back(values[(i + shift) % values.size()]);
+            const std::vector<Vector3f> sums = normals;
+            Orvane::Cloth::NormalizeNormals(normals);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const float length = Magnitude(sums[i]);
+                const Vector3f expected = length > 0.00001f ? sums[i] / length : Vector3f(0.0f, 0.0f, 0.0f);
+                EXPECT_EQ(bits(normals[i].x), bits(expected.x)) << count << " " << shift << " " << i;
+                EXPECT_EQ(bits(normals[i].y), bits(expected.y)) << count << " " << shift << " " << i;
+                EXPECT_EQ(bits(normals[i].z), bits(expected.z)) << count << " " << shift << " " << i;
+            }
+        }
 }
 
 TEST_F(ClothTest, NormalsAreTheNormalisedSumOfTheTriangleNormals)
