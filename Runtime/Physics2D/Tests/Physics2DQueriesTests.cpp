@@ -471,9 +471,13 @@ TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
         const size_t found = Manager().Linecast(start, end, layers, minDepth, maxDepth, false, one, 1);
         ASSERT_EQ(found, hits.empty() ? 0u : 1u);
         if (!holding.empty())
+        {
             EXPECT_NE(std::find(holding.begin(), holding.end(), one[0].collider), holding.end());
+        }
         else if (!apart.empty())
+        {
             EXPECT_EQ(one[0].collider, apart[0].collider);
+        }
         inside += holding.size();
         crossed += apart.size();
     }
