@@ -306,6 +306,11 @@ void Step(b2World& world, float dt, int velocityIterations, int positionIteratio
     if (RefuseBox2DWhileLocked(&world, "stepping the world"))
         return;
     world.Step(dt, velocityIterations, positionIterations);
+    // Both passes below look only at pairs with a sensor: in the engine's world without one
+    // there is nothing to find, and each pass would walk every contact or every fixture.
+    if (g_Physics2DState != nullptr && &world == g_Physics2DState->m_World &&
+        g_Physics2DState->m_SensorFixtures == 0 && s_SensorPairs.empty())
+        return;
     b2ContactListener* listener = world.GetContactManager().m_contactListener;
     const auto update = GetMember(ContactUpdateTag());
     for (b2Contact* contact = world.GetContactList(); contact != nullptr; contact = contact->GetNext())

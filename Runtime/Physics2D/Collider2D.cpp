@@ -77,6 +77,13 @@ Effector2D* FindEffector(const Orvane::GameObject& gameObject)
 {
     return static_cast<Effector2D*>(gameObject.QueryComponentImplementation(Effector2D::kClassID));
 }
+
+// A sensor fixture a collider destroys itself leaves the world's count.
+void ForgetSensorFixture(const b2Fixture& fixture)
+{
+    if (fixture.IsSensor() && g_Physics2DState != nullptr && g_Physics2DState->m_SensorFixtures > 0)
+        --g_Physics2DState->m_SensorFixtures;
+}
 } // namespace
 
 void RegisterClass_Collider2D()
@@ -130,6 +137,7 @@ Collider2D::~Collider2D()
             for (b2Fixture* own : m_Fixtures)
             {
                 Box2DCompat::ForgetFixture(own, false);
+                ForgetSensorFixture(*own);
                 body->DestroyFixture(own);
             }
             m_Fixtures.clear();
@@ -261,6 +269,7 @@ void Collider2D::Cleanup(bool keepContacts)
             for (b2Fixture* fixture : m_Fixtures)
             {
                 Box2DCompat::ForgetFixture(fixture, true);
+                ForgetSensorFixture(*fixture);
                 body->DestroyFixture(fixture);
             }
             if (body->GetType() != b2_staticBody)
@@ -312,6 +321,8 @@ void Collider2D::FinalizeCreate(const Matrix4x4f& matrix, b2FixtureDef& definiti
     {
         m_Fixtures.push_back(body->CreateFixture(&definition));
     }
+    if (m_IsTrigger && g_Physics2DState != nullptr)
+        g_Physics2DState->m_SensorFixtures += static_cast<int>(m_Fixtures.size());
     m_FixtureMasses.clear();
     for (const b2Fixture* fixture : m_Fixtures)
     {

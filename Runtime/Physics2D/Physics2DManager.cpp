@@ -61,6 +61,10 @@ namespace
 // q turned so that its Z angle becomes bodyAngle, any tilt about X or Y kept.
 Quaternionf WithBodyZAngle(Quaternionf q, float bodyAngle)
 {
+    // Without tilt (every body the physics alone turns) the turn about Z by bodyAngle minus the
+    // current angle is the rotation by bodyAngle itself: no need to measure the current angle.
+    if (q.x == 0.0f && q.y == 0.0f)
+        return Quaternionf(0.0f, 0.0f, std::sin(bodyAngle * 0.5f), std::cos(bodyAngle * 0.5f));
     if (q.w < 0.0f)
         q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
     const float halfAngle = std::atan2(q.z, q.w);

@@ -18,21 +18,24 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
 // The forms that hand back a few answers keep the query's results on the stack: a temporary
 // block per query was a tenth of a ray's or an overlap's time. A query finding more than the
-// buffer holds moves them to owned storage as the array grows.
+// buffer holds moves them to owned storage as the array grows. The slots are raw bytes, since
+// the array constructs each element it adds: clearing eight hits per query showed in a ray's time.
 template <typename T>
 struct QueryScratch2D
 {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
     static constexpr size_t kInline = 8;
-    T storage[kInline];
+    alignas(T) unsigned char storage[kInline * sizeof(T)];
     dynamic_array<T> array{kMemTempAlloc};
     QueryScratch2D()
     {
-        array.assign_external(storage, kInline);
+        array.assign_external(reinterpret_cast<T*>(storage), kInline);
         array.clear();
     }
     QueryScratch2D(const QueryScratch2D&) = delete;
@@ -63,8 +66,8 @@ float ColliderDepth(const Collider2D& collider)
     return collider.GetGameObject().GetComponentTransform().GetPosition().z;
 }
 
-// The filter every query applies to the fixtures Box2D offers.
-Collider2D* FilteredCollider(const b2Fixture& fixture, int layerMask, const DepthRange2D& depth)
+// The filter every query applies to the fixtures Box2D offers; z receives the collider's depth.
+Collider2D* FilteredCollider(const b2Fixture& fixture, int layerMask, const DepthRange2D& depth, float& z)
 {
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     if (fixture.IsSensor() && settings != nullptr && !settings->GetQueriesHitTriggers())
@@ -74,10 +77,16 @@ Collider2D* FilteredCollider(const b2Fixture& fixture, int layerMask, const Dept
         return nullptr;
     if ((layerMask & (1 << collider->GetGameObject().GetLayer())) == 0)
         return nullptr;
-    const float z = ColliderDepth(*collider);
+    z = ColliderDepth(*collider);
     if (!(z >= depth.minDepth && z <= depth.maxDepth))
         return nullptr;
     return collider;
+}
+
+Collider2D* FilteredCollider(const b2Fixture& fixture, int layerMask, const DepthRange2D& depth)
+{
+    float z = 0.0f;
+    return FilteredCollider(fixture, layerMask, depth, z);
 }
 
 bool QueriesStartInColliders()
@@ -188,28 +197,96 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     return clip;
 }
 
+namespace
+{
+// One walk of the broad-phase tree along the ray that does both halves of a ray query: the
+// colliders containing the start (the start point's own tree query would visit the same
+// leaves again) and the fixtures the ray crosses, reported to the query as b2World::RayCast
+// would report them. Every fixture whose shape holds the start is visited: its fattened box
+// holds the start with room to spare, and the walk enters every box the start lies in.
+struct StartAndRayWalk
+{
+    const b2BroadPhase& broadPhase;
+    Raycast2DQuery& query;
+    b2AABB startBox;
+    int layerMask;
+    const DepthRange2D& depth;
+    dynamic_array<Collider2D*>& inside;
+    // Set once a hit at the very start ended the ray; the walk then only looks for the
+    // colliders holding the start.
+    bool rayDone = false;
+
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId)
+    {
+        constexpr float kStartOnly = std::numeric_limits<float>::min();
+        const auto& proxy = *static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
+        b2Fixture& fixture = *proxy.fixture;
+        if (b2TestOverlap(broadPhase.GetFatAABB(proxyId), startBox))
+        {
+            Collider2D* collider = FilteredCollider(fixture, layerMask, depth);
+            if (collider != nullptr && std::find(inside.begin(), inside.end(), collider) == inside.end() &&
+                fixture.TestPoint(startBox.lowerBound))
+                inside.push_back(collider);
+        }
+        if (rayDone)
+            return kStartOnly;
+        b2RayCastOutput output;
+        if (!fixture.RayCast(&output, input, proxy.childIndex))
+            return input.maxFraction;
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        const float value = query.ReportFixture(&fixture, point, output.normal, fraction);
+        if (value != 0.0f)
+            return value;
+        rayDone = true;
+        return kStartOnly;
+    }
+};
+} // namespace
+
 size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
 {
     if (g_Physics2DState == nullptr || !IsFiniteQueryVector(m_Start) || !IsFiniteQueryVector(m_End))
         return 0;
     const float lengthSquared = SqrMagnitude(m_End - m_Start);
+    const bool ray = lengthSquared > kMinSquaredRayLength;
     if (forceStartInColliders || QueriesStartInColliders())
     {
-        dynamic_array<Collider2D*> inside(kMemTempAlloc);
-        OverlapPointQuery2D(m_Start, m_LayerMask, m_Depth, inside).RunQuery();
-        const Vector2f normal =
-            lengthSquared > kMinSquaredRayLength ? NormalizeOrZero(m_Start - m_End) : Vector2f(0.0f, 0.0f);
-        for (Collider2D* collider : inside)
+        QueryScratch2D<Collider2D*> scratch;
+        dynamic_array<Collider2D*>& inside = scratch.array;
+        if (ray)
         {
-            RaycastHit2D hit;
-            hit.point = hit.centroid = m_Start;
-            hit.normal = normal;
-            hit.collider = collider;
-            m_Results.push_back(hit);
+            const b2BroadPhase& broadPhase = GetPhysicsWorld2D().GetContactManager().m_broadPhase;
+            StartAndRayWalk walk{broadPhase, *this, {}, m_LayerMask, m_Depth, inside};
+            walk.startBox.lowerBound = walk.startBox.upperBound = ToB2Vec(m_Start);
+            b2RayCastInput input;
+            input.p1 = ToB2Vec(m_Start);
+            input.p2 = ToB2Vec(m_End);
+            input.maxFraction = 1.0f;
+            broadPhase.RayCast(&walk, input);
+            std::sort(inside.begin(), inside.end(), &OverlapQuery2DBase::ColliderHitsByDepthComparitor);
+            // A collider holding the start keeps its start hit: a crossing of another of its
+            // fixtures never comes before fraction 0.
+            auto* kept = std::remove_if(m_Results.begin(), m_Results.end(), [&inside](const RaycastHit2D& hit)
+                                        { return std::find(inside.begin(), inside.end(), hit.collider) != inside.end(); });
+            m_Results.resize_uninitialized(static_cast<size_t>(kept - m_Results.begin()));
         }
+        else
+        {
+            OverlapPointQuery2D(m_Start, m_LayerMask, m_Depth, inside).RunQuery();
+        }
+        const Vector2f normal = ray ? NormalizeOrZero(m_Start - m_End) : Vector2f(0.0f, 0.0f);
+        RaycastHit2D hit;
+        hit.point = hit.centroid = m_Start;
+        hit.normal = normal;
+        m_Results.insert(m_Results.begin(), inside.size(), hit);
+        for (size_t i = 0; i < inside.size(); ++i)
+            m_Results[i].collider = inside[i];
     }
-    if (lengthSquared > kMinSquaredRayLength)
+    else if (ray)
+    {
         GetPhysicsWorld2D().RayCast(this, ToB2Vec(m_Start), ToB2Vec(m_End));
+    }
     std::sort(m_Results.begin(), m_Results.end(), &RaycastHitsByFractionComparitor);
     return m_Results.size();
 }
@@ -365,8 +442,23 @@ bool OverlapQuery2DBase::ColliderHitsByDepthComparitor(const Collider2D* a, cons
 
 bool OverlapQuery2DBase::ReportFixture(b2Fixture* fixture)
 {
-    Collider2D* collider = FilteredCollider(*fixture, m_LayerMask, m_Depth);
-    if (collider == nullptr || std::find(m_Results.begin(), m_Results.end(), collider) != m_Results.end())
+    float z = 0.0f;
+    Collider2D* collider = FilteredCollider(*fixture, m_LayerMask, m_Depth, z);
+    if (collider == nullptr)
+        return true;
+    if (m_FrontmostOnly)
+    {
+        if (!m_Results.empty() && !(z < m_FrontDepth))
+            return true;
+        if (Overlaps(*fixture))
+        {
+            m_Results.resize_uninitialized(1);
+            m_Results[0] = collider;
+            m_FrontDepth = z;
+        }
+        return true;
+    }
+    if (std::find(m_Results.begin(), m_Results.end(), collider) != m_Results.end())
         return true;
     if (Overlaps(*fixture))
         m_Results.push_back(collider);
@@ -709,47 +801,73 @@ size_t Physics2DManager::BatchIntersect(const Physics2DBatchRaycast* raycasts, s
     return written;
 }
 
+namespace
+{
+// The overlap queries for both forms: every collider, or (the single-answer forms) only the
+// frontmost.
+template<class Query, class... Geometry>
+size_t RunOverlap(bool frontmostOnly, int layerMask, float minDepth, float maxDepth,
+                  dynamic_array<Collider2D*>& results, const Geometry&... geometry)
+{
+    Query query(geometry..., layerMask, DepthRange2D(minDepth, maxDepth), results);
+    query.SetFrontmostOnly(frontmostOnly);
+    return query.RunQuery();
+}
+
+size_t RunOverlapCircle(bool frontmostOnly, const Vector2f& center, float radius, int layerMask, float minDepth,
+                        float maxDepth, dynamic_array<Collider2D*>& results)
+{
+    if (radius < 0.00001f)
+        return RunOverlap<OverlapPointQuery2D>(frontmostOnly, layerMask, minDepth, maxDepth, results, center);
+    return RunOverlap<OverlapCircleQuery2D>(frontmostOnly, layerMask, minDepth, maxDepth, results, center, radius);
+}
+
+Collider2D* FrontmostOf(size_t count, const dynamic_array<Collider2D*>& found)
+{
+    return count > 0 ? found[0] : nullptr;
+}
+} // namespace
+
 size_t Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
                                          dynamic_array<Collider2D*>& results)
 {
-    return OverlapPointQuery2D(point, layerMask, DepthRange2D(minDepth, maxDepth), results).RunQuery();
+    return RunOverlap<OverlapPointQuery2D>(false, layerMask, minDepth, maxDepth, results, point);
 }
 
 size_t Physics2DManager::OverlapCircleAll(const Vector2f& center, float radius, int layerMask, float minDepth,
                                           float maxDepth, dynamic_array<Collider2D*>& results)
 {
-    if (radius < 0.00001f)
-        return OverlapPointAll(center, layerMask, minDepth, maxDepth, results);
-    return OverlapCircleQuery2D(center, radius, layerMask, DepthRange2D(minDepth, maxDepth), results).RunQuery();
+    return RunOverlapCircle(false, center, radius, layerMask, minDepth, maxDepth, results);
 }
 
 size_t Physics2DManager::OverlapAreaAll(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth,
                                         float maxDepth, dynamic_array<Collider2D*>& results)
 {
-    return OverlapAreaQuery2D(pointA, pointB, layerMask, DepthRange2D(minDepth, maxDepth), results).RunQuery();
+    return RunOverlap<OverlapAreaQuery2D>(false, layerMask, minDepth, maxDepth, results, pointA, pointB);
 }
 
 Collider2D* Physics2DManager::OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth)
 {
     QueryScratch2D<Collider2D*> scratch;
-    dynamic_array<Collider2D*>& found = scratch.array;
-    return OverlapPointAll(point, layerMask, minDepth, maxDepth, found) > 0 ? found[0] : nullptr;
+    return FrontmostOf(RunOverlap<OverlapPointQuery2D>(true, layerMask, minDepth, maxDepth, scratch.array, point),
+                       scratch.array);
 }
 
 Collider2D* Physics2DManager::OverlapCircle(const Vector2f& center, float radius, int layerMask, float minDepth,
                                             float maxDepth)
 {
     QueryScratch2D<Collider2D*> scratch;
-    dynamic_array<Collider2D*>& found = scratch.array;
-    return OverlapCircleAll(center, radius, layerMask, minDepth, maxDepth, found) > 0 ? found[0] : nullptr;
+    return FrontmostOf(RunOverlapCircle(true, center, radius, layerMask, minDepth, maxDepth, scratch.array),
+                       scratch.array);
 }
 
 Collider2D* Physics2DManager::OverlapArea(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth,
                                           float maxDepth)
 {
     QueryScratch2D<Collider2D*> scratch;
-    dynamic_array<Collider2D*>& found = scratch.array;
-    return OverlapAreaAll(pointA, pointB, layerMask, minDepth, maxDepth, found) > 0 ? found[0] : nullptr;
+    return FrontmostOf(
+        RunOverlap<OverlapAreaQuery2D>(true, layerMask, minDepth, maxDepth, scratch.array, pointA, pointB),
+        scratch.array);
 }
 
 bool Physics2DManager::IsTouching(Collider2D* a, Collider2D* b) const

@@ -130,6 +130,9 @@ public:
     }
     bool ReportFixture(b2Fixture* fixture) override;
     static bool ColliderHitsByDepthComparitor(const Collider2D* a, const Collider2D* b);
+    // Only the frontmost collider is wanted: a candidate no nearer than the one found is not
+    // tested, and among equally deep ones the first found stays.
+    void SetFrontmostOnly(bool frontmostOnly) { m_FrontmostOnly = frontmostOnly; }
 
 protected:
     size_t Run(const b2AABB& box);
@@ -139,6 +142,8 @@ private:
     int m_LayerMask;
     DepthRange2D m_Depth;
     dynamic_array<Collider2D*>& m_Results;
+    bool m_FrontmostOnly = false;
+    float m_FrontDepth = 0.0f;
 };
 
 class OverlapPointQuery2D : public OverlapQuery2DBase

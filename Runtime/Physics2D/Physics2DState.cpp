@@ -31,6 +31,7 @@ void Physics2DState::CreateWorld(const Vector2f& gravity)
     m_World = ORVANE_NEW(b2World, kMemPhysics2D)(b2Vec2(gravity.x, gravity.y));
     m_World->SetContactListener(&m_Listener);
     m_World->SetContactFilter(&m_Filter);
+    m_SensorFixtures = 0;
     const b2BodyDef ground;
     m_GroundBody = Box2DCompat::CreateBody(*m_World, ground);
 }

@@ -17,6 +17,10 @@ struct Physics2DState
     b2Body* m_GroundBody = nullptr;
     CollisionListener2D m_Listener;
     ContactFilter2D m_Filter;
+    // Sensor fixtures the colliders made in this world and have not destroyed themselves; those
+    // a body took with it stay counted, so the count is never below the true one. While it is 0
+    // the step's two sensor passes have nothing to find.
+    int m_SensorFixtures = 0;
 
     void CreateWorld(const Vector2f& gravity);
     void DestroyWorld();

@@ -230,6 +230,14 @@ size_t DropStraightRuns(b2Vec2* points, size_t count)
         std::copy(points + first, points + kept, points);
     return kept - first;
 }
+// A coordinate this close to 0 becomes 0. The tessellator's sweep loops without end on an
+// outline with denormal coordinates (products of such values lose their digits and its order
+// tests contradict each other); a millionth of a nanometre means nothing to the physics.
+float SnapTinyCoordinate(float value)
+{
+    constexpr float kTinyCoordinate = 1e-15f;
+    return std::fabs(value) < kTinyCoordinate ? 0.0f : value;
+}
 } // namespace
 
 size_t PolygonCollider2D::TransformPoints(const Polygon2D::Path& path, const Matrix4x4f& matrix, const Vector2f& offset,
@@ -242,7 +250,7 @@ size_t PolygonCollider2D::TransformPoints(const Polygon2D::Path& path, const Mat
         if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
             q.x * q.x + q.y * q.y + q.z * q.z > 1e12f)
             return 0;
-        const b2Vec2 mapped(q.x, q.y);
+        const b2Vec2 mapped(SnapTinyCoordinate(q.x), SnapTinyCoordinate(q.y));
         if (kept > 0 && b2DistanceSquared(mapped, out[kept - 1]) <= kWeldSquaredDistance)
             continue;
         out[kept++] = mapped;

@@ -104,10 +104,12 @@ void RawJointChainStep(benchmark::State& state)
     for (int i = 0; i < kSprings; ++i)
     {
         b2Body* body = makeBody(float(i), -20.0f);
+        // The spring component's defaults: hung from the ground's origin (no auto-configured
+        // connected anchor) at the distance it starts at, 1 Hz, no damping. Each is a long
+        // pendulum that keeps swinging, so, as on our side, only the one straight below the
+        // origin comes to rest and sleeps.
         b2DistanceJointDef def;
-        def.Initialize(ground, body, b2Vec2(float(i), -20.0f), body->GetPosition());
-        // The spring component's defaults (1 Hz, no damping): a damped spring settles and its
-        // body sleeps, which the undamped components' never do.
+        def.Initialize(ground, body, b2Vec2(0.0f, 0.0f), body->GetPosition());
         b2LinearStiffness(def.stiffness, def.damping, 1.0f, 0.0f, ground, body);
         def.minLength = 0.0f;
         def.maxLength = b2_maxFloat;

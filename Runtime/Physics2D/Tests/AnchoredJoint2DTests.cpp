@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace AnchoredJoint2DTests
 {
@@ -279,6 +280,50 @@ TEST_F(Physics2DTest, SpringSettersClamp)
         EXPECT_EQ(spring.GetDampingRatio(), test.ratio);
         EXPECT_EQ(spring.GetFrequency(), test.frequency);
     }
+}
+
+// Joints do not keep their bodies awake: a chain hanging still from the ground and a spring
+// settling below its anchor fall asleep in the fixed step, and stay asleep, while their
+// finite break limits keep both joints in the break walk. Each is its own island.
+TEST_F(Physics2DTest, RestingHingeChainAndSpringFallAsleep)
+{
+    std::vector<Rigidbody2D*> bodies;
+    Rigidbody2D* previous = nullptr;
+    for (int i = 0; i < 10; ++i)
+    {
+        Rigidbody2D& link = MakeBody("link", 0.0f, -0.5f * float(i));
+        auto& hinge = Physics2DTesting::AddToBody<HingeJoint2D>(link, "HingeJoint2D");
+        hinge.SetAnchor(Vector2f(0.0f, 0.25f));
+        hinge.SetConnectedBody(previous);
+        hinge.SetBreakForce(1e6f);
+        previous = &link;
+        bodies.push_back(&link);
+    }
+    Rigidbody2D& weight = MakeBody("weight", 10.0f, -2.0f);
+    auto& spring = Physics2DTesting::AddToBody<SpringJoint2D>(weight, "SpringJoint2D");
+    spring.SetConnectedAnchor(Vector2f(10.0f, 0.0f));
+    spring.SetDampingRatio(0.5f);
+    spring.SetBreakTorque(1e6f);
+    bodies.push_back(&weight);
+    const auto sleepers = [&bodies]()
+    {
+        int asleep = 0;
+        for (const Rigidbody2D* body : bodies)
+            asleep += body->IsSleeping() ? 1 : 0;
+        return asleep;
+    };
+    Physics2DTesting::StepPhysics2D();
+    ASSERT_EQ(sleepers(), 0);
+    int steps = 1;
+    while (sleepers() < int(bodies.size()) && steps < 300)
+    {
+        Physics2DTesting::StepPhysics2D();
+        ++steps;
+    }
+    EXPECT_EQ(sleepers(), int(bodies.size())) << "after " << steps << " steps";
+    Physics2DTesting::StepPhysics2D(100);
+    EXPECT_EQ(sleepers(), int(bodies.size()));
+    EXPECT_NEAR(bodies[9]->GetPosition().y, -4.5f, 0.05f);
 }
 
 // Distance and spring data of version 3 or older had no auto-configured distance.

@@ -391,27 +391,48 @@ TEST_F(Physics2DTest, IgnoringALayerPairRefiltersContactsWithStaticColliders)
 // The extra sensor pass: a dynamic body that moves into a trigger during a step is reported as
 // entering it by that same step's reports, not one step later. The box moves 0.1 a step toward
 // a strip whose edge it first overlaps after the fifth step.
+// Also after other colliders, solid and trigger, on the ground and on a body, came and went
+// and the strip itself was made solid and a trigger again.
 TEST_F(Physics2DTest, TriggerEntryIsReportedInTheStepThatMovesIntoIt)
 {
-    Scene scene;
-    BoxCollider2D& strip = MakeGround("strip", 1.0f, 0.0f, 1.0f, 4.0f, true);
-    scene.Watch(strip);
-    Rigidbody2D& box = scene.Body("box", -0.05f, 0.0f);
-    box.SetGravityScale(0.0f);
-    AddShape<BoxCollider2D>(box.GetGameObject()).SetSize(Vector2f(0.2f, 0.2f));
-    box.SetVelocity(Vector2f(5.0f, 0.0f));
-    int enteredAt = 0;
-    for (int step = 1; step <= 10 && enteredAt == 0; ++step)
+    for (const bool othersCameAndWent : {false, true})
     {
-        Step();
-        if (!ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages.empty())
-            enteredAt = step;
+        SCOPED_TRACE(othersCameAndWent);
+        Scene scene;
+        BoxCollider2D& strip = MakeGround("strip", 1.0f, 0.0f, 1.0f, 4.0f, true);
+        scene.Watch(strip);
+        if (othersCameAndWent)
+        {
+            Step();
+            Scene others;
+            others.Watch(MakeGround("solid", 5.0f, 0.0f, 1.0f, 1.0f));
+            others.Watch(MakeGround("other strip", 8.0f, 0.0f, 1.0f, 1.0f, true));
+            Rigidbody2D& carrier = others.Body("carrier", 11.0f, 0.0f);
+            AddShape<BoxCollider2D>(carrier.GetGameObject()).SetIsTrigger(true);
+            AddShape<CircleCollider2D>(carrier.GetGameObject());
+            Step();
+            DestroyScene(others);
+            strip.SetIsTrigger(false);
+            strip.SetIsTrigger(true);
+            Step();
+        }
+        Rigidbody2D& box = scene.Body("box", -0.05f, 0.0f);
+        box.SetGravityScale(0.0f);
+        AddShape<BoxCollider2D>(box.GetGameObject()).SetSize(Vector2f(0.2f, 0.2f));
+        box.SetVelocity(Vector2f(5.0f, 0.0f));
+        int enteredAt = 0;
+        for (int step = 1; step <= 10 && enteredAt == 0; ++step)
+        {
+            Step();
+            if (!ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages.empty())
+                enteredAt = step;
+        }
+        // The box's right edge: -0.05 + 0.1 + 0.1 n; the strip's left edge is 0.5.
+        EXPECT_EQ(enteredAt, 5);
+        EXPECT_GT(box.GetPosition().x + 0.1f, 0.5f);
+        EXPECT_EQ(ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages,
+                  std::vector<std::string>{"OnTriggerEnter2D box"});
+        DestroyScene(scene);
     }
-    // The box's right edge: -0.05 + 0.1 + 0.1 n; the strip's left edge is 0.5.
-    EXPECT_EQ(enteredAt, 5);
-    EXPECT_GT(box.GetPosition().x + 0.1f, 0.5f);
-    EXPECT_EQ(ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages,
-              std::vector<std::string>{"OnTriggerEnter2D box"});
-    DestroyScene(scene);
 }
 } // namespace ContactReports2DTests

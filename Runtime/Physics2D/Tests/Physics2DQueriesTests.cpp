@@ -47,6 +47,49 @@ dynamic_array<RaycastHit2D> RaycastAll(const Vector2f& origin, const Vector2f& d
     Manager().RaycastAll(origin, direction, distance, kAllLayers, -kInfinity, kInfinity, force, hits);
     return hits;
 }
+// 240 colliders crowded into 12 x 12 units: boxes, circles and square rings (several convex
+// pieces each), at depths -2 to 2, every fifth on layer 3.
+void PlaceOverlappingColliders(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> position(-6.0f, 6.0f);
+    std::uniform_real_distribution<float> size(0.5f, 2.5f);
+    std::uniform_int_distribution<int> depth(-2, 2);
+    for (int i = 0; i < 240; ++i)
+    {
+        const float x = position(random);
+        const float y = position(random);
+        const float z = static_cast<float>(depth(random));
+        Collider2D* made = nullptr;
+        if (i % 8 == 0)
+        {
+            // A square ring: the tessellation makes it of several convex pieces.
+            auto& ring = Place<PolygonCollider2D>("ring", x, y, z);
+            const float outer = size(random);
+            const float inner = outer * 0.5f;
+            ring.GetPoly().SetPathCount(2);
+            ring.GetPoly().SetPath(0, {Vector2f(-outer, -outer), Vector2f(outer, -outer), Vector2f(outer, outer),
+                                       Vector2f(-outer, outer)});
+            ring.GetPoly().SetPath(1, {Vector2f(-inner, -inner), Vector2f(inner, -inner), Vector2f(inner, inner),
+                                       Vector2f(-inner, inner)});
+            ring.RefreshPoly();
+            made = &ring;
+        }
+        else if (i % 2 == 0)
+        {
+            auto& box = Place<BoxCollider2D>("box", x, y, z);
+            box.SetSize(Vector2f(size(random), size(random)));
+            made = &box;
+        }
+        else
+        {
+            auto& circle = Place<CircleCollider2D>("circle", x, y, z);
+            circle.SetRadius(0.5f * size(random));
+            made = &circle;
+        }
+        if (i % 5 == 0)
+            made->GetGameObject().SetLayer(3);
+    }
+}
 } // namespace
 
 // Rays that start inside a collider, rays of no length and infinite rays.
@@ -368,6 +411,126 @@ TEST_F(Physics2DTest, OverlapQueries)
     back.SetIsTrigger(true);
     m_Settings->SetQueriesHitTriggers(false);
     EXPECT_EQ(Manager().OverlapPoint(Vector2f(0.1f, 0.0f), kAllLayers, -kInfinity, kInfinity), nullptr);
+}
+
+// Rays starting among many overlapping colliders (rings of several pieces among them, at
+// several depths and on two layers) against the two halves asked separately: the colliders
+// holding the start (OverlapPointAll) first, with fraction 0, then the ray's crossings of every
+// other collider exactly as a ray without the start pass reports them.
+TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
+{
+    std::mt19937 random(1862);
+    std::uniform_real_distribution<float> position(-6.0f, 6.0f);
+    PlaceOverlappingColliders(random);
+    m_Settings->SetQueriesStartInColliders(true);
+    size_t inside = 0;
+    size_t crossed = 0;
+    for (int ray = 0; ray < 300; ++ray)
+    {
+        SCOPED_TRACE(ray);
+        const Vector2f start(position(random), position(random));
+        const Vector2f end(position(random), position(random));
+        const int layers = ray % 3 == 0 ? ~(1 << 3) : kAllLayers;
+        const float minDepth = ray % 4 == 0 ? -1.0f : -kInfinity;
+        const float maxDepth = ray % 4 == 0 ? 1.0f : kInfinity;
+        dynamic_array<Collider2D*> holding;
+        Manager().OverlapPointAll(start, layers, minDepth, maxDepth, holding);
+        m_Settings->SetQueriesStartInColliders(false);
+        dynamic_array<RaycastHit2D> apart;
+        Manager().LinecastAll(start, end, layers, minDepth, maxDepth, false, apart);
+        m_Settings->SetQueriesStartInColliders(true);
+        apart.erase(std::remove_if(apart.begin(), apart.end(),
+                                   [&](const RaycastHit2D& hit)
+                                   { return std::find(holding.begin(), holding.end(), hit.collider) != holding.end(); }),
+                    apart.end());
+        dynamic_array<RaycastHit2D> hits;
+        Manager().LinecastAll(start, end, layers, minDepth, maxDepth, false, hits);
+        ASSERT_EQ(hits.size(), holding.size() + apart.size());
+        std::vector<Collider2D*> startHits;
+        for (size_t i = 0; i < holding.size(); ++i)
+        {
+            EXPECT_EQ(hits[i].fraction, 0.0f);
+            EXPECT_EQ(hits[i].point, start);
+            EXPECT_EQ(hits[i].distance, 0.0f);
+            startHits.push_back(hits[i].collider);
+        }
+        std::vector<Collider2D*> expectedStart(holding.begin(), holding.end());
+        std::sort(startHits.begin(), startHits.end());
+        std::sort(expectedStart.begin(), expectedStart.end());
+        EXPECT_EQ(startHits, expectedStart);
+        for (size_t i = 0; i < apart.size(); ++i)
+        {
+            const RaycastHit2D& hit = hits[holding.size() + i];
+            EXPECT_EQ(hit.collider, apart[i].collider) << i;
+            EXPECT_EQ(hit.fraction, apart[i].fraction) << i;
+            EXPECT_EQ(hit.point, apart[i].point) << i;
+            EXPECT_EQ(hit.normal, apart[i].normal) << i;
+        }
+        // The one-hit form: a collider holding the start, else the nearest crossing.
+        RaycastHit2D one[1];
+        const size_t found = Manager().Linecast(start, end, layers, minDepth, maxDepth, false, one, 1);
+        ASSERT_EQ(found, hits.empty() ? 0u : 1u);
+        if (!holding.empty())
+        {
+            EXPECT_NE(std::find(holding.begin(), holding.end(), one[0].collider), holding.end());
+        }
+        else if (!apart.empty())
+        {
+            EXPECT_EQ(one[0].collider, apart[0].collider);
+        }
+        inside += holding.size();
+        crossed += apart.size();
+    }
+    EXPECT_GT(inside, 300u);
+    EXPECT_GT(crossed, 1000u);
+}
+
+// The single-answer overlaps among crowded colliders give the frontmost collider of the All
+// forms' answer (one as deep as it when several share its depth), or none when that is empty.
+TEST_F(Physics2DTest, SingleOverlapsAreTheFrontmostOfAllOverlaps)
+{
+    std::mt19937 random(1863);
+    PlaceOverlappingColliders(random);
+    std::uniform_real_distribution<float> position(-6.0f, 6.0f);
+    std::uniform_real_distribution<float> radius(0.0f, 1.5f);
+    const auto depthOf = [](const Collider2D* collider)
+    { return collider->GetGameObject().GetComponentTransform().GetPosition().z; };
+    size_t answered = 0;
+    for (int query = 0; query < 300; ++query)
+    {
+        SCOPED_TRACE(query);
+        const Vector2f a(position(random), position(random));
+        const Vector2f b = a + Vector2f(radius(random), radius(random));
+        const float r = query % 7 == 0 ? 0.0f : radius(random);
+        const int layers = query % 3 == 0 ? ~(1 << 3) : kAllLayers;
+        const float minDepth = query % 4 == 0 ? -1.0f : -kInfinity;
+        const float maxDepth = query % 4 == 0 ? 1.0f : kInfinity;
+        struct Form
+        {
+            const char* name;
+            Collider2D* one;
+            dynamic_array<Collider2D*> all;
+        };
+        Form forms[3] = {{"point", Manager().OverlapPoint(a, layers, minDepth, maxDepth), {}},
+                         {"circle", Manager().OverlapCircle(a, r, layers, minDepth, maxDepth), {}},
+                         {"area", Manager().OverlapArea(a, b, layers, minDepth, maxDepth), {}}};
+        Manager().OverlapPointAll(a, layers, minDepth, maxDepth, forms[0].all);
+        Manager().OverlapCircleAll(a, r, layers, minDepth, maxDepth, forms[1].all);
+        Manager().OverlapAreaAll(a, b, layers, minDepth, maxDepth, forms[2].all);
+        for (const Form& form : forms)
+        {
+            if (form.all.empty())
+            {
+                EXPECT_EQ(form.one, nullptr) << form.name;
+                continue;
+            }
+            ++answered;
+            ASSERT_NE(form.one, nullptr) << form.name;
+            EXPECT_NE(std::find(form.all.begin(), form.all.end(), form.one), form.all.end()) << form.name;
+            EXPECT_EQ(depthOf(form.one), depthOf(form.all[0])) << form.name;
+        }
+    }
+    EXPECT_GT(answered, 500u);
 }
 
 // More answers than the single-answer forms keep on the stack: the rest move to the heap and

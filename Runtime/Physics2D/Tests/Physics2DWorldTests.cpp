@@ -93,12 +93,16 @@ TEST_F(Physics2DTest, WriteBackKeepsTheTiltAndTakesTheBodyAngle)
     struct Case
     {
         Quaternionf start;
+        float leanDegrees;
         const char* what;
     };
     const float s = std::sin(15.0f * 0.017453292f);
     const float c = std::cos(15.0f * 0.017453292f);
-    const Case cases[] = {{Quaternionf(s, 0.0f, 0.0f, c), "30 degrees about X"},
-                          {Quaternionf(-s, 0.0f, 0.0f, -c), "the same with w < 0"}};
+    const Case cases[] = {{Quaternionf(s, 0.0f, 0.0f, c), 30.0f, "30 degrees about X"},
+                          {Quaternionf(-s, 0.0f, 0.0f, -c), 30.0f, "the same with w < 0"},
+                          {Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, "no turn"},
+                          {Quaternionf(0.0f, 0.0f, std::sin(1.7453292f), std::cos(1.7453292f)), 0.0f,
+                           "200 degrees about Z, w < 0"}};
     for (const Case& test : cases)
     {
         Rigidbody2D& body = MakeBody(test.what, 0.0f, 0.0f);
@@ -108,10 +112,11 @@ TEST_F(Physics2DTest, WriteBackKeepsTheTiltAndTakesTheBodyAngle)
         body.SetRotation(40.0f);
         GetIPhysics2D()->FixedUpdate();
         const Quaternionf q = transform.GetRotation();
-        // The tilt about X stays: the local Y axis keeps its 30 degree lean out of the plane.
+        // The tilt about X stays: the local Y axis keeps its lean out of the plane.
         const Vector3f up = RotateVectorByQuat(q, Vector3f(0.0f, 1.0f, 0.0f));
-        EXPECT_NEAR(up.z, std::sin(30.0f * 0.017453292f), 1e-5) << test.what;
+        EXPECT_NEAR(up.z, std::sin(test.leanDegrees * 0.017453292f), 1e-5) << test.what;
         EXPECT_NEAR(ZAngleDegrees(q), 40.0f, 1e-3) << test.what;
+        EXPECT_NEAR(SqrMagnitude(q), 1.0f, 1e-5) << test.what;
     }
 }
 
