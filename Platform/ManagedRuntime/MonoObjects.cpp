@@ -22,6 +22,9 @@ struct NewObjectList
 {
     std::mutex mutex;
     std::vector<MonoObject*> objects;
+    // The last collection's emptied list, kept so that the list refills without growing
+    // from nothing after every collection.
+    std::vector<MonoObject*> spare;
 };
 NewObjectList& NewObjects()
 {
@@ -269,16 +272,21 @@ int mono_gc_max_generation()
 
 void mono_gc_collect(int)
 {
+    NewObjectList& list = NewObjects();
     std::vector<MonoObject*> objects;
     {
-        NewObjectList& list = NewObjects();
         std::lock_guard<std::mutex> lock(list.mutex);
         objects.swap(list.objects);
+        list.objects.swap(list.spare);
     }
     // Freeing an object may release others (fields, array slots); none of them re-enters
     // the list.
     for (MonoObject* object : objects)
         object->Release();
+    objects.clear();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (objects.capacity() > list.spare.capacity())
+        list.spare.swap(objects);
 }
 
 void mono_gc_wbarrier_set_field(MonoObject*, void* fieldAddress, MonoObject* value)

@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Platform/ManagedRuntime/ThreadBlockCache.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +11,32 @@ namespace
 {
 // Checks UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) and counts the
 // UTF-16 units of the text. False for invalid text.
+// Whether every byte is below 128, a word at a time; the last few bytes are read into a word
+// of their own, so a short text (a number, a name) takes no loop per byte.
+bool IsAsciiText(const unsigned char* text, size_t length)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; length - i >= sizeof(uint64_t); i += sizeof(uint64_t))
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        high |= word;
+    }
+    uint64_t tail = 0;
+    if (i != length)
+        std::memcpy(&tail, text + i, length - i);
+    return ((high | tail) & 0x8080808080808080ull) == 0;
+}
+
 bool MeasureUtf8(const unsigned char* text, size_t length, int32_t& utf16Length, bool& isAscii)
 {
+    if (length <= INT32_MAX && IsAsciiText(text, length))
+    {
+        utf16Length = static_cast<int32_t>(length);
+        isAscii = true;
+        return true;
+    }
     int64_t units = 0;
     isAscii = true;
     size_t i = 0;
@@ -101,10 +126,13 @@ void AppendUtf8(std::string& out, uint32_t codePoint)
     }
 }
 
-MonoString* MakeString(std::string text, int32_t utf16Length, bool isAscii)
+using StringBlocks = ThreadBlockCache<sizeof(MonoString)>;
+
+MonoString* MakeString(const char* bytes, size_t length, int32_t utf16Length, bool isAscii)
 {
-    auto* string = new MonoString();
-    string->text = std::move(text);
+    // The text goes straight into the string's own buffer: short texts need no block of
+    // their own.
+    auto* string = length != 0 ? new MonoString(bytes, length) : new MonoString();
     string->utf16Length = utf16Length;
     string->isAscii = isAscii;
     if (MonoClass* stringClass = mono_orvane_defaults().stringClass)
@@ -112,7 +140,27 @@ MonoString* MakeString(std::string text, int32_t utf16Length, bool isAscii)
     mono_orvane_object_register_new(string);
     return string;
 }
+
+MonoString* MakeString(std::string&& text, int32_t utf16Length, bool isAscii)
+{
+    MonoString* string = MakeString(nullptr, 0, utf16Length, isAscii);
+    string->text = std::move(text);
+    return string;
+}
 } // namespace
+
+void* MonoString::operator new(size_t size)
+{
+    return size == sizeof(MonoString) ? StringBlocks::Allocate() : ::operator new(size);
+}
+
+void MonoString::operator delete(void* block, size_t size) noexcept
+{
+    if (size == sizeof(MonoString))
+        StringBlocks::Free(block);
+    else
+        ::operator delete(block);
+}
 
 MonoString* mono_string_new_wrapper(const char* text)
 {
@@ -129,7 +177,7 @@ MonoString* mono_string_new_len(MonoDomain*, const char* text, size_t length)
     bool isAscii = true;
     if (!MeasureUtf8(reinterpret_cast<const unsigned char*>(text), length, utf16Length, isAscii))
         return nullptr;
-    return MakeString(length != 0 ? std::string(text, length) : std::string(), utf16Length, isAscii);
+    return MakeString(text, length, utf16Length, isAscii);
 }
 
 MonoString* mono_string_from_utf16(const uint16_t* units)

@@ -1,7 +1,8 @@
 // The poll a text field makes every frame while the keyboard is open: text, active, done and
 // wasCanceled of a script keyboard, called through the internal calls a script reaches (the text
 // as a new script string, collected every 64 polls as a frame's garbage would be), against the
-// four calls of the shell's keyboard made directly; and the three flags alone, both ways.
+// four calls of the shell's keyboard made directly; the three flags alone, both ways; and the
+// script string alone.
 #include "Classes/ShellHosts.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
@@ -126,4 +127,38 @@ void BM_ShellKeyboardFlagsBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShellKeyboardFlagsBaseline);
+
+// What the text getter adds: a script string made from the text and left to the collector
+// (collected every 64 as above), against the text copied into a std::string, as the shell call
+// hands it back. A phone number, and a text too long for a string's own buffer.
+const char* const kTexts[] = {"1380013", "the verification code was sent to 1380013"};
+
+void BM_ScriptStringFromText(benchmark::State& state)
+{
+    TheKeyboard();
+    const std::string text = kTexts[state.range(0)];
+    int made = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(mono_string_new_len(mono_domain_get(), text.data(), text.size()));
+        if (++made == kPollsPerCollection)
+        {
+            made = 0;
+            mono_gc_collect(0);
+        }
+    }
+    mono_gc_collect(0);
+}
+BENCHMARK(BM_ScriptStringFromText)->Arg(0)->Arg(1);
+
+void BM_StdStringFromTextBaseline(benchmark::State& state)
+{
+    const std::string text = kTexts[state.range(0)];
+    for (auto _ : state)
+    {
+        std::string copy(text.data(), text.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_StdStringFromTextBaseline)->Arg(0)->Arg(1);
 } // namespace

@@ -101,6 +101,14 @@ TEST_F(ManagedRuntimeTest, StringsRefuseInvalidUtf8AndCountUtf16Units)
          "89abcdef",
          18, 17},
         {"0123456789abcde\x80", 16, -1}, // bad byte at the end of the second block
+        {"abcdefg\x80", 8, -1},          // bad byte at the end of exactly one block
+        {"0123456789\x80", 11, -1},      // bad byte in the part after the last whole block
+        {"\xC3\xA9"
+         "bcdefgh",
+         9, 8}, // a two-byte sequence in the first block
+        {"\x7F"
+         "123456789",
+         10, 10}, // the highest ASCII character
         {"\xC3\xA9"
          "0123456789abcdef\xE2\x82",
          20, -1},

@@ -1,0 +1,122 @@
+#pragma once
+// Blocks of one size kept for reuse by the thread that freed them. Script objects of one type
+// are made and dropped by the thousand each frame (an internal call's text result is a new
+// string every call); taking the block back from this thread's list skips the process heap's
+// lock and search on both ends. A block may be freed on another thread than made it: every
+// block comes from the global operator new, so any thread's list can hold it.
+//
+// The list is plain thread-local data with nothing to destroy: a block freed during the
+// thread's (or the process's) last destructors, after the list was emptied, goes straight back
+// to the heap instead of into a list nobody will empty.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_BLOCK_CACHE_POISON 1
+#endif
+#endif
+#if !defined(ORVANE_BLOCK_CACHE_POISON) && defined(__SANITIZE_ADDRESS__)
+#define ORVANE_BLOCK_CACHE_POISON 1
+#endif
+#if defined(ORVANE_BLOCK_CACHE_POISON)
+#include <sanitizer/asan_interface.h>
+#endif
+
+template<size_t BlockSize>
+class ThreadBlockCache
+{
+    static_assert(BlockSize >= sizeof(void*), "a free block holds the next one's address");
+
+public:
+    // Enough for a frame's strings between two collections, small enough that a thread which
+    // once freed a burst keeps little.
+    static constexpr uint32_t kMostBlocks = 256;
+
+    static void* Allocate()
+    {
+        Blocks& blocks = t_Blocks;
+        if (FreeBlock* block = blocks.head)
+        {
+            // A cached block is marked unusable for the address sanitizer, so a use of a freed
+            // object is still reported; it is handed out again here.
+            Unpoison(block);
+            blocks.head = block->next;
+            --blocks.count;
+            return block;
+        }
+        return ::operator new(BlockSize);
+    }
+
+    static void Free(void* memory) noexcept
+    {
+        if (memory == nullptr)
+            return;
+        Blocks& blocks = t_Blocks;
+        if (blocks.closed || blocks.count >= kMostBlocks)
+        {
+            ::operator delete(memory);
+            return;
+        }
+        if (!blocks.armed)
+            Arm();
+        auto* block = ::new (memory) FreeBlock{blocks.head};
+        blocks.head = block;
+        ++blocks.count;
+        Poison(block);
+    }
+
+    // How many blocks this thread keeps; for tests.
+    static uint32_t CachedCountForTests() { return t_Blocks.count; }
+
+private:
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+    struct Blocks
+    {
+        FreeBlock* head;
+        uint32_t count;
+        bool armed;  // the thread's emptying at exit is registered
+        bool closed; // emptied at the thread's exit: nothing more is kept
+    };
+    // Empties the thread's list when the thread ends.
+    struct Drain
+    {
+        ~Drain()
+        {
+            Blocks& blocks = t_Blocks;
+            blocks.closed = true;
+            while (FreeBlock* block = blocks.head)
+            {
+                Unpoison(block);
+                blocks.head = block->next;
+                ::operator delete(block);
+            }
+            blocks.count = 0;
+        }
+    };
+
+    static void Arm() noexcept
+    {
+        static thread_local Drain t_Drain;
+        (void)t_Drain;
+        t_Blocks.armed = true;
+    }
+    static void Poison([[maybe_unused]] FreeBlock* block)
+    {
+#if defined(ORVANE_BLOCK_CACHE_POISON)
+        ASAN_POISON_MEMORY_REGION(block, BlockSize);
+#endif
+    }
+    static void Unpoison([[maybe_unused]] FreeBlock* block)
+    {
+#if defined(ORVANE_BLOCK_CACHE_POISON)
+        ASAN_UNPOISON_MEMORY_REGION(block, BlockSize);
+#endif
+    }
+
+    static inline thread_local Blocks t_Blocks{};
+};
