@@ -557,6 +557,20 @@ public:
         const ChannelInfo& info = mesh.GetVertexData().GetChannel(channel);
         m_Direct = m_Base != nullptr && info.format == kChannelFormatFloat && info.dimension >= want;
     }
+    // Three floats in place: the vertex's value as a vector, else the fallback.
+    Vector3f Read3(uint32_t vertex, const Vector3f& fallback) const
+    {
+        Vector3f value = fallback;
+        if (m_Direct)
+            std::memcpy(&value, m_Base + size_t(vertex) * m_Stride, sizeof(Vector3f));
+        else if (m_Base != nullptr)
+        {
+            float f[3] = {fallback.x, fallback.y, fallback.z};
+            ReadChannel(*m_Mesh, m_Channel, vertex, f, 3);
+            value = Vector3f(f[0], f[1], f[2]);
+        }
+        return value;
+    }
     void Read(uint32_t vertex, float* out) const
     {
         if (m_Base == nullptr)
@@ -620,20 +634,27 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
     const bool byteColors = colors != nullptr && colorInfo.format == kChannelFormatColor && colorInfo.dimension == 4;
     const uint32_t colorStride = mesh.GetChannelStride(kShaderChannelColor);
     ColorRGBA32 tinted(Tint(255, color.r), Tint(255, color.g), Tint(255, color.b), Tint(255, color.a));
+    // Values, not references: the output is written as bytes, which may alias anything reached
+    // through a reference, so every vertex would load the matrices and offsets again.
+    const Matrix4x4f toWorld = matrix;
+    const Matrix3x3f turn = rotationMatrix;
+    const Vector3f pivot = pivotOffset;
+    const ParticleMeshVertexLayout out = layout;
+    // One pass per channel, each a short loop with only its own values live; every vertex's
+    // bytes end as one loop over the channels in turn would leave them.
     for (uint32_t m = 0; m < vertexCount; ++m)
     {
-        uint8_t* v = output + size_t(m) * layout.stride;
-        float p[3] = {0.0f, 0.0f, 0.0f};
-        positions.Read(m, p);
-        const Vector3f position = matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]) + pivotOffset);
-        std::memcpy(v, &position, 12);
-        if constexpr (normals)
+        const Vector3f position = toWorld.MultiplyPoint3(positions.Read3(m, Vector3f(0.0f, 0.0f, 0.0f)) + pivot);
+        std::memcpy(output + size_t(m) * out.stride, &position, 12);
+    }
+    if constexpr (normals)
+        for (uint32_t m = 0; m < vertexCount; ++m)
         {
-            float n[3] = {0.0f, 0.0f, 1.0f};
-            meshNormals.Read(m, n);
-            const Vector3f normal = rotationMatrix.MultiplyVector3(Vector3f(n[0], n[1], n[2]));
-            std::memcpy(v + layout.normalOffset, &normal, 12);
+            const Vector3f normal = turn.MultiplyVector3(meshNormals.Read3(m, Vector3f(0.0f, 0.0f, 1.0f)));
+            std::memcpy(output + size_t(m) * out.stride + out.normalOffset, &normal, 12);
         }
+    for (uint32_t m = 0; m < vertexCount; ++m)
+    {
         if (byteColors)
         {
             ColorRGBA32 meshColor;
@@ -647,8 +668,10 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
             tinted = ColorRGBA32(Tint(meshColor.r, color.r), Tint(meshColor.g, color.g), Tint(meshColor.b, color.b),
                                  Tint(meshColor.a, color.a));
         }
-        std::memcpy(v + layout.colorOffset, &tinted, 4);
-        for (int c = 0; c < channels; ++c)
+        std::memcpy(output + size_t(m) * out.stride + out.colorOffset, &tinted, 4);
+    }
+    for (int c = 0; c < channels; ++c)
+        for (uint32_t m = 0; m < vertexCount; ++m)
         {
             float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             uvs[c].Read(m, uv);
@@ -659,17 +682,17 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
                 if (uvDimension[c] >= 3)
                     uv[2] = blend;
             }
-            std::memcpy(v + layout.texCoordOffset[c], uv, size_t(uvDimension[c]) * 4);
+            std::memcpy(output + size_t(m) * out.stride + out.texCoordOffset[c], uv, size_t(uvDimension[c]) * 4);
         }
-        if constexpr (tangents)
+    if constexpr (tangents)
+        for (uint32_t m = 0; m < vertexCount; ++m)
         {
             float t[4] = {1.0f, 0.0f, 0.0f, 1.0f};
             meshTangents.Read(m, t);
-            const Vector3f turned = rotationMatrix.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
+            const Vector3f turned = turn.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
             const float tangent[4] = {turned.x, turned.y, turned.z, t[3]};
-            std::memcpy(v + layout.tangentOffset, tangent, 16);
+            std::memcpy(output + size_t(m) * out.stride + out.tangentOffset, tangent, 16);
         }
-    }
 }
 
 #define ORVANE_PARTICLE_MESH_INSTANCE(N, T, S)                                                                         \

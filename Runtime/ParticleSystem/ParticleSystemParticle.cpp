@@ -429,43 +429,62 @@ void ParticleSystemParticles::AddParticles(const ParticleSystemParticle* records
 
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t count, LifetimeRule rule)
 {
+    // The streams' addresses and which of them are present, held as values: a store into a
+    // stream may alias this object, so reading them through it would load them all again for
+    // every record. The caller switches on the axis and both accumulators to keep them; a
+    // buffer without them is not written past its streams.
+    Vector3f* const positions = position.data();
+    Vector3f* const velocities = velocity.data();
+    Vector3f* const animated = animatedVelocity.data();
+    Vector3f* const axes = usesAxisOfRotation ? axisOfRotation.data() : nullptr;
+    float* const rotationZ = rotation[2].data();
+    float* const rotationX = uses3DRotation ? rotation[0].data() : nullptr;
+    float* const rotationY = uses3DRotation ? rotation[1].data() : nullptr;
+    float* const speedZ = usesRotationalSpeed ? rotationalSpeed[2].data() : nullptr;
+    float* const speedX = usesRotationalSpeed && uses3DRotation ? rotationalSpeed[0].data() : nullptr;
+    float* const speedY = usesRotationalSpeed && uses3DRotation ? rotationalSpeed[1].data() : nullptr;
+    Vector3f* const initial = usesInitialVelocity ? initialVelocity.data() : nullptr;
+    float* const sizes = size.data();
+    ColorRGBA32* const colors = color.data();
+    uint32_t* const seeds = randomSeed.data();
+    float* const ages = agePercent.data();
+    float* const inverses = invStartLifetime.data();
+    const int accumulators = std::clamp(numEmitAccumulators, 0, 2);
+    float* const accumulator[2] = {accumulators > 0 ? emitAccumulator[0].data() : nullptr,
+                                   accumulators > 1 ? emitAccumulator[1].data() : nullptr};
     bool replaced = false;
     ParticleSystemParticle scratch;
     for (size_t p = 0; p < count; ++p)
     {
         const ParticleSystemParticle& r = StoredScriptRecord(records[p], scratch, replaced);
-        position[p] = r.position;
-        velocity[p] = r.velocity;
-        animatedVelocity[p] = r.animatedVelocity;
-        // The caller switches on the axis and both accumulators to keep them; a buffer without
-        // them is not written past its streams.
-        if (usesAxisOfRotation)
-            axisOfRotation[p] = r.axisOfRotation;
-        rotation[2][p] = r.rotation.z;
-        if (uses3DRotation)
+        positions[p] = r.position;
+        velocities[p] = r.velocity;
+        animated[p] = r.animatedVelocity;
+        if (axes != nullptr)
+            axes[p] = r.axisOfRotation;
+        rotationZ[p] = r.rotation.z;
+        if (rotationX != nullptr)
         {
-            rotation[0][p] = r.rotation.x;
-            rotation[1][p] = r.rotation.y;
+            rotationX[p] = r.rotation.x;
+            rotationY[p] = r.rotation.y;
         }
-        if (usesRotationalSpeed)
+        if (speedZ != nullptr)
+            speedZ[p] = r.angularVelocity.z;
+        if (speedX != nullptr)
         {
-            rotationalSpeed[2][p] = r.angularVelocity.z;
-            if (uses3DRotation)
-            {
-                rotationalSpeed[0][p] = r.angularVelocity.x;
-                rotationalSpeed[1][p] = r.angularVelocity.y;
-            }
+            speedX[p] = r.angularVelocity.x;
+            speedY[p] = r.angularVelocity.y;
         }
-        if (usesInitialVelocity)
-            initialVelocity[p] = r.initialVelocity;
-        size[p] = r.size;
-        color[p] = r.color;
-        randomSeed[p] = r.randomSeed;
+        if (initial != nullptr)
+            initial[p] = r.initialVelocity;
+        sizes[p] = r.size;
+        colors[p] = r.color;
+        seeds[p] = r.randomSeed;
         const float lifetime = rule == kClampLifetimeToStart ? std::min(r.lifetime, r.startLifetime) : r.lifetime;
-        agePercent[p] = AgePercent(lifetime, r.startLifetime);
-        invStartLifetime[p] = InvStartLifetime(r.startLifetime);
-        for (int a = 0; a < numEmitAccumulators; ++a)
-            emitAccumulator[a][p] = r.emitAccumulator[a];
+        ages[p] = AgePercent(lifetime, r.startLifetime);
+        inverses[p] = InvStartLifetime(r.startLifetime);
+        for (int a = 0; a < accumulators; ++a)
+            accumulator[a][p] = r.emitAccumulator[a];
     }
     WarnReplaced(replaced);
 }

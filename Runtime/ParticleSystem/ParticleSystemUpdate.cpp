@@ -21,6 +21,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <simde/x86/sse.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,6 +37,56 @@ float CurveMaximum(const MinMaxCurve& curve)
 {
     const Vector2f range = curve.FindMinMax();
     return std::max(range.x, range.y);
+}
+
+// The box around the positions. Four positions are twelve floats, three vectors of lanes
+// x y z x / y z x y / z x y z, each kept as running minima and maxima; the lanes fold into the
+// three axes at the end. A NaN coordinate leaves the box as it was.
+MinMaxAABB PositionBounds(const Vector3f* positions, size_t count)
+{
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float));
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    simde__m128 lo[3], hi[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = simde_mm_set1_ps(kInf);
+        hi[k] = simde_mm_set1_ps(-kInf);
+    }
+    const size_t rounds = count / 4;
+    for (size_t r = 0; r < rounds; ++r)
+    {
+        const Vector3f* p = positions + r * 4;
+        // The positions lie packed, three floats each, so the twelve floats are three loads.
+        const simde__m128 lanes[3] = {simde_mm_loadu_ps(&p[0].x), simde_mm_loadu_ps(&p[1].y),
+                                      simde_mm_loadu_ps(&p[2].z)};
+        for (int k = 0; k < 3; ++k)
+        {
+            // min_ps(a, b) is a < b ? a : b, so a NaN in a keeps b.
+            lo[k] = simde_mm_min_ps(lanes[k], lo[k]);
+            hi[k] = simde_mm_max_ps(lanes[k], hi[k]);
+        }
+    }
+    float axisLo[3] = {kInf, kInf, kInf}, axisHi[3] = {-kInf, -kInf, -kInf};
+    for (int k = 0; k < 3; ++k)
+    {
+        float l[4], h[4];
+        simde_mm_storeu_ps(l, lo[k]);
+        simde_mm_storeu_ps(h, hi[k]);
+        for (int n = 0; n < 4; ++n)
+        {
+            const int axis = (k * 4 + n) % 3;
+            axisLo[axis] = std::min(axisLo[axis], l[n]);
+            axisHi[axis] = std::max(axisHi[axis], h[n]);
+        }
+    }
+    for (size_t i = rounds * 4; i < count; ++i)
+        for (int a = 0; a < 3; ++a)
+        {
+            const float v = positions[i][a];
+            axisLo[a] = v < axisLo[a] ? v : axisLo[a];
+            axisHi[a] = v > axisHi[a] ? v : axisHi[a];
+        }
+    return MinMaxAABB(Vector3f(axisLo[0], axisLo[1], axisLo[2]), Vector3f(axisHi[0], axisHi[1], axisHi[2]));
 }
 
 // ---- simulation matrix -------------------------------------------------------------
@@ -200,14 +252,41 @@ void IntegrateRotation(ParticleSystemParticles& ps, size_t i, float dt)
     }
 }
 
-// One pass: a dead particle takes the last one's place, which has not been aged yet and is
-// examined next; a living one moves.
+// Every particle ages first, in a loop without branches, which also says whether any died.
+// Then a dead particle takes the last one's place, which is already aged and is examined next,
+// and a living one moves: the same particles die in the same order, at the same places, as when
+// each is aged just before it is examined. When none died, all move in one straight pass.
 void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
 {
     size_t count = ps.array_size();
+    const float ageStep = dt * 100.0f;
+    float* age = ps.agePercent.data();
+    const float* invLifetime = ps.invStartLifetime.data();
+    uint32_t anyDead = 0;
+    for (size_t i = from; i < count; ++i)
+    {
+        const float a = age[i] + ageStep * invLifetime[i];
+        age[i] = a;
+        anyDead |= uint32_t(a > 100.0f);
+    }
+    if (anyDead == 0)
+    {
+        Vector3f* position = ps.position.data();
+        const Vector3f* velocity = ps.velocity.data();
+        const Vector3f* animated = ps.animatedVelocity.data();
+        for (size_t i = from; i < count; ++i)
+        {
+            position[i].x += dt * (velocity[i].x + animated[i].x);
+            position[i].y += dt * (velocity[i].y + animated[i].y);
+            position[i].z += dt * (velocity[i].z + animated[i].z);
+        }
+        if (ps.usesRotationalSpeed)
+            for (size_t i = from; i < count; ++i)
+                IntegrateRotation(ps, i, dt);
+        return;
+    }
     for (size_t i = from; i < count;)
     {
-        ps.agePercent[i] += dt * 100.0f * ps.invStartLifetime[i];
         if (ps.agePercent[i] > 100.0f)
         {
             KillParticle(system, ps, i, count);
@@ -559,9 +638,7 @@ void ParticleSystem::UpdateBounds(const RendererBoundsSettings& renderer)
     }
     else
     {
-        MinMaxAABB box;
-        for (size_t i = 0; i < count; ++i)
-            box.Encapsulate(ps.position[i]);
+        MinMaxAABB box = PositionBounds(ps.position.data(), count);
         // A stretched particle reaches back along its velocity to its tail.
         if (renderer.present && renderer.renderMode == kParticleSystemRenderModeStretch)
             for (size_t i = 0; i < count; ++i)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace ParticleSystemBoundsTests
 {
@@ -271,4 +272,40 @@ TEST_F(ParticleSystemBoundsTest, VisibleAgainCatchesUpOrStops)
     EXPECT_TRUE(ps.IsStopped());
     EXPECT_EQ(ps.GetParticleCount(), 0);
     EXPECT_FALSE(ps.IsInManager());
+}
+
+// The box is every position's, whichever place in the buffer holds the outermost particle:
+// counts 1 to 13, with the extreme particle at each index in turn. A NaN coordinate is passed by.
+TEST_F(ParticleSystemBoundsTest, ParticleBoundsReachTheOutermostParticleAtEveryIndex)
+{
+    ParticleSystem& ps = NewSystem();
+    ParticleSystemParticles& particles = ps.GetParticles();
+    for (size_t count = 1; count <= 13; ++count)
+        for (size_t extreme = 0; extreme < count; ++extreme)
+        {
+            particles.array_resize(count);
+            for (size_t i = 0; i < count; ++i)
+                particles.position[i] = Vector3f(0.1f * float(i), -0.05f * float(i), 0.02f * float(i % 3));
+            particles.position[extreme] = Vector3f(7.0f, -8.0f, extreme % 2 == 0 ? 9.0f : -9.0f);
+            Vector3f lo = particles.position[0], hi = particles.position[0];
+            for (size_t i = 1; i < count; ++i)
+            {
+                lo = Min(lo, particles.position[i]);
+                hi = Max(hi, particles.position[i]);
+            }
+            ps.GetState().invalidateProcedural = true;
+            ps.UpdateBounds();
+            SCOPED_TRACE(testing::Message() << count << " particles, outermost at " << extreme);
+            ExpectBounds(ps, lo - Vector3f(0.71f, 0.71f, 0.71f), hi + Vector3f(0.71f, 0.71f, 0.71f));
+        }
+
+    particles.array_resize(6);
+    for (size_t i = 0; i < 6; ++i)
+        particles.position[i] = Vector3f(float(i), 1.0f, -1.0f);
+    particles.position[2].y = std::numeric_limits<float>::quiet_NaN();
+    particles.position[5].z = std::numeric_limits<float>::quiet_NaN();
+    ps.GetState().invalidateProcedural = true;
+    ps.UpdateBounds();
+    ExpectBounds(ps, Vector3f(-0.71f, 0.29f, -1.71f), Vector3f(5.71f, 1.71f, -0.29f));
+    particles.array_resize(0);
 }

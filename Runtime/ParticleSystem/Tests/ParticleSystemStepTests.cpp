@@ -222,3 +222,44 @@ TEST_F(ParticleSystemStepTest, ContinuousParticlesTrailAMovingEmitterEvenly)
     for (size_t i = 1; i < xs.size(); ++i)
         EXPECT_NEAR(xs[i] - xs[i - 1], speed / 75.0f, 1e-3f) << i;
 }
+
+// Six particles, the second and third past their lifetime by the end of the step: each dead one
+// takes the last one's place, which is examined next. Every survivor is aged and moved exactly
+// once, the ones that changed places included.
+TEST_F(ParticleSystemStepTest, DeadParticlesTakeTheLastOnesPlaceAndEverySurvivorAgesOnce)
+{
+    ParticleSystem& ps = Playing(0.0f);
+    ps.GetEmissionModule().SetEnabled(false);
+    ParticleSystemParticles& p = ps.GetParticles();
+    p.array_resize(6);
+    const float lifetimes[6] = {10.0f, 0.01f, 0.01f, 10.0f, 10.0f, 10.0f};
+    for (size_t i = 0; i < 6; ++i)
+    {
+        p.position[i] = Vector3f(float(i), 0.0f, 0.0f);
+        p.velocity[i] = Vector3f(0.0f, 1.0f, 0.0f);
+        p.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        p.agePercent[i] = 0.0f;
+        p.invStartLifetime[i] = 1.0f / lifetimes[i];
+        p.randomSeed[i] = uint32_t(100 + i);
+    }
+    Frame(ps, 0.02f);
+    ASSERT_EQ(p.array_size(), 4u);
+    const uint32_t order[4] = {100, 105, 104, 103};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(p.randomSeed[i], order[i]) << i;
+        EXPECT_FLOAT_EQ(p.agePercent[i], 0.02f * 100.0f / 10.0f) << i;
+        EXPECT_FLOAT_EQ(p.position[i].x, float(order[i] - 100)) << i;
+        EXPECT_FLOAT_EQ(p.position[i].y, 0.02f) << i;
+    }
+
+    // With none dying, all of them age and move.
+    Frame(ps, 0.02f);
+    ASSERT_EQ(p.array_size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(p.agePercent[i], 2.0f * 0.02f * 100.0f / 10.0f) << i;
+        EXPECT_FLOAT_EQ(p.position[i].y, 0.04f) << i;
+    }
+    p.array_resize(0);
+}
