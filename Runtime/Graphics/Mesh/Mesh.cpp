@@ -220,6 +220,8 @@ void Mesh::MainThreadCleanup()
 
 void Mesh::UnshareMeshData()
 {
+    // Every change of the data unshares first.
+    m_FreshSubMeshBounds = 0;
     if (m_SharedData->GetRefCount() == 1)
         return;
     SharedMeshData* copy = m_SharedData->Clone();
@@ -266,6 +268,7 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
         m_StateBits |= kIndicesDirty;
     if ((channels & Bit(kShaderChannelVertex)) != 0 || indices)
     {
+        m_FreshSubMeshBounds = 0;
         m_CachedBonesAABB.clear();
         m_CollisionMesh.VertexDataHasChanged();
     }
@@ -377,6 +380,7 @@ void Mesh::ResizeVerticesAs(uint32_t count, uint32_t channels, uint32_t reformat
 
 void Mesh::CreateCustomFormatChannel(ShaderChannel channel, uint8_t format, uint8_t dimension)
 {
+    m_FreshSubMeshBounds = 0;
     VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
     layout.channels[channel] = {format, dimension};
     VertexData& vertices = m_SharedData->m_VertexData;
@@ -939,6 +943,8 @@ void Mesh::UpdateVertexFormat()
 
 void Mesh::RecalculateBoundsInternal(const PositionBox* folded, const PositionBox* subMeshes)
 {
+    // Sub-meshes whose boxes are still what a fold gives keep them (read before the unshare).
+    const uint32_t fresh = subMeshes == nullptr ? m_FreshSubMeshBounds : 0;
     UnshareMeshData();
     const VertexData& vertices = m_SharedData->m_VertexData;
     const uint32_t count = vertices.GetVertexCount();
@@ -979,7 +985,12 @@ void Mesh::RecalculateBoundsInternal(const PositionBox* folded, const PositionBo
         m_LocalAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
     }
     for (int s = 0; s < GetSubMeshCount(); ++s)
-        RecalculateSubmeshBoundsInternal(s, subMeshes != nullptr ? &subMeshes[s] : nullptr);
+    {
+        if (s < 32 && ((fresh >> s) & 1u) != 0)
+            m_FreshSubMeshBounds |= 1u << s;
+        else
+            RecalculateSubmeshBoundsInternal(s, subMeshes != nullptr ? &subMeshes[s] : nullptr);
+    }
 }
 
 void Mesh::RecalculateBounds()
@@ -1124,6 +1135,7 @@ void Mesh::ClearSharedData()
     {
         next = SharedMeshData::Create();
     }
+    m_FreshSubMeshBounds = 0;
     const SharedMeshData& old = *m_SharedData;
     next->m_VertexData.ResetToEmptyCopyOf(old.m_VertexData);
     next->m_IndexBuffer.clear();

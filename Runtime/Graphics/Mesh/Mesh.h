@@ -327,6 +327,12 @@ private:
     bool m_KeepVertices = false;
     bool m_KeepIndices = false;
     uint8_t m_StateBits = kVerticesDirty | kIndicesDirty;
+    // Bit s (s below 32): sub-mesh s's box is what a fold of the positions its indices name gives
+    // now. Set by the mesh's own fold of that sub-mesh, so that a refill's bounds recalculation
+    // after SetIndices (which folds it) does not fold it again; cleared by every change of the
+    // vertex data, the indices or the sub-meshes (each unshares first, or marks the positions or
+    // the indices dirty after writing them). Boxes folded by a caller never set it.
+    uint32_t m_FreshSubMeshBounds = 0;
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
     std::vector<uint32_t> m_BoneNameHashes;

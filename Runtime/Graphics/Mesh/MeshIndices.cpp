@@ -234,7 +234,10 @@ bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, int subMesh, G
         }
     }
     // The collision data hears of new triangles once it lands.
+    const uint32_t fresh = m_FreshSubMeshBounds;
     SetChannelsDirty(0, true);
+    // The new indices are what the box just folded was folded from.
+    m_FreshSubMeshBounds = fresh;
     return true;
 }
 
@@ -329,6 +332,8 @@ void Mesh::RecalculateSubmeshBoundsInternal(int subMesh, const PositionBox* fold
     else
     {
         FoldSubMesh(sm, lo, hi);
+        if (subMesh < 32)
+            m_FreshSubMeshBounds |= 1u << subMesh;
     }
     if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1]) || !(lo[2] <= hi[2]))
     {

@@ -150,6 +150,7 @@ bool Mesh::CheckStoredData(const char** failedCheck) const
 
 void Mesh::ClearRefusedData()
 {
+    m_FreshSubMeshBounds = 0;
     SharedMeshData& data = *m_SharedData;
     data.m_SubMeshes.assign(1, SubMesh());
     data.m_IndexBuffer.clear();

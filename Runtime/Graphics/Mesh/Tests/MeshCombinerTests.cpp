@@ -556,7 +556,8 @@ TEST_F(MeshCombinerTest, AnInstanceMovedInPlaceKeepsTheBoxBitsOfTheChannelByChan
 // boxes and the sub-meshes must be what the channel-by-channel road gives: odd vertex counts and
 // instances starting at odd vertices, NaN payloads, negative zeros and subnormals in every
 // channel, a tangent w that is a signalling NaN, positions whose moved x is only zeros of both
-// signs (the box's sign depends on the fold's order), and layouts that take other roads; with
+// signs (the box's sign depends on the fold's order), and layouts and moves that take other
+// roads (non-uniform scales renormalise after the copy, one to a length below the epsilon); with
 // and without the processor's wide registers.
 TEST_F(MeshCombinerTest, InstancesMovedWhileCopiedKeepTheBytesAndBoxBitsOfTheChannelByChannelRoad)
 {
@@ -584,10 +585,14 @@ TEST_F(MeshCombinerTest, InstancesMovedWhileCopiedKeepTheBytesAndBoxBitsOfTheCha
         {"no tangents", true, false, true, 1, 2},
         {"no normals", false, true, true, 1, 2},
     };
-    Matrix4x4f turned, scaled, mirrored, zeroMove;
+    Matrix4x4f turned, scaled, stretched, squashed, mirrored, zeroMove;
     const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.36f, 0.48f, 0.8f), 1.1f);
     turned.SetTRS(Vector3f(3.25f, -1.5f, 0.125f), turn, Vector3f(1, 1, 1));
     scaled.SetTRS(Vector3f(-7, 2, 1), turn, Vector3f(0.75f, 0.75f, 0.75f));
+    // Non-uniform scales renormalise normals and tangents; the second flattens z to nothing, so
+    // directions along it come out shorter than the epsilon and become zero.
+    stretched.SetTRS(Vector3f(0.5f, -2, 4), turn, Vector3f(1, 3, 0.5f));
+    squashed.SetTRS(Vector3f(2, 0, -1), Quaternionf::identity, Vector3f(2, 1, 1e-7f));
     mirrored.SetTRS(Vector3f(1, 1, -1), turn, Vector3f(-1, 1, 1));
     // No turn and a move by negative zero: the moved x keeps the zeros' signs.
     zeroMove.SetTRS(Vector3f(minusZero, minusZero, minusZero), Quaternionf::identity, Vector3f(1, 1, 1));
@@ -598,7 +603,10 @@ TEST_F(MeshCombinerTest, InstancesMovedWhileCopiedKeepTheBytesAndBoxBitsOfTheCha
         const Matrix4x4f* second;
     };
     const Move moves[] = {
-        {"turned", &turned, &scaled}, {"mirrored", &mirrored, &turned}, {"zeros", &zeroMove, &zeroMove}};
+        {"turned", &turned, &scaled},
+        {"mirrored", &mirrored, &turned},
+        {"zeros", &zeroMove, &zeroMove},
+        {"non-uniform", &stretched, &squashed}};
     // Where the processor has 512-bit registers, the move takes them unless told not to.
     struct WideMoves
     {

@@ -274,6 +274,85 @@ TEST_F(MeshTest, BoundsOfNewPositionsMatchEveryPositionAndSubmeshIndices)
     }
 }
 
+// A refill's recalculation keeps the sub-mesh box SetIndices just folded, but only while nothing
+// it was folded from has changed since: after each change below the sub-mesh boxes must be those
+// of the positions their indices name now (empty where the positions are not float x 3).
+TEST_F(MeshTest, ASubMeshBoxKeptFromSetIndicesFollowsEveryLaterChange)
+{
+    const std::vector<Vector3f> before = {Vector3f(0, 0, 0), Vector3f(1, 1, 1), Vector3f(2, 2, 2), Vector3f(3, 3, 3)};
+    const std::vector<Vector3f> after = {Vector3f(-4, 0, 0), Vector3f(1, 5, 1), Vector3f(2, 2, -6), Vector3f(3, 3, 7)};
+    const uint16_t first[3] = {0, 1, 2}, second[3] = {1, 2, 3}, other[3] = {0, 3, 3};
+    struct Case
+    {
+        const char* name;
+        void (*change)(Mesh&, const std::vector<Vector3f>&, const uint16_t*);
+    };
+    const Case cases[] = {
+        {"nothing", [](Mesh&, const std::vector<Vector3f>&, const uint16_t*) {}},
+        {"positions set again", [](Mesh& m, const std::vector<Vector3f>& p, const uint16_t*)
+         { m.SetVertices(p.data(), 4); }},
+        {"positions written in place",
+         [](Mesh& m, const std::vector<Vector3f>& p, const uint16_t*)
+         {
+             VertexData& v = m.GetWritableVertexData();
+             for (uint32_t i = 0; i < 4; ++i)
+                 std::memcpy(v.GetChannelDataPtr(kShaderChannelVertex) + size_t(i) * v.GetChannelStride(kShaderChannelVertex),
+                             &p[i], sizeof(Vector3f));
+             m.SetChannelsDirty(1u << kShaderChannelVertex, false);
+         }},
+        {"positions written in place while a holder keeps the old ones",
+         [](Mesh& m, const std::vector<Vector3f>& p, const uint16_t*)
+         {
+             SharedMeshData* held = m.AcquireSharedMeshData();
+             VertexData& v = m.GetWritableVertexData();
+             std::memcpy(v.GetChannelDataPtr(kShaderChannelVertex), &p[0], sizeof(Vector3f));
+             held->Release();
+         }},
+        {"positions made half floats", [](Mesh& m, const std::vector<Vector3f>&, const uint16_t*)
+         { m.CreateCustomFormatChannel(kShaderChannelVertex, kChannelFormatFloat16, 3); }},
+        {"the first sub-mesh's indices set without bounds",
+         [](Mesh& m, const std::vector<Vector3f>&, const uint16_t* o)
+         { m.SetIndicesComplex(o, 3, 0, kPrimitiveTriangles, Mesh::k16BitIndices | Mesh::kDontRecalculateBounds); }},
+        {"the second sub-mesh's indices", [](Mesh& m, const std::vector<Vector3f>&, const uint16_t* o)
+         { m.SetIndices(o, 3, 1, kPrimitiveTriangles); }},
+        {"sub-meshes dropped and added", [](Mesh& m, const std::vector<Vector3f>&, const uint16_t*)
+         { m.SetSubMeshCount(1, false), m.SetSubMeshCount(2, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = NewMesh();
+        mesh.SetVertices(before.data(), 4);
+        mesh.SetSubMeshCount(2);
+        ASSERT_TRUE(mesh.SetIndices(first, 3, 0, kPrimitiveTriangles));
+        ASSERT_TRUE(mesh.SetIndices(second, 3, 1, kPrimitiveTriangles));
+        c.change(mesh, after, other);
+        mesh.RecalculateBounds();
+        const ChannelInfo& info = mesh.GetVertexData().GetChannel(kShaderChannelVertex);
+        std::vector<Vector3f> now(4);
+        mesh.ExtractVertexArray(now.data());
+        for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
+        {
+            std::vector<uint32_t> indices;
+            mesh.GetIndices(indices, s);
+            AABB expected;
+            if (info.format == kChannelFormatFloat && !indices.empty())
+            {
+                Vector3f lo = now[indices[0]], hi = lo;
+                for (const uint32_t i : indices)
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        lo[k] = std::min(lo[k], now[i][k]);
+                        hi[k] = std::max(hi[k], now[i][k]);
+                    }
+                expected = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+            }
+            EXPECT_EQ(mesh.GetSubMesh(s).localAABB.GetCenter(), expected.GetCenter()) << "sub-mesh " << s;
+            EXPECT_EQ(mesh.GetSubMesh(s).localAABB.GetExtent(), expected.GetExtent()) << "sub-mesh " << s;
+        }
+    }
+}
+
 TEST_F(MeshTest, RecalculateNormalsOfOneTriangle)
 {
     Mesh& mesh = NewMesh();
