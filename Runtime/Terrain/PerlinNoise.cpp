@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/PerlinNoise.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -41,12 +42,20 @@ inline float PerlinLerp(float w, float m, float n)
     return m + w * (n - m);
 }
 
+// The gradient's choice of coordinates and signs made with masks on the bits: the hash is random,
+// so a branch on it would be mispredicted half the time, four corners a call. A sign flip of the
+// bits is exactly the negation, zeros' signs included.
 inline float PerlinGrad(int hash, float p, float q)
 {
-    const int k = hash & 15;
-    const float s = k < 8 ? p : q;
-    const float t = k < 4 ? q : (k == 12 || k == 14 ? p : 0.0f);
-    return ((k & 1) != 0 ? -s : s) + ((k & 2) != 0 ? -t : t);
+    const uint32_t k = uint32_t(hash) & 15u;
+    const uint32_t pb = std::bit_cast<uint32_t>(p);
+    const uint32_t qb = std::bit_cast<uint32_t>(q);
+    const uint32_t lowHalf = 0u - uint32_t(k < 8u);
+    const uint32_t lowQuarter = 0u - uint32_t(k < 4u);
+    const uint32_t twelveOrFourteen = 0u - uint32_t((k | 2u) == 14u);
+    const uint32_t sb = ((pb & lowHalf) | (qb & ~lowHalf)) ^ ((k & 1u) << 31);
+    const uint32_t tb = ((qb & lowQuarter) | (pb & twelveOrFourteen)) ^ ((k & 2u) << 30);
+    return std::bit_cast<float>(sb) + std::bit_cast<float>(tb);
 }
 
 // The integer part of a non-negative coordinate, modulo 256 only as far as the hashes need it.
@@ -78,8 +87,9 @@ float PerlinNoise::Noise(float x, float y)
     float fy = 0.0f;
     const int cellX = PerlinCell(x, fx);
     const int cellY = PerlinCell(y, fy);
-    const float a = PerlinFade(std::fmin(fx, 1.0f));
-    const float b = PerlinFade(std::fmin(fy, 1.0f));
+    // fmin's result, a NaN fraction giving 1, without its library call.
+    const float a = PerlinFade(fx < 1.0f ? fx : 1.0f);
+    const float b = PerlinFade(fy < 1.0f ? fy : 1.0f);
 
     const int* P = kPerlinTable.p;
     const int i = cellX & 255;

@@ -7,6 +7,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/Heightmap.h"
@@ -250,19 +251,23 @@ void BM_WindManagerForce(benchmark::State& state)
 }
 BENCHMARK(BM_WindManagerForce)->Unit(benchmark::kMicrosecond);
 
-// Baseline: the same eight zones' values, copied out once, summed in a plain loop.
+// Baseline: the same eight zones' values, copied out once, summed in a plain loop. A directional
+// zone's direction is still its forward axis turned by the copied rotation and normalised per box,
+// as the force asks of every query.
 void BM_LoopOverTheZoneValues(benchmark::State& state)
 {
     WindScene& scene = Wind();
     struct Values
     {
-        Vector3f position, forward;
+        Vector3f position;
+        Quaternionf rotation;
         bool spherical;
         float radius, main, turbulence, magnitude, frequency;
     };
     std::vector<Values> values;
     for (WindZone* zone : scene.zones)
-        values.push_back({zone->GetGameObject().GetComponentTransform().GetPosition(), Vector3f(0, 0, 1),
+        values.push_back({zone->GetGameObject().GetComponentTransform().GetPosition(),
+                          zone->GetGameObject().GetComponentTransform().GetRotation(),
                           zone->GetMode() == WindZone::Spherical, zone->GetRadius(), zone->GetWindMain(),
                           zone->GetWindTurbulence(), zone->GetWindPulseMagnitude(), zone->GetWindPulseFrequency()});
     const float time = 0.0f;
@@ -277,8 +282,10 @@ void BM_LoopOverTheZoneValues(benchmark::State& state)
                 const float pulse = 1.0f + v.magnitude * 0.333f *
                                                (std::cos(phase) + std::cos(0.375f * phase) + std::cos(0.05f * phase));
                 float scale = pulse;
-                Vector3f direction = v.forward;
-                if (v.spherical)
+                Vector3f direction;
+                if (!v.spherical)
+                    direction = NormalizeSafe(RotateVectorByQuat(v.rotation, Vector3f(0.0f, 0.0f, 1.0f)));
+                else
                 {
                     const float reach = 1.0f - CalculateSqrDistance(v.position, box) / (v.radius * v.radius);
                     if (!(reach > 0.0f))

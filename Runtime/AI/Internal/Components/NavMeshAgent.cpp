@@ -456,17 +456,20 @@ int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** tra
     const dtCrowdAgent* agent = CrowdAgent();
     if (agent == nullptr)
         return 0;
+    // The agent and the transform are looked up once for both writes: this runs for every agent
+    // every frame.
     Transform& own = GetTransform();
     *transform = &own;
     int mask = 0;
     if (GetUpdatePosition())
     {
-        own.SetPositionWithoutNotification(PivotFromMeshPoint(AgentVector(agent->position)));
+        own.SetPositionWithoutNotification(
+            own.TransformPointWithLocalOffset(AgentVector(agent->position), Vector3f(0.0f, -m_BaseOffset, 0.0f)));
         mask = kPositionChanged;
     }
     if (GetUpdateRotation())
     {
-        UpdateRotation(own, deltaTime);
+        TurnTransform(own, agent, deltaTime);
         mask |= kRotationChanged;
     }
     return mask;
@@ -474,10 +477,15 @@ int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** tra
 
 void NavMeshAgent::UpdateRotation(Transform& transform, float deltaTime)
 {
+    TurnTransform(transform, CrowdAgent(), deltaTime);
+}
+
+void NavMeshAgent::TurnTransform(Transform& transform, const dtCrowdAgent* agent, float deltaTime)
+{
     if (m_CachedYaw == kAgentInfinity)
         m_CachedYaw = QuaternionToEuler(transform.GetRotation(), math::kOrderZXY).y;
     float yaw = m_CachedYaw;
-    if (const dtCrowdAgent* agent = CrowdAgent())
+    if (agent != nullptr)
     {
         const float x = agent->velocity[0];
         const float z = agent->velocity[2];

@@ -158,6 +158,8 @@ private:
     Transform& GetTransform() const;
     Vector3f FeetFromTransform() const;
     Vector3f PivotFromMeshPoint(const Vector3f& point) const;
+    // UpdateRotation with the crowd agent already looked up (null: the yaw stays).
+    void TurnTransform(Transform& transform, const dtCrowdAgent* agent, float deltaTime);
     Vector3f MeshPointFromPivot(const Vector3f& pivot) const;
     void PlaceTransformOnCrowdPosition();
     void ResetSettings();
