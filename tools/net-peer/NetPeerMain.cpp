@@ -240,13 +240,16 @@ bool Parse(int argc, char** argv, Arguments& a)
 }
 
 // The sync scenarios carry the transforms on a sequenced reliable channel 1: an owner sends only
-// when it has moved, so over a lossy link its last move could otherwise be lost for good. The
-// sample's host takes the network manager's channels (reliable, unreliable), which its app client
-// configures, on a link that loses nothing (127.0.0.1 without a relay).
+// when it has moved, so over a lossy link its last move could otherwise be lost for good. Their
+// channel 0 is sequenced too: a plain reliable channel delivers in arrival order, so through the
+// lossy relay a message about an object (the lamp's trigger) could overtake the object's spawn
+// when the spawn was lost and resent, and a client drops a message for an object it does not
+// have. The sample's host takes the network manager's channels (reliable, unreliable), which its
+// app client configures, on a link that loses nothing (127.0.0.1 without a relay).
 ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout, bool sequencedChannel)
 {
     ConnectionConfig config;
-    config.AddChannel(Zarnet::kQosReliable);
+    config.AddChannel(sequencedChannel ? Zarnet::kQosReliableSequenced : Zarnet::kQosReliable);
     config.AddChannel(sequencedChannel ? Zarnet::kQosReliableSequenced : Zarnet::kQosUnreliable);
     // Their relay drops a tenth of the datagrams. A peer reporting more loss than the threshold
     // (5 % by default) slows the other side's sends a little at every ping and, once the send

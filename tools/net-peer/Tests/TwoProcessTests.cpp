@@ -749,14 +749,19 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
     ASSERT_TRUE(WaitForLineStarting(host, relayed)) << host.all;
     const std::string netId = host.LineStarting(relayed).substr(relayed.size());
     const std::string restPrefix = "{\"event\":\"atRest\",\"netId\":" + netId.substr(0, netId.size() - 1) + ",\"err\":";
-    ASSERT_TRUE(WaitForLineStarting(observer, restPrefix)) << observer.all << host.all;
+    // Each of the observer's waits depends on what the owner sent and the host forwarded: a
+    // failure prints all three sides.
+    const auto everyone = [&] {
+        return observer.all + "owner:\n" + Drained(owner) + "host:\n" + Drained(host) + "relay:\n" + Drained(relay);
+    };
+    ASSERT_TRUE(WaitForLineStarting(observer, restPrefix)) << everyone();
     const float err = std::stof(observer.LineStarting(restPrefix).substr(restPrefix.size()));
     EXPECT_LE(err, 0.05f);
-    ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"child\",\"angle\":90}")) << observer.all;
+    ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"child\",\"angle\":90}")) << everyone();
     const std::string lit = "{\"event\":\"param\",\"name\":\"Lit\",\"value\":true}";
     const std::string flash = "{\"event\":\"trigger\",\"name\":\"Flash\"}";
-    ASSERT_TRUE(WaitForLine(observer, lit)) << observer.all;
-    ASSERT_TRUE(WaitForLine(observer, flash)) << observer.all;
+    ASSERT_TRUE(WaitForLine(observer, lit)) << everyone();
+    ASSERT_TRUE(WaitForLine(observer, flash)) << everyone();
 
     ChildProcess forger;
     ASSERT_TRUE(StartSyncClient(forger, relayPort, "sync-forger"));
