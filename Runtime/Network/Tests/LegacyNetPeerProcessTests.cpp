@@ -160,12 +160,14 @@ TEST(LegacyNetTwoProcesses, AClientReachesAServerByGuidThroughTheFacilitator)
     const std::string guid = guidLine.substr(std::string("legacy_net_peer: guid ").size());
     ChildProcess client;
     ASSERT_TRUE(client.Start({ORVANE_LEGACY_NET_PEER_PATH, "--guid", guid, "--facilitator", facilitatorAddress}));
-    ASSERT_TRUE(WaitForBoth(client, "event OnConnectedToServer", server, "event OnPlayerConnected 1", facilitator))
+    // The client names its player ID after it posts the connection: waiting on the event alone
+    // could stop reading before the ID's line has come.
+    ASSERT_TRUE(WaitForBoth(client, "Set player ID to 1", server, "event OnPlayerConnected 1", facilitator))
         << "server:\n"
         << server.all << "client:\n"
         << client.all << "facilitator:\n"
         << facilitator.all;
-    EXPECT_TRUE(client.HasLine("Set player ID to 1")) << client.all;
+    EXPECT_TRUE(client.HasLine("event OnConnectedToServer")) << client.all;
     for (ChildProcess* child : {&client, &server, &facilitator})
     {
         kill(child->pid, SIGTERM);
