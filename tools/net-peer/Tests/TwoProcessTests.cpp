@@ -724,12 +724,15 @@ size_t CountOf(const ChildProcess& child, const std::string& line)
 // and move nothing, switch nothing off and flash nothing.
 TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerComeToRest)
 {
-    const int port = FreeUdpPort();
-    ASSERT_NE(port, 0);
+    // The host takes a port of its own choosing: a port found free beforehand can be taken by
+    // another process (a relay, a client) before the host binds it.
     ChildProcess host;
-    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port",
-                            std::to_string(port), "--scenario", "sync-host", "--frames", "400000"}));
-    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port", "0",
+                            "--scenario", "sync-host", "--frames", "400000"}));
+    const std::string listen = "{\"event\":\"listen\",\"port\":";
+    ASSERT_TRUE(WaitForLineStarting(host, listen)) << host.all;
+    const int port = std::stoi(host.LineStarting(listen).substr(listen.size()));
+    ASSERT_NE(port, 0) << host.all;
     ChildProcess relay;
     ASSERT_TRUE(
         relay.Start({ORVANE_UDP_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to", "127.0.0.1:" + std::to_string(port),
