@@ -88,6 +88,18 @@ TEST(LegacyNetTwoProcesses, AnInstantiatedObjectAndItsStateReachClientsInOtherPr
                                      }))
         << server.all;
     const std::string view = server.LineStarting(instantiated).substr(instantiated.size());
+    // The server holds the cube until told: a client that runs late would otherwise take the
+    // instantiation and the first moves in one update and first see its clone past 2.
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return client.HasLine("legacy_net_peer: cube " + view + " at 2.00"); },
+                                     [&]
+                                     {
+                                         ASSERT_TRUE(server.Read(10)) << server.all;
+                                         ASSERT_TRUE(client.Read(10)) << client.all;
+                                     }))
+        << "server:\n"
+        << server.all << "client:\n"
+        << client.all;
+    kill(server.pid, SIGUSR1);
     ASSERT_TRUE(HangGuard::StepUntil([&] { return client.HasLine("legacy_net_peer: cube " + view + " reached 3"); },
                                      [&]
                                      {
@@ -97,7 +109,9 @@ TEST(LegacyNetTwoProcesses, AnInstantiatedObjectAndItsStateReachClientsInOtherPr
         << "server:\n"
         << server.all << "client:\n"
         << client.all;
-    EXPECT_TRUE(client.HasLine("legacy_net_peer: cube " + view + " at 2.00")) << client.all;
+    EXPECT_EQ(client.LineStarting("legacy_net_peer: cube " + view + " at "),
+              "legacy_net_peer: cube " + view + " at 2.00")
+        << "the clone is first seen where it was made: " << client.all;
 
     ChildProcess late;
     ASSERT_TRUE(late.Start({ORVANE_LEGACY_NET_PEER_PATH, "--connect", address, "--cube"}));
