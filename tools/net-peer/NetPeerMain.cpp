@@ -255,8 +255,13 @@ ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout, bool 
     // (5 % by default) slows the other side's sends a little at every ping and, once the send
     // interval passes the disconnect timeout, closes the connection: a few seconds into a run
     // the link would end, sooner the slower the machine. The threshold sits above the relay's loss.
+    // And a peer left without the processor for two seconds (the default disconnect timeout) on a
+    // loaded machine would find its links timed out on waking; ten seconds stays far above that.
     if (sequencedChannel)
+    {
         config.NetworkDropThreshold = 50;
+        config.DisconnectTimeout = 10000;
+    }
     if (minUpdateTimeout != 0)
         config.set_MinUpdateTimeout(minUpdateTimeout);
     if (shortTimeouts)
