@@ -88,27 +88,24 @@ TEST(LegacyNetTwoProcesses, AnInstantiatedObjectAndItsStateReachClientsInOtherPr
                                      }))
         << server.all;
     const std::string view = server.LineStarting(instantiated).substr(instantiated.size());
+    const auto clientShows = [&](const std::string& line)
+    {
+        return HangGuard::StepUntil([&] { return client.HasLine(line); },
+                                    [&]
+                                    {
+                                        ASSERT_TRUE(server.Read(10)) << server.all;
+                                        ASSERT_TRUE(client.Read(10)) << client.all;
+                                    });
+    };
     // The server holds the cube until told: a client that runs late would otherwise take the
     // instantiation and the first moves in one update and first see its clone past 2.
-    ASSERT_TRUE(HangGuard::StepUntil([&] { return client.HasLine("legacy_net_peer: cube " + view + " at 2.00"); },
-                                     [&]
-                                     {
-                                         ASSERT_TRUE(server.Read(10)) << server.all;
-                                         ASSERT_TRUE(client.Read(10)) << client.all;
-                                     }))
-        << "server:\n"
-        << server.all << "client:\n"
-        << client.all;
+    ASSERT_TRUE(clientShows("legacy_net_peer: cube " + view + " at 2.00")) << "server:\n"
+                                                                           << server.all << "client:\n"
+                                                                           << client.all;
     kill(server.pid, SIGUSR1);
-    ASSERT_TRUE(HangGuard::StepUntil([&] { return client.HasLine("legacy_net_peer: cube " + view + " reached 3"); },
-                                     [&]
-                                     {
-                                         ASSERT_TRUE(server.Read(10)) << server.all;
-                                         ASSERT_TRUE(client.Read(10)) << client.all;
-                                     }))
-        << "server:\n"
-        << server.all << "client:\n"
-        << client.all;
+    ASSERT_TRUE(clientShows("legacy_net_peer: cube " + view + " reached 3")) << "server:\n"
+                                                                             << server.all << "client:\n"
+                                                                             << client.all;
     EXPECT_EQ(client.LineStarting("legacy_net_peer: cube " + view + " at "),
               "legacy_net_peer: cube " + view + " at 2.00")
         << "the clone is first seen where it was made: " << client.all;
