@@ -999,6 +999,12 @@ void Host::HandlePingMessage(NetConnection& c, const uint8_t* ping, uint32_t rec
     }
     if (s.m_SendInterval > profile.DisconnectTimeout)
     {
+        // The user side sees this as a time-out, though the peer still answers: the line says
+        // why, as the timer's own close does.
+        printf_console("Log: connection {%d} has been disconnected by timeout: the peer reports {%u}%% lost and {%u}%% "
+                       "overflowed, and the send interval {%u} ms passed the disconnect timeout; address {%s}\n",
+                       c.m_ConnectionId, static_cast<unsigned>(s.m_PeerNetworkDrop),
+                       static_cast<unsigned>(s.m_PeerOverflowDrop), s.m_SendInterval, AddressText(c).c_str());
         c.m_Slot->reason.store(kErrorTimeout);
         CloseConnection(c);
     }

@@ -240,20 +240,28 @@ bool Parse(int argc, char** argv, Arguments& a)
 }
 
 // The sync scenarios carry the transforms on a sequenced reliable channel 1: an owner sends only
-// when it has moved, so over a lossy link its last move could otherwise be lost for good. The
-// sample's host takes the network manager's channels (reliable, unreliable), which its app client
-// configures, on a link that loses nothing (127.0.0.1 without a relay).
+// when it has moved, so over a lossy link its last move could otherwise be lost for good. Their
+// channel 0 is sequenced too: a plain reliable channel delivers in arrival order, so through the
+// lossy relay a message about an object (the lamp's trigger) could overtake the object's spawn
+// when the spawn was lost and resent, and a client drops a message for an object it does not
+// have. The sample's host takes the network manager's channels (reliable, unreliable), which its
+// app client configures, on a link that loses nothing (127.0.0.1 without a relay).
 ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout, bool sequencedChannel)
 {
     ConnectionConfig config;
-    config.AddChannel(Zarnet::kQosReliable);
+    config.AddChannel(sequencedChannel ? Zarnet::kQosReliableSequenced : Zarnet::kQosReliable);
     config.AddChannel(sequencedChannel ? Zarnet::kQosReliableSequenced : Zarnet::kQosUnreliable);
     // Their relay drops a tenth of the datagrams. A peer reporting more loss than the threshold
     // (5 % by default) slows the other side's sends a little at every ping and, once the send
     // interval passes the disconnect timeout, closes the connection: a few seconds into a run
     // the link would end, sooner the slower the machine. The threshold sits above the relay's loss.
+    // And a peer left without the processor for two seconds (the default disconnect timeout) on a
+    // loaded machine would find its links timed out on waking; ten seconds stays far above that.
     if (sequencedChannel)
+    {
         config.NetworkDropThreshold = 50;
+        config.DisconnectTimeout = 10000;
+    }
     if (minUpdateTimeout != 0)
         config.set_MinUpdateTimeout(minUpdateTimeout);
     if (shortTimeouts)

@@ -233,7 +233,7 @@ float TurretAngle(const GameObjectRef& go)
     return Quaternion::Angle(child->get_target().get_localRotation(), Quaternion::get_identity());
 }
 
-// The host's refusals of forged moves, one line each.
+// The host's refusals of forged moves, one line each, in place of their warnings.
 bool SyncHostLog(LogType type, const char* format, va_list args)
 {
     char text[1024];
@@ -253,8 +253,11 @@ bool SyncHostLog(LogType type, const char* format, va_list args)
                 break;
             }
         Line(std::string("{\"event\":\"refused\",\"msg\":") + msg + "}");
+        return false;
     }
-    return false;
+    // Everything else the host logs (the transport's and the channels' complaints) stays in its
+    // output, which a failing test prints.
+    return true;
 }
 
 void SyncPause()

@@ -88,16 +88,27 @@ TEST(LegacyNetTwoProcesses, AnInstantiatedObjectAndItsStateReachClientsInOtherPr
                                      }))
         << server.all;
     const std::string view = server.LineStarting(instantiated).substr(instantiated.size());
-    ASSERT_TRUE(HangGuard::StepUntil([&] { return client.HasLine("legacy_net_peer: cube " + view + " reached 3"); },
-                                     [&]
-                                     {
-                                         ASSERT_TRUE(server.Read(10)) << server.all;
-                                         ASSERT_TRUE(client.Read(10)) << client.all;
-                                     }))
-        << "server:\n"
-        << server.all << "client:\n"
-        << client.all;
-    EXPECT_TRUE(client.HasLine("legacy_net_peer: cube " + view + " at 2.00")) << client.all;
+    const auto clientShows = [&](const std::string& line)
+    {
+        return HangGuard::StepUntil([&] { return client.HasLine(line); },
+                                    [&]
+                                    {
+                                        ASSERT_TRUE(server.Read(10)) << server.all;
+                                        ASSERT_TRUE(client.Read(10)) << client.all;
+                                    });
+    };
+    // The server holds the cube until told: a client that runs late would otherwise take the
+    // instantiation and the first moves in one update and first see its clone past 2.
+    ASSERT_TRUE(clientShows("legacy_net_peer: cube " + view + " at 2.00")) << "server:\n"
+                                                                           << server.all << "client:\n"
+                                                                           << client.all;
+    kill(server.pid, SIGUSR1);
+    ASSERT_TRUE(clientShows("legacy_net_peer: cube " + view + " reached 3")) << "server:\n"
+                                                                             << server.all << "client:\n"
+                                                                             << client.all;
+    EXPECT_EQ(client.LineStarting("legacy_net_peer: cube " + view + " at "),
+              "legacy_net_peer: cube " + view + " at 2.00")
+        << "the clone is first seen where it was made: " << client.all;
 
     ChildProcess late;
     ASSERT_TRUE(late.Start({ORVANE_LEGACY_NET_PEER_PATH, "--connect", address, "--cube"}));
@@ -160,12 +171,14 @@ TEST(LegacyNetTwoProcesses, AClientReachesAServerByGuidThroughTheFacilitator)
     const std::string guid = guidLine.substr(std::string("legacy_net_peer: guid ").size());
     ChildProcess client;
     ASSERT_TRUE(client.Start({ORVANE_LEGACY_NET_PEER_PATH, "--guid", guid, "--facilitator", facilitatorAddress}));
-    ASSERT_TRUE(WaitForBoth(client, "event OnConnectedToServer", server, "event OnPlayerConnected 1", facilitator))
+    // The client names its player ID after it posts the connection: waiting on the event alone
+    // could stop reading before the ID's line has come.
+    ASSERT_TRUE(WaitForBoth(client, "Set player ID to 1", server, "event OnPlayerConnected 1", facilitator))
         << "server:\n"
         << server.all << "client:\n"
         << client.all << "facilitator:\n"
         << facilitator.all;
-    EXPECT_TRUE(client.HasLine("Set player ID to 1")) << client.all;
+    EXPECT_TRUE(client.HasLine("event OnConnectedToServer")) << client.all;
     for (ChildProcess* child : {&client, &server, &facilitator})
     {
         kill(child->pid, SIGTERM);

@@ -660,6 +660,46 @@ TEST(ZarnetHost, ASlotThatAnswersARepeatedRequestWaitsForTheAnswerToIt)
     EXPECT_EQ(side.State(slotId), kSlotConnected);
 }
 
+TEST(ZarnetHost, APeerReportingLossAboveTheThresholdEndsTheLinkAndTheLogSaysWhy)
+{
+    // Each ping reporting more loss than the threshold slows the sends; once the interval
+    // passes the disconnect timeout the link closes as timed out, though the peer answers every
+    // ping. The user side only hears "timeout", so the log must name the loss.
+    struct Row
+    {
+        uint8_t reportedLoss;
+        bool closes;
+    };
+    for (const Row row : {Row{10, true}, Row{5, false}})
+    {
+        TransportTestClock::Scope clock;
+        TestSide side(Topology({kQosReliable}, 3));
+        RawPeer peer;
+        HandshakenPeer h = Handshake(side, peer);
+        ASSERT_EQ(side.State(h.connection), kSlotConnected);
+        CapturedLog log;
+        for (int i = 0; i < 80 && side.State(h.connection) == kSlotConnected; ++i)
+        {
+            std::vector<uint8_t> ping = PingPacket(h.nextPacket++, h.peerSession, 9, h.sideId, h.sideSession);
+            ping[24] = row.reportedLoss;
+            peer.SendTo(side.Port(), ping);
+            StepUntil(side, 20, 10);
+        }
+        SCOPED_TRACE(int(row.reportedLoss));
+        EXPECT_EQ(side.m_Notices.size(), row.closes ? 2u : 1u);
+        if (row.closes)
+        {
+            ASSERT_FALSE(side.m_Notices.empty());
+            EXPECT_EQ(side.m_Notices.back().kind, 2);
+            EXPECT_EQ(side.m_Notices.back().reason, kErrorTimeout);
+        }
+        EXPECT_EQ(log.Count("Log: connection {" + std::to_string(h.connection) +
+                            "} has been disconnected by timeout: the peer reports {10}% lost"),
+                  row.closes ? 1u : 0u)
+            << log.Text();
+    }
+}
+
 TEST(ZarnetHost, TwoHostsConnectExchangeAndDisconnect)
 {
     TransportTestClock::Scope clock;

@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,22 +34,29 @@ namespace
 {
 using Testing::ChildProcess;
 
-// A UDP port free on 127.0.0.1 a moment ago: bound, read back and released.
+// A UDP port free on 127.0.0.1 a moment ago: bound and released. It is drawn below the range the
+// system hands out for port 0: the relays and clients of the tests running beside this one bind
+// port 0, and one of them could otherwise be given this port before its host binds it.
 int FreeUdpPort()
 {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    if (probe < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
+    static std::mt19937 draw(std::random_device{}());
+    std::uniform_int_distribution<int> below(20000, 32000);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+        if (probe < 0)
+            return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int port = below(draw);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(probe);
+        if (free)
+            return port;
+    }
+    return 0;
 }
 
 bool WaitForLine(ChildProcess& child, const std::string& line)
@@ -724,12 +732,15 @@ size_t CountOf(const ChildProcess& child, const std::string& line)
 // and move nothing, switch nothing off and flash nothing.
 TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerComeToRest)
 {
-    const int port = FreeUdpPort();
-    ASSERT_NE(port, 0);
+    // The host takes a port of its own choosing: a port found free beforehand can be taken by
+    // another process (a relay, a client) before the host binds it.
     ChildProcess host;
-    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port",
-                            std::to_string(port), "--scenario", "sync-host", "--frames", "400000"}));
-    ASSERT_TRUE(WaitForLine(host, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}")) << host.all;
+    ASSERT_TRUE(host.Start({ORVANE_NET_PEER_PATH, "--role", "host", "--address", "127.0.0.1", "--port", "0",
+                            "--scenario", "sync-host", "--frames", "400000"}));
+    const std::string listen = "{\"event\":\"listen\",\"port\":";
+    ASSERT_TRUE(WaitForLineStarting(host, listen)) << host.all;
+    const int port = std::stoi(host.LineStarting(listen).substr(listen.size()));
+    ASSERT_NE(port, 0) << host.all;
     ChildProcess relay;
     ASSERT_TRUE(
         relay.Start({ORVANE_UDP_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to", "127.0.0.1:" + std::to_string(port),
@@ -749,14 +760,18 @@ TEST(NetPeerTwoProcesses, ThreeProcessesThroughALossyRelaySeeTheOwnersPlayerCome
     ASSERT_TRUE(WaitForLineStarting(host, relayed)) << host.all;
     const std::string netId = host.LineStarting(relayed).substr(relayed.size());
     const std::string restPrefix = "{\"event\":\"atRest\",\"netId\":" + netId.substr(0, netId.size() - 1) + ",\"err\":";
-    ASSERT_TRUE(WaitForLineStarting(observer, restPrefix)) << observer.all << host.all;
+    // Each of the observer's waits depends on what the owner sent and the host forwarded: a
+    // failure prints every side.
+    const auto everyone = [&]
+    { return observer.all + "owner:\n" + Drained(owner) + "host:\n" + Drained(host) + "relay:\n" + Drained(relay); };
+    ASSERT_TRUE(WaitForLineStarting(observer, restPrefix)) << everyone();
     const float err = std::stof(observer.LineStarting(restPrefix).substr(restPrefix.size()));
     EXPECT_LE(err, 0.05f);
-    ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"child\",\"angle\":90}")) << observer.all;
+    ASSERT_TRUE(WaitForLine(observer, "{\"event\":\"child\",\"angle\":90}")) << everyone();
     const std::string lit = "{\"event\":\"param\",\"name\":\"Lit\",\"value\":true}";
     const std::string flash = "{\"event\":\"trigger\",\"name\":\"Flash\"}";
-    ASSERT_TRUE(WaitForLine(observer, lit)) << observer.all;
-    ASSERT_TRUE(WaitForLine(observer, flash)) << observer.all;
+    ASSERT_TRUE(WaitForLine(observer, lit)) << everyone();
+    ASSERT_TRUE(WaitForLine(observer, flash)) << everyone();
 
     ChildProcess forger;
     ASSERT_TRUE(StartSyncClient(forger, relayPort, "sync-forger"));

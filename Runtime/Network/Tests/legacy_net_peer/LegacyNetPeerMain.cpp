@@ -13,8 +13,9 @@
 // stop signal the peer disconnects with notice; it ends with status 0.
 // --cube (server or client) lists a prefab, a cube with a network view observing its transform,
 // in the manager's prefab map. A server instantiates it across the network at (2, 0, 0) when its
-// first player connects, printing "legacy_net_peer: instantiated view ID", and then moves it along
-// x to 3 by 0.01 a step. A client prints "legacy_net_peer: cube view ID at X" for a clone that
+// first player connects, printing "legacy_net_peer: instantiated view ID", holds it there until
+// SIGUSR1 (so a client shows where its clone was made, however late it runs) and then moves it
+// along x to 3 by 0.01 a step. A client prints "legacy_net_peer: cube view ID at X" for a clone that
 // arrives and "legacy_net_peer: cube view ID reached 3" once the state brought it to x = 3.
 // So that a cube that never arrives explains itself, the server prints its state decisions for
 // each player whenever one changes ("legacy_net_peer: state VIEW to player N: ..."), and a
@@ -48,6 +49,12 @@ volatile std::sig_atomic_t s_Stop = 0;
 void OnStop(int)
 {
     s_Stop = 1;
+}
+
+volatile std::sig_atomic_t s_Move = 0;
+void OnMove(int)
+{
+    s_Move = 1;
 }
 
 bool PrintLogEntry(LogType, const char* format, va_list args)
@@ -224,6 +231,7 @@ int main(int argc, char** argv)
 
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
+    std::signal(SIGUSR1, OnMove);
     SetLogEntryHandler(&PrintLogEntry);
     InitializeObjectModel(nullptr);
     auto* manager = static_cast<NetworkManager*>(
@@ -328,7 +336,7 @@ int main(int argc, char** argv)
             // Counted in whole hundredths: adding 0.01 to x each step drifts to 2.99999905, and
             // the final clamp to 3 is then a change below the position's maximum difference, so
             // the state pass never sends it when a pass falls on the step before.
-            if (step < 100)
+            if (s_Move != 0 && step < 100)
                 moving->SetPosition(Vector3f(static_cast<float>(200 + ++step) / 100.0f, 0, 0));
         }
         if (prefab != nullptr && a.mode != "server")
