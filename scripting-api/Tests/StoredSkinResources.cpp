@@ -21,10 +21,13 @@ namespace IMGUIStoredSkinTesting
 namespace
 {
 constexpr int64_t kSkinFileID = 11000, kSkinScriptFileID = 12001, kFirstTexture = 11001, kLastTexture = 11026;
+// The access dialog's script, whose window draws with the skin's textures.
+constexpr int64_t kDialogScriptFileID = 11999;
 
 bool IsSkinEntry(int64_t id)
 {
-    return id == kSkinFileID || id == kSkinScriptFileID || (id >= kFirstTexture && id <= kLastTexture);
+    return id == kSkinFileID || id == kSkinScriptFileID || (id >= kFirstTexture && id <= kLastTexture) ||
+           id == kDialogScriptFileID;
 }
 
 // The shortest text that reads back as the same float.

@@ -1,6 +1,8 @@
 // The access dialog drawn on Mesa at a phone's landscape size and read back: where its window
 // and buttons lie, that each button answers the pending request, what it does on a screen too
 // small to hold it, and that a mode it has no message for leaves the layout balanced.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -53,7 +55,10 @@ protected:
         if (font.GetWrapper() == nullptr)
             GTEST_SKIP() << "the DejaVu fonts are not installed";
         GetBuiltinGameSkin()->set_font(font);
-        m_Dialog = UserAuthorizationDialog::Register(m_TestImage);
+        // The engine library's class, which the script API's registration adds.
+        m_Dialog = mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine",
+                                        "UserAuthorizationDialog");
+        ASSERT_NE(m_Dialog, nullptr);
         GetUserAuthorizationManager().ResetForTests();
         // Nothing granted yet, so a grant shows.
         GetUserAuthorizationManager().SetAuthorizedModes(0);
