@@ -345,5 +345,17 @@ TEST_F(StoredSkinTest, APendingRequestGivesTheHiddenDialogTheBuiltinScriptsBehav
     manager.ResetForTests();
 }
 
+TEST_F(StoredSkinTest, TheWarningIconIsASixteenTexelSquareInTheResources)
+{
+    std::string error;
+    ASSERT_TRUE(Resources().Write({}, {}, &error)) << error;
+    CapturedLog log;
+    ::Texture2D* icon = FindBuiltinGUITexture("WarningSign.psd");
+    EXPECT_EQ(log.Text(), "");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetDataWidth(), 16);
+    EXPECT_EQ(icon->GetDataHeight(), 16);
+}
+
 } // namespace
 } // namespace OrvaneEngine

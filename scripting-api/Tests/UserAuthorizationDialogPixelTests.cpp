@@ -111,6 +111,17 @@ TEST_F(DialogPixelTest, AskingForBothKindsShowsTheWindowAndItsButtonsWhereTheLay
         EXPECT_TRUE(IsClear(At(pixels, x, y))) << x << "," << y << ": " << RealGfxDeviceGLES::Text(At(pixels, x, y));
     // The message's text inside the box above the buttons.
     EXPECT_GT(InkIn(pixels, 330, 340, 695, 406), 20);
+    // The warning icon at the box's left, its 16 texels one pixel each: the amber fill, the dark
+    // mark's dot and the triangle's base, and the box itself beside the apex.
+    const std::pair<int, int> iconFill[] = {{356, 377}, {360, 369}, {364, 378}};
+    for (const auto& [x, y] : iconFill)
+        EXPECT_TRUE(Is(At(pixels, x, y), 250, 196, 32))
+            << x << "," << y << ": " << RealGfxDeviceGLES::Text(At(pixels, x, y));
+    const std::pair<int, int> iconInk[] = {{359, 377}, {360, 373}, {352, 380}, {367, 380}};
+    for (const auto& [x, y] : iconInk)
+        EXPECT_TRUE(Is(At(pixels, x, y), 40, 32, 16))
+            << x << "," << y << ": " << RealGfxDeviceGLES::Text(At(pixels, x, y));
+    EXPECT_EQ(At(pixels, 355, 368), At(pixels, 340, 390)) << "beside the apex the box shows";
 
     for (const ButtonSpan& button : kButtons)
     {
