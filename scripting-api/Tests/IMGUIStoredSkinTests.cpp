@@ -152,7 +152,9 @@ TEST_F(StoredSkinTest, TheStoredSkinReadsBackAsTheSkinMadeInCodeFieldByField)
     ScriptRef<GUISkin> code = BuildGameSkinInCode();
     const std::string entries = StoredSkinResources::SourceEntriesOf(*code);
     if (std::getenv("ORVANE_WRITE_GAME_SKIN") != nullptr)
+    {
         ASSERT_TRUE(RewriteSourceEntries(entries));
+    }
     std::ifstream in(IMGUIStoredSkinTesting::DefaultResourcesSourcePath(), std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(source.find(entries), std::string::npos) << "the stored skin is behind the code; write it again";
