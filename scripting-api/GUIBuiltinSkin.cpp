@@ -1,5 +1,6 @@
 #include "scripting-api/GUIBuiltinSkin.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -18,6 +19,7 @@
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/SliderHandler.h"
 #include "scripting-api/TextEditor.h"
+#include "scripting-api/UserAuthorizationDialog.h"
 
 namespace OrvaneEngine
 {
@@ -255,6 +257,8 @@ void RegisterIMGUIScriptClasses()
     TextEditor::Register();
     GUI::RegisterContainers();
     GUILayoutUtility::Register();
+    // The access dialog's built-in script names this class; the authorization manager attaches it.
+    UserAuthorizationDialog::Register(mono_orvane_register_image("OrvaneEngine.dll"));
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);
 }
 } // namespace OrvaneEngine

@@ -2,12 +2,32 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/MonoScriptManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
 UserAuthorizationManager gUserAuthorizationManager;
+
+constexpr const char kDialogScriptName[] = "UserAuthorizationDialog";
+
+// The dialog's script is a built-in resource, and a script read from a file is not a runtime
+// script until someone registers it: the first request that needs the dialog does, so the
+// object below gets its behaviour by name.
+void RegisterDialogScript()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || !BuiltinResourceManager::AreResourcesInitialized() ||
+        manager->GetMonoScriptManager().FindRuntimeScript(kDialogScriptName) != nullptr)
+        return;
+    if (auto* script = dynamic_object_cast<MonoScript>(
+            GetBuiltinResourceManager().GetResource(kClassMonoScript, kDialogScriptName)))
+        manager->GetMonoScriptManager().RegisterRuntimeScript(*script);
 }
+} // namespace
 
 UserAuthorizationManager& GetUserAuthorizationManager()
 {
@@ -56,9 +76,10 @@ Orvane::Component* UserAuthorizationManager::GetAuthorizationDialog()
     }
     if (dialog == nullptr)
     {
-        // The dialog script is a built-in script resource; without it the object carries
-        // only its transform and no behaviour answers.
-        dialog = &CreateGameObject("", "Transform", "UserAuthorizationDialog", nullptr);
+        // Without the built-in resources (a test without them) the object carries only its
+        // transform and no behaviour answers.
+        RegisterDialogScript();
+        dialog = &CreateGameObject("", "Transform", kDialogScriptName, nullptr);
         dialog->SetHideFlags(1);
         m_Dialog = PPtr<Object>(dialog);
     }

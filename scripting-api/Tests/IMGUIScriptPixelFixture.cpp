@@ -29,19 +29,26 @@ namespace IMGUIPixelTesting
 {
 namespace
 {
-// The skin's texels as the generator wrote them beside the default resources.
+// The built-in textures' texels as the generators wrote them beside the default resources: the
+// skin's in "GameSkin/" (12 x 12), the others' at the top (the warning icon, 16 x 16). Every one
+// is square, so its size follows from its length.
 ::Texture2D* SkinTextureFromContent(const char* name)
 {
-    std::string base = name;
-    base = base.substr(base.find('/') + 1);
+    const std::string path = name;
+    const size_t slash = path.find('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
     base = base.substr(0, base.rfind('.'));
-    std::ifstream in(std::string(ORVANE_BUILTIN_CONTENT_DIR) + "/GameSkin/" + base + ".rgba32", std::ios::binary);
+    std::ifstream in(std::string(ORVANE_BUILTIN_CONTENT_DIR) + "/" + folder + base + ".rgba32", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != 12 * 12 * 4)
+    int side = 1;
+    while (size_t(side) * size_t(side) * 4 < bytes.size())
+        ++side;
+    if (bytes.empty() || size_t(side) * size_t(side) * 4 != bytes.size())
         return nullptr;
-    std::vector<ColorRGBA32> texels(12 * 12);
+    std::vector<ColorRGBA32> texels(size_t(side) * size_t(side));
     std::memcpy(texels.data(), bytes.data(), bytes.size());
-    return NewTexture(12, 12, texels);
+    return NewTexture(side, side, texels);
 }
 } // namespace
 

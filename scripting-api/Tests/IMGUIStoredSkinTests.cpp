@@ -3,11 +3,15 @@
 // missing or damaged one falls back to that skin with an error.
 // With ORVANE_WRITE_GAME_SKIN set, the first test writes the skin's source entries afresh.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -148,7 +152,9 @@ TEST_F(StoredSkinTest, TheStoredSkinReadsBackAsTheSkinMadeInCodeFieldByField)
     ScriptRef<GUISkin> code = BuildGameSkinInCode();
     const std::string entries = StoredSkinResources::SourceEntriesOf(*code);
     if (std::getenv("ORVANE_WRITE_GAME_SKIN") != nullptr)
+    {
         ASSERT_TRUE(RewriteSourceEntries(entries));
+    }
     std::ifstream in(IMGUIStoredSkinTesting::DefaultResourcesSourcePath(), std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(source.find(entries), std::string::npos) << "the stored skin is behind the code; write it again";
@@ -310,5 +316,48 @@ TEST_F(StoredSkinTest, DISABLED_WriteFuzzSeeds)
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 }
+TEST_F(StoredSkinTest, APendingRequestGivesTheHiddenDialogTheBuiltinScriptsBehaviour)
+{
+    std::string error;
+    ASSERT_TRUE(Resources().Write({}, {}, &error)) << error;
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    manager.ResetForTests();
+    EXPECT_EQ(manager.GetAuthorizationDialog(), nullptr) << "nothing pending";
+    manager.RequestUserAuthorization(UserAuthorizationManager::kWebCam, nullptr);
+    CapturedLog log;
+    ::Orvane::Component* component = manager.GetAuthorizationDialog();
+    EXPECT_EQ(log.Text(), "");
+    auto* behaviour = dynamic_object_cast<::MonoBehaviour>(component);
+    ASSERT_NE(behaviour, nullptr);
+    // The behaviour runs the built-in script, which names the engine library's class.
+    EXPECT_EQ(behaviour->GetScript().GetInstanceID(),
+              GetBuiltinResourceManager().GetResourceInstanceID(kClassMonoScript, "UserAuthorizationDialog"));
+    EXPECT_EQ(behaviour->GetClass(), mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine",
+                                                          "UserAuthorizationDialog"));
+    ::Orvane::GameObject* object = manager.GetDialogGameObjectForTests();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetHideFlags(), 1);
+    EXPECT_STREQ(object->GetName(), "");
+    EXPECT_EQ(object->GetComponentCount(), 2) << "a transform and the behaviour";
+    // Asked again while pending: the same object, not a second one.
+    EXPECT_EQ(manager.GetAuthorizationDialog(), component);
+    manager.ReplyToUserAuthorizationRequest(false);
+    EXPECT_EQ(manager.GetAuthorizationDialog(), nullptr);
+    EXPECT_EQ(manager.GetDialogGameObjectForTests(), nullptr);
+    manager.ResetForTests();
+}
+
+TEST_F(StoredSkinTest, TheWarningIconIsASixteenTexelSquareInTheResources)
+{
+    std::string error;
+    ASSERT_TRUE(Resources().Write({}, {}, &error)) << error;
+    CapturedLog log;
+    ::Texture2D* icon = FindBuiltinGUITexture("WarningSign.psd");
+    EXPECT_EQ(log.Text(), "");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetDataWidth(), 16);
+    EXPECT_EQ(icon->GetDataHeight(), 16);
+}
+
 } // namespace
 } // namespace OrvaneEngine

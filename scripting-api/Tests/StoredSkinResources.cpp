@@ -21,10 +21,13 @@ namespace IMGUIStoredSkinTesting
 namespace
 {
 constexpr int64_t kSkinFileID = 11000, kSkinScriptFileID = 12001, kFirstTexture = 11001, kLastTexture = 11026;
+// The access dialog's script and warning icon, which its window draws with the skin's textures.
+constexpr int64_t kDialogScriptFileID = 11999, kWarningIconFileID = 10411;
 
 bool IsSkinEntry(int64_t id)
 {
-    return id == kSkinFileID || id == kSkinScriptFileID || (id >= kFirstTexture && id <= kLastTexture);
+    return id == kSkinFileID || id == kSkinScriptFileID || (id >= kFirstTexture && id <= kLastTexture) ||
+           id == kDialogScriptFileID || id == kWarningIconFileID;
 }
 
 // The shortest text that reads back as the same float.
@@ -197,6 +200,8 @@ bool StoredSkinResources::Write(const EditSource& editSource, const EditBytes& e
     for (const auto& entry : std::filesystem::directory_iterator(std::string(ORVANE_BUILTIN_CONTENT_DIR) + "/GameSkin"))
         std::filesystem::copy_file(entry.path(), m_Folder.Path("GameSkin/" + entry.path().filename().string()),
                                    std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(ORVANE_BUILTIN_CONTENT_DIR) + "/WarningSign.rgba32",
+                               m_Folder.Path("WarningSign.rgba32"), std::filesystem::copy_options::overwrite_existing);
     m_Folder.Write("skin.json", written);
     std::string inlined;
     if (!ReadContentSource(m_Folder.Path("skin.json"), inlined, why))

@@ -1,8 +1,9 @@
 #pragma once
 // The built-in skin's part of the default resources, built from the real source
 // (content/builtin) into a temporary folder with the content builder and loaded through the
-// persistent manager as the app loads it: the skin, its script and its 26 textures. A test may
-// edit the skin's source object first, or the stored bytes after, to damage it.
+// persistent manager as the app loads it: the skin, its script and its 26 textures, and the access
+// dialog's script and warning icon. A test may edit the skin's source object first, or the stored
+// bytes after, to damage it.
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 

@@ -1,6 +1,8 @@
 // The access dialog drawn on Mesa at a phone's landscape size and read back: where its window
 // and buttons lie, that each button answers the pending request, what it does on a screen too
 // small to hold it, and that a mode it has no message for leaves the layout balanced.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -53,7 +55,10 @@ protected:
         if (font.GetWrapper() == nullptr)
             GTEST_SKIP() << "the DejaVu fonts are not installed";
         GetBuiltinGameSkin()->set_font(font);
-        m_Dialog = UserAuthorizationDialog::Register(m_TestImage);
+        // The engine library's class, which the script API's registration adds.
+        m_Dialog = mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine",
+                                        "UserAuthorizationDialog");
+        ASSERT_NE(m_Dialog, nullptr);
         GetUserAuthorizationManager().ResetForTests();
         // Nothing granted yet, so a grant shows.
         GetUserAuthorizationManager().SetAuthorizedModes(0);
@@ -106,6 +111,17 @@ TEST_F(DialogPixelTest, AskingForBothKindsShowsTheWindowAndItsButtonsWhereTheLay
         EXPECT_TRUE(IsClear(At(pixels, x, y))) << x << "," << y << ": " << RealGfxDeviceGLES::Text(At(pixels, x, y));
     // The message's text inside the box above the buttons.
     EXPECT_GT(InkIn(pixels, 330, 340, 695, 406), 20);
+    // The warning icon at the box's left, its 16 texels one pixel each: the amber fill, the dark
+    // mark's dot and the triangle's base, and the box itself beside the apex.
+    const std::pair<int, int> iconFill[] = {{356, 377}, {360, 369}, {364, 378}};
+    for (const auto& [x, y] : iconFill)
+        EXPECT_TRUE(Is(At(pixels, x, y), 250, 196, 32))
+            << x << "," << y << ": " << RealGfxDeviceGLES::Text(At(pixels, x, y));
+    const std::pair<int, int> iconInk[] = {{359, 377}, {360, 373}, {352, 380}, {367, 380}};
+    for (const auto& [x, y] : iconInk)
+        EXPECT_TRUE(Is(At(pixels, x, y), 40, 32, 16))
+            << x << "," << y << ": " << RealGfxDeviceGLES::Text(At(pixels, x, y));
+    EXPECT_EQ(At(pixels, 355, 368), At(pixels, 340, 390)) << "beside the apex the box shows";
 
     for (const ButtonSpan& button : kButtons)
     {
