@@ -4,8 +4,11 @@
   scripts/compile-cost.py trace BUILD OUT UNIT...   compile each unit (a suffix of its source path in
                                                     BUILD's compile_commands.json) with clang's
                                                     -ftime-trace into OUT, four at a time
-  scripts/compile-cost.py events JSON...            the traces' phase totals, then the instantiations
-                                                    and code generation by name, summed over units
+  scripts/compile-cost.py events JSON...            the traces' phase totals, the code generator's
+                                                    passes, the headers by parse time (each with what
+                                                    it includes, so nested headers count again), then
+                                                    the instantiations and code generation by name,
+                                                    summed over units
   scripts/compile-cost.py code DIR                  the object files' code below DIR by symbol origin,
                                                     and per class template (with its arguments) the
                                                     bytes emitted again in other objects
@@ -47,12 +50,22 @@ def events(files):
     kinds = ("InstantiateClass", "InstantiateFunction", "CodeGen Function", "OptFunction")
     phases = collections.Counter()
     named = collections.defaultdict(lambda: [0.0, 0, set()])
+    passes = collections.Counter()
+    headers = collections.defaultdict(lambda: [0.0, set()])
     for path in files:
         for event in json.load(open(path))["traceEvents"]:
             if event.get("ph") != "X":
                 continue
             if event["name"].startswith("Total "):
                 phases[event["name"][6:]] += event["dur"] / 1e6
+            elif event["name"] == "RunPass":
+                passes[event.get("args", {}).get("detail", "")] += event["dur"] / 1e6
+            elif event["name"] == "Source":
+                # A merged unit's own file is the whole unit; the sources it includes stay.
+                header = event.get("args", {}).get("detail", "")
+                if "/merged/" not in header:
+                    headers[header][0] += event["dur"] / 1e6
+                    headers[header][1].add(path)
             elif event["name"] in kinds:
                 entry = named[(event["name"], event.get("args", {}).get("detail", ""))]
                 entry[0] += event["dur"] / 1e6
@@ -60,6 +73,13 @@ def events(files):
                 entry[2].add(path)
     for name, seconds in phases.most_common(16):
         print(f"{seconds:9.2f} s  {name}")
+    print("==== code generator passes: seconds")
+    for name, seconds in passes.most_common(12):
+        print(f"{seconds:8.2f}  {name}")
+    print("==== parsed files: seconds, units")
+    rows = sorted(headers.items(), key=lambda r: -r[1][0])
+    for header, (seconds, units) in rows[:TOP]:
+        print(f"{seconds:8.2f} {len(units):3d}  {os.path.relpath(header) if header.startswith('/') else header}")
     for kind in kinds:
         print(f"==== {kind}: seconds, count, units")
         rows = sorted(((k[1], v) for k, v in named.items() if k[0] == kind), key=lambda r: -r[1][0])
