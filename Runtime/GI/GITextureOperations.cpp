@@ -2,6 +2,8 @@
 
 #include "Runtime/Graphics/Image/ImageReference.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -155,6 +157,20 @@ void DilateAndDownsample(const ImageReference& image, int passes, int steps, Col
 void Swizzle(ColorRGBA32* data, int width, int height)
 {
     const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Every albedo read-back passes here: on little-endian hosts (b1, b2, b3, b0) is one
+        // rotation of the texel's word, which vectorises into a shift pair and an or.
+        auto* bytes = reinterpret_cast<unsigned char*>(data);
+        for (size_t i = 0; i < texels; ++i)
+        {
+            uint32_t word;
+            std::memcpy(&word, bytes + i * 4, 4);
+            word = std::rotr(word, 8);
+            std::memcpy(bytes + i * 4, &word, 4);
+        }
+        return;
+    }
     for (size_t i = 0; i < texels; ++i)
     {
         const ColorRGBA32 t = data[i];

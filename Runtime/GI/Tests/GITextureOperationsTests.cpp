@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -233,5 +234,15 @@ TEST(GITextureOperations, SwizzleTurnsAlphaFirstIntoAlphaLast)
     gi::Swizzle(texels, 2, 1);
     EXPECT_TRUE(Same(texels[0], ColorRGBA32(2, 3, 4, 1)));
     EXPECT_TRUE(Same(texels[1], ColorRGBA32(10, 20, 30, 200)));
+    // 5 x 7 texels: a whole vector body and a tail; each texel's bytes distinct.
+    std::vector<ColorRGBA32> image(35);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = ColorRGBA32(static_cast<uint8_t>(i), static_cast<uint8_t>(i + 64), static_cast<uint8_t>(i + 128),
+                               static_cast<uint8_t>(i + 192));
+    gi::Swizzle(image.data(), 5, 7);
+    for (size_t i = 0; i < image.size(); ++i)
+        EXPECT_TRUE(Same(image[i], ColorRGBA32(static_cast<uint8_t>(i + 64), static_cast<uint8_t>(i + 128),
+                                               static_cast<uint8_t>(i + 192), static_cast<uint8_t>(i))))
+            << i;
 }
 } // namespace GITextureOperationsTests
