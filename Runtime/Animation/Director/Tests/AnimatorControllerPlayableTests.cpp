@@ -7,18 +7,17 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Testing/DescribedController.h"
 #include "Runtime/Animation/Testing/StoredAnimationTest.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Misc/UserList.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
-#include "tools/animfixtures/AnimFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -46,26 +45,12 @@ AnimatorController* LoadFixtureController(TemporaryFolder& folder, const std::st
 {
     std::ifstream text(std::string(ORVANE_ANIMATION_TEST_DATA) + "/script-operations-controller.json",
                        std::ios::binary);
-    ControllerFileFixture description;
     std::string error;
-    if (!ParseControllerDescription(
-            std::string((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>()), description, error))
+    AnimatorController* asset = AnimationTesting::LoadDescribedController(
+        folder, file, std::string((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>()), error);
+    if (asset == nullptr)
     {
         ADD_FAILURE() << error;
-        return nullptr;
-    }
-    const std::vector<uint8_t> bytes = WriteControllerFixture(description, {}, error);
-    if (bytes.empty())
-    {
-        ADD_FAILURE() << error;
-        return nullptr;
-    }
-    folder.Write(file, std::string(bytes.begin(), bytes.end()));
-    AnimatorController* asset = PPtr<AnimatorController>::FromInstanceID(
-        GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(file), 1));
-    if (asset == nullptr || asset->GetAsset() == nullptr)
-    {
-        ADD_FAILURE() << "the written controller did not load";
         return nullptr;
     }
     TOSVector& tos = asset->EditTOS();

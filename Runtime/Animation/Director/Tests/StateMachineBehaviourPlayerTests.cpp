@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
+#include "Runtime/Animation/Testing/DescribedController.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
-#include "tools/animfixtures/AnimFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -251,26 +251,12 @@ protected:
     }
     AnimatorController* DescribedAsset(const char* text, const std::vector<MonoBehaviour*>& behaviours)
     {
-        ControllerFileFixture description;
         std::string error;
-        if (!ParseControllerDescription(text, description, error))
+        AnimatorController* asset = AnimationTesting::LoadDescribedController(
+            folder, "described" + std::to_string(m_Files++) + ".assets", text, error);
+        if (asset == nullptr || asset->GetBehaviours().size() != behaviours.size())
         {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        const std::vector<uint8_t> bytes = WriteControllerFixture(description, {}, error);
-        if (bytes.empty())
-        {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        const std::string name = "described" + std::to_string(m_Files++) + ".assets";
-        folder.Write(name, std::string(bytes.begin(), bytes.end()));
-        AnimatorController* asset = PPtr<AnimatorController>::FromInstanceID(
-            GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
-        if (asset == nullptr || asset->GetAsset() == nullptr || asset->GetBehaviours().size() != behaviours.size())
-        {
-            ADD_FAILURE() << "the described controller did not load with one slot per behaviour";
+            ADD_FAILURE() << "the described controller did not load with one slot per behaviour " << error;
             return nullptr;
         }
         for (size_t i = 0; i < behaviours.size(); ++i)
