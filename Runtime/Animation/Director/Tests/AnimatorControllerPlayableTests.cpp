@@ -1,4 +1,4 @@
-// The controller playable on a fixture controller stepped through PrepareFrame: parameter
+// The controller playable on a fixture controller (a described file) stepped through PrepareFrame: parameter
 // results and their warnings, layers, go-to requests, state, transition and clip queries, the
 // layer weights an update sets, and the recorder's round trip.
 #include "Runtime/Animation/AnimationClip.h"
@@ -7,27 +7,29 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Testing/DescribedController.h"
+#include "Runtime/Animation/Testing/StoredAnimationTest.h"
+#include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
-#include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
 namespace AnimatorControllerPlayableTests
 {
 namespace sm = torvik::statemachine;
-using torvik_testing::BlendTreeBuilder;
-using torvik_testing::LeafSpec;
 
 struct Names
 {
@@ -36,11 +38,22 @@ struct Names
     uint32_t idle, idlePath, idleFull, walk, walkPath, walkFull, waveState, waveFull;
 };
 
-// Three layers: the base layer's machine (Idle, and Walk on the Jump trigger with a 0.5 s
-// cross-fade), an additive layer at 0.5 playing Wave, and a layer synchronised with the base.
-torvik::animation::ControllerConstant* FixtureController(AnimatorController& asset, Names& n)
+// Three layers, written by the fixture tool from the data folder's description and loaded back:
+// the base layer's machine (Idle, and Walk on the Jump trigger with a 0.5 s cross-fade), an
+// additive upper-body layer at 0.5 playing Wave, and a layer at 0.25 synchronised with the base.
+AnimatorController* LoadFixtureController(TemporaryFolder& folder, const std::string& file, Names& n)
 {
-    TOSVector& tos = asset.EditTOS();
+    std::ifstream text(std::string(ORVANE_ANIMATION_TEST_DATA) + "/script-operations-controller.json",
+                       std::ios::binary);
+    std::string error;
+    AnimatorController* asset = AnimationTesting::LoadDescribedController(
+        folder, file, std::string((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>()), error);
+    if (asset == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    TOSVector& tos = asset->EditTOS();
     n = Names{ProccessString(tos, "Speed"),
               ProccessString(tos, "Jump"),
               ProccessString(tos, "Flag"),
@@ -56,61 +69,28 @@ torvik::animation::ControllerConstant* FixtureController(AnimatorController& ass
               ProccessString(tos, "Base Layer.Walk"),
               ProccessString(tos, "Wave"),
               ProccessString(tos, "Wave Layer.Wave")};
-    torvik::memory::Allocator& allocator = asset.GetAllocator();
-    torvik_testing::StateMachineBuilder b(allocator);
-    torvik_testing::TransitionSpec toWalk;
-    toWalk.destination = 1;
-    toWalk.conditions = {{sm::kConditionModeIf, n.jump}};
-    toWalk.duration = 0.5f;
-    toWalk.fixedDuration = true;
-    auto* idleTree = BlendTreeBuilder::Tree({LeafSpec(0)}, allocator);
-    auto* walkTree = BlendTreeBuilder::Tree({LeafSpec(1)}, allocator);
-    auto* waveTree = BlendTreeBuilder::Tree({LeafSpec(2)}, allocator);
-    std::vector<sm::StateConstant*> base = {b.State({toWalk}, {idleTree, idleTree}, n.idle, n.idlePath, n.idleFull),
-                                            b.State({}, {walkTree, walkTree}, n.walk, n.walkPath, n.walkFull)};
-    std::vector<sm::StateConstant*> wave = {b.State({}, {waveTree}, n.waveState, n.waveState, n.waveFull)};
-    auto* baseMachine = sm::CreateStateMachineConstant(base.data(), 2, 0, nullptr, 0, nullptr, 0, 2, allocator);
-    auto* waveMachine = sm::CreateStateMachineConstant(wave.data(), 1, 0, nullptr, 0, nullptr, 0, 1, allocator);
-    torvik::animation::ControllerConstant* constant = torvik_testing::ControllerBuilder(allocator).Controller(
-        {baseMachine, waveMachine}, {{0, 0, 1.0f}, {1, 0, 0.5f}, {0, 1, 0.25f}},
-        {{n.speed, torvik::kFloatType, 0.5f},
-         {n.jump, torvik::kTriggerType},
-         {n.flag, torvik::kBoolType, 1.0f},
-         {n.count, torvik::kInt32Type, 3.0f}});
-    constant->m_LayerArray[0]->m_Binding = n.base;
-    constant->m_LayerArray[1]->m_Binding = n.wave;
-    constant->m_LayerArray[1]->m_LayerBlendingMode = 1;
-    constant->m_LayerArray[2]->m_Binding = n.synced;
-    return constant;
+    // The tool stores a state's full path as its path too; distinct paths show which one each
+    // query reports.
+    asset->GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_PathID = n.idlePath;
+    asset->GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[1]->m_PathID = n.walkPath;
+    return asset;
 }
 
-class AnimatorControllerPlayableTest : public ObjectModelTesting::ObjectModelTest
+class AnimatorControllerPlayableTest : public AnimationTesting::StoredAnimationTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
-        m_Asset = ObjectTransferTesting::Produce<AnimatorController>();
-        m_Asset->SetName("fixture");
-        m_Asset->SetController(FixtureController(*m_Asset, n), 8000);
-        AddFixtureClips(*m_Asset);
-        m_Asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+        StoredAnimationTest::SetUp();
+        m_Asset = LoadFixtureController(folder, "fixture.assets", n);
+        ASSERT_NE(m_Asset, nullptr);
         m_Playable = AnimationPlayable::Create<AnimatorControllerPlayable>(m_Heap);
-    }
-    // The clips the fixture controller's leaves name, in leaf order.
-    static void AddFixtureClips(AnimatorController& controller)
-    {
-        for (const char* name : {"idle", "walk", "wave"})
-        {
-            auto* clip = ObjectTransferTesting::Produce<AnimationClip>();
-            clip->SetName(name);
-            controller.EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
-        }
     }
     void TearDown() override
     {
-        m_Playable->DestroyRecursive(m_Heap);
-        ObjectModelTest::TearDown();
+        if (m_Playable != nullptr)
+            m_Playable->DestroyRecursive(m_Heap);
+        StoredAnimationTest::TearDown();
     }
 
     // One frame of step seconds.
@@ -455,10 +435,8 @@ TEST_F(AnimatorControllerPlayableTest, EachSideOfTheControllerLinkCanGoFirst)
     EXPECT_EQ(m_Playable->GetAnimatorController(), nullptr);
     Step(0.1f);
     Step(0.1f);
-    auto* replacement = ObjectTransferTesting::Produce<AnimatorController>();
-    replacement->SetController(FixtureController(*replacement, n), 8000);
-    AddFixtureClips(*replacement);
-    replacement->AwakeFromLoad(kDefaultAwakeFromLoad);
+    auto* replacement = LoadFixtureController(folder, "replacement.assets", n);
+    ASSERT_NE(replacement, nullptr);
     m_Playable->SetAnimatorController(replacement);
     EXPECT_EQ(m_Playable->GetAnimatorController(), replacement);
     EXPECT_EQ(replacement->GetObjectUsers().GetSize(), 1u);

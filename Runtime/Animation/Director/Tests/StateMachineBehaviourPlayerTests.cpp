@@ -1,24 +1,29 @@
 // The behaviour dispatcher against script behaviours: callbacks in attached order, disabled
 // behaviours skipped, the playable handed to four-parameter callbacks, an unknown message
-// warned once per behaviour, and a callback that tears down the controller ending the dispatch.
+// warned once per behaviour, and a callback that tears down the controller ending the dispatch;
+// clones of a described controller's behaviours, and its sub-state machine's entry callback.
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourPlayer.h"
+#include "Runtime/Animation/Testing/DescribedController.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Director/Core/Playable.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
-#include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,21 +154,6 @@ protected:
         return shared;
     }
 
-    // The sample controller (four clips) with the behaviours in its list, in order.
-    static AnimatorController* SampleAsset(const std::vector<MonoBehaviour*>& behaviours)
-    {
-        auto* asset = static_cast<AnimatorController*>(
-            Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-        asset->SetController(torvik_testing::SampleController(asset->GetAllocator()), 0);
-        for (int i = 0; i < 4; ++i)
-            asset->EditAnimationClips().push_back(PPtr<AnimationClip>(static_cast<AnimationClip*>(
-                Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault))));
-        for (MonoBehaviour* behaviour : behaviours)
-            asset->EditBehaviours().push_back(PPtr<MonoBehaviour>(behaviour));
-        asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return asset;
-    }
-
     static AnimatorStateInfo Info(int32_t fullPath)
     {
         AnimatorStateInfo info;
@@ -241,13 +231,52 @@ TEST_F(StateMachineBehaviourPlayerTest, ACallbackThatUninitialisesTheSenderStops
     EXPECT_EQ(Calls(), (std::vector<std::string>{"first enter 9/0 none"}));
     EXPECT_FALSE(player.IsSenderEnabled());
 }
-TEST_F(StateMachineBehaviourPlayerTest, EachAnimatorGetsClonesOfUnsharedBehavioursAndCleanupDestroysOnlyThose)
+// Controllers written by the fixture tool from a description and loaded back through the
+// persistent manager; the file holds the behaviours' slots and keys, the test puts the script
+// behaviours in the slots, as a loading side does.
+class DescribedBehavioursTest : public StateMachineBehaviourPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        StateMachineBehaviourPlayerTest::SetUp();
+        InitPathNamePersistentManager();
+        InitializeAsyncReadManager();
+    }
+    void TearDown() override
+    {
+        CleanupAsyncReadManager();
+        CleanupPersistentManager();
+        StateMachineBehaviourPlayerTest::TearDown();
+    }
+    AnimatorController* DescribedAsset(const char* text, const std::vector<MonoBehaviour*>& behaviours)
+    {
+        std::string error;
+        AnimatorController* asset = AnimationTesting::LoadDescribedController(
+            folder, "described" + std::to_string(m_Files++) + ".assets", text, error);
+        if (asset == nullptr || asset->GetBehaviours().size() != behaviours.size())
+        {
+            ADD_FAILURE() << "the described controller did not load with one slot per behaviour " << error;
+            return nullptr;
+        }
+        for (size_t i = 0; i < behaviours.size(); ++i)
+            asset->EditBehaviours()[i] = PPtr<MonoBehaviour>(behaviours[i]);
+        return asset;
+    }
+    ScopedFileSystem fileSystem;
+    TemporaryFolder folder;
+    int m_Files = 0;
+};
+
+TEST_F(DescribedBehavioursTest, EachAnimatorGetsClonesOfUnsharedBehavioursAndCleanupDestroysOnlyThose)
 {
     MonoClass* shared = SharedClass();
     MonoBehaviour& own = Three("own");
     MonoBehaviour& common = Attach(MakeObject("common"), shared);
     ASSERT_TRUE(common.GetScriptCache()->IsSharedBetweenAnimators());
-    AnimatorController* asset = SampleAsset({&own, &common});
+    AnimatorController* asset = DescribedAsset(R"({"clips": ["Idle"], "states": [{"name": "Idle", "clip": 0}],
+        "behaviours": [{"on": "Idle"}, {"on": "Idle"}]})", {&own, &common});
+    ASSERT_NE(asset, nullptr);
 
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     auto* playable = AnimationPlayable::Create<AnimatorControllerPlayable>(heap);
@@ -270,16 +299,22 @@ TEST_F(StateMachineBehaviourPlayerTest, EachAnimatorGetsClonesOfUnsharedBehaviou
     EXPECT_NE(PPtr<MonoBehaviour>(&common).operator MonoBehaviour*(), nullptr);
     playable->DestroyRecursive(heap);
 }
-TEST_F(StateMachineBehaviourPlayerTest, AFrameThroughAnEntrySelectorCallsItsStateMachineEnterOnce)
+TEST_F(DescribedBehavioursTest, AFrameThroughAnEntrySelectorCallsItsStateMachineEnterOnce)
 {
     MonoBehaviour& common = Attach(MakeObject("common"), SharedClass());
     Script<ThreeArgumentBehaviour>(common).tag = "common";
-    AnimatorController* asset = SampleAsset({&common});
-    // The sample's any-state transition on the trigger goes through the entry selector 300.
-    StateRange range;
-    range.m_Count = 1;
-    asset->EditBehaviourDescription().m_StateMachineBehaviourRanges.insert_sorted(StateKey{300, 0}, range);
-    asset->EditBehaviourDescription().m_StateMachineBehaviourIndices.push_back(0);
+    // The trigger's transition into the sub-state machine goes through its entry selector, whose
+    // key is the machine's path.
+    AnimatorController* asset = DescribedAsset(
+        R"({"clips": ["Idle", "Wave"], "parameters": [{"name": "Jump", "type": "trigger"}],
+        "states": [{"name": "Idle", "clip": 0}, {"name": "Walk", "clip": 1}],
+        "subMachines": [{"name": "Moves", "states": ["Walk"], "entry": "Walk", "exit": "Idle"}],
+        "transitions": [{"from": "Idle", "to": "Moves", "conditions": [{"mode": "if", "parameter": "Jump"}]}],
+        "behaviours": [{"on": "Moves"}]})",
+        {&common});
+    ASSERT_NE(asset, nullptr);
+    const int moves = int(ComputeCRC32("Base Layer.Moves", 16));
+    const int jump = int(ComputeCRC32("Jump", 4));
 
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     auto* playable = AnimationPlayable::Create<AnimatorControllerPlayable>(heap);
@@ -294,10 +329,10 @@ TEST_F(StateMachineBehaviourPlayerTest, AFrameThroughAnEntrySelectorCallsItsStat
     };
     step(0.1);
     EXPECT_TRUE(Calls().empty()) << "no selector passed yet";
-    ASSERT_EQ(playable->SetTrigger(int(torvik_testing::kSampleJumpID)), kParameterIsValid);
+    ASSERT_EQ(playable->SetTrigger(jump), kParameterIsValid);
     step(0.1);
     step(0.1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"common machine enter 300"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"common machine enter " + std::to_string(moves)}));
     playable->CleanupStateMachineBehaviours();
     playable->DestroyRecursive(heap);
 }
