@@ -24,6 +24,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/NavigationBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +35,9 @@
 
 namespace
 {
-constexpr int kAgents = 1000;
+// A smoke run walks a small crowd for a couple of frames: the same paths, a 20th of the agents.
+const int kAgents = BenchSmoke::Size(1000, 50);
+const int kWarmUpFrames = BenchSmoke::Size(30, 2);
 constexpr float kFloor = 64.0f;
 constexpr float kStep = 1.0f / 30.0f;
 
@@ -73,7 +76,7 @@ struct CrowdUpdateBenchWorld
             crowd.requestMoveTarget(h, goal);
         }
         // Paths delivered and the agents under way before anything is measured.
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < kWarmUpFrames; ++i)
             crowd.update(kStep, nullptr, 0);
     }
 };
@@ -219,7 +222,7 @@ struct AgentBenchWorld
             agents.push_back(agent);
         }
         manager.GetCrowd()->pathfindingIterationsPerFrame = 1 << 20;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < kWarmUpFrames; ++i)
             manager.UpdateCrowdSystem();
     }
     ~AgentBenchWorld()
