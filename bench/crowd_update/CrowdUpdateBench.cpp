@@ -40,6 +40,9 @@ const int kAgents = BenchSmoke::Size(1000, 50);
 const int kWarmUpFrames = BenchSmoke::Size(30, 2);
 constexpr float kFloor = 64.0f;
 constexpr float kStep = 1.0f / 30.0f;
+// Where agents start and go: the whole floor, or in a smoke run a corner of it that holds its 50
+// agents as close together as the 1,000 on the floor, so they still meet and steer round each other.
+const float kSpawnEdge = BenchSmoke::IsSmokeRun() ? 15.0f : kFloor - 1.0f;
 
 struct CrowdUpdateBenchWorld
 {
@@ -57,7 +60,7 @@ struct CrowdUpdateBenchWorld
         crowd.setNavMesh(mesh.mesh, nullptr, 1.0f, 4096);
         crowd.pathfindingIterationsPerFrame = 1 << 20;
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> u(1.0f, kFloor - 1.0f);
+        std::uniform_real_distribution<float> u(1.0f, kSpawnEdge);
         dtCrowdAgentParams p = {};
         p.radius = 0.3f;
         p.height = 2.0f;
@@ -208,7 +211,7 @@ struct AgentBenchWorld
         NavMeshManager& manager = GetNavMeshManager();
         layer = manager.LoadData(&OpenFloor());
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> u(1.0f, kFloor - 1.0f);
+        std::uniform_real_distribution<float> u(1.0f, kSpawnEdge);
         for (int i = 0; i < kAgents; ++i)
         {
             Orvane::GameObject& go = CreateGameObject("agent", "Transform", nullptr);
