@@ -11,6 +11,9 @@ set -euo pipefail
 build="$1"
 shift
 jobs="${ORVANE_JOBS:-$(nproc)}"
+# Tells the rows this is a smoke run (bench/common/BenchSmoke.h): those whose set-up dwarfs what
+# they measure build a small world of the same kind.
+export ORVANE_BENCH_SMOKE=1
 
 all="$build/bench-programs.txt"
 map="$all"

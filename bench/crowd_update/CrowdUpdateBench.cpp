@@ -24,6 +24,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/NavigationBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -34,9 +35,14 @@
 
 namespace
 {
-constexpr int kAgents = 1000;
+// A smoke run walks a small crowd for a couple of frames: the same paths, a 20th of the agents.
+const int kAgents = BenchSmoke::Size(1000, 50);
+const int kWarmUpFrames = BenchSmoke::Size(30, 2);
 constexpr float kFloor = 64.0f;
 constexpr float kStep = 1.0f / 30.0f;
+// Where agents start and go: the whole floor, or in a smoke run a corner of it that holds its 50
+// agents as close together as the 1,000 on the floor, so they still meet and steer round each other.
+const float kSpawnEdge = BenchSmoke::IsSmokeRun() ? 15.0f : kFloor - 1.0f;
 
 struct CrowdUpdateBenchWorld
 {
@@ -54,7 +60,7 @@ struct CrowdUpdateBenchWorld
         crowd.setNavMesh(mesh.mesh, nullptr, 1.0f, 4096);
         crowd.pathfindingIterationsPerFrame = 1 << 20;
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> u(1.0f, kFloor - 1.0f);
+        std::uniform_real_distribution<float> u(1.0f, kSpawnEdge);
         dtCrowdAgentParams p = {};
         p.radius = 0.3f;
         p.height = 2.0f;
@@ -73,7 +79,7 @@ struct CrowdUpdateBenchWorld
             crowd.requestMoveTarget(h, goal);
         }
         // Paths delivered and the agents under way before anything is measured.
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < kWarmUpFrames; ++i)
             crowd.update(kStep, nullptr, 0);
     }
 };
@@ -205,7 +211,7 @@ struct AgentBenchWorld
         NavMeshManager& manager = GetNavMeshManager();
         layer = manager.LoadData(&OpenFloor());
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> u(1.0f, kFloor - 1.0f);
+        std::uniform_real_distribution<float> u(1.0f, kSpawnEdge);
         for (int i = 0; i < kAgents; ++i)
         {
             Orvane::GameObject& go = CreateGameObject("agent", "Transform", nullptr);
@@ -219,7 +225,7 @@ struct AgentBenchWorld
             agents.push_back(agent);
         }
         manager.GetCrowd()->pathfindingIterationsPerFrame = 1 << 20;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < kWarmUpFrames; ++i)
             manager.UpdateCrowdSystem();
     }
     ~AgentBenchWorld()

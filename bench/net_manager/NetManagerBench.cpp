@@ -3,6 +3,7 @@
 //   observers: the prefab copy at a start position, AddPlayerForConnection, the spawn message to
 //   the observers and the owner message, against Object::Instantiate of the prefab at the same
 //   positions plus a memcpy of the same number of bytes.
+#include "bench/common/BenchSmoke.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/TransformRef.h"
@@ -34,7 +35,9 @@ using OrvaneEngine::ObjectRefBase;
 using Testing::CountingConnection;
 using Testing::HeadlessNetworkWorld;
 
-constexpr int kRequests = 1000;
+// A smoke run answers a handful of requests: each one's cost grows with the players already
+// there, so a thousand is the largest single cost of the smoke pass.
+const int kRequests = BenchSmoke::Size(1000, 8);
 constexpr int kObservers = 8;
 
 struct Host

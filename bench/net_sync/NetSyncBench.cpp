@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/PhysicsBenchMain.h"
 #include "scripting-api/Animation/Animator.h"
 #include "scripting-api/ComponentRef.h"
@@ -50,7 +51,9 @@ using OrvaneEngine::Vector3;
 using Mode = NetworkTransform::TransformSyncMode;
 using Compression = NetworkTransform::CompressionSyncMode;
 
-constexpr int kObjects = 1000;
+// A smoke run makes 50 of each kind of object: making 3,000 networked objects and 1,000 animators
+// under the sanitizers takes a hundred times as long as the rows' frames over them.
+const int kObjects = BenchSmoke::Size(1000, 50);
 constexpr float kFixedStep = 0.02f;
 
 float s_Clock = 1.0f;

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/PhysicsBenchMain.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/Rigidbody.h"
@@ -31,7 +32,9 @@ namespace
 constexpr int kBoxes = 1000;
 constexpr int kRays = 100;
 constexpr int kRowBoxes = 20;
-constexpr int kBodies = 1000;
+// A smoke run makes 50 bodies: making 1,000 under the sanitizers takes a hundred times as long as
+// every row of the folder.
+const int kBodies = BenchSmoke::Size(1000, 50);
 constexpr int kListCapacity = 16;
 
 Vector3f BoxPosition(int i)
