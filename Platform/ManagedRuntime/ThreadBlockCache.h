@@ -8,20 +8,21 @@
 // The list is plain thread-local data with nothing to destroy: a block freed during the
 // thread's (or the process's) last destructors, after the list was emptied, goes straight back
 // to the heap instead of into a list nobody will empty.
+//
+// Under the address sanitizer nothing is kept, as in the engine's small-block heap: every block
+// goes to and from the system heap, whose quarantine, red zones and leak check then see it (a
+// kept block is invisible to the leak checker's per-input counts and was reported as leaked).
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define ORVANE_BLOCK_CACHE_POISON 1
+#define ORVANE_BLOCK_CACHE_ASAN 1
 #endif
 #endif
-#if !defined(ORVANE_BLOCK_CACHE_POISON) && defined(__SANITIZE_ADDRESS__)
-#define ORVANE_BLOCK_CACHE_POISON 1
-#endif
-#if defined(ORVANE_BLOCK_CACHE_POISON)
-#include <sanitizer/asan_interface.h>
+#if !defined(ORVANE_BLOCK_CACHE_ASAN) && defined(__SANITIZE_ADDRESS__)
+#define ORVANE_BLOCK_CACHE_ASAN 1
 #endif
 
 template<size_t BlockSize>
@@ -34,14 +35,20 @@ public:
     // once freed a burst keeps little.
     static constexpr uint32_t kMostBlocks = 256;
 
+    // Whether freed blocks are kept at all (not under the address sanitizer).
+#if defined(ORVANE_BLOCK_CACHE_ASAN)
+    static constexpr bool kKeepsBlocks = false;
+#else
+    static constexpr bool kKeepsBlocks = true;
+#endif
+
     static void* Allocate()
     {
+        if constexpr (!kKeepsBlocks)
+            return ::operator new(BlockSize);
         Blocks& blocks = t_Blocks;
         if (FreeBlock* block = blocks.head)
         {
-            // A cached block is marked unusable for the address sanitizer, so a use of a freed
-            // object is still reported; it is handed out again here.
-            Unpoison(block);
             blocks.head = block->next;
             --blocks.count;
             return block;
@@ -53,6 +60,11 @@ public:
     {
         if (memory == nullptr)
             return;
+        if constexpr (!kKeepsBlocks)
+        {
+            ::operator delete(memory);
+            return;
+        }
         Blocks& blocks = t_Blocks;
         if (blocks.closed || blocks.count >= kMostBlocks)
         {
@@ -64,7 +76,6 @@ public:
         auto* block = ::new (memory) FreeBlock{blocks.head};
         blocks.head = block;
         ++blocks.count;
-        Poison(block);
     }
 
     // How many blocks this thread keeps; for tests.
@@ -91,7 +102,6 @@ private:
             blocks.closed = true;
             while (FreeBlock* block = blocks.head)
             {
-                Unpoison(block);
                 blocks.head = block->next;
                 ::operator delete(block);
             }
@@ -104,18 +114,6 @@ private:
         static thread_local Drain t_Drain;
         (void)t_Drain;
         t_Blocks.armed = true;
-    }
-    static void Poison([[maybe_unused]] FreeBlock* block)
-    {
-#if defined(ORVANE_BLOCK_CACHE_POISON)
-        ASAN_POISON_MEMORY_REGION(block, BlockSize);
-#endif
-    }
-    static void Unpoison([[maybe_unused]] FreeBlock* block)
-    {
-#if defined(ORVANE_BLOCK_CACHE_POISON)
-        ASAN_UNPOISON_MEMORY_REGION(block, BlockSize);
-#endif
     }
 
     static inline thread_local Blocks t_Blocks{};

@@ -14,6 +14,12 @@ namespace ThreadBlockCacheTests
 // A block size no runtime type uses, so each test sees only its own blocks.
 using Blocks = ThreadBlockCache<24>;
 
+// Under the address sanitizer the cache keeps nothing (every block goes to the system heap);
+// the thread-sanitizer and optimised builds run these.
+#define SKIP_WHERE_NOTHING_IS_KEPT()                                                               \
+    if (!Blocks::kKeepsBlocks)                                                                     \
+    GTEST_SKIP() << "the address-sanitizer build keeps no blocks"
+
 void FreeAll(std::vector<void*>& blocks)
 {
     for (void* block : blocks)
@@ -23,6 +29,7 @@ void FreeAll(std::vector<void*>& blocks)
 
 TEST(ThreadBlockCache, AFreedBlockIsHandedOutAgainByTheSameThreadFirstFreedLast)
 {
+    SKIP_WHERE_NOTHING_IS_KEPT();
     void* first = Blocks::Allocate();
     void* second = Blocks::Allocate();
     const uint32_t before = Blocks::CachedCountForTests();
@@ -40,6 +47,7 @@ TEST(ThreadBlockCache, AFreedBlockIsHandedOutAgainByTheSameThreadFirstFreedLast)
 
 TEST(ThreadBlockCache, AThreadKeepsAtMostItsBoundAndReturnsTheRestToTheHeap)
 {
+    SKIP_WHERE_NOTHING_IS_KEPT();
     // Run on a thread of its own: its list starts empty and is emptied when it ends, which
     // the leak checker confirms.
     uint32_t kept = 0;
@@ -58,6 +66,7 @@ TEST(ThreadBlockCache, AThreadKeepsAtMostItsBoundAndReturnsTheRestToTheHeap)
 
 TEST(ThreadBlockCache, ABlockMadeOnOneThreadCanBeFreedOnAnother)
 {
+    SKIP_WHERE_NOTHING_IS_KEPT();
     std::vector<void*> blocks;
     for (int i = 0; i < 8; ++i)
         blocks.push_back(Blocks::Allocate());
@@ -72,20 +81,9 @@ TEST(ThreadBlockCache, ABlockMadeOnOneThreadCanBeFreedOnAnother)
     EXPECT_EQ(kept, 8u);
 }
 
-#if defined(ORVANE_BLOCK_CACHE_POISON)
-TEST(ThreadBlockCache, AKeptBlockStaysUnusableForTheAddressSanitizerUntilHandedOut)
-{
-    void* block = Blocks::Allocate();
-    Blocks::Free(block);
-    EXPECT_NE(__asan_address_is_poisoned(block), 0);
-    EXPECT_EQ(Blocks::Allocate(), block);
-    EXPECT_EQ(__asan_address_is_poisoned(block), 0);
-    Blocks::Free(block);
-}
-#endif
-
 TEST(ThreadBlockCache, ACollectedStringsBlockServesTheNextString)
 {
+    SKIP_WHERE_NOTHING_IS_KEPT();
     // On a thread of its own, whose list starts empty.
     void* first = nullptr;
     void* second = nullptr;
@@ -111,4 +109,14 @@ TEST(ThreadBlockCache, ACollectedStringsBlockServesTheNextString)
     EXPECT_EQ(text, "a text too long for the string's own buffer");
     EXPECT_EQ(length, 43);
 }
+TEST(ThreadBlockCache, UnderTheAddressSanitizerEveryFreedBlockGoesBackToTheHeap)
+{
+    if (Blocks::kKeepsBlocks)
+        GTEST_SKIP() << "this build keeps blocks";
+    void* block = Blocks::Allocate();
+    Blocks::Free(block);
+    EXPECT_EQ(Blocks::CachedCountForTests(), 0u);
+}
+
+#undef SKIP_WHERE_NOTHING_IS_KEPT
 } // namespace ThreadBlockCacheTests
