@@ -51,6 +51,32 @@ protected:
         MakeScene();
     }
     static float Length(const PxVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+    // One link of a test chain: a 0.2 × 0.4 × 0.2 m box of `mass` at `centre` that never sleeps,
+    // joined to `previous` (the world point `centre - halfLink` for the first) by a six-axis joint
+    // with its linear axes locked and its turns free, `halfLink` from each link's centre.
+    PxRigidDynamic* AddChainLink(PxRigidDynamic* previous, const PxVec3& centre, const PxVec3& halfLink, float mass,
+                                 PxU32 positionIterations, std::vector<PxJoint*>& joints)
+    {
+        PxRigidDynamic* link = physics->createRigidDynamic(PxTransform(centre));
+        link->createShape(PxBoxGeometry(0.1f, 0.2f, 0.1f), *material, PxShapeFlag::eSCENE_QUERY_SHAPE);
+        link->setMass(mass);
+        link->setMassSpaceInertiaTensor(PxVec3(mass * 0.2f / 12.0f, mass * 0.08f / 12.0f, mass * 0.2f / 12.0f));
+        link->setSleepThreshold(0.0f);
+        link->setSolverIterationCounts(positionIterations, 1);
+        scene->addActor(*link);
+        const PxVec3 back(-halfLink.x, -halfLink.y, -halfLink.z);
+        const PxVec3 anchor(centre.x + back.x, centre.y + back.y, centre.z + back.z);
+        PxD6Joint* joint = PxD6JointCreate(*physics, previous, PxTransform(previous != nullptr ? halfLink : anchor),
+                                           link, PxTransform(back));
+        EXPECT_NE(joint, nullptr);
+        if (joint == nullptr)
+            return link;
+        for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
+            joint->setMotion(axis, PxD6Motion::eFREE);
+        joints.push_back(joint);
+        return link;
+    }
 };
 
 TEST_F(JointKitTest, HingeLimitStopsAFallingBoxAtItsLimit)
@@ -440,25 +466,10 @@ protected:
         PxRigidDynamic* previous = nullptr;
         for (int i = 0; i < kLinks; ++i)
         {
-            PxRigidDynamic* link =
-                physics->createRigidDynamic(PxTransform(PxVec3(kLink * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f)));
-            link->createShape(PxBoxGeometry(0.1f, 0.2f, 0.1f), *material, PxShapeFlag::eSCENE_QUERY_SHAPE);
-            const float mass = 0.016f;
-            link->setMass(mass);
-            link->setMassSpaceInertiaTensor(PxVec3(mass * 0.2f / 12.0f, mass * 0.08f / 12.0f, mass * 0.2f / 12.0f));
-            link->setSleepThreshold(0.0f);
             // Ten solver passes, as Bullet's own constraint chain takes by default.
-            link->setSolverIterationCounts(iterations - 1, 1);
-            scene->addActor(*link);
-            PxD6Joint* joint = PxD6JointCreate(*physics, previous,
-                                               PxTransform(PxVec3(previous != nullptr ? 0.5f * kLink : 0.0f, 0.0f, 0.0f)),
-                                               link, PxTransform(PxVec3(-0.5f * kLink, 0.0f, 0.0f)));
-            ASSERT_NE(joint, nullptr);
-            for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
-                joint->setMotion(axis, PxD6Motion::eFREE);
-            links.push_back(link);
-            joints.push_back(joint);
-            previous = link;
+            previous = AddChainLink(previous, PxVec3(kLink * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f),
+                                    PxVec3(0.5f * kLink, 0.0f, 0.0f), 0.016f, iterations - 1, joints);
+            links.push_back(previous);
         }
     }
     void TearDown() override
@@ -517,23 +528,10 @@ protected:
         for (int i = 0; i < kLinks; ++i)
         {
             const bool weight = i == kLinks - 1;
-            PxRigidDynamic* link =
-                physics->createRigidDynamic(PxTransform(PxVec3(0.0f, -kLink * (static_cast<float>(i) + 0.5f), 0.0f)));
-            link->createShape(PxBoxGeometry(0.1f, 0.2f, 0.1f), *material, PxShapeFlag::eSCENE_QUERY_SHAPE);
-            const float mass = weight ? 10.0f : 0.1f;
-            link->setMass(mass);
-            link->setMassSpaceInertiaTensor(PxVec3(mass * 0.2f / 12.0f, mass * 0.08f / 12.0f, mass * 0.2f / 12.0f));
-            link->setSleepThreshold(0.0f);
-            link->setSolverIterationCounts(iterations[static_cast<size_t>(i)], 1);
-            scene->addActor(*link);
-            PxD6Joint* joint = PxD6JointCreate(
-                *physics, previous, PxTransform(PxVec3(0.0f, previous != nullptr ? -0.5f * kLink : 0.0f, 0.0f)), link,
-                PxTransform(PxVec3(0.0f, 0.5f * kLink, 0.0f)));
-            for (PxD6Axis::Enum axis : {PxD6Axis::eTWIST, PxD6Axis::eSWING1, PxD6Axis::eSWING2})
-                joint->setMotion(axis, PxD6Motion::eFREE);
-            links.push_back(link);
-            joints.push_back(joint);
-            previous = link;
+            previous = AddChainLink(previous, PxVec3(0.0f, -kLink * (static_cast<float>(i) + 0.5f), 0.0f),
+                                    PxVec3(0.0f, -0.5f * kLink, 0.0f), weight ? 10.0f : 0.1f,
+                                    iterations[static_cast<size_t>(i)], joints);
+            links.push_back(previous);
         }
         Step(100);
         const float length = kLinks * kLink;
