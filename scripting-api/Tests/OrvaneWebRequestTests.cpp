@@ -22,10 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -94,55 +97,49 @@ TEST_F(ScriptWebRequestTest, HeaderNamesAndValuesAreCheckedBeforeTheNativeRules)
         {"X Blank", "v", "ArgumentException: Cannot set Request Header X Blank - name"},
         {std::string("X-\x01"), "v", "ArgumentException: Cannot set Request Header"},
         {"X-Del\x7f", "v", "ArgumentException: Cannot set Request Header"},
-        {"Proxy-Authorization", "v", "ArgumentException: Cannot set Request Header Proxy-Authorization"},
-        {"SEC-Fetch-Mode", "v", "ArgumentException: Cannot set Request Header SEC-Fetch-Mode"},
+        {"Proxy-Authorization", "refused-proxy", "ArgumentException: Cannot set Request Header Proxy-Authorization"},
+        {"SEC-Fetch-Mode", "refused-sec", "ArgumentException: Cannot set Request Header SEC-Fetch-Mode"},
         {"X-Line", "a\nb", "ArgumentException: Cannot set Request Header - value contains illegal characters"},
         {"X-Tab", "a\tb", "ArgumentException: Cannot set Request Header - value"},
         // Legal for scripts; the native rules refuse them.
-        {"User-Agent", "v", "InvalidOperationException: Cannot override system-specified headers"},
+        {"User-Agent", "refused-agent", "InvalidOperationException: Cannot override system-specified headers"},
         {"X-Sep(", "v", "InvalidOperationException: Header name contains invalid characters"},
         {"X-Quote", "\"open", "InvalidOperationException: Header value contains invalid characters"},
     };
-    const char* forbidden[] = {"accept-charset",
-                               "accept-encoding",
-                               "access-control-request-headers",
-                               "access-control-request-method",
-                               "connection",
-                               "content-length",
-                               "cookie",
-                               "cookie2",
-                               "date",
-                               "dnt",
-                               "expect",
-                               "host",
-                               "keep-alive",
-                               "origin",
-                               "referer",
-                               "set-cookie",
-                               "te",
-                               "trailer",
-                               "transfer-encoding",
-                               "upgrade",
-                               "via",
-                               "x-orvane-version"};
-    for (const char* name : forbidden)
+    // The web platform's forbidden request headers and the engine's own version header: each is
+    // refused in any letter case, with a value of its own that must never reach the server.
+    std::istringstream forbidden("accept-charset accept-encoding access-control-request-headers "
+                                 "access-control-request-method connection content-length cookie cookie2 date "
+                                 "dnt expect host keep-alive origin referer set-cookie te trailer "
+                                 "transfer-encoding upgrade via x-orvane-version");
+    size_t forbiddenCount = 0;
+    for (std::string name; forbidden >> name; ++forbiddenCount)
     {
+        EXPECT_FALSE(OrvaneWebRequest::IsHeaderNameLegal(name)) << name;
         std::string mixed = name;
         for (size_t i = 0; i < mixed.size(); i += 2)
             mixed[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[i])));
-        cases.push_back({mixed, "v", "ArgumentException: Cannot set Request Header"});
-        EXPECT_FALSE(OrvaneWebRequest::IsHeaderNameLegal(std::string(name)));
+        cases.push_back({mixed, "refused-" + name, "ArgumentException: Cannot set Request Header"});
     }
-    EXPECT_EQ(sizeof(forbidden) / sizeof(forbidden[0]), 22u);
+    EXPECT_EQ(forbiddenCount, 22u);
+
+    // Every case is tried on one request; what the server then receives is what was accepted.
+    ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::Get(URL("/echo"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name + " = " + c.value);
-        ScriptRef<OrvaneWebRequest> request = Scripting::New<OrvaneWebRequest>(URL("/echo"));
         std::string raised = ScriptExceptionRaisedBy([&] { request->SetRequestHeader(c.name, c.value); });
         EXPECT_EQ(raised.rfind(c.raised, 0), 0u) << raised;
         EXPECT_EQ(request->GetRequestHeader(c.name).has_value(), raised.empty());
-        request->Dispose();
     }
+    request->Send();
+    ASSERT_TRUE(Finish(*request));
+    const std::string echoed = DownloadHandlerBuffer::GetContent(request.Get());
+    EXPECT_NE(echoed.find("\nX-Fine: a value with blanks\n"), std::string::npos) << echoed;
+    for (const Case& c : cases)
+        if (c.value.rfind("refused-", 0) == 0)
+            EXPECT_EQ(echoed.find(c.value), std::string::npos) << c.name << " reached the server:\n" << echoed;
+    request->Dispose();
     EXPECT_FALSE(OrvaneWebRequest::IsHeaderNameLegal(std::nullopt));
     EXPECT_FALSE(OrvaneWebRequest::IsHeaderValueLegal(std::nullopt));
     EXPECT_TRUE(OrvaneWebRequest::ContainsForbiddenCharacters("ab\x1f", 32));
