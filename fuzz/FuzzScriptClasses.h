@@ -72,4 +72,45 @@ inline Classes RegisterSharedClasses()
     classes.mode = ManagedClassBuilder(classes.image, "Fuzz", "Mode").Enum(Classes::System("Byte")).CppType<uint8_t>();
     return classes;
 }
+// One public field of a script class; rank 1 for an array.
+inline void AddField(ManagedClassBuilder& fields, const char* name, int code, MonoClass* klass, int offset,
+                     int rank = 0)
+{
+    fields.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, rank});
+}
+
+// The fields every fuzzed field class holds, in the order the stored seeds were written in. T is
+// the class's C++ side; a target adds the fields only it has after these.
+template<class T>
+void AddSharedFields(ManagedClassBuilder& fields, const Classes& classes)
+{
+    auto system = [](const char* name) { return Classes::System(name); };
+    auto engine = [&classes](const char* name) { return classes.Engine(name); };
+    auto add = [&fields](const char* name, int code, MonoClass* klass, int offset, int rank = 0)
+    { AddField(fields, name, code, klass, offset, rank); };
+    add("m_Bool", MONO_TYPE_BOOLEAN, system("Boolean"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Bool));
+    add("m_Byte", MONO_TYPE_U1, system("Byte"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Byte));
+    add("m_Short", MONO_TYPE_I2, system("Int16"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Short));
+    add("m_Int", MONO_TYPE_I4, system("Int32"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Int));
+    add("m_Long", MONO_TYPE_I8, system("Int64"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Long));
+    add("m_Double", MONO_TYPE_R8, system("Double"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Double));
+    add("m_String", MONO_TYPE_STRING, system("String"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_String));
+    add("m_Position", MONO_TYPE_VALUETYPE, engine("Vector3"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Position));
+    add("m_Tint", MONO_TYPE_VALUETYPE, engine("Color32"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Tint));
+    add("m_Bounds", MONO_TYPE_VALUETYPE, engine("Bounds"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Bounds));
+    add("m_Mode", MONO_TYPE_VALUETYPE, classes.mode, ORVANE_SCRIPT_FIELD_OFFSET(T, m_Mode));
+    add("m_Target", MONO_TYPE_CLASS, engine("GameObject"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Target));
+    add("m_Point", MONO_TYPE_VALUETYPE, classes.point, ORVANE_SCRIPT_FIELD_OFFSET(T, m_Point));
+    add("m_Leaf", MONO_TYPE_CLASS, classes.leaf, ORVANE_SCRIPT_FIELD_OFFSET(T, m_Leaf));
+    add("m_Floats", MONO_TYPE_SZARRAY, system("Single"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Floats), 1);
+    add("m_Bools", MONO_TYPE_SZARRAY, system("Boolean"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Bools), 1);
+    add("m_Names", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(system("String")),
+        ORVANE_SCRIPT_FIELD_OFFSET(T, m_Names));
+    add("m_Leaves", MONO_TYPE_SZARRAY, classes.leaf, ORVANE_SCRIPT_FIELD_OFFSET(T, m_Leaves), 1);
+    add("m_Points", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(classes.point),
+        ORVANE_SCRIPT_FIELD_OFFSET(T, m_Points));
+    add("m_Targets", MONO_TYPE_SZARRAY, engine("GameObject"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Targets), 1);
+    add("m_Offset", MONO_TYPE_CLASS, engine("RectOffset"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Offset));
+    add("m_Curves", MONO_TYPE_SZARRAY, engine("AnimationCurve"), ORVANE_SCRIPT_FIELD_OFFSET(T, m_Curves), 1);
+}
 } // namespace FuzzScriptClasses

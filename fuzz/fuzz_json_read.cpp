@@ -65,58 +65,32 @@ struct FuzzJsonFields : MonoObject
     ScriptRef<ScriptingRectOffset> m_Offset;
 };
 
-#define FUZZ_FIELD(TYPE, MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(TYPE, MEMBER)
+#define FUZZ_FIELD(MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(FuzzJsonFields, MEMBER)
 
 MonoClass* RegisterFuzzClass()
 {
     const FuzzScriptClasses::Classes shared = FuzzScriptClasses::RegisterSharedClasses();
     auto system = [](const char* name) { return FuzzScriptClasses::Classes::System(name); };
     auto engine = [&shared](const char* name) { return shared.Engine(name); };
-    MonoImage* image = shared.image;
-    MonoClass* point = shared.point;
-    MonoClass* leaf = shared.leaf;
-    MonoClass* mode = shared.mode;
-    MonoClass* object = mono_orvane_defaults().objectClass;
 
-    ManagedClassBuilder fields(image, "Fuzz", "JsonFields");
-    fields.Parent(object).Serializable().CppType<FuzzJsonFields>();
-    auto add = [&](const char* name, int code, MonoClass* klass, int offset, int rank = 0) {
-        fields.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, rank});
-    };
-    add("m_Bool", MONO_TYPE_BOOLEAN, system("Boolean"), FUZZ_FIELD(FuzzJsonFields, m_Bool));
-    add("m_Byte", MONO_TYPE_U1, system("Byte"), FUZZ_FIELD(FuzzJsonFields, m_Byte));
-    add("m_Short", MONO_TYPE_I2, system("Int16"), FUZZ_FIELD(FuzzJsonFields, m_Short));
-    add("m_Char", MONO_TYPE_CHAR, system("Char"), FUZZ_FIELD(FuzzJsonFields, m_Char));
-    add("m_Int", MONO_TYPE_I4, system("Int32"), FUZZ_FIELD(FuzzJsonFields, m_Int));
-    add("m_UInt", MONO_TYPE_U4, system("UInt32"), FUZZ_FIELD(FuzzJsonFields, m_UInt));
-    add("m_Long", MONO_TYPE_I8, system("Int64"), FUZZ_FIELD(FuzzJsonFields, m_Long));
-    add("m_ULong", MONO_TYPE_U8, system("UInt64"), FUZZ_FIELD(FuzzJsonFields, m_ULong));
-    add("m_Float", MONO_TYPE_R4, system("Single"), FUZZ_FIELD(FuzzJsonFields, m_Float));
-    add("m_Double", MONO_TYPE_R8, system("Double"), FUZZ_FIELD(FuzzJsonFields, m_Double));
-    add("m_String", MONO_TYPE_STRING, system("String"), FUZZ_FIELD(FuzzJsonFields, m_String));
-    add("m_Position", MONO_TYPE_VALUETYPE, engine("Vector3"), FUZZ_FIELD(FuzzJsonFields, m_Position));
-    add("m_Rotation", MONO_TYPE_VALUETYPE, engine("Quaternion"), FUZZ_FIELD(FuzzJsonFields, m_Rotation));
-    add("m_Color", MONO_TYPE_VALUETYPE, engine("Color"), FUZZ_FIELD(FuzzJsonFields, m_Color));
-    add("m_Tint", MONO_TYPE_VALUETYPE, engine("Color32"), FUZZ_FIELD(FuzzJsonFields, m_Tint));
-    add("m_Area", MONO_TYPE_VALUETYPE, engine("Rect"), FUZZ_FIELD(FuzzJsonFields, m_Area));
-    add("m_Bounds", MONO_TYPE_VALUETYPE, engine("Bounds"), FUZZ_FIELD(FuzzJsonFields, m_Bounds));
-    add("m_Matrix", MONO_TYPE_VALUETYPE, engine("Matrix4x4"), FUZZ_FIELD(FuzzJsonFields, m_Matrix));
-    add("m_Mask", MONO_TYPE_VALUETYPE, engine("LayerMask"), FUZZ_FIELD(FuzzJsonFields, m_Mask));
-    add("m_Mode", MONO_TYPE_VALUETYPE, mode, FUZZ_FIELD(FuzzJsonFields, m_Mode));
-    add("m_Target", MONO_TYPE_CLASS, engine("GameObject"), FUZZ_FIELD(FuzzJsonFields, m_Target));
-    add("m_Point", MONO_TYPE_VALUETYPE, point, FUZZ_FIELD(FuzzJsonFields, m_Point));
-    add("m_Leaf", MONO_TYPE_CLASS, leaf, FUZZ_FIELD(FuzzJsonFields, m_Leaf));
-    add("m_Floats", MONO_TYPE_SZARRAY, system("Single"), FUZZ_FIELD(FuzzJsonFields, m_Floats), 1);
-    add("m_Bools", MONO_TYPE_SZARRAY, system("Boolean"), FUZZ_FIELD(FuzzJsonFields, m_Bools), 1);
-    add("m_Names", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(system("String")),
-        FUZZ_FIELD(FuzzJsonFields, m_Names));
-    add("m_Leaves", MONO_TYPE_SZARRAY, leaf, FUZZ_FIELD(FuzzJsonFields, m_Leaves), 1);
-    add("m_Points", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(point), FUZZ_FIELD(FuzzJsonFields, m_Points));
-    add("m_Targets", MONO_TYPE_SZARRAY, engine("GameObject"), FUZZ_FIELD(FuzzJsonFields, m_Targets), 1);
-    add("m_Curve", MONO_TYPE_CLASS, engine("AnimationCurve"), FUZZ_FIELD(FuzzJsonFields, m_Curve));
-    add("m_Curves", MONO_TYPE_SZARRAY, engine("AnimationCurve"), FUZZ_FIELD(FuzzJsonFields, m_Curves), 1);
-    add("m_Gradient", MONO_TYPE_CLASS, engine("Gradient"), FUZZ_FIELD(FuzzJsonFields, m_Gradient));
-    add("m_Offset", MONO_TYPE_CLASS, engine("RectOffset"), FUZZ_FIELD(FuzzJsonFields, m_Offset));
+    ManagedClassBuilder fields(shared.image, "Fuzz", "JsonFields");
+    fields.Parent(mono_orvane_defaults().objectClass).Serializable().CppType<FuzzJsonFields>();
+    FuzzScriptClasses::AddSharedFields<FuzzJsonFields>(fields, shared);
+    // The kinds only JSON text reaches: the other integer widths, single floats, rotations,
+    // colours, rectangles, matrices, layer masks, a single curve and gradients.
+    auto add = [&fields](const char* name, int code, MonoClass* klass, int offset)
+    { FuzzScriptClasses::AddField(fields, name, code, klass, offset); };
+    add("m_Char", MONO_TYPE_CHAR, system("Char"), FUZZ_FIELD(m_Char));
+    add("m_UInt", MONO_TYPE_U4, system("UInt32"), FUZZ_FIELD(m_UInt));
+    add("m_ULong", MONO_TYPE_U8, system("UInt64"), FUZZ_FIELD(m_ULong));
+    add("m_Float", MONO_TYPE_R4, system("Single"), FUZZ_FIELD(m_Float));
+    add("m_Rotation", MONO_TYPE_VALUETYPE, engine("Quaternion"), FUZZ_FIELD(m_Rotation));
+    add("m_Color", MONO_TYPE_VALUETYPE, engine("Color"), FUZZ_FIELD(m_Color));
+    add("m_Area", MONO_TYPE_VALUETYPE, engine("Rect"), FUZZ_FIELD(m_Area));
+    add("m_Matrix", MONO_TYPE_VALUETYPE, engine("Matrix4x4"), FUZZ_FIELD(m_Matrix));
+    add("m_Mask", MONO_TYPE_VALUETYPE, engine("LayerMask"), FUZZ_FIELD(m_Mask));
+    add("m_Curve", MONO_TYPE_CLASS, engine("AnimationCurve"), FUZZ_FIELD(m_Curve));
+    add("m_Gradient", MONO_TYPE_CLASS, engine("Gradient"), FUZZ_FIELD(m_Gradient));
     FillCoreScriptingClasses();
     return fields;
 }

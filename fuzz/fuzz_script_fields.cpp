@@ -61,51 +61,15 @@ struct FuzzFields : OrvaneEngine::MonoBehaviour
     ScriptRef<MonoArray> m_Curves;
 };
 
-#define FUZZ_FIELD(TYPE, MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(TYPE, MEMBER)
-
 MonoClass* RegisterFuzzClass()
 {
     const FuzzScriptClasses::Classes shared = FuzzScriptClasses::RegisterSharedClasses();
-    auto system = [](const char* name) { return FuzzScriptClasses::Classes::System(name); };
-    auto engine = [&shared](const char* name) { return shared.Engine(name); };
-    MonoImage* image = shared.image;
-    MonoClass* point = shared.point;
-    MonoClass* leaf = shared.leaf;
-    MonoClass* mode = shared.mode;
-
-    ManagedClassBuilder fields(image, "Fuzz", "Fields");
-    fields.Parent(engine("MonoBehaviour")).CppType<FuzzFields>();
-    auto add = [&](const char* name, int code, MonoClass* klass, int offset, int rank = 0) {
-        fields.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, rank});
-    };
-    add("m_Bool", MONO_TYPE_BOOLEAN, system("Boolean"), FUZZ_FIELD(FuzzFields, m_Bool));
-    add("m_Byte", MONO_TYPE_U1, system("Byte"), FUZZ_FIELD(FuzzFields, m_Byte));
-    add("m_Short", MONO_TYPE_I2, system("Int16"), FUZZ_FIELD(FuzzFields, m_Short));
-    add("m_Int", MONO_TYPE_I4, system("Int32"), FUZZ_FIELD(FuzzFields, m_Int));
-    add("m_Long", MONO_TYPE_I8, system("Int64"), FUZZ_FIELD(FuzzFields, m_Long));
-    add("m_Double", MONO_TYPE_R8, system("Double"), FUZZ_FIELD(FuzzFields, m_Double));
-    add("m_String", MONO_TYPE_STRING, system("String"), FUZZ_FIELD(FuzzFields, m_String));
-    add("m_Position", MONO_TYPE_VALUETYPE, engine("Vector3"), FUZZ_FIELD(FuzzFields, m_Position));
-    add("m_Tint", MONO_TYPE_VALUETYPE, engine("Color32"), FUZZ_FIELD(FuzzFields, m_Tint));
-    add("m_Bounds", MONO_TYPE_VALUETYPE, engine("Bounds"), FUZZ_FIELD(FuzzFields, m_Bounds));
-    add("m_Mode", MONO_TYPE_VALUETYPE, mode, FUZZ_FIELD(FuzzFields, m_Mode));
-    add("m_Target", MONO_TYPE_CLASS, engine("GameObject"), FUZZ_FIELD(FuzzFields, m_Target));
-    add("m_Point", MONO_TYPE_VALUETYPE, point, FUZZ_FIELD(FuzzFields, m_Point));
-    add("m_Leaf", MONO_TYPE_CLASS, leaf, FUZZ_FIELD(FuzzFields, m_Leaf));
-    add("m_Floats", MONO_TYPE_SZARRAY, system("Single"), FUZZ_FIELD(FuzzFields, m_Floats), 1);
-    add("m_Bools", MONO_TYPE_SZARRAY, system("Boolean"), FUZZ_FIELD(FuzzFields, m_Bools), 1);
-    add("m_Names", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(system("String")),
-        FUZZ_FIELD(FuzzFields, m_Names));
-    add("m_Leaves", MONO_TYPE_SZARRAY, leaf, FUZZ_FIELD(FuzzFields, m_Leaves), 1);
-    add("m_Points", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(point), FUZZ_FIELD(FuzzFields, m_Points));
-    add("m_Targets", MONO_TYPE_SZARRAY, engine("GameObject"), FUZZ_FIELD(FuzzFields, m_Targets), 1);
-    add("m_Offset", MONO_TYPE_CLASS, engine("RectOffset"), FUZZ_FIELD(FuzzFields, m_Offset));
-    add("m_Curves", MONO_TYPE_SZARRAY, engine("AnimationCurve"), FUZZ_FIELD(FuzzFields, m_Curves), 1);
+    ManagedClassBuilder fields(shared.image, "Fuzz", "Fields");
+    fields.Parent(shared.Engine("MonoBehaviour")).CppType<FuzzFields>();
+    FuzzScriptClasses::AddSharedFields<FuzzFields>(fields, shared);
     FillCoreScriptingClasses();
     return fields;
 }
-
-#undef FUZZ_FIELD
 
 // The class's queues are built once, as in the engine, and kept for the process.
 const MonoScriptCache* ScriptCache(MonoClass* klass)
