@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 
+#include "Platform/Audio/AudioKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 

@@ -46,7 +46,6 @@ void ForEachLoaded(F&& each)
 }
 constexpr int kMaxChannels = 256;
 constexpr unsigned int kStreamBufferBytes = 64000;
-constexpr int kMaxInputChannels = 8;
 
 // Runs on the mixer thread: counts the samples that pass the master group and lets them through.
 int AudioMasterDSPProcessCallback(OrvaneAudioEffectState* state, float* in, float* out, unsigned int length,

@@ -314,18 +314,6 @@ void AudioSource::FixedUpdate()
 
 // ---- Channels ----
 
-template<class Visit>
-void AudioSource::ForEachChannel(Visit visit)
-{
-    // A visit may end a channel: walk a copy.
-    std::vector<SoundChannel> shots = m_OneShots;
-    for (SoundChannel& shot : shots)
-        if (SoundChannelInstance* instance = shot.GetInstance())
-            visit(*instance, true);
-    if (SoundChannelInstance* instance = m_Channel.GetInstance())
-        visit(*instance, false);
-}
-
 void AudioSource::UnbindFromChannelInstance(SoundChannelInstance* channel)
 {
     if (channel != m_Channel.GetInstance())

@@ -253,4 +253,16 @@ private:
     bool m_IgnoreListenerPause = false;
 };
 
+template<class Visit>
+void AudioSource::ForEachChannel(Visit visit)
+{
+    // A visit may end a channel: walk a copy.
+    std::vector<SoundChannel> shots = m_OneShots;
+    for (SoundChannel& shot : shots)
+        if (SoundChannelInstance* instance = shot.GetInstance())
+            visit(*instance, true);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        visit(*instance, false);
+}
+
 void RegisterClass_AudioSource();

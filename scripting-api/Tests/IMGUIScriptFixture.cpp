@@ -30,6 +30,9 @@ void GUIScriptProbe::OnGUI()
         draw();
 }
 
+IMGUIScriptTest::IMGUIScriptTest() = default;
+IMGUIScriptTest::~IMGUIScriptTest() = default;
+
 void IMGUIScriptTest::SetUp()
 {
     m_WasInitialized = IsRuntimeInitialized();

@@ -25,6 +25,9 @@ struct GUIScriptProbe : OrvaneEngine::MonoBehaviour
 class IMGUIScriptTest : public BehaviourScriptTesting::BehaviourScriptTest
 {
 protected:
+    // Out of line: the recording device is complete only where the fixture is defined.
+    IMGUIScriptTest();
+    ~IMGUIScriptTest() override;
     void SetUp() override;
     void TearDown() override;
 
