@@ -44,6 +44,9 @@
 #include <string>
 #include <vector>
 
+// Named, so its file-local names cannot meet another target's in a merged unit.
+namespace AnimatorFrameFuzz
+{
 namespace
 {
 using FuzzRequire::Require;
@@ -362,9 +365,11 @@ void AnimatorFuzzOperate(AnimatorFuzzRig& rig, AnimatorController& controller, A
     }
 }
 } // namespace
+} // namespace AnimatorFrameFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AnimatorFrameFuzz;
     FuzzQuietStart::StartObjectModelOnce();
     if (size < 4)
         return 0;

@@ -27,6 +27,9 @@
 #include <cstdint>
 #include <cstring>
 
+// Named, so its file-local names (World above all) cannot meet another target's in a merged unit.
+namespace CommandBufferFuzz
+{
 namespace
 {
 // A renderer that draws nothing itself: what the fuzz reaches is how commands find and place it.
@@ -160,9 +163,11 @@ Matrix4x4f PickMatrix(Input& in)
 
 void Callback(int) {}
 } // namespace
+} // namespace CommandBufferFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CommandBufferFuzz;
     World& w = StartOnce();
     w.device->ClearCalls();
     w.device->targetSetups.clear();
