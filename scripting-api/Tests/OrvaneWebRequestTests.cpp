@@ -137,8 +137,12 @@ TEST_F(ScriptWebRequestTest, HeaderNamesAndValuesAreCheckedBeforeTheNativeRules)
     const std::string echoed = DownloadHandlerBuffer::GetContent(request.Get());
     EXPECT_NE(echoed.find("\nX-Fine: a value with blanks\n"), std::string::npos) << echoed;
     for (const Case& c : cases)
+    {
         if (c.value.rfind("refused-", 0) == 0)
+        {
             EXPECT_EQ(echoed.find(c.value), std::string::npos) << c.name << " reached the server:\n" << echoed;
+        }
+    }
     request->Dispose();
     EXPECT_FALSE(OrvaneWebRequest::IsHeaderNameLegal(std::nullopt));
     EXPECT_FALSE(OrvaneWebRequest::IsHeaderValueLegal(std::nullopt));

@@ -19,6 +19,14 @@ std::string Vec(const FMOD_VECTOR* v)
     return "(" + Num(v->x) + "," + Num(v->y) + "," + Num(v->z) + ")";
 }
 
+// A getter's answer, written where the caller asked for one.
+template<class T, class V>
+void Answer(T* out, const V& value)
+{
+    if (out)
+        *out = value;
+}
+
 std::string Hex(unsigned int v)
 {
     char text[32];
@@ -42,8 +50,7 @@ public:
     FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output) override { return Rec("setOutput", Num(output)); }
     FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output) override
     {
-        if (output)
-            *output = FMOD_OUTPUTTYPE_MANUAL;
+        Answer(output, FMOD_OUTPUTTYPE_MANUAL);
         return Rec("getOutput");
     }
     FMOD_RESULT setSoftwareFormat(int rate, int channels) override
@@ -52,20 +59,15 @@ public:
     }
     FMOD_RESULT getSoftwareFormat(int* rate, FMOD_SOUND_FORMAT* format, int* channels) override
     {
-        if (rate)
-            *rate = 48000;
-        if (format)
-            *format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        if (channels)
-            *channels = 2;
+        Answer(rate, 48000);
+        Answer(format, FMOD_SOUND_FORMAT_PCMFLOAT);
+        Answer(channels, 2);
         return Rec("getSoftwareFormat");
     }
     FMOD_RESULT getDSPBufferSize(unsigned int* length, int* count) override
     {
-        if (length)
-            *length = 1024;
-        if (count)
-            *count = 4;
+        Answer(length, 1024);
+        Answer(count, 4);
         return Rec("getDSPBufferSize");
     }
     FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK, FMOD_FILE_CLOSECALLBACK, FMOD_FILE_READCALLBACK,
@@ -87,10 +89,8 @@ public:
     }
     FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo) override
     {
-        if (hi)
-            *hi = 0;
-        if (lo)
-            *lo = 0;
+        Answer(hi, 0);
+        Answer(lo, 0);
         return Rec("getDSPClock");
     }
     FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
@@ -142,38 +142,32 @@ public:
     }
     FMOD_RESULT getChannelsPlaying(int* channels) override
     {
-        if (channels)
-            *channels = 0;
+        Answer(channels, 0);
         return Rec("getChannelsPlaying");
     }
     FMOD_RESULT createChannelGroup(const char* name, FMOD::ChannelGroup** group) override
     {
-        if (group)
-            *group = nullptr;
+        Answer(group, nullptr);
         return Rec("createChannelGroup", name ? name : "null");
     }
     FMOD_RESULT getMasterChannelGroup(FMOD::ChannelGroup** group) override
     {
-        if (group)
-            *group = nullptr;
+        Answer(group, nullptr);
         return Rec("getMasterChannelGroup");
     }
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, FMOD::DSP** dsp) override
     {
-        if (dsp)
-            *dsp = nullptr;
+        Answer(dsp, nullptr);
         return Rec("createDSP", description ? description->name : "null");
     }
     FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp) override
     {
-        if (dsp)
-            *dsp = nullptr;
+        Answer(dsp, nullptr);
         return Rec("createDSPByType", std::to_string(static_cast<int>(type)).c_str());
     }
     FMOD_RESULT createReverb(FMOD::Reverb** reverb) override
     {
-        if (reverb)
-            *reverb = nullptr;
+        Answer(reverb, nullptr);
         return Rec("createReverb");
     }
     FMOD_RESULT addClearedBuffer(float*, unsigned int count, float*) override
@@ -189,8 +183,7 @@ public:
     }
     FMOD_RESULT getRecordNumDrivers(int* count) override
     {
-        if (count)
-            *count = 1;
+        Answer(count, 1);
         return Rec("getRecordNumDrivers");
     }
     FMOD_RESULT recordStart(int driver, FMOD::Sound* sound, bool loop) override
@@ -202,53 +195,44 @@ public:
     FMOD_RESULT recordStop(int driver) override { return Rec("recordStop", Num(driver)); }
     FMOD_RESULT getRecordPosition(int driver, unsigned int* position) override
     {
-        if (position)
-            *position = 0;
+        Answer(position, 0);
         return Rec("getRecordPosition", Num(driver));
     }
     FMOD_RESULT isRecording(int driver, bool* recording) override
     {
-        if (recording)
-            *recording = false;
+        Answer(recording, false);
         return Rec("isRecording", Num(driver));
     }
     FMOD_RESULT mixManual(unsigned int frames, float*) override { return Rec("mixManual", Num(frames)); }
     FMOD_RESULT setUserData(void*) override { return Rec("setUserData"); }
     FMOD_RESULT getUserData(void** userData) override
     {
-        if (userData)
-            *userData = nullptr;
+        Answer(userData, nullptr);
         return Rec("getUserData");
     }
     FMOD_RESULT getNumDrivers(int* numDrivers) override
     {
-        if (numDrivers)
-            *numDrivers = 1;
+        Answer(numDrivers, 1);
         return Rec("getNumDrivers");
     }
     FMOD_RESULT getDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) override
     {
         if (name && nameLength > 0)
             name[0] = '\0';
-        if (guid)
-            *guid = FMOD_GUID{};
+        Answer(guid, FMOD_GUID{});
         return Rec("getDriverInfo", Num(id));
     }
     FMOD_RESULT getDriver(int* driver) override
     {
-        if (driver)
-            *driver = 0;
+        Answer(driver, 0);
         return Rec("getDriver");
     }
     FMOD_RESULT setDriver(int driver) override { return Rec("setDriver", Num(driver)); }
     FMOD_RESULT getDriverCaps(int id, unsigned int* caps, int* rate, FMOD_SPEAKERMODE* speakerMode) override
     {
-        if (caps)
-            *caps = 0;
-        if (rate)
-            *rate = 0;
-        if (speakerMode)
-            *speakerMode = FMOD_SPEAKERMODE_STEREO;
+        Answer(caps, 0);
+        Answer(rate, 0);
+        Answer(speakerMode, FMOD_SPEAKERMODE_STEREO);
         return Rec("getDriverCaps", Num(id));
     }
     FMOD_RESULT setSpeakerMode(FMOD_SPEAKERMODE speakerMode) override
@@ -257,8 +241,7 @@ public:
     }
     FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* speakerMode) override
     {
-        if (speakerMode)
-            *speakerMode = FMOD_SPEAKERMODE_STEREO;
+        Answer(speakerMode, FMOD_SPEAKERMODE_STEREO);
         return Rec("getSpeakerMode");
     }
     FMOD_RESULT setDSPBufferSize(unsigned int length, int count) override
@@ -277,12 +260,9 @@ public:
     }
     FMOD_RESULT get3DSettings(float* doppler, float* distance, float* rolloff) override
     {
-        if (doppler)
-            *doppler = 1.0f;
-        if (distance)
-            *distance = 1.0f;
-        if (rolloff)
-            *rolloff = 1.0f;
+        Answer(doppler, 1.0f);
+        Answer(distance, 1.0f);
+        Answer(rolloff, 1.0f);
         return Rec("get3DSettings");
     }
     FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) override
@@ -423,8 +403,7 @@ FMOD_RESULT RecordingSound::release()
 
 FMOD_RESULT RecordingSound::getSystemObject(FMOD::System** system)
 {
-    if (system)
-        *system = m_Kit.GetSystem();
+    Answer(system, m_Kit.GetSystem());
     return Rec("getSystemObject");
 }
 
@@ -442,27 +421,19 @@ FMOD_RESULT RecordingSound::getLength(unsigned int* length, FMOD_TIMEUNIT unit)
 
 FMOD_RESULT RecordingSound::getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, int* channels, int* bits)
 {
-    if (type)
-        *type = m_Setup.type;
-    if (format)
-        *format = m_Setup.format;
-    if (channels)
-        *channels = m_Setup.channels;
-    if (bits)
-        *bits = m_Setup.bits;
+    Answer(type, m_Setup.type);
+    Answer(format, m_Setup.format);
+    Answer(channels, m_Setup.channels);
+    Answer(bits, m_Setup.bits);
     return Rec("getFormat");
 }
 
 FMOD_RESULT RecordingSound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
-    if (frequency)
-        *frequency = m_Setup.frequency;
-    if (volume)
-        *volume = 1.0f;
-    if (pan)
-        *pan = 0.0f;
-    if (priority)
-        *priority = 128;
+    Answer(frequency, m_Setup.frequency);
+    Answer(volume, 1.0f);
+    Answer(pan, 0.0f);
+    Answer(priority, 128);
     return Rec("getDefaults");
 }
 
@@ -473,21 +444,16 @@ FMOD_RESULT RecordingSound::setDefaults(float frequency, float volume, float pan
 
 FMOD_RESULT RecordingSound::getOpenState(FMOD_OPENSTATE* state, unsigned int* percent, bool* starving, bool* busy)
 {
-    if (state)
-        *state = m_Setup.openState;
-    if (percent)
-        *percent = 100;
-    if (starving)
-        *starving = false;
-    if (busy)
-        *busy = false;
+    Answer(state, m_Setup.openState);
+    Answer(percent, 100);
+    Answer(starving, false);
+    Answer(busy, false);
     return Rec("getOpenState");
 }
 
 FMOD_RESULT RecordingSound::getNumSubSounds(int* count)
 {
-    if (count)
-        *count = static_cast<int>(m_SubSounds.size());
+    Answer(count, static_cast<int>(m_SubSounds.size()));
     return Rec("getNumSubSounds");
 }
 
@@ -536,10 +502,8 @@ FMOD_RESULT RecordingSound::setLoopPoints(unsigned int start, FMOD_TIMEUNIT star
 
 FMOD_RESULT RecordingSound::getLoopPoints(unsigned int* start, FMOD_TIMEUNIT, unsigned int* end, FMOD_TIMEUNIT)
 {
-    if (start)
-        *start = 0;
-    if (end)
-        *end = m_Setup.lengthPCM > 0 ? m_Setup.lengthPCM - 1 : 0;
+    Answer(start, 0);
+    Answer(end, m_Setup.lengthPCM > 0 ? m_Setup.lengthPCM - 1 : 0);
     return Rec("getLoopPoints");
 }
 
@@ -551,8 +515,7 @@ FMOD_RESULT RecordingSound::setMode(FMOD_MODE mode)
 
 FMOD_RESULT RecordingSound::getMode(FMOD_MODE* mode)
 {
-    if (mode)
-        *mode = m_Mode;
+    Answer(mode, m_Mode);
     return Rec("getMode");
 }
 
@@ -566,8 +529,7 @@ FMOD_RESULT RecordingSound::setUserData(void* userData)
 
 FMOD_RESULT RecordingSound::getUserData(void** userData)
 {
-    if (userData)
-        *userData = m_UserData;
+    Answer(userData, m_UserData);
     return Rec("getUserData");
 }
 
@@ -593,15 +555,13 @@ FMOD_RESULT RecordingChannel::stop()
 
 FMOD_RESULT RecordingChannel::isPlaying(bool* playing)
 {
-    if (playing)
-        *playing = !m_Ended;
+    Answer(playing, !m_Ended);
     return Rec("isPlaying");
 }
 
 FMOD_RESULT RecordingChannel::getCurrentSound(FMOD::Sound** sound)
 {
-    if (sound)
-        *sound = m_Sound;
+    Answer(sound, m_Sound);
     return Rec("getCurrentSound");
 }
 
@@ -619,8 +579,7 @@ FMOD_RESULT RecordingChannel::setUserData(void* userData)
 
 FMOD_RESULT RecordingChannel::getUserData(void** userData)
 {
-    if (userData)
-        *userData = m_UserData;
+    Answer(userData, m_UserData);
     return Rec("getUserData");
 }
 
@@ -630,8 +589,7 @@ FMOD_RESULT RecordingChannel::setPaused(bool paused)
 }
 FMOD_RESULT RecordingChannel::getPaused(bool* paused)
 {
-    if (paused)
-        *paused = false;
+    Answer(paused, false);
     return Rec("getPaused");
 }
 FMOD_RESULT RecordingChannel::setVolume(float volume)
@@ -640,8 +598,7 @@ FMOD_RESULT RecordingChannel::setVolume(float volume)
 }
 FMOD_RESULT RecordingChannel::getVolume(float* volume)
 {
-    if (volume)
-        *volume = 1.0f;
+    Answer(volume, 1.0f);
     return Rec("getVolume");
 }
 FMOD_RESULT RecordingChannel::setFrequency(float frequency)
@@ -650,8 +607,7 @@ FMOD_RESULT RecordingChannel::setFrequency(float frequency)
 }
 FMOD_RESULT RecordingChannel::getFrequency(float* frequency)
 {
-    if (frequency)
-        *frequency = m_Frequency;
+    Answer(frequency, m_Frequency);
     return Rec("getFrequency");
 }
 FMOD_RESULT RecordingChannel::setPan(float pan)
@@ -660,8 +616,7 @@ FMOD_RESULT RecordingChannel::setPan(float pan)
 }
 FMOD_RESULT RecordingChannel::getPan(float* pan)
 {
-    if (pan)
-        *pan = 0.0f;
+    Answer(pan, 0.0f);
     return Rec("getPan");
 }
 FMOD_RESULT RecordingChannel::setMute(bool mute)
@@ -670,8 +625,7 @@ FMOD_RESULT RecordingChannel::setMute(bool mute)
 }
 FMOD_RESULT RecordingChannel::getMute(bool* mute)
 {
-    if (mute)
-        *mute = false;
+    Answer(mute, false);
     return Rec("getMute");
 }
 FMOD_RESULT RecordingChannel::setPriority(int priority)
@@ -680,8 +634,7 @@ FMOD_RESULT RecordingChannel::setPriority(int priority)
 }
 FMOD_RESULT RecordingChannel::getPriority(int* priority)
 {
-    if (priority)
-        *priority = 128;
+    Answer(priority, 128);
     return Rec("getPriority");
 }
 FMOD_RESULT RecordingChannel::setPosition(unsigned int position, FMOD_TIMEUNIT unit)
@@ -693,8 +646,7 @@ FMOD_RESULT RecordingChannel::setPosition(unsigned int position, FMOD_TIMEUNIT u
 }
 FMOD_RESULT RecordingChannel::getPosition(unsigned int* position, FMOD_TIMEUNIT unit)
 {
-    if (position)
-        *position = m_Position;
+    Answer(position, m_Position);
     return Rec("getPosition", Num(unit));
 }
 FMOD_RESULT RecordingChannel::setDelay(FMOD_DELAYTYPE type, unsigned int hi, unsigned int lo)
@@ -703,10 +655,8 @@ FMOD_RESULT RecordingChannel::setDelay(FMOD_DELAYTYPE type, unsigned int hi, uns
 }
 FMOD_RESULT RecordingChannel::getDelay(FMOD_DELAYTYPE type, unsigned int* hi, unsigned int* lo)
 {
-    if (hi)
-        *hi = 0;
-    if (lo)
-        *lo = 0;
+    Answer(hi, 0);
+    Answer(lo, 0);
     return Rec("getDelay", Num(type));
 }
 FMOD_RESULT RecordingChannel::setMode(FMOD_MODE mode)
@@ -715,8 +665,7 @@ FMOD_RESULT RecordingChannel::setMode(FMOD_MODE mode)
 }
 FMOD_RESULT RecordingChannel::getMode(FMOD_MODE* mode)
 {
-    if (mode)
-        *mode = 0;
+    Answer(mode, 0);
     return Rec("getMode");
 }
 FMOD_RESULT RecordingChannel::setChannelGroup(FMOD::ChannelGroup* group)
@@ -725,8 +674,7 @@ FMOD_RESULT RecordingChannel::setChannelGroup(FMOD::ChannelGroup* group)
 }
 FMOD_RESULT RecordingChannel::getChannelGroup(FMOD::ChannelGroup** group)
 {
-    if (group)
-        *group = nullptr;
+    Answer(group, nullptr);
     return Rec("getChannelGroup");
 }
 FMOD_RESULT RecordingChannel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
@@ -759,8 +707,7 @@ FMOD_RESULT RecordingChannel::set3DDopplerLevel(float level)
 }
 FMOD_RESULT RecordingChannel::get3DDopplerLevel(float* level)
 {
-    if (level)
-        *level = 1.0f;
+    Answer(level, 1.0f);
     return Rec("get3DDopplerLevel");
 }
 FMOD_RESULT RecordingChannel::set3DMinMaxDistance(float minDistance, float maxDistance)
@@ -769,10 +716,8 @@ FMOD_RESULT RecordingChannel::set3DMinMaxDistance(float minDistance, float maxDi
 }
 FMOD_RESULT RecordingChannel::get3DMinMaxDistance(float* minDistance, float* maxDistance)
 {
-    if (minDistance)
-        *minDistance = 1.0f;
-    if (maxDistance)
-        *maxDistance = 10000.0f;
+    Answer(minDistance, 1.0f);
+    Answer(maxDistance, 10000.0f);
     return Rec("get3DMinMaxDistance");
 }
 FMOD_RESULT RecordingChannel::set3DPanLevel(float level)
@@ -781,8 +726,7 @@ FMOD_RESULT RecordingChannel::set3DPanLevel(float level)
 }
 FMOD_RESULT RecordingChannel::get3DPanLevel(float* level)
 {
-    if (level)
-        *level = 1.0f;
+    Answer(level, 1.0f);
     return Rec("get3DPanLevel");
 }
 FMOD_RESULT RecordingChannel::set3DSpread(float angle)
@@ -791,7 +735,6 @@ FMOD_RESULT RecordingChannel::set3DSpread(float angle)
 }
 FMOD_RESULT RecordingChannel::get3DSpread(float* angle)
 {
-    if (angle)
-        *angle = 0.0f;
+    Answer(angle, 0.0f);
     return Rec("get3DSpread");
 }
