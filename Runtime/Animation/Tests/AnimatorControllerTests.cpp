@@ -15,7 +15,6 @@
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
-#include "tools/animfixtures/AnimFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -388,8 +387,8 @@ TEST_F(AnimatorControllerTest, AHandWrittenBigEndianControllerEqualsItsLittleEnd
     }
 }
 
-// Seeds of the controller asset fuzz target: the sample asset in every read the target makes,
-// with older stored states and nodes marked, a giant stored size, and ranges out of key order.
+// Seeds of the controller asset fuzz target: the sample asset in every read the target makes, a
+// giant stored size, and ranges out of key order.
 TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
 {
     const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
@@ -411,9 +410,8 @@ TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
     } seeds[] = {
         {"streamed", 0, &bytes},     {"swapped", 1, &swapped},
         {"checked", 2, &bytes},      {"checked-swapped", 3, &swapped},
-        {"state-v2", 2 | 4, &bytes}, {"state-v1", 2 | 8, &bytes},
-        {"node-v1", 2 | 16, &bytes}, {"behaviours", 0 | 32, &bytes},
-        {"giant-size", 0, &giant},   {"unsorted-ranges", 0, &unsortedBytes},
+        {"behaviours", 0 | 32, &bytes}, {"giant-size", 0, &giant},
+        {"unsorted-ranges", 0, &unsortedBytes},
     };
     const auto write = [&](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& data)
     {
@@ -426,28 +424,6 @@ TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
     };
     for (const auto& seed : seeds)
         write(seed.name, seed.selector, *seed.data);
-    // Every controller description of the data folder, as the fixture tool fills it, streamed in
-    // both byte orders and checked.
-    for (const char* name : {"layered-controller"})
-    {
-        const dynamic_array<uint8_t> text = ReadDataFile((std::string(name) + ".json").c_str());
-        ControllerFileFixture description;
-        std::string error;
-        ASSERT_TRUE(ParseControllerDescription(std::string(text.begin(), text.end()), description, error)) << error;
-        AnimatorController& described = MakeController();
-        for (const auto& [clipName, clipDescription] : description.clips)
-        {
-            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
-            clip.SetName(clipName.c_str());
-            ASSERT_TRUE(FillGenericClip(clipDescription, clip, error)) << error;
-            described.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
-        }
-        ASSERT_TRUE(FillAnimatorController(description.controller, described, error)) << error;
-        const dynamic_array<uint8_t> describedBytes = ObjectTransferTesting::WriteObject(described);
-        const dynamic_array<uint8_t> describedSwapped = ObjectTransferTesting::SwappedBytes(described, describedBytes);
-        write(std::string(name), 0 | 32, describedBytes);
-        write(std::string(name) + "-swapped", 1, describedSwapped);
-        write(std::string(name) + "-checked", 2, describedBytes);
-    }
+    // The data folder's descriptions: ControllerFixtureFileTest.DISABLED_WriteDescribedFuzzSeeds.
 }
 } // namespace AnimatorControllerTests
