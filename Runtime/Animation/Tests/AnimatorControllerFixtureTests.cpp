@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Animation/Testing/FuzzSeedFile.h"
 #include "Runtime/Animation/Testing/StoredAnimationTest.h"
 #include "Runtime/Animation/TorvikAnimation.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -39,7 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -65,6 +65,20 @@ protected:
         folder.Write(name, std::string(bytes.begin(), bytes.end()));
         return PPtr<AnimatorController>::FromInstanceID(
             GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+    }
+    // The description written by those stored versions in that byte order, stored and loaded; null
+    // (and a failure) when the tool refuses it.
+    AnimatorController* WriteAndLoad(const ControllerFileFixture& description, int stateVersion, int nodeVersion,
+                                     bool swap, const std::string& name)
+    {
+        DescribedControllerOptions options;
+        options.swap = swap;
+        options.stateVersion = stateVersion;
+        options.nodeVersion = nodeVersion;
+        std::string error;
+        const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
+        EXPECT_FALSE(bytes.empty()) << error;
+        return bytes.empty() ? nullptr : StoreAndLoad(name, bytes);
     }
 };
 
@@ -346,14 +360,8 @@ TEST_F(ControllerFixtureFileTest, EveryDescribedFileOfEveryStoredVersionWritesBa
                         continue;
                     SCOPED_TRACE(::testing::Message() << name << ", state v" << stateVersion << ", node v"
                                                       << nodeVersion << (swap ? ", swapped" : ""));
-                    DescribedControllerOptions options;
-                    options.swap = swap;
-                    options.stateVersion = stateVersion;
-                    options.nodeVersion = nodeVersion;
-                    const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
-                    ASSERT_FALSE(bytes.empty()) << error;
                     const std::string file = "every" + std::to_string(n++) + ".assets";
-                    AnimatorController* controller = StoreAndLoad(file, bytes);
+                    AnimatorController* controller = WriteAndLoad(description, stateVersion, nodeVersion, swap, file);
                     ASSERT_NE(controller, nullptr);
                     ASSERT_NE(controller->GetAsset(), nullptr) << "passed the checks at awake";
                     SerializedFileDescription rewritten;
@@ -420,13 +428,8 @@ TEST_F(ControllerFixtureFileTest, AnOlderStatesClipIDsBecomeIndicesWithTheLastMa
         for (const bool swap : {false, true})
         {
             SCOPED_TRACE(::testing::Message() << "state v" << stateVersion << (swap ? ", swapped" : ""));
-            DescribedControllerOptions options;
-            options.swap = swap;
-            options.stateVersion = stateVersion;
-            std::string error;
-            const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
-            ASSERT_FALSE(bytes.empty()) << error;
-            AnimatorController* controller = StoreAndLoad("ids" + std::to_string(n++) + ".assets", bytes);
+            AnimatorController* controller =
+                WriteAndLoad(description, stateVersion, 2, swap, "ids" + std::to_string(n++) + ".assets");
             ASSERT_NE(controller, nullptr);
             ASSERT_NE(controller->GetAsset(), nullptr);
             const torvik::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
@@ -465,13 +468,8 @@ TEST_F(ControllerFixtureFileTest, BlendTreesAndNestedSubMachinesLoadAsDescribed)
         for (const bool swap : {false, true})
         {
             SCOPED_TRACE(::testing::Message() << "node v" << nodeVersion << (swap ? ", swapped" : ""));
-            DescribedControllerOptions options;
-            options.swap = swap;
-            options.nodeVersion = nodeVersion;
-            std::string error;
-            const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
-            ASSERT_FALSE(bytes.empty()) << error;
-            AnimatorController* controller = StoreAndLoad("blend" + std::to_string(n++) + ".assets", bytes);
+            AnimatorController* controller =
+                WriteAndLoad(description, 3, nodeVersion, swap, "blend" + std::to_string(n++) + ".assets");
             ASSERT_NE(controller, nullptr);
             ASSERT_NE(controller->GetAsset(), nullptr) << "passed the blend tree and machine checks";
             const sm::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
@@ -540,12 +538,8 @@ TEST_F(ControllerFixtureFileTest, DISABLED_WriteDescribedFuzzSeeds)
     ASSERT_NE(corpus, nullptr);
     const auto write = [&](const std::string& name, uint8_t selector, const std::vector<uint8_t>& data)
     {
-        const std::string path = std::string(corpus) + "/controller_asset/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::fwrite(&selector, 1, 1, file);
-        std::fwrite(data.data(), 1, data.size(), file);
-        std::fclose(file);
+        EXPECT_TRUE(AnimationTesting::WriteFuzzSeed(corpus, "controller_asset", name, selector, data.data(), data.size()))
+            << name;
     };
     for (const char* file : kDataDescriptions)
     {

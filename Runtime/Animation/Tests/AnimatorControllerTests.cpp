@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/Animation/Testing/FuzzSeedFile.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
@@ -413,17 +414,10 @@ TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
         {"behaviours", 0 | 32, &bytes}, {"giant-size", 0, &giant},
         {"unsorted-ranges", 0, &unsortedBytes},
     };
-    const auto write = [&](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& data)
-    {
-        const std::string path = std::string(corpus) + "/controller_asset/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::fwrite(&selector, 1, 1, file);
-        std::fwrite(data.data(), 1, data.size(), file);
-        std::fclose(file);
-    };
     for (const auto& seed : seeds)
-        write(seed.name, seed.selector, *seed.data);
+        EXPECT_TRUE(AnimationTesting::WriteFuzzSeed(corpus, "controller_asset", seed.name, seed.selector,
+                                                    seed.data->data(), seed.data->size()))
+            << seed.name;
     // The data folder's descriptions: ControllerFixtureFileTest.DISABLED_WriteDescribedFuzzSeeds.
 }
 } // namespace AnimatorControllerTests
