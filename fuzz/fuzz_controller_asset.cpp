@@ -1,6 +1,6 @@
 // Controller assets arrive in bundles and scenes: any bytes are read as an animator controller
-// (streamed in either byte order, or checked against the asset's own tree with its states marked
-// as stored by version 3, 2 or 1 and its blend tree nodes by version 2 or 1), then awakened,
+// (streamed in either byte order, or checked against the tree of the asset as stored with its states
+// by version 3, 2 or 1 and its blend tree nodes by version 2 or 1), then awakened,
 // which runs the runtime's controller, state machine and blend tree checks and the asset's own.
 // A controller that passes plays 30 steps; its one-clip controller is built and freed, its
 // behaviour ranges are looked up, and it is written back. Counts, sizes, indices and ranges are
@@ -14,10 +14,10 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tools/animfixtures/AnimFixtures.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -34,24 +34,16 @@ void StartControllerAssetFuzzOnce()
     (void)started;
 }
 
-void MarkStoredVersion(TypeTree& tree, const char* typeName, int version)
-{
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-        if (std::strcmp(tree.GetString(tree.GetNode(i).m_TypeStrOffset), typeName) == 0)
-            tree.GetNode(i).m_Version = int16_t(version);
-}
-
-// The asset's tree with older states and nodes marked; built once per combination.
-const TypeTree& ControllerAssetTree(AnimatorController& controller, int stateVersion, int nodeVersion)
+// The asset's tree as stored by those state and node versions (older states name clips by ID and
+// carry leaf tables; older nodes keep their thresholds); built once per combination.
+const TypeTree& ControllerAssetTree(int stateVersion, int nodeVersion)
 {
     static TypeTree* trees[4][3] = {};
     TypeTree*& tree = trees[stateVersion][nodeVersion];
     if (tree == nullptr)
     {
         tree = new TypeTree();
-        FuzzObjectReads::BuildTree(controller, 0, *tree);
-        MarkStoredVersion(*tree, "StateConstant", stateVersion);
-        MarkStoredVersion(*tree, "BlendTreeNodeConstant", nodeVersion);
+        StoredControllerTree(stateVersion, nodeVersion, *tree);
     }
     return *tree;
 }
@@ -75,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzObjectReads::Read(*controller, bytes, read, false);
     else
         FuzzObjectReads::SafeReadWithTree(*controller, bytes, read == 3,
-                                          ControllerAssetTree(*controller, stateVersion, nodeVersion));
+                                          ControllerAssetTree(stateVersion, nodeVersion));
     controller->AwakeFromLoad(kDidLoadFromDisk);
     if (const torvik::animation::ControllerConstant* constant = controller->GetAsset())
     {

@@ -104,6 +104,56 @@ bool Integers(const rapidjson::Value& object, const char* name, std::vector<int>
     return true;
 }
 
+// A motion and its children, at most kFixtureMaxMotionDepth levels of blend nodes.
+bool ReadMotion(const rapidjson::Value& description, ControllerMotionFixture& out, size_t depth)
+{
+    bool ok = description.IsObject() && depth <= kFixtureMaxMotionDepth && Integer(description, "clip", out.clip) &&
+              Text(description, "blend", out.blend) && Texts(description, "parameters", out.parameters) &&
+              Flag(description, "normalized", out.normalized);
+    const rapidjson::Value* children = ok ? List(description, "children", ok) : nullptr;
+    if (ok && children != nullptr)
+        for (const rapidjson::Value& child : children->GetArray())
+        {
+            ControllerMotionChildFixture made;
+            ok = ok && Integer(child, "clip", made.motion.clip) && Number(child, "threshold", made.threshold) &&
+                 Text(child, "parameter", made.parameter);
+            if (ok && child.HasMember("position"))
+            {
+                const rapidjson::Value& position = child["position"];
+                ok = position.IsArray() && position.Size() == 2 && position[0].IsNumber() && position[1].IsNumber();
+                if (ok)
+                    made.position[0] = position[0].GetFloat(), made.position[1] = position[1].GetFloat();
+            }
+            if (ok && child.HasMember("motion"))
+                ok = !child.HasMember("clip") && ReadMotion(child["motion"], made.motion, depth + 1);
+            out.children.push_back(std::move(made));
+        }
+    return ok;
+}
+
+// Sub-state machines, each followed by the ones inside it (parent named), at most
+// kFixtureMaxMachineDepth levels.
+bool ReadSubMachines(const rapidjson::Value& description, const std::string& parent, size_t depth,
+                     std::vector<ControllerSubMachineFixture>& out)
+{
+    bool ok = depth <= kFixtureMaxMachineDepth;
+    const rapidjson::Value* subMachines = ok ? List(description, "subMachines", ok) : nullptr;
+    if (ok && subMachines != nullptr)
+        for (const rapidjson::Value& machine : subMachines->GetArray())
+        {
+            ControllerSubMachineFixture made;
+            made.parent = parent;
+            ok = ok && Text(machine, "name", made.name) && Texts(machine, "states", made.states) &&
+                 Text(machine, "entry", made.entry) && Text(machine, "exit", made.exit);
+            if (!ok)
+                break;
+            const std::string name = made.name;
+            out.push_back(std::move(made));
+            ok = ReadSubMachines(machine, name, depth + 1, out);
+        }
+    return ok;
+}
+
 // A layer's machine: its states, transitions and sub-state machines.
 bool ReadMachine(const rapidjson::Value& description, std::vector<ControllerStateFixture>& statesOut,
                  std::vector<ControllerTransitionFixture>& transitionsOut,
@@ -112,13 +162,14 @@ bool ReadMachine(const rapidjson::Value& description, std::vector<ControllerStat
     bool ok = true;
     const rapidjson::Value* states = List(description, "states", ok);
     const rapidjson::Value* transitions = ok ? List(description, "transitions", ok) : nullptr;
-    const rapidjson::Value* subMachines = ok ? List(description, "subMachines", ok) : nullptr;
     if (ok && states != nullptr)
         for (const rapidjson::Value& state : states->GetArray())
         {
             ControllerStateFixture made;
             ok = ok && Text(state, "name", made.name) && Integer(state, "clip", made.clip) &&
                  Number(state, "speed", made.speed) && Number(state, "cycleOffset", made.cycleOffset);
+            if (ok && state.HasMember("motion"))
+                ok = !state.HasMember("clip") && ReadMotion(state["motion"], made.motion, 0);
             statesOut.push_back(std::move(made));
         }
     if (ok && transitions != nullptr)
@@ -143,15 +194,7 @@ bool ReadMachine(const rapidjson::Value& description, std::vector<ControllerStat
                 }
             transitionsOut.push_back(std::move(made));
         }
-    if (ok && subMachines != nullptr)
-        for (const rapidjson::Value& machine : subMachines->GetArray())
-        {
-            ControllerSubMachineFixture made;
-            ok = ok && Text(machine, "name", made.name) && Texts(machine, "states", made.states) &&
-                 Text(machine, "entry", made.entry) && Text(machine, "exit", made.exit);
-            subMachinesOut.push_back(std::move(made));
-        }
-    return ok;
+    return ok && ReadSubMachines(description, "", 0, subMachinesOut);
 }
 } // namespace
 
@@ -210,9 +253,9 @@ bool ControllerFixtureFromJson(const rapidjson::Value& description, ControllerFi
         }
     if (!ok)
         error = "an animator controller is {\"parameters\": [{\"name\", \"type\", \"value\"}], \"states\": "
-                "[{\"name\", \"clip\", \"speed\", \"cycleOffset\"}], \"transitions\": [{\"from\", \"to\", "
+                "[{\"name\", \"clip\", \"motion\", \"speed\", \"cycleOffset\"}], \"transitions\": [{\"from\", \"to\", "
                 "\"duration\", \"exitTime\", \"conditions\": [{\"mode\", \"parameter\", \"threshold\"}]}], \"subMachines\": [{\"name\", "
-                "\"states\", \"entry\", \"exit\"}], \"layers\": [{\"name\", \"weight\", \"blending\", \"mask\", "
+                "\"states\", \"entry\", \"exit\", \"subMachines\"}], \"layers\": [{\"name\", \"weight\", \"blending\", \"mask\", "
                 "\"syncedLayer\", \"syncedClips\", \"syncedTiming\", \"states\", \"transitions\", \"subMachines\"}], "
                 "\"behaviours\": [{\"layer\", \"on\"}]}";
     return ok;
@@ -258,10 +301,20 @@ bool ParseControllerDescription(const std::string& text, ControllerFileFixture& 
             made.clips.push_back(std::move(named));
         }
     }
+    if (ok && document.HasMember("clipIDs"))
+    {
+        ok = document["clipIDs"].IsArray();
+        for (rapidjson::SizeType i = 0; ok && i < document["clipIDs"].Size(); ++i)
+        {
+            ok = document["clipIDs"][i].IsUint();
+            if (ok)
+                made.clipIDs.push_back(document["clipIDs"][i].GetUint());
+        }
+    }
     if (!ok)
     {
         error = "a description is {\"name\", \"clips\": [at most " + std::to_string(kFixtureMaxClips) +
-                " clips], and the controller's members}";
+                " clips], \"clipIDs\": [unsigned IDs], and the controller's members}";
         return false;
     }
     if (!ControllerFixtureFromJson(document, made.controller, error))

@@ -3,10 +3,12 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/TorvikUtility.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -14,6 +16,7 @@
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
+#include "Runtime/torvik/animation/controllertransfer.h"
 #include "Runtime/torvik/generic/crc32.h"
 #include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/human/humantables.h"
@@ -297,6 +300,37 @@ std::vector<uint8_t> WriteClipFixture(const ClipFixtureOptions& options, std::st
     return WriteSerializedFile(file, nullptr, &error);
 }
 
+namespace
+{
+// The rig's avatar constant, in the rig's allocator: a humanoid, or a generic one with root motion
+// on the hips.
+a::AvatarConstant* RigAvatarConstant(torvik_testing::HumanoidRig& rig, bool humanoid)
+{
+    torvik::human::Human* human = humanoid ? torvik_testing::BuildHumanForRig(rig) : nullptr;
+    a::AvatarConstant* constant = a::CreateAvatarConstant(rig.skeleton, rig.localPose, rig.localPose, human, nullptr,
+                                                          -1, math::trsIdentity(), rig.blob);
+    if (human == nullptr)
+        constant->m_RootMotionBoneIndex = 1;
+    return constant;
+}
+} // namespace
+
+bool FillAvatarFixture(const std::string& rig, Avatar& avatar, std::string& error)
+{
+    if (rig != "humanoid" && rig != "generic")
+    {
+        error = "rig is humanoid or generic";
+        return false;
+    }
+    torvik_testing::HumanoidRig made;
+    const a::AvatarConstant* constant = RigAvatarConstant(made, rig == "humanoid");
+    TOSVector tos;
+    for (int32_t node = 0; node < made.NodeCount(); ++node)
+        ProccessString(tos, made.Path(node));
+    avatar.SetAsset(constant, tos);
+    return true;
+}
+
 std::vector<uint8_t> WriteAvatarFixture(const AvatarFixtureOptions& options, std::string& error)
 {
     if ((options.rig != "humanoid" && options.rig != "generic") || options.version < 1 || options.version > 3)
@@ -305,11 +339,7 @@ std::vector<uint8_t> WriteAvatarFixture(const AvatarFixtureOptions& options, std
         return {};
     }
     torvik_testing::HumanoidRig rig;
-    torvik::human::Human* human = options.rig == "humanoid" ? torvik_testing::BuildHumanForRig(rig) : nullptr;
-    a::AvatarConstant* constant = a::CreateAvatarConstant(rig.skeleton, rig.localPose, rig.localPose, human, nullptr,
-                                                          -1, math::trsIdentity(), rig.blob);
-    if (human == nullptr)
-        constant->m_RootMotionBoneIndex = 1; // generic root motion on the hips
+    a::AvatarConstant* constant = RigAvatarConstant(rig, options.rig == "humanoid");
     AvatarRecord record{constant, &rig.blob, options.version, options.oldNames};
     SerializedFileDescription file;
     file.bigEndian = options.swap;
@@ -511,17 +541,123 @@ uint32_t Hash(const std::string& text)
 struct CheckedLayer
 {
     std::map<std::string, uint32_t> stateIndex, machineIndex;
-    std::vector<std::string> machineOf, fullPaths;
+    std::vector<int> machineOf;          // each state's innermost sub-state machine, -1 for the layer's own
+    std::vector<int> parentOf;           // each sub-state machine's, -1 for the layer's own
+    std::vector<std::string> machinePaths, fullPaths;
+    std::vector<uint32_t> entries, exits; // each sub-state machine's selector destinations
     std::vector<std::vector<torvik_testing::TransitionSpec>> outgoing;
     std::vector<torvik_testing::TransitionSpec> fromAny;
+    std::vector<std::vector<torvik_testing::BlendNodeSpec>> motions; // each state's tree, empty for none
     std::vector<size_t> followers; // the layers synchronised to this one, in order
     uint32_t machine = 0;
+
+    // Whether sub-state machine inner is outer or lies inside it (-1 is the layer's own machine).
+    bool Inside(int inner, int outer) const
+    {
+        for (; inner != -1; inner = parentOf[size_t(inner)])
+            if (inner == outer)
+                return true;
+        return false;
+    }
 };
+
+// A sub-state machine's entry and exit are the selectors 2k and 2k + 1.
+uint32_t EntrySelector(int machine)
+{
+    return torvik::statemachine::kSelectorStateEncoding + 2 * uint32_t(machine);
+}
+
+uint32_t ExitSelector(int machine)
+{
+    return EntrySelector(machine) + 1;
+}
+
+// A motion's nodes, the node first and each child's after it (children come after their parent).
+bool FlattenMotion(const ControllerMotionFixture& motion, size_t clipCount,
+                   const std::map<std::string, uint32_t>& parameterType, size_t depth,
+                   std::vector<torvik_testing::BlendNodeSpec>& nodes, std::string& error)
+{
+    namespace a = torvik::animation;
+    const auto isFloat = [&](const std::string& name)
+    {
+        const auto found = parameterType.find(name);
+        return found != parameterType.end() && found->second == torvik::kFloatType;
+    };
+    const std::string& blend = motion.blend;
+    if (nodes.size() >= kFixtureMaxMotionNodes || depth > kFixtureMaxMotionDepth)
+    {
+        error = "a motion has at most " + std::to_string(kFixtureMaxMotionNodes) + " nodes in " +
+                std::to_string(kFixtureMaxMotionDepth) + " levels";
+        return false;
+    }
+    const size_t at = nodes.size();
+    nodes.emplace_back();
+    if (blend.empty())
+    {
+        if (motion.clip < 0 || size_t(motion.clip) >= clipCount || !motion.children.empty())
+        {
+            error = "a motion without a blend plays a listed clip and has no children";
+            return false;
+        }
+        nodes[at] = torvik_testing::LeafSpec(uint32_t(motion.clip));
+        return true;
+    }
+    const bool twoD = blend == "simple2d" || blend == "freeform2d" || blend == "cartesian2d";
+    const size_t parameterCount = blend == "1d" ? 1 : twoD ? 2 : 0;
+    bool ok = (blend == "1d" || twoD || blend == "direct") && motion.clip == -1 && !motion.children.empty() &&
+              motion.parameters.size() == parameterCount &&
+              std::all_of(motion.parameters.begin(), motion.parameters.end(), isFloat);
+    torvik_testing::BlendNodeSpec spec;
+    spec.type = blend == "1d"            ? a::kBlend1d
+                : blend == "simple2d"    ? a::kBlend2dSimpleDirectional
+                : blend == "freeform2d"  ? a::kBlend2dFreeformDirectional
+                : blend == "cartesian2d" ? a::kBlend2dFreeformCartesian
+                                         : a::kBlendDirect;
+    if (ok && parameterCount > 0)
+        spec.x = Hash(motion.parameters[0]);
+    if (ok && parameterCount > 1)
+        spec.y = Hash(motion.parameters[1]);
+    spec.normalized = motion.normalized;
+    for (size_t c = 0; ok && c < motion.children.size(); ++c)
+    {
+        const ControllerMotionChildFixture& child = motion.children[c];
+        if (blend == "1d")
+        {
+            ok = Finite(child.threshold) && (c == 0 || child.threshold > spec.thresholds.back());
+            spec.thresholds.push_back(child.threshold);
+        }
+        else if (twoD)
+        {
+            ok = Finite(child.position[0]) && Finite(child.position[1]);
+            spec.positions.emplace_back(child.position[0], child.position[1]);
+        }
+        else
+        {
+            ok = isFloat(child.parameter);
+            spec.directIDs.push_back(Hash(child.parameter));
+        }
+    }
+    if (!ok)
+    {
+        error = "a '" + blend +
+                "' motion: a blend of 1d, simple2d, freeform2d, cartesian2d or direct over children, with one float "
+                "parameter (1d) or two (2d), finite ascending thresholds, finite positions and a float parameter per "
+                "direct child";
+        return false;
+    }
+    for (const ControllerMotionChildFixture& child : motion.children)
+    {
+        spec.children.push_back(uint32_t(nodes.size()));
+        if (!FlattenMotion(child.motion, clipCount, parameterType, depth + 1, nodes, error))
+            return false;
+    }
+    nodes[at] = std::move(spec);
+    return true;
+}
 
 bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
                        const std::map<std::string, uint32_t>& parameterType, CheckedLayer& checked, std::string& error)
 {
-    namespace sm = torvik::statemachine;
     const std::string where = "layer '" + layer.name + "': ";
     if (layer.states.empty() || layer.states.size() > kFixtureMaxStates ||
         layer.transitions.size() > kFixtureMaxTransitions || layer.subMachines.size() > kFixtureMaxSubMachines)
@@ -533,14 +669,22 @@ bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
     }
     for (size_t k = 0; k < layer.subMachines.size(); ++k)
     {
-        const std::string& name = layer.subMachines[k].name;
-        if (name.empty() || name == kAnyState || name == kExitState ||
-            !checked.machineIndex.emplace(name, uint32_t(k)).second)
+        const ControllerSubMachineFixture& machine = layer.subMachines[k];
+        const auto parent = checked.machineIndex.find(machine.parent);
+        if (machine.name.empty() || machine.name == kAnyState || machine.name == kExitState ||
+            checked.machineIndex.count(machine.name) != 0 ||
+            (!machine.parent.empty() && parent == checked.machineIndex.end()))
         {
-            error = where + "sub-state machine '" + name + "': a new name (not Any or Exit)";
+            error = where + "sub-state machine '" + machine.name +
+                    "': a new name (not Any or Exit), inside an earlier one or none";
             return false;
         }
+        checked.machineIndex.emplace(machine.name, uint32_t(k));
+        checked.parentOf.push_back(machine.parent.empty() ? -1 : int(parent->second));
+        checked.machinePaths.push_back(
+            (machine.parent.empty() ? layer.name : checked.machinePaths[parent->second]) + "." + machine.name);
     }
+    checked.motions.resize(layer.states.size());
     for (size_t i = 0; i < layer.states.size(); ++i)
     {
         const ControllerStateFixture& state = layer.states[i];
@@ -552,32 +696,60 @@ bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
             error = "state '" + state.name + "': a new name (not Any), a listed clip or -1, a finite speed and offset";
             return false;
         }
+        if (!state.motion.blend.empty() &&
+            !FlattenMotion(state.motion, clipCount, parameterType, 0, checked.motions[i], error))
+        {
+            error = "state '" + state.name + "': " + error;
+            return false;
+        }
+        if (state.motion.blend.empty() && state.clip >= 0)
+            checked.motions[i] = {torvik_testing::LeafSpec(uint32_t(state.clip))};
     }
-    // The sub-state machine each state sits in, empty for the layer's own.
-    checked.machineOf.assign(layer.states.size(), std::string());
-    for (const ControllerSubMachineFixture& machine : layer.subMachines)
+    checked.machineOf.assign(layer.states.size(), -1);
+    for (size_t k = 0; k < layer.subMachines.size(); ++k)
     {
+        const ControllerSubMachineFixture& machine = layer.subMachines[k];
         bool ok = machine.states.size() <= kFixtureMaxStates;
         for (const std::string& state : machine.states)
         {
             const auto found = checked.stateIndex.find(state);
-            ok = ok && found != checked.stateIndex.end() && checked.machineOf[found->second].empty();
+            ok = ok && found != checked.stateIndex.end() && checked.machineOf[found->second] == -1;
             if (ok)
-                checked.machineOf[found->second] = machine.name;
+                checked.machineOf[found->second] = int(k);
         }
-        const auto entry = checked.stateIndex.find(machine.entry);
-        const auto exit = checked.stateIndex.find(machine.exit);
-        if (!ok || entry == checked.stateIndex.end() || checked.machineOf[entry->second] != machine.name ||
-            exit == checked.stateIndex.end() || checked.machineOf[exit->second] == machine.name)
+        if (!ok)
         {
-            error = where + "sub-state machine '" + machine.name +
-                    "' holds states of no other, enters at one of them and leaves for a state outside it";
+            error = where + "sub-state machine '" + machine.name + "' holds states of no other";
             return false;
         }
     }
+    for (size_t k = 0; k < layer.subMachines.size(); ++k)
+    {
+        const ControllerSubMachineFixture& machine = layer.subMachines[k];
+        const int self = int(k), parent = checked.parentOf[k];
+        const auto entry = checked.stateIndex.find(machine.entry);
+        const auto entryMachine = checked.machineIndex.find(machine.entry);
+        const auto exit = checked.stateIndex.find(machine.exit);
+        const bool entryOk = (entry != checked.stateIndex.end() && checked.machineOf[entry->second] == self) ||
+                             (entryMachine != checked.machineIndex.end() &&
+                              checked.parentOf[entryMachine->second] == self);
+        const bool exitOk = (exit != checked.stateIndex.end() && !checked.Inside(checked.machineOf[exit->second], self)) ||
+                            (machine.exit == kExitState && parent != -1);
+        if (!entryOk || !exitOk)
+        {
+            error = where + "sub-state machine '" + machine.name +
+                    "' holds states of no other, enters at one of its own states or sub-state machines and leaves "
+                    "for a state outside it (or Exit, inside another)";
+            return false;
+        }
+        checked.entries.push_back(entry != checked.stateIndex.end() ? entry->second
+                                                                    : EntrySelector(int(entryMachine->second)));
+        checked.exits.push_back(exit != checked.stateIndex.end() ? exit->second : ExitSelector(parent));
+    }
     for (size_t i = 0; i < layer.states.size(); ++i)
-        checked.fullPaths.push_back(layer.name + "." + (checked.machineOf[i].empty() ? "" : checked.machineOf[i] + ".") +
-                                    layer.states[i].name);
+        checked.fullPaths.push_back(
+            (checked.machineOf[i] == -1 ? layer.name : checked.machinePaths[size_t(checked.machineOf[i])]) + "." +
+            layer.states[i].name);
     checked.outgoing.resize(layer.states.size());
     for (const ControllerTransitionFixture& transition : layer.transitions)
     {
@@ -585,8 +757,8 @@ bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
         const auto to = checked.stateIndex.find(transition.to);
         const auto toMachine = checked.machineIndex.find(transition.to);
         const bool fromAny = transition.from == kAnyState;
-        const std::string fromMachine = from != checked.stateIndex.end() ? checked.machineOf[from->second] : "";
-        const bool toExit = transition.to == kExitState && !fromMachine.empty();
+        const int fromMachine = from != checked.stateIndex.end() ? checked.machineOf[from->second] : -1;
+        const bool toExit = transition.to == kExitState && fromMachine != -1;
         if ((from == checked.stateIndex.end() && !fromAny) ||
             (to == checked.stateIndex.end() && toMachine == checked.machineIndex.end() && !toExit) ||
             transition.conditions.size() > kFixtureMaxConditions || !Finite(transition.duration) ||
@@ -598,10 +770,9 @@ bool CheckLayerMachine(const ControllerLayerFixture& layer, size_t clipCount,
             return false;
         }
         torvik_testing::TransitionSpec spec;
-        // A sub-state machine's entry and exit are the selectors 2k and 2k + 1.
         spec.destination = to != checked.stateIndex.end() ? to->second
-                           : toExit ? sm::kSelectorStateEncoding + 2 * checked.machineIndex.at(fromMachine) + 1
-                                    : sm::kSelectorStateEncoding + 2 * toMachine->second;
+                           : toExit                       ? ExitSelector(fromMachine)
+                                                          : EntrySelector(int(toMachine->second));
         spec.duration = transition.duration;
         spec.fixedDuration = true;
         spec.hasExitTime = transition.hasExitTime;
@@ -699,12 +870,11 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
         const bool layerKnown = behaviour.layer >= 0 && size_t(behaviour.layer) < layers.size() &&
                                 layers[size_t(behaviour.layer)].syncedLayer == -1;
         const CheckedLayer* owner = layerKnown ? &checked[size_t(behaviour.layer)] : nullptr;
-        const ControllerLayerFixture* layer = layerKnown ? &layers[size_t(behaviour.layer)] : nullptr;
         std::string path;
         if (owner != nullptr && owner->stateIndex.count(behaviour.on) != 0)
             path = owner->fullPaths[owner->stateIndex.at(behaviour.on)];
         else if (owner != nullptr && owner->machineIndex.count(behaviour.on) != 0)
-            path = layer->name + "." + behaviour.on;
+            path = owner->machinePaths[owner->machineIndex.at(behaviour.on)];
         if (path.empty())
         {
             error = "behaviour on '" + behaviour.on + "': a state or sub-state machine of a layer with its own states";
@@ -735,7 +905,8 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
         {
             const ControllerStateFixture& state = layer.states[i];
             // One motion per motion set: the layer's own, then each synchronised layer's.
-            std::vector<torvik::animation::BlendTreeConstant*> trees = {tree(state.clip)};
+            std::vector<torvik::animation::BlendTreeConstant*> trees = {
+                c.motions[i].empty() ? nullptr : torvik_testing::BlendTreeBuilder::Tree(c.motions[i], allocator)};
             for (size_t follower : c.followers)
                 trees.push_back(tree(layers[follower].syncedClips[i]));
             const uint32_t nameID = ProccessString(tos, state.name);
@@ -746,11 +917,11 @@ bool FillAnimatorController(const ControllerFixture& description, AnimatorContro
             states.push_back(made);
         }
         std::vector<sm::SelectorStateConstant*> selectors;
-        for (const ControllerSubMachineFixture& machine : layer.subMachines)
+        for (size_t k = 0; k < layer.subMachines.size(); ++k)
         {
-            const uint32_t pathID = ProccessString(tos, layer.name + "." + machine.name);
-            selectors.push_back(builder.Selector(true, pathID, {{c.stateIndex.at(machine.entry), {}}}));
-            selectors.push_back(builder.Selector(false, pathID, {{c.stateIndex.at(machine.exit), {}}}));
+            const uint32_t pathID = ProccessString(tos, c.machinePaths[k]);
+            selectors.push_back(builder.Selector(true, pathID, {{c.entries[k], {}}}));
+            selectors.push_back(builder.Selector(false, pathID, {{c.exits[k], {}}}));
         }
         std::vector<sm::TransitionConstant*> any;
         for (const torvik_testing::TransitionSpec& spec : c.fromAny)
@@ -903,13 +1074,302 @@ bool FixtureClipNamed(const std::string& name, GenericClipFixture& clip)
     return true;
 }
 
-std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
-                                            const DescribedControllerOptions& options, std::string& error)
+namespace
+{
+namespace sm = torvik::statemachine;
+
+// ---- Controllers stored by older state and node versions ----
+
+// Test-only records of the whole controller in the layouts of those versions, over the records
+// of a filled controller (or empty stand-ins, to describe the layout): a state of version 1 or 2
+// names its clips by ID in its nodes and carries a leaf table that turns them into indices; a
+// node of version 1 keeps its thresholds in itself and has no one-dimensional data. Everything
+// else is the engine's own transfer.
+template<class T>
+T& StandInRecord()
+{
+    static T record = []
+    {
+        T made{};
+        TorvikCreationDefaults<T>::Apply(made);
+        return made;
+    }();
+    return record;
+}
+
+// An element of a pointer array: "OffsetPtr" holding "data".
+template<class Record>
+struct OldPointerElement
+{
+    static const char* GetTypeString() { return "OffsetPtr"; }
+    Record data;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data, "data");
+    }
+};
+
+template<class Record, class Item>
+std::vector<OldPointerElement<Record>> OldElements(const OffsetPtr<OffsetPtr<Item>>& items, uint32_t count,
+                                                   const std::vector<uint32_t>* clipIDs)
+{
+    std::vector<OldPointerElement<Record>> elements;
+    for (uint32_t i = 0; i < count && !items.IsNull(); ++i)
+        elements.push_back({Record{items[i].Get(), clipIDs}});
+    return elements;
+}
+
+template<int kStateVersion, int kNodeVersion>
+struct OldControllerForm
+{
+    using ClipIDs = std::vector<uint32_t>;
+
+    struct Node
+    {
+        static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+        a::BlendTreeNodeConstant* node = nullptr;
+        const ClipIDs* clipIDs = nullptr;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            a::BlendTreeNodeConstant& n = node != nullptr ? *node : StandInRecord<a::BlendTreeNodeConstant>();
+            transfer.SetVersion(kNodeVersion);
+            transfer.Transfer(n.m_BlendType, "m_BlendType");
+            transfer.Transfer(n.m_BlendEventID, "m_BlendEventID");
+            transfer.Transfer(n.m_BlendEventYID, "m_BlendEventYID");
+            TransferOffsetPtr(n.m_ChildIndices, "m_ChildIndices", n.m_ChildCount, transfer);
+            if constexpr (kNodeVersion >= 2)
+                TransferOffsetPtrRecord(n.m_Blend1dData, "m_Blend1dData", transfer);
+            TransferOffsetPtrRecord(n.m_Blend2dData, "m_Blend2dData", transfer);
+            TransferOffsetPtrRecord(n.m_BlendDirectData, "m_BlendDirectData", transfer);
+            uint32_t clip = n.m_ClipID;
+            if (kStateVersion <= 2 && clipIDs != nullptr && clip < clipIDs->size())
+                clip = (*clipIDs)[clip];
+            transfer.Transfer(clip, "m_ClipID");
+            transfer.Transfer(n.m_Duration, "m_Duration");
+            transfer.Transfer(n.m_CycleOffset, "m_CycleOffset");
+            transfer.Transfer(n.m_Mirror, "m_Mirror");
+            transfer.Align();
+            if constexpr (kNodeVersion == 1)
+            {
+                std::vector<float> thresholds;
+                if (const a::Blend1dDataConstant* data = n.m_Blend1dData.Get();
+                    data != nullptr && !data->m_ChildThresholdArray.IsNull())
+                    thresholds.assign(data->m_ChildThresholdArray.Get(),
+                                      data->m_ChildThresholdArray.Get() + data->m_ChildCount);
+                transfer.Transfer(thresholds, "m_ChildThresholdArray");
+            }
+        }
+    };
+
+    struct Tree
+    {
+        static const char* GetTypeString() { return "BlendTreeConstant"; }
+        a::BlendTreeConstant* tree = nullptr;
+        const ClipIDs* clipIDs = nullptr;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            a::BlendTreeConstant& t = tree != nullptr ? *tree : StandInRecord<a::BlendTreeConstant>();
+            auto nodes = OldElements<Node>(t.m_NodeArray, t.m_NodeCount, clipIDs);
+            transfer.Transfer(nodes, "m_NodeArray");
+        }
+    };
+
+    struct Leaf
+    {
+        static const char* GetTypeString() { return "LeafInfoConstant"; }
+        std::vector<uint32_t> ids;
+        uint32_t indexOffset = 0;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(ids, "m_IDArray");
+            transfer.Transfer(indexOffset, "m_IndexOffset");
+        }
+    };
+
+    // One entry per motion set: the IDs of the clips from the first to the last its tree plays,
+    // from the first's index on.
+    static std::vector<Leaf> LeafTable(const sm::StateConstant& state, const ClipIDs* clipIDs)
+    {
+        std::vector<Leaf> leaves(state.m_BlendTreeConstantIndexCount);
+        for (uint32_t set = 0; set < state.m_BlendTreeConstantIndexCount && clipIDs != nullptr; ++set)
+        {
+            const int32_t index = state.m_BlendTreeConstantIndexArray[set];
+            if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantCount)
+                continue;
+            const a::BlendTreeConstant& tree = *state.m_BlendTreeConstantArray[uint32_t(index)];
+            uint32_t first = UINT32_MAX, last = 0;
+            for (uint32_t n = 0; n < tree.m_NodeCount; ++n)
+                if (const uint32_t clip = tree.m_NodeArray[n]->m_ClipID; clip < clipIDs->size())
+                    first = std::min(first, clip), last = std::max(last, clip);
+            if (first == UINT32_MAX)
+                continue;
+            leaves[set].indexOffset = first;
+            leaves[set].ids.assign(clipIDs->begin() + first, clipIDs->begin() + last + 1);
+        }
+        return leaves;
+    }
+
+    struct State
+    {
+        static const char* GetTypeString() { return "StateConstant"; }
+        sm::StateConstant* state = nullptr;
+        const ClipIDs* clipIDs = nullptr;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            sm::StateConstant& s = state != nullptr ? *state : StandInRecord<sm::StateConstant>();
+            transfer.SetVersion(kStateVersion);
+            TransferOffsetPtr(s.m_TransitionConstantArray, "m_TransitionConstantArray", s.m_TransitionConstantCount,
+                              transfer);
+            TransferOffsetPtr(s.m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray",
+                              s.m_BlendTreeConstantIndexCount, transfer);
+            auto trees = OldElements<Tree>(s.m_BlendTreeConstantArray, s.m_BlendTreeConstantCount, clipIDs);
+            transfer.Transfer(trees, "m_BlendTreeConstantArray");
+            transfer.Transfer(s.m_NameID, "m_NameID");
+            transfer.Transfer(s.m_PathID, "m_PathID");
+            transfer.Transfer(s.m_FullPathID, "m_FullPathID");
+            transfer.Transfer(s.m_TagID, "m_TagID");
+            transfer.Transfer(s.m_SpeedParamID, "m_SpeedParamID");
+            transfer.Transfer(s.m_MirrorParamID, "m_MirrorParamID");
+            transfer.Transfer(s.m_CycleOffsetParamID, "m_CycleOffsetParamID");
+            transfer.Transfer(s.m_Speed, "m_Speed");
+            transfer.Transfer(s.m_CycleOffset, "m_CycleOffset");
+            transfer.Transfer(s.m_IKOnFeet, "m_IKOnFeet");
+            transfer.Transfer(s.m_WriteDefaultValues, "m_WriteDefaultValues");
+            transfer.Transfer(s.m_Loop, "m_Loop");
+            transfer.Transfer(s.m_Mirror, "m_Mirror");
+            if constexpr (kStateVersion <= 2)
+            {
+                std::vector<Leaf> leaves = LeafTable(s, clipIDs);
+                transfer.Transfer(leaves, "m_LeafInfoArray");
+            }
+            transfer.Align();
+        }
+    };
+
+    struct Machine
+    {
+        static const char* GetTypeString() { return "StateMachineConstant"; }
+        sm::StateMachineConstant* machine = nullptr;
+        const ClipIDs* clipIDs = nullptr;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            sm::StateMachineConstant& m = machine != nullptr ? *machine : StandInRecord<sm::StateMachineConstant>();
+            auto states = OldElements<State>(m.m_StateConstantArray, m.m_StateConstantCount, clipIDs);
+            transfer.Transfer(states, "m_StateConstantArray");
+            TransferOffsetPtr(m.m_AnyStateTransitionConstantArray, "m_AnyStateTransitionConstantArray",
+                              m.m_AnyStateTransitionConstantCount, transfer);
+            TransferOffsetPtr(m.m_SelectorStateConstantArray, "m_SelectorStateConstantArray",
+                              m.m_SelectorStateConstantCount, transfer);
+            transfer.Transfer(m.m_DefaultState, "m_DefaultState");
+            transfer.Transfer(m.m_MotionSetCount, "m_MotionSetCount");
+        }
+    };
+
+    struct Constant
+    {
+        static const char* GetTypeString() { return "ControllerConstant"; }
+        a::ControllerConstant* constant = nullptr;
+        const ClipIDs* clipIDs = nullptr;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            a::ControllerConstant& c = constant != nullptr ? *constant : StandInRecord<a::ControllerConstant>();
+            TransferOffsetPtr(c.m_LayerArray, "m_LayerArray", c.m_LayerCount, transfer);
+            auto machines = OldElements<Machine>(c.m_StateMachineArray, c.m_StateMachineCount, clipIDs);
+            transfer.Transfer(machines, "m_StateMachineArray");
+            TransferOffsetPtrRecord(c.m_Values, "m_Values", transfer);
+            TransferOffsetPtrRecord(c.m_DefaultValues, "m_DefaultValues", transfer);
+        }
+    };
+
+    // The asset's fields as the engine stores them, its controller constant in this form.
+    struct Asset
+    {
+        static const char* GetTypeString() { return "AnimatorController"; }
+        AnimatorController* controller = nullptr;
+        const ClipIDs* clipIDs = nullptr;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            AnimatorController& c = *controller;
+            ConstantString name = c.GetNameString();
+            transfer.Transfer(name, "m_Name", kHideInEditorMask);
+            transfer.Align();
+            transfer.SetVersion(5);
+            transfer.Align();
+            void* outer = transfer.GetUserData();
+            transfer.SetUserData(static_cast<torvik::memory::Allocator*>(&c.GetAllocator()));
+            uint32_t size = c.GetControllerSize();
+            transfer.Transfer(size, "m_ControllerSize");
+            Constant constant{c.GetAsset(), clipIDs};
+            transfer.Transfer(constant, "m_Controller");
+            transfer.SetUserData(outer);
+            transfer.Transfer(c.EditTOS(), "m_TOS");
+            transfer.Transfer(c.EditAnimationClips(), "m_AnimationClips");
+            transfer.Transfer(c.EditBehaviourDescription(), "m_StateMachineBehaviourVectorDescription");
+            transfer.Transfer(c.EditBehaviours(), "m_StateMachineBehaviours");
+            transfer.Align();
+        }
+    };
+};
+
+// The controller's object of an older form: its type (tree through the proxy transfer) and its
+// bytes through the streamed writer, clip references as the stored file at path names them.
+template<int kStateVersion, int kNodeVersion>
+SerializedFileWriterObject WriteOldControllerObject(AnimatorController& controller, const std::vector<uint32_t>& clipIDs,
+                                                    const std::string& path, bool swap,
+                                                    SerializedFileDescription& file)
+{
+    typename OldControllerForm<kStateVersion, kNodeVersion>::Asset asset{&controller, &clipIDs};
+    PersistentManager* manager = GetPersistentManagerIfExists();
+    if (manager == nullptr)
+        return WriteRecord(asset, AnimatorController::kClassID, swap, file);
+    manager->Lock();
+    manager->SetFileBeingWritten(manager->InsertPathNameInternal(path, true));
+    SerializedFileWriterObject stored = WriteRecord(asset, AnimatorController::kClassID, swap, file);
+    manager->SetFileBeingWritten(-1);
+    manager->Unlock();
+    return stored;
+}
+
+template<int kStateVersion, int kNodeVersion>
+void OldControllerTree(TypeTree& tree)
+{
+    auto* controller = static_cast<AnimatorController*>(
+        Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    typename OldControllerForm<kStateVersion, kNodeVersion>::Asset asset{controller, nullptr};
+    ProxyTransfer proxy(tree, kReadWriteFromSerializedFile, &asset, 0);
+    proxy.Transfer(asset, "Base");
+    delete_object_internal(controller);
+}
+
+// Calls run<S, N>() for the stored versions (states 1 to 3, nodes 1 or 2).
+template<class Run>
+auto ForStoredVersions(int stateVersion, int nodeVersion, Run run)
+{
+    if (stateVersion == 1)
+        return nodeVersion == 1 ? run.template operator()<1, 1>() : run.template operator()<1, 2>();
+    if (stateVersion == 2)
+        return nodeVersion == 1 ? run.template operator()<2, 1>() : run.template operator()<2, 2>();
+    return nodeVersion == 1 ? run.template operator()<3, 1>() : run.template operator()<3, 2>();
+}
+
+constexpr char kDescribedControllerPath[] = "animfixtures-controller.assets";
+
+// The described controller's file: the controller at local ID 1 (first), its clips at 2, 3, ...
+bool DescribedControllerFile(const ControllerFileFixture& description, const DescribedControllerOptions& options,
+                             SerializedFileDescription& file, std::string& error)
 {
     if (options.stateVersion < 1 || options.stateVersion > 3 || options.nodeVersion < 1 || options.nodeVersion > 2)
     {
         error = "states are stored by version 1, 2 or 3 and nodes by version 1 or 2";
-        return {};
+        return false;
     }
     if (options.unsortedRanges)
     {
@@ -919,12 +1379,22 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& descrip
         if (keys.size() < 2)
         {
             error = "unsorted ranges need behaviours on at least two states or sub-state machines";
-            return {};
+            return false;
         }
+    }
+    std::vector<uint32_t> clipIDs = description.clipIDs;
+    if (clipIDs.empty())
+        for (const auto& [name, clip] : description.clips)
+            clipIDs.push_back(Hash(name));
+    if (clipIDs.size() != description.clips.size() ||
+        std::find(clipIDs.begin(), clipIDs.end(), a::kBlendTreeNoID) != clipIDs.end())
+    {
+        error = "clip IDs: one per clip, none 4294967295";
+        return false;
     }
     // The objects take the instance IDs the persistent manager gives their place in the file, so
     // the controller's clip list is stored as references into the file itself.
-    const std::string path = "animfixtures-controller.assets";
+    const std::string path = kDescribedControllerPath;
     PersistentManager& manager = GetPersistentManager();
     auto produce = [&](int classID, int64_t localID)
     {
@@ -945,8 +1415,8 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& descrip
         controller->EditAnimationClips().push_back(PPtr<AnimationClip>(clip));
         filled = FillGenericClip(description.clips[i].second, *clip, error);
     }
-    std::vector<uint8_t> bytes;
-    if (filled && FillAnimatorController(description.controller, *controller, error))
+    filled = filled && FillAnimatorController(description.controller, *controller, error);
+    if (filled)
     {
         if (options.unsortedRanges)
         {
@@ -956,27 +1426,48 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& descrip
             for (auto entry = sorted.rbegin(); entry != sorted.rend(); ++entry)
                 ranges.insert(*entry);
         }
-        SerializedFileDescription file;
         file.bigEndian = options.swap;
-        AddSerializedFileObjectsOfPath(file, path, objects);
-        for (const SerializedFileWriterType& type : file.types)
-            if (type.classID == AnimatorController::kClassID && type.tree != nullptr)
-                for (const auto& owned : file.ownedTrees)
-                    if (owned.get() == type.tree)
-                        for (size_t i = 0; i < owned->GetNodeCount(); ++i)
-                        {
-                            TypeTreeNode& node = owned->GetNode(i);
-                            const std::string typeName = owned->GetString(node.m_TypeStrOffset);
-                            if (typeName == "StateConstant")
-                                node.m_Version = int16_t(options.stateVersion);
-                            else if (typeName == "BlendTreeNodeConstant")
-                                node.m_Version = int16_t(options.nodeVersion);
-                        }
-        bytes = WriteSerializedFile(file, nullptr, &error);
+        if (options.stateVersion == 3 && options.nodeVersion == 2)
+            AddSerializedFileObjectsOfPath(file, path, objects);
+        else
+        {
+            file.objects.push_back(ForStoredVersions(
+                options.stateVersion, options.nodeVersion, [&]<int S, int N>()
+                { return WriteOldControllerObject<S, N>(*controller, clipIDs, path, options.swap, file); }));
+            AddSerializedFileObjectsOfPath(file, path, {objects.begin() + 1, objects.end()});
+        }
     }
     for (const auto& [object, localID] : objects)
         delete_object_internal(object);
-    return bytes;
+    return filled;
+}
+} // namespace
+
+void StoredControllerTree(int stateVersion, int nodeVersion, TypeTree& tree)
+{
+    ForStoredVersions(stateVersion, nodeVersion, [&]<int S, int N>() { OldControllerTree<S, N>(tree); });
+}
+
+bool WriteControllerObject(const ControllerFileFixture& description, const DescribedControllerOptions& options,
+                           std::vector<uint8_t>& bytes, TypeTree& tree, std::string& error)
+{
+    SerializedFileDescription file;
+    if (!DescribedControllerFile(description, options, file, error))
+        return false;
+    bytes = file.objects.front().bytes;
+    for (const SerializedFileWriterType& type : file.types)
+        if (type.classID == AnimatorController::kClassID)
+            tree = *type.tree;
+    return true;
+}
+
+std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
+                                            const DescribedControllerOptions& options, std::string& error)
+{
+    SerializedFileDescription file;
+    if (!DescribedControllerFile(description, options, file, error))
+        return {};
+    return WriteSerializedFile(file, nullptr, &error);
 }
 
 std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& options, std::string& error)

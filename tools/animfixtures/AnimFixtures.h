@@ -31,6 +31,10 @@ struct AvatarFixtureOptions
 // Empty with the reason in error for an option outside the lists above. Needs the object model.
 std::vector<uint8_t> WriteClipFixture(const ClipFixtureOptions& options, std::string& error);
 std::vector<uint8_t> WriteAvatarFixture(const AvatarFixtureOptions& options, std::string& error);
+// The fixture rig's constant (rig humanoid or generic) set on the avatar, with every node's path
+// in its name table. False with the reason in error for another rig, leaving the avatar as it was.
+class Avatar;
+bool FillAvatarFixture(const std::string& rig, Avatar& avatar, std::string& error);
 
 // ---- Generic clips and controllers from a description ----
 
@@ -77,23 +81,49 @@ struct ControllerTransitionFixture
     float exitTime = 0; // normalised
 };
 
+struct ControllerMotionChildFixture;
+
+// A state's motion: one clip (blend empty), or a blend tree node over children, each a clip or a
+// node of its own: "1d" by one float parameter with a threshold per child (ascending), "simple2d",
+// "freeform2d" or "cartesian2d" by two with a position per child, "direct" with a weight parameter
+// per child.
+struct ControllerMotionFixture
+{
+    std::string blend;
+    int clip = -1;
+    std::vector<std::string> parameters; // 1d: one; the 2d methods: two; direct: none
+    bool normalized = false;             // direct: the weights are normalised
+    std::vector<ControllerMotionChildFixture> children;
+};
+
+struct ControllerMotionChildFixture
+{
+    ControllerMotionFixture motion;
+    float threshold = 0;
+    float position[2] = {0, 0};
+    std::string parameter; // direct
+};
+
 struct ControllerStateFixture
 {
     std::string name;
     int clip = -1; // in the controller's clip list; -1 for no motion
     float speed = 1;
     float cycleOffset = 0;
+    ControllerMotionFixture motion{}; // a blend tree in place of the clip when its blend is named
 };
 
-// A sub-state machine of a layer, one level deep, over some of the layer's states: a transition to
-// its name enters it at entry (one of them); one to "Exit" from a state inside leaves it for exit
-// (a state outside).
+// A sub-state machine of a layer over some of its states, inside another one when parent names
+// it (an earlier one of the list): a transition to its name enters it at entry (one of its own
+// states or sub-state machines); one to "Exit" from a state directly inside leaves it for exit (a
+// state outside it, or "Exit" to leave the parent as well).
 struct ControllerSubMachineFixture
 {
     std::string name;
     std::vector<std::string> states;
     std::string entry;
     std::string exit;
+    std::string parent{};
 };
 
 // A layer after the base layer. A synchronised layer follows an earlier layer's machine (one that
@@ -135,7 +165,8 @@ struct ControllerFixture
 inline constexpr size_t kFixtureMaxCurves = 256, kFixtureMaxKeys = 1024, kFixtureMaxFrames = 4096,
                         kFixtureMaxStates = 64, kFixtureMaxParameters = 64, kFixtureMaxTransitions = 256,
                         kFixtureMaxConditions = 16, kFixtureMaxLayers = 16, kFixtureMaxSubMachines = 16,
-                        kFixtureMaxBehaviours = 64, kFixtureMaxClips = 64;
+                        kFixtureMaxBehaviours = 64, kFixtureMaxClips = 64, kFixtureMaxMotionNodes = 64,
+                        kFixtureMaxMotionDepth = 8, kFixtureMaxMachineDepth = 8;
 
 // The clip's muscle clip and bindings from the description (the clip becomes a generic one).
 // False with the reason in error, leaving the clip as it was.
@@ -184,20 +215,29 @@ std::vector<uint8_t> WriteControllerFixture(const ControllerFixtureOptions& opti
 //    "curves": [{"path": "A/B", "classID": C, "attribute": "material._Color.r", "keys": [[t, v], ...]}]}
 // and a controller is
 //   {"parameters": [{"name", "type": "float"|"int"|"bool"|"trigger", "value"}],
-//    "states": [{"name", "clip": K, "speed", "cycleOffset"}],
+//    "states": [{"name", "clip": K, "motion": MOTION, "speed", "cycleOffset"}],
 //    "transitions": [{"from": STATE|"Any", "to": STATE|SUB|"Exit", "duration", "exitTime",
 //                     "conditions": [{"mode": "if"|"ifnot"|"greater"|"less"|"equals"|"notequal",
 //                                     "parameter", "threshold"}]}],
-//    "subMachines": [{"name", "states": [STATE, ...], "entry": STATE, "exit": STATE}],
+//    "subMachines": [{"name", "states": [STATE, ...], "entry": STATE|SUB, "exit": STATE|"Exit",
+//                     "subMachines": [...]}],
 //    "layers": [{"name", "weight", "blending": "override"|"additive", "mask": "full"|"lower"|"upper",
 //                "syncedLayer": L, "syncedClips": [K, ...], "syncedTiming": B, "states", "transitions",
 //                "subMachines"}],
 //    "behaviours": [{"layer": L, "on": STATE|SUB}]}
+// with a motion {"clip": K} or {"blend": "1d"|"simple2d"|"freeform2d"|"cartesian2d"|"direct",
+//   "parameters": [P, ...], "normalized": B,
+//   "children": [{"clip": K | "motion": MOTION, "threshold": T, "position": [X, Y], "parameter": P}]}
+// and, for files of older state versions, "clipIDs": [ID, ...], one per clip.
 // False with the reason in error for text that is not such a description.
 struct ControllerFileFixture
 {
     std::string name = "Walker";
     std::vector<std::pair<std::string, GenericClipFixture>> clips;
+    // The IDs by which states stored by version 1 or 2 name the clips (their nodes hold these, and
+    // each state a leaf table that turns them back into indices); empty for the CRC-32 of each
+    // clip's name. Two clips of one ID show which one the reader picks.
+    std::vector<uint32_t> clipIDs;
     ControllerFixture controller;
 };
 bool ParseControllerDescription(const std::string& text, ControllerFileFixture& out, std::string& error);
@@ -207,16 +247,24 @@ struct DescribedControllerOptions
     // The behaviour table's keys stored in descending order, which a reader refuses (at least two
     // keys are needed).
     bool unsortedRanges = false;
-    // The version the file's type tree gives its states (1 to 3) and blend tree nodes (1 or 2).
-    // The fields stay the current ones, so the checked reader converts what those versions lack:
-    // a version-1 state's cycle offset reads as 0; a version-2 state has no leaf table to convert,
-    // nor a version-1 node thresholds of its own.
+    // The versions the controller's states (1 to 3) and blend tree nodes (1 or 2) are stored by,
+    // through test-only records of the whole controller in those versions' layouts: states of
+    // version 1 or 2 name clips by ID in their nodes and carry a leaf table per motion set (a
+    // version-1 state's cycle offset is stored but reads as 0); a version-1 node keeps its
+    // thresholds in itself, without one-dimensional data.
     int stateVersion = 3;
     int nodeVersion = 2;
 };
 // The described controller at local ID 1 and its clips at 2, 3, ... in the description's order.
 std::vector<uint8_t> WriteControllerFixture(const ControllerFileFixture& description,
                                             const DescribedControllerOptions& options, std::string& error);
+// The controller object's own stored bytes of that file (in its byte order) and its type tree,
+// for readers fed without a file. False with the reason in error.
+class TypeTree;
+bool WriteControllerObject(const ControllerFileFixture& description, const DescribedControllerOptions& options,
+                           std::vector<uint8_t>& bytes, TypeTree& tree, std::string& error);
+// The type tree of a controller stored by those versions (it never depends on the data).
+void StoredControllerTree(int stateVersion, int nodeVersion, TypeTree& tree);
 
 // The clips an override may put in the wave controller's place: "Idle", "Wave" and "Bow" (the
 // upper bone turned 60 degrees the other way within 0.3 s, its cube green). False for another name.

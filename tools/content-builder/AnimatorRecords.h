@@ -4,7 +4,8 @@
 // "genericClip" and "animatorController" take the generic clip and controller descriptions of
 // tools/animfixtures/AnimFixtures.h (layers, sub-state machines and behaviour slots included).
 // A state's clip indexes the controller's "m_AnimationClips"; each machine starts in its first
-// state; a transition with "exitTime" waits for it.
+// state; a transition with "exitTime" waits for it. An "Avatar" takes "avatar": {"rig": "humanoid"
+// or "generic"}, the fixture tool's rig with its node paths (FillAvatarFixture).
 #include <rapidjson/document.h>
 
 #include <string>

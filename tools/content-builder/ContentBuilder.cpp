@@ -1,9 +1,11 @@
 #include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/AnimatorRecords.h"
 #include "tools/content-builder/GIRecords.h"
+#include "tools/animfixtures/AnimFixtures.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
@@ -67,6 +69,8 @@ struct ContentObject
     // An animator controller's machine or a generic clip's curves (AnimatorRecords.h).
     const rapidjson::Value* animatorController = nullptr;
     const rapidjson::Value* genericClip = nullptr;
+    // An avatar's rig: {"rig": "humanoid"|"generic"}, the fixture tool's rig.
+    const rapidjson::Value* avatar = nullptr;
 };
 
 // "navMesh": {"tileSize": S, "cell": C, "walkable": [height, radius, climb], "heightMeshTiles": [i...],
@@ -147,16 +151,22 @@ bool FillAnimationFromDescription(const std::string& fileName, ContentObject& en
 {
     std::string why;
     bool ok = false;
+    const int descriptions =
+        int(entry.animatorController != nullptr) + int(entry.genericClip != nullptr) + int(entry.avatar != nullptr);
     if (auto* controller = dynamic_object_cast<AnimatorController>(entry.object))
-        ok = entry.animatorController != nullptr && entry.genericClip == nullptr &&
+        ok = entry.animatorController != nullptr && descriptions == 1 &&
              FillAnimatorControllerFromDescription(*entry.animatorController, *controller, why);
     else if (auto* clip = dynamic_object_cast<AnimationClip>(entry.object))
-        ok = entry.genericClip != nullptr && entry.animatorController == nullptr &&
+        ok = entry.genericClip != nullptr && descriptions == 1 &&
              FillGenericClipFromDescription(*entry.genericClip, *clip, why);
+    else if (auto* avatar = dynamic_object_cast<Avatar>(entry.object))
+        ok = entry.avatar != nullptr && descriptions == 1 && entry.avatar->IsObject() &&
+             entry.avatar->HasMember("rig") && (*entry.avatar)["rig"].IsString() &&
+             FillAvatarFixture((*entry.avatar)["rig"].GetString(), *avatar, why);
     if (!ok)
         error = fileName + ": object " + std::to_string(entry.localID) +
                 " has a bad animation description (an AnimatorController takes \"animatorController\", an "
-                "AnimationClip \"genericClip\")" +
+                "AnimationClip \"genericClip\", an Avatar \"avatar\": {\"rig\": \"humanoid\"|\"generic\"})" +
                 (why.empty() ? "" : ": " + why);
     return ok;
 }
@@ -984,6 +994,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             entry.animatorController = &source["animatorController"];
         if (source.HasMember("genericClip"))
             entry.genericClip = &source["genericClip"];
+        if (source.HasMember("avatar"))
+            entry.avatar = &source["avatar"];
         if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
             return false;
         if (source.HasMember("scriptFields"))
@@ -1078,7 +1090,7 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         }
         if (ok && entry.shader != nullptr)
             ok = BakeShaderDependencies(entry, *shaders, error);
-        if (ok && (entry.animatorController != nullptr || entry.genericClip != nullptr))
+        if (ok && (entry.animatorController != nullptr || entry.genericClip != nullptr || entry.avatar != nullptr))
             ok = FillAnimationFromDescription(out.name, entry, error);
     }
     // Terrains paint the alphamaps their fields name: after every object is filled.

@@ -7,9 +7,11 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Director/AnimatorControllerResults.h"
 #include "Runtime/Animation/Director/AnimatorInfoRecords.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
+#include "Runtime/Animation/Testing/FuzzSeedFile.h"
 #include "Runtime/Animation/Testing/StoredAnimationTest.h"
 #include "Runtime/Animation/TorvikAnimation.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -30,11 +34,13 @@
 #include "Runtime/torvik/statemachine/statemachineconstant.h"
 #include "tools/animfixtures/AnimFixtures.h"
 #include "tools/content-builder/ContentBuilder.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
 #include "tools/content-builder/Tests/BuiltContentFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -59,6 +65,20 @@ protected:
         folder.Write(name, std::string(bytes.begin(), bytes.end()));
         return PPtr<AnimatorController>::FromInstanceID(
             GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+    }
+    // The description written by those stored versions in that byte order, stored and loaded; null
+    // (and a failure) when the tool refuses it.
+    AnimatorController* WriteAndLoad(const ControllerFileFixture& description, int stateVersion, int nodeVersion,
+                                     bool swap, const std::string& name)
+    {
+        DescribedControllerOptions options;
+        options.swap = swap;
+        options.stateVersion = stateVersion;
+        options.nodeVersion = nodeVersion;
+        std::string error;
+        const std::vector<uint8_t> bytes = WriteControllerFixture(description, options, error);
+        EXPECT_FALSE(bytes.empty()) << error;
+        return bytes.empty() ? nullptr : StoreAndLoad(name, bytes);
     }
 };
 
@@ -280,7 +300,7 @@ TEST_F(ControllerFixtureFileTest, OlderStoredVersionsReadAsTheirVersionSays)
                     *controller->GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0];
                 EXPECT_FLOAT_EQ(a.m_CycleOffset, stateVersion == 1 ? 0.0f : 0.5f)
                     << "a version-1 state had no cycle offset";
-                EXPECT_EQ(MotionClip(a, 0), 1) << "no leaf table: the clip index stands";
+                EXPECT_EQ(MotionClip(a, 0), 1) << "one clip per ID: the leaf table gives the index back";
                 EXPECT_EQ(controller->GetAnimationClips()[1]->GetName(), std::string("Wave"));
             }
     for (const auto& [stateVersion, nodeVersion] : {std::pair{0, 2}, std::pair{4, 2}, std::pair{3, 3}})
@@ -293,10 +313,275 @@ TEST_F(ControllerFixtureFileTest, OlderStoredVersionsReadAsTheirVersionSays)
     }
 }
 
+const char* const kDataDescriptions[] = {"layered-controller.json", "script-operations-controller.json",
+                                         "blend-tree-controller.json", "old-clip-ids-controller.json"};
+
+ControllerFileFixture DataDescription(const char* name)
+{
+    ControllerFileFixture description;
+    std::string error;
+    EXPECT_TRUE(ParseControllerDescription(TestDescription(name), description, error)) << name << ": " << error;
+    return description;
+}
+
+// The node clips of a state's tree in a motion set, in node order (kBlendTreeNoID for inner nodes).
+std::vector<uint32_t> TreeClips(const torvik::statemachine::StateConstant& state, uint32_t set)
+{
+    std::vector<uint32_t> clips;
+    const int32_t tree = state.m_BlendTreeConstantIndexArray[set];
+    if (tree < 0)
+        return clips;
+    const torvik::animation::BlendTreeConstant& t = *state.m_BlendTreeConstantArray[uint32_t(tree)];
+    for (uint32_t n = 0; n < t.m_NodeCount; ++n)
+        clips.push_back(t.m_NodeArray[n]->m_ClipID);
+    return clips;
+}
+
+// Every description of the data folder, written by every stored state and node version in either
+// byte order, loaded and written back: the same bytes as the current version's file holds. (The
+// old versions' clip IDs, leaf tables and node-held thresholds come back as indices and data
+// records; the description with two clips of one ID is left to the next test for them.)
+TEST_F(ControllerFixtureFileTest, EveryDescribedFileOfEveryStoredVersionWritesBackAsTheCurrentOne)
+{
+    int n = 0;
+    for (const char* name : kDataDescriptions)
+    {
+        const ControllerFileFixture description = DataDescription(name);
+        std::vector<uint8_t> current;
+        TypeTree currentTree;
+        std::string error;
+        ASSERT_TRUE(WriteControllerObject(description, {}, current, currentTree, error)) << error;
+        const bool sharedIDs = std::string(name) == "old-clip-ids-controller.json";
+        for (const int stateVersion : {1, 2, 3})
+            for (const int nodeVersion : {1, 2})
+                for (const bool swap : {false, true})
+                {
+                    if (sharedIDs && stateVersion < 3)
+                        continue;
+                    SCOPED_TRACE(::testing::Message() << name << ", state v" << stateVersion << ", node v"
+                                                      << nodeVersion << (swap ? ", swapped" : ""));
+                    const std::string file = "every" + std::to_string(n++) + ".assets";
+                    AnimatorController* controller = WriteAndLoad(description, stateVersion, nodeVersion, swap, file);
+                    ASSERT_NE(controller, nullptr);
+                    ASSERT_NE(controller->GetAsset(), nullptr) << "passed the checks at awake";
+                    SerializedFileDescription rewritten;
+                    AddSerializedFileObjectsOfPath(rewritten, folder.Path(file), {{controller, 1}});
+                    EXPECT_TRUE(rewritten.objects[0].bytes == current) << "written back as the current form";
+                }
+    }
+}
+
+// The tool's records of the older forms at the current versions describe the engine's own tree,
+// and the older forms differ from it where those versions did.
+TEST_F(ControllerFixtureFileTest, TheOlderFormsAreTheCurrentOneExceptWhereTheirVersionsDiffer)
+{
+    auto* controller = static_cast<AnimatorController*>(
+        Object::Produce(AnimatorController::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    TypeTree engine;
+    GenerateTypeTree(*controller, engine, kReadWriteFromSerializedFile);
+    delete_object_internal(controller);
+    // Each node as (level, type, name, version, flags, size).
+    const auto nodes = [](const TypeTree& tree)
+    {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        {
+            const TypeTreeNode& node = tree.GetNode(i);
+            out.push_back(std::to_string(node.m_Level) + " " + tree.GetString(node.m_TypeStrOffset) + " " +
+                          tree.GetString(node.m_NameStrOffset) + " v" + std::to_string(node.m_Version) + " f" +
+                          std::to_string(node.m_MetaFlag) + " s" + std::to_string(node.m_ByteSize) + " a" +
+                          std::to_string(node.m_IsArray));
+        }
+        return out;
+    };
+    TypeTree records;
+    StoredControllerTree(3, 2, records);
+    EXPECT_EQ(nodes(records), nodes(engine));
+    const auto has = [&](const TypeTree& tree, const char* parentType, const char* field)
+    {
+        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+            if (std::strcmp(tree.GetString(tree.GetNode(i).m_TypeStrOffset), parentType) == 0)
+                for (size_t j = i + 1; j < tree.GetNodeCount() && tree.GetNode(j).m_Level > tree.GetNode(i).m_Level; ++j)
+                    if (tree.GetNode(j).m_Level == tree.GetNode(i).m_Level + 1 &&
+                        std::strcmp(tree.GetString(tree.GetNode(j).m_NameStrOffset), field) == 0)
+                        return true;
+        return false;
+    };
+    TypeTree oldest;
+    StoredControllerTree(1, 1, oldest);
+    EXPECT_TRUE(has(oldest, "StateConstant", "m_LeafInfoArray"));
+    EXPECT_TRUE(has(oldest, "BlendTreeNodeConstant", "m_ChildThresholdArray"));
+    EXPECT_FALSE(has(oldest, "BlendTreeNodeConstant", "m_Blend1dData"));
+    EXPECT_FALSE(has(engine, "StateConstant", "m_LeafInfoArray"));
+    EXPECT_TRUE(has(engine, "BlendTreeNodeConstant", "m_Blend1dData"));
+}
+
+// Two clips stored under one ID: a state of version 1 or 2 gives each node the index of the last
+// leaf entry that lists its ID, within a motion set and across them; version 3 keeps the indices.
+TEST_F(ControllerFixtureFileTest, AnOlderStatesClipIDsBecomeIndicesWithTheLastMatchWinning)
+{
+    namespace a = torvik::animation;
+    const ControllerFileFixture description = DataDescription("old-clip-ids-controller.json");
+    constexpr uint32_t kNone = a::kBlendTreeNoID;
+    int n = 0;
+    for (const int stateVersion : {1, 2, 3})
+        for (const bool swap : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "state v" << stateVersion << (swap ? ", swapped" : ""));
+            AnimatorController* controller =
+                WriteAndLoad(description, stateVersion, 2, swap, "ids" + std::to_string(n++) + ".assets");
+            ASSERT_NE(controller, nullptr);
+            ASSERT_NE(controller->GetAsset(), nullptr);
+            const torvik::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
+            const torvik::statemachine::StateConstant &blend = *machine.m_StateConstantArray[0],
+                                                      &single = *machine.m_StateConstantArray[1],
+                                                      &bow = *machine.m_StateConstantArray[2];
+            const bool byID = stateVersion < 3;
+            // Blend's table: 7001 7002 7003 7001 from clip 0; clip 0's ID is listed again at 3.
+            EXPECT_EQ(TreeClips(blend, 0), (std::vector<uint32_t>{kNone, byID ? 3u : 0u, 1, 3}));
+            EXPECT_EQ(TreeClips(blend, 1), (std::vector<uint32_t>{1}));
+            // Single's entries: 7001 from clip 0 (its own set), 7001 from clip 3 (the echo's).
+            EXPECT_EQ(TreeClips(single, 0), (std::vector<uint32_t>{byID ? 3u : 0u}));
+            EXPECT_EQ(TreeClips(single, 1), (std::vector<uint32_t>{3}));
+            EXPECT_EQ(TreeClips(bow, 0), (std::vector<uint32_t>{2}));
+            ASSERT_EQ(bow.m_BlendTreeConstantIndexCount, 2u) << "a leaf entry per motion set";
+            EXPECT_EQ(bow.m_BlendTreeConstantIndexArray[1], -1);
+            EXPECT_FLOAT_EQ(blend.m_CycleOffset, stateVersion == 1 ? 0.0f : 0.5f);
+        }
+    ControllerFileFixture wrong = description;
+    wrong.clipIDs.pop_back();
+    std::string error;
+    EXPECT_TRUE(WriteControllerFixture(wrong, {}, error).empty());
+    EXPECT_EQ(error, "clip IDs: one per clip, none 4294967295");
+}
+
+// The blend tree description: 1D, 2D and direct nodes with nested children, in a machine with
+// sub-state machines three deep; a version-1 node's stored thresholds land in its 1D data.
+TEST_F(ControllerFixtureFileTest, BlendTreesAndNestedSubMachinesLoadAsDescribed)
+{
+    namespace a = torvik::animation;
+    namespace sm = torvik::statemachine;
+    const ControllerFileFixture description = DataDescription("blend-tree-controller.json");
+    constexpr uint32_t kNone = a::kBlendTreeNoID;
+    int n = 0;
+    for (const int nodeVersion : {1, 2})
+        for (const bool swap : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "node v" << nodeVersion << (swap ? ", swapped" : ""));
+            AnimatorController* controller =
+                WriteAndLoad(description, 3, nodeVersion, swap, "blend" + std::to_string(n++) + ".assets");
+            ASSERT_NE(controller, nullptr);
+            ASSERT_NE(controller->GetAsset(), nullptr) << "passed the blend tree and machine checks";
+            const sm::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
+            ASSERT_EQ(machine.m_StateConstantCount, 5u);
+            const sm::StateConstant& locomotion = *machine.m_StateConstantArray[0];
+            // 1D root over a clip, a freeform node of three clips, and a clip.
+            EXPECT_EQ(TreeClips(locomotion, 0), (std::vector<uint32_t>{kNone, 0, kNone, 0, 1, 2, 2}));
+            const a::BlendTreeConstant& tree = *locomotion.m_BlendTreeConstantArray[0];
+            const a::BlendTreeNodeConstant& root = *tree.m_NodeArray[0];
+            EXPECT_EQ(root.m_BlendType, uint32_t(a::kBlend1d));
+            EXPECT_EQ(root.m_BlendEventID, Hash("Speed"));
+            ASSERT_EQ(root.m_ChildCount, 3u);
+            EXPECT_EQ(std::vector<uint32_t>(root.m_ChildIndices.Get(), root.m_ChildIndices.Get() + 3),
+                      (std::vector<uint32_t>{1, 2, 6}));
+            ASSERT_FALSE(root.m_Blend1dData.IsNull());
+            const a::Blend1dDataConstant& thresholds = *root.m_Blend1dData;
+            ASSERT_EQ(thresholds.m_ChildCount, 3u) << "stored in the node itself by version 1";
+            EXPECT_EQ(thresholds.m_ChildThresholdArray[1], 0.5f);
+            EXPECT_EQ(thresholds.m_ChildThresholdArray[2], 1.0f);
+            const a::BlendTreeNodeConstant& freeform = *tree.m_NodeArray[2];
+            EXPECT_EQ(freeform.m_BlendType, uint32_t(a::kBlend2dFreeformDirectional));
+            EXPECT_EQ(freeform.m_BlendEventYID, Hash("Y"));
+            ASSERT_EQ(freeform.m_Blend2dData->m_ChildCount, 3u);
+            EXPECT_EQ(freeform.m_Blend2dData->m_ChildPositionArray[1].y, 1.0f);
+            EXPECT_EQ(freeform.m_Blend2dData->m_ChildPairVectorCount, 9u);
+            const a::BlendTreeNodeConstant& direct =
+                *machine.m_StateConstantArray[3]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
+            EXPECT_EQ(direct.m_BlendType, uint32_t(a::kBlendDirect));
+            ASSERT_EQ(direct.m_BlendDirectData->m_ChildBlendEventIDCount, 2u);
+            EXPECT_EQ(direct.m_BlendDirectData->m_ChildBlendEventIDArray[1], Hash("W1"));
+            EXPECT_TRUE(direct.m_BlendDirectData->m_NormalizedBlendValues);
+            EXPECT_EQ(TreeClips(*machine.m_StateConstantArray[3], 0), (std::vector<uint32_t>{kNone, 1, kNone, 2, 0}));
+            EXPECT_EQ(machine.m_StateConstantArray[1]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_BlendType,
+                      uint32_t(a::kBlend2dSimpleDirectional));
+
+            // Outer (selectors 0, 1) holds Aim and Inner (2, 3), which holds Strafe and Core (4, 5).
+            ASSERT_EQ(machine.m_SelectorStateConstantCount, 6u);
+            const auto destination = [&](uint32_t selector)
+            { return machine.m_SelectorStateConstantArray[selector]->m_TransitionConstantArray[0]->m_Destination; };
+            const uint32_t s = sm::kSelectorStateEncoding;
+            EXPECT_EQ(destination(0), s + 2) << "Outer enters Inner";
+            EXPECT_EQ(destination(1), 0u) << "Outer leaves for Locomotion";
+            EXPECT_EQ(destination(2), 2u) << "Inner enters Strafe";
+            EXPECT_EQ(destination(3), s + 1) << "Inner leaves through Outer's exit";
+            EXPECT_EQ(destination(4), 4u) << "Core enters Deepest";
+            EXPECT_EQ(destination(5), 1u) << "Core leaves for Aim";
+            EXPECT_EQ(machine.m_SelectorStateConstantArray[4]->m_FullPathID, Hash("Base Layer.Outer.Inner.Core"));
+            const sm::StateConstant& strafe = *machine.m_StateConstantArray[2];
+            EXPECT_EQ(strafe.m_FullPathID, Hash("Base Layer.Outer.Inner.Strafe"));
+            ASSERT_EQ(strafe.m_TransitionConstantCount, 2u);
+            EXPECT_EQ(strafe.m_TransitionConstantArray[0]->m_DestinationState, s + 4) << "into Core";
+            EXPECT_EQ(strafe.m_TransitionConstantArray[1]->m_DestinationState, s + 3) << "out of Inner";
+            EXPECT_EQ(machine.m_StateConstantArray[4]->m_FullPathID, Hash("Base Layer.Outer.Inner.Core.Deepest"));
+            const StateMachineBehaviourVectorDescription& table = controller->GetStateMachineBehaviourVectorDescription();
+            EXPECT_EQ(table.Find(StateKey{Hash("Base Layer.Outer.Inner"), 0}).m_Count, 1u);
+            EXPECT_EQ(table.Find(StateKey{Hash("Base Layer.Outer.Inner.Core"), 0}).m_Count, 1u);
+        }
+}
+
+// Seeds of the controller asset fuzz target from every description of the data folder, as the
+// tool writes them: streamed in both byte orders, and checked in every stored state and node
+// version (the target's version bits pick the matching tree), the current one swapped as well.
+TEST_F(ControllerFixtureFileTest, DISABLED_WriteDescribedFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    const auto write = [&](const std::string& name, uint8_t selector, const std::vector<uint8_t>& data)
+    {
+        EXPECT_TRUE(AnimationTesting::WriteFuzzSeed(corpus, "controller_asset", name, selector, data.data(), data.size()))
+            << name;
+    };
+    for (const char* file : kDataDescriptions)
+    {
+        const std::string name = std::string(file).substr(0, std::strlen(file) - 5);
+        const ControllerFileFixture description = DataDescription(file);
+        for (const int stateVersion : {3, 2, 1})
+            for (const int nodeVersion : {2, 1})
+                for (const bool swap : {false, true})
+                {
+                    const bool current = stateVersion == 3 && nodeVersion == 2;
+                    if (swap && !current)
+                        continue;
+                    DescribedControllerOptions options;
+                    options.swap = swap;
+                    options.stateVersion = stateVersion;
+                    options.nodeVersion = nodeVersion;
+                    std::vector<uint8_t> object;
+                    TypeTree tree;
+                    std::string error;
+                    ASSERT_TRUE(WriteControllerObject(description, options, object, tree, error)) << error;
+                    const uint8_t versions =
+                        uint8_t((stateVersion == 2 ? 4 : stateVersion == 1 ? 8 : 0) | (nodeVersion == 1 ? 16 : 0));
+                    if (current)
+                        write(name + (swap ? "-swapped" : ""), swap ? uint8_t(1) : uint8_t(32), object);
+                    write(name + "-checked-s" + std::to_string(stateVersion) + "n" + std::to_string(nodeVersion) +
+                              (swap ? "-swapped" : ""),
+                          uint8_t((swap ? 3 : 2) | versions), object);
+                }
+    }
+}
+
 TEST_F(ControllerFixtureFileTest, DescriptionsTheToolCannotWriteAreRefusedWithTheirReason)
 {
     const auto with = [](const std::string& members)
     { return R"({"clips": ["Idle"], "states": [{"name": "A", "clip": 0}, {"name": "B"}], )" + members + "}"; };
+    // A state M over the motion, with float F, int I and trigger G.
+    const auto motion = [](const std::string& text)
+    {
+        return R"({"clips": ["Idle"], "parameters": [{"name": "F", "type": "float"}, {"name": "I", "type": "int"},
+                   {"name": "G", "type": "trigger"}], "states": [{"name": "M", "motion": )" +
+               text + "}]}";
+    };
     struct Case
     {
         std::string text;
@@ -318,6 +603,25 @@ TEST_F(ControllerFixtureFileTest, DescriptionsTheToolCannotWriteAreRefusedWithTh
         {with(R"("layers": [{"name": "Base Layer", "states": [{"name": "A"}]}])"), "layer 'Base Layer': a new name"},
         {with(R"("layers": [{"name": "L", "mask": "left", "states": [{"name": "A"}]}])"), "layer 'L': a new name"},
         {with(R"("behaviours": [{"on": "C"}])"), "behaviour on 'C'"},
+        {with(R"("subMachines": [{"name": "S", "states": ["A"], "entry": "A", "exit": "Exit"}])"),
+         "layer 'Base Layer': sub-state machine 'S' holds states of no other"},
+        {with(R"("subMachines": [{"name": "S", "states": ["A"], "entry": "T", "exit": "B",
+                  "subMachines": [{"name": "T", "entry": "A", "exit": "Exit"}]}])"),
+         "layer 'Base Layer': sub-state machine 'T' holds states of no other"},
+        {motion(R"({"blend": "1d", "parameters": ["F"], "children": [{"threshold": 1, "clip": 0}, {"threshold": 1, "clip": 0}]})"),
+         "state 'M': a '1d' motion"},
+        {motion(R"({"blend": "1d", "parameters": ["I"], "children": [{"clip": 0}]})"), "state 'M': a '1d' motion"},
+        {motion(R"({"blend": "freeform2d", "parameters": ["F"], "children": [{"clip": 0}]})"),
+         "state 'M': a 'freeform2d' motion"},
+        {motion(R"({"blend": "direct", "children": [{"parameter": "G", "clip": 0}]})"), "state 'M': a 'direct' motion"},
+        {motion(R"({"blend": "spin", "children": [{"clip": 0}]})"), "state 'M': a 'spin' motion"},
+        {motion(R"({"blend": "1d", "parameters": ["F"], "children": []})"), "state 'M': a '1d' motion"},
+        {motion(R"({"blend": "1d", "parameters": ["F"], "children": [{"clip": 4}]})"),
+         "state 'M': a motion without a blend plays a listed clip"},
+        {motion(R"({"blend": "1d", "parameters": ["F"], "children": [{"clip": 0, "motion": {"clip": 0}}]})"),
+         "an animator controller is"},
+        {R"({"clips": ["Idle"], "clipIDs": [1, 2], "states": [{"name": "A"}]})", "clip IDs: one per clip"},
+        {R"({"clips": ["Idle"], "clipIDs": [-1], "states": [{"name": "A"}]})", "a description is {\"name\""},
         {with(R"("layers": [{"name": "L", "syncedLayer": 0, "syncedClips": [0, 0]}], "behaviours": [{"layer": 1, "on": "A"}])"),
          "behaviour on 'A'"},
     };
@@ -390,6 +694,49 @@ TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeControllersAndGenericCli
         ContentFile file;
         std::string error;
         EXPECT_FALSE(BuildContentFile(bad, file, error)) << bad;
+        EXPECT_NE(error.find("bad.assets: object 1 has a bad animation description"), std::string::npos) << error;
+    }
+}
+
+// Avatars in a content source: the fixture tool's rig, a humanoid or a generic one, stored with
+// the path of every node in its name table.
+TEST_F(ControllerFixtureFileTest, ContentSourcesDescribeAvatarsByTheirRig)
+{
+    const std::string source = R"({"file": "avatars.assets", "objects": [
+        {"id": 1, "class": "Avatar", "name": "Walker", "avatar": {"rig": "humanoid"}},
+        {"id": 2, "class": "Avatar", "name": "Crate", "avatar": {"rig": "generic"}}]})";
+    BuiltContentFiles::WriteBuiltContent(source, folder);
+    PersistentManager& manager = GetPersistentManager();
+    const auto load = [&](int64_t id)
+    { return PPtr<Avatar>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(folder.Path("avatars.assets"), id)); };
+    Avatar* walker = load(1);
+    Avatar* crate = load(2);
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(walker->IsValid());
+    EXPECT_TRUE(walker->IsHuman());
+    EXPECT_TRUE(crate->IsValid());
+    EXPECT_FALSE(crate->IsHuman());
+    EXPECT_TRUE(crate->HasRootMotion());
+    for (const Avatar* avatar : {walker, crate})
+    {
+        const torvik::skeleton::Skeleton& skeleton = *avatar->GetAsset()->m_AvatarSkeleton;
+        ASSERT_GT(skeleton.m_Count, 1u);
+        for (uint32_t node = 0; node < skeleton.m_Count; ++node)
+        {
+            const auto path = avatar->GetTOS().find(skeleton.m_ID[node]);
+            ASSERT_NE(path, avatar->GetTOS().end()) << "node " << node << " has its path";
+            EXPECT_EQ(Hash(path->second.c_str()), skeleton.m_ID[node]);
+        }
+    }
+    EXPECT_EQ(walker->GetTOS().count(Hash("Root/Hips/Spine")), 1u);
+    for (const char* bad : {R"({"rig": "robot"})", R"("humanoid")", R"({})"})
+    {
+        ContentFile file;
+        std::string error;
+        const std::string text = std::string(R"({"file": "bad.assets", "objects": [{"id": 1, "class": "Avatar", "avatar": )") +
+                                 bad + "}]}";
+        EXPECT_FALSE(BuildContentFile(text, file, error)) << bad;
         EXPECT_NE(error.find("bad.assets: object 1 has a bad animation description"), std::string::npos) << error;
     }
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
+#include "Runtime/Animation/Testing/FuzzSeedFile.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
@@ -15,7 +16,6 @@
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/controllertransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
-#include "tools/animfixtures/AnimFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -388,8 +388,8 @@ TEST_F(AnimatorControllerTest, AHandWrittenBigEndianControllerEqualsItsLittleEnd
     }
 }
 
-// Seeds of the controller asset fuzz target: the sample asset in every read the target makes,
-// with older stored states and nodes marked, a giant stored size, and ranges out of key order.
+// Seeds of the controller asset fuzz target: the sample asset in every read the target makes, a
+// giant stored size, and ranges out of key order.
 TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
 {
     const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
@@ -411,43 +411,13 @@ TEST_F(AnimatorControllerTest, DISABLED_WriteFuzzSeeds)
     } seeds[] = {
         {"streamed", 0, &bytes},     {"swapped", 1, &swapped},
         {"checked", 2, &bytes},      {"checked-swapped", 3, &swapped},
-        {"state-v2", 2 | 4, &bytes}, {"state-v1", 2 | 8, &bytes},
-        {"node-v1", 2 | 16, &bytes}, {"behaviours", 0 | 32, &bytes},
-        {"giant-size", 0, &giant},   {"unsorted-ranges", 0, &unsortedBytes},
-    };
-    const auto write = [&](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& data)
-    {
-        const std::string path = std::string(corpus) + "/controller_asset/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::fwrite(&selector, 1, 1, file);
-        std::fwrite(data.data(), 1, data.size(), file);
-        std::fclose(file);
+        {"behaviours", 0 | 32, &bytes}, {"giant-size", 0, &giant},
+        {"unsorted-ranges", 0, &unsortedBytes},
     };
     for (const auto& seed : seeds)
-        write(seed.name, seed.selector, *seed.data);
-    // Every controller description of the data folder, as the fixture tool fills it, streamed in
-    // both byte orders and checked.
-    for (const char* name : {"layered-controller"})
-    {
-        const dynamic_array<uint8_t> text = ReadDataFile((std::string(name) + ".json").c_str());
-        ControllerFileFixture description;
-        std::string error;
-        ASSERT_TRUE(ParseControllerDescription(std::string(text.begin(), text.end()), description, error)) << error;
-        AnimatorController& described = MakeController();
-        for (const auto& [clipName, clipDescription] : description.clips)
-        {
-            auto& clip = *ObjectTransferTesting::Produce<AnimationClip>();
-            clip.SetName(clipName.c_str());
-            ASSERT_TRUE(FillGenericClip(clipDescription, clip, error)) << error;
-            described.EditAnimationClips().push_back(PPtr<AnimationClip>(&clip));
-        }
-        ASSERT_TRUE(FillAnimatorController(description.controller, described, error)) << error;
-        const dynamic_array<uint8_t> describedBytes = ObjectTransferTesting::WriteObject(described);
-        const dynamic_array<uint8_t> describedSwapped = ObjectTransferTesting::SwappedBytes(described, describedBytes);
-        write(std::string(name), 0 | 32, describedBytes);
-        write(std::string(name) + "-swapped", 1, describedSwapped);
-        write(std::string(name) + "-checked", 2, describedBytes);
-    }
+        EXPECT_TRUE(AnimationTesting::WriteFuzzSeed(corpus, "controller_asset", seed.name, seed.selector,
+                                                    seed.data->data(), seed.data->size()))
+            << seed.name;
+    // The data folder's descriptions: ControllerFixtureFileTest.DISABLED_WriteDescribedFuzzSeeds.
 }
 } // namespace AnimatorControllerTests

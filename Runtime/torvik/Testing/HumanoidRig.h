@@ -142,6 +142,8 @@ public:
         return -1;
     }
     const HumanoidRigOptions& Options() const { return m_Options; }
+    // The node's path from the root ("Root/Hips/Spine"), as its id hashes it.
+    const std::string& Path(int32_t node) const { return m_Paths[size_t(node)]; }
 
 private:
     int32_t Add(const std::string& name, int32_t parent, float x, float y, float z, int32_t humanBone)

@@ -9,6 +9,7 @@
 #include "Runtime/torvik/animation/blendtree.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 
+#include <cstddef>
 #include <type_traits>
 
 // ---- An element of a pointer array: "OffsetPtr" holding "data" ----
@@ -134,16 +135,26 @@ void SerializeTraits<torvik::animation::BlendTreeNodeConstant>::Transfer(torvik:
                                                                          TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(data.m_BlendType, "m_BlendType");
-    transfer.Transfer(data.m_BlendEventID, "m_BlendEventID");
-    transfer.Transfer(data.m_BlendEventYID, "m_BlendEventYID");
+    using Node = torvik::animation::BlendTreeNodeConstant;
+    static_assert(offsetof(Node, m_BlendEventYID) - offsetof(Node, m_BlendType) == 2 * 4 &&
+                      offsetof(Node, m_CycleOffset) - offsetof(Node, m_ClipID) == 2 * 4,
+                  "two runs of three words");
+    if (!TakeWordRun(transfer, &data.m_BlendType, 3))
+    {
+        transfer.Transfer(data.m_BlendType, "m_BlendType");
+        transfer.Transfer(data.m_BlendEventID, "m_BlendEventID");
+        transfer.Transfer(data.m_BlendEventYID, "m_BlendEventYID");
+    }
     TransferOffsetPtr(data.m_ChildIndices, "m_ChildIndices", data.m_ChildCount, transfer);
     TransferOffsetPtrRecord(data.m_Blend1dData, "m_Blend1dData", transfer);
     TransferOffsetPtrRecord(data.m_Blend2dData, "m_Blend2dData", transfer);
     TransferOffsetPtrRecord(data.m_BlendDirectData, "m_BlendDirectData", transfer);
-    transfer.Transfer(data.m_ClipID, "m_ClipID");
-    transfer.Transfer(data.m_Duration, "m_Duration");
-    transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
+    if (!TakeWordRun(transfer, &data.m_ClipID, 3))
+    {
+        transfer.Transfer(data.m_ClipID, "m_ClipID");
+        transfer.Transfer(data.m_Duration, "m_Duration");
+        transfer.Transfer(data.m_CycleOffset, "m_CycleOffset");
+    }
     transfer.Transfer(data.m_Mirror, "m_Mirror");
     transfer.Align();
     // Version 1 kept the thresholds in the node itself.
