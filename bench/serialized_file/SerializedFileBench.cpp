@@ -12,8 +12,11 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
@@ -231,6 +234,41 @@ void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 BENCHMARK(BM_StreamedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
+
+// The checked read (a stored layout that differs from the class's) of the same bytes into
+// objects that exist, against the class's own stored tree: every object looks its fields up by
+// name in the tree. Beside the streamed floor above.
+void BM_CheckedReadIntoExistingObjects(benchmark::State& state)
+{
+    BenchWorld& world = World();
+    std::vector<BenchSmallThing*> objects;
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
+        Object::CalculateCachedClassID(objects.back());
+    }
+    TypeTree tree;
+    GenerateTypeTree(*objects.front(), tree, kReadWriteFromSerializedFile);
+    MemoryCacheReader cacher(world.objectBytes);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            SafeBinaryRead reader;
+            reader
+                .Init(tree.Root(), int64_t(world.starts[size_t(i)]), int64_t(world.sizes[size_t(i)]),
+                      kReadWriteFromSerializedFile)
+                .InitRead(cacher, world.starts[size_t(i)], world.sizes[size_t(i)]);
+            objects[size_t(i)]->VirtualRedirectTransfer(reader);
+            reader.GetCachedReader().End();
+        }
+        benchmark::DoNotOptimize(objects.back()->m_ID);
+    }
+    for (BenchSmallThing* object : objects)
+        delete object;
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+BENCHMARK(BM_CheckedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
 // The floor with the steps a load cannot skip: each object made new, read from its bytes and
 // entered in a table by its ID (what the load's production, read and registration do, without
 // the file's own reading, the activation queue or awake).
