@@ -113,6 +113,19 @@ BenchWorld& World()
     return s_World;
 }
 
+// One object for each stored one, made as a load makes them, for the rows that read into
+// objects that exist.
+std::vector<BenchSmallThing*> MakeExistingObjects()
+{
+    std::vector<BenchSmallThing*> objects;
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
+        Object::CalculateCachedClassID(objects.back());
+    }
+    return objects;
+}
+
 void BM_LoadAndIntegrate(benchmark::State& state)
 {
     BenchWorld& world = World();
@@ -182,12 +195,7 @@ BENCHMARK(BM_ProduceOnly)->Unit(benchmark::kMillisecond);
 void BM_SerializedFileReadIntoExistingObjects(benchmark::State& state)
 {
     BenchWorld& world = World();
-    std::vector<BenchSmallThing*> objects;
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
-        Object::CalculateCachedClassID(objects.back());
-    }
+    std::vector<BenchSmallThing*> objects = MakeExistingObjects();
     SerializedFile* file = new SerializedFile();
     file->InitializeRead(world.path, ResourceImageGroup(), PersistentManager::kCacheBlockSize, 2, 0);
     for (auto _ : state)
@@ -211,12 +219,7 @@ BENCHMARK(BM_SerializedFileReadIntoExistingObjects)->Unit(benchmark::kMillisecon
 void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
 {
     BenchWorld& world = World();
-    std::vector<BenchSmallThing*> objects;
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
-        Object::CalculateCachedClassID(objects.back());
-    }
+    std::vector<BenchSmallThing*> objects = MakeExistingObjects();
     MemoryCacheReader cacher(world.objectBytes);
     for (auto _ : state)
     {
@@ -241,12 +244,7 @@ BENCHMARK(BM_StreamedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
 void BM_CheckedReadIntoExistingObjects(benchmark::State& state)
 {
     BenchWorld& world = World();
-    std::vector<BenchSmallThing*> objects;
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
-        Object::CalculateCachedClassID(objects.back());
-    }
+    std::vector<BenchSmallThing*> objects = MakeExistingObjects();
     TypeTree tree;
     GenerateTypeTree(*objects.front(), tree, kReadWriteFromSerializedFile);
     MemoryCacheReader cacher(world.objectBytes);

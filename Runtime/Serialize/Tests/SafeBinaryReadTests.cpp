@@ -415,6 +415,21 @@ void BuildWideElementArray(TypeTree& tree, int empties)
         AddNode(tree, element, "Empty", "empty", -1);
     AddNode(tree, tree.Root(), "int", "value", 4);
 }
+
+// A reader of the tree steps from each node to the next at its level as the tree's own walk does.
+void ExpectSiblingStepsMatchTheTreeWalk(const TypeTree& tree, const char* when)
+{
+    dynamic_array<uint8_t> bytes(64, 0);
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        EXPECT_EQ(reader.NextSibling(node), node.Next()) << when << ", node " << i;
+    }
+    reader.GetCachedReader().End();
+}
 } // namespace safe_read_work_test
 
 // Stepping from one node to the next at its level gives what the tree's own walk gives, for
@@ -427,35 +442,14 @@ TEST_F(SafeBinaryReadTest, SiblingStepsMatchTheTreeWalk)
     for (int i = 0; i < 30; ++i)
         deep = safe_read_work_test::AddNode(tree, deep, "Deep", "d", -1);
     safe_read_work_test::AddNode(tree, tree.Root(), "int", "last", 4);
-    dynamic_array<uint8_t> bytes(64, 0);
-    MemoryCacheReader cacher(bytes);
-    SafeBinaryRead reader;
-    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        const TypeTreeIterator node(&tree, i);
-        EXPECT_EQ(reader.NextSibling(node), node.Next()) << i;
-    }
-    reader.GetCachedReader().End();
+    safe_read_work_test::ExpectSiblingStepsMatchTheTreeWalk(tree, "deep and wide");
 }
 
 // Readers share the tree's subtree ends, made once per tree: every way of changing the tree
 // makes them again, so the steps a reader takes after the change still match the tree's walk.
 TEST_F(SafeBinaryReadTest, SiblingStepsFollowEveryChangeOfTheTree)
 {
-    const auto expectStepsMatch = [](const TypeTree& tree, const char* when)
-    {
-        dynamic_array<uint8_t> bytes(64, 0);
-        MemoryCacheReader cacher(bytes);
-        SafeBinaryRead reader;
-        reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
-        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-        {
-            const TypeTreeIterator node(&tree, i);
-            EXPECT_EQ(reader.NextSibling(node), node.Next()) << when << ", node " << i;
-        }
-        reader.GetCachedReader().End();
-    };
+    const auto expectStepsMatch = &safe_read_work_test::ExpectSiblingStepsMatchTheTreeWalk;
     // Base { a, b { x, y }, c }
     const auto buildOtherShape = [](TypeTree& tree)
     {
