@@ -215,26 +215,36 @@ void BM_SerializedFileReadIntoExistingObjects(benchmark::State& state)
 }
 BENCHMARK(BM_SerializedFileReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
 
-// The floor: the streamed read of each object's bytes into an object that exists.
-void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
+// Every stored object's bytes read into an object that exists, each through a reader of its own
+// that read(object, start, size) makes and runs.
+template<class Read>
+void ReadIntoExistingObjects(benchmark::State& state, Read read)
 {
     BenchWorld& world = World();
     std::vector<BenchSmallThing*> objects = MakeExistingObjects();
-    MemoryCacheReader cacher(world.objectBytes);
     for (auto _ : state)
     {
         for (int i = 0; i < kObjectCount; ++i)
-        {
-            StreamedBinaryRead<false> reader(kReadWriteFromSerializedFile);
-            reader.GetCachedReader().InitRead(cacher, world.starts[size_t(i)], world.sizes[size_t(i)]);
-            objects[size_t(i)]->VirtualRedirectTransfer(reader);
-            reader.GetCachedReader().End();
-        }
+            read(*objects[size_t(i)], world.starts[size_t(i)], world.sizes[size_t(i)]);
         benchmark::DoNotOptimize(objects.back()->m_ID);
     }
     for (BenchSmallThing* object : objects)
         delete object;
     state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+
+// The floor: the streamed read of each object's bytes into an object that exists.
+void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
+{
+    MemoryCacheReader cacher(World().objectBytes);
+    ReadIntoExistingObjects(state,
+                            [&](BenchSmallThing& object, size_t start, size_t size)
+                            {
+                                StreamedBinaryRead<false> reader(kReadWriteFromSerializedFile);
+                                reader.GetCachedReader().InitRead(cacher, start, size);
+                                object.VirtualRedirectTransfer(reader);
+                                reader.GetCachedReader().End();
+                            });
 }
 BENCHMARK(BM_StreamedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
 
@@ -243,30 +253,23 @@ BENCHMARK(BM_StreamedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
 // name in the tree. Beside the streamed floor above.
 void BM_CheckedReadIntoExistingObjects(benchmark::State& state)
 {
-    BenchWorld& world = World();
-    std::vector<BenchSmallThing*> objects = MakeExistingObjects();
     TypeTree tree;
-    GenerateTypeTree(*objects.front(), tree, kReadWriteFromSerializedFile);
-    MemoryCacheReader cacher(world.objectBytes);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjectCount; ++i)
-        {
-            SafeBinaryRead reader;
-            reader
-                .Init(tree.Root(), int64_t(world.starts[size_t(i)]), int64_t(world.sizes[size_t(i)]),
-                      kReadWriteFromSerializedFile)
-                .InitRead(cacher, world.starts[size_t(i)], world.sizes[size_t(i)]);
-            objects[size_t(i)]->VirtualRedirectTransfer(reader);
-            reader.GetCachedReader().End();
-        }
-        benchmark::DoNotOptimize(objects.back()->m_ID);
-    }
-    for (BenchSmallThing* object : objects)
-        delete object;
-    state.SetItemsProcessed(state.iterations() * kObjectCount);
+    BenchSmallThing layout(kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object::CalculateCachedClassID(&layout);
+    GenerateTypeTree(layout, tree, kReadWriteFromSerializedFile);
+    MemoryCacheReader cacher(World().objectBytes);
+    ReadIntoExistingObjects(state,
+                            [&](BenchSmallThing& object, size_t start, size_t size)
+                            {
+                                SafeBinaryRead reader;
+                                reader.Init(tree.Root(), int64_t(start), int64_t(size), kReadWriteFromSerializedFile)
+                                    .InitRead(cacher, start, size);
+                                object.VirtualRedirectTransfer(reader);
+                                reader.GetCachedReader().End();
+                            });
 }
 BENCHMARK(BM_CheckedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
+
 // The floor with the steps a load cannot skip: each object made new, read from its bytes and
 // entered in a table by its ID (what the load's production, read and registration do, without
 // the file's own reading, the activation queue or awake).
