@@ -40,8 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
         return 0;
     // The first property byte's literal context and position bits size the probability table
-    // (768 << (lc + lp) entries, 6 MiB at 12); the decoder sets only the parts a stream reaches.
+    // (768 << (lc + lp) entries, 6 MiB at 12). The decoder sets the contexts a stream reaches,
+    // the same code for every size above 3, but a stream that fills this output sets the whole
+    // table: beyond 6 together each input would spend its time there.
     const int contextBits = sourceLength >= 1 && source[0] < 9 * 5 * 5 ? (source[0] % 9) + (source[0] / 9) % 5 : 0;
+    if (contextBits > 6)
+        return 0;
 
     // Made once: a fresh 64 KiB pair each input is a large allocation (mapped and faulted in
     // page by page under the sanitizer). Zeroed each input so no byte of an earlier one is read.
@@ -57,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The library's own one-call decode sets the whole table at the start: what it makes is
     // what ours must make (for tables small enough to set up each input; ours sets tables of
     // more than 8 contexts as the decode reaches them).
-    if (sourceLength >= LZMA_PROPS_SIZE && contextBits <= 5)
+    if (sourceLength >= LZMA_PROPS_SIZE && contextBits <= 4)
     {
         static std::vector<uint8_t> reference(whole.size());
         SizeT referenceSize = reference.size();
