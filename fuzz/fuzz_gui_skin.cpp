@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,8 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* skin, bool swap)
     }();
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
+    CachedReader& cache =
+        reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
     cache.InitRead(cacher, 0, bytes.size());
     if (reader.BeginTransfer("Base", "GUISkin", nullptr, true) != SafeBinaryRead::kNotFound)
     {
@@ -126,11 +128,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
+    // Nothing here reads the journal: its lines (a checksum of every upload) would be most of the
+    // device's cost.
+    device->journalling = false;
     if (size < 1)
         return 0;
     TextRenderingPrivate::Font* font = SkinFont();
     static dynamic_array<uint8_t> bytes;
-    bytes.assign(data + 1, data + size);
+    // One block copy (an element-wise assign is a loop of checked compares in this build).
+    bytes.resize_uninitialized(size - 1);
+    if (size > 1)
+        std::memcpy(bytes.data(), data + 1, size - 1);
     MonoObject* instance = mono_object_new(mono_domain_get(), SkinClass());
     mono_runtime_object_init(instance);
     ScriptRef<OrvaneEngine::GUISkin> skin(dynamic_cast<OrvaneEngine::GUISkin*>(instance));

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -76,10 +77,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
+    // Nothing here reads the journal: its lines (a checksum of every upload) would be most of the
+    // device's cost.
+    device->journalling = false;
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
-    bytes.assign(data + 1, data + size);
+    // One block copy (an element-wise assign is a loop of checked compares in this build).
+    bytes.resize_uninitialized(size - 1);
+    if (size > 1)
+        std::memcpy(bytes.data(), data + 1, size - 1);
     GUIStyle style;
     if ((data[0] & 1) != 0)
         FuzzObjectReads::StreamedReadValue<true>(style, bytes);

@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr);
+    // Nothing here reads the journal: its lines (a checksum of every upload) would be most of the
+    // device's cost.
+    device->journalling = false;
     const std::vector<uint8_t> bytes(data, data + size);
     for (const bool markNonReadable : {false, true})
     {

@@ -1,14 +1,31 @@
 // Outside bytes as LZMA data (5 property bytes, then coded data): decoded in one call, and as a
 // stream fed in pieces whose sizes the input picks. Both must stay within their buffers and
-// agree on the bytes they produce.
+// agree on the bytes they produce, and the one call must match the library's own decode.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/Compression/Compression.h"
+
+#include <lzma/LzmaDec.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace
+{
+void* LzmaReferenceAlloc(void*, size_t size)
+{
+    return size == 0 ? nullptr : std::malloc(size);
+}
+
+void LzmaReferenceFree(void*, void* address)
+{
+    std::free(address);
+}
+
+ISzAlloc s_LzmaReferenceAlloc = {&LzmaReferenceAlloc, &LzmaReferenceFree};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
         return 0;
     // The first property byte's literal context and position bits size the probability table
-    // (768 << (lc + lp) entries) that every decode sets up; beyond 6 together the table only
-    // grows (to 6 MiB at 12) and each input spends its time filling it, on the same code.
-    if (sourceLength >= 1 && source[0] < 9 * 5 * 5 && (source[0] % 9) + (source[0] / 9) % 5 > 6)
+    // (768 << (lc + lp) entries, 6 MiB at 12). The decoder sets the contexts a stream reaches,
+    // the same code for every size above 3, but a stream that fills this output sets the whole
+    // table: beyond 6 together each input would spend its time there.
+    const int contextBits = sourceLength >= 1 && source[0] < 9 * 5 * 5 ? (source[0] % 9) + (source[0] / 9) % 5 : 0;
+    if (contextBits > 6)
         return 0;
 
     // Made once: a fresh 64 KiB pair each input is a large allocation (mapped and faulted in
@@ -39,6 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool wholeOk = s_Decompressor->DecompressMemory(source, &wholeSource, whole.data(), &wholeSize);
     if (wholeOk && (wholeSize > whole.size() || wholeSource > sourceLength))
         abort();
+    // The library's own one-call decode sets the whole table at the start: what it makes is
+    // what ours must make (for tables small enough to set up each input; ours sets tables of
+    // more than 8 contexts as the decode reaches them).
+    if (sourceLength >= LZMA_PROPS_SIZE && contextBits <= 4)
+    {
+        static std::vector<uint8_t> reference(whole.size());
+        SizeT referenceSize = reference.size();
+        SizeT referenceSource = sourceLength - LZMA_PROPS_SIZE;
+        ELzmaStatus status;
+        const SRes result = LzmaDecode(reference.data(), &referenceSize, source + LZMA_PROPS_SIZE, &referenceSource,
+                                       source, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &s_LzmaReferenceAlloc);
+        const bool referenceOk = result == SZ_OK && status != LZMA_STATUS_NEEDS_MORE_INPUT;
+        if (referenceOk != wholeOk ||
+            (wholeOk && (referenceSize != wholeSize || referenceSource + LZMA_PROPS_SIZE != wholeSource ||
+                         std::memcmp(reference.data(), whole.data(), wholeSize) != 0)))
+            abort();
+    }
 
     void* state = nullptr;
     if (!s_Decompressor->DecompressStreamInit(&state))

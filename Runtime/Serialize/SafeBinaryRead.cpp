@@ -46,8 +46,7 @@ bool InRenameSet(const AllowNameConversions::OldNames* names, const char* stored
 }
 } // namespace
 
-SafeBinaryRead::SafeBinaryRead()
-    : m_StackInfo(kMemSerialization), m_PositionInArray(kMemSerialization), m_SubtreeEnds(kMemSerialization)
+SafeBinaryRead::SafeBinaryRead() : m_StackInfo(kMemSerialization), m_PositionInArray(kMemSerialization)
 {
     m_StackInfo.reserve(64);
     m_PositionInArray.reserve(64);
@@ -70,7 +69,7 @@ CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBaseType, int64_t 
     ComputeSubtreeEnds();
     m_WorkDone = 0;
     m_WorkBudget =
-        kWorkAllowance + kWorkPerNodeOrByte * (uint64_t(m_SubtreeEnds.size()) + uint64_t(baseSize > 0 ? baseSize : 0));
+        kWorkAllowance + kWorkPerNodeOrByte * (uint64_t(m_SubtreeCount) + uint64_t(baseSize > 0 ? baseSize : 0));
     m_OwnWork = m_WorkBudget;
     m_FileAllowance = nullptr;
     return m_Cache;
@@ -85,7 +84,7 @@ void SafeBinaryRead::DrawWorkFrom(std::atomic<uint64_t>& fileAllowance)
 {
     const uint64_t bytes = uint64_t(m_BaseByteSize > 0 ? m_BaseByteSize : 0);
     m_OwnWork = kOwnWorkPerObject + kWorkPerNodeOrByte * bytes;
-    const uint64_t extra = kWorkAllowance + kWorkPerNodeOrByte * uint64_t(m_SubtreeEnds.size());
+    const uint64_t extra = kWorkAllowance + kWorkPerNodeOrByte * uint64_t(m_SubtreeCount);
     m_WorkBudget = m_OwnWork + std::min(extra, fileAllowance.load(std::memory_order_relaxed));
     m_FileAllowance = &fileAllowance;
 }
@@ -105,31 +104,14 @@ void SafeBinaryRead::SettleSharedWork()
 
 void SafeBinaryRead::ComputeSubtreeEnds()
 {
-    m_SubtreeEnds.clear();
+    m_SubtreeEnds = nullptr;
+    m_SubtreeCount = 0;
     m_SubtreeBase = m_OldBaseType.IsNull() ? 0 : m_OldBaseType.GetIndex();
     if (m_OldBaseType.IsNull())
         return;
-    const TypeTree& tree = *m_OldBaseType.GetTree();
-    const uint8_t rootLevel = m_OldBaseType.GetNode().m_Level;
-    size_t end = m_SubtreeBase + 1;
-    while (end < tree.GetNodeCount() && tree.GetNode(end).m_Level > rootLevel)
-        ++end;
-    m_SubtreeEnds.resize_uninitialized(end - m_SubtreeBase);
-    // One pass with a stack of open nodes: a node's subtree ends at the first later node that
-    // is not deeper.
-    dynamic_array<uint32_t> open(kMemTempAlloc);
-    for (size_t i = m_SubtreeBase; i < end; ++i)
-    {
-        const uint8_t level = tree.GetNode(i).m_Level;
-        while (!open.empty() && tree.GetNode(open.back()).m_Level >= level)
-        {
-            m_SubtreeEnds[open.back() - m_SubtreeBase] = uint32_t(i);
-            open.pop_back();
-        }
-        open.push_back(uint32_t(i));
-    }
-    for (uint32_t index : open)
-        m_SubtreeEnds[index - m_SubtreeBase] = uint32_t(end);
+    // Made once per stored tree and shared by every object read against it.
+    m_SubtreeEnds = m_OldBaseType.GetTree()->GetSubtreeEnds();
+    m_SubtreeCount = m_SubtreeEnds[m_SubtreeBase] - m_SubtreeBase;
 }
 
 TypeTreeIterator SafeBinaryRead::NextSibling(const TypeTreeIterator& node) const
@@ -137,11 +119,10 @@ TypeTreeIterator SafeBinaryRead::NextSibling(const TypeTreeIterator& node) const
     if (node.IsNull())
         return TypeTreeIterator();
     const size_t index = node.GetIndex();
-    if (node.GetTree() != m_OldBaseType.GetTree() || index < m_SubtreeBase ||
-        index - m_SubtreeBase >= m_SubtreeEnds.size())
+    if (node.GetTree() != m_OldBaseType.GetTree() || index < m_SubtreeBase || index - m_SubtreeBase >= m_SubtreeCount)
         return node.Next();
     const TypeTree& tree = *node.GetTree();
-    const size_t next = m_SubtreeEnds[index - m_SubtreeBase];
+    const size_t next = m_SubtreeEnds[index];
     if (next < tree.GetNodeCount() && tree.GetNode(next).m_Level == node.GetNode().m_Level)
         return TypeTreeIterator(&tree, next);
     return TypeTreeIterator();

@@ -224,9 +224,11 @@ private:
     int64_t* m_CurrentArrayPosition = nullptr;
     bool m_DidReadLastProperty = false;
     const AllowNameConversions* m_AllowNameConversions = nullptr;
-    // Per node of the stored tree from m_OldBaseType on: the index just past its subtree.
-    dynamic_array<uint32_t> m_SubtreeEnds;
+    // The stored tree's own table (per node, the index just past its subtree) and the nodes
+    // of m_OldBaseType's subtree, from m_SubtreeBase on.
+    const uint32_t* m_SubtreeEnds = nullptr;
     size_t m_SubtreeBase = 0;
+    size_t m_SubtreeCount = 0;
     uint64_t m_WorkDone = 0;
     uint64_t m_WorkBudget = 0;
     uint64_t m_OwnWork = 0; // of the budget, what is the object's own when drawing from a file

@@ -76,10 +76,45 @@ TypeTree::TypeTree(MemLabelIdentifier label) : m_Nodes(label), m_StringBuffer(la
 
 void TypeTree::Reset()
 {
+    m_SubtreeEnds.Invalidate();
     m_Nodes.clear();
     m_StringBuffer.clear();
     m_ByteOffsets.clear();
     m_Nodes.push_back(MakeNode(0));
+}
+
+const uint32_t* TypeTree::GetSubtreeEnds() const
+{
+    return m_SubtreeEnds.Get(m_Nodes);
+}
+
+const uint32_t* TypeTree::SubtreeEndCache::Get(const dynamic_array<TypeTreeNode>& nodes) const
+{
+    if (m_Ready.load(std::memory_order_acquire))
+        return m_Ends.data();
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (!m_Ready.load(std::memory_order_relaxed))
+    {
+        // One pass with a stack of open nodes: a node's subtree ends at the first later node
+        // that is not deeper.
+        const size_t count = nodes.size();
+        m_Ends.resize_uninitialized(count);
+        dynamic_array<uint32_t> open(kMemTempAlloc);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint8_t level = nodes[i].m_Level;
+            while (!open.empty() && nodes[open.back()].m_Level >= level)
+            {
+                m_Ends[open.back()] = uint32_t(i);
+                open.pop_back();
+            }
+            open.push_back(uint32_t(i));
+        }
+        for (uint32_t index : open)
+            m_Ends[index] = uint32_t(count);
+        m_Ready.store(true, std::memory_order_release);
+    }
+    return m_Ends.data();
 }
 
 TypeTreeIterator TypeTree::Root() const
@@ -89,6 +124,7 @@ TypeTreeIterator TypeTree::Root() const
 
 TypeTreeIterator TypeTree::AddChild(const TypeTreeIterator& parent)
 {
+    m_SubtreeEnds.Invalidate();
     m_Nodes.push_back(MakeNode(uint8_t(parent.GetNode().m_Level + 1)));
     return TypeTreeIterator(this, m_Nodes.size() - 1);
 }
@@ -155,6 +191,7 @@ bool TypeTree::BlobRead(const uint8_t*& cursor, const uint8_t* end, int version,
     if (needed > uint64_t(end - at))
         return false;
 
+    m_SubtreeEnds.Invalidate();
     m_Nodes.resize_uninitialized(size_t(nodeCount));
     std::memcpy(m_Nodes.data(), at, size_t(nodeCount) * sizeof(TypeTreeNode));
     at += size_t(nodeCount) * sizeof(TypeTreeNode);

@@ -8,8 +8,10 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 struct TypeTreeNode
 {
@@ -54,8 +56,18 @@ public:
     const char* GetString(uint32_t offset) const;
 
     size_t GetNodeCount() const { return m_Nodes.size(); }
-    TypeTreeNode& GetNode(size_t index) { return m_Nodes[index]; }
+    // A node given out to change may change its level: the subtree ends are made again.
+    TypeTreeNode& GetNode(size_t index)
+    {
+        m_SubtreeEnds.Invalidate();
+        return m_Nodes[index];
+    }
     const TypeTreeNode& GetNode(size_t index) const { return m_Nodes[index]; }
+    // Per node, the index just past its subtree (the next node not deeper than it), one for
+    // every node. Made on first use and kept until the tree changes, so the many readers of one
+    // stored layout (every object of a class in a file) share one pass; readers on several
+    // threads may ask at once. Valid while the tree is not changed.
+    const uint32_t* GetSubtreeEnds() const;
     const dynamic_array<char>& GetStringBuffer() const { return m_StringBuffer; }
     const dynamic_array<uint32_t>& GetByteOffsets() const { return m_ByteOffsets; }
 
@@ -65,9 +77,30 @@ public:
 private:
     bool ValidateBlob() const;
 
+    // Made lazily behind a lock; a copy of the tree starts without it.
+    class SubtreeEndCache
+    {
+    public:
+        SubtreeEndCache() : m_Ends(kMemTypeTree) {}
+        SubtreeEndCache(const SubtreeEndCache&) : m_Ends(kMemTypeTree) {}
+        SubtreeEndCache& operator=(const SubtreeEndCache&)
+        {
+            Invalidate();
+            return *this;
+        }
+        void Invalidate() { m_Ready.store(false, std::memory_order_relaxed); }
+        const uint32_t* Get(const dynamic_array<TypeTreeNode>& nodes) const;
+
+    private:
+        mutable std::mutex m_Lock;
+        mutable std::atomic<bool> m_Ready{false};
+        mutable dynamic_array<uint32_t> m_Ends;
+    };
+
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<uint32_t> m_ByteOffsets;
+    SubtreeEndCache m_SubtreeEnds;
 };
 
 class TypeTreeIterator

@@ -2,6 +2,7 @@
 // the same stored blocks. Goals: at least 0.8x the raw throughput for LZ4 chunks and for a
 // streamed LZMA block.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -162,4 +163,58 @@ void BM_RawLzmaDecode(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(archive.stream.size()));
 }
 BENCHMARK(BM_RawLzmaDecode)->Unit(benchmark::kMillisecond);
+
+// Streams whose properties ask for the largest literal table (lc 8, lp 4: 6 MiB of
+// probabilities): a few bytes of a crafted stream (argument 0) and 256 KiB of the bench data
+// coded that way (argument 1), in one call into a buffer of the stream's size, by the engine's
+// decompressor against the SDK's own one-call decode. The SDK sets the whole table before the
+// first symbol; the engine sets what the stream reaches.
+Bytes LargestTableStream(bool whole)
+{
+    if (whole)
+    {
+        const Bytes plain = BenchStream(256 * 1024);
+        return ArchiveFixtures::LzmaEncodeWith(plain.data(), plain.size(), 8, 4, 0);
+    }
+    Bytes coded = {uint8_t(8 + 9 * 4), 0x00, 0x10, 0x00, 0x00, 0x00};
+    uint32_t noise = 7;
+    for (int i = 0; i < 12; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        coded.push_back(uint8_t(noise >> 24));
+    }
+    return coded;
+}
+
+void BM_LzmaLargestTable(benchmark::State& state)
+{
+    const Bytes coded = LargestTableStream(state.range(0) != 0);
+    IDecompressor* decompressor = CreateDecompressor(kCompressionLzma, kMemFile);
+    Bytes out(256 * 1024);
+    for (auto _ : state)
+    {
+        unsigned long inLength = coded.size(), outLength = out.size();
+        benchmark::DoNotOptimize(decompressor->DecompressMemory(coded.data(), &inLength, out.data(), &outLength));
+        benchmark::ClobberMemory();
+    }
+    ORVANE_DELETE(decompressor, kMemFile);
+}
+BENCHMARK(BM_LzmaLargestTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RawLzmaLargestTable(benchmark::State& state)
+{
+    const Bytes coded = LargestTableStream(state.range(0) != 0);
+    ISzAlloc alloc = {&BenchLzmaAlloc, &BenchLzmaFree};
+    Bytes out(256 * 1024);
+    for (auto _ : state)
+    {
+        SizeT outLength = out.size();
+        SizeT inLength = coded.size() - LZMA_PROPS_SIZE;
+        ELzmaStatus status;
+        benchmark::DoNotOptimize(LzmaDecode(out.data(), &outLength, coded.data() + LZMA_PROPS_SIZE, &inLength,
+                                            coded.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &alloc));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RawLzmaLargestTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

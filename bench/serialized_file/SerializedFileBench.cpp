@@ -12,8 +12,11 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
@@ -110,6 +113,19 @@ BenchWorld& World()
     return s_World;
 }
 
+// One object for each stored one, made as a load makes them, for the rows that read into
+// objects that exist.
+std::vector<BenchSmallThing*> MakeExistingObjects()
+{
+    std::vector<BenchSmallThing*> objects;
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
+        Object::CalculateCachedClassID(objects.back());
+    }
+    return objects;
+}
+
 void BM_LoadAndIntegrate(benchmark::State& state)
 {
     BenchWorld& world = World();
@@ -179,12 +195,7 @@ BENCHMARK(BM_ProduceOnly)->Unit(benchmark::kMillisecond);
 void BM_SerializedFileReadIntoExistingObjects(benchmark::State& state)
 {
     BenchWorld& world = World();
-    std::vector<BenchSmallThing*> objects;
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
-        Object::CalculateCachedClassID(objects.back());
-    }
+    std::vector<BenchSmallThing*> objects = MakeExistingObjects();
     SerializedFile* file = new SerializedFile();
     file->InitializeRead(world.path, ResourceImageGroup(), PersistentManager::kCacheBlockSize, 2, 0);
     for (auto _ : state)
@@ -204,33 +215,61 @@ void BM_SerializedFileReadIntoExistingObjects(benchmark::State& state)
 }
 BENCHMARK(BM_SerializedFileReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
 
-// The floor: the streamed read of each object's bytes into an object that exists.
-void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
+// Every stored object's bytes read into an object that exists, each through a reader of its own
+// that read(object, start, size) makes and runs.
+template<class Read>
+void ReadIntoExistingObjects(benchmark::State& state, Read read)
 {
     BenchWorld& world = World();
-    std::vector<BenchSmallThing*> objects;
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
-        Object::CalculateCachedClassID(objects.back());
-    }
-    MemoryCacheReader cacher(world.objectBytes);
+    std::vector<BenchSmallThing*> objects = MakeExistingObjects();
     for (auto _ : state)
     {
         for (int i = 0; i < kObjectCount; ++i)
-        {
-            StreamedBinaryRead<false> reader(kReadWriteFromSerializedFile);
-            reader.GetCachedReader().InitRead(cacher, world.starts[size_t(i)], world.sizes[size_t(i)]);
-            objects[size_t(i)]->VirtualRedirectTransfer(reader);
-            reader.GetCachedReader().End();
-        }
+            read(*objects[size_t(i)], world.starts[size_t(i)], world.sizes[size_t(i)]);
         benchmark::DoNotOptimize(objects.back()->m_ID);
     }
     for (BenchSmallThing* object : objects)
         delete object;
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
+
+// The floor: the streamed read of each object's bytes into an object that exists.
+void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
+{
+    MemoryCacheReader cacher(World().objectBytes);
+    ReadIntoExistingObjects(state,
+                            [&](BenchSmallThing& object, size_t start, size_t size)
+                            {
+                                StreamedBinaryRead<false> reader(kReadWriteFromSerializedFile);
+                                reader.GetCachedReader().InitRead(cacher, start, size);
+                                object.VirtualRedirectTransfer(reader);
+                                reader.GetCachedReader().End();
+                            });
+}
 BENCHMARK(BM_StreamedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
+
+// The checked read (a stored layout that differs from the class's) of the same bytes into
+// objects that exist, against the class's own stored tree: every object looks its fields up by
+// name in the tree. Beside the streamed floor above.
+void BM_CheckedReadIntoExistingObjects(benchmark::State& state)
+{
+    TypeTree tree;
+    BenchSmallThing layout(kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object::CalculateCachedClassID(&layout);
+    GenerateTypeTree(layout, tree, kReadWriteFromSerializedFile);
+    MemoryCacheReader cacher(World().objectBytes);
+    ReadIntoExistingObjects(state,
+                            [&](BenchSmallThing& object, size_t start, size_t size)
+                            {
+                                SafeBinaryRead reader;
+                                reader.Init(tree.Root(), int64_t(start), int64_t(size), kReadWriteFromSerializedFile)
+                                    .InitRead(cacher, start, size);
+                                object.VirtualRedirectTransfer(reader);
+                                reader.GetCachedReader().End();
+                            });
+}
+BENCHMARK(BM_CheckedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
+
 // The floor with the steps a load cannot skip: each object made new, read from its bytes and
 // entered in a table by its ID (what the load's production, read and registration do, without
 // the file's own reading, the activation queue or awake).

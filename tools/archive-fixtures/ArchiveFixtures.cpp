@@ -124,10 +124,18 @@ Bytes LegacyWebOrRaw(const char* signature, const Bytes& data, uint32_t uncompre
 
 Bytes LzmaEncode(const uint8_t* data, size_t size, bool endMark)
 {
+    return LzmaEncodeWith(data, size, -1, -1, -1, endMark);
+}
+
+Bytes LzmaEncodeWith(const uint8_t* data, size_t size, int lc, int lp, int pb, bool endMark)
+{
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
     props.level = 1;
     props.dictSize = 1u << 20;
+    props.lc = lc;
+    props.lp = lp;
+    props.pb = pb;
     Bytes out(size + size / 3 + 256 + LZMA_PROPS_SIZE);
     SizeT destLength = out.size() - LZMA_PROPS_SIZE;
     SizeT propsSize = LZMA_PROPS_SIZE;

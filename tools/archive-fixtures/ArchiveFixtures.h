@@ -15,6 +15,8 @@ using Bytes = std::vector<uint8_t>;
 
 // 5 LZMA property bytes followed by the coded data, without end mark unless asked.
 Bytes LzmaEncode(const uint8_t* data, size_t size, bool endMark = false);
+// With chosen literal context, literal position and position bits (the usual are 3, 0, 2).
+Bytes LzmaEncodeWith(const uint8_t* data, size_t size, int lc, int lp, int pb, bool endMark = false);
 Bytes Lz4Encode(const uint8_t* data, size_t size, bool highCompression);
 // Stores data with the coding of type (stored raw when it would not shrink).
 Bytes EncodeBlock(CompressionType type, const uint8_t* data, size_t size, uint16_t& flagsInOut);

@@ -222,8 +222,9 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, Gfx
 {
     if (buffer == nullptr)
         return;
-    Record(std::string("UpdateBuffer ") + RecordingBufferKind(buffer) + " mode " + std::to_string(mode) + " size " +
-           std::to_string(size) + (data != nullptr ? " data " + DataText(data, size) : ""));
+    if (journalling)
+        Record(std::string("UpdateBuffer ") + RecordingBufferKind(buffer) + " mode " + std::to_string(mode) + " size " +
+               std::to_string(size) + (data != nullptr ? " data " + DataText(data, size) : ""));
     GfxDevice::UpdateBuffer(buffer, mode, label, size, data, flags);
     auto& bytes = static_cast<RecordingGfxBuffer*>(buffer)->bytes;
     bytes.assign(size, 0);
@@ -348,9 +349,10 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
                                                 int x, int y, int width, int height, TextureFormat format,
                                                 int colorSpace)
 {
-    Record("UploadTextureSubData2D " + std::to_string(texture.m_ID) + " " + std::to_string(mipLevel) + " " +
-           std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height) +
-           " " + DataText(data, dataSize > 0 ? static_cast<size_t>(dataSize) : 0));
+    if (journalling)
+        Record("UploadTextureSubData2D " + std::to_string(texture.m_ID) + " " + std::to_string(mipLevel) + " " +
+               std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+               std::to_string(height) + " " + DataText(data, dataSize > 0 ? static_cast<size_t>(dataSize) : 0));
     if (data == nullptr || mipLevel != 0 || format != kTexFormatAlpha8 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
         dataSize < width * height)
         return;
@@ -392,11 +394,14 @@ bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, co
     if (data != nullptr && dataSize > 0)
         upload.bytes.assign(data, data + dataSize);
     textureUploads.push_back(std::move(upload));
-    Record("UploadTexture2D " + std::to_string(width) + "x" + std::to_string(height) + " format " +
-           std::to_string(static_cast<int>(format)));
-    // A line of its own, so the upload's line reads as before.
-    Record("UploadTexture2D data: mips " + std::to_string(mipCount) + " flags " + std::to_string(flags) + " " +
-           DataText(data, data != nullptr && dataSize > 0 ? size_t(dataSize) : 0));
+    if (journalling)
+    {
+        Record("UploadTexture2D " + std::to_string(width) + "x" + std::to_string(height) + " format " +
+               std::to_string(static_cast<int>(format)));
+        // A line of its own, so the upload's line reads as before.
+        Record("UploadTexture2D data: mips " + std::to_string(mipCount) + " flags " + std::to_string(flags) + " " +
+               DataText(data, data != nullptr && dataSize > 0 ? size_t(dataSize) : 0));
+    }
     if (data == nullptr || width <= 0 || height <= 0)
         return false;
     if (format != kTexFormatAlpha8)
@@ -464,8 +469,9 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension di
                                           TextureColorSpace colorSpace, ShadowSamplingMode shadow)
 {
     samplerChanges.push_back({texture, dimension, filter, wrap, anisotropy, mipBias, hasMipMap, colorSpace, shadow});
-    Record("SetTextureParams " + std::to_string(texture.m_ID) + " filter " + std::to_string(filter) + " wrap " +
-           std::to_string(wrap) + " aniso " + std::to_string(anisotropy) + (hasMipMap ? " mips" : ""));
+    if (journalling)
+        Record("SetTextureParams " + std::to_string(texture.m_ID) + " filter " + std::to_string(filter) + " wrap " +
+               std::to_string(wrap) + " aniso " + std::to_string(anisotropy) + (hasMipMap ? " mips" : ""));
 }
 
 void RecordingGfxDevice::FreeTextureID(TextureID texture)

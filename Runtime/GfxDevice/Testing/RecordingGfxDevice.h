@@ -65,6 +65,10 @@ public:
     // long-lived device (a fuzz process) then holds only what its live objects need.
     void ClearRecords();
 
+    // Off: the journal is not written (the records outside it still are). A fuzz process that
+    // never reads it turns it off, since its upload lines checksum every byte uploaded.
+    bool journalling = true;
+
     // ---- What the device answers ----
     PresentMode presentMode = kPresentAfterDraw;
     // A lost device answers IsValidState with false until a successful HandleInvalidState.
@@ -373,7 +377,11 @@ public:
     int LiveSurfaceCount() const { return static_cast<int>(m_SurfaceNames.size()); }
 
 private:
-    void Record(const std::string& call) { m_Journal->push_back(call); }
+    void Record(const std::string& call)
+    {
+        if (journalling)
+            m_Journal->push_back(call);
+    }
 
     struct OpenWrite
     {

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -414,6 +415,21 @@ void BuildWideElementArray(TypeTree& tree, int empties)
         AddNode(tree, element, "Empty", "empty", -1);
     AddNode(tree, tree.Root(), "int", "value", 4);
 }
+
+// A reader of the tree steps from each node to the next at its level as the tree's own walk does.
+void ExpectSiblingStepsMatchTheTreeWalk(const TypeTree& tree, const char* when)
+{
+    dynamic_array<uint8_t> bytes(64, 0);
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        EXPECT_EQ(reader.NextSibling(node), node.Next()) << when << ", node " << i;
+    }
+    reader.GetCachedReader().End();
+}
 } // namespace safe_read_work_test
 
 // Stepping from one node to the next at its level gives what the tree's own walk gives, for
@@ -426,16 +442,59 @@ TEST_F(SafeBinaryReadTest, SiblingStepsMatchTheTreeWalk)
     for (int i = 0; i < 30; ++i)
         deep = safe_read_work_test::AddNode(tree, deep, "Deep", "d", -1);
     safe_read_work_test::AddNode(tree, tree.Root(), "int", "last", 4);
-    dynamic_array<uint8_t> bytes(64, 0);
-    MemoryCacheReader cacher(bytes);
-    SafeBinaryRead reader;
-    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    safe_read_work_test::ExpectSiblingStepsMatchTheTreeWalk(tree, "deep and wide");
+}
+
+// Readers share the tree's subtree ends, made once per tree: every way of changing the tree
+// makes them again, so the steps a reader takes after the change still match the tree's walk.
+TEST_F(SafeBinaryReadTest, SiblingStepsFollowEveryChangeOfTheTree)
+{
+    const auto expectStepsMatch = &safe_read_work_test::ExpectSiblingStepsMatchTheTreeWalk;
+    // Base { a, b { x, y }, c }
+    const auto buildOtherShape = [](TypeTree& tree)
     {
-        const TypeTreeIterator node(&tree, i);
-        EXPECT_EQ(reader.NextSibling(node), node.Next()) << i;
+        tree.AssignNameString(tree.Root(), "Base");
+        safe_read_work_test::AddNode(tree, tree.Root(), "int", "a", 4);
+        const TypeTreeIterator b = safe_read_work_test::AddNode(tree, tree.Root(), "Pair", "b", -1);
+        safe_read_work_test::AddNode(tree, b, "int", "x", 4);
+        safe_read_work_test::AddNode(tree, b, "int", "y", 4);
+        safe_read_work_test::AddNode(tree, tree.Root(), "int", "c", 4);
+    };
+    struct Change
+    {
+        const char* name;
+        std::function<void(TypeTree&)> apply;
+    };
+    const Change changes[] = {
+        {"reset and built in another shape",
+         [&](TypeTree& tree)
+         {
+             tree.Reset();
+             buildOtherShape(tree);
+         }},
+        // The first empty structure of the element becomes the element's sibling.
+        {"a node's level changed", [](TypeTree& tree) { tree.GetNode(6).m_Level = 3; }},
+        {"assigned from another tree",
+         [&](TypeTree& tree)
+         {
+             TypeTree other;
+             buildOtherShape(other);
+             expectStepsMatch(other, "the other tree");
+             tree = other;
+         }},
+    };
+    for (const Change& change : changes)
+    {
+        TypeTree tree;
+        safe_read_work_test::BuildWideElementArray(tree, 3);
+        expectStepsMatch(tree, "before");
+        const uint32_t* ends = tree.GetSubtreeEnds();
+        EXPECT_EQ(tree.GetSubtreeEnds(), ends) << "made once";
+        change.apply(tree);
+        expectStepsMatch(tree, change.name);
+        const TypeTree copy(tree);
+        expectStepsMatch(copy, change.name);
     }
-    reader.GetCachedReader().End();
 }
 
 // Finding the field after a long array walks every element; with a 2,000-node element walked
