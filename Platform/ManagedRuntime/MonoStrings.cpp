@@ -11,22 +11,35 @@ namespace
 {
 // Checks UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) and counts the
 // UTF-16 units of the text. False for invalid text.
-// Whether every byte is below 128, a word at a time; the last few bytes are read into a word
-// of their own, so a short text (a number, a name) takes no loop per byte.
+// Whether every byte is below 128, a word at a time. The bytes after the last whole word are
+// covered by loads that overlap what was already read (the last eight bytes, or for a text of
+// under eight bytes two overlapping halves), never by a copy of the tail byte by byte into a
+// word: reading that word back waits for every byte store, and a short text (a number, a name)
+// spent most of its check in that wait.
 bool IsAsciiText(const unsigned char* text, size_t length)
 {
     uint64_t high = 0;
-    size_t i = 0;
-    for (; length - i >= sizeof(uint64_t); i += sizeof(uint64_t))
+    if (length >= sizeof(uint64_t))
     {
         uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
+        for (size_t i = 0; length - i >= sizeof word; i += sizeof word)
+        {
+            std::memcpy(&word, text + i, sizeof word);
+            high |= word;
+        }
+        std::memcpy(&word, text + length - sizeof word, sizeof word);
         high |= word;
     }
-    uint64_t tail = 0;
-    if (i != length)
-        std::memcpy(&tail, text + i, length - i);
-    return ((high | tail) & 0x8080808080808080ull) == 0;
+    else if (length >= sizeof(uint32_t))
+    {
+        uint32_t first, last;
+        std::memcpy(&first, text, sizeof first);
+        std::memcpy(&last, text + length - sizeof last, sizeof last);
+        high = first | last;
+    }
+    else if (length != 0)
+        high = text[0] | text[length / 2] | text[length - 1];
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 bool MeasureUtf8(const unsigned char* text, size_t length, int32_t& utf16Length, bool& isAscii)

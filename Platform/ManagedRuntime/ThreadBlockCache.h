@@ -1,9 +1,11 @@
 #pragma once
 // Blocks of one size kept for reuse by the thread that freed them. Script objects of one type
 // are made and dropped by the thousand each frame (an internal call's text result is a new
-// string every call); taking the block back from this thread's list skips the process heap's
-// lock and search on both ends. A block may be freed on another thread than made it: every
-// block comes from the global operator new, so any thread's list can hold it.
+// string every call); taking the block back from this thread's list is a few instructions on
+// each end, where the global operator new and delete pass through the memory manager, the
+// new/delete allocator and the small-block heap's own list (without this list, about a third
+// of a new string's cost). A block may be freed on another thread than made it: every block
+// comes from the global operator new, so any thread's list can hold it.
 //
 // The list is plain thread-local data with nothing to destroy: a block freed during the
 // thread's (or the process's) last destructors, after the list was emptied, goes straight back

@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/PointerBitmap.h"
 #include "Runtime/Allocator/SizeClassHeap.h"
 
-class IphoneNewLabelAllocator : public BaseAllocator
+class IphoneNewLabelAllocator final : public BaseAllocator
 {
 public:
     explicit IphoneNewLabelAllocator(const char* name = "IOS new_delete");

@@ -60,8 +60,8 @@ constexpr size_t StartupSize(size_t size)
 
 // The start-up objects of one manager, in creation order.
 constexpr size_t kStartupObjectsSize =
-    StartupSize(sizeof(FallbackAllocator)) + StartupSize(sizeof(DefaultAllocator)) * 4 +
-    StartupSize(sizeof(ThreadsafeLinearAllocator)) + StartupSize(sizeof(IphoneNewLabelAllocator)) +
+    StartupSize(sizeof(FallbackAllocator)) + StartupSize(sizeof(IphoneNewLabelAllocator)) +
+    StartupSize(sizeof(DefaultAllocator)) * 4 + StartupSize(sizeof(ThreadsafeLinearAllocator)) +
     StartupSize(sizeof(FrameTempAllocator));
 
 // The process's manager and its start-up objects.
@@ -170,6 +170,8 @@ MemoryManager::MemoryManager(void* startupMemory, size_t startupMemorySize)
         m_CustomAllocators[i] = uintptr_t(i + 1);
     m_FallbackAllocator = new (AllocateStartupMemory(sizeof(FallbackAllocator)))
         FallbackAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+    m_NewDeleteAllocator = new (AllocateStartupMemory(sizeof(IphoneNewLabelAllocator)))
+        IphoneNewLabelAllocator("IOS new_delete");
     for (BaseAllocator*& entry : m_AllocatorMap)
         entry = m_FallbackAllocator;
     m_StartupResetPoint = m_StartupMemory != nullptr ? m_StartupMemory : g_MemoryBlockPtr;
@@ -178,10 +180,19 @@ MemoryManager::MemoryManager(void* startupMemory, size_t startupMemorySize)
 // Only separate managers are ever destroyed; the process's lives until the process ends.
 MemoryManager::~MemoryManager()
 {
-    for (int i = m_NumAllocators - 1; i >= 0; --i)
-        m_Allocators[i]->~BaseAllocator();
-    m_NumAllocators = 0;
+    DestroyListedAllocators();
+    m_NewDeleteAllocator->~IphoneNewLabelAllocator();
     m_FallbackAllocator->~FallbackAllocator();
+}
+
+// The new/delete allocator stays: blocks of the process-wide operator new outlive shutdown.
+void MemoryManager::DestroyListedAllocators()
+{
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+        if (m_Allocators[i] != m_NewDeleteAllocator)
+            m_Allocators[i]->~BaseAllocator();
+    m_NumAllocators = 0;
+    m_NewDeleteListed = false;
 }
 
 void* MemoryManager::AllocateStartupMemory(size_t size)
@@ -214,10 +225,9 @@ void MemoryManager::InitializeDefaultAllocators()
     AddAllocator(tempJob);
     m_AllocatorMap[kMemTempJobAlloc] = tempJob;
 
-    BaseAllocator* newDelete =
-        new (AllocateStartupMemory(sizeof(IphoneNewLabelAllocator))) IphoneNewLabelAllocator("IOS new_delete");
-    AddAllocator(newDelete);
-    m_AllocatorMap[kMemNewDelete] = newDelete;
+    AddAllocator(m_NewDeleteAllocator);
+    m_AllocatorMap[kMemNewDelete] = m_NewDeleteAllocator;
+    m_NewDeleteListed = true;
 
     BaseAllocator* gameObject =
         new (AllocateStartupMemory(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_GAMEOBJECT");
@@ -289,9 +299,7 @@ void MemoryManager::ThreadCleanup()
 
     m_FrameTempAllocator = nullptr;
     m_IsActive.store(false, std::memory_order_release);
-    for (int i = m_NumAllocators - 1; i >= 0; --i)
-        m_Allocators[i]->~BaseAllocator();
-    m_NumAllocators = 0;
+    DestroyListedAllocators();
     for (BaseAllocator*& entry : m_AllocatorMap)
         entry = m_FallbackAllocator;
 }
@@ -374,10 +382,18 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemLabelIdentifier labe
     const size_t a = EffectiveAlignment(align);
     if (SizeOverflows(size, a, options))
         return nullptr;
+    void* ptr;
+    if (label == kMemNewDelete)
+    {
+        // Served the same way before start-up and after shutdown (see the header).
+        ptr = m_NewDeleteAllocator->Allocate(size, a);
+        if (ptr == nullptr && IsActive() && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, a, label, line, file);
+        return ptr;
+    }
     if (!IsActive())
         return m_FallbackAllocator->Allocate(size, a);
 
-    void* ptr;
     if (label == kMemTempAlloc)
     {
         ptr = m_FrameTempAllocator->Allocate(size, a);
@@ -398,6 +414,12 @@ void MemoryManager::Deallocate(void* ptr, MemLabelIdentifier label)
 {
     if (ptr == nullptr)
         return;
+    if (label == kMemNewDelete)
+    {
+        if (!m_NewDeleteAllocator->TryDeallocate(ptr))
+            Deallocate(ptr);
+        return;
+    }
     if (!IsActive() || label < 0)
     {
         Deallocate(ptr);
@@ -439,6 +461,8 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
     for (int i = 0; i < m_NumAllocators; ++i)
         if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(ptr))
             return m_Allocators[i];
+    if (!m_NewDeleteListed && m_NewDeleteAllocator->Contains(ptr))
+        return m_NewDeleteAllocator;
     if (m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
     {
@@ -473,7 +497,13 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
     if (SizeOverflows(size, a, options))
         return nullptr;
     if (!IsActive())
+    {
+        // The new/delete allocator's blocks are its own to resize; everything else made before
+        // start-up is the fallback heap's.
+        if (m_NewDeleteAllocator->Contains(ptr))
+            return m_NewDeleteAllocator->Reallocate(ptr, size, a);
         return m_FallbackAllocator->Reallocate(ptr, size, a);
+    }
 
     if (label >= 0 && label <= kMemTempOverflow)
     {

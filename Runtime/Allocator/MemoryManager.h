@@ -6,7 +6,11 @@
 //
 // The process-wide manager is created by the first allocation of the process, in a static
 // buffer (no heap is touched to create it). Until StaticInitialize, and again after
-// StaticDestroy, every request is served by the fallback heap "ALLOC_FALLBACK".
+// StaticDestroy, every request is served by the fallback heap "ALLOC_FALLBACK", except those of
+// the NewDelete label: the process-wide operator new and delete reach the new/delete allocator
+// from the manager's creation to the process's end. A program that never starts the engine (a
+// tool, a benchmark or test program on a library of its own) and the static objects made before
+// start-up would otherwise run every new and delete on the fallback heap, under its lock.
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -15,6 +19,7 @@
 #include <cstdint>
 
 class BaseAllocator;
+class IphoneNewLabelAllocator;
 class StackAllocator;
 struct LowLevelAllocator;
 template<class LLAlloc>
@@ -114,6 +119,7 @@ private:
     void* AllocateStartupMemory(size_t size);
     BaseAllocator* GetAllocatorForLabel(MemLabelIdentifier label);
     void AddAllocator(BaseAllocator* allocator);
+    void DestroyListedAllocators();
     bool IsCustomSlotAllocator(int slot) const;
     // The statistic summed over the allocator list and every custom slot (under its lock).
     size_t SumOverAllocators(size_t (BaseAllocator::*statistic)() const);
@@ -124,6 +130,10 @@ private:
     std::atomic<bool> m_IsActive{false};
     TLSAllocator<StackAllocator>* m_FrameTempAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
+    // Made with the fallback heap and kept through shutdown (see the top of the file); listed,
+    // and named by the label map, only while the manager is active.
+    IphoneNewLabelAllocator* m_NewDeleteAllocator = nullptr;
+    bool m_NewDeleteListed = false;
 
     // A slot holds an allocator pointer or, as a free-list link, the index + 1 of the next
     // free slot (values 1-512); anything larger is a pointer.

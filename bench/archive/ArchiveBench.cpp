@@ -49,11 +49,10 @@ BenchArchive& GetBenchArchive(bool lzma)
     BenchArchive& archive = s_Archives[lzma ? 1 : 0];
     if (archive.reader != nullptr)
         return archive;
+    // The program's start has started the file system; the memory mount (counted) is the rows' own.
     if (!FileSystemIsMounted())
-    {
         FileSystem::Start();
-        GetFileSystem().MountMemoryFileSystem();
-    }
+    GetFileSystem().MountMemoryFileSystem();
     archive.stream = BenchStream(lzma ? (16u << 20) : (64u << 20));
     ArchiveStorageHeader::DirectoryInfo directory;
     ArchiveStorageHeader::Node node;

@@ -95,6 +95,18 @@ TEST_F(ManagedRuntimeTest, StringsRefuseInvalidUtf8AndCountUtf16Units)
         {"\xF4\x90\x80\x80", 4, -1}, // above U+10FFFF
         {"\xE2\x82", 2, -1},         // cut off
         {"a\x80", 2, -1},            // stray continuation byte
+        // Under a word: the check reads overlapping pieces, so a bad byte anywhere is seen.
+        {"a\x80"
+         "c",
+         3, -1},
+        {"abcd\x80", 5, -1},
+        {"abc\x80"
+         "efg",
+         7, -1},
+        {"\xC3\xA9", 2, 1},
+        {"ab\xC3\xA9"
+         "cd",
+         6, 5},
         // Longer than a machine word, so the ASCII runs are skipped in blocks.
         {"0123456789abcdefXYZ", 19, 19},
         {"01234567\xC3\xA9"

@@ -1,13 +1,16 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SizeClassHeap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 // The entry points reach the process's manager, whatever its state in this test program.
@@ -96,6 +99,42 @@ TEST(GlobalNewDelete, OperatorsAllocateThroughTheManager)
     std::vector<int> numbers(1000, 3); // standard containers work on top
     EXPECT_EQ(3000, numbers[0] * int(numbers.size()));
     EXPECT_NE(nullptr, GetMemoryManager().GetAllocatorContainingPtr(numbers.data()));
+}
+
+// Whether or not the engine has started (this test program does not start it, nor does a tool or
+// a benchmark program on a library of its own), the small blocks of operator new come from the
+// new/delete allocator's small-block heap, on the main thread and on a fresh one (whose list,
+// far from its limit, takes each freed block back), and the fallback heap serves none of them.
+TEST(GlobalNewDelete, SmallBlocksComeFromTheSmallBlockHeapWhetherOrNotTheEngineStarted)
+{
+    MemoryManager& manager = GetMemoryManager();
+    BaseAllocator* fallback = manager.GetFallbackAllocator();
+    const size_t fallbackBefore = fallback->GetNumberOfAllocations();
+    auto check = [&](bool freshThread)
+    {
+        for (size_t size : {size_t(8), size_t(40), size_t(1000), size_t(32768)})
+        {
+            void* block = ::operator new(size);
+            auto* owner = dynamic_cast<IphoneNewLabelAllocator*>(manager.GetAllocatorContainingPtr(block));
+            EXPECT_NE(nullptr, owner) << size;
+            if (owner == nullptr)
+            {
+                ::operator delete(block);
+                continue;
+            }
+            SizeClassHeap& small = owner->GetSmallBlockHeap();
+            EXPECT_TRUE(small.Owns(block)) << size;
+            const size_t cachedBefore = small.GetThisThreadCachedBlockCount();
+            ::operator delete(block);
+            if (freshThread)
+            {
+                EXPECT_EQ(cachedBefore + 1, small.GetThisThreadCachedBlockCount()) << size;
+            }
+        }
+    };
+    check(false);
+    std::thread(check, true).join();
+    EXPECT_EQ(fallbackBefore, fallback->GetNumberOfAllocations());
 }
 
 TEST(GlobalNewDelete, FailureThrowsAndTheNoThrowFormsReturnNull)

@@ -1,6 +1,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/OrvaneDefaultAllocator.h"
@@ -462,6 +464,63 @@ TEST(MemoryManagerLifecycle, AfterShutdownTheFallbackHeapServesAndOrphansAreLeft
     manager->Deallocate(liveTexture);
     FreeOrphanedHeaderBlock(live);
     FreeOrphanedHeaderBlock(liveTexture);
+}
+
+// The new/delete label is served by one allocator from the manager's creation to its end, so a
+// program that never starts the engine, and every static object made before start-up, gets its
+// small blocks from the per-thread lists of the small-block heap, never from the fallback heap
+// and its lock: on this thread and on a fresh one, before start-up, while active and after
+// shutdown, and a block made in one state is freed in another.
+TEST(MemoryManagerLifecycle, NewDeleteIsServedByItsOwnAllocatorInEveryState)
+{
+    ScopedMemoryManager manager(false);
+    BaseAllocator* fallback = manager->GetFallbackAllocator();
+    auto* early = static_cast<unsigned char*>(manager->Allocate(40, 16, kMemNewDelete));
+    ASSERT_NE(nullptr, early);
+    void* fromThread = nullptr;
+    std::thread([&] { fromThread = manager->Allocate(24, 16, kMemNewDelete); }).join();
+    ASSERT_NE(nullptr, fromThread);
+    EXPECT_EQ(0u, fallback->GetNumberOfAllocations());
+    auto* newDelete = dynamic_cast<IphoneNewLabelAllocator*>(manager->GetAllocatorContainingPtr(early));
+    ASSERT_NE(nullptr, newDelete);
+    EXPECT_STREQ("IOS new_delete", newDelete->GetName());
+    EXPECT_EQ(newDelete, manager->GetAllocatorContainingPtr(fromThread));
+    if (!kAddressSanitizerMarks) // there every block is the system heap's, for the sanitizer
+    {
+        EXPECT_TRUE(newDelete->GetSmallBlockHeap().Owns(early));
+        EXPECT_TRUE(newDelete->GetSmallBlockHeap().Owns(fromThread));
+    }
+    // Resized before start-up, it stays with its allocator and keeps its bytes.
+    for (int i = 0; i < 40; ++i)
+        early[i] = static_cast<unsigned char>(i * 5);
+    early = static_cast<unsigned char*>(manager->Reallocate(early, 400, 16, kMemNewDelete));
+    ASSERT_NE(nullptr, early);
+    EXPECT_EQ(newDelete, manager->GetAllocatorContainingPtr(early));
+    EXPECT_EQ(0u, fallback->GetNumberOfAllocations());
+    int differing = 0;
+    for (int i = 0; i < 40; ++i)
+        differing += early[i] != static_cast<unsigned char>(i * 5);
+    EXPECT_EQ(0, differing);
+
+    manager->StaticInitialize();
+    ASSERT_TRUE(manager->IsActive());
+    EXPECT_EQ(newDelete, manager->GetAllocator(kMemNewDelete));
+    manager->Deallocate(early, kMemNewDelete);
+    manager->Deallocate(fromThread); // the owner search finds it too
+    EXPECT_FALSE(newDelete->Contains(early));
+    EXPECT_FALSE(newDelete->Contains(fromThread));
+    void* kept = manager->Allocate(100, 16, kMemNewDelete);
+
+    manager->StaticDestroy();
+    EXPECT_FALSE(manager->IsActive());
+    EXPECT_EQ(newDelete, manager->GetAllocatorContainingPtr(kept));
+    void* late = manager->Allocate(100, 16, kMemNewDelete);
+    EXPECT_EQ(newDelete, manager->GetAllocatorContainingPtr(late));
+    EXPECT_EQ(0u, fallback->GetNumberOfAllocations());
+    manager->Deallocate(kept, kMemNewDelete);
+    manager->Deallocate(late, kMemNewDelete);
+    EXPECT_FALSE(newDelete->Contains(kept));
+    EXPECT_FALSE(newDelete->Contains(late));
 }
 
 TEST(MemoryManagerLifecycle, ResetHookAllowsAnotherStartUp)
