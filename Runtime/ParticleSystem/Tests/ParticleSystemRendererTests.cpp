@@ -448,13 +448,18 @@ TEST_F(ParticleRendererTest, MeshParticleVerticesAreTheProductsOfTheMeshVertices
                 EXPECT_EQ(std::vector<uint8_t>(o, o + 12), bytes(c.matrix.MultiplyPoint3(positions[v] + c.pivot)))
                     << v;
                 if (withNormals)
+                {
                     EXPECT_EQ(std::vector<uint8_t>(o + 16, o + 28), bytes(c.rotation.MultiplyVector3(normals[v])))
                         << v;
+                }
                 for (uint32_t b = 12; b < layout.stride; ++b)
-                    if ((b >= 16 && b < 28 && withNormals) || (b >= 32 && b < 36))
-                        continue;
-                    else
+                {
+                    const bool written = (b >= 16 && b < 28 && withNormals) || (b >= 32 && b < 36);
+                    if (!written)
+                    {
                         EXPECT_EQ(o[b], 0xAB) << "vertex " << v << " byte " << b;
+                    }
+                }
             }
         }
     data.shared->Release();
