@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <simde/x86/sse.h>
+
 void DeleteSharedParticleData(ParticleSystemParticles* particles, const ParticleSystemNonIncrementalModules& modules)
 {
     ColorModule* color = modules.color;
@@ -571,6 +573,9 @@ public:
         }
         return value;
     }
+    // Floats of the needed size in place: Element(vertex) holds the value as it stands.
+    bool Direct() const { return m_Direct; }
+    const uint8_t* Element(uint32_t vertex) const { return m_Base + size_t(vertex) * m_Stride; }
     void Read(uint32_t vertex, float* out) const
     {
         if (m_Base == nullptr)
@@ -593,6 +598,71 @@ private:
 uint8_t Tint(uint8_t mesh, uint8_t particle)
 {
     return static_cast<uint8_t>(((uint32_t(mesh) + 1u) * uint32_t(particle)) >> 8);
+}
+
+// Vertices of floats in place through a 3 x 3 block and an offset, one vector per vertex: the
+// lanes are the result's x, y and z, each the sum of the columns times the vertex's x, y and z
+// in the order MultiplyPoint3 and MultiplyVector3 add them, so each lane has the scalar
+// product's bits. A point gets `added` onto the vertex first (the pivot) and `offset` onto the
+// product; a direction neither (adding zeros would turn a -0 into +0).
+template<bool point>
+void TurnDirectVertices(const MeshChannelReader& in, uint32_t count, const float* column0, const float* column1,
+                        const float* column2, const Vector3f& added, const Vector3f& offset, uint8_t* out,
+                        uint32_t outStride)
+{
+    const simde__m128 c0 = simde_mm_setr_ps(column0[0], column0[1], column0[2], 0.0f);
+    const simde__m128 c1 = simde_mm_setr_ps(column1[0], column1[1], column1[2], 0.0f);
+    const simde__m128 c2 = simde_mm_setr_ps(column2[0], column2[1], column2[2], 0.0f);
+    const simde__m128 c3 = simde_mm_setr_ps(offset.x, offset.y, offset.z, 0.0f);
+    const simde__m128 a = simde_mm_setr_ps(added.x, added.y, added.z, 0.0f);
+    const simde__m128 zero = simde_mm_setzero_ps();
+    for (uint32_t m = 0; m < count; ++m)
+    {
+        const uint8_t* e = in.Element(m);
+        float z;
+        std::memcpy(&z, e + 8, sizeof(z));
+        const simde__m128 xy = simde_mm_loadl_pi(zero, reinterpret_cast<const simde__m64*>(e));
+        simde__m128 v = simde_mm_movelh_ps(xy, simde_mm_set_ss(z));
+        if constexpr (point)
+            v = simde_mm_add_ps(v, a);
+        const simde__m128 x4 = simde_mm_shuffle_ps(v, v, SIMDE_MM_SHUFFLE(0, 0, 0, 0));
+        const simde__m128 y4 = simde_mm_shuffle_ps(v, v, SIMDE_MM_SHUFFLE(1, 1, 1, 1));
+        const simde__m128 z4 = simde_mm_shuffle_ps(v, v, SIMDE_MM_SHUFFLE(2, 2, 2, 2));
+        simde__m128 r = simde_mm_add_ps(simde_mm_add_ps(simde_mm_mul_ps(c0, x4), simde_mm_mul_ps(c1, y4)),
+                                        simde_mm_mul_ps(c2, z4));
+        if constexpr (point)
+            r = simde_mm_add_ps(r, c3);
+        uint8_t* o = out + size_t(m) * outStride;
+        simde_mm_storel_pi(reinterpret_cast<simde__m64*>(o), r);
+        const float rz = simde_mm_cvtss_f32(simde_mm_movehl_ps(r, r));
+        std::memcpy(o + 8, &rz, sizeof(rz));
+    }
+}
+
+// The texture coordinate channels of one mesh particle, with the sheet frame's offsets.
+template<bool sheet>
+void WriteMeshTexCoords(const SharedMeshData& mesh, const ParticleMeshVertexLayout& out, int channels,
+                        const ParticleSystemTempData& temp, float column, float row, float blend, uint8_t* output)
+{
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    for (int c = 0; c < channels; ++c)
+    {
+        const int dimension = std::clamp<int>(out.texCoordDimension[c], 0, 4);
+        const MeshChannelReader uvs(mesh, static_cast<ShaderChannel>(kShaderChannelTexCoord0 + c), dimension);
+        for (uint32_t m = 0; m < vertexCount; ++m)
+        {
+            float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            uvs.Read(m, uv);
+            if constexpr (sheet)
+            {
+                uv[0] = uv[0] * temp.invTilesX + column * temp.invTilesX;
+                uv[1] = uv[1] * temp.invTilesY + (1.0f - temp.invTilesY - row * temp.invTilesY);
+                if (dimension >= 3)
+                    uv[2] = blend;
+            }
+            std::memcpy(output + size_t(m) * out.stride + out.texCoordOffset[c], uv, size_t(dimension) * 4);
+        }
+    }
 }
 } // namespace
 
@@ -621,14 +691,7 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
     const MeshChannelReader positions(mesh, kShaderChannelVertex, 3);
     const MeshChannelReader meshNormals(mesh, kShaderChannelNormal, 3);
     const MeshChannelReader meshTangents(mesh, kShaderChannelTangent, 4);
-    MeshChannelReader uvs[4];
-    int uvDimension[4] = {0, 0, 0, 0};
     const int channels = std::clamp(texCoordCount, 0, 4);
-    for (int c = 0; c < channels; ++c)
-    {
-        uvDimension[c] = std::clamp<int>(layout.texCoordDimension[c], 0, 4);
-        uvs[c] = MeshChannelReader(mesh, static_cast<ShaderChannel>(kShaderChannelTexCoord0 + c), uvDimension[c]);
-    }
     const uint8_t* colors = mesh.GetChannelPointer(kShaderChannelColor, 0);
     const ChannelInfo& colorInfo = mesh.GetVertexData().GetChannel(kShaderChannelColor);
     const bool byteColors = colors != nullptr && colorInfo.format == kChannelFormatColor && colorInfo.dimension == 4;
@@ -642,17 +705,29 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
     const ParticleMeshVertexLayout out = layout;
     // One pass per channel, each a short loop with only its own values live; every vertex's
     // bytes end as one loop over the channels in turn would leave them.
-    for (uint32_t m = 0; m < vertexCount; ++m)
-    {
-        const Vector3f position = toWorld.MultiplyPoint3(positions.Read3(m, Vector3f(0.0f, 0.0f, 0.0f)) + pivot);
-        std::memcpy(output + size_t(m) * out.stride, &position, 12);
-    }
-    if constexpr (normals)
+    const float* w = toWorld.GetPtr();
+    if (positions.Direct())
+        TurnDirectVertices<true>(positions, vertexCount, w, w + 4, w + 8, pivot, Vector3f(w[12], w[13], w[14]),
+                                 output, out.stride);
+    else
         for (uint32_t m = 0; m < vertexCount; ++m)
         {
-            const Vector3f normal = turn.MultiplyVector3(meshNormals.Read3(m, Vector3f(0.0f, 0.0f, 1.0f)));
-            std::memcpy(output + size_t(m) * out.stride + out.normalOffset, &normal, 12);
+            const Vector3f position = toWorld.MultiplyPoint3(positions.Read3(m, Vector3f(0.0f, 0.0f, 0.0f)) + pivot);
+            std::memcpy(output + size_t(m) * out.stride, &position, 12);
         }
+    if constexpr (normals)
+    {
+        const float* t = turn.GetPtr();
+        if (meshNormals.Direct())
+            TurnDirectVertices<false>(meshNormals, vertexCount, t, t + 3, t + 6, Vector3f(0.0f, 0.0f, 0.0f),
+                                      Vector3f(0.0f, 0.0f, 0.0f), output + out.normalOffset, out.stride);
+        else
+            for (uint32_t m = 0; m < vertexCount; ++m)
+            {
+                const Vector3f normal = turn.MultiplyVector3(meshNormals.Read3(m, Vector3f(0.0f, 0.0f, 1.0f)));
+                std::memcpy(output + size_t(m) * out.stride + out.normalOffset, &normal, 12);
+            }
+    }
     for (uint32_t m = 0; m < vertexCount; ++m)
     {
         if (byteColors)
@@ -670,20 +745,8 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
         }
         std::memcpy(output + size_t(m) * out.stride + out.colorOffset, &tinted, 4);
     }
-    for (int c = 0; c < channels; ++c)
-        for (uint32_t m = 0; m < vertexCount; ++m)
-        {
-            float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            uvs[c].Read(m, uv);
-            if constexpr (sheet)
-            {
-                uv[0] = uv[0] * temp.invTilesX + column * temp.invTilesX;
-                uv[1] = uv[1] * temp.invTilesY + (1.0f - temp.invTilesY - row * temp.invTilesY);
-                if (uvDimension[c] >= 3)
-                    uv[2] = blend;
-            }
-            std::memcpy(output + size_t(m) * out.stride + out.texCoordOffset[c], uv, size_t(uvDimension[c]) * 4);
-        }
+    if (channels > 0)
+        WriteMeshTexCoords<sheet>(mesh, out, channels, temp, column, row, blend, output);
     if constexpr (tangents)
         for (uint32_t m = 0; m < vertexCount; ++m)
         {

@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+#include <simde/x86/sse2.h>
+
 namespace
 {
 // Grown in steps of 64 particles, so emission bursts do not reallocate one particle at a time.
@@ -109,6 +111,37 @@ float AgePercent(float lifetime, float startLifetime)
 float InvStartLifetime(float startLifetime)
 {
     return startLifetime == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / startLifetime;
+}
+
+// AgePercent and InvStartLifetime of n records, four in the lanes of one vector: the same
+// operations on each value, so the same bits as one at a time.
+void AgesAndInverses(const float* lifetimes, const float* starts, size_t n, float* ages, float* inverses)
+{
+    const simde__m128 hundred = simde_mm_set1_ps(100.0f);
+    const simde__m128 one = simde_mm_set1_ps(1.0f);
+    const simde__m128 zero = simde_mm_setzero_ps();
+    const simde__m128 infinity = simde_mm_set1_ps(std::numeric_limits<float>::infinity());
+    const simde__m128i exponent = simde_mm_set1_epi32(0x7f800000);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const simde__m128 start = simde_mm_loadu_ps(starts + i);
+        const simde__m128 lifetime = simde_mm_loadu_ps(lifetimes + i);
+        const simde__m128 noStart = simde_mm_cmpeq_ps(start, zero);
+        const simde__m128 age = simde_mm_div_ps(simde_mm_mul_ps(hundred, simde_mm_sub_ps(start, lifetime)), start);
+        const simde__m128i ageBits = simde_mm_castps_si128(age);
+        const simde__m128 special =
+            simde_mm_castsi128_ps(simde_mm_cmpeq_epi32(simde_mm_and_si128(ageBits, exponent), exponent));
+        simde_mm_storeu_ps(ages + i, simde_mm_andnot_ps(simde_mm_or_ps(noStart, special), age));
+        const simde__m128 inverse = simde_mm_div_ps(one, start);
+        simde_mm_storeu_ps(inverses + i,
+                           simde_mm_or_ps(simde_mm_and_ps(noStart, infinity), simde_mm_andnot_ps(noStart, inverse)));
+    }
+    for (; i < n; ++i)
+    {
+        ages[i] = AgePercent(lifetimes[i], starts[i]);
+        inverses[i] = InvStartLifetime(starts[i]);
+    }
 }
 
 void WarnReplaced(bool replaced)
@@ -453,38 +486,72 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* rec
     float* const accumulator[2] = {accumulators > 0 ? emitAccumulator[0].data() : nullptr,
                                    accumulators > 1 ? emitAccumulator[1].data() : nullptr};
     bool replaced = false;
-    ParticleSystemParticle scratch;
-    for (size_t p = 0; p < count; ++p)
+    // Records go over in blocks small enough to stay in the first cache level, each stream
+    // filled from the block in a pass of its own (few values live, no spills), and the two
+    // divisions of every record four at a time. A block with a record that is not finite
+    // throughout is cleaned into a copy first; the values stored are those of one record at a
+    // time.
+    constexpr size_t kBlock = 16;
+    ParticleSystemParticle cleaned[kBlock];
+    float lifetimes[kBlock], starts[kBlock];
+    for (size_t base = 0; base < count; base += kBlock)
     {
-        const ParticleSystemParticle& r = StoredScriptRecord(records[p], scratch, replaced);
-        positions[p] = r.position;
-        velocities[p] = r.velocity;
-        animated[p] = r.animatedVelocity;
+        const size_t n = std::min(kBlock, count - base);
+        const ParticleSystemParticle* block = records + base;
+        uint32_t usual = 1;
+        for (size_t i = 0; i < n; ++i)
+            usual &= static_cast<uint32_t>(ScriptRecordAllFinite(block[i]));
+        if (usual == 0)
+        {
+            for (size_t i = 0; i < n; ++i)
+                cleaned[i] = SanitizedRecord(block[i], replaced);
+            block = cleaned;
+        }
+        for (size_t i = 0; i < n; ++i)
+            positions[base + i] = block[i].position;
+        for (size_t i = 0; i < n; ++i)
+            velocities[base + i] = block[i].velocity;
+        for (size_t i = 0; i < n; ++i)
+            animated[base + i] = block[i].animatedVelocity;
         if (axes != nullptr)
-            axes[p] = r.axisOfRotation;
-        rotationZ[p] = r.rotation.z;
+            for (size_t i = 0; i < n; ++i)
+                axes[base + i] = block[i].axisOfRotation;
+        for (size_t i = 0; i < n; ++i)
+            rotationZ[base + i] = block[i].rotation.z;
         if (rotationX != nullptr)
-        {
-            rotationX[p] = r.rotation.x;
-            rotationY[p] = r.rotation.y;
-        }
+            for (size_t i = 0; i < n; ++i)
+            {
+                rotationX[base + i] = block[i].rotation.x;
+                rotationY[base + i] = block[i].rotation.y;
+            }
         if (speedZ != nullptr)
-            speedZ[p] = r.angularVelocity.z;
+            for (size_t i = 0; i < n; ++i)
+                speedZ[base + i] = block[i].angularVelocity.z;
         if (speedX != nullptr)
-        {
-            speedX[p] = r.angularVelocity.x;
-            speedY[p] = r.angularVelocity.y;
-        }
+            for (size_t i = 0; i < n; ++i)
+            {
+                speedX[base + i] = block[i].angularVelocity.x;
+                speedY[base + i] = block[i].angularVelocity.y;
+            }
         if (initial != nullptr)
-            initial[p] = r.initialVelocity;
-        sizes[p] = r.size;
-        colors[p] = r.color;
-        seeds[p] = r.randomSeed;
-        const float lifetime = rule == kClampLifetimeToStart ? std::min(r.lifetime, r.startLifetime) : r.lifetime;
-        ages[p] = AgePercent(lifetime, r.startLifetime);
-        inverses[p] = InvStartLifetime(r.startLifetime);
+            for (size_t i = 0; i < n; ++i)
+                initial[base + i] = block[i].initialVelocity;
+        for (size_t i = 0; i < n; ++i)
+        {
+            sizes[base + i] = block[i].size;
+            colors[base + i] = block[i].color;
+            seeds[base + i] = block[i].randomSeed;
+        }
         for (int a = 0; a < accumulators; ++a)
-            accumulator[a][p] = r.emitAccumulator[a];
+            for (size_t i = 0; i < n; ++i)
+                accumulator[a][base + i] = block[i].emitAccumulator[a];
+        for (size_t i = 0; i < n; ++i)
+        {
+            lifetimes[i] = rule == kClampLifetimeToStart ? std::min(block[i].lifetime, block[i].startLifetime)
+                                                         : block[i].lifetime;
+            starts[i] = block[i].startLifetime;
+        }
+        AgesAndInverses(lifetimes, starts, n, ages + base, inverses + base);
     }
     WarnReplaced(replaced);
 }

@@ -366,6 +366,15 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Par
     StartVelocity(system, ps, fromIndex, emitterVelocity, t, true);
 
     size_t count = ps.array_size();
+    // With no module but the initial one before the simulation, its part of each particle's
+    // pre-simulation is done here, with the gravity looked up once for the whole emission.
+    const bool initialOnly =
+        !system.GetRotationModule().GetEnabled() && !system.GetVelocityModule().GetEnabled() &&
+        !system.GetInheritVelocityModule().GetEnabled() && !system.GetForceModule().GetEnabled() &&
+        !system.GetExternalForcesModule().GetEnabled() && !system.GetClampVelocityModule().GetEnabled() &&
+        !system.GetRotationBySpeedModule().GetEnabled();
+    const Vector3f gravity =
+        initialOnly && fromIndex < count ? system.GetInitialModule().GetGravity(ro, st) : Vector3f::zero;
     // k counts the emitted particles, i the slot the next one is in; a particle that dies in
     // its birth step is replaced by the last one, which is examined next.
     size_t k = 0;
@@ -376,7 +385,15 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Par
                 ? std::clamp((float(k) + emission.m_ToEmitAccumulator) * emission.m_ParticleSpacing, 0.0f, 1.0f)
                 : 0.0f;
         const float d = frac * dt;
-        UpdateModulesPreSimulationIncremental(system, ps, i, i + 1, d);
+        if (initialOnly)
+        {
+            const Vector3f g = gravity * d;
+            if (SqrMagnitude(g) > 1e-8f)
+                ps.velocity[i] += g;
+            ps.animatedVelocity[i] = Vector3f::zero;
+        }
+        else
+            UpdateModulesPreSimulationIncremental(system, ps, i, i + 1, d);
         // Emitted earlier in the step, a particle trails behind the moving emitter.
         ps.position[i] -= (frac + frameOffset) * dt * emitterVelocity;
         ps.agePercent[i] += d * 100.0f * ps.invStartLifetime[i];

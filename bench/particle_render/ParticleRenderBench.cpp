@@ -4,14 +4,14 @@
 // vertices x 10,000) through TransformParticleMesh against Eigen's batched 3 x 4 transform of the
 // same vertices and normals; the distance sort with its in-place remap of 100,000 particles
 // against std::sort of the same keys plus a gather of every stream, and tbb::parallel_sort; one
-// frame of 50 systems seen by two cameras against the device scheduling the same instructions
-// with jobs that write nothing.
+// frame of 50 systems seen by two cameras through the recording device against the same device
+// scheduling the same instructions with jobs that write nothing.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "bench/common/CpuBufferGfxDevice.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Quaternion.h"
@@ -380,14 +380,17 @@ BENCHMARK(BM_TbbParallelSortKeysAndGather)->Unit(benchmark::kMicrosecond);
 
 // ---- one frame ----------------------------------------------------------------------------
 
-// 50 billboard systems of 1 or 20 particles seen by two cameras: the culling callback's
-// scheduling, snapshot and geometry against the device's scheduling of the same instructions with
-// jobs that write nothing (with one particle a system the row is nearly all per-system cost).
+// 50 billboard systems of 1 or 20 particles seen by two cameras through the recording device
+// (the device the renderer's vertex checks run on, which runs the geometry jobs into memory):
+// the culling callback's scheduling, snapshot and geometry against the same device's scheduling
+// of the same instructions with jobs that write nothing (with one particle a system the row is
+// nearly all per-system cost). Both end the frame by swapping the dynamic buffer and dropping
+// the device's journal of the frame.
 constexpr int kFrameSystems = 50;
 
 struct FrameScene
 {
-    CpuBufferGfxDevice device;
+    RecordingGfxDevice device;
     std::vector<BaseRenderer*> renderers;
     Camera* cameras[2] = {nullptr, nullptr};
     size_t particleCount;
@@ -428,7 +431,11 @@ struct FrameScene
             renderers.push_back(go.QueryComponent<ParticleSystemRenderer>());
         }
     }
-    void EndFrame() { device.GetDynamicVBO().SwapBuffers(DynamicVBO::NextFrame() & 0xFFFF); }
+    void EndFrame()
+    {
+        device.GetDynamicVBO().SwapBuffers(DynamicVBO::NextFrame() & 0xFFFF);
+        device.ClearRecords();
+    }
 };
 
 FrameScene& Frame(int64_t particles)

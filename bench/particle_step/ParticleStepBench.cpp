@@ -1,8 +1,8 @@
 // A particle system's frame through its own calls against what the same work costs written
 // plainly: 100,000 particles stepped under gravity against an Eigen array loop (and a memcpy of
 // the streams the step touches, the memory limit); 10,000 particles emitted from a cone per
-// step against a plain structure-of-arrays fill with the same draws; and the begin and end of
-// the frame for 200 small systems against scheduling and completing 200 empty jobs.
+// step against a plain structure-of-arrays fill with the same draws; and BeginUpdateAll with
+// SyncJobs for 200 small systems against scheduling and completing 200 empty jobs.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +17,7 @@
 #include <Eigen/Core>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -197,6 +198,9 @@ BENCHMARK(BM_EmitConeBaseline)->Unit(benchmark::kMicrosecond);
 
 // ---- the frame of 200 small systems ----
 
+// BeginUpdateAll and SyncJobs, as far as the frame's jobs run: the clock's advance and
+// EndUpdateAll, which the next frame needs, are left out of the time. Both rows time their
+// iterations themselves, with the same clock.
 void BM_FrameSmallSystems(benchmark::State& state)
 {
     std::vector<ParticleSystem*> systems;
@@ -209,15 +213,18 @@ void BM_FrameSmallSystems(benchmark::State& state)
     for (auto _ : state)
     {
         World().time->Update();
+        const auto begin = std::chrono::steady_clock::now();
         ParticleSystem::BeginUpdateAll();
         ParticleSystem::SyncJobs();
+        const auto end = std::chrono::steady_clock::now();
         ParticleSystem::EndUpdateAll();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     state.SetItemsProcessed(state.iterations() * kSmallSystems);
     for (ParticleSystem* ps : systems)
         DestroyObjectHighLevel(&ps->GetGameObject());
 }
-BENCHMARK(BM_FrameSmallSystems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSmallSystems)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void EmptyJob(void*) {}
 
@@ -227,11 +234,14 @@ void BM_FrameEmptyJobsBaseline(benchmark::State& state)
     std::vector<Job> jobs(kSmallSystems, Job{&EmptyJob, nullptr});
     for (auto _ : state)
     {
+        const auto begin = std::chrono::steady_clock::now();
         JobFence fence;
         ScheduleDifferentJobsConcurrent(fence, jobs.data(), kSmallSystems);
         CompleteFenceInternal(fence);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     state.SetItemsProcessed(state.iterations() * kSmallSystems);
 }
-BENCHMARK(BM_FrameEmptyJobsBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameEmptyJobsBaseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -209,8 +209,25 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
     const float arc = m_Arc / 360.0f * ShapeModuleSampling::kTwoPi;
     const Vector3f& scale = state.emitterScale;
     const size_t count = ps.array_size();
+    // A particle whose direction draws nothing more is placed after its block's draws: the
+    // draws are one chain through the generator, while the placements (a square root, a
+    // division, two matrix products each) do not depend on one another and overlap. Particles
+    // that draw a random direction are placed at once, so the draws keep their order.
+    constexpr size_t kBlock = 64;
+    Vector3f blockPositions[kBlock], blockDirections[kBlock];
+    size_t blockIndex[kBlock];
+    size_t waiting = 0;
+    auto placeWaiting = [&]
+    {
+        for (size_t k = 0; k < waiting; ++k)
+            EmitterStoreData(matrix, scale, ps, blockIndex[k], blockPositions[k], blockDirections[k], m_Random, false,
+                             computeAxis);
+        waiting = 0;
+    };
     for (size_t i = fromIndex; i < count; ++i)
     {
+        if (waiting == kBlock)
+            placeWaiting();
         Vector3f p, d;
         bool passRandomDirection = m_RandomDirection;
         switch (m_Type)
@@ -299,8 +316,16 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
             // Out of range only before the consistency check: leave the particle as it is.
             continue;
         }
-        EmitterStoreData(matrix, scale, ps, i, p, d, m_Random, passRandomDirection, computeAxis);
+        if (passRandomDirection)
+            EmitterStoreData(matrix, scale, ps, i, p, d, m_Random, true, computeAxis);
+        else
+        {
+            blockPositions[waiting] = p;
+            blockDirections[waiting] = d;
+            blockIndex[waiting++] = i;
+        }
     }
+    placeWaiting();
 }
 
 void ShapeModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f speedRange) const

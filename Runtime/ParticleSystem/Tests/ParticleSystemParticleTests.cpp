@@ -361,6 +361,62 @@ TEST(ParticleStorage, EachNonFiniteWordOfARecordIsStoredAsZero)
     EXPECT_EQ(log.Count("non-finite"), 0u);
 }
 
+// Many records in one call go over in blocks, the ages four at a time: every stream must hold
+// the bits each record gives alone, at every place in a block and past a block with a record
+// that is not finite, under both lifetime rules and with or without the optional streams.
+TEST(ParticleStorage, ManyRecordsInOneCallAreStoredAsEachAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float lifetimes[][2] = {{0.5f, 2.0f}, {2.0f, 2.0f}, {0.0f, 0.0f},   {3.0f, 0.0f},       {3.0f, -0.0f},
+                                  {3.0f, 2.0f}, {1.0f, 3.0f}, {-1e30f, 1e-30f}, {-0.5f, 0.001f}, {7.0f, -2.0f}};
+    std::vector<ParticleSystemParticle> records;
+    for (size_t i = 0; i < 45; ++i)
+    {
+        ParticleSystemParticle r = Record(float(i));
+        r.lifetime = lifetimes[i % std::size(lifetimes)][0];
+        r.startLifetime = lifetimes[i % std::size(lifetimes)][1];
+        records.push_back(r);
+    }
+    records[21].position.y = nan;
+    records[38].lifetime = nan;
+    auto bits = [](float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    for (bool every : {false, true})
+        for (auto rule : {ParticleSystemParticles::kLifetimeAsGiven, ParticleSystemParticles::kClampLifetimeToStart})
+        {
+            SCOPED_TRACE(std::string(every ? "every stream" : "plain streams") + ", rule " + std::to_string(rule));
+            ParticleSystemParticles all;
+            if (every)
+                UseEveryStream(all);
+            all.array_resize(records.size());
+            CapturedLog log;
+            all.CopyFromArrayAOS(records.data(), records.size(), rule);
+            EXPECT_EQ(log.Count("non-finite"), 1u);
+            std::vector<ParticleSystemParticle> back(records.size()), backAlone(records.size());
+            std::memset(static_cast<void*>(back.data()), 0, back.size() * sizeof(ParticleSystemParticle));
+            std::memset(static_cast<void*>(backAlone.data()), 0, backAlone.size() * sizeof(ParticleSystemParticle));
+            all.CopyToArrayAOS(back.data(), back.size());
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                ParticleSystemParticles alone;
+                if (every)
+                    UseEveryStream(alone);
+                alone.array_resize(1);
+                alone.CopyFromArrayAOS(&records[i], 1, rule);
+                EXPECT_EQ(bits(all.agePercent[i]), bits(alone.agePercent[0])) << i;
+                EXPECT_EQ(bits(all.invStartLifetime[i]), bits(alone.invStartLifetime[0])) << i;
+                EXPECT_TRUE(std::isfinite(all.agePercent[i])) << i;
+                // Every other stream, through the records it reads back as.
+                alone.CopyToArrayAOS(&backAlone[i], 1);
+                EXPECT_EQ(std::memcmp(&back[i], &backAlone[i], sizeof(ParticleSystemParticle)), 0) << i;
+            }
+        }
+}
+
 TEST(ParticleStorage, MergeCopiesExactlyTheStreamsItIsAskedForPerCombination)
 {
     // Every combination of the optional streams and of the two copy flags.

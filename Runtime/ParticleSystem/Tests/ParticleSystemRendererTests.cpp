@@ -390,6 +390,81 @@ TEST_F(ParticleRendererTest, MeshParticlesOfTenThousandVerticesFillThreeChunks)
     }
 }
 
+// A mesh particle's copy of the mesh: every position is the particle's matrix times the vertex
+// plus the pivot, every normal its rotation times the mesh normal, bit for bit as the scalar
+// products give them (a normal of negative zeros stays negative zero), and the bytes of the
+// layout between the written channels are left as they were.
+TEST_F(ParticleRendererTest, MeshParticleVerticesAreTheProductsOfTheMeshVerticesBitForBit)
+{
+    auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const std::vector<Vector3f> positions = {{0.1f, -0.7f, 3.3f}, {-0.0f, 0.0f, -0.0f}, {1e-3f, 7.0f, -2.5f},
+                                             {0.3f, 0.3f, 0.3f},  {-4.0f, 1.5f, 0.25f}, {2.0f, -9.0f, 1e4f},
+                                             {0.6f, 0.2f, -0.9f}};
+    const std::vector<Vector3f> normals = {{0, 0, 1}, {-0.0f, -0.0f, -0.0f}, {0.6f, 0.8f, 0}, {-1, 0, 0},
+                                           {0.0f, -0.0f, 1}, {0.5f, 0.5f, -0.7071f}, {0, 1, -0.0f}};
+    mesh.SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+    mesh.SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
+    ParticleMeshData data;
+    data.shared = mesh.AcquireSharedMeshData();
+    ParticleMeshVertexLayout layout;
+    layout.stride = 40;
+    layout.normalOffset = 16;
+    layout.colorOffset = 32;
+    ParticleSystemTempData temp;
+    ParticleSystemParticlesTempData look(1, false);
+    Matrix3x3f turned;
+    EulerToMatrix(Vector3f(0.4f, -1.1f, 2.0f), turned);
+    Matrix4x4f placed;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            placed.Get(row, c) = turned.Get(row, c) * 1.7f;
+    placed.SetPosition(Vector3f(3.0f, -2.0f, 0.5f));
+    const Matrix3x3f identity3 = Matrix3x3f::identity;
+    struct Case
+    {
+        Matrix4x4f matrix;
+        Matrix3x3f rotation;
+        Vector3f pivot;
+    } cases[] = {{Matrix4x4f(), identity3, Vector3f(0, 0, 0)}, {placed, turned, Vector3f(0.25f, -0.5f, 0.0f)}};
+    auto bytes = [](const Vector3f& v)
+    {
+        std::vector<uint8_t> b(12);
+        std::memcpy(b.data(), &v, 12);
+        return b;
+    };
+    for (const Case& c : cases)
+        for (bool withNormals : {true, false})
+        {
+            std::vector<uint8_t> out(positions.size() * layout.stride, 0xAB);
+            if (withNormals)
+                TransformParticleMesh<true, false, false>(data, 0, temp, look, ColorRGBA32(255, 255, 255, 255), layout,
+                                                          0, c.matrix, c.rotation, c.pivot, out.data());
+            else
+                TransformParticleMesh<false, false, false>(data, 0, temp, look, ColorRGBA32(255, 255, 255, 255),
+                                                           layout, 0, c.matrix, c.rotation, c.pivot, out.data());
+            for (size_t v = 0; v < positions.size(); ++v)
+            {
+                const uint8_t* o = out.data() + v * layout.stride;
+                EXPECT_EQ(std::vector<uint8_t>(o, o + 12), bytes(c.matrix.MultiplyPoint3(positions[v] + c.pivot)))
+                    << v;
+                if (withNormals)
+                {
+                    EXPECT_EQ(std::vector<uint8_t>(o + 16, o + 28), bytes(c.rotation.MultiplyVector3(normals[v])))
+                        << v;
+                }
+                for (uint32_t b = 12; b < layout.stride; ++b)
+                {
+                    const bool written = (b >= 16 && b < 28 && withNormals) || (b >= 32 && b < 36);
+                    if (!written)
+                    {
+                        EXPECT_EQ(o[b], 0xAB) << "vertex " << v << " byte " << b;
+                    }
+                }
+            }
+        }
+    data.shared->Release();
+}
+
 TEST_F(ParticleRendererTest, AFortyThousandVertexMeshGivesEachParticleAChunkAndDropsTheEighthAndLater)
 {
     for (size_t particles : {7u, 8u, 10u})

@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,37 @@ TEST_F(ParticleSystemStepTest, ContinuousParticlesTrailAMovingEmitterEvenly)
     EXPECT_LE(xs.back(), speed * dt * 20.0f + 1e-4f);
     for (size_t i = 1; i < xs.size(); ++i)
         EXPECT_NEAR(xs[i] - xs[i - 1], speed / 75.0f, 1e-3f) << i;
+}
+
+// Continuously emitted particles fall for their own part of the step they are born in: one
+// born a fraction f into the past of a step of dt has fallen for f * dt, at its velocity after
+// the gravity of that time (the pre-simulation adds it before the move).
+TEST_F(ParticleSystemStepTest, ContinuousParticlesFallForTheirOwnPartOfTheBirthStep)
+{
+    CapturedLog log; // no physics here: the default gravity and its warning
+    ParticleSystem& ps = Playing(500.0f);
+    ps.SetGravityModifier(1.0f);
+    ps.GetState().playing = false;
+    Frame(ps, 0.02f);
+    ps.GetState().playing = true;
+    const float dt = 0.02f, g = -9.81f;
+    Frame(ps, dt);
+    const ParticleSystemParticles& p = ps.GetParticles();
+    ASSERT_NEAR(float(p.array_size()), 10.0f, 1.0f);
+    std::vector<float> falls;
+    for (size_t i = 0; i < p.array_size(); ++i)
+    {
+        const float v = p.velocity[i].y;
+        EXPECT_GE(v, g * dt - 1e-5f) << i;
+        EXPECT_LE(v, 0.0f) << i;
+        // v = g * d and y = d * v for the particle's own d.
+        const float d = v / g;
+        EXPECT_NEAR(p.position[i].y, d * v, 1e-6f) << i;
+        falls.push_back(d);
+    }
+    std::sort(falls.begin(), falls.end());
+    for (size_t i = 1; i < falls.size(); ++i)
+        EXPECT_NEAR(falls[i] - falls[i - 1], 1.0f / 500.0f, 2e-4f) << i; // one particle every 1/rate s
 }
 
 // Six particles, the second and third past their lifetime by the end of the step: each dead one

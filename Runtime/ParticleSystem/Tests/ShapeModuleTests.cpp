@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace ShapeModuleTests
 {
@@ -209,6 +211,59 @@ TEST(ShapeModule, StoreDataTurnsScalesAndSetsTheSpinAxis)
         ASSERT_LE(std::abs(ps.position[i].z), 3.0f + 1e-4f);
         ASSERT_NEAR(ps.velocity[i].y, 2.0f, 1e-5f);
     }
+}
+
+// Particles placed many at a time get exactly what each placed alone gets: the draws stay in
+// their order (a random direction drawn after the shape's own draws, particle by particle) and
+// every placement lands on its own particle, past blocks of particles too.
+TEST(ShapeModule, ManyParticlesAtOnceArePlacedAsEachAlone)
+{
+    const int types[] = {kShapeSphere, kShapeHemisphereSurface, kShapeCone,     kShapeConeRim,
+                         kShapeConeVolume, kShapeCuboid,        kShapeDisc,     kShapeLine};
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.7f), Vector3f(1, 2, 1));
+    constexpr size_t kMany = 150;
+    for (int type : types)
+        for (bool randomDirection : {false, true})
+        {
+            SCOPED_TRACE("type " + std::to_string(type) + (randomDirection ? " random direction" : ""));
+            auto start = [&](ShapeModule& module, ParticleSystemParticles& ps, size_t from, size_t to)
+            {
+                ParticleSystemReadOnlyState ro;
+                ParticleSystemState state;
+                state.emitterScale = Vector3f(2, 1, 0.5f);
+                ps.array_resize(to);
+                for (size_t i = from; i < to; ++i)
+                {
+                    ps.position[i] = matrix.GetPosition();
+                    ps.velocity[i] = Vector3f(0, 0, 1.0f + float(i));
+                }
+                module.Start(ro, state, ps, matrix, from, 0.0f, true);
+            };
+            auto made = [&]
+            {
+                ShapeModule module;
+                module.m_Type = type;
+                module.m_RandomDirection = randomDirection;
+                ParticleSystemReadOnlyState ro;
+                ro.randomSeed = 7;
+                module.ResetSeed(ro);
+                return module;
+            };
+            ShapeModule together = made(), alone = made();
+            ParticleSystemParticles all, one;
+            all.SetUsesAxisOfRotation();
+            one.SetUsesAxisOfRotation();
+            start(together, all, 0, kMany);
+            for (size_t i = 0; i < kMany; ++i)
+                start(alone, one, i, i + 1);
+            for (size_t i = 0; i < kMany; ++i)
+            {
+                ASSERT_EQ(std::memcmp(&all.position[i], &one.position[i], sizeof(Vector3f)), 0) << i;
+                ASSERT_EQ(std::memcmp(&all.velocity[i], &one.velocity[i], sizeof(Vector3f)), 0) << i;
+                ASSERT_EQ(std::memcmp(&all.axisOfRotation[i], &one.axisOfRotation[i], sizeof(Vector3f)), 0) << i;
+            }
+        }
 }
 
 TEST(ShapeModule, ConsistencyTable)
