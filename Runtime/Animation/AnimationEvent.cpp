@@ -144,6 +144,22 @@ bool HasAnimationEventReceivers(Orvane::Component& component)
     return false;
 }
 
+bool HasAnimationEventReceiver(Orvane::Component& component, const char* functionName)
+{
+    Orvane::GameObject& go = component.GetGameObject();
+    if (!go.IsActive())
+        return false;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != MonoBehaviour::kClassID)
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
+        if (behaviour.GetInstance() != nullptr && behaviour.FindMethod(functionName).method != nullptr)
+            return true;
+    }
+    return false;
+}
+
 bool FireEvent(AnimationEvent& event, Orvane::Component& component, TrackedReferenceBase* state,
                const AnimatorStateInfo* animatorStateInfo, const AnimatorClipInfo* animatorClipInfo)
 {
