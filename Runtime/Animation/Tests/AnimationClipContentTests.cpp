@@ -1,12 +1,23 @@
-// A clip written as JSON by the content builder and loaded from the stored file by the
-// persistent manager: its curves, its events and the range they give.
+// A clip written as JSON by the content builder, or by the clip fixtures, and loaded from the stored
+// file by the persistent manager: its curves, its events and the range they give.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Testing/StoredAnimationTest.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "tools/animfixtures/AnimFixtures.h"
 #include "tools/content-builder/ContentBuilder.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace AnimationClipContentTests
 {
@@ -98,5 +109,47 @@ TEST_F(AnimationClipContentTest, AJsonClipLoadsWithItsCurvesEventsAndRange)
     EXPECT_EQ(clip->GetRange(), (std::pair<float, float>(0.0f, 2.5f)));
     EXPECT_EQ(clip->GetLength(), 2.5f);
     EXPECT_EQ(clip->GetRuntimeAsset(), nullptr);
+}
+// Writes the content-fixture seeds of fuzz/fuzz_animation_clip (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder): the
+// clip each fixture kind loads to, in both byte orders, under the streamed and the checked reads
+// (the checked ones also marked as stored by versions 5 and 4).
+TEST_F(AnimationClipContentTest, DISABLED_WriteFixtureFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    int n = 0;
+    for (const char* kind : {"legacy", "humanoid", "generic"})
+        for (bool compressed : {false, true})
+        {
+            ClipFixtureOptions options;
+            options.kind = kind;
+            options.compressed = compressed;
+            AnimationClip* clip = LoadFixture(options, "seed" + std::to_string(n++) + ".assets");
+            ASSERT_NE(clip, nullptr) << kind;
+            TypeTree tree;
+            ProxyTransfer proxy(tree, 0, clip, 0);
+            clip->VirtualRedirectTransfer(proxy);
+            dynamic_array<uint8_t> native;
+            MemoryCacheWriter cacher(native);
+            StreamedBinaryWrite<false> writer;
+            CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+            cache.InitWrite(cacher);
+            clip->VirtualRedirectTransfer(writer);
+            cache.CompleteWriting();
+            dynamic_array<uint8_t> swapped = native;
+            SwapStreamAlongTypeTree(tree.Root(), swapped.data(), swapped.size(), 0);
+            for (uint8_t selector : {0, 1, 2, 3, 2 | 4, 3 | 8})
+            {
+                const dynamic_array<uint8_t>& bytes = (selector & 1) != 0 ? swapped : native;
+                const std::string path = std::string(corpus) + "/animation_clip/fixture-" + kind +
+                                         (compressed ? "-compressed-" : "-") + std::to_string(selector);
+                FILE* file = std::fopen(path.c_str(), "wb");
+                ASSERT_NE(file, nullptr) << path;
+                std::fwrite(&selector, 1, 1, file);
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+                std::fclose(file);
+            }
+        }
 }
 } // namespace AnimationClipContentTests
