@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -465,6 +467,42 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScri
 
 // ---- Events ----
 
+namespace
+{
+// Compared inline: a walk compares every event's name with the last one no script answered,
+// and names are short. Names of 4 to 16 bytes compare as two words each, overlapping in the
+// middle when the size is not twice the word's; no byte past either name is read.
+template<class Word>
+[[gnu::always_inline]] inline bool SameEnds(const char* x, const char* y, size_t size)
+{
+    Word a, b, c, d;
+    std::memcpy(&a, x, sizeof(Word));
+    std::memcpy(&b, y, sizeof(Word));
+    std::memcpy(&c, x + size - sizeof(Word), sizeof(Word));
+    std::memcpy(&d, y + size - sizeof(Word), sizeof(Word));
+    return ((a ^ b) | (c ^ d)) == 0;
+}
+
+[[gnu::always_inline]] inline bool SameEventName(const std::string& a, const std::string& b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size > 16)
+        return std::memcmp(x, y, size) == 0;
+    if (size >= 8)
+        return SameEnds<uint64_t>(x, y, size);
+    if (size >= 4)
+        return SameEnds<uint32_t>(x, y, size);
+    for (size_t i = 0; i < size; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+} // namespace
+
 void AnimationClip::FireAnimationEvents(float lastTime, float currentTime, Orvane::Component& target,
                                         const AnimatorStateInfo* stateInfo, const AnimatorClipInfo* clipInfo,
                                         bool reverse)
@@ -479,11 +517,30 @@ void AnimationClip::FireAnimationEvents(float lastTime, float currentTime, Orvan
     // The list's size is read again before every step: a receiver may shorten it (the walk
     // ends at the new end) or add to it (the storage may move; the positions stay the walk's).
     const size_t n = m_Events.size();
-    // Fired from a copy: a receiver that adds events may move the storage under the call.
-    auto fire = [&](size_t i)
+    // A name that no script of the object answers to is not looked up again while the walk calls
+    // nothing: an event FireEvent would find no method for does nothing, and only a call into a
+    // script can change the object's scripts or its active state, so every call forgets the name.
+    std::string unanswered;
+    bool haveUnanswered = false;
+    auto look = [&](size_t i)
     {
+        const std::string& name = m_Events[i].functionName;
+        if (!HasAnimationEventReceiver(target, name.c_str()))
+        {
+            unanswered = name;
+            haveUnanswered = true;
+            return;
+        }
+        haveUnanswered = false;
+        // Fired from a copy: a receiver that adds events may move the storage under the call.
         AnimationEvent event = m_Events[i];
         FireEvent(event, target, nullptr, stateInfo, clipInfo);
+    };
+    // The test of the name is kept in the walk's loop; the look-up and the call are not.
+    auto fire = [&](size_t i) __attribute__((always_inline))
+    {
+        if (!haveUnanswered || !SameEventName(m_Events[i].functionName, unanswered))
+            look(i);
     };
     auto inRange = [this, n](size_t i) { return i < n && i < m_Events.size(); };
     if (!reverse)

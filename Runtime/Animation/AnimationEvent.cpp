@@ -132,14 +132,38 @@ void SetAnimatorClipInfoToMono(AnimatorClipInfoToMonoFunction function)
     s_AnimatorClipInfoToMono = function;
 }
 
+namespace
+{
+// The component at index i when it is a script behaviour (class 114 exactly, as events search)
+// with an instance, else null. By index: a receiver may add or remove components meanwhile.
+MonoBehaviour* ScriptedBehaviourAt(Orvane::GameObject& go, int i)
+{
+    if (go.GetComponentClassIDAtIndex(i) != MonoBehaviour::kClassID)
+        return nullptr;
+    auto& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
+    return behaviour.GetInstance() != nullptr ? &behaviour : nullptr;
+}
+} // namespace
+
 bool HasAnimationEventReceivers(Orvane::Component& component)
 {
     Orvane::GameObject& go = component.GetGameObject();
     if (!go.IsActive())
         return false;
     for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (go.GetComponentClassIDAtIndex(i) == MonoBehaviour::kClassID &&
-            static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i)).GetInstance() != nullptr)
+        if (ScriptedBehaviourAt(go, i) != nullptr)
+            return true;
+    return false;
+}
+
+bool HasAnimationEventReceiver(Orvane::Component& component, const char* functionName)
+{
+    Orvane::GameObject& go = component.GetGameObject();
+    if (!go.IsActive())
+        return false;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (MonoBehaviour* behaviour = ScriptedBehaviourAt(go, i);
+            behaviour != nullptr && behaviour->FindMethod(functionName).method != nullptr)
             return true;
     return false;
 }
@@ -150,21 +174,18 @@ bool FireEvent(AnimationEvent& event, Orvane::Component& component, TrackedRefer
     Orvane::GameObject& go = component.GetGameObject();
     if (!go.IsActive())
         return false;
-    // By index: a receiver may add or remove components while the walk goes on.
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
-        if (go.GetComponentClassIDAtIndex(i) != MonoBehaviour::kClassID)
+        MonoBehaviour* behaviour = ScriptedBehaviourAt(go, i);
+        if (behaviour == nullptr)
             continue;
-        auto& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
-        if (behaviour.GetInstance() == nullptr)
-            continue;
-        ScriptingMethodMono method = behaviour.FindMethod(event.functionName.c_str());
+        ScriptingMethodMono method = behaviour->FindMethod(event.functionName.c_str());
         if (method.method == nullptr)
             continue;
         event.stateSender = state;
         event.animatorStateInfo = animatorStateInfo;
         event.animatorClipInfo = animatorClipInfo;
-        CallReceiver(event, behaviour, method);
+        CallReceiver(event, *behaviour, method);
         event.stateSender = nullptr;
         event.animatorStateInfo = nullptr;
         event.animatorClipInfo = nullptr;

@@ -54,6 +54,9 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
 // Whether FireEvent could call anything on the component's game object: it is active and has a
 // script behaviour with an instance. A walk over an object without one fires nothing.
 bool HasAnimationEventReceivers(Orvane::Component& component);
+// Whether FireEvent with this function name would find a method: one of the object's script
+// behaviours with an instance has it (whatever its parameters).
+bool HasAnimationEventReceiver(Orvane::Component& component, const char* functionName);
 // False only when the component's game object is inactive.
 bool FireEvent(AnimationEvent& event, Orvane::Component& component, TrackedReferenceBase* state,
                const AnimatorStateInfo* animatorStateInfo, const AnimatorClipInfo* animatorClipInfo);

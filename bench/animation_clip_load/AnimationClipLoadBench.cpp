@@ -1,16 +1,24 @@
 // A 200-curve humanoid clip (200 Animator float curves and a muscle clip of 200 dense curves over
 // 60 frames) and a 60-bone avatar constant read through the streamed reader into their own
 // allocators, each against memcpy of the same stored bytes; FireAnimationEvents over 1,000
-// events on an object without receivers against a plain scan of the event times.
+// events on an object whose script has no method of the events' name (every event is walked
+// and looked up, none is called) against a plain scan of the event times.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
+#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,11 +202,36 @@ void BM_MemcpyAvatarBytes(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyAvatarBytes);
 
+// A script with methods of its own, none of them named as the events are.
+struct EventWalker : OrvaneEngine::MonoBehaviour
+{
+    void Update() {}
+};
+
 struct EventScene
 {
     EventScene()
     {
+        RegisterManagedEngineAssembly();
+        mono_thread_attach(mono_domain_get());
         StartObjectModelOnce();
+        // Another folder of the program may have installed the manager already.
+        HeadlessUI::InstallScriptingManager();
+        const char* kImage = "ClipEventsBench.dll";
+        MonoImage* image = mono_orvane_image_loaded(kImage);
+        MonoClass* walker = nullptr;
+        if (image == nullptr)
+        {
+            image = mono_orvane_register_image(kImage);
+            MonoClass* monoBehaviour =
+                mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
+            walker = ManagedClassBuilder(image, "Bench", "EventWalker")
+                         .Parent(monoBehaviour)
+                         .CppType<EventWalker>()
+                         .Method<&EventWalker::Update>("Update");
+        }
+        else
+            walker = mono_class_from_name(image, "Bench", "EventWalker");
         clip = NewClip();
         AnimationClip::Events events(1000);
         for (size_t i = 0; i < events.size(); ++i)
@@ -208,6 +241,11 @@ struct EventScene
         }
         clip->SetRuntimeEvents(events);
         Orvane::GameObject& go = CreateGameObject("walker", "Transform", nullptr);
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetScript(PPtr<MonoScript>(CreateMonoScriptFromScriptingType(walker)));
+        Orvane::GameObject::AddComponentInternal(go, behaviour);
+        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
         target = &go.GetComponentAtIndex(0);
     }
     AnimationClip* clip;
@@ -217,6 +255,12 @@ struct EventScene
 void BM_FireAnimationEvents1000(benchmark::State& state)
 {
     static EventScene scene;
+    if (scene.target->GetGameObject().GetComponentCount() != 2 ||
+        static_cast<MonoBehaviour&>(scene.target->GetGameObject().GetComponentAtIndex(1)).GetInstance() == nullptr)
+    {
+        state.SkipWithError("the walker has no script instance, so the walk would not run");
+        return;
+    }
     for (auto _ : state)
         scene.clip->FireAnimationEvents(-0.5f, 1.5f, *scene.target, nullptr, nullptr, false);
 }

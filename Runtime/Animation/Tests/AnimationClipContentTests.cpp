@@ -1,12 +1,25 @@
-// A clip written as JSON by the content builder and loaded from the stored file by the
-// persistent manager: its curves, its events and the range they give.
+// Clips written as JSON by the content builder or by the clip fixtures, and avatars written by the
+// avatar fixtures, loaded from the stored file by the persistent manager.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Testing/StoredAnimationTest.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/torvik/animation/avatar.h"
 #include "tools/animfixtures/AnimFixtures.h"
 #include "tools/content-builder/ContentBuilder.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace AnimationClipContentTests
 {
@@ -98,5 +111,116 @@ TEST_F(AnimationClipContentTest, AJsonClipLoadsWithItsCurvesEventsAndRange)
     EXPECT_EQ(clip->GetRange(), (std::pair<float, float>(0.0f, 2.5f)));
     EXPECT_EQ(clip->GetLength(), 2.5f);
     EXPECT_EQ(clip->GetRuntimeAsset(), nullptr);
+}
+// Every stored variant of the avatar fixtures loads, through the persistent manager, into the
+// constant the current version stores; only version 1 differs, by its generic root-motion
+// skeleton becoming a copy of the whole avatar skeleton.
+TEST_F(AnimationClipContentTest, EveryStoredAvatarVariantLoadsIntoTheCurrentConstant)
+{
+    namespace a = torvik::animation;
+    struct Loaded
+    {
+        uint32_t nodes, humanBones, rootMotionNodes;
+        std::vector<int32_t> reverse, rootMotionIndex;
+    };
+    int n = 0;
+    auto load = [&](const AvatarFixtureOptions& options, Loaded& out)
+    {
+        std::string error;
+        const std::vector<uint8_t> bytes = WriteAvatarFixture(options, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        const std::string name = "avatar" + std::to_string(n++) + ".assets";
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+        Avatar* avatar =
+            PPtr<Avatar>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID(folder.Path(name), 1));
+        ASSERT_NE(avatar, nullptr);
+        ASSERT_TRUE(avatar->IsValid());
+        EXPECT_EQ(avatar->IsHuman(), options.rig == "humanoid");
+        const a::AvatarConstant& c = *avatar->GetAsset();
+        out.nodes = c.m_AvatarSkeleton->m_Count;
+        out.humanBones = c.m_HumanSkeletonIndexCount;
+        out.rootMotionNodes = c.m_RootMotionSkeleton.IsNull() ? 0u : c.m_RootMotionSkeleton->m_Count;
+        out.reverse.assign(c.m_HumanSkeletonReverseIndexArray.Get(),
+                           c.m_HumanSkeletonReverseIndexArray.Get() + c.m_HumanSkeletonReverseIndexCount);
+        out.rootMotionIndex.assign(c.m_RootMotionSkeletonIndexArray.Get(),
+                                   c.m_RootMotionSkeletonIndexArray.Get() + c.m_RootMotionSkeletonIndexCount);
+    };
+    for (const char* rig : {"humanoid", "generic"})
+    {
+        AvatarFixtureOptions current;
+        current.rig = rig;
+        Loaded reference;
+        load(current, reference);
+        ASSERT_GT(reference.nodes, 1u);
+        EXPECT_EQ(reference.humanBones != 0, std::string(rig) == "humanoid");
+        for (int version : {1, 2, 3})
+            for (bool swap : {false, true})
+                for (bool oldNames : {false, true})
+                {
+                    SCOPED_TRACE(std::string(rig) + " v" + std::to_string(version) + (swap ? " swapped" : "") +
+                                 (oldNames ? " old names" : ""));
+                    Loaded loaded;
+                    load({rig, version, swap, oldNames}, loaded);
+                    EXPECT_EQ(loaded.nodes, reference.nodes);
+                    EXPECT_EQ(loaded.humanBones, reference.humanBones);
+                    EXPECT_EQ(loaded.reverse, reference.reverse);
+                    if (version == 1 && std::string(rig) == "generic")
+                    {
+                        EXPECT_EQ(loaded.rootMotionNodes, reference.nodes);
+                        std::vector<int32_t> identity(reference.nodes);
+                        for (uint32_t i = 0; i < reference.nodes; ++i)
+                            identity[i] = int32_t(i);
+                        EXPECT_EQ(loaded.rootMotionIndex, identity);
+                    }
+                    else
+                    {
+                        EXPECT_EQ(loaded.rootMotionNodes, reference.rootMotionNodes);
+                        EXPECT_EQ(loaded.rootMotionIndex, reference.rootMotionIndex);
+                    }
+                }
+    }
+}
+
+// Writes the content-fixture seeds of fuzz/fuzz_animation_clip (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder): the
+// clip each fixture kind loads to, in both byte orders, under the streamed and the checked reads
+// (the checked ones also marked as stored by versions 5 and 4).
+TEST_F(AnimationClipContentTest, DISABLED_WriteFixtureFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    int n = 0;
+    for (const char* kind : {"legacy", "humanoid", "generic"})
+        for (bool compressed : {false, true})
+        {
+            ClipFixtureOptions options;
+            options.kind = kind;
+            options.compressed = compressed;
+            AnimationClip* clip = LoadFixture(options, "seed" + std::to_string(n++) + ".assets");
+            ASSERT_NE(clip, nullptr) << kind;
+            TypeTree tree;
+            ProxyTransfer proxy(tree, 0, clip, 0);
+            clip->VirtualRedirectTransfer(proxy);
+            dynamic_array<uint8_t> native;
+            MemoryCacheWriter cacher(native);
+            StreamedBinaryWrite<false> writer;
+            CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+            cache.InitWrite(cacher);
+            clip->VirtualRedirectTransfer(writer);
+            cache.CompleteWriting();
+            dynamic_array<uint8_t> swapped = native;
+            SwapStreamAlongTypeTree(tree.Root(), swapped.data(), swapped.size(), 0);
+            for (uint8_t selector : {0, 1, 2, 3, 2 | 4, 3 | 8})
+            {
+                const dynamic_array<uint8_t>& bytes = (selector & 1) != 0 ? swapped : native;
+                const std::string path = std::string(corpus) + "/animation_clip/fixture-" + kind +
+                                         (compressed ? "-compressed-" : "-") + std::to_string(selector);
+                FILE* file = std::fopen(path.c_str(), "wb");
+                ASSERT_NE(file, nullptr) << path;
+                std::fwrite(&selector, 1, 1, file);
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+                std::fclose(file);
+            }
+        }
 }
 } // namespace AnimationClipContentTests

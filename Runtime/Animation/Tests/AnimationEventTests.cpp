@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace AnimationEventTests
 {
 using namespace BehaviourScriptTesting;
@@ -293,5 +298,75 @@ TEST_F(ClipFiringTest, AReceiverThatAddsEventsMovesTheStorageSafely)
     Strings fired = Fire(0.0f, 0.2f, false);
     EXPECT_EQ(fired.front(), "0.10");
     EXPECT_EQ(m_Clip->GetEvents().size(), 71u);
+}
+TEST_F(ClipFiringTest, ANameNoScriptAnsweredReachesAScriptAddedByAReceiverInTheSameWalk)
+{
+    // A second class that has the method the first lacks.
+    MonoClass* late = ManagedClassBuilder(m_TestImage, "Tests", "LateProbe")
+                          .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                          .CppType<EventProbe>();
+    ManagedClassBuilder::MethodSpec method{"Later"};
+    method.invoker = &RecordCall;
+    method.userData = reinterpret_cast<const void*>(intptr_t(0));
+    ManagedClassBuilder(late).AddMethod(method);
+
+    Orvane::GameObject& go = m_Target->GetGameObject();
+    AnimationClip::Events events;
+    for (auto [time, name] : {std::pair{0.1f, "Later"}, {0.2f, "Later"}, {0.3f, "NoArguments"}, {0.4f, "Later"},
+                              {0.5f, "Later"}})
+    {
+        AnimationEvent e = Event(name);
+        e.time = time;
+        events.push_back(e);
+    }
+    m_Clip->SetRuntimeEvents(events);
+    Script<EventProbe>(*m_Target).hooks["NoArguments deferred"] = [&](LifeProbe&) { Attach(go, late); };
+    Events().clear();
+    m_Clip->FireAnimationEvents(0.0f, 1.0f, *m_Target, nullptr, nullptr, false);
+    // Before the call nobody has "Later"; after it the added script gets both later events.
+    EXPECT_EQ(EventsWithout("Awake"), (Strings{"hero:NoArguments deferred", "hero:Later deferred",
+                                                "hero:Later deferred"}));
+}
+TEST_F(ClipFiringTest, ANameDifferingFromTheUnansweredOneInAnyByteOrInLengthIsLookedUp)
+{
+    // Names of 1 to 20 bytes: "a…a" is no method; the same with one 'b' at any place is one.
+    MonoClass* names = ManagedClassBuilder(m_TestImage, "Tests", "NameProbe")
+                           .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                           .CppType<EventProbe>();
+    ManagedClassBuilder builder(names);
+    std::vector<std::string> answered;
+    for (size_t size = 1; size <= 20; ++size)
+        for (size_t place = 0; place < size; ++place)
+        {
+            std::string name(size, 'a');
+            name[place] = 'b';
+            answered.push_back(name);
+        }
+    answered.push_back(std::string(21, 'a')); // longer than an unanswered name of 20
+    for (const std::string& name : answered)
+    {
+        ManagedClassBuilder::MethodSpec method{name.c_str()};
+        method.invoker = &RecordCall;
+        method.userData = reinterpret_cast<const void*>(intptr_t(0));
+        builder.AddMethod(method);
+    }
+    Orvane::GameObject& go = MakeObject("names");
+    MonoBehaviour& target = Attach(go, names);
+    for (const std::string& name : answered)
+    {
+        const std::string unanswered(std::min<size_t>(name.size(), 20), 'a');
+        SCOPED_TRACE(name);
+        AnimationClip::Events events(3);
+        events[0].functionName = unanswered;
+        events[0].time = 0.1f;
+        events[1].functionName = name;
+        events[1].time = 0.2f;
+        events[2].functionName = unanswered;
+        events[2].time = 0.3f;
+        m_Clip->SetRuntimeEvents(events);
+        Events().clear();
+        m_Clip->FireAnimationEvents(0.0f, 1.0f, target, nullptr, nullptr, false);
+        EXPECT_EQ(EventsWithout("Awake"), Strings{"names:" + name + " deferred"});
+    }
 }
 } // namespace AnimationEventTests
