@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -231,6 +232,12 @@ kit::PairFilter kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxS
     return SceneMirror::Of(scene).FilterPair(a, b);
 }
 
+PxU32 kit::BroadPhasePairCount(const PxScene& scene)
+{
+    return static_cast<PxU32>(
+        SceneMirror::Of(const_cast<PxScene&>(scene)).broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+
 // ---- Mirror ----
 
 SceneMirror::SceneMirror(PxScene& owner) : scene(owner)
@@ -391,14 +398,18 @@ void SceneMirror::Add(PxRigidActor& actor)
 
 void SceneMirror::Remove(PxRigidActor& actor)
 {
-    ForgetPairs(actor);
+    // Bullet's own pairs of the object go with it, as the world removes it.
+    ForgetFilteredPairs(actor);
     if (actor.m_Mirror == nullptr)
         return;
     kit::DetachJoints(*this, actor);
     if (btRigidBody* body = actor.m_Mirror->Body())
     {
         world.removeRigidBody(body);
-        std::erase(dynamics, static_cast<PxRigidDynamic*>(&actor));
+        // A body built again is the last one added: looked for from the end.
+        const auto found = std::find(dynamics.rbegin(), dynamics.rend(), static_cast<PxRigidDynamic*>(&actor));
+        if (found != dynamics.rend())
+            dynamics.erase(std::next(found).base());
     }
     else
         world.removeCollisionObject(actor.m_Mirror->object.get());
@@ -414,9 +425,14 @@ void SceneMirror::Rebuild(PxRigidActor& actor)
     Add(actor);
 }
 
-void SceneMirror::ForgetPairs(const PxRigidActor& actor)
+void SceneMirror::ForgetFilteredPairs(const PxRigidActor& actor)
 {
     pairs.EraseIf([&](const PxShape* a, const PxShape* b) { return a->getActor() == &actor || b->getActor() == &actor; });
+}
+
+void SceneMirror::ForgetPairs(const PxRigidActor& actor)
+{
+    ForgetFilteredPairs(actor);
     // Bullet's own pairs of the actor go too, with their contacts: the next step meets the
     // pairs anew and asks the filter again.
     if (actor.m_Mirror != nullptr && actor.m_Mirror->object->getBroadphaseHandle() != nullptr)
