@@ -84,12 +84,26 @@ bool IsFinite(const btVector3& v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
+// Whether the body's rotation reads back as a finite quaternion. A basis whose entries all lie
+// within ±2 always does (every root taken is of at least 1, every sum stays small), so only
+// another basis, such as a NaN or a blown-up one, is converted to find out.
+bool RotationReadsFinite(const btMatrix3x3& basis)
+{
+    bool small = true;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            small = small && std::fabs(basis[row][column]) <= 2.0f;
+    if (small)
+        return true;
+    btQuaternion q;
+    basis.getRotation(q);
+    return std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
 bool IsFinite(const btRigidBody& body)
 {
-    const btQuaternion q = body.getWorldTransform().getRotation();
     return IsFinite(body.getWorldTransform().getOrigin()) && IsFinite(body.getLinearVelocity()) &&
-           IsFinite(body.getAngularVelocity()) && std::isfinite(q.x()) && std::isfinite(q.y()) &&
-           std::isfinite(q.z()) && std::isfinite(q.w());
+           IsFinite(body.getAngularVelocity()) && RotationReadsFinite(body.getWorldTransform().getBasis());
 }
 
 bool Selected(const PxActor& actor, PxActorTypeSelectionFlags types)
