@@ -4,6 +4,7 @@
 // filter on its own. The engine does not use them.
 #include "Platform/Physics3D/PxPhysics.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@ namespace physx::kit
 // While a log is set, every creation, release and scene operation of the engine appends a line.
 void SetCallLog(std::vector<std::string>* log);
 void LogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether a log records. LogCall asks too; the calls a game makes per body and step (forces,
+// wake-ups) ask first, so that without a log they neither call out nor widen their floats.
+inline std::atomic<bool> s_CallLogActive{false};
+inline bool CallLogActive()
+{
+    return s_CallLogActive.load(std::memory_order_acquire);
+}
 
 enum CreationFailure : unsigned
 {
@@ -38,4 +46,7 @@ PairFilter FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
 
 // Delivered to the scene's callback inside its next fetchResults, after the step's own events.
 void QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> event);
+
+// How many object pairs the scene's broad phase holds: those whose bounds met as last placed.
+PxU32 BroadPhasePairCount(const PxScene& scene);
 } // namespace physx::kit

@@ -324,6 +324,8 @@ struct SceneMirror
     // Shapes or their geometry changed: the actor's object is built again.
     void Rebuild(PxRigidActor& actor);
     void ForgetPairs(const PxRigidActor& actor);
+    // Only the pair filter's cached answers of the actor's shapes.
+    void ForgetFilteredPairs(const PxRigidActor& actor);
     // Through the cache; the shader is called once per new pair.
     kit::PairFilter FilterPair(const PxShape& a, const PxShape& b);
     // Kit state of every dynamic actor from the world, after a step.

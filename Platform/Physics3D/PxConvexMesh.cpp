@@ -53,11 +53,13 @@ bool ComputeHull(const PxVec3* points, PxU32 count, Hull& hull)
         hi.setMax(v);
     }
     centre /= static_cast<float>(vertexCount);
+    hull.planes.reserve(static_cast<size_t>(computer.faces.size()));
+    std::vector<btVector3> loop; // one face's corners, its storage kept from face to face
     for (int f = 0; f < computer.faces.size(); ++f)
     {
         const btConvexHullComputer::Edge* start = &computer.edges[computer.faces[f]];
         const btConvexHullComputer::Edge* edge = start;
-        std::vector<btVector3> loop;
+        loop.clear();
         do
         {
             loop.push_back(computer.vertices[edge->getTargetVertex()]);

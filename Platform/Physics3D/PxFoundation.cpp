@@ -15,8 +15,6 @@ namespace
 PxFoundation* s_Foundation = nullptr;
 std::mutex s_CallLogMutex;
 std::vector<std::string>* s_CallLog = nullptr;
-// Whether a log records: every kit call asks, so the usual answer (none) costs no lock.
-std::atomic<bool> s_CallLogActive{false};
 std::atomic<unsigned> s_CreationFailures{0};
 thread_local PxScene* t_SteppingScene = nullptr;
 } // namespace
@@ -25,12 +23,13 @@ void kit::SetCallLog(std::vector<std::string>* log)
 {
     std::lock_guard<std::mutex> lock(s_CallLogMutex);
     s_CallLog = log;
-    s_CallLogActive.store(log != nullptr, std::memory_order_release);
+    kit::s_CallLogActive.store(log != nullptr, std::memory_order_release);
 }
 
 void kit::LogCall(const char* format, ...)
 {
-    if (!s_CallLogActive.load(std::memory_order_acquire))
+    // Without a log the usual answer costs no lock.
+    if (!CallLogActive())
         return;
     std::lock_guard<std::mutex> lock(s_CallLogMutex);
     if (s_CallLog == nullptr)

@@ -224,7 +224,7 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
         ShapeMass own;
     };
     constexpr PxU32 kInPlace = 16;
-    std::array<Part, kInPlace> inPlace{};
+    std::array<Part, kInPlace> inPlace; // only the first `used` are written and read
     std::vector<Part> onHeap;
     const PxU32 count = body.getNbShapes();
     Part* parts = inPlace.data();
@@ -272,16 +272,28 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
         const ShapeMass& own = part.own;
         const double m = own.volume * rho;
         const PxTransform pose = part.shape->getLocalPose();
-        const btMatrix3x3 basis(ToBullet(pose).getBasis());
-        // R · diag(m·I) · Rᵀ, then the parallel-axis term about the common centre.
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-            {
-                double sum = 0.0;
-                for (int k = 0; k < 3; ++k)
-                    sum += static_cast<double>(basis[a][k]) * own.inertia[k] * m * static_cast<double>(basis[b][k]);
-                tensor[a][b] += sum;
-            }
+        // R · diag(m·I) · Rᵀ, then the parallel-axis term about the common centre. A shape along
+        // the body's axes (most are) adds its diagonal alone: the sum below then adds exact
+        // zeros to it, so the bits are the same.
+        const bool alongAxes = pose.q.x == 0.0f && pose.q.y == 0.0f && pose.q.z == 0.0f && pose.q.w == 1.0f;
+        if (alongAxes && std::isfinite(m))
+        {
+            for (int a = 0; a < 3; ++a)
+                tensor[a][a] += own.inertia[a] * m;
+        }
+        else
+        {
+            const btMatrix3x3 basis(ToBullet(pose).getBasis());
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                {
+                    double sum = 0.0;
+                    for (int k = 0; k < 3; ++k)
+                        sum +=
+                            static_cast<double>(basis[a][k]) * own.inertia[k] * m * static_cast<double>(basis[b][k]);
+                    tensor[a][b] += sum;
+                }
+        }
         const double d[3] = {pose.p.x - com[0], pose.p.y - com[1], pose.p.z - com[2]};
         const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         for (int a = 0; a < 3; ++a)

@@ -19,6 +19,33 @@ SceneMirror* MirrorOf(PxRigidActor& actor)
 {
     return actor.getScene() != nullptr ? &SceneMirror::Of(*actor.getScene()) : nullptr;
 }
+
+// Setting what a shape or body already holds leaves its simulated object as it is: building it
+// anew would drop its contacts, its pairs (the filter is asked again) and its step's forces.
+// Compared by bits, so a signed zero or a NaN still goes through.
+bool SameBits(const PxTransform& a, const PxTransform& b)
+{
+    static_assert(sizeof(PxTransform) == 7 * sizeof(PxReal));
+    return std::memcmp(&a, &b, sizeof(PxTransform)) == 0;
+}
+
+bool SameBits(const PxVec3& a, const PxVec3& b)
+{
+    static_assert(sizeof(PxVec3) == 3 * sizeof(PxReal));
+    return std::memcmp(&a, &b, sizeof(PxVec3)) == 0;
+}
+
+bool SameBits(PxReal a, PxReal b)
+{
+    return std::memcmp(&a, &b, sizeof(PxReal)) == 0;
+}
+
+bool SameBits(const PxGeometry& a, const PxGeometry& b)
+{
+    return a.type == b.type && SameBits(a.halfExtents, b.halfExtents) && SameBits(a.radius, b.radius) &&
+           SameBits(a.halfHeight, b.halfHeight) && a.triangleMesh == b.triangleMesh &&
+           SameBits(a.meshScale, b.meshScale) && a.convexMesh == b.convexMesh && a.heightField == b.heightField;
+}
 } // namespace
 
 // ---- Materials ----
@@ -74,6 +101,8 @@ void PxShape::ReleaseGeometryReferences(const PxGeometry& geometry)
 
 void PxShape::setGeometry(const PxGeometry& geometry)
 {
+    if (SameBits(geometry, m_Geometry))
+        return;
     // The new mesh is held before the old one is let go: setting the same mesh again must not
     // free it in between.
     AcquireGeometryReferences(geometry);
@@ -85,18 +114,21 @@ void PxShape::setGeometry(const PxGeometry& geometry)
 
 void PxShape::setLocalPose(const PxTransform& pose)
 {
+    if (SameBits(pose, m_LocalPose))
+        return;
     m_LocalPose = pose;
     ShapeChanged();
 }
 
 void PxShape::setFlag(PxShapeFlag::Enum flag, bool value)
 {
-    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
-    ShapeChanged();
+    setFlags(static_cast<PxU8>(value ? (m_Flags | flag) : (m_Flags & ~flag)));
 }
 
 void PxShape::setMaterial(PxMaterial& material)
 {
+    if (m_Material == &material)
+        return;
     m_Material = &material;
     ShapeChanged();
 }
@@ -109,6 +141,8 @@ void PxShape::setMaterials(PxMaterial* const* materials, PxU16 count)
 
 void PxShape::setFlags(PxU8 flags)
 {
+    if (flags == m_Flags)
+        return;
     m_Flags = flags;
     ShapeChanged();
 }
@@ -160,6 +194,10 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
     m_Mirror->object->setWorldTransform(placed);
     // A teleport: a kinematic body gains no velocity from it.
     m_Mirror->object->setInterpolationWorldTransform(placed);
+    // The broad phase meets the object where it now is: a body placed after it joined the scene
+    // would otherwise pair with everything near its first place until the next step.
+    if (m_Scene != nullptr && m_Mirror->object->getBroadphaseHandle() != nullptr)
+        SceneMirror::Of(*m_Scene).world.updateSingleAabb(m_Mirror->object.get());
     if (autowake && dynamic != nullptr)
         dynamic->wakeUp();
 }
@@ -245,11 +283,8 @@ void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
 
 void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 {
-    // The same pose again (a mass update over unchanged shapes) leaves the simulated body as it
-    // is: building it anew would drop its contacts and ask the pair filter again. Compared by
-    // bits, so a signed zero or a NaN still goes through.
-    static_assert(sizeof(PxTransform) == 7 * sizeof(PxReal));
-    if (std::memcmp(&pose, &m_CMassLocalPose, sizeof(PxTransform)) == 0)
+    // The same pose again (a mass update over unchanged shapes) keeps the simulated body.
+    if (SameBits(pose, m_CMassLocalPose))
         return;
     m_CMassLocalPose = pose;
     if (SceneMirror* mirror = MirrorOf(*this))
@@ -258,7 +293,10 @@ void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 
 void PxRigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
 {
-    m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+    const PxU8 flags = static_cast<PxU8>(value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag));
+    if (flags == m_ActorFlags)
+        return;
+    m_ActorFlags = flags;
     if (flag == PxActorFlag::eDISABLE_GRAVITY)
         if (SceneMirror* mirror = MirrorOf(*this))
             mirror->Rebuild(*this);
@@ -280,7 +318,9 @@ void PxRigidDynamic::setAngularDamping(PxReal damping)
 
 void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
 {
-    kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z, static_cast<unsigned>(mode));
+    if (kit::CallLogActive())
+        kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z,
+                     static_cast<unsigned>(mode));
     btRigidBody* body = m_MirrorBody;
     if (body == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
         return;
@@ -306,8 +346,9 @@ void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool 
 
 void PxRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
 {
-    kit::LogCall("PxRigidDynamic::addTorque %g %g %g mode %u", torque.x, torque.y, torque.z,
-                 static_cast<unsigned>(mode));
+    if (kit::CallLogActive())
+        kit::LogCall("PxRigidDynamic::addTorque %g %g %g mode %u", torque.x, torque.y, torque.z,
+                     static_cast<unsigned>(mode));
     if (m_Mirror == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
         return;
     if (autowake)
@@ -358,7 +399,10 @@ void PxRigidDynamic::getSolverIterationCounts(PxU32& positionIterations, PxU32& 
 
 void PxRigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
 {
-    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    const PxU8 flags = static_cast<PxU8>(value ? (m_Flags | flag) : (m_Flags & ~flag));
+    if (flags == m_Flags)
+        return;
+    m_Flags = flags;
     if (flag == PxRigidBodyFlag::eKINEMATIC)
         if (SceneMirror* mirror = MirrorOf(*this))
             mirror->Rebuild(*this);
@@ -387,7 +431,8 @@ bool PxRigidDynamic::isSleeping() const
 
 void PxRigidDynamic::wakeUp()
 {
-    kit::LogCall("PxRigidDynamic::wakeUp");
+    if (kit::CallLogActive())
+        kit::LogCall("PxRigidDynamic::wakeUp");
     m_Sleeping = false;
     if (m_MirrorBody != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
         m_MirrorBody->activate(true);

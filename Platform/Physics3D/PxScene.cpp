@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -83,12 +84,26 @@ bool IsFinite(const btVector3& v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
+// Whether the body's rotation reads back as a finite quaternion. A basis whose entries all lie
+// within ±2 always does (every root taken is of at least 1, every sum stays small), so only
+// another basis, such as a NaN or a blown-up one, is converted to find out.
+bool RotationReadsFinite(const btMatrix3x3& basis)
+{
+    bool small = true;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            small = small && std::fabs(basis[row][column]) <= 2.0f;
+    if (small)
+        return true;
+    btQuaternion q;
+    basis.getRotation(q);
+    return std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
 bool IsFinite(const btRigidBody& body)
 {
-    const btQuaternion q = body.getWorldTransform().getRotation();
     return IsFinite(body.getWorldTransform().getOrigin()) && IsFinite(body.getLinearVelocity()) &&
-           IsFinite(body.getAngularVelocity()) && std::isfinite(q.x()) && std::isfinite(q.y()) &&
-           std::isfinite(q.z()) && std::isfinite(q.w());
+           IsFinite(body.getAngularVelocity()) && RotationReadsFinite(body.getWorldTransform().getBasis());
 }
 
 bool Selected(const PxActor& actor, PxActorTypeSelectionFlags types)
@@ -229,6 +244,12 @@ void kit::QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallbac
 kit::PairFilter kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b)
 {
     return SceneMirror::Of(scene).FilterPair(a, b);
+}
+
+PxU32 kit::BroadPhasePairCount(const PxScene& scene)
+{
+    return static_cast<PxU32>(
+        SceneMirror::Of(const_cast<PxScene&>(scene)).broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 // ---- Mirror ----
@@ -391,14 +412,18 @@ void SceneMirror::Add(PxRigidActor& actor)
 
 void SceneMirror::Remove(PxRigidActor& actor)
 {
-    ForgetPairs(actor);
+    // Bullet's own pairs of the object go with it, as the world removes it.
+    ForgetFilteredPairs(actor);
     if (actor.m_Mirror == nullptr)
         return;
     kit::DetachJoints(*this, actor);
     if (btRigidBody* body = actor.m_Mirror->Body())
     {
         world.removeRigidBody(body);
-        std::erase(dynamics, static_cast<PxRigidDynamic*>(&actor));
+        // A body built again is the last one added: looked for from the end.
+        const auto found = std::find(dynamics.rbegin(), dynamics.rend(), static_cast<PxRigidDynamic*>(&actor));
+        if (found != dynamics.rend())
+            dynamics.erase(std::next(found).base());
     }
     else
         world.removeCollisionObject(actor.m_Mirror->object.get());
@@ -414,9 +439,14 @@ void SceneMirror::Rebuild(PxRigidActor& actor)
     Add(actor);
 }
 
-void SceneMirror::ForgetPairs(const PxRigidActor& actor)
+void SceneMirror::ForgetFilteredPairs(const PxRigidActor& actor)
 {
     pairs.EraseIf([&](const PxShape* a, const PxShape* b) { return a->getActor() == &actor || b->getActor() == &actor; });
+}
+
+void SceneMirror::ForgetPairs(const PxRigidActor& actor)
+{
+    ForgetFilteredPairs(actor);
     // Bullet's own pairs of the actor go too, with their contacts: the next step meets the
     // pairs anew and asks the filter again.
     if (actor.m_Mirror != nullptr && actor.m_Mirror->object->getBroadphaseHandle() != nullptr)

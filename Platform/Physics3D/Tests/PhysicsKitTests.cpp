@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -301,25 +303,131 @@ TEST_F(PhysicsKit, ThePairFilterIsAskedOncePerPairUntilTheActorIsRefiltered)
     EXPECT_EQ(s_ShaderCalls, 2);
 }
 
-// A mass update that gives a body the centre-of-mass pose it has keeps the simulated body: its
-// pairs stay filtered and its contacts stay.
-TEST_F(PhysicsKit, TheSameCentreOfMassAgainKeepsTheBodysPairs)
+// Giving a shape or body what it already holds keeps the simulated body: its pairs stay filtered
+// and its contacts stay (the engine sets its shapes' poses, sizes, flags and materials again on
+// every load, transform change and mass update). A new value still reaches the body: its pairs
+// are met anew.
+TEST_F(PhysicsKit, SettingWhatABodyHoldsKeepsItsPairs)
 {
-    MakeScene(&CountingShader);
-    AddGround();
-    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 0.45f, 0.0f));
-    for (int i = 0; i < 10; ++i)
+    struct Case
+    {
+        const char* name;
+        void (*same)(PxRigidDynamic& box, PxShape& shape);
+        void (*change)(PxRigidDynamic& box, PxShape& shape, PxMaterial& other);
+    };
+    const Case cases[] = {
+        {"centre of mass", [](PxRigidDynamic& box, PxShape&) { box.setCMassLocalPose(box.getCMassLocalPose()); },
+         [](PxRigidDynamic& box, PxShape&, PxMaterial&) {
+             box.setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.1f, 0.0f)));
+         }},
+        {"local pose", [](PxRigidDynamic&, PxShape& shape) { shape.setLocalPose(shape.getLocalPose()); },
+         [](PxRigidDynamic&, PxShape& shape, PxMaterial&) {
+             shape.setLocalPose(PxTransform(PxVec3(0.0f, -0.01f, 0.0f)));
+         }},
+        {"geometry", [](PxRigidDynamic&, PxShape& shape) { shape.setGeometry(PxBoxGeometry(0.5f, 0.5f, 0.5f)); },
+         [](PxRigidDynamic&, PxShape& shape, PxMaterial&) { shape.setGeometry(PxBoxGeometry(0.5f, 0.5f, 0.6f)); }},
+        {"shape flags",
+         [](PxRigidDynamic&, PxShape& shape)
+         {
+             shape.setFlags(shape.getFlags());
+             shape.setFlag(PxShapeFlag::eSIMULATION_SHAPE, true);
+             shape.setFlag(PxShapeFlag::eTRIGGER_SHAPE, false);
+         },
+         [](PxRigidDynamic&, PxShape& shape, PxMaterial&) { shape.setFlag(PxShapeFlag::eVISUALIZATION, true); }},
+        {"material", [](PxRigidDynamic&, PxShape& shape) { shape.setMaterial(*shape.getMaterial()); },
+         [](PxRigidDynamic&, PxShape& shape, PxMaterial& other) { shape.setMaterial(other); }},
+        {"gravity", [](PxRigidDynamic& box, PxShape&) { box.setActorFlag(PxActorFlag::eDISABLE_GRAVITY, false); },
+         [](PxRigidDynamic& box, PxShape&, PxMaterial&) { box.setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true); }},
+        {"kinematic", [](PxRigidDynamic& box, PxShape&) { box.setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, false); },
+         [](PxRigidDynamic& box, PxShape&, PxMaterial&)
+         {
+             // A kinematic body meets no static one: dynamic again, it meets the ground anew.
+             box.setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+             box.setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, false);
+         }},
+    };
+    PxMaterial* other = physics->createMaterial(0.2f, 0.2f, 0.5f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (scene != nullptr)
+            scene->release();
+        s_ShaderCalls = 0;
+        MakeScene(&CountingShader);
+        AddGround();
+        PxRigidDynamic* box = AddBox(PxVec3(0.0f, 0.45f, 0.0f));
+        PxShape* shape = nullptr;
+        ASSERT_EQ(box->getShapes(&shape, 1), 1u);
+        for (int i = 0; i < 10; ++i)
+            Step();
+        for (int i = 0; i < 10; ++i)
+        {
+            c.same(*box, *shape);
+            Step();
+        }
+        EXPECT_EQ(s_ShaderCalls, 1);
+        c.change(*box, *shape, *other);
         Step();
+        EXPECT_EQ(s_ShaderCalls, 2);
+    }
+    other->release();
+}
+
+// A shape along its body's axes adds its own tensor to the body's diagonal alone; the same shape
+// given as a full turn, q = (0, 0, 0, -1), goes through the rotated sum. Both give the same bits.
+TEST_F(PhysicsKit, ShapesAlongTheBodysAxesGiveTheBitsOfTheRotatedSum)
+{
+    const auto makeBody = [&](const PxQuat& turn)
+    {
+        PxRigidDynamic* body = physics->createRigidDynamic(PxTransform(PxVec3()));
+        for (int i = 0; i < 10; ++i)
+        {
+            const float f = static_cast<float>(i);
+            PxShape* shape =
+                body->createShape(PxBoxGeometry(0.25f + 0.05f * f, 0.5f, 0.3f + 0.025f * f), *material);
+            shape->setLocalPose(PxTransform(PxVec3(static_cast<float>(i % 3) * 0.7f, static_cast<float>(i / 3) * 0.4f,
+                                                   static_cast<float>(i % 2) * 0.3f),
+                                            turn));
+        }
+        PxRigidBodyExt::setMassAndUpdateInertia(*body, 3.0f);
+        return body;
+    };
+    PxRigidDynamic* along = makeBody(PxQuat(0.0f, 0.0f, 0.0f, 1.0f));
+    PxRigidDynamic* turned = makeBody(PxQuat(0.0f, 0.0f, 0.0f, -1.0f));
+    const auto bits = [](const PxRigidDynamic& body)
+    {
+        const PxTransform centre = body.getCMassLocalPose();
+        const PxVec3 tensor = body.getMassSpaceInertiaTensor();
+        const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
+                                centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
+        std::vector<uint32_t> out;
+        for (const float value : values)
+            out.push_back(std::bit_cast<uint32_t>(value));
+        return out;
+    };
+    EXPECT_EQ(bits(*along), bits(*turned));
+    EXPECT_NE(along->getMassSpaceInertiaTensor().x, along->getMassSpaceInertiaTensor().y);
+    along->release();
+    turned->release();
+}
+
+// A body placed after it joined the scene (as the engine places every new body from its
+// transform) is met by the broad phase where it now is, not where it was made.
+TEST_F(PhysicsKit, APlacedBodyPairsWhereItIsBeforeTheNextStep)
+{
+    MakeScene();
+    std::vector<PxRigidDynamic*> boxes;
     for (int i = 0; i < 10; ++i)
     {
-        box->setCMassLocalPose(box->getCMassLocalPose());
-        Step();
+        boxes.push_back(AddBox(PxVec3(0.0f, 50.0f, 0.0f)));
+        boxes.back()->setGlobalPose(PxTransform(PxVec3(static_cast<float>(i) * 3.0f, 5.0f, 0.0f)));
     }
-    EXPECT_EQ(s_ShaderCalls, 1);
-    // A new pose still reaches the body: its pairs are met anew.
-    box->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.1f, 0.0f)));
+    EXPECT_EQ(kit::BroadPhasePairCount(*scene), 0u);
+    // Two placed into each other pair at once.
+    boxes[1]->setGlobalPose(PxTransform(PxVec3(0.5f, 5.0f, 0.0f)));
+    EXPECT_EQ(kit::BroadPhasePairCount(*scene), 1u);
     Step();
-    EXPECT_EQ(s_ShaderCalls, 2);
+    EXPECT_EQ(kit::BroadPhasePairCount(*scene), 1u);
 }
 
 // Each pair's flags name its two layers, so a cached answer given to the wrong pair shows.
