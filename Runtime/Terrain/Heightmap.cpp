@@ -290,24 +290,13 @@ bool Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* o
     return true;
 }
 
-float Heightmap::GetInterpolatedHeight(float x, float y) const
+float Heightmap::InterpolatedHeightClamped(float x, float y) const
 {
     const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
     if (ix >= 0 && iy >= 0 && ix < m_Width - 1 && iy < m_Height - 1)
-    {
-        // Inside the grid the corners need no clamping, and the two triangles are one formula:
-        // h00 + p (m - h00) + q (h11 - m) with m the third corner of the triangle, p the larger and
-        // q the smaller fraction (tx > ty: the (x + 1, y) corner, p = tx). Chosen without a branch,
-        // which random points would mispredict half the time.
-        const int16_t* s = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iy);
-        auto world = [this](int16_t sample) { return float(sample) * m_Scale.y / kFullHeight; };
-        const size_t third = tx > ty ? size_t(m_Height) : 1;
-        const float h00 = world(s[0]), h11 = world(s[m_Height + 1]), m = world(s[third]);
-        const float p = std::max(tx, ty), q = std::min(tx, ty);
-        return h00 + p * (m - h00) + q * (h11 - m);
-    }
+        return InterpolatedHeightInside(fx, fy);
     const float h00 = GetHeight(ix, iy), h11 = GetHeight(ix + 1, iy + 1);
     if (tx > ty)
     {

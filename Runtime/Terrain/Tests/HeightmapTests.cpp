@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -187,6 +188,48 @@ TEST(Heightmap, InterpolatedHeightIsTheTriangleSplitAlongTheRisingDiagonal)
         EXPECT_TRUE(std::isfinite(map.GetSteepness(0.5f, bad)));
         EXPECT_TRUE(std::isfinite(map.GetInterpolatedNormal(bad, bad).y));
     }
+}
+
+// Bit for bit the clamped rule everywhere, on both sides of each border, at the borders and for
+// positions that are not numbers: a coordinate is clamped to [-1, samples] (0 when not finite),
+// and the triangle's corners are read through GetHeight, which clamps them to the grid.
+TEST(Heightmap, InterpolatedHeightIsTheClampedRuleOnAndAcrossTheBorders)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    map.SetSize(Vector3f(640.0f, 200.0f, 320.0f));
+    Fill(map, [](int i, int j) { return 0.5f + 0.4f * std::sin(i * 0.7f) * std::cos(j * 1.3f); });
+    auto grid = [](float u)
+    {
+        const float f = u * 64.0f;
+        return std::isfinite(f) ? std::min(std::max(f, -1.0f), 65.0f) : 0.0f;
+    };
+    auto expected = [&](float u, float v)
+    {
+        const float fx = grid(u), fy = grid(v);
+        const int ix = int(fx), iy = int(fy);
+        const float tx = fx - float(ix), ty = fy - float(iy);
+        const float h00 = map.GetHeight(ix, iy), h11 = map.GetHeight(ix + 1, iy + 1);
+        if (tx > ty)
+            return h00 + tx * (map.GetHeight(ix + 1, iy) - h00) + ty * (h11 - map.GetHeight(ix + 1, iy));
+        return h00 + ty * (map.GetHeight(ix, iy + 1) - h00) + tx * (h11 - map.GetHeight(ix, iy + 1));
+    };
+    const float cell = 1.0f / 64.0f;
+    std::vector<float> coordinates = {0.0f,        -0.0f,          0.3f * cell,   -0.3f * cell,  -cell,
+                                      -1.5f * cell, 1.0f,          1.0f - 0.01f * cell, 1.0f + 0.3f * cell,
+                                      1.0f + cell, 1.0f + 2 * cell, 1e30f,         -1e30f,        kInf,
+                                      -kInf,       std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> unit(-0.05f, 1.05f);
+    for (int n = 0; n < 40; ++n)
+        coordinates.push_back(unit(random));
+    for (float u : coordinates)
+        for (float v : coordinates)
+        {
+            const float height = map.GetInterpolatedHeight(u, v), reference = expected(u, v);
+            ASSERT_EQ(std::memcmp(&height, &reference, sizeof(float)), 0) << u << ", " << v << ": " << height
+                                                                           << " against " << reference;
+        }
 }
 
 TEST(Heightmap, RampNormalAndSteepnessFollowTheSlope)
