@@ -646,7 +646,13 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
     columns.resize_uninitialized(size_t(span) + 1);
     for (int j = 0; j <= span; ++j)
         columns[size_t(j)] = axis(j);
-    // Per row, the coarse patch's two corner values of each sample's estimate, gathered into runs.
+    // Sample j's coarse column is j / step whenever the rounding of the factor 17 allows it (it
+    // does at every level); then four samples' corner values are whole lanes of the row's
+    // blends. Otherwise they are gathered per row.
+    bool regular = true;
+    for (int j = 0; j <= span; ++j)
+        regular = regular && columns[size_t(j)].at == (j >> level) &&
+                  columns[size_t(j)].next == std::min((j >> level) + 1, 16);
     dynamic_array<float> runs(kMemTempAlloc);
     runs.resize_uninitialized(3 * (size_t(span) + 1));
     float* const atRun = runs.data();
@@ -668,26 +674,46 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
         const Axis a = axis(i);
         const float* row0 = grid + 17 * a.at;
         const float* row1 = grid + 17 * a.next;
-        // The estimate's inner terms depend only on the row and the coarse column.
-        float blend[kPatchSamples];
+        // The estimate's inner terms depend only on the row and the coarse column; the padding
+        // is read into lanes no sample uses.
+        float blend[kPatchSamples + 3] = {};
         for (int c = 0; c < kPatchSamples; ++c)
             blend[c] = (1.0f - a.fraction) * row0[c] + a.fraction * row1[c];
-        for (int j = 0; j <= span; ++j)
-        {
-            atRun[j] = blend[columns[size_t(j)].at];
-            nextRun[j] = blend[columns[size_t(j)].next];
-        }
         const int16_t* samples = m_Heights.data() + size_t(x0 + i) * size_t(m_Height) + size_t(y0);
         int j = 0;
 #if defined(__SSE2__)
+        if (!regular)
+            for (int k = 0; k <= span; ++k)
+            {
+                atRun[k] = blend[columns[size_t(k)].at];
+                nextRun[k] = blend[columns[size_t(k)].next];
+            }
         // Four samples at a time, each lane rounded as the scalar form; a lane's running maximum
-        // skips what std::max skips, so the joined maximum is the same.
-        for (; j + 4 <= span + 1; j += 4)
+        // skips what std::max skips, so the joined maximum is the same. The blocks end before
+        // the last sample, so a block's next column never passes 16.
+        for (; j + 4 <= span; j += 4)
         {
+            __m128 at4, next4;
+            if (!regular)
+            {
+                at4 = _mm_loadu_ps(atRun + j);
+                next4 = _mm_loadu_ps(nextRun + j);
+            }
+            else if (level == 1)
+            {
+                // Columns k, k, k + 1, k + 1.
+                const __m128 from = _mm_loadu_ps(blend + (j >> 1)), after = _mm_loadu_ps(blend + (j >> 1) + 1);
+                at4 = _mm_unpacklo_ps(from, from);
+                next4 = _mm_unpacklo_ps(after, after);
+            }
+            else
+            {
+                at4 = _mm_set1_ps(blend[j >> level]);
+                next4 = _mm_set1_ps(blend[(j >> level) + 1]);
+            }
             const __m128 fraction = _mm_loadu_ps(fractions + j);
-            const __m128 estimate =
-                _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), fraction), _mm_loadu_ps(atRun + j)),
-                           _mm_mul_ps(fraction, _mm_loadu_ps(nextRun + j)));
+            const __m128 estimate = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), fraction), at4),
+                                               _mm_mul_ps(fraction, next4));
             const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + j));
             const __m128 sample = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
             const __m128 actual = _mm_div_ps(_mm_mul_ps(sample, scale4), full4);
@@ -697,7 +723,8 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
         for (; j <= span; ++j)
         {
             const float fraction = fractions[j];
-            const float estimate = (1.0f - fraction) * atRun[j] + fraction * nextRun[j];
+            const float estimate =
+                (1.0f - fraction) * blend[columns[size_t(j)].at] + fraction * blend[columns[size_t(j)].next];
             const float actual = float(samples[j]) * scaleY / kFullHeight;
             error = std::max(error, std::fabs(actual - estimate));
         }
