@@ -16,6 +16,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace HeightmapLocal
 {
 namespace
@@ -66,6 +70,22 @@ float GridCoordinate(float normalized, int samples)
     if (!std::isfinite(f))
         return 0.0f;
     return Clamp(f, -1.0f, float(samples));
+}
+// World heights of grid samples, float(sample) * scaleY / kFullHeight as SampleHeight gives
+// them; four at a time where the vector unit is there (the same rounding per lane).
+void ToWorldHeights(const int32_t* samples, int count, float scaleY, float* out)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(scaleY), full = _mm_set1_ps(float(Heightmap::kFullHeight));
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 h = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k)));
+        _mm_storeu_ps(out + k, _mm_div_ps(_mm_mul_ps(h, scale), full));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = float(samples[k]) * scaleY / float(Heightmap::kFullHeight);
 }
 } // namespace
 } // namespace HeightmapLocal
@@ -270,24 +290,13 @@ bool Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* o
     return true;
 }
 
-float Heightmap::GetInterpolatedHeight(float x, float y) const
+float Heightmap::InterpolatedHeightClamped(float x, float y) const
 {
     const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
     if (ix >= 0 && iy >= 0 && ix < m_Width - 1 && iy < m_Height - 1)
-    {
-        // Inside the grid the corners need no clamping, and the two triangles are one formula:
-        // h00 + p (m - h00) + q (h11 - m) with m the third corner of the triangle, p the larger and
-        // q the smaller fraction (tx > ty: the (x + 1, y) corner, p = tx). Chosen without a branch,
-        // which random points would mispredict half the time.
-        const int16_t* s = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iy);
-        auto world = [this](int16_t sample) { return float(sample) * m_Scale.y / kFullHeight; };
-        const size_t third = tx > ty ? size_t(m_Height) : 1;
-        const float h00 = world(s[0]), h11 = world(s[m_Height + 1]), m = world(s[third]);
-        const float p = std::max(tx, ty), q = std::min(tx, ty);
-        return h00 + p * (m - h00) + q * (h11 - m);
-    }
+        return InterpolatedHeightInside(fx, fy);
     const float h00 = GetHeight(ix, iy), h11 = GetHeight(ix + 1, iy + 1);
     if (tx > ty)
     {
@@ -344,6 +353,38 @@ Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int y, const 
                                        [&](int i, int j) { return GetHeightRespectingNeighbors(i, j, renderer); });
 }
 
+namespace HeightmapLocal
+{
+namespace
+{
+// Normalize(-gx / scale.x, 8, -gy / scale.z) for a row of kernels, as SobelNormal ends: the
+// divisions and roots four lanes at a time, each lane rounded as the scalar form is.
+void SobelRowNormals(const float* gx, const float* gy, int count, const Vector3f& scale, Vector3f* out)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 sx = _mm_set1_ps(scale.x), sz = _mm_set1_ps(scale.z), eight = _mm_set1_ps(8.0f),
+                 sixtyFour = _mm_set1_ps(64.0f), one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f);
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 nx = _mm_div_ps(_mm_xor_ps(_mm_loadu_ps(gx + k), sign), sx);
+        const __m128 nz = _mm_div_ps(_mm_xor_ps(_mm_loadu_ps(gy + k), sign), sz);
+        const __m128 square = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), sixtyFour), _mm_mul_ps(nz, nz));
+        const __m128 r = _mm_div_ps(one, _mm_sqrt_ps(square));
+        float x[4], y[4], z[4];
+        _mm_storeu_ps(x, _mm_mul_ps(nx, r));
+        _mm_storeu_ps(y, _mm_mul_ps(eight, r));
+        _mm_storeu_ps(z, _mm_mul_ps(nz, r));
+        for (int l = 0; l < 4; ++l)
+            out[k + l] = Vector3f(x[l], y[l], z[l]);
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = Normalize(Vector3f(-gx[k] / scale.x, 8.0f, -gy[k] / scale.z));
+}
+} // namespace
+} // namespace HeightmapLocal
+
 void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideIterator<Vector3f> normals,
                                   StrideIterator<Vector2f> uvs, int x, int y, int level,
                                   const TerrainRenderer* renderer) const
@@ -358,28 +399,64 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
     auto coordinate = [run, step](int origin, int k)
     { return run ? origin - 1 + k : origin + (k / 3) * step + k % 3 - 1; };
     auto slot = [run, step](int vertex) { return run ? vertex * step + 1 : 3 * vertex + 1; };
-    float heights[3 * kPatchSamples * 3 * kPatchSamples];
+    constexpr int kMaxRun = 3 * kPatchSamples;
+    int columns[kMaxRun];
+    for (int b = 0; b < n; ++b)
+        columns[b] = coordinate(sz0, b);
+    // Rows whose samples all lie in this grid convert together; the others go sample by sample
+    // through the neighbours.
+    const bool columnsInside = columns[0] >= 0 && columns[n - 1] < m_Height;
+    float heights[kMaxRun * kMaxRun];
     for (int a = 0; a < n; ++a)
     {
         const int sx = coordinate(sx0, a);
+        float* row = heights + a * n;
+        if (columnsInside && sx >= 0 && sx < m_Width)
+        {
+            const int16_t* samples = m_Heights.data() + size_t(sx) * size_t(m_Height);
+            int32_t raw[kMaxRun];
+            for (int b = 0; b < n; ++b)
+                raw[b] = samples[columns[b]];
+            HeightmapLocal::ToWorldHeights(raw, n, m_Scale.y, row);
+            continue;
+        }
         for (int b = 0; b < n; ++b)
         {
-            const int sz = coordinate(sz0, b);
-            heights[a * n + b] = sx >= 0 && sz >= 0 && sx < m_Width && sz < m_Height
-                                     ? SampleHeight(sx, sz)
-                                     : GetHeightRespectingNeighbors(sx, sz, renderer);
+            const int sz = columns[b];
+            row[b] = sx >= 0 && sz >= 0 && sx < m_Width && sz < m_Height ? SampleHeight(sx, sz)
+                                                                          : GetHeightRespectingNeighbors(sx, sz, renderer);
         }
+    }
+    // What a column shares down the patch, computed once.
+    float columnZ[kPatchSamples], columnV[kPatchSamples];
+    for (int j = 0; j < kPatchSamples; ++j)
+    {
+        const int sz = sz0 + j * step;
+        columnZ[j] = float(sz) * m_Scale.z;
+        columnV[j] = float(sz) / float(m_Height - 1);
     }
     for (int i = 0; i < kPatchSamples; ++i)
     {
         const int sx = sx0 + i * step, a = slot(i);
+        const float* left = heights + (a - 1) * n;
+        const float* middle = heights + a * n;
+        const float* right = heights + (a + 1) * n;
+        // The Sobel kernel of SobelNormal, term for term, for the row's 17 vertices.
+        float gx[kPatchSamples], gy[kPatchSamples];
         for (int j = 0; j < kPatchSamples; ++j)
         {
-            const int sz = sz0 + j * step, b = slot(j);
-            *vertices = Vector3f(float(sx) * m_Scale.x, heights[a * n + b], float(sz) * m_Scale.z);
-            *uvs = Vector2f(float(sx) / float(m_Width - 1), float(sz) / float(m_Height - 1));
-            *normals = HeightmapLocal::SobelNormal(0, 0, m_Scale,
-                                                   [&](int di, int dj) { return heights[(a + di) * n + b + dj]; });
+            const int b = slot(j);
+            gx[j] = (right[b - 1] + 2.0f * right[b] + right[b + 1]) - (left[b - 1] + 2.0f * left[b] + left[b + 1]);
+            gy[j] = (left[b + 1] + 2.0f * middle[b + 1] + right[b + 1]) - (left[b - 1] + 2.0f * middle[b - 1] + right[b - 1]);
+        }
+        Vector3f rowNormals[kPatchSamples];
+        HeightmapLocal::SobelRowNormals(gx, gy, kPatchSamples, m_Scale, rowNormals);
+        const float px = float(sx) * m_Scale.x, u = float(sx) / float(m_Width - 1);
+        for (int j = 0; j < kPatchSamples; ++j)
+        {
+            *vertices = Vector3f(px, middle[slot(j)], columnZ[j]);
+            *uvs = Vector2f(u, columnV[j]);
+            *normals = rowNormals[j];
             ++vertices;
             ++uvs;
             ++normals;
@@ -525,8 +602,13 @@ void Heightmap::GetPatchData(int x, int y, int level, float* out) const
 {
     const int step = 1 << level;
     for (int i = 0; i < kPatchSamples; ++i)
+    {
+        const int16_t* samples = m_Heights.data() + size_t((16 * x + i) * step) * size_t(m_Height);
+        int32_t raw[kPatchSamples];
         for (int j = 0; j < kPatchSamples; ++j)
-            out[i * kPatchSamples + j] = SampleHeight((16 * x + i) * step, (16 * y + j) * step);
+            raw[j] = samples[(16 * y + j) * step];
+        HeightmapLocal::ToWorldHeights(raw, kPatchSamples, m_Scale.y, out + i * kPatchSamples);
+    }
 }
 
 float Heightmap::InterpolatePatchHeight(const float* data, float u, float v)
@@ -564,24 +646,95 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
     columns.resize_uninitialized(size_t(span) + 1);
     for (int j = 0; j <= span; ++j)
         columns[size_t(j)] = axis(j);
+    // Sample j's coarse column is j / step whenever the rounding of the factor 17 allows it (it
+    // does at every level); then four samples' corner values are whole lanes of the row's
+    // blends. Otherwise they are gathered per row.
+    bool regular = true;
+    for (int j = 0; j <= span; ++j)
+        regular = regular && columns[size_t(j)].at == (j >> level) &&
+                  columns[size_t(j)].next == std::min((j >> level) + 1, 16);
+    dynamic_array<float> runs(kMemTempAlloc);
+    runs.resize_uninitialized(3 * (size_t(span) + 1));
+    float* const atRun = runs.data();
+    float* const nextRun = atRun + span + 1;
+    float* const fractions = nextRun + span + 1;
+    for (int j = 0; j <= span; ++j)
+        fractions[j] = columns[size_t(j)].fraction;
     // A patch lies inside the grid, so its samples are read without clamping.
     const int x0 = 16 * x * step, y0 = 16 * y * step;
+    const float scaleY = m_Scale.y;
     float error = 0.0f;
+#if defined(__SSE2__)
+    __m128 error4 = _mm_setzero_ps();
+    const __m128 scale4 = _mm_set1_ps(scaleY), full4 = _mm_set1_ps(float(kFullHeight)),
+                 sign4 = _mm_set1_ps(-0.0f);
+#endif
     for (int i = 0; i <= span; ++i)
     {
         const Axis a = axis(i);
         const float* row0 = grid + 17 * a.at;
         const float* row1 = grid + 17 * a.next;
+        // The estimate's inner terms depend only on the row and the coarse column; the padding
+        // is read into lanes no sample uses.
+        float blend[kPatchSamples + 3] = {};
+        for (int c = 0; c < kPatchSamples; ++c)
+            blend[c] = (1.0f - a.fraction) * row0[c] + a.fraction * row1[c];
         const int16_t* samples = m_Heights.data() + size_t(x0 + i) * size_t(m_Height) + size_t(y0);
-        for (int j = 0; j <= span; ++j)
+        int j = 0;
+#if defined(__SSE2__)
+        if (!regular)
+            for (int k = 0; k <= span; ++k)
+            {
+                atRun[k] = blend[columns[size_t(k)].at];
+                nextRun[k] = blend[columns[size_t(k)].next];
+            }
+        // Four samples at a time, each lane rounded as the scalar form; a lane's running maximum
+        // skips what std::max skips, so the joined maximum is the same. The blocks end before
+        // the last sample, so a block's next column never passes 16.
+        for (; j + 4 <= span; j += 4)
         {
-            const Axis& b = columns[size_t(j)];
-            const float estimate = (1.0f - b.fraction) * ((1.0f - a.fraction) * row0[b.at] + a.fraction * row1[b.at]) +
-                                   b.fraction * ((1.0f - a.fraction) * row0[b.next] + a.fraction * row1[b.next]);
-            const float actual = float(samples[j]) * m_Scale.y / kFullHeight;
+            __m128 at4, next4;
+            if (!regular)
+            {
+                at4 = _mm_loadu_ps(atRun + j);
+                next4 = _mm_loadu_ps(nextRun + j);
+            }
+            else if (level == 1)
+            {
+                // Columns k, k, k + 1, k + 1.
+                const __m128 from = _mm_loadu_ps(blend + (j >> 1)), after = _mm_loadu_ps(blend + (j >> 1) + 1);
+                at4 = _mm_unpacklo_ps(from, from);
+                next4 = _mm_unpacklo_ps(after, after);
+            }
+            else
+            {
+                at4 = _mm_set1_ps(blend[j >> level]);
+                next4 = _mm_set1_ps(blend[(j >> level) + 1]);
+            }
+            const __m128 fraction = _mm_loadu_ps(fractions + j);
+            const __m128 estimate = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), fraction), at4),
+                                               _mm_mul_ps(fraction, next4));
+            const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + j));
+            const __m128 sample = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+            const __m128 actual = _mm_div_ps(_mm_mul_ps(sample, scale4), full4);
+            error4 = _mm_max_ps(_mm_andnot_ps(sign4, _mm_sub_ps(actual, estimate)), error4);
+        }
+#endif
+        for (; j <= span; ++j)
+        {
+            const float fraction = fractions[j];
+            const float estimate =
+                (1.0f - fraction) * blend[columns[size_t(j)].at] + fraction * blend[columns[size_t(j)].next];
+            const float actual = float(samples[j]) * scaleY / kFullHeight;
             error = std::max(error, std::fabs(actual - estimate));
         }
     }
+#if defined(__SSE2__)
+    float lanes[4];
+    _mm_storeu_ps(lanes, error4);
+    for (float lane : lanes)
+        error = std::max(error, lane);
+#endif
     return error;
 }
 

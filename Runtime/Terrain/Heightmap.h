@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -59,7 +60,15 @@ public:
     // out[j * width + i] = sample (xBase + i, yBase + j) / full height. Refuses (logs, writes
     // nothing) a block outside the grid or an output shorter than width * height.
     bool GetHeights(int xBase, int yBase, int width, int height, float* out, size_t outCount) const;
-    float GetInterpolatedHeight(float x, float y) const;
+    // Inline for positions whose corners lie in the grid, nearly every call; the borders and the
+    // clamping of bad positions out of line. The comparisons fail for NaN.
+    float GetInterpolatedHeight(float x, float y) const
+    {
+        const float fx = x * float(m_Width - 1), fy = y * float(m_Height - 1);
+        if (fx > -1.0f && fy > -1.0f && fx < float(m_Width - 1) && fy < float(m_Height - 1))
+            return InterpolatedHeightInside(fx, fy);
+        return InterpolatedHeightClamped(x, y);
+    }
     Vector3f GetInterpolatedNormal(float x, float y) const;
     // GetInterpolatedNormal for many nearby points (one detail patch's instances), bit for bit:
     // the four grid corners' Sobel normals, most of its cost, are kept while they stay in use.
@@ -153,6 +162,23 @@ public:
     void RecomputeInvalidPatches(dynamic_array<int>& recomputed);
 
 private:
+    // Inside the grid the corners need no clamping, and the two triangles are one formula:
+    // h00 + p (m - h00) + q (h11 - m) with m the third corner of the triangle, p the larger and
+    // q the smaller fraction (tx > ty: the (x + 1, y) corner, p = tx). Chosen without a branch,
+    // which random points would mispredict half the time.
+    float InterpolatedHeightInside(float fx, float fy) const
+    {
+        const int ix = int(fx), iy = int(fy);
+        const float tx = fx - float(ix), ty = fy - float(iy);
+        const int16_t* s = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iy);
+        const float scaleY = m_Scale.y;
+        auto world = [scaleY](int16_t sample) { return float(sample) * scaleY / kFullHeight; };
+        const size_t third = tx > ty ? size_t(m_Height) : 1;
+        const float h00 = world(s[0]), h11 = world(s[m_Height + 1]), m = world(s[third]);
+        const float p = std::max(tx, ty), q = std::min(tx, ty);
+        return h00 + p * (m - h00) + q * (h11 - m);
+    }
+    float InterpolatedHeightClamped(float x, float y) const;
     // The normal at (x, y) from the four corners' normals corner(ix, iy, scale).
     template<class Corner>
     Vector3f InterpolateNormal(float x, float y, Corner corner) const;

@@ -205,7 +205,8 @@ void SpeedTreeWind::Advance(bool enabled, double time)
         const float e = 2.0f * b - 1.0f;
         d = m_vMiddleDirection * (1.0f - e) + m_vTargetDirection * e;
     }
-    m_vDirection = WindNormalizedOrZero(d);
+    const Vector3f direction = WindNormalizedOrZero(d);
+    m_vDirection = direction;
 
     // Strength. Equal start and end times (a response of 0) count as complete, as the direction
     // does, so no 0 / 0 is formed.
@@ -219,11 +220,11 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     const WindCurveSample at(w);
     const SParams& p = m_sParams;
     float oscillation[kOscillationComponents];
+    // Two loops: the samples go to a local first, so the stores need no overlap checks.
     for (int c = 0; c < kOscillationComponents; ++c)
-    {
         oscillation[c] = at(p.m_afOscillation[c]);
+    for (int c = 0; c < kOscillationComponents; ++c)
         m_afTimeIncrements[c] = static_cast<float>(dt * static_cast<double>(oscillation[c]));
-    }
 
     const SBranchWindLevel& l1 = p.m_sBranch[0];
     const SBranchWindLevel& l2 = p.m_sBranch[1];
@@ -233,22 +234,12 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     auto sharpness = [epsilon](const SWindGroup& group, float o)
     { return o < epsilon ? 0.0f : 10.0f * group.m_fTwitchSharpness / o; };
 
-    // Branch anchor: the anchor point pushed down the wind by the longest branch.
-    const Vector3f v =
-        WindNormalizedOrZero(Vector3f(m_vDirection.x, m_vDirection.y + p.m_fAnchorOffset, m_vDirection.z));
-    const Vector3f anchor = Vector3f(m_afBranchWindAnchor[0], m_afBranchWindAnchor[1], m_afBranchWindAnchor[2]) +
-                            v * (m_fMaxBranchLevel1Length * p.m_fAnchorDistanceScale);
-    const float anchorLength = Magnitude(anchor);
-    const Vector3f anchorDirection = anchorLength > 0.0f ? anchor * (1.0f / anchorLength) : Vector3f(0.0f, 0.0f, 0.0f);
-
     float* t = m_afShaderTable;
-    SetTableVector(t, 0, m_vDirection.x, m_vDirection.y, m_vDirection.z, w);
     SetTableVector(t, 1, 0.0f, at(p.m_afGlobalDistance), p.m_fGlobalHeight == 0.0f ? 1.0f : 1.0f / p.m_fGlobalHeight,
                    p.m_fGlobalHeightExponent);
     SetTableVector(t, 2, 0.0f, at(l1.m_afDistance), 0.0f, at(l2.m_afDistance));
     SetTableVector(t, 3, l1.m_fTwitch, l1.m_fTwitchFreqScale, l2.m_fTwitch, l2.m_fTwitchFreqScale);
     SetTableVector(t, 4, at(l1.m_afWhip), at(l2.m_afWhip), 0.0f, 0.0f);
-    SetTableVector(t, 5, anchorDirection.x, anchorDirection.y, anchorDirection.z, anchorLength);
     const float adherence1 = at(l1.m_afDirectionAdherence);
     const float adherence2 = at(l2.m_afDirectionAdherence);
     SetTableVector(t, 6, at(p.m_afGlobalDirectionAdherence),
@@ -262,6 +253,17 @@ void SpeedTreeWind::Advance(bool enabled, double time)
     SetTableVector(t, 12, 0.0f, at(g2.m_afTumbleFlip), at(g2.m_afTumbleTwist), at(g2.m_afTumbleDirectionAdherence));
     SetTableVector(t, 13, at(g2.m_afTwitchThrow), sharpness(g2, oscillation[8]), 0.0f, 0.0f);
     SetTableVector(t, 14, 0.0f, at(p.m_afFrondRippleDistance), p.m_fFrondRippleTile, p.m_fFrondRippleLightingScalar);
+
+    // Branch anchor: the anchor point pushed down the wind by the longest branch. Its two
+    // normalisations wait on the direction's; written last, they overlap the next step's start.
+    const Vector3f v =
+        WindNormalizedOrZero(Vector3f(direction.x, direction.y + p.m_fAnchorOffset, direction.z));
+    const Vector3f anchor = Vector3f(m_afBranchWindAnchor[0], m_afBranchWindAnchor[1], m_afBranchWindAnchor[2]) +
+                            v * (m_fMaxBranchLevel1Length * p.m_fAnchorDistanceScale);
+    const float anchorLength = Magnitude(anchor);
+    const Vector3f anchorDirection = anchorLength > 0.0f ? anchor * (1.0f / anchorLength) : Vector3f(0.0f, 0.0f, 0.0f);
+    SetTableVector(t, 0, direction.x, direction.y, direction.z, w);
+    SetTableVector(t, 5, anchorDirection.x, anchorDirection.y, anchorDirection.z, anchorLength);
 }
 
 void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& v)

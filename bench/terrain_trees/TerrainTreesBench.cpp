@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,8 +29,10 @@
 
 namespace
 {
-// The 37 curves a step samples: 10 oscillation curves and 27 others.
-int CurvesOf(SpeedTreeWind::SParams& p, float* curves[37])
+// The 29 curves a step samples: 10 oscillation curves and 19 others.
+constexpr int kWindCurves = 29;
+
+int CurvesOf(SpeedTreeWind::SParams& p, float* curves[kWindCurves])
 {
     int n = 0;
     for (auto& curve : p.m_afOscillation)
@@ -59,7 +62,7 @@ SpeedTreeWind MakeWind()
     SpeedTreeWind wind;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    float* curves[37];
+    float* curves[kWindCurves];
     const int n = CurvesOf(wind.m_sParams, curves);
     for (int c = 0; c < n; ++c)
         for (int k = 0; k < SpeedTreeWind::kCurvePoints; ++k)
@@ -69,6 +72,15 @@ SpeedTreeWind MakeWind()
 }
 
 // Every step is inside a transition: a new request every 64 steps.
+void RequestWind(SpeedTreeWind& wind, int step)
+{
+    if ((step & 63) == 0)
+    {
+        const float a = 0.1f * float(step >> 6);
+        wind.SetDirectionAndStrength(Vector4f(std::cos(a), 0.0f, std::sin(a), 0.3f + 0.5f * std::fabs(std::sin(a))));
+    }
+}
+
 void BM_WindAdvance(benchmark::State& state)
 {
     SpeedTreeWind wind = MakeWind();
@@ -76,12 +88,7 @@ void BM_WindAdvance(benchmark::State& state)
     int step = 0;
     for (auto _ : state)
     {
-        if ((step++ & 63) == 0)
-        {
-            const float a = 0.1f * float(step >> 6);
-            wind.SetDirectionAndStrength(
-                Vector4f(std::cos(a), 0.0f, std::sin(a), 0.3f + 0.5f * std::fabs(std::sin(a))));
-        }
+        RequestWind(wind, step++);
         time += 1.0 / 60.0;
         wind.Advance(true, time);
         benchmark::DoNotOptimize(wind.GetShaderTable());
@@ -89,20 +96,34 @@ void BM_WindAdvance(benchmark::State& state)
 }
 BENCHMARK(BM_WindAdvance);
 
-// The curves a step samples (10 oscillation curves and 27 others) at a strength that moves the same
-// way, into a plain array.
+constexpr int kRecordedSteps = 4096;
+
+// The curves a step samples (10 oscillation curves and 19 others) into a plain array, at the
+// strengths the measured steps reach, recorded beforehand: only the sampling is in the loop.
 void BM_WindAdvanceBaseline(benchmark::State& state)
 {
     SpeedTreeWind wind = MakeWind();
-    float* curves[37];
+    std::vector<float> strengths(kRecordedSteps);
+    {
+        SpeedTreeWind recorder = MakeWind();
+        double time = 0.0;
+        for (int step = 0; step < kRecordedSteps; ++step)
+        {
+            RequestWind(recorder, step);
+            time += 1.0 / 60.0;
+            recorder.Advance(true, time);
+            strengths[size_t(step)] = std::min(1.0f, std::max(0.0f, recorder.m_fStrength));
+        }
+    }
+    float* curves[kWindCurves];
     const int n = CurvesOf(wind.m_sParams, curves);
-    float out[37];
+    float out[kWindCurves];
     int step = 0;
     for (auto _ : state)
     {
-        const float w = 0.3f + 0.5f * std::fabs(std::sin(0.1f * float(step++ >> 6)));
+        const float w = strengths[size_t(step++ & (kRecordedSteps - 1))];
         const float x = 9.0f * w;
-        const int i = static_cast<int>(x);
+        const int i = x >= 9.0f ? 8 : static_cast<int>(x);
         const float f = x - float(i);
         for (int c = 0; c < n; ++c)
             out[c] = curves[c][i] * (1.0f - f) + curves[c][i + 1] * f;

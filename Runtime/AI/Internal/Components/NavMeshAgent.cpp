@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -505,7 +506,13 @@ void NavMeshAgent::TurnTransform(Transform& transform, const dtCrowdAgent* agent
             m_CachedYaw = yaw;
         }
     }
-    transform.SetRotationWithoutNotification(Quaternionf(0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)));
+    const uint32_t yawBits = std::bit_cast<uint32_t>(yaw);
+    if (yawBits != m_WrittenYawBits)
+    {
+        m_WrittenYawBits = yawBits;
+        m_WrittenRotation = Quaternionf(0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f));
+    }
+    transform.SetRotationWithoutNotification(m_WrittenRotation);
 }
 
 // ---- moving ----

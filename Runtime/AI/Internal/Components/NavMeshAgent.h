@@ -10,6 +10,7 @@
 // pivot = feet + RS * (0, baseOffset, 0), RS the transform's rotation and scale.
 #include "Runtime/AI/Internal/Components/OffMeshLinkData.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>
@@ -172,6 +173,10 @@ private:
     float m_Speed;
     float m_AngularSpeed;
     float m_CachedYaw;
+    // The rotation last written and the bits of the yaw it was made from: an agent that holds its
+    // heading (standing, or walking straight) writes it again without a sine and cosine.
+    uint32_t m_WrittenYawBits = 0;
+    Quaternionf m_WrittenRotation{0.0f, 0.0f, 0.0f, 1.0f};
     float m_Acceleration;
     float m_StoppingDistance;
     int m_CrowdHandle = -1;

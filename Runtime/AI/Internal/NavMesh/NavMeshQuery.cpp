@@ -619,19 +619,20 @@ NavStatus CorridorPortal(const dtNavMeshQuery& query, const dtNavMesh& mesh, uin
 {
     if (dtRefType(from) == kNavRefTypeOffMesh || dtRefType(to) == kNavRefTypeOffMesh)
         return query.getPortalPoints(from, to, left, right);
-    DecodedPoly decodedFrom = last;
-    if (decodedFrom.ref != from || from == 0)
+    const dtMeshTile* fromTile = last.tile;
+    const dtPoly* fromPoly = last.poly;
+    if (last.ref != from || from == 0)
     {
-        decodedFrom.ref = from;
-        if (NavStatusFailed(mesh.getTileAndPolyByRef(from, &decodedFrom.tile, &decodedFrom.poly)))
+        if (NavStatusFailed(mesh.getTileAndPolyByRef(from, &fromTile, &fromPoly)))
             return kNavFailure | kNavInvalidParam;
     }
-    DecodedPoly decodedTo;
-    decodedTo.ref = to;
-    if (NavStatusFailed(mesh.getTileAndPolyByRef(to, &decodedTo.tile, &decodedTo.poly)))
+    // Decoded in place, field by field: a copy of the whole record would load as one wide word
+    // what the look-up has just stored as two, and wait for the stores to drain.
+    last.ref = 0;
+    if (NavStatusFailed(mesh.getTileAndPolyByRef(to, &last.tile, &last.poly)))
         return kNavFailure | kNavInvalidParam;
-    last = decodedTo;
-    return GroundPortal(mesh, from, decodedFrom.tile, decodedFrom.poly, to, left, right);
+    last.ref = to;
+    return GroundPortal(mesh, from, fromTile, fromPoly, to, left, right);
 }
 
 // The portals a string pulling has looked up, by their index in the corridor: after each new

@@ -247,6 +247,39 @@ TEST_F(NavMeshAgentTest, TheYawTurnsTowardsTheVelocityAtTheAngularSpeed)
     EXPECT_NEAR(Forward(transform.GetRotation()).y, 0.0f, 1e-6f);
 }
 
+// Frame after frame, turning, holding a heading and after a script turned the transform, the
+// written rotation is the one about the up axis made from the yaw, bit for bit.
+TEST_F(NavMeshAgentTest, TheWrittenRotationIsTheYawsOwnEveryFrame)
+{
+    LoadFloor();
+    NavMeshAgent& agent = MakeAgent(Vector3f(8, 0, 8));
+    Transform& transform = TransformOf(agent);
+    struct Frame
+    {
+        const char* what;
+        Vector3f velocity;
+        bool tiltFirst;
+    };
+    const Frame frames[] = {
+        {"turning", Vector3f(3, 0, 0), false},          {"still turning", Vector3f(3, 0, 0), false},
+        {"arrived at the heading", Vector3f(3, 0, 0), false}, {"holding it", Vector3f(3, 0, 0), false},
+        {"standing", Vector3f(0, 0, 0), false},         {"a script tilted it", Vector3f(0, 0, 0), true},
+        {"turning back", Vector3f(0, 0, 2), false},     {"standing again", Vector3f(0, 0, 0), true},
+    };
+    for (const Frame& f : frames)
+    {
+        if (f.tiltFirst)
+            transform.SetRotation(AxisAngleToQuaternion(Vector3f::xAxis, 0.7f));
+        agent.SetVelocity(f.velocity);
+        agent.UpdateRotation(transform, 0.4f);
+        const float yaw = agent.GetCachedYaw();
+        const Quaternionf expected(0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f));
+        const Quaternionf written = transform.GetRotation();
+        EXPECT_EQ(std::memcmp(&written, &expected, sizeof(Quaternionf)), 0)
+            << f.what << ": yaw " << yaw << ", y " << written.y << " against " << expected.y;
+    }
+}
+
 TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollows)
 {
     StartClock();
