@@ -649,9 +649,9 @@ endfunction()
 # (Runtime/Testing/HangGuard.h), so a test that hangs fails with its own message first. Measure
 # again when a program's share of the pass changes much: `taskset -c 0,1 ctest -j 3` prints each
 # entry's time.
-# The game's program has six entries: each of its entries builds the default content's release
-# once, so more cost more CPU (six cost about 5 % more of the pass's CPU time than four), but
-# with three entries at a time on two cores four made entries of a third of the pass.
+# The game's program has six entries: with three entries at a time on two cores four made entries
+# of a third of the pass. (Its entries copy the default content's release the build writes, so
+# an entry more costs only its process's start.)
 #   <program> <entries> <seconds of its slowest entry>
 set(_orvane_test_entries
     orvane_engine 8 99

@@ -22,7 +22,9 @@ if [ ${#targets[@]} -eq 0 ]; then
     [ -z "$only" ] && exit 0 || exit 1
 fi
 
-orvane_configure_instrumented "$build"
+# A folder the caller has configured with the fuzz targets (scripts/test.sh's, a dev build) is
+# built as it stands: configuring again would only repeat the caller's configure.
+grep -qx 'ORVANE_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null || orvane_configure_instrumented "$build"
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

@@ -502,7 +502,12 @@ PxPhysics* PxGetPhysics()
 void PxPhysics::release()
 {
     kit::LogCall("PxPhysics::release");
-    for (PxMaterial* material : std::vector<PxMaterial*>(m_Materials))
+    // The table is emptied first, so that no material looks for its place in it: for a full
+    // table that search made the kit's release quadratic in its materials.
+    std::vector<PxMaterial*> materials;
+    materials.swap(m_Materials);
+    m_LiveMaterials = 0;
+    for (PxMaterial* material : materials)
         if (material != nullptr)
             material->release();
     s_Physics = nullptr;

@@ -23,10 +23,12 @@
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/denseclip.h"
+#include "bench/common/BenchSmoke.h"
 #include "tools/animfixtures/AnimFixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,15 @@ namespace
 {
 constexpr int kBones = 60;
 constexpr float kFrameStep = 1.0f / 60.0f;
+
+// The row's animator count; the smoke run makes at most ten of them (each row's count stays in
+// its name): making and destroying a thousand chains of 60 bones is most of the folder's smoke
+// time under the sanitizers, and ten run the same paths.
+int RowCount(const benchmark::State& state)
+{
+    const int measured = int(state.range(0));
+    return BenchSmoke::Size(measured, std::min(measured, 10));
+}
 
 void StartAnimatorBenchOnce()
 {
@@ -190,18 +201,18 @@ private:
 
 void BM_GenericFrame(benchmark::State& state)
 {
-    std::vector<ChainRig> rigs = MakeChains(int(state.range(0)), true);
+    std::vector<ChainRig> rigs = MakeChains(RowCount(state), true);
     ChainFrames frames(rigs);
     for (auto _ : state)
         frames.Step(kFrameStep);
     CheckChainsMoved(state, rigs);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * int64_t(rigs.size()));
     DestroyChains(rigs);
 }
 
 void BM_GenericHandLoop(benchmark::State& state)
 {
-    std::vector<ChainRig> rigs = MakeChains(int(state.range(0)), false);
+    std::vector<ChainRig> rigs = MakeChains(RowCount(state), false);
     AnimatorController& controller = MakeChainController();
     const torvik::animation::DenseClip& dense =
         static_cast<AnimationClip*>(controller.GetAnimationClips()[0])->GetRuntimeAsset()->m_Clip->m_DenseClip;
@@ -228,7 +239,7 @@ void BM_GenericHandLoop(benchmark::State& state)
         }
     }
     CheckChainsMoved(state, rigs);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * int64_t(rigs.size()));
     DestroyChains(rigs);
 }
 // The write step alone: the frame's values of every chain at two times, copied in turn into the
@@ -260,7 +271,7 @@ WriteRows MakeWriteRows(int count)
 
 void BM_GenericWrite(benchmark::State& state)
 {
-    WriteRows rows = MakeWriteRows(int(state.range(0)));
+    WriteRows rows = MakeWriteRows(RowCount(state));
     int pose = 0;
     for (auto _ : state)
     {
@@ -278,13 +289,13 @@ void BM_GenericWrite(benchmark::State& state)
         }
     }
     CheckChainsMoved(state, rows.rigs);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * int64_t(rows.rigs.size()));
     DestroyChains(rows.rigs);
 }
 
 void BM_GenericHandWrite(benchmark::State& state)
 {
-    WriteRows rows = MakeWriteRows(int(state.range(0)));
+    WriteRows rows = MakeWriteRows(RowCount(state));
     std::vector<math::float4> scratch(kBones);
     int pose = 0;
     for (auto _ : state)
@@ -304,7 +315,7 @@ void BM_GenericHandWrite(benchmark::State& state)
         }
     }
     CheckChainsMoved(state, rows.rigs);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * int64_t(rows.rigs.size()));
     DestroyChains(rows.rigs);
 }
 // ---- Humanoids ----
@@ -344,13 +355,13 @@ std::vector<ChainRig> MakeHumanoids(int count)
 
 void BM_HumanoidFrame(benchmark::State& state)
 {
-    std::vector<ChainRig> rigs = MakeHumanoids(int(state.range(0)));
+    std::vector<ChainRig> rigs = MakeHumanoids(RowCount(state));
     ChainFrames frames(rigs);
     for (auto _ : state)
         frames.Step(kFrameStep);
     if (!rigs.front().animator->IsAvatarHuman())
         state.SkipWithError("the animator's avatar is not human");
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * int64_t(rigs.size()));
     DestroyChains(rigs);
 }
 
@@ -358,7 +369,7 @@ void BM_HumanoidFrame(benchmark::State& state)
 void BM_HumanoidStages(benchmark::State& state)
 {
     namespace a = torvik::animation;
-    std::vector<ChainRig> rigs = MakeHumanoids(int(state.range(0)));
+    std::vector<ChainRig> rigs = MakeHumanoids(RowCount(state));
     for (auto _ : state)
         for (ChainRig& rig : rigs)
         {
@@ -377,7 +388,7 @@ void BM_HumanoidStages(benchmark::State& state)
             a::EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
                                  set.m_AvatarWorkspace);
         }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * int64_t(rigs.size()));
     DestroyChains(rigs);
 }
 } // namespace

@@ -1,11 +1,14 @@
 // The navigation queries on a 100 x 100 polygon grid with holes, each beside a baseline over the
 // same polygon graph: the sliced A* against a plain A* written here (same portal points, costs
 // and heuristic) and Boost Graph's astar_search; findStraightPath against a plain funnel loop over
-// the same portals; findNearestPoly with the tile's tree against a loop over its polygons.
+// the same portals; findNearestPoly with the tile's tree against a loop over its polygons. The
+// smoke run's grid is 30 x 30: building the graphs of the full one is most of its time under the
+// sanitizers.
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshGeometry.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
+#include "bench/common/BenchSmoke.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -126,7 +129,7 @@ struct World
 
 World& Grid100()
 {
-    static World world(100, false);
+    static World world(BenchSmoke::Size(100, 30), false);
     return world;
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "bench/common/BenchSmoke.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +55,8 @@ public:
 ORVANE_IMPLEMENT_OBJECT(BenchSmallThing, false)
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(BenchSmallThing)
 
-const int kObjectCount = 100000;
+// The smoke run stores 2,000: writing and loading 100,000 under the sanitizers is most of its time.
+const int kObjectCount = BenchSmoke::Size(100000, 2000);
 const char* const kBenchPath = "bench-small-objects";
 
 struct BenchWorld

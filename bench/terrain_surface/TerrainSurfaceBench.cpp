@@ -4,7 +4,9 @@
 // vertex-cache miss ratio as uploaded (the strip round trip, then the cache order), beside
 // meshoptimizer's cache optimiser run on the same triangle lists and beside the strip order
 // alone; and the base map's blend of 8 layers into 2048 x 2048 texels, in bytes and in floats,
-// beside pixman adding the same layers through a8 weight masks.
+// beside pixman adding the same layers through a8 weight masks. The smoke run walks a 513 x 513
+// terrain of the same extent and blends a 256 x 256 base map: building the full-size ones is
+// most of the folder's smoke time under the sanitizers.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Terrain/Heightmap.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "bench/common/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
@@ -33,14 +36,20 @@ TerrainData& Terrain4097()
         auto* data =
             static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         Heightmap& map = data->GetHeightmap();
-        map.SetResolution(4097);
+        const int side = BenchSmoke::Size(4097, 513);
+        map.SetResolution(side);
         map.SetSize(Vector3f(4096.0f, 600.0f, 4096.0f));
-        std::vector<float> values(size_t(4097) * 4097);
-        for (int j = 0; j < 4097; ++j)
-            for (int i = 0; i < 4097; ++i)
-                values[size_t(j) * 4097 + i] = 0.5f + 0.3f * std::sin(float(i) * 0.011f) * std::cos(float(j) * 0.007f) +
-                                               0.1f * std::sin(float(i + 3 * j) * 0.05f);
-        map.SetHeights(0, 0, 4097, 4097, values.data(), values.size(), false);
+        // The same hills at either resolution: the sample's position in metres picks its height.
+        const float metresPerSample = 4096.0f / float(side - 1);
+        std::vector<float> values(size_t(side) * side);
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+            {
+                const float x = float(i) * metresPerSample, z = float(j) * metresPerSample;
+                values[size_t(j) * side + i] = 0.5f + 0.3f * std::sin(x * 0.011f) * std::cos(z * 0.007f) +
+                                               0.1f * std::sin((x + 3.0f * z) * 0.05f);
+            }
+        map.SetHeights(0, 0, side, side, values.data(), values.size(), false);
         return data;
     }();
     return *s_Data;
@@ -163,7 +172,7 @@ BENCHMARK(BM_MeshoptPatternMissRatio)->Unit(benchmark::kMicrosecond);
 
 // ---- Base map ----
 
-constexpr int kBaseSide = 2048;
+const int kBaseSide = BenchSmoke::Size(2048, 256);
 constexpr int kLayers = 8;
 
 // Per texel the 8 layers' weights (interleaved, as the splat database reads them) and pixels.

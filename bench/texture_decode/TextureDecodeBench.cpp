@@ -1,8 +1,11 @@
 // 1024 x 1024 images. ASTC 4x4 and 8x8: DecompressNativeTextureFormat (per-thread contexts,
 // the size checks) against astcenc_decompress_image on one context made outside the loop.
-// PVRTC 4 and 2 bits a pixel: the decoder against memcpy of the 4 MB it writes.
+// PVRTC 4 and 2 bits a pixel: the decoder against memcpy of the 4 MB it writes. The smoke run
+// decodes 256 x 256 images: compressing the 1024 x 1024 ones is most of its time under the
+// sanitizers.
 #include "Runtime/Graphics/Image/Tests/ASTCTestImages.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "bench/common/BenchSmoke.h"
 
 #include <astcenc.h>
 #include <benchmark/benchmark.h>
@@ -13,7 +16,7 @@
 
 namespace
 {
-constexpr int kSide = 1024;
+const int kSide = BenchSmoke::Size(1024, 256);
 
 const std::vector<uint8_t>& ASTCBlocks(int block)
 {
@@ -56,7 +59,7 @@ void BM_ASTC_RawCodec(benchmark::State& state)
     astcenc_context* context = nullptr;
     astcenc_context_alloc(&config, 1, &context);
     void* slice = out.data();
-    astcenc_image image{kSide, kSide, 1, ASTCENC_TYPE_U8, &slice};
+    astcenc_image image{unsigned(kSide), unsigned(kSide), 1, ASTCENC_TYPE_U8, &slice};
     const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
     for (auto _ : state)
     {

@@ -12,7 +12,6 @@
 #include "game/Global/GameScripts.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/WWW.h"
-#include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -214,46 +213,32 @@ bool ResManagerTest::RunUpdate()
 namespace
 {
 // Building the release from its sources (every bundle encoded and LZMA-compressed) was most of
-// what a test of the default content cost under the sanitizers. The sources do not change
-// while a test program runs, so the program builds them once and each test gets a copy: a copy
-// holds the same bytes a fresh build writes, and no test can change the kept trees.
-class DefaultReleaseTrees
+// what a test of the default content cost under the sanitizers, and each of the program's
+// processes built it again. The build writes the same trees with the same builder
+// (tools/content-builder: the package's bundles and the update server's tree, which also serves
+// the content's web pages), so each test gets a copy of those: the same bytes a fresh build
+// writes, and no test can change the build's trees.
+bool CopyTree(const std::string& from, const std::string& to, std::string& error)
 {
-public:
-    bool CopyInto(const std::string& packageOut, const std::string& serverOut, std::string& error)
+    std::error_code code;
+    if (!std::filesystem::is_directory(from, code))
     {
-        if (!m_Built)
-        {
-            m_Built = BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", m_Folder.Path("package"),
-                                       m_Folder.Path("server"), error);
-            if (!m_Built)
-                return false;
-        }
-        return Copy(m_Folder.Path("package"), packageOut, error) && Copy(m_Folder.Path("server"), serverOut, error);
+        error = "the build wrote no " + from;
+        return false;
     }
-
-private:
-    static bool Copy(const std::string& from, const std::string& to, std::string& error)
-    {
-        std::error_code code;
-        std::filesystem::create_directories(to, code);
-        std::filesystem::copy(
-            from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-            code);
-        if (code)
-            error = "cannot copy the default release into " + to + ": " + code.message();
-        return !code;
-    }
-
-    TemporaryFolder m_Folder;
-    bool m_Built = false;
-};
+    std::filesystem::create_directories(to, code);
+    std::filesystem::copy(
+        from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, code);
+    if (code)
+        error = "cannot copy the default release into " + to + ": " + code.message();
+    return !code;
+}
 } // namespace
 
 bool ResManagerTest::BuildTheDefaultRelease(std::string& error)
 {
-    static DefaultReleaseTrees trees;
-    return trees.CopyInto(StreamingAssets(), m_ServerRoot, error);
+    return CopyTree(ORVANE_DEFAULT_CONTENT_DIR "/Data/Raw", StreamingAssets(), error) &&
+           CopyTree(ORVANE_DEFAULT_CONTENT_DIR "/update-server", m_ServerRoot, error);
 }
 
 bool ResManagerTest::UpdateToTheDefaultRelease(std::string& error)

@@ -50,7 +50,7 @@ protected:
     // Puts the default content's release (content/update) into the package and the server, as
     // the content builder writes it; whether it could, else why not.
     bool BuildTheDefaultRelease(std::string& error);
-    // Builds the default content's release (content/update) into the package and the server and
+    // Puts the default content's release (content/update) into the package and the server and
     // runs the update; whether it ended ready, else why not.
     bool UpdateToTheDefaultRelease(std::string& error);
     // Destroys the manager, so that the next RunUpdate starts over from the caches.
