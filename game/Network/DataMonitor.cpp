@@ -10,17 +10,35 @@
 
 namespace Network
 {
-std::string DataMonitor::s_LogFolder;
 std::function<std::string()> DataMonitor::s_GetLogPath;
 
 namespace
 {
+// The monitor and its log folder are never destroyed: the application's singletons disconnect,
+// and so clear the monitor, from their own destructors at exit, which may run after this file's
+// statics would have gone.
+struct MonitorState
+{
+    std::unique_ptr<DataMonitor> instance;
+    std::string logFolder;
+};
+
+MonitorState& State()
+{
+    static MonitorState* state = new MonitorState();
+    return *state;
+}
+
 std::unique_ptr<DataMonitor>& Slot()
 {
-    static std::unique_ptr<DataMonitor> instance;
-    return instance;
+    return State().instance;
 }
 } // namespace
+
+void DataMonitor::SetLogFolder(const std::string& folder)
+{
+    State().logFolder = folder;
+}
 
 DataMonitor& DataMonitor::Instance()
 {
@@ -32,7 +50,7 @@ DataMonitor& DataMonitor::Instance()
 void DataMonitor::ResetForTests()
 {
     Slot().reset();
-    s_LogFolder.clear();
+    State().logFolder.clear();
 }
 
 void DataMonitor::RecvMsg(int16_t id, int16_t length)
@@ -113,7 +131,7 @@ std::string DataMonitor::CurrentFileName() const
     localtime_r(&now, &local);
     char name[64];
     std::strftime(name, sizeof(name), "traffic_%Y-%m-%d.log", &local);
-    std::string folder = s_LogFolder;
+    std::string folder = State().logFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + name;
@@ -122,8 +140,9 @@ std::string DataMonitor::CurrentFileName() const
 void DataMonitor::SaveStaInfo()
 {
     const std::string text = BuildSummary();
-    if (s_LogFolder.empty() && s_GetLogPath)
-        s_LogFolder = s_GetLogPath();
+    std::string& folder = State().logFolder;
+    if (folder.empty() && s_GetLogPath)
+        folder = s_GetLogPath();
     WriteLogToFile(CurrentFileName(), text);
     m_FirstSummary = false;
 }

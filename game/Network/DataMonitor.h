@@ -33,7 +33,7 @@ public:
 
     // The clock (seconds since start-up) and the log folder come from the application.
     void SetClock(std::function<float()> clock) { m_Clock = std::move(clock); }
-    static void SetLogFolder(const std::string& folder) { s_LogFolder = folder; }
+    static void SetLogFolder(const std::string& folder);
     static std::function<std::string()> s_GetLogPath;
     void SetSizeThresholdKiB(int threshold) { m_SizeThreshold = threshold; }
 
@@ -55,6 +55,5 @@ private:
     int m_Total = 0;
     bool m_FirstSummary = true;
     std::function<float()> m_Clock;
-    static std::string s_LogFolder;
 };
 } // namespace Network
