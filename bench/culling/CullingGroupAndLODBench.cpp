@@ -2,12 +2,16 @@
 // against the camera's 6 planes, beside a scalar loop of the same tests. LOD selection:
 // 10,000 groups of 3 levels evaluated by the manager, beside a scalar loop with one square
 // root per group.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,10 +53,17 @@ struct SphereScene
     }
 };
 
+// The groups only compare the camera's address, but what they are handed must be a camera: one
+// on a game object, made once with the object model.
 const Camera* BenchCamera()
 {
-    static int identity;
-    return reinterpret_cast<const Camera*>(&identity);
+    static const Camera* s_Camera = []()
+    {
+        InitializeObjectModel(nullptr);
+        Orvane::GameObject& go = CreateGameObject("bench camera", "Transform", "Camera", nullptr);
+        return static_cast<const Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+    }();
+    return s_Camera;
 }
 
 void CullingGroupSpheres(benchmark::State& state)

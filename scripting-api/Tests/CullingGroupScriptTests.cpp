@@ -6,11 +6,14 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +32,27 @@ using OrvaneEngine::GradientAlphaKey;
 using OrvaneEngine::GradientColorKey;
 using ScriptGroup = OrvaneEngine::CullingGroup;
 
-const Camera* TheCamera()
-{
-    static int identity;
-    return reinterpret_cast<const Camera*>(&identity);
-}
-
+// A real camera on a fresh game object; the groups only compare its address. The object model's
+// tear-down destroys it after the manager is gone.
 class CullingGroupScriptTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitializeCullingGroupManager(); }
+    void SetUp() override
+    {
+        ObjectModelTesting::StartObjectModel(&ObjectModelTesting::RegisterTestClasses);
+        InitializeCullingGroupManager();
+        Orvane::GameObject& go = CreateGameObject("culling camera", "Transform", "Camera", nullptr);
+        m_Camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        ASSERT_NE(m_Camera, nullptr);
+    }
     void TearDown() override
     {
         GetBackgroundJobQueue().ExecuteMainThreadJobs();
         CleanupCullingGroupManager();
+        ObjectModelTesting::StopObjectModel();
     }
-    static void Cull()
+    const Camera* TheCamera() const { return m_Camera; }
+    void Cull()
     {
         SceneCullingParameters parameters;
         const Plane plane(Vector3f(1, 0, 0), 0.0f);
@@ -58,6 +66,9 @@ protected:
             spheres->push_back(BoundingSphere(OrvaneEngine::Vector3(x, 0, 0), 1.0f));
         return spheres;
     }
+
+private:
+    Camera* m_Camera = nullptr;
 };
 
 TEST_F(CullingGroupScriptTest, EventPropertiesReadTheirStateBits)

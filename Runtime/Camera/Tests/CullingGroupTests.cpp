@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/CullingGroupManager.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -17,18 +18,6 @@
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// Identity only: the groups compare camera pointers and never call through them.
-const Camera* CameraA()
-{
-    static int a;
-    return reinterpret_cast<const Camera*>(&a);
-}
-const Camera* CameraB()
-{
-    static int b;
-    return reinterpret_cast<const Camera*>(&b);
-}
 
 // The half-space x >= 0 as the only plane.
 SceneCullingParameters RightHalf()
@@ -48,15 +37,33 @@ struct EventLog
     }
 };
 
-class CullingGroupTest : public ::testing::Test
+// Two real cameras on fresh game objects; the groups only compare their addresses. The object
+// model's tear-down destroys them after the manager is gone.
+class CullingGroupTest : public CameraTest
 {
 protected:
-    void SetUp() override { InitializeCullingGroupManager(); }
-    void TearDown() override { CleanupCullingGroupManager(); }
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        m_CameraA = &MakeCamera("camera A");
+        m_CameraB = &MakeCamera("camera B");
+        InitializeCullingGroupManager();
+    }
+    void TearDown() override
+    {
+        CleanupCullingGroupManager();
+        CameraTest::TearDown();
+    }
+    const Camera* CameraA() const { return m_CameraA; }
+    const Camera* CameraB() const { return m_CameraB; }
     void Cull(const Camera* camera, const SceneCullingParameters& parameters = RightHalf())
     {
         GetCullingGroupManager().CullAndSendEvents(parameters, *camera, CullingOutput(), JobFence());
     }
+
+private:
+    Camera* m_CameraA = nullptr;
+    Camera* m_CameraB = nullptr;
 };
 
 TEST_F(CullingGroupTest, ASpheresBandComesFromItsSquaredDistanceLessItsSquaredRadius)
@@ -236,11 +243,13 @@ TEST(CullingGroupDistanceTest, FourAtATimeMatchesOneAtATime)
 
 // ---- Worker counts ----
 
-class CullingGroupThreadedTest : public ::testing::TestWithParam<int>
+class CullingGroupThreadedTest : public CameraTest, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
     {
+        CameraTest::SetUp();
+        m_CameraA = &MakeCamera("camera A");
         CreateJobSystem(GetParam());
         InitializeCullingGroupManager();
     }
@@ -248,7 +257,12 @@ protected:
     {
         CleanupCullingGroupManager();
         DestroyJobSystem();
+        CameraTest::TearDown();
     }
+    const Camera* CameraA() const { return m_CameraA; }
+
+private:
+    Camera* m_CameraA = nullptr;
 };
 
 TEST_P(CullingGroupThreadedTest, EventsDoNotDependOnTheWorkerCount)

@@ -505,8 +505,7 @@ TEST_F(OcclusionCullingTest, StoredNonFiniteCentresAndSizesReadAsTheDefaults)
 TEST_F(OcclusionCullingTest, CullingGroupSpheresAreTestedAgainstTheOcclusionBufferUnlessTheQueryFailed)
 {
     InitializeCullingGroupManager();
-    static int cameraIdentity;
-    Camera* camera = reinterpret_cast<Camera*>(&cameraIdentity);
+    Camera* camera = &MakeCamera("culling camera");
     // Both spheres lie inside the plane; the buffer shows only the first.
     Vector4f spheres[2] = {Vector4f(1, 0, 0, 0.5f), Vector4f(2, 0, 0, 0.5f)};
     StrictMock<MockUmbra> umbra;

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Modules/ModuleManager.h"
 
@@ -62,8 +63,7 @@ TEST(ModuleManager, ModulePhasesRunInRegistrationOrderAndLoadRunsOnce)
     manager.InvokeSetup(); // loads no second time
     EXPECT_EQ(gTrace, "LiAiBiAiB");
 
-    alignas(16) unsigned char contextStorage[16];
-    ClassRegistrationContext& context = reinterpret_cast<ClassRegistrationContext&>(contextStorage);
+    ClassRegistrationContext context;
     gTrace.clear();
     manager.InvokeRegisterClasses(context);
     manager.InvokeCleanupAllModules();

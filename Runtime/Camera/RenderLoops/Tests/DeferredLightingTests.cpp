@@ -8,7 +8,9 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -209,8 +211,12 @@ TEST(DeferredLightPassTest, PointLightsTakeTheFinerSphereAboveAQuarterOfTheScree
     EXPECT_EQ(PointLightMeshFor(0.0f), kLightMeshIcosahedron);
 }
 
-TEST(DeferredLightPassTest, DepthIsResolvedOnlyOnDevicesThatCanCopyIt)
+// The resolve is handed the render loop of a real camera: it must not touch it on these devices.
+using DeferredDepthResolveTest = CameraTest;
+
+TEST_F(DeferredDepthResolveTest, DepthIsResolvedOnlyOnDevicesThatCanCopyIt)
 {
+    RenderLoop loop(MakeCamera());
     const GfxDeviceRenderer untouched[] = {kGfxRendererMetal, kGfxRendererOpenGLES20};
     for (GfxDeviceRenderer renderer : untouched)
     {
@@ -221,9 +227,7 @@ TEST(DeferredLightPassTest, DepthIsResolvedOnlyOnDevicesThatCanCopyIt)
         TextureID id;
         id.m_ID = 77;
         bool resolved = false;
-        RenderLoop* none = nullptr;
-        ResolveDepthIntoTextureIfNeeded(device, *reinterpret_cast<RenderLoop*>(&none), kDepthFormat24, texture, &id,
-                                        &resolved);
+        ResolveDepthIntoTextureIfNeeded(device, loop, kDepthFormat24, texture, &id, &resolved);
         EXPECT_EQ(texture, reinterpret_cast<RenderTexture*>(0x10)) << renderer;
         EXPECT_EQ(id.m_ID, 77) << renderer;
         EXPECT_FALSE(resolved) << renderer;

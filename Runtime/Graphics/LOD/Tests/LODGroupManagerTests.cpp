@@ -1,6 +1,7 @@
 // Level-of-detail selection over plain group descriptions: distances, limits, the three kinds
 // of fade, per-camera records and what each renderer of a group draws with.
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -36,12 +37,19 @@ SceneCullingParameters OrthographicAt(float lodDistance)
     return parameters;
 }
 
-class LODGroupManagerTest : public ::testing::Test
+// The records are keyed by camera; the cameras are real ones on fresh game objects.
+class LODGroupManagerTest : public CameraTest
 {
 protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        camera = &MakeCamera("lod camera");
+    }
+
     ManualClock clock{10.0};
     LODGroupManager manager{kMemCulling};
-    const Camera* camera = reinterpret_cast<const Camera*>(&clock);
+    const Camera* camera = nullptr;
 
     // Evaluates one frame later than the last.
     LODDataArray Cull(const SceneCullingParameters& parameters, float deltaTime = 0.0f)
@@ -222,7 +230,7 @@ TEST_F(LODGroupManagerTest, ACameraCulledTwiceWithinAMillisecondKeepsItsMasksAnd
     EXPECT_EQ(again.activeLODMask[1], 0b110) << "not re-evaluated at the new distance";
     EXPECT_FLOAT_EQ(again.lodFade[1], 0.75f);
     // Another camera has a record of its own.
-    const Camera* other = reinterpret_cast<const Camera*>(&manager);
+    const Camera* other = &MakeCamera("other camera");
     EXPECT_EQ(manager.CalculateLODDataArray(OrthographicAt(1.0f), other, 0.1f).activeLODMask[1], 0b001);
     EXPECT_EQ(manager.GetCameraLODDataCount(), 2u);
 }
