@@ -15,6 +15,10 @@ struct BoxedValue : MonoObject
 
 MonoObject* MakeBoxedValue(MonoClass* klass) noexcept;
 
+// mono_orvane_object_register_new for an object just made here, that nothing else holds or
+// can reach yet.
+void RegisterUnsharedNewObject(MonoObject* object);
+
 // Guards what the runtime makes on demand after registration (array classes, type objects).
 std::mutex& LazyCreationMutex();
 

@@ -99,7 +99,7 @@ MonoArray* mono_array_new_full(MonoDomain*, MonoClass* arrayClass, const uintptr
     array->elementSize = static_cast<int>(elementSize);
     array->holdsReferences = !arrayClass->elementClass->isValueType;
     array->m_Class.store(arrayClass, std::memory_order_relaxed);
-    mono_orvane_object_register_new(array);
+    ManagedRuntimeInternal::RegisterUnsharedNewObject(array);
     return array;
 }
 

@@ -23,6 +23,9 @@ struct MonoObject
     virtual ~MonoObject() = default;
 
     void Retain() const noexcept { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The first reference of an object that no other code can reach yet (just made, never
+    // handed out): a store, where Retain's atomic add is a third of registering a new string.
+    void RetainFirst() const noexcept { m_RefCount.store(1, std::memory_order_relaxed); }
     void Release() const noexcept
     {
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)

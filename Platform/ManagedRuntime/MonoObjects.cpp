@@ -3,9 +3,12 @@
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
 #include "Platform/ManagedRuntime/MonoMetadata.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 struct MonoDomain
@@ -17,19 +20,146 @@ namespace
 MonoDomain s_RootDomain;
 
 // Objects made for engine code, each holding the collector's reference until the next
-// collection.
+// collection. Registering is on every new string's path (an internal call's text result is a
+// new string each call), so each thread writes into a chunk of its own without a lock: it
+// stores the object into the next slot and publishes the slot by a release store of the
+// chunk's count. The collector, under the list's mutex, takes every slot published since it
+// last looked (up to the count it reads) from each thread's chunk, so a collection drops the
+// reference of every object registered before it on any thread, as one shared list did. The
+// owner takes the mutex only to start, swap or give up its chunk: once per chunk's worth of
+// objects between two collections, and at its end.
+struct NewObjectChunk
+{
+    static constexpr uint32_t kSlots = 256;
+
+    // Slots below it are published; the owner writes it, the collector reads it.
+    std::atomic<uint32_t> count{0};
+    // Slots below it were taken by a collection; under the mutex.
+    uint32_t taken = 0;
+    NewObjectChunk* next = nullptr; // in the handed-over list or the pool; under the mutex
+    MonoObject* slots[kSlots];
+};
+
 struct NewObjectList
 {
     std::mutex mutex;
-    std::vector<MonoObject*> objects;
-    // The last collection's emptied list, kept so that the list refills without growing
-    // from nothing after every collection.
+    // The chunk each running thread writes into.
+    std::vector<NewObjectChunk*> current;
+    // Chunks no thread writes into any more: filled before a collection took them, or given up
+    // by a thread that ended. Each holds its untaken slots for the next collection.
+    NewObjectChunk* handedOver = nullptr;
+    // Emptied chunks, for the next thread that needs one.
+    NewObjectChunk* pool = nullptr;
+    uint32_t pooled = 0;
+    // Objects registered by a thread whose list was already given up (in its last
+    // destructors).
+    std::vector<MonoObject*> late;
+    // The last collection's emptied list, kept so that it refills without growing from
+    // nothing after every collection.
     std::vector<MonoObject*> spare;
 };
 NewObjectList& NewObjects()
 {
     static NewObjectList* s_List = new NewObjectList();
     return *s_List;
+}
+
+// What this thread writes into: plain thread-local data, so the registering path needs no
+// guard or wrapper call.
+struct ThreadNewObjects
+{
+    NewObjectChunk* chunk;
+    bool closed; // the chunk was given up at the thread's end: register under the mutex
+};
+constinit thread_local ThreadNewObjects t_NewObjects{};
+
+constexpr uint32_t kMostPooledChunks = 16;
+
+// Under the list's mutex.
+NewObjectChunk* TakeChunk(NewObjectList& list)
+{
+    NewObjectChunk* chunk = list.pool;
+    if (chunk == nullptr)
+        return new NewObjectChunk();
+    list.pool = chunk->next;
+    --list.pooled;
+    chunk->next = nullptr;
+    chunk->count.store(0, std::memory_order_relaxed);
+    chunk->taken = 0;
+    return chunk;
+}
+
+// Under the list's mutex; the chunk is no thread's.
+void GiveUpChunk(NewObjectList& list, NewObjectChunk* chunk)
+{
+    if (chunk->taken != chunk->count.load(std::memory_order_relaxed))
+    {
+        chunk->next = list.handedOver;
+        list.handedOver = chunk;
+    }
+    else if (list.pooled < kMostPooledChunks)
+    {
+        chunk->next = list.pool;
+        list.pool = chunk;
+        ++list.pooled;
+    }
+    else
+        delete chunk;
+}
+
+// Hands the thread's chunk over when the thread ends; its objects wait for the next
+// collection like any other, since another thread may still be using one it was handed.
+struct NewObjectsAtThreadEnd
+{
+    ~NewObjectsAtThreadEnd()
+    {
+        ThreadNewObjects& mine = t_NewObjects;
+        NewObjectList& list = NewObjects();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        mine.closed = true;
+        if (NewObjectChunk* chunk = std::exchange(mine.chunk, nullptr))
+        {
+            list.current.erase(std::find(list.current.begin(), list.current.end(), chunk));
+            GiveUpChunk(list, chunk);
+        }
+    }
+};
+
+// The thread has no chunk yet or its chunk is full. Kept out of line so that the usual path
+// saves no registers.
+[[gnu::noinline]] void RegisterNewSlowly(MonoObject* object)
+{
+    ThreadNewObjects& mine = t_NewObjects;
+    NewObjectList& list = NewObjects();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (mine.closed)
+    {
+        list.late.push_back(object);
+        return;
+    }
+    NewObjectChunk* chunk = mine.chunk;
+    if (chunk == nullptr)
+    {
+        static thread_local NewObjectsAtThreadEnd t_AtThreadEnd;
+        (void)t_AtThreadEnd;
+        chunk = TakeChunk(list);
+        list.current.push_back(chunk);
+    }
+    else if (chunk->taken == NewObjectChunk::kSlots)
+    {
+        // A collection took every slot: start it over.
+        chunk->taken = 0;
+    }
+    else
+    {
+        NewObjectChunk* fresh = TakeChunk(list);
+        *std::find(list.current.begin(), list.current.end(), chunk) = fresh;
+        GiveUpChunk(list, chunk);
+        chunk = fresh;
+    }
+    chunk->slots[0] = object;
+    chunk->count.store(1, std::memory_order_release);
+    mine.chunk = chunk;
 }
 
 struct HandleTable
@@ -114,22 +244,51 @@ void mono_free(void* memory)
 
 // ---- Objects ----
 
+namespace
+{
+// Puts an object that holds the collector's reference into this thread's chunk.
+inline void PublishNewObject(MonoObject* object)
+{
+    if (NewObjectChunk* chunk = t_NewObjects.chunk)
+    {
+        // Only this thread writes the count.
+        const uint32_t used = chunk->count.load(std::memory_order_relaxed);
+        if (used < NewObjectChunk::kSlots)
+        {
+            chunk->slots[used] = object;
+            chunk->count.store(used + 1, std::memory_order_release);
+            return;
+        }
+    }
+    RegisterNewSlowly(object);
+}
+} // namespace
+
 MonoObject* mono_orvane_object_register_new(MonoObject* object)
 {
     if (object == nullptr)
         return nullptr;
     object->Retain();
-    NewObjectList& list = NewObjects();
-    std::lock_guard<std::mutex> lock(list.mutex);
-    list.objects.push_back(object);
+    PublishNewObject(object);
     return object;
+}
+
+void ManagedRuntimeInternal::RegisterUnsharedNewObject(MonoObject* object)
+{
+    object->RetainFirst();
+    PublishNewObject(object);
 }
 
 int mono_orvane_new_object_count()
 {
     NewObjectList& list = NewObjects();
     std::lock_guard<std::mutex> lock(list.mutex);
-    return static_cast<int>(list.objects.size());
+    size_t count = list.late.size();
+    for (const NewObjectChunk* chunk = list.handedOver; chunk != nullptr; chunk = chunk->next)
+        count += chunk->count.load(std::memory_order_relaxed) - chunk->taken;
+    for (const NewObjectChunk* chunk : list.current)
+        count += chunk->count.load(std::memory_order_acquire) - chunk->taken;
+    return static_cast<int>(count);
 }
 
 MonoObject* mono_object_new(MonoDomain*, MonoClass* klass)
@@ -199,7 +358,8 @@ MonoObject* mono_value_box(MonoDomain*, MonoClass* klass, const void* data)
         return nullptr;
     box->m_Class.store(klass, std::memory_order_relaxed);
     std::memcpy(mono_object_unbox(box), data, static_cast<size_t>(klass->instanceSize));
-    return mono_orvane_object_register_new(box);
+    ManagedRuntimeInternal::RegisterUnsharedNewObject(box);
+    return box;
 }
 
 void* mono_object_unbox(MonoObject* object)
@@ -276,8 +436,25 @@ void mono_gc_collect(int)
     std::vector<MonoObject*> objects;
     {
         std::lock_guard<std::mutex> lock(list.mutex);
-        objects.swap(list.objects);
-        list.objects.swap(list.spare);
+        objects.swap(list.spare);
+        objects.insert(objects.end(), list.late.begin(), list.late.end());
+        list.late.clear();
+        while (NewObjectChunk* chunk = list.handedOver)
+        {
+            list.handedOver = chunk->next;
+            objects.insert(objects.end(), chunk->slots + chunk->taken,
+                           chunk->slots + chunk->count.load(std::memory_order_relaxed));
+            chunk->taken = chunk->count.load(std::memory_order_relaxed);
+            GiveUpChunk(list, chunk);
+        }
+        // A running thread's chunk: every slot published so far. Slots the owner fills
+        // meanwhile lie past the count read here and wait for the next collection.
+        for (NewObjectChunk* chunk : list.current)
+        {
+            const uint32_t published = chunk->count.load(std::memory_order_acquire);
+            objects.insert(objects.end(), chunk->slots + chunk->taken, chunk->slots + published);
+            chunk->taken = published;
+        }
     }
     // Freeing an object may release others (fields, array slots); none of them re-enters
     // the list.

@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Platform/ManagedRuntime/ThreadBlockCache.h"
 
@@ -150,7 +151,7 @@ MonoString* MakeString(const char* bytes, size_t length, int32_t utf16Length, bo
     string->isAscii = isAscii;
     if (MonoClass* stringClass = mono_orvane_defaults().stringClass)
         string->m_Class.store(stringClass, std::memory_order_relaxed);
-    mono_orvane_object_register_new(string);
+    ManagedRuntimeInternal::RegisterUnsharedNewObject(string);
     return string;
 }
 
