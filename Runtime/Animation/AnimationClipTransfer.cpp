@@ -271,7 +271,9 @@ void AnimationClip::Transfer(TransferFunction& transfer)
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
 
-// Tools write float curves outside a clip (the clip fixtures); an optimised build inlines the
-// clip's own uses, so the writer's forms are emitted here.
+// Tools write float and object-reference curves outside a clip (the clip fixtures); an
+// optimised build inlines the clip's own uses, so the writer's forms are emitted here.
 template void AnimationClip::FloatCurve::Transfer(StreamedBinaryWrite<false>&);
 template void AnimationClip::FloatCurve::Transfer(ProxyTransfer&);
+template void AnimationClip::PPtrCurve::Transfer(StreamedBinaryWrite<false>&);
+template void AnimationClip::PPtrCurve::Transfer(ProxyTransfer&);

@@ -75,6 +75,24 @@ public:
         return taken;
     }
 
+    // The elements of a stored count (an int32, then count elements of elementSize bytes) when
+    // the count and all of them lie in the current block and inside the attached range, as
+    // CheckCount accepts without a report; count is set and nothing moved (the caller skips what
+    // it takes). Null, with nothing moved, otherwise (and once the reader is out of bounds).
+    [[gnu::always_inline]] const unsigned char* PeekCountedInBlock(size_t elementSize, uint32_t& count) const
+    {
+        const size_t inBlock = size_t(m_CacheBlockEnd - m_Cursor);
+        if (inBlock < 4)
+            return nullptr;
+        int32_t stored;
+        std::memcpy(&stored, m_Cursor, 4);
+        if (stored < 0 || uint64_t(stored) > (inBlock - 4) / elementSize ||
+            GetPosition() + 4 + size_t(stored) * elementSize > m_RangeEnd)
+            return nullptr;
+        count = uint32_t(stored);
+        return m_Cursor + 4;
+    }
+
     // The next size bytes when all of them lie in the current block, nothing moved; null when
     // they do not (or the reader is out of bounds).
     const unsigned char* PeekInBlock(size_t size) const

@@ -58,6 +58,12 @@ private:
 template<class T>
 struct SerializeTraits<OffsetPtrArrayTransfer<T>> : SerializeTraitsArray<OffsetPtrArrayTransfer<T>, T, true>
 {
+    // Always inline, so a reader's inline path for short runs of plain elements stays inline.
+    template<class TransferFunction>
+    [[gnu::always_inline]] static void Transfer(OffsetPtrArrayTransfer<T>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+    }
     static void ResizeSTLStyleArray(OffsetPtrArrayTransfer<T>& data, size_t size, MemLabelIdentifier)
     {
         data.resize(size);
@@ -70,7 +76,7 @@ struct SerializeTraits<OffsetPtrArrayTransfer<T>> : SerializeTraitsArray<OffsetP
 
 // Transfers a blob array under a field name, with the allocator from the user data.
 template<class T, class TransferFunction>
-void TransferOffsetPtr(OffsetPtr<T>& data, const char* name, uint32_t& size, TransferFunction& transfer)
+[[gnu::always_inline]] inline void TransferOffsetPtr(OffsetPtr<T>& data, const char* name, uint32_t& size, TransferFunction& transfer)
 {
     OffsetPtrArrayTransfer<T> array(data, size, transfer.GetUserData());
     transfer.Transfer(array, name);

@@ -76,8 +76,9 @@ struct SerializeTraitsBasic
     static constexpr bool MightContainPPtr() { return false; }
     static constexpr bool IsObjectReference() { return false; }
     static constexpr bool TolerateTypeMismatch() { return false; }
+    // Always inline: a record's many small values would otherwise each cost a call.
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    [[gnu::always_inline]] static void Transfer(T& data, TransferFunction& transfer)
     {
         transfer.TransferBasicData(data);
     }

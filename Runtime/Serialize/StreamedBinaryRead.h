@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferBase.h"
 
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 template<bool kSwap>
@@ -42,7 +43,7 @@ public:
     static constexpr bool IsSwapping() { return kSwap; }
 
     template<class T>
-    void Transfer(T& data, const char*, TransferMetaFlags = 0)
+    [[gnu::always_inline]] void Transfer(T& data, const char*, TransferMetaFlags = 0)
     {
         // A record whose memory is its stored form (values back to back, no padding, no
         // relative pointers) is taken as its bytes when they lie in the current block. Across a
@@ -82,8 +83,34 @@ public:
             SwapEndianBytes(data);
     }
 
+    // A container that can skip clearing its new storage, of elements whose memory is their
+    // stored form, is read inline while its count and elements lie in the reader's block: one
+    // bounds test, one allocation and one copy for the whole run (the counted arrays of records
+    // are many and mostly short or empty). Every other array, and such an array across a block
+    // border or past the data, takes the element-wise read.
     template<class T>
-    void TransferSTLStyleArray(T& data, TransferMetaFlags = 0);
+    [[gnu::always_inline]] void TransferSTLStyleArray(T& data, TransferMetaFlags flags = 0)
+    {
+        using Traits = SerializeTraits<T>;
+        using Element = typename Traits::value_type;
+        if constexpr (!kSwap && Traits::IsContinousMemoryArray() &&
+                      SerializeTraits<Element>::AllowTransferOptimization() &&
+                      requires { Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(0)); })
+        {
+            uint32_t count = 0;
+            if (const unsigned char* elements = m_Cache.PeekCountedInBlock(sizeof(Element), count))
+            {
+                Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(count));
+                // As the element-wise read: the container decides how many it made room for.
+                const size_t made = data.size();
+                if (made != 0)
+                    std::memcpy(static_cast<void*>(&*data.begin()), elements, made * sizeof(Element));
+                m_Cache.Skip(4 + made * sizeof(Element));
+                return;
+            }
+        }
+        ReadArray(data, flags);
+    }
     template<class T>
     void TransferSTLStyleMap(T& data, TransferMetaFlags = 0);
 
@@ -120,6 +147,9 @@ public:
     }
 
 private:
+    template<class T>
+    void ReadArray(T& data, TransferMetaFlags);
+
     CachedReader m_Cache;
     MemLabelIdentifier m_MemLabel;
 };
@@ -142,7 +172,7 @@ bool TakeWordRun(TransferFunction& transfer, void* first, size_t words)
 
 template<bool kSwap>
 template<class T>
-void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags)
+void StreamedBinaryRead<kSwap>::ReadArray(T& data, TransferMetaFlags)
 {
     using Traits = SerializeTraits<T>;
     using Element = typename Traits::value_type;
@@ -152,9 +182,16 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
         size = 0;
     constexpr bool kBlockRead =
         !kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::AllowTransferOptimization();
-    // The block read writes every byte of the elements (zeros for what the stream lacks), so a
-    // container that can skip clearing its new storage does.
-    if constexpr (kBlockRead && requires { Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(size)); })
+    // Records behind the fresh slots of a blob array, made all at once when the element says how.
+    constexpr bool kRecordRun =
+        !kSwap && Traits::IsContinousMemoryArray() &&
+        requires { Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(0)); } &&
+        requires { SerializeTraits<Element>::ReadRecordRun(&*data.begin(), size_t(0), *this); };
+    // The block read writes every byte of the elements (zeros for what the stream lacks), and a
+    // run of records names one in every slot, so a container that can skip clearing its new
+    // storage does.
+    if constexpr ((kBlockRead || kRecordRun) &&
+                  requires { Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(size)); })
         Traits::ResizeSTLStyleArrayForOverwrite(data, size_t(size));
     else
         Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
@@ -174,8 +211,18 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
             SwapEndianBytes(elements[i]);
     }
     else
+    {
+        if constexpr (kRecordRun)
+        {
+            if (SerializeTraits<Element>::ReadRecordRun(&*data.begin(), count, *this))
+                return;
+            // Without a run of that size, record by record into null slots.
+            for (Element& element : data)
+                new (&element) Element();
+        }
         for (Element& element : data)
             Transfer(element, "data");
+    }
 }
 
 template<bool kSwap>

@@ -24,6 +24,30 @@ struct SerializeTraits<OffsetPtr<T>> : SerializeTraitsTorvikRecord<OffsetPtr<T>>
         OffsetPtrRecordTransfer<T> record{data};
         SerializeTraits<OffsetPtrRecordTransfer<T>>::Transfer(record, transfer);
     }
+    // The records of a pointer array that a reader fills (its fresh slots, not yet made): one
+    // allocation for all of them, then each made with its creation defaults, named by its slot
+    // and read, as one by one. False, with nothing made or read, when the blob allocator has no
+    // run of that size; the caller then makes the slots and the records one by one.
+    template<class TransferFunction>
+    static bool ReadRecordRun(OffsetPtr<T>* slots, size_t count, TransferFunction& transfer)
+    {
+        auto* allocator = static_cast<torvik::memory::Allocator*>(transfer.GetUserData());
+        if (allocator == nullptr || count > UINT32_MAX / sizeof(T))
+            return false;
+        void* memory = allocator->Allocate(uint32_t(count * sizeof(T)), uint32_t(alignof(T)));
+        if (memory == nullptr)
+            return false;
+        T* records = static_cast<T*>(memory);
+        for (size_t i = 0; i < count; ++i)
+        {
+            T* record = new (records + i) T();
+            TorvikCreationDefaults<T>::Apply(*record);
+            new (&slots[i]) OffsetPtr<T>();
+            slots[i].Set(record);
+            transfer.Transfer(*record, "data");
+        }
+        return true;
+    }
 };
 
 template<class TransferFunction>

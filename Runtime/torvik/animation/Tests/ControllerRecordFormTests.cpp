@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -458,5 +459,66 @@ TEST_F(OldStateTest, AVersionOneNodesThresholdsLandInItsOneDimensionalData)
     const a::BlendTreeNodeConstant* current = ReadChecked<a::BlendTreeNodeConstant>(
         written, other, [](TypeTree& tree) { SetVersionOf(tree, "BlendTreeNodeConstant", 2); });
     EXPECT_TRUE(current->m_Blend1dData.IsNull());
+}
+// Refuses every allocation above a size, so no run of several records fits.
+struct CappedAllocator final : torvik::memory::Allocator
+{
+    torvik::memory::ChainedAllocator blob{4096};
+    uint32_t cap = 0;
+    int refused = 0;
+    void* Allocate(uint32_t size, uint32_t alignment) override
+    {
+        if (size > cap)
+        {
+            ++refused;
+            return nullptr;
+        }
+        return blob.Allocate(size, alignment);
+    }
+    void Deallocate(void*) override {}
+};
+
+TEST(ControllerRecordForm, RecordsMadeInOneRunOrOneByOneReadAlike)
+{
+    // Five states of two conditioned transitions and a tree each: long enough that the words of
+    // some arrays lie across the reader's block borders.
+    torvik::memory::ChainedAllocator source(4096);
+    torvik_testing::StateMachineBuilder builder(source);
+    std::vector<sm::StateConstant*> states;
+    for (uint32_t s = 0; s < 5; ++s)
+    {
+        torvik_testing::TransitionSpec next, back;
+        next.destination = (s + 1) % 5;
+        next.conditions = {{sm::kConditionModeIf, 21, 0.25f}, {sm::kConditionModeGreater, 22, 0.5f}};
+        back.destination = (s + 4) % 5;
+        back.conditions = {{sm::kConditionModeIfNot, 21, 0.0f}};
+        states.push_back(builder.State({next, back}, {a::CreateBlendTreeConstant(s, source)}, 100 + s, 200 + s, 300 + s));
+    }
+    sm::StateMachineConstant* machine =
+        sm::CreateStateMachineConstant(states.data(), 5, 3, nullptr, 0, nullptr, 0, 1, source);
+    const Bytes bytes = Write(*machine, source);
+    ASSERT_GT(bytes.size(), 512u);
+
+    torvik::memory::ChainedAllocator runs(4096);
+    sm::StateMachineConstant* inRuns = ReadStreamed<sm::StateMachineConstant>(bytes, runs);
+    EXPECT_EQ(Write(*inRuns, runs), bytes);
+    ASSERT_EQ(inRuns->m_StateConstantCount, 5u);
+    EXPECT_EQ(inRuns->m_StateConstantArray[4]->m_TransitionConstantArray[0]->m_ConditionConstantCount, 2u);
+    EXPECT_EQ(inRuns->m_StateConstantArray[4]->m_TransitionConstantArray[0]->m_ConditionConstantArray[1]->m_EventThreshold,
+              0.5f);
+
+    // With room for the largest record but not for the five states at once, the states are
+    // made one by one.
+    CappedAllocator oneByOne;
+    oneByOne.cap = uint32_t(std::max({sizeof(sm::StateMachineConstant), sizeof(sm::StateConstant),
+                                      sizeof(sm::TransitionConstant), sizeof(a::BlendTreeConstant),
+                                      sizeof(a::BlendTreeNodeConstant), sizeof(a::Blend1dDataConstant),
+                                      sizeof(a::Blend2dDataConstant), sizeof(a::BlendDirectDataConstant)}));
+    ASSERT_LT(oneByOne.cap, 5 * sizeof(sm::StateConstant));
+    sm::StateMachineConstant* single = ReadStreamed<sm::StateMachineConstant>(bytes, oneByOne);
+    EXPECT_GT(oneByOne.refused, 0);
+    EXPECT_EQ(Write(*single, oneByOne.blob), bytes);
+    EXPECT_EQ(single->m_DefaultState, 3u);
+    EXPECT_EQ(single->m_StateConstantArray[2]->m_NameID, 102u);
 }
 } // namespace ControllerRecordFormTests
