@@ -277,6 +277,57 @@ void GenericBindingsDestroyed(void* userData, void* sender, int eventCode)
     for (uint32_t r = 0; r < constant.floatFieldRunCount; ++r)
         if (constant.floatFieldRuns[r].target == sender)
             constant.floatFieldRuns[r].count = 0;
+    // The write list loses the transform's entries, its kinds' boundaries moving with them.
+    uint32_t kept = 0;
+    uint32_t positions = constant.transformWritePositions;
+    uint32_t rotations = constant.transformWriteRotations;
+    for (uint32_t i = 0; i < constant.transformWriteCount; ++i)
+    {
+        if (constant.transformWrites[i].transform != sender)
+        {
+            constant.transformWrites[kept++] = constant.transformWrites[i];
+            continue;
+        }
+        if (i < constant.transformWritePositions)
+            --positions;
+        else if (i < constant.transformWritePositions + constant.transformWriteRotations)
+            --rotations;
+    }
+    constant.transformWritePositions = positions;
+    constant.transformWriteRotations = rotations;
+    constant.transformWriteCount = kept;
+}
+
+int ChannelKind(int channel)
+{
+    return channel == kChannelPosition ? 0 : channel == kChannelScale ? 2 : 1;
+}
+
+// The write list of the bound transform channels, grouped by kind. Grouping keeps every result:
+// the kinds write different fields and the type a scale write recalculates reads only the scale,
+// while a rotation and an Euler channel of one transform keep their order within their kind.
+void BuildTransformWrites(AnimatorGenericBindingConstant& constant, torvik::memory::Allocator& allocator)
+{
+    std::vector<TransformChannelWrite> kinds[3];
+    for (uint32_t i = 0; i < constant.transformBindingsSize; ++i)
+    {
+        const BoundCurve& curve = constant.transformBindings[i];
+        if (curve.bindType < kChannelPosition || curve.bindType > kChannelEuler || curve.targetObject == nullptr)
+            continue;
+        const int kind = ChannelKind(curve.bindType);
+        kinds[kind].push_back({TransformOf(curve), curve.attribute, 0});
+        constant.transformWriteSlotEnds[kind] = std::max(constant.transformWriteSlotEnds[kind], curve.attribute + 1);
+    }
+    const size_t count = kinds[0].size() + kinds[1].size() + kinds[2].size();
+    if (count == 0)
+        return;
+    constant.transformWrites = AllocateRecords<TransformChannelWrite>(uint32_t(count), allocator);
+    TransformChannelWrite* at = constant.transformWrites;
+    for (const std::vector<TransformChannelWrite>& kind : kinds)
+        at = std::copy(kind.begin(), kind.end(), at);
+    constant.transformWritePositions = uint32_t(kinds[0].size());
+    constant.transformWriteRotations = uint32_t(kinds[1].size());
+    constant.transformWriteCount = uint32_t(count);
 }
 
 // Maximal runs of adjacent float-field curves on one object.
@@ -796,6 +847,7 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
                                         avatar, allocator);
     BindControllerTQSMap(set, boundCount, nodes, *constant->controllerBindingConstant, SkeletonNodeCount(avatar));
     BuildFloatFieldRuns(*constant, allocator);
+    BuildTransformWrites(*constant, allocator);
     RegisterGenericBindingsGuard(*constant);
     InitializeDefaultValues(*constant, avatar, true);
     constant->skipConstantCurves = allowConstantOptimization && boundCount == set.transformBindingsNonConstantSize;
@@ -869,6 +921,7 @@ CreateAnimatorGenericBindingsOpt(const AnimationSetBindings& set, Transform& roo
                                         avatar, allocator);
     BindControllerTQSMap(set, boundCount, nodes, *constant->controllerBindingConstant, nodeCount);
     BuildFloatFieldRuns(*constant, allocator);
+    BuildTransformWrites(*constant, allocator);
     RegisterGenericBindingsGuard(*constant);
     InitializeDefaultValues(*constant, avatar, false);
     constant->skipConstantCurves = allowConstantOptimization && boundCount == set.transformBindingsNonConstantSize;
@@ -917,6 +970,7 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindingConstant* constant, to
     allocator.Deallocate(constant->flattenedTransformHasScale);
     allocator.Deallocate(constant->floatFieldRuns);
     allocator.Deallocate(constant->floatFieldTargets);
+    allocator.Deallocate(constant->transformWrites);
     allocator.Deallocate(constant);
 }
 
@@ -948,6 +1002,40 @@ void SetHumanTransformPropertyValues(const AvatarBindingConstant& avatarBinding,
 void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& constant, const torvik::ValueArray& values,
                                        const Transform* skip)
 {
+    // The write list, when it can stand for the bindings: every slot it names is in the values
+    // and no write goes through the compare-and-set operations.
+    const uint32_t* ends = constant.transformWriteSlotEnds;
+    if (!constant.hasRectTransform && ends[0] <= values.m_PositionCount && ends[1] <= values.m_QuaternionCount &&
+        ends[2] <= values.m_ScaleCount)
+    {
+        const TransformChannelWrite* write = constant.transformWrites;
+        const TransformChannelWrite* const rotations = write + constant.transformWritePositions;
+        const TransformChannelWrite* const scales = rotations + constant.transformWriteRotations;
+        const TransformChannelWrite* const end = write + constant.transformWriteCount;
+        const math::float4* position = values.m_PositionValues.Get();
+        const math::float4* rotation = values.m_QuaternionValues.Get();
+        const math::float4* scale = values.m_ScaleValues.Get();
+        for (; write != rotations; ++write)
+            if (write->transform != skip)
+            {
+                write->transform->GetLocalPositionField() = ToVector3(position[write->slot]);
+                write->transform->OrPendingChangeMask(kPositionChanged);
+            }
+        for (; write != scales; ++write)
+            if (write->transform != skip)
+            {
+                write->transform->GetLocalRotationField() = ToUnitQuaternion(rotation[write->slot]);
+                write->transform->OrPendingChangeMask(kRotationChanged);
+            }
+        for (; write != end; ++write)
+            if (write->transform != skip)
+            {
+                write->transform->GetLocalScaleField() = ToVector3(scale[write->slot]);
+                write->transform->OrPendingChangeMask(kScaleChanged);
+                write->transform->RecalculateTransformType();
+            }
+        return;
+    }
     for (uint32_t i = 0; i < constant.transformBindingsSize; ++i)
     {
         const BoundCurve& curve = constant.transformBindings[i];

@@ -66,6 +66,15 @@ struct FloatFieldRun
     bool rectTransform; // the target derives from RectTransform
 };
 
+// One bound transform channel as the writer walks it: the transform and the channel's slot among
+// its kind's values. Derived from transformBindings when the animator binds.
+struct TransformChannelWrite
+{
+    Transform* transform;
+    uint32_t slot;
+    uint32_t unused; // keeps an entry at 16 bytes
+};
+
 struct AnimatorGenericBindingConstant
 {
     uint32_t transformBindingsSize;
@@ -87,6 +96,15 @@ struct AnimatorGenericBindingConstant
     uint32_t floatFieldRunCount;
     FloatFieldRun* floatFieldRuns;
     float** floatFieldTargets;
+    // The bound transform channels of transformBindings without the unbound ones, positions, then
+    // rotations (with Euler channels), then scales, each kind in transformBindings order; what
+    // the writer walks when no RectTransform is bound and the values hold every slot it names.
+    // A destroyed transform's entries are removed.
+    uint32_t transformWritePositions; // the first entries
+    uint32_t transformWriteRotations; // the next ones
+    uint32_t transformWriteCount;     // all of them; the scales are the last
+    TransformChannelWrite* transformWrites;
+    uint32_t transformWriteSlotEnds[3]; // per kind, the highest slot written plus one
 };
 
 // ---- construction ----

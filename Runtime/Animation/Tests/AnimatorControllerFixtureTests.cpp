@@ -886,6 +886,29 @@ TEST_F(ControllerFixtureSceneTest, TheRigWavesOnlyAfterItsParameterIsSet)
     }
 }
 
+TEST_F(ControllerFixtureSceneTest, AReplacedBoneIsWrittenAfterTheRebindAndItsOldOneNoLonger)
+{
+    Animator& animator = MakeWalker("trigger");
+    WarmUp();
+    EXPECT_EQ(animator.SetTrigger(int(Hash("Wave"))), int(kParameterIsValid));
+    Frames(30);
+    ASSERT_NEAR(UpperAngle(), 60.0f, 1e-2f);
+    // The waving bone goes; frames before the rebind write nothing where it was.
+    Transform& middle = *m_Upper->GetParent();
+    DestroyObjectHighLevel(&m_Upper->GetGameObject());
+    m_Upper = nullptr;
+    Frames(2);
+    m_Upper = &Make("Upper", &middle).GetComponentTransform();
+    Frames(2);
+    EXPECT_NEAR(UpperAngle(), 0.0f, 1e-6f) << "a new bone is not bound before the rebind";
+    // The rebind starts the controller over, in Idle.
+    animator.Rebind();
+    EXPECT_EQ(animator.SetTrigger(int(Hash("Wave"))), int(kParameterIsValid));
+    Frames(30);
+    EXPECT_NEAR(UpperAngle(), 60.0f, 1e-2f) << "the rebound bone is written";
+    DestroyObjectHighLevel(&animator.GetGameObject());
+}
+
 TEST_F(ControllerFixtureSceneTest, DescriptionsOutsideTheLimitsAreRefusedAndChangeNothing)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AnimatorGenericBindingsTests
@@ -487,6 +489,132 @@ TEST_F(AnimatorBindingsTest, TransformWritesRaiseTheirChangeFlagsAndScaleRecalcu
         EXPECT_EQ(target.GetLocalScale(), Vector3f(1, 1, 1));
         torvik::DestroyValueArray(values, m_Allocator);
         a::DestroyAnimatorGenericBindings(bound, m_Allocator);
+    }
+}
+
+// What the bindings must have written: the n-th channel of a kind takes slot n of that kind
+// (rotation and Euler counted together), in binding order, so a later channel on the same field
+// wins; slots at or past the values' count are not written.
+struct ExpectedTransform
+{
+    Vector3f position{0, 0, 0};
+    Quaternionf rotation = Quaternionf::identity;
+    Vector3f scale{1, 1, 1};
+    int pending = 0;
+};
+
+std::vector<ExpectedTransform> ExpectedWrites(const std::vector<std::pair<int, int>>& channels, size_t transforms,
+                                              const torvik::ValueArray& values)
+{
+    std::vector<ExpectedTransform> expected(transforms);
+    uint32_t next[3] = {0, 0, 0};
+    for (const auto& [target, channel] : channels)
+    {
+        const int kind = channel == 1 ? 0 : channel == 3 ? 2 : 1;
+        const uint32_t slot = next[kind]++;
+        if (target < 0)
+            continue;
+        ExpectedTransform& e = expected[size_t(target)];
+        if (kind == 0 && slot < values.m_PositionCount)
+        {
+            const math::float4& v = values.m_PositionValues.Get()[slot];
+            e.position = Vector3f(v.x(), v.y(), v.z());
+            e.pending |= 1;
+        }
+        else if (kind == 1 && slot < values.m_QuaternionCount)
+        {
+            const math::float4& v = values.m_QuaternionValues.Get()[slot];
+            e.rotation = NormalizeSafe(Quaternionf(v.x(), v.y(), v.z(), v.w()));
+            e.pending |= 2;
+        }
+        else if (kind == 2 && slot < values.m_ScaleCount)
+        {
+            const math::float4& v = values.m_ScaleValues.Get()[slot];
+            e.scale = Vector3f(v.x(), v.y(), v.z());
+            e.pending |= 8;
+        }
+    }
+    return expected;
+}
+
+TEST_F(AnimatorBindingsTest, EveryChannelWritesItsOwnSlotBitForBitThroughDestructionAndRebinding)
+{
+    // Channels of four transforms and one missing path (-1), kinds interleaved and repeated on one
+    // field (a's rotation, then its Euler channel), so a write from the wrong slot, of the wrong
+    // kind or in the wrong order within a kind shows in some field.
+    std::vector<Orvane::GameObject*> objects = {m_A, m_B, &BindingSceneTesting::Child("c", *m_Root),
+                                                &BindingSceneTesting::Child("d", *m_Root)};
+    const char* paths[] = {"a", "b", "c", "d"};
+    const std::vector<std::pair<int, int>> channels = {{0, 2}, {1, 1}, {-1, 2}, {2, 3}, {3, 2}, {0, 1},
+                                                       {1, 3}, {2, 1}, {0, 4}, {3, 1}, {-1, 1}, {1, 2}};
+    HandSet hand(m_Allocator);
+    for (const auto& [target, channel] : channels)
+        hand.Channel(target < 0 ? "nowhere" : paths[target], channel);
+    const struct
+    {
+        const char* name;
+        int destroyed;      // the transform destroyed before the writes, -1: none
+        int quaternionsCut; // rotation slots the values hold fewer of than the bindings name
+    } cases[] = {{"all bound", -1, 0},
+                 {"a transform with every kind destroyed", 1, 0},
+                 {"the first transform destroyed", 0, 0},
+                 {"values short of the last rotation slot", -1, 1},
+                 {"a destroyed transform and short values", 2, 2}};
+    for (const auto& c : cases)
+    {
+        std::vector<Transform*> transforms;
+        for (Orvane::GameObject* object : objects)
+            transforms.push_back(&TransformOf(object));
+        a::AnimatorGenericBindingConstant* bound = Bind(hand.Build(), false);
+        torvik::ValueArray* values =
+            torvik::CreateValueArray(bound->controllerBindingConstant->dynamicValuesConstant, m_Allocator);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (uint32_t k = 0; k < values->m_PositionCount; ++k)
+                values->m_PositionValues.Get()[k] = math::float4(1.0f + k, 10.0f * k + pass, -0.5f * k, 7.0f);
+            for (uint32_t k = 0; k < values->m_QuaternionCount; ++k)
+                values->m_QuaternionValues.Get()[k] = math::float4(0.3f + k, 2.0f - pass, 1.0f / (3.0f + k), 4.0f);
+            for (uint32_t k = 0; k < values->m_ScaleCount; ++k)
+                values->m_ScaleValues.Get()[k] = math::float4(1.0f + k, 2.0f + pass, 0.5f, 9.0f);
+            const uint32_t quaternions = values->m_QuaternionCount;
+            values->m_QuaternionCount -= uint32_t(c.quaternionsCut);
+            if (pass == 1 && c.destroyed >= 0)
+            {
+                DestroyObjectHighLevel(objects[size_t(c.destroyed)]);
+                transforms[size_t(c.destroyed)] = nullptr;
+            }
+            for (Transform* transform : transforms)
+                if (transform != nullptr)
+                {
+                    transform->SetLocalTRS(Vector3f(0, 0, 0), Quaternionf::identity, Vector3f(1, 1, 1));
+                    transform->RecalculateTransformType();
+                }
+            m_Root->SendTransformChangedToModifiedTransforms();
+            a::SetGenericTransformPropertyValues(*bound, *values, m_Root);
+            const std::vector<ExpectedTransform> expected = ExpectedWrites(channels, transforms.size(), *values);
+            values->m_QuaternionCount = quaternions;
+            for (size_t t = 0; t < transforms.size(); ++t)
+            {
+                if (transforms[t] == nullptr)
+                    continue;
+                const Transform& got = *transforms[t];
+                const ExpectedTransform& e = expected[t];
+                EXPECT_EQ(std::memcmp(&got.GetLocalPosition(), &e.position, sizeof(Vector3f)), 0)
+                    << c.name << " pass " << pass << " transform " << t;
+                EXPECT_EQ(std::memcmp(&got.GetLocalRotation(), &e.rotation, sizeof(Quaternionf)), 0)
+                    << c.name << " pass " << pass << " transform " << t;
+                EXPECT_EQ(std::memcmp(&got.GetLocalScale(), &e.scale, sizeof(Vector3f)), 0)
+                    << c.name << " pass " << pass << " transform " << t;
+                EXPECT_EQ(got.GetPendingChangeMask(), e.pending) << c.name << " pass " << pass << " transform " << t;
+                EXPECT_EQ(got.GetLocalTransformType() == kNoScaleTransform, (e.pending & 8) == 0)
+                    << c.name << " pass " << pass << " transform " << t;
+            }
+        }
+        torvik::DestroyValueArray(values, m_Allocator);
+        a::DestroyAnimatorGenericBindings(bound, m_Allocator);
+        // A destroyed transform is replaced under its name; the next bindings write the new one.
+        if (c.destroyed >= 0)
+            objects[size_t(c.destroyed)] = &BindingSceneTesting::Child(paths[c.destroyed], *m_Root);
     }
 }
 
