@@ -217,8 +217,10 @@ struct StartAndRayWalk
     int layerMask;
     const DepthRange2D& depth;
     dynamic_array<Collider2D*>& inside;
-    // Set once a hit at the very start ended the ray; the walk then only looks for the
-    // colliders holding the start.
+    // A query after the nearest hit only answers a collider holding the start once it has one.
+    bool nearestOnly;
+    // Set once a hit at the very start ended the ray, or a nearest-only query found a collider
+    // holding the start; the walk then only looks for the colliders holding the start.
     bool rayDone = false;
 
     float RayCastCallback(const b2RayCastInput& input, int32 proxyId)
@@ -232,7 +234,10 @@ struct StartAndRayWalk
         {
             Collider2D* collider = FilteredCollider(fixture, layerMask, depth);
             if (collider != nullptr && std::find(inside.begin(), inside.end(), collider) == inside.end())
+            {
                 inside.push_back(collider);
+                rayDone = rayDone || nearestOnly;
+            }
         }
         if (rayDone)
             return kStartOnly;
@@ -263,7 +268,7 @@ size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
         if (ray)
         {
             const b2BroadPhase& broadPhase = GetPhysicsWorld2D().GetContactManager().m_broadPhase;
-            StartAndRayWalk walk{broadPhase, *this, {}, m_LayerMask, m_Depth, inside};
+            StartAndRayWalk walk{broadPhase, *this, {}, m_LayerMask, m_Depth, inside, m_NearestOnly};
             walk.startBox.lowerBound = walk.startBox.upperBound = ToB2Vec(m_Start);
             b2RayCastInput input;
             input.p1 = ToB2Vec(m_Start);
