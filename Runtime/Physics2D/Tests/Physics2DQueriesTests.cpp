@@ -478,7 +478,9 @@ TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
             const auto depth = [](const Collider2D* collider)
             { return collider->GetGameObject().GetComponentTransform().GetPosition().z; };
             if (hits.size() <= 16)
+            {
                 EXPECT_EQ(depth(one[0].collider), depth(holding[0]));
+            }
             EXPECT_EQ(one[0].fraction, hits[0].fraction);
             EXPECT_EQ(one[0].distance, hits[0].distance);
             EXPECT_EQ(one[0].point, hits[0].point);
