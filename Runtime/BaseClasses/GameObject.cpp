@@ -754,6 +754,18 @@ size_t GameObject::IndexAfterReceiver(size_t index, int receiverID) const
     return index;
 }
 
+bool GameObject::HasMessageReceiver(const MessageIdentifier& message) const
+{
+    if (s_MessageHandler == nullptr || message.messageID < 0)
+        return false;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (s_MessageHandler->HasMessageCallback(pair.classID, message.messageID))
+            return true;
+    }
+    return false;
+}
+
 bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 {
     if (s_MessageHandler == nullptr || message.messageID < 0)

@@ -169,6 +169,8 @@ public:
     // ---- Messages ----
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
     bool WillHandleMessage(const MessageIdentifier& message);
+    // Whether SendMessageAny of the message would now call any of the object's components.
+    bool HasMessageReceiver(const MessageIdentifier& message) const;
     void SetSupportedMessagesDirty();
     int GetSupportedMessages() const { return static_cast<int>(m_SupportedMessages); }
 

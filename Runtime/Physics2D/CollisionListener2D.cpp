@@ -204,8 +204,59 @@ void CollisionListener2D::RecordEnd(b2Fixture* fixtureA, b2Fixture* fixtureB)
 
 // ---- After the step ----
 
+namespace
+{
+const MessageIdentifier& MessageOf(const Collision2D& record)
+{
+    if (record.m_State == Collision2D::kBegan)
+        return record.m_Trigger ? kTriggerEnter2D : kCollisionEnter2D;
+    if (record.m_State == Collision2D::kEnded)
+        return record.m_Trigger ? kTriggerExit2D : kCollisionExit2D;
+    return record.m_Trigger ? kTriggerStay2D : kCollisionStay2D;
+}
+
+// The components a record's message goes to, in delivery order: each body, and each collider
+// not on its body's own object (that object hears it through the body); null where none.
+void TargetsOf(const Collision2D& record, Orvane::Component* (&targets)[4])
+{
+    const auto onOwnObject = [](const Rigidbody2D* body, const Collider2D* collider)
+    { return body != nullptr && body->GetGameObjectPtr() == collider->GetGameObjectPtr(); };
+    targets[0] = record.m_Rigidbody;
+    targets[1] = onOwnObject(record.m_Rigidbody, record.m_Collider) ? nullptr : record.m_Collider;
+    targets[2] = record.m_OtherRigidbody;
+    targets[3] = onOwnObject(record.m_OtherRigidbody, record.m_OtherCollider) ? nullptr : record.m_OtherCollider;
+}
+
+// Whether delivering the record as it stands would call anything.
+bool HasReceiver(const Collision2D& record)
+{
+    Orvane::Component* targets[4];
+    TargetsOf(record, targets);
+    const MessageIdentifier& message = MessageOf(record);
+    for (Orvane::Component* component : targets)
+    {
+        if (component != nullptr && component->GetGameObjectPtr() != nullptr &&
+            component->GetGameObject().HasMessageReceiver(message))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void CollisionListener2D::ReportCollisions()
 {
+    // A message nobody receives is not copied into the report: in a world without listeners the
+    // copies were most of the report's memory traffic. That is only sound until the first
+    // message somebody does receive is queued: from its delivery on, callbacks may add
+    // receivers, so every later message is queued as it stands.
+    bool receiverQueued = false;
+    const auto queue = [this, &receiverQueued](const Collision2D& record)
+    {
+        if (!receiverQueued && !HasReceiver(record))
+            return;
+        receiverQueued = true;
+        m_ReportList.push_back(record);
+    };
     for (auto it = m_Contacts.begin(); it != m_Contacts.end();)
     {
         auto current = it++;
@@ -213,27 +264,27 @@ void CollisionListener2D::ReportCollisions()
         switch (record.m_State)
         {
         case Collision2D::kBeganAndEnded:
-            m_ReportList.push_back(record);
-            m_ReportList.back().m_State = Collision2D::kBegan;
+            record.m_State = Collision2D::kBegan;
+            queue(record);
             [[fallthrough]];
         case Collision2D::kRebuilt:
             record.m_State = Collision2D::kEnded;
             [[fallthrough]];
         case Collision2D::kEnded:
-            m_ReportList.push_back(record);
+            queue(record);
             [[fallthrough]];
         case Collision2D::kRemoved:
             m_Contacts.erase(current);
             break;
         case Collision2D::kBegan:
             record.m_Reported = true;
-            m_ReportList.push_back(record);
+            queue(record);
             record.m_State = Collision2D::kTouching;
             break;
         case Collision2D::kTouching:
             record.m_Reported = true;
             if (IsAwake(record.m_Rigidbody) || IsAwake(record.m_OtherRigidbody))
-                m_ReportList.push_back(record);
+                queue(record);
             break;
         default:
             break;
@@ -247,22 +298,9 @@ void CollisionListener2D::ReportCollisions()
 
 void CollisionListener2D::Deliver(Collision2D& record)
 {
-    const MessageIdentifier* message = nullptr;
-    if (record.m_State == Collision2D::kBegan)
-        message = record.m_Trigger ? &kTriggerEnter2D : &kCollisionEnter2D;
-    else if (record.m_State == Collision2D::kEnded)
-        message = record.m_Trigger ? &kTriggerExit2D : &kCollisionExit2D;
-    else
-        message = record.m_Trigger ? &kTriggerStay2D : &kCollisionStay2D;
-
-    const auto onOwnObject = [](const Rigidbody2D* body, const Collider2D* collider)
-    { return body != nullptr && body->GetGameObjectPtr() == collider->GetGameObjectPtr(); };
-    Orvane::Component* const targets[4] = {
-        record.m_Rigidbody,
-        onOwnObject(record.m_Rigidbody, record.m_Collider) ? nullptr : record.m_Collider,
-        record.m_OtherRigidbody,
-        onOwnObject(record.m_OtherRigidbody, record.m_OtherCollider) ? nullptr : record.m_OtherCollider,
-    };
+    const MessageIdentifier* message = &MessageOf(record);
+    Orvane::Component* targets[4];
+    TargetsOf(record, targets);
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
     for (int target = 0; target < 4; ++target)

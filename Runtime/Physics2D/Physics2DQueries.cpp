@@ -69,9 +69,14 @@ float ColliderDepth(const Collider2D& collider)
 // The filter every query applies to the fixtures Box2D offers; z receives the collider's depth.
 Collider2D* FilteredCollider(const b2Fixture& fixture, int layerMask, const DepthRange2D& depth, float& z)
 {
-    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    if (fixture.IsSensor() && settings != nullptr && !settings->GetQueriesHitTriggers())
-        return nullptr;
+    // The settings are looked up only for a trigger: most candidates are not, and the look-up
+    // showed in every query's time.
+    if (fixture.IsSensor())
+    {
+        const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+        if (settings != nullptr && !settings->GetQueriesHitTriggers())
+            return nullptr;
+    }
     auto* collider = static_cast<Collider2D*>(Box2DCompat::GetUserData(fixture));
     if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
         return nullptr;
@@ -212,8 +217,10 @@ struct StartAndRayWalk
     int layerMask;
     const DepthRange2D& depth;
     dynamic_array<Collider2D*>& inside;
-    // Set once a hit at the very start ended the ray; the walk then only looks for the
-    // colliders holding the start.
+    // A query after the nearest hit only answers a collider holding the start once it has one.
+    bool nearestOnly;
+    // Set once a hit at the very start ended the ray, or a nearest-only query found a collider
+    // holding the start; the walk then only looks for the colliders holding the start.
     bool rayDone = false;
 
     float RayCastCallback(const b2RayCastInput& input, int32 proxyId)
@@ -221,12 +228,16 @@ struct StartAndRayWalk
         constexpr float kStartOnly = std::numeric_limits<float>::min();
         const auto& proxy = *static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
         b2Fixture& fixture = *proxy.fixture;
-        if (b2TestOverlap(broadPhase.GetFatAABB(proxyId), startBox))
+        // The shape test comes before the filter: both must pass, and the shape is at hand while
+        // the filter reads the collider's object and transform.
+        if (b2TestOverlap(broadPhase.GetFatAABB(proxyId), startBox) && fixture.TestPoint(startBox.lowerBound))
         {
             Collider2D* collider = FilteredCollider(fixture, layerMask, depth);
-            if (collider != nullptr && std::find(inside.begin(), inside.end(), collider) == inside.end() &&
-                fixture.TestPoint(startBox.lowerBound))
+            if (collider != nullptr && std::find(inside.begin(), inside.end(), collider) == inside.end())
+            {
                 inside.push_back(collider);
+                rayDone = rayDone || nearestOnly;
+            }
         }
         if (rayDone)
             return kStartOnly;
@@ -257,7 +268,7 @@ size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
         if (ray)
         {
             const b2BroadPhase& broadPhase = GetPhysicsWorld2D().GetContactManager().m_broadPhase;
-            StartAndRayWalk walk{broadPhase, *this, {}, m_LayerMask, m_Depth, inside};
+            StartAndRayWalk walk{broadPhase, *this, {}, m_LayerMask, m_Depth, inside, m_NearestOnly};
             walk.startBox.lowerBound = walk.startBox.upperBound = ToB2Vec(m_Start);
             b2RayCastInput input;
             input.p1 = ToB2Vec(m_Start);
@@ -275,13 +286,15 @@ size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
         {
             OverlapPointQuery2D(m_Start, m_LayerMask, m_Depth, inside).RunQuery();
         }
-        const Vector2f normal = ray ? NormalizeOrZero(m_Start - m_End) : Vector2f(0.0f, 0.0f);
-        RaycastHit2D hit;
-        hit.point = hit.centroid = m_Start;
-        hit.normal = normal;
-        m_Results.insert(m_Results.begin(), inside.size(), hit);
-        for (size_t i = 0; i < inside.size(); ++i)
-            m_Results[i].collider = inside[i];
+        if (!inside.empty())
+        {
+            RaycastHit2D hit;
+            hit.point = hit.centroid = m_Start;
+            hit.normal = ray ? NormalizeOrZero(m_Start - m_End) : Vector2f(0.0f, 0.0f);
+            m_Results.insert(m_Results.begin(), inside.size(), hit);
+            for (size_t i = 0; i < inside.size(); ++i)
+                m_Results[i].collider = inside[i];
+        }
     }
     else if (ray)
     {

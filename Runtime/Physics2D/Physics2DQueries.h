@@ -30,7 +30,9 @@ public:
                    dynamic_array<RaycastHit2D>& results);
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
     size_t RunQuery(bool forceStartInColliders);
-    // Only the nearest hit is wanted: each hit clips the ray, so Box2D skips everything beyond it.
+    // Only the nearest hit is wanted: each hit clips the ray, so Box2D skips everything beyond it,
+    // and once a collider holding the start is found the ray is not followed further. Only the
+    // first result is then the answer.
     void SetNearestOnly(bool nearestOnly) { m_NearestOnly = nearestOnly; }
     static bool RaycastHitsByFractionComparitor(const RaycastHit2D& a, const RaycastHit2D& b)
     {

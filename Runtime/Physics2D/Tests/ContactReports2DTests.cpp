@@ -13,6 +13,9 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace ContactReports2DTests
 {
@@ -433,6 +436,104 @@ TEST_F(Physics2DTest, TriggerEntryIsReportedInTheStepThatMovesIntoIt)
         EXPECT_EQ(ObjectModelTesting::Get<ContactRecorder>(strip.GetGameObject()).messages,
                   std::vector<std::string>{"OnTriggerEnter2D box"});
         DestroyScene(scene);
+    }
+}
+// A box on a body and a static ground box, neither listening.
+struct QuietPair
+{
+    BoxCollider2D* box = nullptr;
+    BoxCollider2D* ground = nullptr;
+};
+
+QuietPair MakeQuietPair(const std::string& suffix, float x)
+{
+    Transform& ground = ObjectModelTesting::MakeTransform(("ground" + suffix).c_str());
+    ground.SetPosition(Vector3f(x, -0.5f, 0.0f));
+    AddComponents(ground.GetGameObject(), "BoxCollider2D", nullptr);
+    auto& groundBox = ObjectModelTesting::Get<BoxCollider2D>(ground.GetGameObject());
+    groundBox.SetSize(Vector2f(4.0f, 1.0f));
+    Transform& box = ObjectModelTesting::MakeTransform(("box" + suffix).c_str());
+    box.SetPosition(Vector3f(x, 0.5f, 0.0f));
+    AddComponents(box.GetGameObject(), "Rigidbody2D", "BoxCollider2D", nullptr);
+    ObjectModelTesting::Get<Rigidbody2D>(box.GetGameObject()).SetSleepMode(kRigidbodyNeverSleep);
+    return {&ObjectModelTesting::Get<BoxCollider2D>(box.GetGameObject()), &groundBox};
+}
+
+// Pairs nobody listens to are left out of a report, but only until a message somebody hears:
+// receivers its callback adds hear every pair the report reaches after it.
+TEST_F(Physics2DTest, ReceiversAddedDuringAReportHearTheLaterPairs)
+{
+    std::vector<QuietPair> pairs;
+    for (int i = 0; i < 8; ++i)
+        pairs.push_back(MakeQuietPair(std::to_string(i), 10.0f * static_cast<float>(i)));
+    Step(10);
+    // The report walks the records in the order the map stores them, so the pair stored first
+    // is reported first.
+    size_t first = 0;
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        const Collision2D* record = g_Physics2DState->m_Listener.FindRecord(pairs[i].box, pairs[i].ground);
+        ASSERT_NE(record, nullptr);
+        if (std::less<const Collision2D*>()(record,
+                                            g_Physics2DState->m_Listener.FindRecord(pairs[first].box, pairs[first].ground)))
+            first = i;
+    }
+    ContactRecorder& adder = Recorder(pairs[first].box->GetGameObject());
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (i == first)
+            continue;
+        adder.addRecordersOnStay.push_back(&pairs[i].box->GetGameObject());
+        adder.addRecordersOnStay.push_back(&pairs[i].ground->GetGameObject());
+    }
+    Step();
+    EXPECT_EQ(adder.messages, std::vector<std::string>{"OnCollisionStay2D ground" + std::to_string(first)});
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (i == first)
+            continue;
+        const std::string index = std::to_string(i);
+        EXPECT_EQ(Recorder(pairs[i].box->GetGameObject()).messages,
+                  std::vector<std::string>{"OnCollisionStay2D ground" + index})
+            << "pair " << i;
+        EXPECT_EQ(Recorder(pairs[i].ground->GetGameObject()).messages,
+                  std::vector<std::string>{"OnCollisionStay2D box" + index})
+            << "pair " << i;
+    }
+}
+
+// Whichever single object of a pair listens hears the pair: a child collider's own object, the
+// body's object, or a static collider's object.
+TEST_F(Physics2DTest, TheOnlyListenerOfAPairHearsIt)
+{
+    enum Listener
+    {
+        kChild,
+        kBody,
+        kGround
+    };
+    for (const Listener listener : {kChild, kBody, kGround})
+    {
+        SCOPED_TRACE(static_cast<int>(listener));
+        const QuietPair pair = MakeQuietPair("", 0.0f);
+        // A second collider on a child of the body, resting on the same ground.
+        Transform& child = ObjectModelTesting::MakeTransform(
+            "child", &pair.box->GetGameObject().GetComponentTransform());
+        child.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        AddComponents(child.GetGameObject(), "BoxCollider2D", nullptr);
+        Orvane::GameObject& listening = listener == kChild  ? child.GetGameObject()
+                                        : listener == kBody ? pair.box->GetGameObject()
+                                                            : pair.ground->GetGameObject();
+        ContactRecorder& recorder = Recorder(listening);
+        Step(10);
+        // Two pairs' messages interleave in the map's order: what was heard is compared as a set.
+        const std::set<std::string> expected =
+            listener == kGround ? std::set<std::string>{"OnCollisionEnter2D box", "OnCollisionStay2D box",
+                                                        "OnCollisionEnter2D child", "OnCollisionStay2D child"}
+                                : std::set<std::string>{"OnCollisionEnter2D ground", "OnCollisionStay2D ground"};
+        EXPECT_EQ(std::set<std::string>(recorder.messages.begin(), recorder.messages.end()), expected);
+        DestroyObjectHighLevel(&pair.ground->GetGameObject(), true);
+        DestroyObjectHighLevel(&pair.box->GetGameObject(), true);
     }
 }
 } // namespace ContactReports2DTests

@@ -57,6 +57,13 @@ void OnContactMessage(void* receiver, int, MessageData& data)
         (other != nullptr && other->GetGameObjectPtr() != nullptr ? other->GetGameObject().GetName() : "?");
     if (recorder.messages.empty() || recorder.messages.back() != entry)
         recorder.messages.push_back(entry);
+    if (kMessage == 1 && !recorder.addRecordersOnStay.empty())
+    {
+        std::vector<Orvane::GameObject*> targets;
+        targets.swap(recorder.addRecordersOnStay);
+        for (Orvane::GameObject* go : targets)
+            AddComponents(*go, "ContactRecorder", nullptr);
+    }
     if (recorder.disableOnEnter && (kMessage == 0 || kMessage == 3))
     {
         if (auto* own = recorder.GetGameObject().QueryComponent<Collider2D>())

@@ -80,6 +80,8 @@ public:
     std::vector<std::string> messages;
     std::vector<Collision2DSide> collisions;
     bool disableOnEnter = false;
+    // On the first collision stay it hears, a recorder is added to each of these objects.
+    std::vector<Orvane::GameObject*> addRecordersOnStay;
 };
 
 // Runs the 2D physics' fixed step the given number of times.

@@ -466,13 +466,25 @@ TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
             EXPECT_EQ(hit.point, apart[i].point) << i;
             EXPECT_EQ(hit.normal, apart[i].normal) << i;
         }
-        // The one-hit form: a collider holding the start, else the nearest crossing.
+        // The one-hit form: a collider holding the start with the start hit's values; else the
+        // nearest crossing. It is as deep as the frontmost of them unless the answers are many:
+        // the final sort by fraction keeps the depth order of the start hits only in short lists.
         RaycastHit2D one[1];
         const size_t found = Manager().Linecast(start, end, layers, minDepth, maxDepth, false, one, 1);
         ASSERT_EQ(found, hits.empty() ? 0u : 1u);
         if (!holding.empty())
         {
             EXPECT_NE(std::find(holding.begin(), holding.end(), one[0].collider), holding.end());
+            const auto depth = [](const Collider2D* collider)
+            { return collider->GetGameObject().GetComponentTransform().GetPosition().z; };
+            if (hits.size() <= 16)
+            {
+                EXPECT_EQ(depth(one[0].collider), depth(holding[0]));
+            }
+            EXPECT_EQ(one[0].fraction, hits[0].fraction);
+            EXPECT_EQ(one[0].distance, hits[0].distance);
+            EXPECT_EQ(one[0].point, hits[0].point);
+            EXPECT_EQ(one[0].normal, hits[0].normal);
         }
         else if (!apart.empty())
         {
