@@ -6,6 +6,8 @@
 #include "Platform/Physics3D/KitCore.h"
 #include "Platform/Physics3D/KitHooks.h"
 
+#include <simde/x86/sse.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -626,19 +628,81 @@ bool PxCloth::getSeparationConstraints(PxClothParticleSeparationConstraint* buff
     return true;
 }
 
+namespace
+{
+// The particles' world bounds, one particle after another.
+void ScanWorldBounds(const PxTransform& pose, const PxClothParticle* particles, size_t count, PxVec3& low,
+                     PxVec3& high)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const PxVec3 p = Transform(pose, particles[i].pos);
+        low = PxVec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = PxVec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+}
+} // namespace
+
 PxBounds3 PxCloth::getWorldBounds(PxReal inflation) const
 {
     if (m_Particles.empty())
         return PxBounds3{m_Pose.p, m_Pose.p};
-    PxVec3 low(std::numeric_limits<PxReal>::max(), std::numeric_limits<PxReal>::max(),
-               std::numeric_limits<PxReal>::max());
+    constexpr PxReal kLargest = std::numeric_limits<PxReal>::max();
+    PxVec3 low(kLargest, kLargest, kLargest);
     PxVec3 high = low * -1.0f;
-    for (const PxClothParticle& particle : m_Particles)
+    // Four particles at a time, each lane with the scalar transform's products and sums in its
+    // order, so the lanes' extremes are the scan's values. Where 0 and −0 tie, a lane may hold
+    // another sign than the scan's first zero; the bounds below show that sign only when both
+    // extremes are zero, and then every value is zero and the first lane holds the scan's first
+    // (the kit keeps its particles finite).
+    const size_t count = m_Particles.size(), whole = count / 4 * 4;
+    if (whole > 0)
     {
-        const PxVec3 p = Transform(m_Pose, particle.pos);
-        low = PxVec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-        high = PxVec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        const simde__m128 ux = simde_mm_set1_ps(m_Pose.q.x), uy = simde_mm_set1_ps(m_Pose.q.y);
+        const simde__m128 uz = simde_mm_set1_ps(m_Pose.q.z), w = simde_mm_set1_ps(m_Pose.q.w);
+        const simde__m128 px = simde_mm_set1_ps(m_Pose.p.x), py = simde_mm_set1_ps(m_Pose.p.y);
+        const simde__m128 pz = simde_mm_set1_ps(m_Pose.p.z), two = simde_mm_set1_ps(2.0f);
+        simde__m128 lowX = simde_mm_set1_ps(kLargest), lowY = lowX, lowZ = lowX;
+        simde__m128 highX = simde_mm_set1_ps(-kLargest), highY = highX, highZ = highX;
+        const auto mul = [](simde__m128 a, simde__m128 b) { return simde_mm_mul_ps(a, b); };
+        const auto sub = [](simde__m128 a, simde__m128 b) { return simde_mm_sub_ps(a, b); };
+        const auto add = [](simde__m128 a, simde__m128 b) { return simde_mm_add_ps(a, b); };
+        for (size_t i = 0; i < whole; i += 4)
+        {
+            const PxVec3 &a = m_Particles[i].pos, &b = m_Particles[i + 1].pos;
+            const PxVec3 &c = m_Particles[i + 2].pos, &d = m_Particles[i + 3].pos;
+            const simde__m128 vx = simde_mm_setr_ps(a.x, b.x, c.x, d.x);
+            const simde__m128 vy = simde_mm_setr_ps(a.y, b.y, c.y, d.y);
+            const simde__m128 vz = simde_mm_setr_ps(a.z, b.z, c.z, d.z);
+            // t = Cross(u, v) * 2; r = v + t * w + Cross(u, t) + p
+            const simde__m128 tx = mul(sub(mul(uy, vz), mul(uz, vy)), two);
+            const simde__m128 ty = mul(sub(mul(uz, vx), mul(ux, vz)), two);
+            const simde__m128 tz = mul(sub(mul(ux, vy), mul(uy, vx)), two);
+            const simde__m128 rx = add(add(add(vx, mul(tx, w)), sub(mul(uy, tz), mul(uz, ty))), px);
+            const simde__m128 ry = add(add(add(vy, mul(ty, w)), sub(mul(uz, tx), mul(ux, tz))), py);
+            const simde__m128 rz = add(add(add(vz, mul(tz, w)), sub(mul(ux, ty), mul(uy, tx))), pz);
+            // minps(r, low) is (r < low ? r : low), std::min(low, r); maxps likewise.
+            lowX = simde_mm_min_ps(rx, lowX);
+            lowY = simde_mm_min_ps(ry, lowY);
+            lowZ = simde_mm_min_ps(rz, lowZ);
+            highX = simde_mm_max_ps(rx, highX);
+            highY = simde_mm_max_ps(ry, highY);
+            highZ = simde_mm_max_ps(rz, highZ);
+        }
+        float lanes[6][4];
+        simde_mm_storeu_ps(lanes[0], lowX);
+        simde_mm_storeu_ps(lanes[1], lowY);
+        simde_mm_storeu_ps(lanes[2], lowZ);
+        simde_mm_storeu_ps(lanes[3], highX);
+        simde_mm_storeu_ps(lanes[4], highY);
+        simde_mm_storeu_ps(lanes[5], highZ);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            low = PxVec3(std::min(low.x, lanes[0][k]), std::min(low.y, lanes[1][k]), std::min(low.z, lanes[2][k]));
+            high = PxVec3(std::max(high.x, lanes[3][k]), std::max(high.y, lanes[4][k]), std::max(high.z, lanes[5][k]));
+        }
     }
+    ScanWorldBounds(m_Pose, m_Particles.data() + whole, count - whole, low, high);
     const PxVec3 centre = (low + high) * 0.5f;
     const PxVec3 half = (high - low) * (0.5f * inflation);
     return PxBounds3{centre - half, centre + half};

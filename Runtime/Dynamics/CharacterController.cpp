@@ -181,6 +181,18 @@ void ControllerContactFilter::BeginMove()
     {
         m_Move.layer = layer;
         m_Move.collides = m_Move.manager->GetLayerCollisionMatrix()[static_cast<size_t>(layer)];
+        const Collider* self = static_cast<const Collider*>(m_Shape->userData);
+        bool layerOnly = self != nullptr && self->GetShape() == m_Shape && m_Move.object != nullptr &&
+                         self->GetIgnoredColliders().empty() && !Collider::OthersHoldIgnoreLists(self) &&
+                         (m_Move.transform == nullptr || m_Move.transform->GetChildrenCount() == 0);
+        if (layerOnly)
+            for (const Orvane::GameObject::ComponentPair& pair : m_Move.object->GetComponentContainer())
+                if (pair.GetComponentPtr() != self &&
+                    Object::IsDerivedFromClassID(pair.GetClassID(), Collider::kClassID))
+                    layerOnly = false;
+        if (layerOnly)
+            self->SelfPointerToWords(m_Move.low, m_Move.high);
+        m_Move.layerOnly = layerOnly;
     }
     m_InMove = true;
 }
@@ -198,9 +210,25 @@ PxQueryHitType::Enum ControllerContactFilter::preFilter(const PxFilterData& filt
         return PxQueryHitType::eNONE;
     if (shape == nullptr)
         return PxQueryHitType::eBLOCK;
+    const int ownLayer = static_cast<int>(filterData.word0 & 0xFFu);
+    if (m_Move.layerOnly && ownLayer == m_Move.layer && filterData.word1 == m_Move.low &&
+        filterData.word3 == m_Move.high)
+    {
+        // The usual move: only the layer matrix can answer none (see `CharacterSide::layerOnly`).
+        const uint32_t otherLayer = shape->getQueryFilterData().word0 & 0xFFu;
+        if (otherLayer < PhysicsManager::kLayerCount)
+            return (m_Move.collides & (1u << otherLayer)) == 0 ? PxQueryHitType::eNONE : PxQueryHitType::eBLOCK;
+    }
+    return PreFilterByRules(filterData, shape);
+}
+
+// Kept out of line so that the layer-only answer above needs no frame of its own.
+[[gnu::noinline]] PxQueryHitType::Enum ControllerContactFilter::PreFilterByRules(const PxFilterData& filterData,
+                                                                               const PxShape* shape) const
+{
+    const int ownLayer = static_cast<int>(filterData.word0 & 0xFFu);
     const CharacterSide side = m_InMove ? m_Move : TakeCharacterSide();
     const PxFilterData other = shape->getQueryFilterData();
-    const int ownLayer = static_cast<int>(filterData.word0 & 0xFFu);
     const int otherLayer = static_cast<int>(other.word0 & 0xFFu);
     if (ownLayer == side.layer && otherLayer < PhysicsManager::kLayerCount
             ? (side.collides & (1u << otherLayer)) == 0

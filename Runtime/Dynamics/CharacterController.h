@@ -57,8 +57,18 @@ private:
         // The character's layer (−1 for none) and the layers it collides with, as a mask.
         int layer = -1;
         uint32_t collides = 0;
+        // Set when no rule past the layer matrix can keep a candidate out during the move: no
+        // collider holds an ignore list, nothing hangs below the character and its object holds
+        // no collider but the character, whose only shape is the filter's own. Then a candidate
+        // asked with the character's own filter data is answered from its layer alone, without
+        // reading the collider it names. `low`/`high` are the character's filter words 1 and 3.
+        bool layerOnly = false;
+        uint32_t low = 0, high = 0;
     };
     CharacterSide TakeCharacterSide() const;
+    // `preFilter` past its own shape and the layer-only answer: every rule, in order.
+    physx::PxQueryHitType::Enum PreFilterByRules(const physx::PxFilterData& filterData,
+                                                 const physx::PxShape* shape) const;
     CharacterSide m_Move;
     bool m_InMove = false;
 };

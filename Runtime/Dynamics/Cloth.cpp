@@ -17,6 +17,7 @@
 #include <simde/x86/sse.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -287,20 +288,100 @@ void Cloth::Cleanup()
     m_MeshVertexCount = 0;
 }
 
+namespace
+{
+simde__m128 LoadVector(const Vector3f& v)
+{
+    return simde_mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+} // namespace
+
 void Cloth::UpdateNormals()
 {
-    m_Normals.assign(m_Vertices.size(), Vector3f(0.0f, 0.0f, 0.0f));
-    for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+    const size_t vertexCount = m_Vertices.size();
+    if (m_NormalSlots.size() != vertexCount * kNormalSlots)
+        BuildNormalAdjacency();
+    if (!m_NormalsByVertex)
     {
-        const uint16_t i0 = m_Triangles[t], i1 = m_Triangles[t + 1], i2 = m_Triangles[t + 2];
-        if (i0 >= m_Vertices.size() || i1 >= m_Vertices.size() || i2 >= m_Vertices.size())
+        // A vertex in more triangles than the slots: every triangle's normal added to its corners.
+        m_Normals.assign(vertexCount, Vector3f(0.0f, 0.0f, 0.0f));
+        for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+        {
+            const uint16_t i0 = m_Triangles[t], i1 = m_Triangles[t + 1], i2 = m_Triangles[t + 2];
+            if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
+                continue;
+            const Vector3f n = Cross(m_Vertices[i1] - m_Vertices[i0], m_Vertices[i2] - m_Vertices[i0]);
+            m_Normals[i0] += n;
+            m_Normals[i1] += n;
+            m_Normals[i2] += n;
+        }
+        NormalizeNormals(m_Normals);
+        return;
+    }
+    // Each triangle's normal once (lanes x, y, z hold the scalar cross product's bits), then each
+    // vertex sums its slots in triangle order: the order of adding every triangle's normal to its
+    // corners, so the same bits, without the chain of stores and reloads neighbouring triangles'
+    // shared corners make. Empty slots name a normal of −0, which adds nothing to any sum.
+    const size_t triangleCount = m_Triangles.size() / 3;
+    m_TriangleNormals.resize(triangleCount + 1);
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        const uint16_t i0 = m_Triangles[3 * t], i1 = m_Triangles[3 * t + 1], i2 = m_Triangles[3 * t + 2];
+        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
             continue;
-        const Vector3f n = Cross(m_Vertices[i1] - m_Vertices[i0], m_Vertices[i2] - m_Vertices[i0]);
-        m_Normals[i0] += n;
-        m_Normals[i1] += n;
-        m_Normals[i2] += n;
+        const simde__m128 p0 = LoadVector(m_Vertices[i0]);
+        const simde__m128 a = simde_mm_sub_ps(LoadVector(m_Vertices[i1]), p0);
+        const simde__m128 b = simde_mm_sub_ps(LoadVector(m_Vertices[i2]), p0);
+        // (a.y b.z − a.z b.y, a.z b.x − a.x b.z, a.x b.y − a.y b.x)
+        const simde__m128 aYZX = simde_mm_shuffle_ps(a, a, SIMDE_MM_SHUFFLE(3, 0, 2, 1));
+        const simde__m128 bZXY = simde_mm_shuffle_ps(b, b, SIMDE_MM_SHUFFLE(3, 1, 0, 2));
+        const simde__m128 aZXY = simde_mm_shuffle_ps(a, a, SIMDE_MM_SHUFFLE(3, 1, 0, 2));
+        const simde__m128 bYZX = simde_mm_shuffle_ps(b, b, SIMDE_MM_SHUFFLE(3, 0, 2, 1));
+        simde_mm_storeu_ps(m_TriangleNormals[t].data(),
+                           simde_mm_sub_ps(simde_mm_mul_ps(aYZX, bZXY), simde_mm_mul_ps(aZXY, bYZX)));
+    }
+    const float minusZero = -0.0f;
+    m_TriangleNormals[triangleCount] = {minusZero, minusZero, minusZero, minusZero};
+    m_Normals.resize(vertexCount);
+    const uint32_t* slots = m_NormalSlots.data();
+    const std::array<float, 4>* normals = m_TriangleNormals.data();
+    for (size_t v = 0; v < vertexCount; ++v, slots += kNormalSlots)
+    {
+        simde__m128 sum = simde_mm_setzero_ps();
+        for (size_t k = 0; k < kNormalSlots; ++k)
+            sum = simde_mm_add_ps(sum, simde_mm_loadu_ps(normals[slots[k]].data()));
+        float lanes[4];
+        simde_mm_storeu_ps(lanes, sum);
+        m_Normals[v] = Vector3f(lanes[0], lanes[1], lanes[2]);
     }
     NormalizeNormals(m_Normals);
+}
+
+// For each vertex, the triangles that use it (once per corner it takes) in triangle order, in
+// its kNormalSlots slots; the rest name the −0 normal after the last triangle. A vertex in more
+// triangles leaves the sums to the triangle walk.
+void Cloth::BuildNormalAdjacency()
+{
+    const size_t vertexCount = m_Vertices.size();
+    const uint32_t empty = uint32_t(m_Triangles.size() / 3);
+    m_NormalSlots.assign(vertexCount * kNormalSlots, empty);
+    std::vector<uint8_t> used(vertexCount, 0);
+    m_NormalsByVertex = true;
+    for (size_t t = 0; t + 2 < m_Triangles.size() && m_NormalsByVertex; t += 3)
+    {
+        const uint16_t i0 = m_Triangles[t], i1 = m_Triangles[t + 1], i2 = m_Triangles[t + 2];
+        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
+            continue;
+        for (const uint16_t corner : {i0, i1, i2})
+        {
+            if (used[corner] == kNormalSlots)
+            {
+                m_NormalsByVertex = false;
+                break;
+            }
+            m_NormalSlots[size_t(corner) * kNormalSlots + used[corner]++] = uint32_t(t / 3);
+        }
+    }
 }
 
 // Each normal divided by its length, or zero when shorter than 0.00001. Four at a time: the
@@ -388,6 +469,7 @@ void Cloth::Create()
         }
         t += 3;
     }
+    m_NormalSlots.clear(); // the triangles changed: the normals' slots are filled again
     UpdateNormals();
 
     PxScene* scene = GetPhysicsManager().GetClothingScene();

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <array>
 #include <vector>
 
 namespace physx
@@ -153,6 +154,7 @@ private:
     SkinnedMeshRenderer* GetRenderer() const;
     Transform* GetRootBone() const;
     void CopyBoundsFromCloth();
+    void BuildNormalAdjacency();
     void ReleaseKitCloth();
     void SetKitSpheres();
 
@@ -184,6 +186,12 @@ private:
     std::vector<uint16_t> m_Triangles;
     std::vector<uint16_t> m_Remap;
     std::vector<Vector3f> m_Normals;
+    // The normals' sums: each triangle's normal (and a last one of −0), and per vertex the
+    // triangles it takes part in, kNormalSlots each, while no vertex is in more.
+    static constexpr size_t kNormalSlots = 8;
+    std::vector<std::array<float, 4>> m_TriangleNormals;
+    std::vector<uint32_t> m_NormalSlots;
+    bool m_NormalsByVertex = false;
     std::vector<PPtr<SphereCollider>> m_UniqueSpheres;
     std::vector<std::pair<uint32_t, uint32_t>> m_Capsules;
     std::vector<Vector4f> m_Spheres;

@@ -341,4 +341,91 @@ TEST_F(ClothKitTest, NonFiniteInputIsRefusedAndTheFrameCarriesTheParticles)
     const PxBounds3 bounds = cloth.getWorldBounds(1.0f);
     EXPECT_NEAR(1.0f, bounds.minimum.x, 1e-5f);
 }
+
+// The bounds as one particle after another gives them: the transform's products and sums in its
+// order, each extreme replaced only by a strictly smaller (larger) value.
+PxBounds3 PlainWorldBounds(const PxTransform& pose, const std::vector<PxClothParticle>& particles)
+{
+    const auto cross = [](const PxVec3& a, const PxVec3& b)
+    { return PxVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); };
+    const PxVec3 u(pose.q.x, pose.q.y, pose.q.z);
+    PxVec3 low(3.4028235e38f, 3.4028235e38f, 3.4028235e38f), high(-3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
+    for (const PxClothParticle& particle : particles)
+    {
+        const PxVec3 v = particle.pos;
+        const PxVec3 c = cross(u, v);
+        const PxVec3 t(c.x * 2.0f, c.y * 2.0f, c.z * 2.0f);
+        const PxVec3 d = cross(u, t);
+        const PxVec3 p(v.x + t.x * pose.q.w + d.x + pose.p.x, v.y + t.y * pose.q.w + d.y + pose.p.y,
+                       v.z + t.z * pose.q.w + d.z + pose.p.z);
+        low = PxVec3(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
+        high = PxVec3(high.x < p.x ? p.x : high.x, high.y < p.y ? p.y : high.y, high.z < p.z ? p.z : high.z);
+    }
+    const PxVec3 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
+    const PxVec3 half((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
+    return PxBounds3{PxVec3(centre.x - half.x, centre.y - half.y, centre.z - half.z),
+                     PxVec3(centre.x + half.x, centre.y + half.y, centre.z + half.z)};
+}
+
+// The world bounds have the plain scan's bits whichever lane or the rest a particle falls in,
+// zeros of both signs included (a sheet flat in a plane through the origin has extremes of 0).
+TEST_F(ClothKitTest, WorldBoundsHaveThePlainScansBits)
+{
+    PxCloth& cloth = MakeCloth(MakeGrid(3, 1.0f)); // nine particles: two groups of four and one more
+    const float z = -0.0f;
+    struct Case
+    {
+        const char* name;
+        PxTransform pose;
+        std::vector<PxVec3> points;
+    };
+    const PxTransform turned(PxVec3(0.5f, -2.0f, 3.25f), PxQuat(0.18257419f, 0.36514837f, 0.54772256f, 0.73029674f));
+    const PxTransform atZero(PxVec3(0.0f, 0.0f, 0.0f), PxQuat(0.0f, 0.0f, 0.0f, -1.0f));
+    const Case cases[] = {
+        {"turned and moved",
+         turned,
+         {{0.1f, 0.2f, 0.3f}, {-1.5f, 2.0f, 0.7f}, {3.0f, -0.25f, 1.0f}, {0.0f, 0.0f, 0.0f}, {2.5f, 2.5f, -4.0f},
+          {-0.3f, 1.0f, 0.2f}, {1.0f, -3.0f, 0.5f}, {0.6f, 0.6f, 0.6f}, {-2.0f, 1.5f, 9.0f}}},
+        {"zeros of both signs beside other values",
+         atZero,
+         {{1.0f, -1.0f, 1.0f}, {2.0f, 2.0f, 0.0f}, {3.0f, -3.0f, z}, {4.0f, -4.0f, 2.0f}, {5.0f, -5.0f, 3.0f},
+          {6.0f, -6.0f, 0.0f}, {7.0f, -7.0f, 4.0f}, {8.0f, -8.0f, z}, {9.0f, -9.0f, 5.0f}}},
+        {"a sheet at zero, −0 first",
+         atZero,
+         {{1.0f, -1.0f, z}, {-1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {-1.0f, 2.0f, z}, {2.0f, 2.0f, 0.0f},
+          {-2.0f, 2.0f, z}, {2.0f, -2.0f, 0.0f}, {-2.0f, -2.0f, 0.0f}, {3.0f, -3.0f, z}}},
+        {"a sheet at zero, +0 first",
+         atZero,
+         {{1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, z}, {1.0f, -1.0f, z}, {-1.0f, -1.0f, 0.0f}, {2.0f, -2.0f, z},
+          {-2.0f, 2.0f, 0.0f}, {2.0f, -2.0f, z}, {-2.0f, -2.0f, 0.0f}, {3.0f, -3.0f, z}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<PxClothParticle> particles;
+        for (const PxVec3& p : c.points)
+            particles.push_back({p, 1.0f});
+        cloth.setGlobalPose(c.pose);
+        cloth.setParticles(particles.data(), nullptr);
+        const PxBounds3 expected = PlainWorldBounds(c.pose, Particles(cloth));
+        const PxBounds3 bounds = cloth.getWorldBounds(1.0f);
+        EXPECT_EQ(0, std::memcmp(&expected, &bounds, sizeof(bounds)))
+            << c.name << ": (" << bounds.minimum.x << ", " << bounds.minimum.y << ", " << bounds.minimum.z << ")-("
+            << bounds.maximum.x << ", " << bounds.maximum.y << ", " << bounds.maximum.z << ")";
+    }
+    // One far point in each place in turn, so each lane and the rest hold every extreme once.
+    for (size_t far = 0; far < 9; ++far)
+        for (const float side : {1.0f, -1.0f})
+        {
+            std::vector<PxClothParticle> particles;
+            for (size_t i = 0; i < 9; ++i)
+                particles.push_back({i == far ? PxVec3(40.0f * side, -30.0f * side, 20.0f * side)
+                                              : PxVec3(0.1f * float(i), 0.2f, -0.05f * float(i)),
+                                     1.0f});
+            cloth.setGlobalPose(turned);
+            cloth.setParticles(particles.data(), nullptr);
+            const PxBounds3 expected = PlainWorldBounds(turned, Particles(cloth));
+            const PxBounds3 bounds = cloth.getWorldBounds(1.0f);
+            EXPECT_EQ(0, std::memcmp(&expected, &bounds, sizeof(bounds))) << "far point " << far << " " << side;
+        }
+}
 } // namespace ClothKitTests

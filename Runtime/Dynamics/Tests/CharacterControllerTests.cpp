@@ -513,6 +513,94 @@ TEST_F(CharacterControllerTest, TheMoveFilterKeepsIgnoredPairsApartFromEitherSid
     EXPECT_FALSE(Collider::OthersHoldIgnoreLists(nullptr));
 }
 
+// The move's filter answers most candidates from their layer alone; every rule past the layer
+// must still hold in a move whenever it could apply: a table of candidates (layers, a trigger,
+// ignored pairs, the character's own colliders and children) through stages that bring each rule
+// in, answered inside a move as outside one.
+TEST_F(CharacterControllerTest, TheMoveFiltersLayerOnlyAnswersKeepEveryRule)
+{
+    using physx::PxQueryHitType;
+    constexpr PxQueryHitType::Enum kNone = PxQueryHitType::eNONE, kBlock = PxQueryHitType::eBLOCK;
+    CharacterController& controller = Character();
+    Orvane::GameObject& hero = controller.GetGameObject();
+    BoxCollider& stranger = Box("stranger", Vector3f(3.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    BoxCollider& layered = Box("layered", Vector3f(5.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    layered.GetGameObject().SetLayer(9);
+    BoxCollider& trigger = Box("trigger", Vector3f(7.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    trigger.SetIsTrigger(true);
+    BoxCollider& child = Box("child", Vector3f(0.6f, 1.0f, 0.0f), Vector3f(0.2f, 0.2f, 0.2f));
+    Collider* own = nullptr; // a second collider on the character's object, in one stage
+    manager->IgnoreCollision(0, 9, true);
+    ControllerContactFilter filter;
+    filter.m_Shape = controller.GetShape();
+    const physx::PxFilterData self = controller.GetShape()->getQueryFilterData();
+    const physx::PxFilterData strangers = stranger.GetShape()->getQueryFilterData();
+    struct Case
+    {
+        const char* stage;
+        std::function<void()> enter;
+        // stranger, layered, trigger, child, own box (while there)
+        PxQueryHitType::Enum expected[5];
+    };
+    const Case cases[] = {
+        {"layers alone", [] {}, {kBlock, kNone, kBlock, kBlock, kBlock}},
+        {"a child below the character",
+         [&] { child.GetGameObject().GetComponentTransform().SetParent(&hero.GetComponentTransform(),
+                                                                       Transform::kWorldPositionStays); },
+         {kBlock, kNone, kBlock, kNone, kBlock}},
+        {"the child moved away",
+         [&] { child.GetGameObject().GetComponentTransform().SetParent(nullptr, Transform::kWorldPositionStays); },
+         {kBlock, kNone, kBlock, kBlock, kBlock}},
+        {"a second collider on the character's object",
+         [&]
+         {
+             AddComponents(hero, "BoxCollider", nullptr);
+             own = &ObjectModelTesting::Get<BoxCollider>(hero);
+         },
+         {kBlock, kNone, kBlock, kBlock, kNone}},
+        {"the second collider gone",
+         [&]
+         {
+             DestroyObjectHighLevel(own);
+             own = nullptr;
+         },
+         {kBlock, kNone, kBlock, kBlock, kBlock}},
+        {"a candidate ignores the character", [&] { stranger.IgnoreCollision(&controller, true); },
+         {kNone, kNone, kBlock, kBlock, kBlock}},
+        {"the character ignores a candidate",
+         [&]
+         {
+             stranger.IgnoreCollision(&controller, false);
+             controller.IgnoreCollision(&trigger, true);
+         },
+         {kBlock, kNone, kNone, kBlock, kBlock}},
+        {"lists gone", [&] { controller.IgnoreCollision(&trigger, false); }, {kBlock, kNone, kBlock, kBlock, kBlock}},
+    };
+    for (const Case& c : cases)
+    {
+        c.enter();
+        const Collider* colliders[] = {&stranger, &layered, &trigger, &child, own};
+        for (const bool inMove : {false, true})
+        {
+            if (inMove)
+                filter.BeginMove();
+            for (size_t i = 0; i < 5 && colliders[i] != nullptr; ++i)
+            {
+                physx::PxHitFlags flags;
+                EXPECT_EQ(filter.preFilter(self, colliders[i]->GetShape(), nullptr, flags), c.expected[i])
+                    << c.stage << (inMove ? " in a move: " : ": ") << colliders[i]->GetGameObject().GetName() << " "
+                    << i;
+            }
+            physx::PxHitFlags flags;
+            // The character's own shape never; asked with another collider's data, the rules are that one's.
+            EXPECT_EQ(filter.preFilter(self, controller.GetShape(), nullptr, flags), kNone) << c.stage;
+            EXPECT_EQ(filter.preFilter(strangers, layered.GetShape(), nullptr, flags), kNone) << c.stage;
+            if (inMove)
+                filter.EndMove();
+        }
+    }
+}
+
 struct RootMotionCase
 {
     float weight;

@@ -503,6 +503,60 @@ TEST_F(ClothTest, NormalsAreTheNormalisedSumOfTheTriangleNormals)
     }
 }
 
+// The normals' sums have the bits of adding each triangle's normal to its corners in triangle
+// order, then normalising: on a flat sheet (zeros of both signs in the products), a bent one, and
+// a mesh whose centre vertex is in more triangles than a vertex's slots hold.
+TEST_F(ClothTest, NormalsHaveTheBitsOfTheTriangleWalk)
+{
+    const auto walk = [](const Cloth& cloth)
+    {
+        const dynamic_array<Vector3f>& vertices = cloth.GetVertices();
+        const std::vector<uint16_t>& triangles = cloth.GetTriangles();
+        std::vector<Vector3f> normals(vertices.size(), Vector3f(0.0f, 0.0f, 0.0f));
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const uint16_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+            const Vector3f n = Cross(vertices[i1] - vertices[i0], vertices[i2] - vertices[i0]);
+            normals[i0] += n;
+            normals[i1] += n;
+            normals[i2] += n;
+        }
+        Cloth::NormalizeNormals(normals);
+        return normals;
+    };
+    const auto check = [&](Cloth& cloth, const char* stage)
+    {
+        cloth.UpdateNormals();
+        const std::vector<Vector3f> expected = walk(cloth);
+        ASSERT_EQ(expected.size(), cloth.GetNormals().size()) << stage;
+        for (size_t v = 0; v < expected.size(); ++v)
+            EXPECT_EQ(0, std::memcmp(&expected[v], &cloth.GetNormals()[v], sizeof(Vector3f)))
+                << stage << " vertex " << v;
+    };
+    Cloth& cloth = MakeCloth(6, false);
+    check(cloth, "flat");
+    SkinnedStream stream(*renderer->GetMesh());
+    for (uint32_t i = 0; i < 36; ++i)
+    {
+        Vector3f p = stream.Position(i);
+        p.z = 0.3f * p.x * p.x - 0.2f * p.y + 0.01f * float(i % 5);
+        stream.SetPosition(i, p);
+    }
+    cloth.SetUpSkinnedBuffers(stream.Positions(), stream.Normals(), nullptr, SkinnedStream::kStride);
+    cloth.ReadBackSkinnedBuffers();
+    check(cloth, "bent");
+    // A fan of twelve triangles around one inner vertex of a 4 × 4 grid.
+    Mesh& fan = ClothGridTesting::MakeClothGrid(4, 0.1f);
+    const uint32_t ring[] = {0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4};
+    std::vector<uint32_t> indices;
+    for (size_t k = 0; k < 12; ++k)
+        indices.insert(indices.end(), {5u, ring[k], ring[(k + 1) % 12]});
+    fan.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    Cloth& fanCloth = MakeCloth(4, false, &fan);
+    ASSERT_EQ(16u, fanCloth.GetNormals().size());
+    check(fanCloth, "fan");
+}
+
 // ---- The frame exchange ----
 
 TEST_F(ClothTest, TheRandomGeneratorsGoldensAndItsThreeDrawsAFrame)
