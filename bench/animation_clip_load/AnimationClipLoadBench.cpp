@@ -248,13 +248,22 @@ struct EventScene
         behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
         target = &go.GetComponentAtIndex(0);
     }
+    // Nothing of the scene outlives the row: a later folder's fixture may stop the object model
+    // and reset the scripting state, and a walker left behind would then hold a freed wrapper.
+    ~EventScene()
+    {
+        DestroyObjectHighLevel(&target->GetGameObject(), true);
+        delete_object_internal(clip);
+    }
+    EventScene(const EventScene&) = delete;
+    EventScene& operator=(const EventScene&) = delete;
     AnimationClip* clip;
     Orvane::Component* target;
 };
 
 void BM_FireAnimationEvents1000(benchmark::State& state)
 {
-    static EventScene scene;
+    EventScene scene;
     if (scene.target->GetGameObject().GetComponentCount() != 2 ||
         static_cast<MonoBehaviour&>(scene.target->GetGameObject().GetComponentAtIndex(1)).GetInstance() == nullptr)
     {
@@ -269,7 +278,7 @@ BENCHMARK(BM_FireAnimationEvents1000);
 // The baseline: the same window over the same times, counting what a walk would fire.
 void BM_ScanEventTimes1000(benchmark::State& state)
 {
-    static EventScene scene;
+    EventScene scene;
     const AnimationClip::Events& events = scene.clip->GetEvents();
     for (auto _ : state)
     {
