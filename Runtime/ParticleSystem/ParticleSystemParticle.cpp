@@ -507,41 +507,29 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* rec
                 cleaned[i] = SanitizedRecord(block[i], replaced);
             block = cleaned;
         }
-        for (size_t i = 0; i < n; ++i)
-            positions[base + i] = block[i].position;
-        for (size_t i = 0; i < n; ++i)
-            velocities[base + i] = block[i].velocity;
-        for (size_t i = 0; i < n; ++i)
-            animated[base + i] = block[i].animatedVelocity;
-        if (axes != nullptr)
-            for (size_t i = 0; i < n; ++i)
-                axes[base + i] = block[i].axisOfRotation;
-        for (size_t i = 0; i < n; ++i)
-            rotationZ[base + i] = block[i].rotation.z;
-        if (rotationX != nullptr)
-            for (size_t i = 0; i < n; ++i)
-            {
-                rotationX[base + i] = block[i].rotation.x;
-                rotationY[base + i] = block[i].rotation.y;
-            }
-        if (speedZ != nullptr)
-            for (size_t i = 0; i < n; ++i)
-                speedZ[base + i] = block[i].angularVelocity.z;
-        if (speedX != nullptr)
-            for (size_t i = 0; i < n; ++i)
-            {
-                speedX[base + i] = block[i].angularVelocity.x;
-                speedY[base + i] = block[i].angularVelocity.y;
-            }
-        if (initial != nullptr)
-            for (size_t i = 0; i < n; ++i)
-                initial[base + i] = block[i].initialVelocity;
-        for (size_t i = 0; i < n; ++i)
+        // One stream from the block in a pass of its own; a stream the system does not keep is
+        // passed over.
+        const auto fill = [&](auto* out, auto field)
         {
-            sizes[base + i] = block[i].size;
-            colors[base + i] = block[i].color;
-            seeds[base + i] = block[i].randomSeed;
-        }
+            if (out != nullptr)
+                for (size_t i = 0; i < n; ++i)
+                    out[base + i] = field(block[i]);
+        };
+        using Record = ParticleSystemParticle;
+        fill(positions, [](const Record& r) { return r.position; });
+        fill(velocities, [](const Record& r) { return r.velocity; });
+        fill(animated, [](const Record& r) { return r.animatedVelocity; });
+        fill(axes, [](const Record& r) { return r.axisOfRotation; });
+        fill(rotationZ, [](const Record& r) { return r.rotation.z; });
+        fill(rotationX, [](const Record& r) { return r.rotation.x; });
+        fill(rotationY, [](const Record& r) { return r.rotation.y; });
+        fill(speedZ, [](const Record& r) { return r.angularVelocity.z; });
+        fill(speedX, [](const Record& r) { return r.angularVelocity.x; });
+        fill(speedY, [](const Record& r) { return r.angularVelocity.y; });
+        fill(initial, [](const Record& r) { return r.initialVelocity; });
+        fill(sizes, [](const Record& r) { return r.size; });
+        fill(colors, [](const Record& r) { return r.color; });
+        fill(seeds, [](const Record& r) { return r.randomSeed; });
         for (int a = 0; a < accumulators; ++a)
             for (size_t i = 0; i < n; ++i)
                 accumulator[a][base + i] = block[i].emitAccumulator[a];
