@@ -2,6 +2,7 @@
 // - A pile of 1,000 boxes (25 rows of 40 on a static floor, never sleeping): one
 //   Physics2DManager::FixedUpdate with the contact listener, filter and reports, against
 //   b2World::Step of the same boxes in a raw world with no listener (goal: at most 1.25 times).
+//   Each side builds its pile in a fresh world and steps it the same number of times.
 // - 10,000 Raycast and OverlapCircle calls over 1,000 colliders against raw b2World::RayCast and
 //   QueryAABB with trivial callbacks (goal: at most 1.5 times).
 // - ExtractConvexShapes on a 200-point outline with a hole against the raw tessellator calls on
@@ -24,6 +25,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/Physics2DBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -47,8 +49,22 @@ Vector2f PileBox(int index)
 
 // ---- The pile ----
 
+// Both piles run the same number of steps: the pile settles and spreads as it is stepped, so a
+// side that ran more steps would end up timing a different pile.
+const int kPileSteps = BenchSmoke::Size(400, 2);
+
 void Physics2DPileFixedUpdate(benchmark::State& state)
 {
+    // Each run starts in a fresh world, as the raw pile does and as a scene unload leaves an
+    // empty one: a world that already held earlier runs' piles hands out its bodies and contacts
+    // in the order they were freed, which alone makes stepping the same pile about 1.3 times as
+    // slow (the raw world measured with the same history).
+    if (GetPhysicsWorld2D().GetBodyCount() != 1 || GetPhysicsWorld2D().GetJointCount() != 0)
+    {
+        state.SkipWithError("the 2D world still holds bodies from another row");
+        return;
+    }
+    RecreatePhysicsWorld2D();
     std::vector<Orvane::GameObject*> objects;
     Orvane::GameObject& floor = CreateGameObject("floor", "Transform", "BoxCollider2D", nullptr);
     floor.GetComponentTransform().SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
@@ -269,8 +285,8 @@ void RawTessellatorConvexPolygons(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(Physics2DPileFixedUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawBox2DPileStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Physics2DPileFixedUpdate)->Unit(benchmark::kMicrosecond)->Iterations(kPileSteps);
+BENCHMARK(RawBox2DPileStep)->Unit(benchmark::kMicrosecond)->Iterations(kPileSteps);
 BENCHMARK(Physics2DRaycastAndOverlap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBox2DRaycastAndQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Physics2DExtractConvexShapes)->Unit(benchmark::kMicrosecond);
