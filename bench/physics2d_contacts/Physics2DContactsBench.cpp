@@ -260,28 +260,51 @@ void Physics2DExtractConvexShapes(benchmark::State& state)
     polygon.GetPoly().SetPath(0, paths[0]);
     polygon.GetPoly().SetPath(1, paths[1]);
     const Matrix4x4f identity;
+    size_t pieces = 0;
     for (auto _ : state)
     {
         dynamic_array<const b2Shape*> shapes(kMemTempAlloc);
         auto block = polygon.ExtractConvexShapes(identity, shapes);
         benchmark::DoNotOptimize(block.get());
+        pieces = shapes.size();
     }
+    state.counters["pieces"] = static_cast<double>(pieces);
     DestroyObjectHighLevel(&go, true);
 }
 
+// The raw calls as bench/sprite_outline makes them (one tessellator, one contour per path, the
+// positions and the element indices copied out), with the collider's winding and piece size.
 void RawTessellatorConvexPolygons(benchmark::State& state)
 {
     const std::vector<Polygon2D::Path> paths = OutlineWithHole();
+    std::vector<Vector2f> vertices;
+    std::vector<TESSindex> indices;
+    int pieces = 0;
     for (auto _ : state)
     {
         TESStesselator* tess = tessNewTess(nullptr);
         for (const Polygon2D::Path& path : paths)
             tessAddContour(tess, 2, path.data(), 8, static_cast<int>(path.size()));
-        tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, 8, 2, nullptr);
-        benchmark::DoNotOptimize(tessGetElementCount(tess));
-        benchmark::DoNotOptimize(tessGetElements(tess));
+        vertices.clear();
+        indices.clear();
+        if (tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, 8, 2, nullptr))
+        {
+            const TESSreal* points = tessGetVertices(tess);
+            const int count = tessGetVertexCount(tess);
+            for (int i = 0; i < count; ++i)
+                vertices.push_back(Vector2f(points[i * 2], points[i * 2 + 1]));
+            const TESSindex* elements = tessGetElements(tess);
+            pieces = tessGetElementCount(tess);
+            const int corners = pieces * 8;
+            for (int i = 0; i < corners; ++i)
+                if (elements[i] != TESS_UNDEF)
+                    indices.push_back(elements[i]);
+        }
         tessDeleteTess(tess);
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(vertices.data());
     }
+    state.counters["pieces"] = pieces;
 }
 } // namespace
 
