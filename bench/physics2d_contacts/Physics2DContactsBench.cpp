@@ -2,7 +2,8 @@
 // - A pile of 1,000 boxes (25 rows of 40 on a static floor, never sleeping): one
 //   Physics2DManager::FixedUpdate with the contact listener, filter and reports, against
 //   b2World::Step of the same boxes in a raw world with no listener (goal: at most 1.25 times).
-//   Each side builds its pile in a fresh world and steps it the same number of times.
+//   Each side builds its pile in a fresh world and steps it the same number of times; a second,
+//   reported pair does the same after four piles were built and destroyed in that world.
 // - 10,000 Raycast and OverlapCircle calls over 1,000 colliders against raw b2World::RayCast and
 //   QueryAABB with trivial callbacks (goal: at most 1.5 times).
 // - ExtractConvexShapes on a 200-point outline with a hole against the raw tessellator calls on
@@ -52,19 +53,12 @@ Vector2f PileBox(int index)
 // Both piles run the same number of steps: the pile settles and spreads as it is stepped, so a
 // side that ran more steps would end up timing a different pile.
 const int kPileSteps = BenchSmoke::Size(400, 2);
+// The churned rows first build, settle and destroy this many piles in the world they measure in.
+constexpr int kChurnPiles = 4;
+constexpr int kSettleSteps = 20;
 
-void Physics2DPileFixedUpdate(benchmark::State& state)
+std::vector<Orvane::GameObject*> MakePile()
 {
-    // Each run starts in a fresh world, as the raw pile does and as a scene unload leaves an
-    // empty one: a world that already held earlier runs' piles hands out its bodies and contacts
-    // in the order they were freed, which alone makes stepping the same pile about 1.3 times as
-    // slow (the raw world measured with the same history).
-    if (GetPhysicsWorld2D().GetBodyCount() != 1 || GetPhysicsWorld2D().GetJointCount() != 0)
-    {
-        state.SkipWithError("the 2D world still holds bodies from another row");
-        return;
-    }
-    RecreatePhysicsWorld2D();
     std::vector<Orvane::GameObject*> objects;
     Orvane::GameObject& floor = CreateGameObject("floor", "Transform", "BoxCollider2D", nullptr);
     floor.GetComponentTransform().SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
@@ -78,32 +72,50 @@ void Physics2DPileFixedUpdate(benchmark::State& state)
         go.QueryComponent<Rigidbody2D>()->SetSleepMode(kRigidbodyNeverSleep);
         objects.push_back(&go);
     }
-    IPhysics2D* physics = GetIPhysics2D();
-    for (int i = 0; i < 20; ++i)
-        physics->FixedUpdate();
-    for (auto _ : state)
-        physics->FixedUpdate();
-    // Both piles are stepped as often as their rows ran: the contact counts show how alike they
-    // ended up.
-    state.counters["contacts"] = GetPhysicsWorld2D().GetContactCount();
+    for (int i = 0; i < kSettleSteps; ++i)
+        GetIPhysics2D()->FixedUpdate();
+    return objects;
+}
+
+void DestroyPile(const std::vector<Orvane::GameObject*>& objects)
+{
     for (Orvane::GameObject* go : objects)
         DestroyObjectHighLevel(go, true);
 }
 
-void RawBox2DPileStep(benchmark::State& state)
+void RunPileFixedUpdate(benchmark::State& state, int churnPiles)
 {
-    b2World world(b2Vec2(0.0f, -9.81f));
-    b2BodyDef floorDef;
-    floorDef.position.Set(0.0f, -0.5f);
-    b2PolygonShape floorShape;
-    floorShape.SetAsBox(30.0f, 0.5f);
-    world.CreateBody(&floorDef)->CreateFixture(&floorShape, 0.0f);
+    // Each run starts in a fresh world, as the raw pile does and as a scene unload leaves an
+    // empty one: a world that already held earlier runs' piles hands out its bodies and contacts
+    // in the order they were freed, which alone makes stepping the same pile about 1.3 times as
+    // slow (the raw world measured with the same history). The churned rows give both sides the
+    // same history instead.
+    if (GetPhysicsWorld2D().GetBodyCount() != 1 || GetPhysicsWorld2D().GetJointCount() != 0)
+    {
+        state.SkipWithError("the 2D world still holds bodies from another row");
+        return;
+    }
+    RecreatePhysicsWorld2D();
+    for (int i = 0; i < churnPiles; ++i)
+        DestroyPile(MakePile());
+    const std::vector<Orvane::GameObject*> objects = MakePile();
+    IPhysics2D* physics = GetIPhysics2D();
+    for (auto _ : state)
+        physics->FixedUpdate();
+    // The contact counts show how alike both piles ended up.
+    state.counters["contacts"] = GetPhysicsWorld2D().GetContactCount();
+    DestroyPile(objects);
+}
+
+std::vector<b2Body*> AddRawPile(b2World& world)
+{
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
     b2FixtureDef fixture;
     fixture.shape = &box;
     fixture.density = 1.0f;
     fixture.friction = 0.4f;
+    std::vector<b2Body*> bodies;
     for (int i = 0; i < kColumns * kRows; ++i)
     {
         b2BodyDef def;
@@ -111,13 +123,52 @@ void RawBox2DPileStep(benchmark::State& state)
         def.allowSleep = false;
         const Vector2f at = PileBox(i);
         def.position.Set(at.x, at.y);
-        world.CreateBody(&def)->CreateFixture(&fixture);
+        bodies.push_back(world.CreateBody(&def));
+        bodies.back()->CreateFixture(&fixture);
     }
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kSettleSteps; ++i)
         world.Step(0.02f, 8, 3);
+    return bodies;
+}
+
+void RunRawPileStep(benchmark::State& state, int churnPiles)
+{
+    b2World world(b2Vec2(0.0f, -9.81f));
+    b2BodyDef floorDef;
+    floorDef.position.Set(0.0f, -0.5f);
+    b2PolygonShape floorShape;
+    floorShape.SetAsBox(30.0f, 0.5f);
+    world.CreateBody(&floorDef)->CreateFixture(&floorShape, 0.0f);
+    for (int i = 0; i < churnPiles; ++i)
+    {
+        for (b2Body* body : AddRawPile(world))
+            world.DestroyBody(body);
+    }
+    AddRawPile(world);
     for (auto _ : state)
         world.Step(0.02f, 8, 3);
     state.counters["contacts"] = world.GetContactCount();
+}
+
+void Physics2DPileFixedUpdate(benchmark::State& state)
+{
+    RunPileFixedUpdate(state, 0);
+}
+
+void RawBox2DPileStep(benchmark::State& state)
+{
+    RunRawPileStep(state, 0);
+}
+
+// Reported beside the goal's pair: the same piles after four others came and went.
+void Physics2DPileFixedUpdateChurnedWorld(benchmark::State& state)
+{
+    RunPileFixedUpdate(state, kChurnPiles);
+}
+
+void RawBox2DPileStepChurnedWorld(benchmark::State& state)
+{
+    RunRawPileStep(state, kChurnPiles);
 }
 
 // ---- Queries over 1,000 colliders ----
@@ -310,6 +361,8 @@ void RawTessellatorConvexPolygons(benchmark::State& state)
 
 BENCHMARK(Physics2DPileFixedUpdate)->Unit(benchmark::kMicrosecond)->Iterations(kPileSteps);
 BENCHMARK(RawBox2DPileStep)->Unit(benchmark::kMicrosecond)->Iterations(kPileSteps);
+BENCHMARK(Physics2DPileFixedUpdateChurnedWorld)->Unit(benchmark::kMicrosecond)->Iterations(kPileSteps);
+BENCHMARK(RawBox2DPileStepChurnedWorld)->Unit(benchmark::kMicrosecond)->Iterations(kPileSteps);
 BENCHMARK(Physics2DRaycastAndOverlap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBox2DRaycastAndQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Physics2DExtractConvexShapes)->Unit(benchmark::kMicrosecond);
