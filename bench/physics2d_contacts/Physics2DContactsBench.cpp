@@ -54,7 +54,7 @@ Vector2f PileBox(int index)
 // side that ran more steps would end up timing a different pile.
 const int kPileSteps = BenchSmoke::Size(400, 2);
 // The churned rows first build, settle and destroy this many piles in the world they measure in.
-constexpr int kChurnPiles = 4;
+const int kChurnPiles = BenchSmoke::Size(4, 1);
 constexpr int kSettleSteps = 20;
 
 std::vector<Orvane::GameObject*> MakePile()
