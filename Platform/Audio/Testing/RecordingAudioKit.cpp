@@ -33,6 +33,11 @@ std::string Hex(unsigned int v)
     std::snprintf(text, sizeof(text), "0x%x", v);
     return text;
 }
+
+std::string Flag(bool v)
+{
+    return v ? "1" : "0";
+}
 } // namespace
 
 // ---- System ----
@@ -583,60 +588,32 @@ FMOD_RESULT RecordingChannel::getUserData(void** userData)
     return Rec("getUserData");
 }
 
-FMOD_RESULT RecordingChannel::setPaused(bool paused)
-{
-    return Rec("setPaused", paused ? "1" : "0");
-}
-FMOD_RESULT RecordingChannel::getPaused(bool* paused)
-{
-    Answer(paused, false);
-    return Rec("getPaused");
-}
-FMOD_RESULT RecordingChannel::setVolume(float volume)
-{
-    return Rec("setVolume", Num(volume));
-}
-FMOD_RESULT RecordingChannel::getVolume(float* volume)
-{
-    Answer(volume, 1.0f);
-    return Rec("getVolume");
-}
-FMOD_RESULT RecordingChannel::setFrequency(float frequency)
-{
-    return Rec("setFrequency", Num(frequency));
-}
-FMOD_RESULT RecordingChannel::getFrequency(float* frequency)
-{
-    Answer(frequency, m_Frequency);
-    return Rec("getFrequency");
-}
-FMOD_RESULT RecordingChannel::setPan(float pan)
-{
-    return Rec("setPan", Num(pan));
-}
-FMOD_RESULT RecordingChannel::getPan(float* pan)
-{
-    Answer(pan, 0.0f);
-    return Rec("getPan");
-}
-FMOD_RESULT RecordingChannel::setMute(bool mute)
-{
-    return Rec("setMute", mute ? "1" : "0");
-}
-FMOD_RESULT RecordingChannel::getMute(bool* mute)
-{
-    Answer(mute, false);
-    return Rec("getMute");
-}
-FMOD_RESULT RecordingChannel::setPriority(int priority)
-{
-    return Rec("setPriority", Num(priority));
-}
-FMOD_RESULT RecordingChannel::getPriority(int* priority)
-{
-    Answer(priority, 128);
-    return Rec("getPriority");
-}
+// The channel's plain settings, each a setter that records its value as text and a getter that
+// answers the value a fresh channel has (the frequency: the one the test set) and records its
+// call; the other calls keep state or record more and are written out below.
+#define RECORDED_CHANNEL_SETTING(Name, Type, Text, answer)                                                             \
+    FMOD_RESULT RecordingChannel::set##Name(Type value)                                                                \
+    {                                                                                                                  \
+        return Rec("set" #Name, Text(value));                                                                          \
+    }                                                                                                                  \
+    FMOD_RESULT RecordingChannel::get##Name(Type* value)                                                               \
+    {                                                                                                                  \
+        Answer(value, answer);                                                                                         \
+        return Rec("get" #Name);                                                                                       \
+    }
+
+RECORDED_CHANNEL_SETTING(Paused, bool, Flag, false)
+RECORDED_CHANNEL_SETTING(Volume, float, Num, 1.0f)
+RECORDED_CHANNEL_SETTING(Frequency, float, Num, m_Frequency)
+RECORDED_CHANNEL_SETTING(Pan, float, Num, 0.0f)
+RECORDED_CHANNEL_SETTING(Mute, bool, Flag, false)
+RECORDED_CHANNEL_SETTING(Priority, int, Num, 128)
+RECORDED_CHANNEL_SETTING(Mode, FMOD_MODE, Hex, 0)
+RECORDED_CHANNEL_SETTING(3DDopplerLevel, float, Num, 1.0f)
+RECORDED_CHANNEL_SETTING(3DPanLevel, float, Num, 1.0f)
+RECORDED_CHANNEL_SETTING(3DSpread, float, Num, 0.0f)
+#undef RECORDED_CHANNEL_SETTING
+
 FMOD_RESULT RecordingChannel::setPosition(unsigned int position, FMOD_TIMEUNIT unit)
 {
     FMOD_RESULT result = Rec("setPosition", Num(position) + "," + Num(unit));
@@ -658,15 +635,6 @@ FMOD_RESULT RecordingChannel::getDelay(FMOD_DELAYTYPE type, unsigned int* hi, un
     Answer(hi, 0);
     Answer(lo, 0);
     return Rec("getDelay", Num(type));
-}
-FMOD_RESULT RecordingChannel::setMode(FMOD_MODE mode)
-{
-    return Rec("setMode", Hex(mode));
-}
-FMOD_RESULT RecordingChannel::getMode(FMOD_MODE* mode)
-{
-    Answer(mode, 0);
-    return Rec("getMode");
 }
 FMOD_RESULT RecordingChannel::setChannelGroup(FMOD::ChannelGroup* group)
 {
@@ -701,15 +669,6 @@ FMOD_RESULT RecordingChannel::get3DConeOrientation(FMOD_VECTOR*)
 {
     return Rec("get3DConeOrientation");
 }
-FMOD_RESULT RecordingChannel::set3DDopplerLevel(float level)
-{
-    return Rec("set3DDopplerLevel", Num(level));
-}
-FMOD_RESULT RecordingChannel::get3DDopplerLevel(float* level)
-{
-    Answer(level, 1.0f);
-    return Rec("get3DDopplerLevel");
-}
 FMOD_RESULT RecordingChannel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     return Rec("set3DMinMaxDistance", Num(minDistance) + "," + Num(maxDistance));
@@ -719,22 +678,4 @@ FMOD_RESULT RecordingChannel::get3DMinMaxDistance(float* minDistance, float* max
     Answer(minDistance, 1.0f);
     Answer(maxDistance, 10000.0f);
     return Rec("get3DMinMaxDistance");
-}
-FMOD_RESULT RecordingChannel::set3DPanLevel(float level)
-{
-    return Rec("set3DPanLevel", Num(level));
-}
-FMOD_RESULT RecordingChannel::get3DPanLevel(float* level)
-{
-    Answer(level, 1.0f);
-    return Rec("get3DPanLevel");
-}
-FMOD_RESULT RecordingChannel::set3DSpread(float angle)
-{
-    return Rec("set3DSpread", Num(angle));
-}
-FMOD_RESULT RecordingChannel::get3DSpread(float* angle)
-{
-    Answer(angle, 0.0f);
-    return Rec("get3DSpread");
 }

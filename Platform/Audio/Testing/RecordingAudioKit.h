@@ -87,27 +87,7 @@ public:
     std::vector<unsigned char>& Data() { return m_Data; }
     void* UserData() const { return m_UserData; }
 
-    FMOD_RESULT release() override;
-    FMOD_RESULT getSystemObject(FMOD::System** system) override;
-    FMOD_RESULT getLength(unsigned int* length, FMOD_TIMEUNIT unit) override;
-    FMOD_RESULT getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, int* channels, int* bits) override;
-    FMOD_RESULT getDefaults(float* frequency, float* volume, float* pan, int* priority) override;
-    FMOD_RESULT setDefaults(float frequency, float volume, float pan, int priority) override;
-    FMOD_RESULT getOpenState(FMOD_OPENSTATE* state, unsigned int* percentBuffered, bool* starving,
-                             bool* diskBusy) override;
-    FMOD_RESULT getNumSubSounds(int* count) override;
-    FMOD_RESULT getSubSound(int index, FMOD::Sound** subSound) override;
-    FMOD_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
-                     unsigned int* len2) override;
-    FMOD_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2) override;
-    FMOD_RESULT setLoopPoints(unsigned int start, FMOD_TIMEUNIT startUnit, unsigned int end,
-                              FMOD_TIMEUNIT endUnit) override;
-    FMOD_RESULT getLoopPoints(unsigned int* start, FMOD_TIMEUNIT startUnit, unsigned int* end,
-                              FMOD_TIMEUNIT endUnit) override;
-    FMOD_RESULT setMode(FMOD_MODE mode) override;
-    FMOD_RESULT getMode(FMOD_MODE* mode) override;
-    FMOD_RESULT setUserData(void* userData) override;
-    FMOD_RESULT getUserData(void** userData) override;
+    AUDIO_KIT_SOUND_OVERRIDES;
 
 private:
     friend class RecordingAudioKit;
@@ -137,46 +117,7 @@ public:
     void MarkEnded() { m_Ended = true; }
     float m_Frequency = 44100.0f;
 
-    FMOD_RESULT stop() override;
-    FMOD_RESULT isPlaying(bool* playing) override;
-    FMOD_RESULT getCurrentSound(FMOD::Sound** sound) override;
-    FMOD_RESULT setCallback(FMOD_CHANNEL_CALLBACK callback) override;
-    FMOD_RESULT setUserData(void* userData) override;
-    FMOD_RESULT getUserData(void** userData) override;
-    FMOD_RESULT setPaused(bool paused) override;
-    FMOD_RESULT getPaused(bool* paused) override;
-    FMOD_RESULT setVolume(float volume) override;
-    FMOD_RESULT getVolume(float* volume) override;
-    FMOD_RESULT setFrequency(float frequency) override;
-    FMOD_RESULT getFrequency(float* frequency) override;
-    FMOD_RESULT setPan(float pan) override;
-    FMOD_RESULT getPan(float* pan) override;
-    FMOD_RESULT setMute(bool mute) override;
-    FMOD_RESULT getMute(bool* mute) override;
-    FMOD_RESULT setPriority(int priority) override;
-    FMOD_RESULT getPriority(int* priority) override;
-    FMOD_RESULT setPosition(unsigned int position, FMOD_TIMEUNIT unit) override;
-    FMOD_RESULT getPosition(unsigned int* position, FMOD_TIMEUNIT unit) override;
-    FMOD_RESULT setDelay(FMOD_DELAYTYPE type, unsigned int hi, unsigned int lo) override;
-    FMOD_RESULT getDelay(FMOD_DELAYTYPE type, unsigned int* hi, unsigned int* lo) override;
-    FMOD_RESULT setMode(FMOD_MODE mode) override;
-    FMOD_RESULT getMode(FMOD_MODE* mode) override;
-    FMOD_RESULT setChannelGroup(FMOD::ChannelGroup* group) override;
-    FMOD_RESULT getChannelGroup(FMOD::ChannelGroup** group) override;
-    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties) override;
-    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties) override;
-    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity) override;
-    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, FMOD_VECTOR* velocity) override;
-    FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation) override;
-    FMOD_RESULT get3DConeOrientation(FMOD_VECTOR* orientation) override;
-    FMOD_RESULT set3DDopplerLevel(float level) override;
-    FMOD_RESULT get3DDopplerLevel(float* level) override;
-    FMOD_RESULT set3DMinMaxDistance(float minDistance, float maxDistance) override;
-    FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance) override;
-    FMOD_RESULT set3DPanLevel(float level) override;
-    FMOD_RESULT get3DPanLevel(float* level) override;
-    FMOD_RESULT set3DSpread(float angle) override;
-    FMOD_RESULT get3DSpread(float* angle) override;
+    AUDIO_KIT_CHANNEL_OVERRIDES;
 
 private:
     FMOD_RESULT Rec(const char* call, const std::string& arguments = "");

@@ -76,30 +76,7 @@ class ComputeDeviceGLES : public GfxComputeDevice
 public:
     explicit ComputeDeviceGLES(GfxDeviceGLES& device) : m_Device(device) {}
 
-    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
-                                        std::vector<ComputeShaderCB>& constantBuffers,
-                                        std::vector<ComputeShaderParam>& uniforms, bool resolved) override;
-    void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteSize,
-                           const void* data) override;
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* handles) override;
-    void DestroyComputeConstantBuffers(int count, ComputeBufferID* handles) override;
-    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* handles, uint32_t dirtyMask,
-                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int* bindPoints) override;
-    void UpdateComputeResources(int textureCount, const TextureID* textures, const int* textureBindPoints,
-                                const uint32_t* samplers, int bufferCount, const ComputeBufferID* buffers,
-                                const int* bufferBindPoints, const ComputeBufferCounter* bufferCounters,
-                                int targetCount, const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
-                                const uint32_t* targetBindPoints, const ComputeBufferCounter* targetCounters) override;
-    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override;
-    void CreateComputeBuffer(ComputeBufferID id, uint32_t count, uint32_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID id) override;
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
-    bool GetComputeBufferData(ComputeBufferID id, void* out, size_t size) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                uint32_t destinationOffset) override;
+    GFX_COMPUTE_DEVICE_OVERRIDES;
 
 private:
     GfxDeviceGLES& m_Device;

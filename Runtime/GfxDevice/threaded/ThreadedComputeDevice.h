@@ -20,41 +20,18 @@ public:
     // Frees the handles nobody destroyed (the worker has stopped by then).
     ~ThreadedComputeDevice() override;
 
-    // Serializing, the handle is made at once and the program on the worker; a program the
-    // real device refuses then shows only in what its resolve reports. Not serializing, a
-    // refused program gives a null handle.
-    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    // Synchronous: the lists are filled when it returns.
-    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
-                                        std::vector<ComputeShaderCB>& constantBuffers,
-                                        std::vector<ComputeShaderParam>& uniforms, bool resolved) override;
-    // The value is copied: the caller may change it once this returns.
-    void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteSize,
-                           const void* data) override;
-    // The handles are the client's; each stands for the real buffer made for it.
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* handles) override;
-    void DestroyComputeConstantBuffers(int count, ComputeBufferID* handles) override;
-    // The bytes every listed buffer covers are copied.
-    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* handles, uint32_t dirtyMask,
-                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int* bindPoints) override;
-    void UpdateComputeResources(int textureCount, const TextureID* textures, const int* textureBindPoints,
-                                const uint32_t* samplers, int bufferCount, const ComputeBufferID* buffers,
-                                const int* bufferBindPoints, const ComputeBufferCounter* bufferCounters,
-                                int targetCount, const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
-                                const uint32_t* targetBindPoints, const ComputeBufferCounter* targetCounters) override;
-    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override;
-
-    // Compute buffers are named by process-wide ids: they pass through unchanged.
-    void CreateComputeBuffer(ComputeBufferID id, uint32_t count, uint32_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID id) override;
-    // The contents are copied.
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
-    // Synchronous: the bytes are written when it returns.
-    bool GetComputeBufferData(ComputeBufferID id, void* out, size_t size) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                uint32_t destinationOffset) override;
+    // What the operations do here beyond the interface's words:
+    // - CreateComputeProgram: serializing, the handle is made at once and the program on the
+    //   worker; a program the real device refuses then shows only in what its resolve reports.
+    //   Not serializing, a refused program gives a null handle.
+    // - ResolveComputeProgramResources is synchronous: the lists are filled when it returns.
+    // - SetComputeUniform copies the value: the caller may change it once this returns.
+    // - Constant-buffer handles are the client's; each stands for the real buffer made for it.
+    //   UpdateComputeConstantBuffers copies the bytes every listed buffer covers.
+    // - Compute buffers are named by process-wide ids: they pass through unchanged.
+    //   SetComputeBufferData copies the contents; GetComputeBufferData is synchronous: the bytes
+    //   are written when it returns.
+    GFX_COMPUTE_DEVICE_OVERRIDES;
 
 private:
     ClientComputeConstantBuffer* FindConstantBuffer(ComputeBufferID handle) const;

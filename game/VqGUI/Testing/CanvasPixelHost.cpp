@@ -4,6 +4,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "game/GameLogic/ImageLoading.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/UI/Image.h"
@@ -62,6 +63,14 @@ void CanvasPixelHost::BuildCell(const std::vector<Piece>& pieces)
         Get<OrvaneEngine::UI::Image>(piece.name).set_color(ColourOf(piece.colour));
         Rect(piece.name).set_anchoredPosition(piece.offset);
     }
+}
+
+GameLogic::ImageLoading* CanvasPixelHost::StartCellPieces(const std::vector<Piece>& pieces, const char* picture)
+{
+    if (!StartCanvasDevice(RealGfxDeviceGLES::kSize, RealGfxDeviceGLES::kSize))
+        return nullptr;
+    BuildCell(pieces);
+    return &AttachGame<GameLogic::ImageLoading>(picture);
 }
 
 void CanvasPixelHost::TearDown()

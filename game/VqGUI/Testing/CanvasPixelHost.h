@@ -8,8 +8,14 @@
 #include "scripting-api/Color.h"
 #include "scripting-api/Vector2.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace GameLogic
+{
+class ImageLoading;
+}
 
 namespace GameWindowTesting
 {
@@ -45,6 +51,19 @@ public:
     };
     // A black 60 x 60 image "Cell" on a canvas, its pieces image children drawn in order.
     void BuildCell(const std::vector<Piece>& pieces);
+    // What a cell's pixel test starts with: the device at its full size, the cell of `pieces`,
+    // an image loader on the piece `picture` and the game's cell component on "Cell", which
+    // `bind` points at its pieces and that loader before it awakes. Null when the host has no
+    // OpenGL ES 3 context (the test then skips).
+    template<class Cell>
+    Cell* StartCell(const std::vector<Piece>& pieces, const char* picture,
+                    const std::function<void(Cell&, GameLogic::ImageLoading&)>& bind)
+    {
+        GameLogic::ImageLoading* loader = StartCellPieces(pieces, picture);
+        if (loader == nullptr)
+            return nullptr;
+        return &AttachGame<Cell>("Cell", [&](Cell& cell) { bind(cell, *loader); });
+    }
 
     struct Probe
     {
@@ -57,6 +76,9 @@ public:
     RealGfxDeviceGLES gpu;
 
 private:
+    // StartCell's part that does not depend on the cell's class.
+    GameLogic::ImageLoading* StartCellPieces(const std::vector<Piece>& pieces, const char* picture);
+
     int m_Width = 0;
     int m_Height = 0;
 };

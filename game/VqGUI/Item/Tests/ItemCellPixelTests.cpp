@@ -2,7 +2,6 @@
 // the selection mark and the expiry mark land on their pixels, and an empty cell shows only
 // its empty picture.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "Runtime/Math/Color.h"
 #include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Item/WndItemGrid.h"
 #include "game/VqGUI/Testing/CanvasPixelHost.h"
@@ -20,7 +19,6 @@ namespace ItemCellPixelTests
 using namespace GameWindowTesting;
 using OrvaneEngine::UI::Image;
 constexpr int kSize = RealGfxDeviceGLES::kSize;
-const ColorRGBAf kBackground(0.0f, 0.0f, 0.0f, 1.0f);
 
 const Pixel kFrame = {153, 102, 51, 255};
 const Pixel kIcon = {51, 102, 255, 255};
@@ -36,28 +34,27 @@ protected:
     void SetUp() override
     {
         GameWindowHost::SetUp();
-        if (!StartCanvasDevice(kSize, kSize))
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
         // A 60 x 60 cell in the middle: the empty picture and the frame fill it, the icon its
         // middle, the badge its lower right, the selection mark its upper left corner and the
         // expiry mark its upper right one.
-        BuildCell({{"Empty", 56, 56, kEmpty},
-                   {"Frame", 56, 56, kFrame},
-                   {"Icon", 32, 32, kIcon},
-                   {"Badge", 16, 10, kBadge, {18, -20}},
-                   {"Sel", 10, 10, kSelect, {-22, 22}},
-                   {"Expired", 10, 10, kExpired, {22, 22}}});
-        GameLogic::ImageLoading& icon = AttachGame<GameLogic::ImageLoading>("Icon");
-        cell = &AttachGame<VqGUI::ItemGui::WndItemGrid>("Cell",
-                                                        [&](VqGUI::ItemGui::WndItemGrid& c)
-                                                        {
-                                                            c.selectMark = &Get<Image>("Sel");
-                                                            c.emptyImage = &Get<Image>("Empty");
-                                                            c.frame = &Get<Image>("Frame");
-                                                            c.icon = &icon;
-                                                            c.amountBadge = &Get<Image>("Badge");
-                                                            c.expiredMark = &Get<Image>("Expired");
-                                                        });
+        cell = StartCell<VqGUI::ItemGui::WndItemGrid>({{"Empty", 56, 56, kEmpty},
+                                                       {"Frame", 56, 56, kFrame},
+                                                       {"Icon", 32, 32, kIcon},
+                                                       {"Badge", 16, 10, kBadge, {18, -20}},
+                                                       {"Sel", 10, 10, kSelect, {-22, 22}},
+                                                       {"Expired", 10, 10, kExpired, {22, 22}}},
+                                                      "Icon",
+                                                      [&](VqGUI::ItemGui::WndItemGrid& c, GameLogic::ImageLoading& icon)
+                                                      {
+                                                          c.selectMark = &Get<Image>("Sel");
+                                                          c.emptyImage = &Get<Image>("Empty");
+                                                          c.frame = &Get<Image>("Frame");
+                                                          c.icon = &icon;
+                                                          c.amountBadge = &Get<Image>("Badge");
+                                                          c.expiredMark = &Get<Image>("Expired");
+                                                      });
+        if (cell == nullptr)
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
     }
     VqGUI::ItemGui::WndItemGrid* cell = nullptr;
 };
@@ -67,7 +64,7 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
     // Rows count from the bottom: the cell spans 2..61 both ways, its centre is 32.
     cell->FlushItem(ItemBuilder(1000001).Amount(5, 20).Make(), 0);
     cell->SetSelect(true);
-    const std::vector<Pixel> stack = Draw(kBackground);
+    const std::vector<Pixel> stack = Draw();
     KeepPNG(stack, kSize, kSize, "cell-stack.png");
     ExpectProbes(stack, {
                             {"icon, centre", 32, 32, kIcon},
@@ -78,16 +75,16 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
                             {"outside the cell", 1, 1, kBlack},
                         });
     cell->FlushItem(ItemBuilder(1000002).Deadline(GameLogic::ITEM_DEADLINE_EXPIRED).Make(), 1);
-    ExpectProbes(Draw(kBackground), {
-                                        {"expiry mark, upper right", 54, 54, kExpired},
-                                        {"no selection after a fill: the frame", 10, 54, kFrame},
-                                        {"no badge for a single item: the frame", 50, 12, kFrame},
-                                    });
+    ExpectProbes(Draw(), {
+                             {"expiry mark, upper right", 54, 54, kExpired},
+                             {"no selection after a fill: the frame", 10, 54, kFrame},
+                             {"no badge for a single item: the frame", 50, 12, kFrame},
+                         });
     cell->FlushItem(nullptr, 2);
-    ExpectProbes(Draw(kBackground), {
-                                        {"empty picture, centre", 32, 32, kEmpty},
-                                        {"empty picture, lower right", 50, 12, kEmpty},
-                                        {"empty picture, upper left", 10, 54, kEmpty},
-                                    });
+    ExpectProbes(Draw(), {
+                             {"empty picture, centre", 32, 32, kEmpty},
+                             {"empty picture, lower right", 50, 12, kEmpty},
+                             {"empty picture, upper left", 10, 54, kEmpty},
+                         });
 }
 } // namespace ItemCellPixelTests

@@ -2,7 +2,6 @@
 // a hatched one its marker, the chosen one its selection mark; a locked place shows only its
 // lock and an open one only its empty frame.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "Runtime/Math/Color.h"
 #include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Monster/WndBrooder.h"
 #include "game/VqGUI/Testing/CanvasPixelHost.h"
@@ -20,7 +19,6 @@ namespace EggCellPixelTests
 using namespace GameWindowTesting;
 using OrvaneEngine::UI::Image;
 constexpr int kSize = RealGfxDeviceGLES::kSize;
-const ColorRGBAf kBackground(0.0f, 0.0f, 0.0f, 1.0f);
 
 const Pixel kFrame = {153, 102, 51, 255};
 const Pixel kPicture = {51, 102, 255, 255};
@@ -36,28 +34,28 @@ protected:
     void SetUp() override
     {
         GameWindowHost::SetUp();
-        if (!StartCanvasDevice(kSize, kSize))
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
         // A 60 x 60 cell in the middle: the empty frame, the item frame and the lock fill it, the
         // picture its middle, the hatched marker its upper right and the selection its upper
         // left corner.
-        BuildCell({{"Empty", 56, 56, kEmpty},
-                   {"Frame", 56, 56, kFrame},
-                   {"Picture", 32, 32, kPicture},
-                   {"Lock", 56, 56, kLock},
-                   {"Hatched", 10, 10, kHatched, {22, 22}},
-                   {"Sel", 10, 10, kSelect, {-22, 22}}});
-        GameLogic::ImageLoading& picture = AttachGame<GameLogic::ImageLoading>("Picture");
-        cell = &AttachGame<VqGUI::Monster::WndEggGrid>("Cell",
-                                                       [&](VqGUI::Monster::WndEggGrid& c)
-                                                       {
-                                                           c.selectedFrame = &Get<Image>("Sel");
-                                                           c.emptyFrame = &Get<Image>("Empty");
-                                                           c.itemFrame = &Get<Image>("Frame");
-                                                           c.picture = &picture;
-                                                           c.lockPicture = &Get<Image>("Lock");
-                                                           c.hatchedMarker = &Get<Image>("Hatched");
-                                                       });
+        cell =
+            StartCell<VqGUI::Monster::WndEggGrid>({{"Empty", 56, 56, kEmpty},
+                                                   {"Frame", 56, 56, kFrame},
+                                                   {"Picture", 32, 32, kPicture},
+                                                   {"Lock", 56, 56, kLock},
+                                                   {"Hatched", 10, 10, kHatched, {22, 22}},
+                                                   {"Sel", 10, 10, kSelect, {-22, 22}}},
+                                                  "Picture",
+                                                  [&](VqGUI::Monster::WndEggGrid& c, GameLogic::ImageLoading& picture)
+                                                  {
+                                                      c.selectedFrame = &Get<Image>("Sel");
+                                                      c.emptyFrame = &Get<Image>("Empty");
+                                                      c.itemFrame = &Get<Image>("Frame");
+                                                      c.picture = &picture;
+                                                      c.lockPicture = &Get<Image>("Lock");
+                                                      c.hatchedMarker = &Get<Image>("Hatched");
+                                                  });
+        if (cell == nullptr)
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
     }
     VqGUI::Monster::WndEggGrid* cell = nullptr;
 };
@@ -68,7 +66,7 @@ TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
     const auto egg = ItemBuilder(1080001).Make(5);
     cell->FlushItem(egg, nullptr, true);
     cell->SetSelect();
-    const std::vector<Pixel> hatched = Draw(kBackground);
+    const std::vector<Pixel> hatched = Draw();
     KeepPNG(hatched, kSize, kSize, "egg-hatched.png");
     ExpectProbes(hatched, {
                               {"picture, centre", 32, 32, kPicture},
@@ -80,21 +78,21 @@ TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
     // The same cell reused for an egg still hatching loses its marker.
     cell->FlushItem(egg, nullptr, false);
     cell->SetNoneSelect();
-    ExpectProbes(Draw(kBackground), {
-                                        {"no hatched marker: the frame", 54, 54, kFrame},
-                                        {"no selection: the frame", 10, 54, kFrame},
-                                    });
+    ExpectProbes(Draw(), {
+                             {"no hatched marker: the frame", 54, 54, kFrame},
+                             {"no selection: the frame", 10, 54, kFrame},
+                         });
     cell->FlushLock();
-    const std::vector<Pixel> locked = Draw(kBackground);
+    const std::vector<Pixel> locked = Draw();
     KeepPNG(locked, kSize, kSize, "egg-locked.png");
     ExpectProbes(locked, {
                              {"lock, centre", 32, 32, kLock},
                              {"lock, upper right", 54, 54, kLock},
                          });
     cell->FlushNone();
-    ExpectProbes(Draw(kBackground), {
-                                        {"empty frame, centre", 32, 32, kEmpty},
-                                        {"empty frame, upper left", 10, 54, kEmpty},
-                                    });
+    ExpectProbes(Draw(), {
+                             {"empty frame, centre", 32, 32, kEmpty},
+                             {"empty frame, upper left", 10, 54, kEmpty},
+                         });
 }
 } // namespace EggCellPixelTests
