@@ -303,8 +303,9 @@ BENCHMARK(BM_PlainSetPositionLoop)->Unit(benchmark::kMicrosecond);
 
 // As the manager's frame runs it: the crowd steps before each write-back (untimed), so every
 // write-back places the agents where the crowd has just moved them and turns the walking ones
-// towards their new velocity. (The two rows above write the same crowd state again and again: the
-// yaws settle after a few rounds and stop changing, which a walking crowd never does.)
+// towards their new velocity. (The two rows above write one crowd state again and again: the yaws
+// settle after a few rounds and stop changing, so no sine or cosine is taken, and everything the
+// write-back reads stays in cache; in a walking crowd neither holds.)
 const int kSteppedFrames = BenchSmoke::Size(150, 3);
 
 template<class WriteBack>
