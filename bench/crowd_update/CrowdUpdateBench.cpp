@@ -10,7 +10,8 @@
 // The navigation manager's frame over 1,000 agent components (the crowd's update and the
 // write-back of every transform) with no worker and with one; and the write-back alone (position
 // with the base offset and the turning yaw of every agent) beside a plain loop of
-// SetPositionWithoutNotification on the same transforms. Its own main(): the navigation classes
+// SetPositionWithoutNotification on the same transforms, after each of a walking crowd's frames
+// (and, reported, of one crowd state written again). Its own main(): the navigation classes
 // register before the object model is built.
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/Crowd/Crowd.h"
@@ -23,9 +24,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "tools/navmesh-tiles/AssetBuilder.h"
 #include "bench/common/BenchSmoke.h"
 #include "bench/common/NavigationBenchMain.h"
+#include "tools/navmesh-tiles/AssetBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -297,6 +298,68 @@ void BM_PlainSetPositionLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAgents);
 }
 BENCHMARK(BM_PlainSetPositionLoop)->Unit(benchmark::kMicrosecond);
+
+// ---- the write-back after each crowd frame ----
+
+// As the manager's frame runs it: the crowd steps before each write-back (untimed), so every
+// write-back places the agents where the crowd has just moved them and turns the walking ones
+// towards their new velocity. (The two rows above write one crowd state again and again: the yaws
+// settle after a few rounds and stop changing, so no sine or cosine is taken, and everything the
+// write-back reads stays in cache; in a walking crowd neither holds.)
+const int kSteppedFrames = BenchSmoke::Size(150, 3);
+
+template<class WriteBack>
+void RunWriteBackAfterEachFrame(benchmark::State& state, WriteBack writeBack)
+{
+    dtCrowd* crowd = GetNavMeshManager().GetCrowd();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        crowd->update(kStep, nullptr, 0);
+        state.ResumeTiming();
+        writeBack();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kAgents);
+}
+
+void BM_AgentWriteBack_AfterEachFrame(benchmark::State& state)
+{
+    AgentBenchWorld world;
+    std::vector<Transform*> transforms(world.agents.size());
+    std::vector<int> masks(world.agents.size());
+    NavMeshManager::UpdateTransformGetMessagesInfo info = {world.agents.data(), transforms.data(), masks.data(),
+                                                           int(world.agents.size()), kStep};
+    RunWriteBackAfterEachFrame(state, [&] { NavMeshManager::UpdateTransformsGetMessagesMultiThreaded(&info, 0); });
+}
+BENCHMARK(BM_AgentWriteBack_AfterEachFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteppedFrames);
+
+// The same transforms given the positions the crowd has just computed, lifted by the base offset
+// (the pivot of an upright, unscaled agent), in a plain loop.
+void BM_PlainSetPositionLoop_AfterEachFrame(benchmark::State& state)
+{
+    AgentBenchWorld world;
+    const dtCrowd* crowd = GetNavMeshManager().GetCrowd();
+    std::vector<Transform*> transforms;
+    std::vector<const dtCrowdAgent*> crowdAgents;
+    for (NavMeshAgent* agent : world.agents)
+    {
+        transforms.push_back(&agent->GetGameObject().GetComponentTransform());
+        crowdAgents.push_back(crowd->getAgent(agent->GetCrowdHandle()));
+    }
+    const float offset = world.agents[0]->GetBaseOffset();
+    RunWriteBackAfterEachFrame(state,
+                               [&]
+                               {
+                                   for (size_t i = 0; i < transforms.size(); ++i)
+                                   {
+                                       const float* p = crowdAgents[i]->position;
+                                       transforms[i]->SetPositionWithoutNotification(
+                                           Vector3f(p[0], p[1] + offset, p[2]));
+                                   }
+                               });
+}
+BENCHMARK(BM_PlainSetPositionLoop_AfterEachFrame)->Unit(benchmark::kMicrosecond)->Iterations(kSteppedFrames);
 
 // Every manager frame lasts one 30th of a second.
 void StartSteadyClock()

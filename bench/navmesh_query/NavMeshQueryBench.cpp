@@ -1,9 +1,10 @@
 // The navigation queries on a 100 x 100 polygon grid with holes, each beside a baseline over the
 // same polygon graph: the sliced A* against a plain A* written here (same portal points, costs
 // and heuristic) and Boost Graph's astar_search; findStraightPath against a plain funnel loop over
-// the same portals; findNearestPoly with the tile's tree against a loop over its polygons. The
-// smoke run's grid is 30 x 30: building the graphs of the full one is most of its time under the
-// sanitizers.
+// the same portals, looked up from the polygon path as string pulling must (and, reported, over
+// portals already in hand); findNearestPoly with the tile's tree against a loop over its
+// polygons. The smoke run's grid is 30 x 30: building the graphs of the full one is most of its
+// time under the sanitizers.
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshGeometry.h"
@@ -16,6 +17,7 @@
 #include <boost/graph/astar_search.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -385,7 +387,109 @@ void BM_FindStraightPath(benchmark::State& state)
 }
 BENCHMARK(BM_FindStraightPath);
 
-// The funnel over precomputed portals, without the portal look-ups or point bookkeeping.
+// The funnel loop of the plain baselines: portals[i] = (lefts[i], rights[i]), the end as the
+// last one; a point equal to the last one written is not written again (the end replaces it). No
+// point flags or references.
+int PlainFunnel(const float* lefts, const float* rights, int portals, const float* a, const float* b, float* points)
+{
+    float apex[3], left[3], right[3];
+    dtVcopy(apex, a);
+    dtVcopy(left, a);
+    dtVcopy(right, a);
+    dtVcopy(&points[0], a);
+    int count = 1;
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    for (int i = 0; i < portals && count < 255; ++i)
+    {
+        const float* l = &lefts[i * 3];
+        const float* r = &rights[i * 3];
+        if (dtTriArea2D(apex, right, r) <= 0.0f)
+        {
+            if (dtVequal(apex, right) || dtTriArea2D(apex, left, r) > 0.0f)
+            {
+                dtVcopy(right, r);
+                rightIndex = i;
+            }
+            else
+            {
+                dtVcopy(apex, left);
+                if (!dtVequal(&points[(count - 1) * 3], apex))
+                    dtVcopy(&points[count++ * 3], apex);
+                apexIndex = leftIndex;
+                dtVcopy(left, apex);
+                dtVcopy(right, apex);
+                leftIndex = rightIndex = apexIndex;
+                i = apexIndex;
+                continue;
+            }
+        }
+        if (dtTriArea2D(apex, left, l) >= 0.0f)
+        {
+            if (dtVequal(apex, left) || dtTriArea2D(apex, right, l) < 0.0f)
+            {
+                dtVcopy(left, l);
+                leftIndex = i;
+            }
+            else
+            {
+                dtVcopy(apex, right);
+                if (!dtVequal(&points[(count - 1) * 3], apex))
+                    dtVcopy(&points[count++ * 3], apex);
+                apexIndex = rightIndex;
+                dtVcopy(left, apex);
+                dtVcopy(right, apex);
+                leftIndex = rightIndex = apexIndex;
+                i = apexIndex;
+                continue;
+            }
+        }
+    }
+    if (dtVequal(&points[(count - 1) * 3], b))
+        --count;
+    dtVcopy(&points[count++ * 3], b);
+    return count;
+}
+
+// Whether the plain funnel's points are findStraightPath's, bit for bit: the baselines must pull
+// the same path.
+bool SamePointsAsStraightPath(const World& w, const Corridor& c, const float* points, int count)
+{
+    std::vector<float> ours(256 * 3);
+    int oursCount = 0;
+    w.query->findStraightPath(c.a, c.b, c.path.data(), static_cast<int>(c.path.size()), ours.data(), nullptr, nullptr,
+                              &oursCount, 256);
+    return oursCount == count &&
+           std::equal(points, points + count * 3, ours.begin(),
+                      [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); });
+}
+
+// The funnel over the corridor's portals as string pulling must take them: each looked up once
+// from the polygon path with getPortalPoints, then the plain funnel loop over them.
+void BM_PlainFunnel_PortalLookups(benchmark::State& state)
+{
+    World& w = Grid100();
+    Corridor& c = LongCorridor();
+    std::vector<float> points(256 * 3);
+    const int portals = static_cast<int>(c.lefts.size() / 3);
+    std::vector<float> lefts(c.lefts.size()), rights(c.rights.size());
+    for (auto _ : state)
+    {
+        for (int i = 0; i + 1 < portals; ++i)
+            w.query->getPortalPoints(c.path[static_cast<size_t>(i)], c.path[static_cast<size_t>(i) + 1], &lefts[i * 3],
+                                     &rights[i * 3]);
+        dtVcopy(&lefts[(portals - 1) * 3], c.b);
+        dtVcopy(&rights[(portals - 1) * 3], c.b);
+        const int count = PlainFunnel(lefts.data(), rights.data(), portals, c.a, c.b, points.data());
+        benchmark::DoNotOptimize(count);
+        benchmark::ClobberMemory();
+    }
+    if (!SamePointsAsStraightPath(w, c, points.data(),
+                                  PlainFunnel(lefts.data(), rights.data(), portals, c.a, c.b, points.data())))
+        state.SkipWithError("the plain funnel pulled another path");
+}
+BENCHMARK(BM_PlainFunnel_PortalLookups);
+
+// Reported: the funnel alone, over portals already in hand (no look-ups).
 void BM_PlainFunnel(benchmark::State& state)
 {
     Corridor& c = LongCorridor();
@@ -393,60 +497,12 @@ void BM_PlainFunnel(benchmark::State& state)
     const int portals = static_cast<int>(c.lefts.size() / 3);
     for (auto _ : state)
     {
-        int count = 0;
-        float apex[3], left[3], right[3];
-        dtVcopy(apex, c.a);
-        dtVcopy(left, c.a);
-        dtVcopy(right, c.a);
-        dtVcopy(&points[0], c.a);
-        count = 1;
-        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
-        for (int i = 0; i < portals && count < 255; ++i)
-        {
-            const float* l = &c.lefts[i * 3];
-            const float* r = &c.rights[i * 3];
-            if (dtTriArea2D(apex, right, r) <= 0.0f)
-            {
-                if (dtVequal(apex, right) || dtTriArea2D(apex, left, r) > 0.0f)
-                {
-                    dtVcopy(right, r);
-                    rightIndex = i;
-                }
-                else
-                {
-                    dtVcopy(apex, left);
-                    dtVcopy(&points[count++ * 3], apex);
-                    apexIndex = leftIndex;
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
-            }
-            if (dtTriArea2D(apex, left, l) >= 0.0f)
-            {
-                if (dtVequal(apex, left) || dtTriArea2D(apex, right, l) < 0.0f)
-                {
-                    dtVcopy(left, l);
-                    leftIndex = i;
-                }
-                else
-                {
-                    dtVcopy(apex, right);
-                    dtVcopy(&points[count++ * 3], apex);
-                    apexIndex = rightIndex;
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
-            }
-        }
-        dtVcopy(&points[count++ * 3], c.b);
+        const int count = PlainFunnel(c.lefts.data(), c.rights.data(), portals, c.a, c.b, points.data());
         benchmark::DoNotOptimize(count);
     }
+    if (!SamePointsAsStraightPath(Grid100(), c, points.data(),
+                                  PlainFunnel(c.lefts.data(), c.rights.data(), portals, c.a, c.b, points.data())))
+        state.SkipWithError("the plain funnel pulled another path");
 }
 BENCHMARK(BM_PlainFunnel);
 
