@@ -87,8 +87,13 @@ std::string ToLower(std::string text)
 
 void ToLowerInplace(std::string& text)
 {
-    for (char& c : text)
-        c = ToLower(c);
+    // Over the bytes directly: every path the memory file system is asked about is lowered, and
+    // a loop of iterator calls per character was most of a small bundle's path look-ups in the
+    // unoptimised builds.
+    char* bytes = text.data();
+    for (size_t i = 0, length = text.size(); i < length; ++i)
+        if (bytes[i] >= 'A' && bytes[i] <= 'Z')
+            bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
 }
 
 void ToLowerInplace(char* text)

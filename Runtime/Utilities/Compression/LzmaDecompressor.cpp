@@ -28,12 +28,14 @@ ISzAlloc g_LzmaEngineAlloc = {&LzmaSzAlloc, &LzmaSzFree};
 // byte before it), so for tables of more than the usual 8 contexts the contexts are set as the
 // decode first reaches them, one symbol at a time, until the stream has produced a quarter as
 // many bytes as there are contexts; the rest are then set at once and the decode runs at full
-// speed. The decoder's own numbers stay as they are: the bytes and results are those of the
-// whole start.
+// speed. Tables of up to 8 contexts (about 16 KiB) are set whole at the start, by block copies
+// instead of the library's entry-by-entry loop, which a stream of a few bytes spent most of
+// its time in. The decoder's own numbers stay as they are: the bytes and results are those of
+// the whole start.
 constexpr uint32_t kLiteralsOffset = 1846; // entries before the first literal context
 constexpr uint32_t kLiteralContextSize = 0x300;
 constexpr uint32_t kMaxLiteralContexts = 1u << (8 + 4);
-constexpr uint32_t kEagerLiteralContexts = 8; // lc + lp = 3: the usual properties
+constexpr uint32_t kEagerLiteralContexts = 8; // lc + lp = 3: the usual properties, set whole
 constexpr CLzmaProb kStartProbability = 1 << 10;
 // Setting the rest of the table at once, after a quarter as many bytes out as there are
 // contexts, costs about what the symbol-at-a-time steps before it did.
@@ -72,12 +74,16 @@ void StartLiterals(CLzmaDec& decoder, LazyLiterals& lazy)
     lazy = LazyLiterals();
     const uint32_t contexts = 1u << (decoder.prop.lc + decoder.prop.lp);
     // Only for the table layout this decoder was built with.
-    if (contexts <= kEagerLiteralContexts || contexts > kMaxLiteralContexts ||
-        decoder.numProbs != kLiteralsOffset + contexts * kLiteralContextSize)
+    if (contexts > kMaxLiteralContexts || decoder.numProbs != kLiteralsOffset + contexts * kLiteralContextSize)
         return;
-    lazy.active = true;
-    lazy.contexts = contexts;
-    SetProbabilities(decoder.probs, kLiteralsOffset);
+    if (contexts <= kEagerLiteralContexts)
+        SetProbabilities(decoder.probs, decoder.numProbs);
+    else
+    {
+        lazy.active = true;
+        lazy.contexts = contexts;
+        SetProbabilities(decoder.probs, kLiteralsOffset);
+    }
     decoder.reps[0] = decoder.reps[1] = decoder.reps[2] = decoder.reps[3] = 1;
     decoder.state = 0;
     decoder.needInitState = 0;

@@ -62,6 +62,10 @@ TEST(Word, CaseConversionTouchesOnlyAsciiLetters)
     std::string text = "ABZ az [`{@ \xC3\x89";
     ToLowerInplace(text);
     EXPECT_EQ(text, "abz az [`{@ \xC3\x89");
+    // A string's every byte, past an embedded zero too.
+    std::string withZero("Q\0RS", 4);
+    ToLowerInplace(withZero);
+    EXPECT_EQ(withZero, std::string("q\0rs", 4));
     char buffer[] = "MiXeD";
     ToLowerInplace(buffer);
     EXPECT_STREQ(buffer, "mixed");

@@ -245,15 +245,18 @@ TEST(Compression, LzmaDecodesEveryLiteralTableSizeAsCoded)
     decompressor->DecompressStreamDeinit(state);
 }
 
-// A few bytes that ask for the largest literal table (lc 8, lp 4: 6 MiB of probabilities) decode
-// to exactly what the library's own decode makes of them, however they are fed.
-TEST(Compression, ATinyStreamAskingForTheLargestLiteralTableDecodesAsTheLibraryDoes)
+// A few bytes decode to exactly what the library's own decode makes of them, however they are
+// fed: with the largest literal table (lc 8, lp 4: 6 MiB of probabilities, set as reached), the
+// usual one (lc 3, set whole at the start) and the smallest.
+TEST(Compression, ATinyStreamDecodesAsTheLibraryDoesWhateverItsLiteralTable)
 {
     DecompressorPtr decompressor(CreateDecompressor(kCompressionLzma, kMemFile));
-    for (uint32_t seed = 1; seed <= 24; ++seed)
+    const uint8_t propertyBytes[] = {8 + 9 * 4, 3 + 9 * (0 + 5 * 2), 0, 2 + 9 * 1};
+    for (uint32_t seed = 1; seed <= 24 * 4; ++seed)
     {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::vector<uint8_t> coded = {uint8_t(8 + 9 * 4), 0x00, 0x10, 0x00, 0x00, 0x00};
+        const uint8_t properties = propertyBytes[seed % 4];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " properties " << int(properties));
+        std::vector<uint8_t> coded = {properties, 0x00, 0x10, 0x00, 0x00, 0x00};
         const std::vector<uint8_t> noise = NoiseBytes(4 + seed % 13, seed);
         coded.insert(coded.end(), noise.begin(), noise.end());
         const size_t outputSize = 1 << 16;
