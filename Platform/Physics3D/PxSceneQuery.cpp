@@ -51,14 +51,29 @@ float DistanceOf(const Hit& hit)
         return 0.0f;
 }
 
-// Gathers the indices of the tree's leaves a ray or a box meets.
+// Gathers the indices of the tree's leaves a ray or a box meets. The first few stay in place, so
+// a query that meets few shapes (a ray onto the ground) allocates nothing; more go to the heap.
 struct LeafCollector : btDbvt::ICollide
 {
-    std::vector<int>* found = nullptr;
+    static constexpr size_t kInPlace = 16;
+    int inPlace[kInPlace];
+    size_t count = 0;
+    std::vector<int> spilled;
     void Process(const btDbvtNode* leaf) override
     {
-        found->push_back(static_cast<int>(reinterpret_cast<intptr_t>(leaf->data)));
+        const int index = static_cast<int>(reinterpret_cast<intptr_t>(leaf->data));
+        if (count < kInPlace)
+            inPlace[count] = index;
+        else
+        {
+            if (spilled.empty())
+                spilled.assign(inPlace, inPlace + kInPlace);
+            spilled.push_back(index);
+        }
+        ++count;
     }
+    int* begin() { return count <= kInPlace ? inPlace : spilled.data(); }
+    int* end() { return begin() + count; }
 };
 
 // The candidates of a query: the shapes whose bounds meet the ray's segment (from, to) or the
@@ -85,15 +100,13 @@ bool RunQuery(const PxScene& scene, const Candidates& where, PxHitCallback<Hit>&
     SceneMirror& mirror = SceneMirror::Of(const_cast<PxScene&>(scene));
     mirror.RefreshQueryCache();
     // The broad phase: the bounds tree, then the scene's order again.
-    std::vector<int> found;
-    LeafCollector collect;
-    collect.found = &found;
+    LeafCollector found;
     if (where.ray)
-        btDbvt::rayTest(mirror.queryTree.m_root, where.from, where.to, collect);
+        btDbvt::rayTest(mirror.queryTree.m_root, where.from, where.to, found);
     else
         mirror.queryTree.collideTV(mirror.queryTree.m_root,
                                    btDbvtVolume::FromMM(ToBullet(where.bounds.minimum), ToBullet(where.bounds.maximum)),
-                                   collect);
+                                   found);
     std::sort(found.begin(), found.end());
     const bool statics = (filterData.flags & PxQueryFlag::eSTATIC) != 0;
     const bool dynamics = (filterData.flags & PxQueryFlag::eDYNAMIC) != 0;
@@ -331,16 +344,13 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
         const float big = std::numeric_limits<float>::max();
         where.bounds = PxBounds3{PxVec3(-big, -big, -big), PxVec3(big, big, big)};
     }
-    return RunQuery(
-        *this, where, hitCall, filterData, filterCall, hitFlags,
-        [&](const PxShape& shape, const PxTransform& pose, PxRaycastHit& hit)
-        {
-            PxRaycastHit one;
-            if (PxGeometryQuery::raycast(origin, unitDir, shape.getGeometry(), pose, length, hitFlags, 1, &one) == 0)
-                return false;
-            hit = one;
-            return true;
-        });
+    return RunQuery(*this, where, hitCall, filterData, filterCall, hitFlags,
+                    [&](const PxShape& shape, const PxTransform& pose, PxRaycastHit& hit)
+                    {
+                        // Straight into the query's hit: a miss writes nothing.
+                        return PxGeometryQuery::raycast(origin, unitDir, shape.getGeometry(), pose, length, hitFlags, 1,
+                                                        &hit) != 0;
+                    });
 }
 
 bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,

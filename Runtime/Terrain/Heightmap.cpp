@@ -138,7 +138,8 @@ bool Heightmap::BuildDesc(physx::PxHeightFieldDesc& desc) const
 {
     const size_t count = size_t(m_Width) * size_t(m_Height);
     const size_t bytes = count * sizeof(physx::PxHeightFieldSample);
-    auto* samples = static_cast<physx::PxHeightFieldSample*>(count == 0 ? nullptr : ORVANE_MALLOC_NULL(kMemTempAlloc, bytes));
+    auto* samples =
+        static_cast<physx::PxHeightFieldSample*>(count == 0 ? nullptr : ORVANE_MALLOC_NULL(kMemTempAlloc, bytes));
     if (samples == nullptr)
     {
         ErrorStringObject(Format("Insufficient memory for allocating terrain physics data of %lld bytes",
@@ -423,8 +424,9 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
         for (int b = 0; b < n; ++b)
         {
             const int sz = columns[b];
-            row[b] = sx >= 0 && sz >= 0 && sx < m_Width && sz < m_Height ? SampleHeight(sx, sz)
-                                                                          : GetHeightRespectingNeighbors(sx, sz, renderer);
+            row[b] = sx >= 0 && sz >= 0 && sx < m_Width && sz < m_Height
+                         ? SampleHeight(sx, sz)
+                         : GetHeightRespectingNeighbors(sx, sz, renderer);
         }
     }
     // What a column shares down the patch, computed once.
@@ -447,7 +449,8 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
         {
             const int b = slot(j);
             gx[j] = (right[b - 1] + 2.0f * right[b] + right[b + 1]) - (left[b - 1] + 2.0f * left[b] + left[b + 1]);
-            gy[j] = (left[b + 1] + 2.0f * middle[b + 1] + right[b + 1]) - (left[b - 1] + 2.0f * middle[b - 1] + right[b - 1]);
+            gy[j] = (left[b + 1] + 2.0f * middle[b + 1] + right[b + 1]) -
+                    (left[b - 1] + 2.0f * middle[b - 1] + right[b - 1]);
         }
         Vector3f rowNormals[kPatchSamples];
         HeightmapLocal::SobelRowNormals(gx, gy, kPatchSamples, m_Scale, rowNormals);
@@ -627,6 +630,23 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
         return 0.0f;
     float grid[kPatchSamples * kPatchSamples];
     GetPatchData(x, y, level, grid);
+    return MaximumHeightError(grid, x, y, level);
+}
+
+namespace HeightmapLocal
+{
+namespace
+{
+// The per-sample tables of a patch's error walk: on the stack up to level 4 (about 6 KB), from
+// the temporary heap above it, where the walk itself dwarfs the allocation.
+constexpr int kStackSpan = 16 * 16;
+} // namespace
+} // namespace HeightmapLocal
+
+float Heightmap::MaximumHeightError(const float* grid, int x, int y, int level) const
+{
+    if (level == 0)
+        return 0.0f;
     const int step = 1 << level, span = 16 * step;
     const float toUnit = 1.0f / float(17 * step);
     // InterpolatePatchHeight (grid, i / (17 step), j / (17 step)) term by term: the terms of a
@@ -642,32 +662,42 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
         const int at = int(a);
         return Axis{at, std::min(at + 1, 16), a - float(at)};
     };
-    dynamic_array<Axis> columns(kMemTempAlloc);
-    columns.resize_uninitialized(size_t(span) + 1);
+    Axis stackColumns[HeightmapLocal::kStackSpan + 1];
+    float stackRuns[4 * (HeightmapLocal::kStackSpan + 1)];
+    dynamic_array<Axis> heapColumns(kMemTempAlloc);
+    dynamic_array<float> heapRuns(kMemTempAlloc);
+    Axis* columns = stackColumns;
+    float* atRun = stackRuns;
+    if (span > HeightmapLocal::kStackSpan)
+    {
+        heapColumns.resize_uninitialized(size_t(span) + 1);
+        heapRuns.resize_uninitialized(4 * (size_t(span) + 1));
+        columns = heapColumns.data();
+        atRun = heapRuns.data();
+    }
     for (int j = 0; j <= span; ++j)
-        columns[size_t(j)] = axis(j);
+        columns[j] = axis(j);
     // Sample j's coarse column is j / step whenever the rounding of the factor 17 allows it (it
     // does at every level); then four samples' corner values are whole lanes of the row's
     // blends. Otherwise they are gathered per row.
     bool regular = true;
     for (int j = 0; j <= span; ++j)
-        regular = regular && columns[size_t(j)].at == (j >> level) &&
-                  columns[size_t(j)].next == std::min((j >> level) + 1, 16);
-    dynamic_array<float> runs(kMemTempAlloc);
-    runs.resize_uninitialized(3 * (size_t(span) + 1));
-    float* const atRun = runs.data();
+        regular = regular && columns[j].at == (j >> level) && columns[j].next == std::min((j >> level) + 1, 16);
     float* const nextRun = atRun + span + 1;
     float* const fractions = nextRun + span + 1;
+    float* const remainders = fractions + span + 1;
     for (int j = 0; j <= span; ++j)
-        fractions[j] = columns[size_t(j)].fraction;
+    {
+        fractions[j] = columns[j].fraction;
+        remainders[j] = 1.0f - columns[j].fraction;
+    }
     // A patch lies inside the grid, so its samples are read without clamping.
     const int x0 = 16 * x * step, y0 = 16 * y * step;
     const float scaleY = m_Scale.y;
     float error = 0.0f;
 #if defined(__SSE2__)
     __m128 error4 = _mm_setzero_ps();
-    const __m128 scale4 = _mm_set1_ps(scaleY), full4 = _mm_set1_ps(float(kFullHeight)),
-                 sign4 = _mm_set1_ps(-0.0f);
+    const __m128 scale4 = _mm_set1_ps(scaleY), full4 = _mm_set1_ps(float(kFullHeight)), sign4 = _mm_set1_ps(-0.0f);
 #endif
     for (int i = 0; i <= span; ++i)
     {
@@ -685,8 +715,8 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
         if (!regular)
             for (int k = 0; k <= span; ++k)
             {
-                atRun[k] = blend[columns[size_t(k)].at];
-                nextRun[k] = blend[columns[size_t(k)].next];
+                atRun[k] = blend[columns[k].at];
+                nextRun[k] = blend[columns[k].next];
             }
         // Four samples at a time, each lane rounded as the scalar form; a lane's running maximum
         // skips what std::max skips, so the joined maximum is the same. The blocks end before
@@ -711,9 +741,8 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
                 at4 = _mm_set1_ps(blend[j >> level]);
                 next4 = _mm_set1_ps(blend[(j >> level) + 1]);
             }
-            const __m128 fraction = _mm_loadu_ps(fractions + j);
-            const __m128 estimate = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), fraction), at4),
-                                               _mm_mul_ps(fraction, next4));
+            const __m128 estimate = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(remainders + j), at4),
+                                               _mm_mul_ps(_mm_loadu_ps(fractions + j), next4));
             const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + j));
             const __m128 sample = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
             const __m128 actual = _mm_div_ps(_mm_mul_ps(sample, scale4), full4);
@@ -722,9 +751,7 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
 #endif
         for (; j <= span; ++j)
         {
-            const float fraction = fractions[j];
-            const float estimate =
-                (1.0f - fraction) * blend[columns[size_t(j)].at] + fraction * blend[columns[size_t(j)].next];
+            const float estimate = remainders[j] * blend[columns[j].at] + fractions[j] * blend[columns[j].next];
             const float actual = float(samples[j]) * scaleY / kFullHeight;
             error = std::max(error, std::fabs(actual - estimate));
         }
@@ -747,9 +774,40 @@ void Heightmap::RecalculateMinMaxHeight(int x, int y, int level)
 {
     float grid[kPatchSamples * kPatchSamples];
     GetPatchData(x, y, level, grid);
+    StoreMinMaxHeight(grid, x, y, level);
+}
+
+void Heightmap::StoreMinMaxHeight(const float* grid, int x, int y, int level)
+{
+    constexpr int kCount = kPatchSamples * kPatchSamples;
     float low = std::numeric_limits<float>::infinity(), high = -std::numeric_limits<float>::infinity();
-    for (float h : grid)
+    int k = 0;
+#if defined(__SSE2__)
+    // With a finite positive scale no grid height is NaN and every zero is +0, so the lowest and
+    // highest are the same values in whatever order they are met: four lanes at a time. Any other
+    // scale keeps the one order of the plain walk.
+    if (std::isfinite(m_Scale.y) && m_Scale.y > 0.0f)
     {
+        __m128 low4 = _mm_loadu_ps(grid), high4 = low4;
+        for (k = 4; k + 4 <= kCount; k += 4)
+        {
+            const __m128 h = _mm_loadu_ps(grid + k);
+            low4 = _mm_min_ps(low4, h);
+            high4 = _mm_max_ps(high4, h);
+        }
+        float lows[4], highs[4];
+        _mm_storeu_ps(lows, low4);
+        _mm_storeu_ps(highs, high4);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            low = std::min(low, lows[lane]);
+            high = std::max(high, highs[lane]);
+        }
+    }
+#endif
+    for (; k < kCount; ++k)
+    {
+        const float h = grid[k];
         low = std::min(low, h);
         high = std::max(high, h);
     }
@@ -790,12 +848,18 @@ void Heightmap::PrecomputeError(int minX, int minY, int width, int height, bool 
         const int y1 = int(std::min<long long>(patches - 1, ((long long)minY + height) / (16LL * step)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-            {
-                m_PrecomputedError[size_t(GetPatchIndex(x, y, level))] =
-                    forceHighestLod ? HeightmapLocal::kInvalidError : ComputeMaximumHeightError(x, y, level);
-                RecalculateMinMaxHeight(x, y, level);
-            }
+                RecomputePatch(x, y, level, forceHighestLod);
     }
+}
+
+void Heightmap::RecomputePatch(int x, int y, int level, bool forceHighestLod)
+{
+    // One read of the patch grid serves the error and the bounds.
+    float grid[kPatchSamples * kPatchSamples];
+    GetPatchData(x, y, level, grid);
+    m_PrecomputedError[size_t(GetPatchIndex(x, y, level))] =
+        forceHighestLod ? HeightmapLocal::kInvalidError : MaximumHeightError(grid, x, y, level);
+    StoreMinMaxHeight(grid, x, y, level);
 }
 
 void Heightmap::RecomputeInvalidPatches(dynamic_array<int>& recomputed)
@@ -810,8 +874,7 @@ void Heightmap::RecomputeInvalidPatches(dynamic_array<int>& recomputed)
                 const int index = GetPatchIndex(x, y, level);
                 if (m_PrecomputedError[size_t(index)] != HeightmapLocal::kInvalidError)
                     continue;
-                m_PrecomputedError[size_t(index)] = ComputeMaximumHeightError(x, y, level);
-                RecalculateMinMaxHeight(x, y, level);
+                RecomputePatch(x, y, level, false);
                 recomputed.push_back(index);
             }
     }

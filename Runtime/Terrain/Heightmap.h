@@ -160,6 +160,9 @@ public:
     void PrecomputeError(int minX, int minY, int width, int height, bool forceHighestLod);
     void RecalculateMinMaxHeight(int x, int y, int level);
     void RecomputeInvalidPatches(dynamic_array<int>& recomputed);
+    // What PrecomputeError does for one patch: its error (+infinity when forced) and its bounds,
+    // from one read of its grid.
+    void RecomputePatch(int x, int y, int level, bool forceHighestLod);
 
 private:
     // Inside the grid the corners need no clamping, and the two triangles are one formula:
@@ -178,7 +181,12 @@ private:
         const float p = std::max(tx, ty), q = std::min(tx, ty);
         return h00 + p * (m - h00) + q * (h11 - m);
     }
-    float InterpolatedHeightClamped(float x, float y) const;
+    // Pure (it only reads the grid), so a caller's loop keeps the grid's fields in registers
+    // across the call the borders take.
+    [[gnu::pure]] float InterpolatedHeightClamped(float x, float y) const;
+    // The error and the bounds of a patch from its grid as GetPatchData reads it.
+    float MaximumHeightError(const float* grid, int x, int y, int level) const;
+    void StoreMinMaxHeight(const float* grid, int x, int y, int level);
     // The normal at (x, y) from the four corners' normals corner(ix, iy, scale).
     template<class Corner>
     Vector3f InterpolateNormal(float x, float y, Corner corner) const;

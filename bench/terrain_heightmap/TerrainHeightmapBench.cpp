@@ -152,8 +152,8 @@ void BM_PatchErrorsOfOneLevel(benchmark::State& state)
         for (int y = 0; y < patches; ++y)
             for (int x = 0; x < patches; ++x)
             {
-                sum += map.ComputeMaximumHeightError(x, y, level);
-                map.RecalculateMinMaxHeight(x, y, level);
+                map.RecomputePatch(x, y, level, false);
+                sum += map.GetMaximumHeightError(x, y, level);
             }
         benchmark::DoNotOptimize(sum);
     }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -215,10 +217,22 @@ TEST(Heightmap, InterpolatedHeightIsTheClampedRuleOnAndAcrossTheBorders)
         return h00 + ty * (map.GetHeight(ix, iy + 1) - h00) + tx * (h11 - map.GetHeight(ix, iy + 1));
     };
     const float cell = 1.0f / 64.0f;
-    std::vector<float> coordinates = {0.0f,        -0.0f,          0.3f * cell,   -0.3f * cell,  -cell,
-                                      -1.5f * cell, 1.0f,          1.0f - 0.01f * cell, 1.0f + 0.3f * cell,
-                                      1.0f + cell, 1.0f + 2 * cell, 1e30f,         -1e30f,        kInf,
-                                      -kInf,       std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> coordinates = {0.0f,
+                                      -0.0f,
+                                      0.3f * cell,
+                                      -0.3f * cell,
+                                      -cell,
+                                      -1.5f * cell,
+                                      1.0f,
+                                      1.0f - 0.01f * cell,
+                                      1.0f + 0.3f * cell,
+                                      1.0f + cell,
+                                      1.0f + 2 * cell,
+                                      1e30f,
+                                      -1e30f,
+                                      kInf,
+                                      -kInf,
+                                      std::numeric_limits<float>::quiet_NaN()};
     std::mt19937 random(8);
     std::uniform_real_distribution<float> unit(-0.05f, 1.05f);
     for (int n = 0; n < 40; ++n)
@@ -227,8 +241,8 @@ TEST(Heightmap, InterpolatedHeightIsTheClampedRuleOnAndAcrossTheBorders)
         for (float v : coordinates)
         {
             const float height = map.GetInterpolatedHeight(u, v), reference = expected(u, v);
-            ASSERT_EQ(std::memcmp(&height, &reference, sizeof(float)), 0) << u << ", " << v << ": " << height
-                                                                           << " against " << reference;
+            ASSERT_EQ(std::memcmp(&height, &reference, sizeof(float)), 0)
+                << u << ", " << v << ": " << height << " against " << reference;
         }
 }
 
@@ -335,50 +349,74 @@ TEST(Heightmap, ErrorOfARaisedSampleOffTheCoarseGrid)
 
 // Every patch's error and bounds on a rough grid, at every level, against the plain forms written
 // out sample by sample: the coarse patch read bilinearly at (i, j) / (17 step) of its grid, and the
-// lowest and highest of its 17 x 17 grid samples.
+// lowest and highest of its 17 x 17 grid samples in one walk. Stored by a change at once, and by a
+// delayed change then the recomputation; a negative scale takes the bounds' ordered walk.
 TEST(Heightmap, PatchErrorsAndBoundsEqualThePlainFormsBitForBit)
 {
-    Heightmap map(nullptr);
-    map.SetResolution(129);
-    map.SetSize(Vector3f(128.0f, 70.0f, 128.0f));
-    std::mt19937 random(201);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    Fill(map, [&](int i, int j) { return 0.5f + 0.3f * std::sin(float(i * 7 + j) * 0.05f) + 0.1f * unit(random); });
-    const float scaleY = map.GetScale().y;
-    auto world = [&](int i, int j) { return float(Sample(map, i, j)) * scaleY / 32766.0f; };
-    for (int level = 0; level <= map.GetLevels(); ++level)
+    struct Case
     {
-        const int patches = 1 << (map.GetLevels() - level), step = 1 << level, span = 16 * step;
-        for (int y = 0; y < patches; ++y)
-            for (int x = 0; x < patches; ++x)
-            {
-                float grid[17][17];
-                float low = kInf, high = -kInf;
-                for (int i = 0; i < 17; ++i)
-                    for (int j = 0; j < 17; ++j)
-                    {
-                        grid[i][j] = world((16 * x + i) * step, (16 * y + j) * step);
-                        low = std::min(low, grid[i][j]);
-                        high = std::max(high, grid[i][j]);
-                    }
-                float error = 0.0f;
-                for (int i = 0; level > 0 && i <= span; ++i)
-                    for (int j = 0; j <= span; ++j)
-                    {
-                        const float u = 17.0f * (float(i) * (1.0f / float(17 * step)));
-                        const float v = 17.0f * (float(j) * (1.0f / float(17 * step)));
-                        const int iu = int(u), iv = int(v), nu = std::min(iu + 1, 16), nv = std::min(iv + 1, 16);
-                        const float fu = u - float(iu), fv = v - float(iv);
-                        const float estimate = (1.0f - fv) * ((1.0f - fu) * grid[iu][iv] + fu * grid[nu][iv]) +
-                                               fv * ((1.0f - fu) * grid[iu][nv] + fu * grid[nu][nv]);
-                        error = std::max(error, std::fabs(world(16 * x * step + i, 16 * y * step + j) - estimate));
-                    }
-                const size_t index = size_t(map.GetPatchIndex(x, y, level));
-                ASSERT_EQ(map.ComputeMaximumHeightError(x, y, level), error) << x << ", " << y << " at " << level;
-                ASSERT_EQ(map.GetMaximumHeightError(x, y, level), error) << x << ", " << y << " at " << level;
-                ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index], low / scaleY) << x << ", " << y << " at " << level;
-                ASSERT_EQ(map.GetMinMaxPatchHeights()[2 * index + 1], high / scaleY) << x << ", " << y << " at " << level;
-            }
+        const char* name;
+        float scaleY;
+        bool delayed;
+    };
+    const Case cases[] = {{"at once", 70.0f, false}, {"delayed", 70.0f, true}, {"negative scale", -70.0f, false}};
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    for (const Case& c : cases)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(129);
+        map.SetSize(Vector3f(128.0f, c.scaleY, 128.0f));
+        std::mt19937 random(201);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        Fill(
+            map, [&](int i, int j) { return 0.5f + 0.3f * std::sin(float(i * 7 + j) * 0.05f) + 0.1f * unit(random); },
+            c.delayed);
+        if (c.delayed)
+        {
+            dynamic_array<int> recomputed;
+            map.RecomputeInvalidPatches(recomputed);
+            ASSERT_EQ(int(recomputed.size()), map.GetPatchCount()) << c.name;
+        }
+        const float scaleY = map.GetScale().y;
+        auto world = [&](int i, int j) { return float(Sample(map, i, j)) * scaleY / 32766.0f; };
+        for (int level = 0; level <= map.GetLevels(); ++level)
+        {
+            const int patches = 1 << (map.GetLevels() - level), step = 1 << level, span = 16 * step;
+            for (int y = 0; y < patches; ++y)
+                for (int x = 0; x < patches; ++x)
+                {
+                    float grid[17][17];
+                    float low = kInf, high = -kInf;
+                    for (int i = 0; i < 17; ++i)
+                        for (int j = 0; j < 17; ++j)
+                        {
+                            grid[i][j] = world((16 * x + i) * step, (16 * y + j) * step);
+                            low = std::min(low, grid[i][j]);
+                            high = std::max(high, grid[i][j]);
+                        }
+                    float error = 0.0f;
+                    for (int i = 0; level > 0 && i <= span; ++i)
+                        for (int j = 0; j <= span; ++j)
+                        {
+                            const float u = 17.0f * (float(i) * (1.0f / float(17 * step)));
+                            const float v = 17.0f * (float(j) * (1.0f / float(17 * step)));
+                            const int iu = int(u), iv = int(v), nu = std::min(iu + 1, 16), nv = std::min(iv + 1, 16);
+                            const float fu = u - float(iu), fv = v - float(iv);
+                            const float estimate = (1.0f - fv) * ((1.0f - fu) * grid[iu][iv] + fu * grid[nu][iv]) +
+                                                   fv * ((1.0f - fu) * grid[iu][nv] + fu * grid[nu][nv]);
+                            error = std::max(error, std::fabs(world(16 * x * step + i, 16 * y * step + j) - estimate));
+                        }
+                    const size_t index = size_t(map.GetPatchIndex(x, y, level));
+                    ASSERT_EQ(bits(map.ComputeMaximumHeightError(x, y, level)), bits(error))
+                        << c.name << ": " << x << ", " << y << " at " << level;
+                    ASSERT_EQ(bits(map.GetMaximumHeightError(x, y, level)), bits(error))
+                        << c.name << ": " << x << ", " << y << " at " << level;
+                    ASSERT_EQ(bits(map.GetMinMaxPatchHeights()[2 * index]), bits(low / scaleY))
+                        << c.name << ": " << x << ", " << y << " at " << level;
+                    ASSERT_EQ(bits(map.GetMinMaxPatchHeights()[2 * index + 1]), bits(high / scaleY))
+                        << c.name << ": " << x << ", " << y << " at " << level;
+                }
+        }
     }
 }
 
