@@ -318,14 +318,21 @@ void PxRigidDynamic::setAngularDamping(PxReal damping)
 
 void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
 {
-    if (kit::CallLogActive())
+    const bool logging = kit::CallLogActive();
+    if (logging)
         kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z,
                      static_cast<unsigned>(mode));
     btRigidBody* body = m_MirrorBody;
     if (body == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
         return;
     if (autowake)
-        wakeUp();
+    {
+        // wakeUp's work, whose checks have just been made, without the call.
+        if (logging)
+            kit::LogCall("PxRigidDynamic::wakeUp");
+        m_Sleeping = false;
+        KitBody::Of(*body).Activate();
+    }
     const btVector3 f = ToBullet(force);
     switch (mode)
     {
@@ -435,7 +442,7 @@ void PxRigidDynamic::wakeUp()
         kit::LogCall("PxRigidDynamic::wakeUp");
     m_Sleeping = false;
     if (m_MirrorBody != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
-        m_MirrorBody->activate(true);
+        KitBody::Of(*m_MirrorBody).Activate();
 }
 
 void PxRigidDynamic::putToSleep()

@@ -607,6 +607,10 @@ private:
     {
         m_GlobalPose = pose;
     }
+    // Read (and the sleep state written) by every force and wake-up: next to the mirror's body
+    // pointer, so such a call meets one line of the actor.
+    PxU8 m_Flags = 0;
+    bool m_Sleeping = false; // the state after the last fetch, or as set
     PxVec3 m_LinearVelocity, m_AngularVelocity;
     PxReal m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
@@ -619,8 +623,6 @@ private:
     PxVec3 m_Force, m_Torque; // accumulated until the step, world axes
     PxReal m_SleepThreshold = 0.005f;
     PxU32 m_PositionIterations = 4, m_VelocityIterations = 1;
-    PxU8 m_Flags = 0;
-    bool m_Sleeping = false; // the state after the last fetch, or as set
 };
 
 // Sets the mass from the simulation shapes' volume at that density, and the inertia to match.
