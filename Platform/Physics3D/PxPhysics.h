@@ -574,6 +574,9 @@ public:
     // The centre of mass and the principal axes, in actor space.
     PxTransform getCMassLocalPose() const { return m_CMassLocalPose; }
     void setCMassLocalPose(const PxTransform& pose);
+    // setMass, setCMassLocalPose and setMassSpaceInertiaTensor in that order, as the mass helpers
+    // set a body's distribution; the simulated body takes the mass and tensor in one update.
+    void setMassDistribution(PxReal mass, const PxTransform& massPose, const PxVec3& inertia);
     PxU8 getActorFlags() const { return m_ActorFlags; }
     void setActorFlag(PxActorFlag::Enum flag, bool value);
     PxReal getLinearDamping() const { return m_LinearDamping; }
@@ -603,6 +606,8 @@ public:
 private:
     friend class PxPhysics;
     friend struct SceneMirror;
+    // The simulated body takes the stored mass and tensor.
+    void UpdateMirrorMass();
     explicit PxRigidDynamic(const PxTransform& pose) : PxRigidActor(PxActorType::eRIGID_DYNAMIC)
     {
         m_GlobalPose = pose;

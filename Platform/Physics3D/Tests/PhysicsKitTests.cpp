@@ -705,6 +705,37 @@ TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
     EXPECT_GT(twin.boxes[0]->getGlobalPose().p.y, 0.4f); // they stacked or rested, not fell through
 }
 
+// A body's mass distribution set while it is in the scene reaches its simulated body as Bullet's
+// own mass update does: six boxes of one mass, given six different masses as they fall onto each
+// other, stack as the same bodies given the same masses in the raw world.
+TEST_F(PhysicsKit, MassesSetInTheSceneMoveTheBodiesExactlyAsRawBullet)
+{
+    MakeScene();
+    AddGround();
+    TwinStack twin(
+        [&](const PxVec3& at)
+        {
+            PxRigidDynamic* box = AddBox(at);
+            PxRigidBodyExt::setMassAndUpdateInertia(*box, 1.0f);
+            return box;
+        });
+    for (int step = 0; step < 200; ++step)
+    {
+        if (step == 40)
+            for (size_t i = 0; i < twin.boxes.size(); ++i)
+            {
+                PxRigidBodyExt::setMassAndUpdateInertia(*twin.boxes[i], 1.0f + 0.75f * static_cast<float>(i));
+                const PxVec3 inertia = twin.boxes[i]->getMassSpaceInertiaTensor();
+                twin.rawBoxes[i]->setMassProps(twin.boxes[i]->getMass(), btVector3(inertia.x, inertia.y, inertia.z));
+                twin.rawBoxes[i]->updateInertiaTensor();
+            }
+        Step();
+        twin.raw.world.stepSimulation(0.02f, 0, 0.02f);
+    }
+    twin.ExpectSame();
+    EXPECT_EQ(twin.boxes[5]->getMass(), 4.75f);
+}
+
 // A force wakes its body as Bullet's own activate(true) does: the body becomes active and its
 // sleep timer starts again. Small pushes on every box a second apart keep the resting boxes from
 // ever sleeping, as in the raw world; a wake-up that kept the timer would let them fall asleep
