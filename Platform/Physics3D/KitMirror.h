@@ -53,6 +53,24 @@ inline btScalar ToBulletDamping(PxReal rate)
 // The rounding of box corners (smaller for boxes thinner than five times it).
 constexpr float kBoxMargin = 0.01f;
 
+// The Bullet body of a dynamic actor. Bullet's activate(true) is two calls into its library; a
+// script's force call on every body each step wakes each one, so the same wake-up (the state
+// becomes active unless deactivation or simulation is disabled, and the sleep timer restarts) is
+// written here where it inlines.
+class KitBody final : public btRigidBody
+{
+public:
+    using btRigidBody::btRigidBody;
+    void Activate()
+    {
+        if (m_activationState1 != DISABLE_DEACTIVATION && m_activationState1 != DISABLE_SIMULATION)
+            m_activationState1 = ACTIVE_TAG;
+        m_deactivationTime = 0;
+    }
+    // Every dynamic actor's mirror body is made as one.
+    static KitBody& Of(btRigidBody& body) { return static_cast<KitBody&>(body); }
+};
+
 struct ActorMirror
 {
     std::unique_ptr<btCompoundShape> compound;

@@ -327,9 +327,7 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
         kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
                          "The body's shapes are too large for their mass properties; the inertia is clamped.", __FILE__,
                          __LINE__);
-    body.setMass(bodyMass);
-    body.setCMassLocalPose(PxTransform(bodyCentre, PxQuat(q.x(), q.y(), q.z(), q.w())));
-    body.setMassSpaceInertiaTensor(principal);
+    body.setMassDistribution(bodyMass, PxTransform(bodyCentre, PxQuat(q.x(), q.y(), q.z(), q.w())), principal);
 }
 } // namespace
 

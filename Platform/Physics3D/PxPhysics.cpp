@@ -261,24 +261,37 @@ void PxRigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
         wakeUp();
 }
 
+void PxRigidDynamic::UpdateMirrorMass()
+{
+    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+    {
+        m_Mirror->Body()->setMassProps(m_Mass, ToBullet(m_Inertia));
+        m_Mirror->Body()->updateInertiaTensor();
+    }
+}
+
 void PxRigidDynamic::setMass(PxReal mass)
 {
     m_Mass = mass;
-    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
-    {
-        m_Mirror->Body()->setMassProps(mass, ToBullet(m_Inertia));
-        m_Mirror->Body()->updateInertiaTensor();
-    }
+    UpdateMirrorMass();
 }
 
 void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
 {
     m_Inertia = inertia;
-    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
-    {
-        m_Mirror->Body()->setMassProps(m_Mass, ToBullet(inertia));
-        m_Mirror->Body()->updateInertiaTensor();
-    }
+    UpdateMirrorMass();
+}
+
+void PxRigidDynamic::setMassDistribution(PxReal mass, const PxTransform& massPose, const PxVec3& inertia)
+{
+    // Bullet's mass update overwrites all it sets from its two arguments and the body's pose, so
+    // the update setMass would make first, with the old tensor, leaves nothing behind once the
+    // tensor's follows: one update gives the same body. A new centre of mass builds the body
+    // again from the mass already stored, as setMass then setCMassLocalPose would.
+    m_Mass = mass;
+    setCMassLocalPose(massPose);
+    m_Inertia = inertia;
+    UpdateMirrorMass();
 }
 
 void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
@@ -318,14 +331,21 @@ void PxRigidDynamic::setAngularDamping(PxReal damping)
 
 void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
 {
-    if (kit::CallLogActive())
+    const bool logging = kit::CallLogActive();
+    if (logging)
         kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z,
                      static_cast<unsigned>(mode));
     btRigidBody* body = m_MirrorBody;
     if (body == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
         return;
     if (autowake)
-        wakeUp();
+    {
+        // wakeUp's work, whose checks have just been made, without the call.
+        if (logging)
+            kit::LogCall("PxRigidDynamic::wakeUp");
+        m_Sleeping = false;
+        KitBody::Of(*body).Activate();
+    }
     const btVector3 f = ToBullet(force);
     switch (mode)
     {
@@ -435,7 +455,7 @@ void PxRigidDynamic::wakeUp()
         kit::LogCall("PxRigidDynamic::wakeUp");
     m_Sleeping = false;
     if (m_MirrorBody != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
-        m_MirrorBody->activate(true);
+        KitBody::Of(*m_MirrorBody).Activate();
 }
 
 void PxRigidDynamic::putToSleep()

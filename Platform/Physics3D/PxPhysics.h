@@ -574,6 +574,9 @@ public:
     // The centre of mass and the principal axes, in actor space.
     PxTransform getCMassLocalPose() const { return m_CMassLocalPose; }
     void setCMassLocalPose(const PxTransform& pose);
+    // setMass, setCMassLocalPose and setMassSpaceInertiaTensor in that order, as the mass helpers
+    // set a body's distribution; the simulated body takes the mass and tensor in one update.
+    void setMassDistribution(PxReal mass, const PxTransform& massPose, const PxVec3& inertia);
     PxU8 getActorFlags() const { return m_ActorFlags; }
     void setActorFlag(PxActorFlag::Enum flag, bool value);
     PxReal getLinearDamping() const { return m_LinearDamping; }
@@ -603,10 +606,16 @@ public:
 private:
     friend class PxPhysics;
     friend struct SceneMirror;
+    // The simulated body takes the stored mass and tensor.
+    void UpdateMirrorMass();
     explicit PxRigidDynamic(const PxTransform& pose) : PxRigidActor(PxActorType::eRIGID_DYNAMIC)
     {
         m_GlobalPose = pose;
     }
+    // Read (and the sleep state written) by every force and wake-up: next to the mirror's body
+    // pointer, so such a call meets one line of the actor.
+    PxU8 m_Flags = 0;
+    bool m_Sleeping = false; // the state after the last fetch, or as set
     PxVec3 m_LinearVelocity, m_AngularVelocity;
     PxReal m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
@@ -619,8 +628,6 @@ private:
     PxVec3 m_Force, m_Torque; // accumulated until the step, world axes
     PxReal m_SleepThreshold = 0.005f;
     PxU32 m_PositionIterations = 4, m_VelocityIterations = 1;
-    PxU8 m_Flags = 0;
-    bool m_Sleeping = false; // the state after the last fetch, or as set
 };
 
 // Sets the mass from the simulation shapes' volume at that density, and the inertia to match.

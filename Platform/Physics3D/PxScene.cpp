@@ -350,7 +350,7 @@ void SceneMirror::Add(PxRigidActor& actor)
         btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.0f : dynamic->m_Mass, nullptr, collision,
                                                       kinematic ? btVector3(0, 0, 0) : ToBullet(dynamic->m_Inertia));
         info.m_startWorldTransform = ToBullet(dynamic->m_GlobalPose) * massFrame;
-        auto body = std::make_unique<btRigidBody>(info);
+        auto body = std::make_unique<KitBody>(info);
         body->setLinearVelocity(ToBullet(dynamic->m_LinearVelocity));
         body->setAngularVelocity(ToBullet(dynamic->m_AngularVelocity));
         body->setDamping(ToBulletDamping(dynamic->m_LinearDamping),

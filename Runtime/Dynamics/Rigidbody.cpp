@@ -106,10 +106,8 @@ void Rigidbody::InitializeClass()
                                                kAnimatorMoveBuiltin.parameterClassId);
 }
 
-bool Rigidbody::RefuseNonFinite(bool finite, const char* what) const
+bool Rigidbody::ReportNonFinite(const char* what) const
 {
-    if (finite)
-        return false;
     ErrorStringObject(Format("%s of the rigid body %s must be finite; the value is refused", what,
                              GetSceneHierarchyPathDescriptive(const_cast<Rigidbody*>(this)).c_str())
                           .c_str(),

@@ -165,8 +165,11 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    // Non-finite script values are refused with an error naming the body.
-    bool RefuseNonFinite(bool finite, const char* what) const;
+    // Non-finite script values are refused with an error naming the body. Inline, since every
+    // force call of every body asks it: a finite value costs a test, not a call.
+    bool RefuseNonFinite(bool finite, const char* what) const { return !finite && ReportNonFinite(what); }
+    // The refusal's error; true.
+    bool ReportNonFinite(const char* what) const;
     // Stores a finite value in the field; a non-finite one is refused and leaves it.
     bool StoreFinite(float& field, float value, const char* what);
     // The velocity with the axes the constraints freeze (kFreezePositionX or kFreezeRotationX

@@ -1,6 +1,7 @@
 // The rigid body and box collider components against the raw Bullet work they stand for:
-// creating and destroying 1,000 box bodies (game object, transform, rigid body, box collider)
-// beside 1,000 btRigidBody over btBoxShape added to and removed from a world; AddForce on 1,000
+// creating and destroying the rigid body and box collider of 1,000 game objects made beforehand
+// (and, as a wider reported row, 1,000 whole box bodies: game object, transform, rigid body, box
+// collider) beside 1,000 btRigidBody over btBoxShape added to and removed from a world; AddForce on 1,000
 // bodies beside applyCentralForce; the mass distribution update of a body with 10 box colliders
 // beside btCompoundShape::calculatePrincipalAxisTransform over 10 boxes.
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -39,6 +40,36 @@ Rigidbody& MakeBoxBody(int i)
     return *go.QueryComponent<Rigidbody>();
 }
 
+// The components alone: the game objects and their transforms, already placed, outlive the
+// loop, as the raw side's world does; the collider goes first, as the raw side removes its body
+// before it frees the shape.
+void CreateDestroyBoxBodyComponents(benchmark::State& state)
+{
+    std::vector<Orvane::GameObject*> objects(kBodies);
+    for (int i = 0; i < kBodies; ++i)
+    {
+        objects[i] = &CreateGameObject("box", "Transform", nullptr);
+        objects[i]->GetComponentTransform().SetPosition(BodyPosition(i));
+    }
+    std::vector<Orvane::Component*> bodies(kBodies), colliders(kBodies);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBodies; ++i)
+        {
+            bodies[i] = AddComponent(*objects[i], Rigidbody::kClassID, nullptr);
+            colliders[i] = AddComponent(*objects[i], BoxCollider::kClassID, nullptr);
+        }
+        for (int i = 0; i < kBodies; ++i)
+        {
+            DestroyObjectHighLevel(colliders[i], true);
+            DestroyObjectHighLevel(bodies[i], true);
+        }
+    }
+    for (Orvane::GameObject* go : objects)
+        DestroyObjectHighLevel(go, true);
+}
+
+// The whole box body: the game object and its transform are made and destroyed with it.
 void CreateDestroyBoxBodies(benchmark::State& state)
 {
     std::vector<Orvane::GameObject*> objects(kBodies);
@@ -185,6 +216,7 @@ void RawBulletPrincipalAxes(benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK(CreateDestroyBoxBodyComponents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CreateDestroyBoxBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBulletCreateDestroyBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AddForceOnBodies)->Unit(benchmark::kMicrosecond);

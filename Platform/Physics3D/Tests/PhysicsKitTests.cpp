@@ -641,53 +641,137 @@ struct RawWorld
     }
 };
 
+// Six boxes falling onto a ground, in the kit scene and as the same bodies in a raw world.
+struct TwinStack
+{
+    RawWorld raw;
+    std::unique_ptr<btCollisionObject> groundObject = std::make_unique<btCollisionObject>();
+    std::vector<PxRigidDynamic*> boxes;
+    std::vector<btRigidBody*> rawBoxes;
+
+    template <typename AddKitBox>
+    explicit TwinStack(AddKitBox&& addBox)
+    {
+        raw.world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        groundObject->setCollisionShape(raw.Compound(btVector3(50.0f, 0.5f, 50.0f)));
+        btTransform groundPose;
+        groundPose.setIdentity();
+        groundPose.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
+        groundObject->setWorldTransform(groundPose);
+        groundObject->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        groundObject->setFriction(0.6f);
+        groundObject->setRestitution(0.0f);
+        raw.world.addCollisionObject(groundObject.get(), btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        for (int i = 0; i < 6; ++i)
+        {
+            const PxVec3 at(0.3f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i),
+                            0.1f * static_cast<float>(i));
+            boxes.push_back(addBox(at));
+            const PxVec3 inertia = boxes.back()->getMassSpaceInertiaTensor();
+            rawBoxes.push_back(raw.AddBox(btVector3(at.x, at.y, at.z), boxes.back()->getMass(),
+                                          btVector3(inertia.x, inertia.y, inertia.z)));
+        }
+    }
+    ~TwinStack() { raw.world.removeCollisionObject(groundObject.get()); }
+
+    // Same bits in the pose, same sleep state.
+    void ExpectSame() const
+    {
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            const PxTransform kit = boxes[i]->getGlobalPose();
+            const btTransform& bullet = rawBoxes[i]->getWorldTransform();
+            EXPECT_EQ(kit.p.x, bullet.getOrigin().x()) << i;
+            EXPECT_EQ(kit.p.y, bullet.getOrigin().y()) << i;
+            EXPECT_EQ(kit.p.z, bullet.getOrigin().z()) << i;
+            EXPECT_EQ(kit.q.w, bullet.getRotation().w()) << i;
+            EXPECT_EQ(boxes[i]->isSleeping(), rawBoxes[i]->getActivationState() == ISLAND_SLEEPING) << i;
+        }
+    }
+};
+
 TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
 {
     MakeScene();
-    PxRigidStatic* ground = AddGround();
-    std::vector<PxRigidDynamic*> boxes;
-    RawWorld raw;
-    raw.world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    auto groundObject = std::make_unique<btCollisionObject>();
-    groundObject->setCollisionShape(raw.Compound(btVector3(50.0f, 0.5f, 50.0f)));
-    btTransform groundPose;
-    groundPose.setIdentity();
-    groundPose.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
-    groundObject->setWorldTransform(groundPose);
-    groundObject->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    groundObject->setFriction(0.6f);
-    groundObject->setRestitution(0.0f);
-    raw.world.addCollisionObject(groundObject.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-    std::vector<btRigidBody*> rawBoxes;
-    for (int i = 0; i < 6; ++i)
-    {
-        const PxVec3 at(0.3f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i),
-                        0.1f * static_cast<float>(i));
-        boxes.push_back(AddBox(at));
-        const PxVec3 inertia = boxes.back()->getMassSpaceInertiaTensor();
-        rawBoxes.push_back(raw.AddBox(btVector3(at.x, at.y, at.z), boxes.back()->getMass(),
-                                      btVector3(inertia.x, inertia.y, inertia.z)));
-    }
+    AddGround();
+    TwinStack twin([&](const PxVec3& at) { return AddBox(at); });
     for (int step = 0; step < 150; ++step)
     {
         Step();
-        raw.world.stepSimulation(0.02f, 0, 0.02f);
+        twin.raw.world.stepSimulation(0.02f, 0, 0.02f);
     }
-    for (size_t i = 0; i < boxes.size(); ++i)
-    {
-        const PxTransform kit = boxes[i]->getGlobalPose();
-        const btTransform& bullet = rawBoxes[i]->getWorldTransform();
-        EXPECT_EQ(kit.p.x, bullet.getOrigin().x()) << i;
-        EXPECT_EQ(kit.p.y, bullet.getOrigin().y()) << i;
-        EXPECT_EQ(kit.p.z, bullet.getOrigin().z()) << i;
-        EXPECT_EQ(kit.q.w, bullet.getRotation().w()) << i;
-        EXPECT_EQ(boxes[i]->isSleeping(), rawBoxes[i]->getActivationState() == ISLAND_SLEEPING) << i;
-    }
-    EXPECT_GT(boxes[0]->getGlobalPose().p.y, 0.4f); // they stacked or rested, not fell through
-    raw.world.removeCollisionObject(groundObject.get());
-    (void)ground;
+    twin.ExpectSame();
+    EXPECT_GT(twin.boxes[0]->getGlobalPose().p.y, 0.4f); // they stacked or rested, not fell through
 }
+
+// A body's mass distribution set while it is in the scene reaches its simulated body as Bullet's
+// own mass update does: six boxes of one mass, given six different masses as they fall onto each
+// other, stack as the same bodies given the same masses in the raw world.
+TEST_F(PhysicsKit, MassesSetInTheSceneMoveTheBodiesExactlyAsRawBullet)
+{
+    MakeScene();
+    AddGround();
+    TwinStack twin(
+        [&](const PxVec3& at)
+        {
+            PxRigidDynamic* box = AddBox(at);
+            PxRigidBodyExt::setMassAndUpdateInertia(*box, 1.0f);
+            return box;
+        });
+    for (int step = 0; step < 200; ++step)
+    {
+        if (step == 40)
+            for (size_t i = 0; i < twin.boxes.size(); ++i)
+            {
+                PxRigidBodyExt::setMassAndUpdateInertia(*twin.boxes[i], 1.0f + 0.75f * static_cast<float>(i));
+                const PxVec3 inertia = twin.boxes[i]->getMassSpaceInertiaTensor();
+                twin.rawBoxes[i]->setMassProps(twin.boxes[i]->getMass(), btVector3(inertia.x, inertia.y, inertia.z));
+                twin.rawBoxes[i]->updateInertiaTensor();
+            }
+        Step();
+        twin.raw.world.stepSimulation(0.02f, 0, 0.02f);
+    }
+    twin.ExpectSame();
+    EXPECT_EQ(twin.boxes[5]->getMass(), 4.75f);
+}
+
+// A force wakes its body as Bullet's own activate(true) does: the body becomes active and its
+// sleep timer starts again. Small pushes on every box a second apart keep the resting boxes from
+// ever sleeping, as in the raw world; a wake-up that kept the timer would let them fall asleep
+// between the pushes.
+TEST_F(PhysicsKit, ForcesWakeTheirBodiesExactlyAsRawBullet)
+{
+    MakeScene();
+    AddGround();
+    TwinStack twin([&](const PxVec3& at) { return AddBox(at); });
+    int sleepingSteps = 0;
+    for (int step = 0; step < 600; ++step)
+    {
+        for (size_t i = 0; i < twin.boxes.size() && step >= 150 && step % 50 == 0; ++i)
+        {
+            const bool impulse = (step / 50 + static_cast<int>(i)) % 2 == 0;
+            const PxVec3 push(0.0f, 0.01f, 0.0f);
+            twin.boxes[i]->addForce(push, impulse ? PxForceMode::eIMPULSE : PxForceMode::eFORCE);
+            btRigidBody& body = *twin.rawBoxes[i];
+            body.activate(true);
+            if (impulse)
+                body.applyCentralImpulse(btVector3(push.x, push.y, push.z));
+            else
+                body.applyCentralForce(btVector3(push.x, push.y, push.z));
+        }
+        Step();
+        twin.raw.world.stepSimulation(0.02f, 0, 0.02f);
+        SCOPED_TRACE(step);
+        twin.ExpectSame();
+        if (HasFailure())
+            return;
+        for (const btRigidBody* body : twin.rawBoxes)
+            sleepingSteps += step >= 200 && body->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+    }
+    EXPECT_EQ(sleepingSteps, 0);
+}
+
 // A body's largest angular velocity holds in every step, for the pose as well as the velocity:
 // a spin given above it, or a torque that keeps pushing, never turns the body more in one step
 // than the cap allows.
