@@ -149,6 +149,7 @@ MinMaxCurve::MinMaxCurve() : m_Scalar(1.0f), m_MinMaxState(kCurveStateConstant),
 {
     SetPolynomialCurveToValue(m_EditorCurves.max, m_PolyCurves.max, 1.0f);
     SetPolynomialCurveToValue(m_EditorCurves.min, m_PolyCurves.min, 0.0f);
+    CalculateValueRange();
 }
 
 void MinMaxCurve::SetScalar(float scalar)
@@ -166,6 +167,16 @@ void MinMaxCurve::SetMinMaxState(int state)
 void MinMaxCurve::BuildCurves()
 {
     m_IsOptimized = ::BuildCurves(m_PolyCurves, m_EditorCurves, m_Scalar, m_MinMaxState);
+    CalculateValueRange();
+}
+
+void MinMaxCurve::CalculateValueRange()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    m_ValueRange = Vector2f(inf, -inf);
+    CalculateCurveRangesValue(m_ValueRange, m_EditorCurves.max);
+    if (UsesMinCurve())
+        CalculateCurveRangesValue(m_ValueRange, m_EditorCurves.min);
 }
 
 ParticleSystemCurveEvalMode MinMaxCurve::GetEvalMode() const
@@ -179,12 +190,7 @@ ParticleSystemCurveEvalMode MinMaxCurve::GetEvalMode() const
 
 Vector2f MinMaxCurve::FindMinMax() const
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    Vector2f range(inf, -inf);
-    CalculateCurveRangesValue(range, m_EditorCurves.max);
-    if (UsesMinCurve())
-        CalculateCurveRangesValue(range, m_EditorCurves.min);
-    return Vector2f(range.x * m_Scalar, range.y * m_Scalar);
+    return Vector2f(m_ValueRange.x * m_Scalar, m_ValueRange.y * m_Scalar);
 }
 
 Vector2f MinMaxCurve::FindMinMaxIntegrated() const

@@ -121,11 +121,16 @@ public:
     friend bool WriteMinMaxCurve(const struct MonoMinMaxCurve& in, MinMaxCurve& curve);
 
 private:
+    // The editor curves' value range before the scalar, kept with the optimised form: bounds
+    // ask for it every frame, and it changes only where the optimised form is rebuilt.
+    void CalculateValueRange();
+
     MinMaxOptimizedPolyCurves m_PolyCurves;
     float m_Scalar;
     int16_t m_MinMaxState;
     bool m_IsOptimized;
     MinMaxAnimationCurves m_EditorCurves;
+    Vector2f m_ValueRange;
 };
 
 // "scalar", "maxCurve", "minCurve", "minMaxState", aligned; every read rebuilds the optimised form.

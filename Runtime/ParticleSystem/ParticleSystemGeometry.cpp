@@ -279,8 +279,37 @@ Matrix3x3f Rotation2D(float s, float c)
     return r;
 }
 
+// The corners c + P, c + Q, c - P, c - Q with their normals, colour and texture coordinates:
+// the same values the general path below writes for corner offsets P, Q, -P, -Q.
+[[gnu::always_inline]] inline void WriteOppositeCorners(const QuadContext& q, size_t i, const Vector3f& c, const Vector3f& P,
+                                 const Vector3f& Q, ParticleSystemVertex* v)
+{
+    const ParticleSystemTempData& t = q.temp;
+    const ColorRGBA32 color = q.look.color[i];
+    v[0].position = c + P;
+    v[1].position = c + Q;
+    v[2].position = c + -P;
+    v[3].position = c + -Q;
+    if (q.bends)
+    {
+        const Vector3f bentP = t.normalBend * Direction(P), bentQ = t.normalBend * Direction(Q);
+        v[0].normal = bentP + t.normalFacing;
+        v[1].normal = bentQ + t.normalFacing;
+        v[2].normal = t.normalFacing - bentP;
+        v[3].normal = t.normalFacing - bentQ;
+    }
+    else
+        for (int n = 0; n < 4; ++n)
+            v[n].normal = t.normalFacing;
+    for (int n = 0; n < 4; ++n)
+        v[n].color = color;
+    WriteTexcoords(q, i, v);
+}
+
+// Each variant is a function of its own: folded into one caller, the variants together grow
+// it past the size at which the compiler stops inlining the small vector products inside.
 template<QuadKind kind, bool pivot, bool rotation3D, bool same>
-void WriteQuads(const QuadContext& q, ParticleSystemVertex* out)
+[[gnu::noinline]] void WriteQuads(const QuadContext& q, ParticleSystemVertex* out)
 {
     const ParticleSystemTempData& t = q.temp;
     const ParticleSystemParticles& ps = q.particles;
@@ -325,14 +354,12 @@ void WriteQuads(const QuadContext& q, ParticleSystemVertex* out)
             }
             if constexpr (!pivot && !rotation3D)
             {
+                // Two offsets make the four corners; they go straight to the vertices, since a
+                // round trip through the corner arrays costs more than the arithmetic here.
                 const Vector3f P = q.basis.MultiplyVector3(Vector3f(h * (sn - cs), h * (sn + cs), 0.0f));
                 const Vector3f Q = q.basis.MultiplyVector3(Vector3f(h * (sn + cs), h * (cs - sn), 0.0f));
-                k[0] = P;
-                k[1] = Q;
-                k[2] = -P;
-                k[3] = -Q;
-                for (int n = 0; n < 4; ++n)
-                    positions[n] = c + k[n];
+                WriteOppositeCorners(q, i, c, P, Q, v);
+                continue;
             }
             else
             {

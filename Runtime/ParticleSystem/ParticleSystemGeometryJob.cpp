@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -25,10 +27,14 @@ constexpr uint32_t kBillboardStride = sizeof(ParticleSystemVertex);
 constexpr uint32_t kMaxIndexedQuads = 16384;
 constexpr size_t kStackArrayBytes = 2000;
 
-// An array that lives on the stack while its bytes (plus alignment room) stay under 2000.
+// An array that lives on the stack while its bytes (plus alignment room) stay under 2000. Only
+// the count asked for is constructed: the lists are made twice a camera, mostly far shorter than
+// the stack room.
 template<class T, size_t kStackCount = kStackArrayBytes / sizeof(T)>
 class TempArray
 {
+    static_assert(std::is_trivially_destructible_v<T>);
+
 public:
     explicit TempArray(size_t count)
     {
@@ -37,14 +43,21 @@ public:
             m_Heap.reset(new T[count]);
             m_Data = m_Heap.get();
         }
+        else
+        {
+            std::uninitialized_value_construct_n(reinterpret_cast<T*>(m_Stack), count);
+            m_Data = std::launder(reinterpret_cast<T*>(m_Stack));
+        }
     }
+    TempArray(const TempArray&) = delete;
+    TempArray& operator=(const TempArray&) = delete;
     T* data() { return m_Data; }
     T& operator[](size_t i) { return m_Data[i]; }
 
 private:
-    T m_Stack[kStackCount];
+    alignas(T) unsigned char m_Stack[kStackCount * sizeof(T)];
     std::unique_ptr<T[]> m_Heap;
-    T* m_Data = m_Stack;
+    T* m_Data = nullptr;
 };
 
 ParticleSystemGeometryJob* NewJob()

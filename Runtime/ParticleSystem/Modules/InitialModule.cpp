@@ -102,6 +102,11 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const Part
     direction = length > Vector3f::epsilon ? direction / length : Vector3f::zero;
     const Vector3f origin = matrix.GetPosition();
     const size_t count = ps.array_size();
+    if (StartValuesAreConstant(ps))
+    {
+        StartConstant(state, ps, origin, direction, fromIndex, tn);
+        return;
+    }
     for (size_t i = fromIndex; i < count; ++i)
     {
         const InitialModuleDraws::StartDraws draws =
@@ -117,6 +122,59 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const Part
         ps.size[i] = draws.size;
         InitialModuleDraws::StartRotationAndStreams(*this, m_Rotation, state, ps, i, tn, draws, m_Rotation3D);
     }
+}
+
+// Start values that no draw changes: constant curves, a single colour, a rotation about z only.
+bool InitialModule::StartValuesAreConstant(const ParticleSystemParticles& ps) const
+{
+    const int colorState = m_Color.minMaxState;
+    return !ps.uses3DRotation && m_Lifetime.GetMinMaxState() == kCurveStateConstant &&
+           m_Size.GetMinMaxState() == kCurveStateConstant && m_Rotation[2].GetMinMaxState() == kCurveStateConstant &&
+           colorState != kGradientStateGradient && colorState != kGradientStateTwoColors &&
+           colorState != kGradientStateTwoGradients;
+}
+
+// Every particle takes the same five draws as in the general loop above (colour, size,
+// lifetime and rotation weights, then its seed), but the values they weigh are one each: they
+// are evaluated once, with the same calls, and the generator is a local copy while it runs.
+void InitialModule::StartConstant(const ParticleSystemState& state, ParticleSystemParticles& ps, const Vector3f& origin,
+                                  const Vector3f& direction, size_t fromIndex, float tn)
+{
+    using namespace InitialModuleDraws;
+    const ColorRGBA32 color = Evaluate(m_Color, tn, 0u);
+    const float size = std::max(Evaluate(m_Size, tn, 0.0f), 0.0f);
+    const float lifetime = Evaluate(m_Lifetime, tn, 0.0f);
+    const float invLifetime = lifetime > kMinLifetime ? 1.0f / lifetime : kMaxInvLifetime;
+    const float rotation = Evaluate(m_Rotation[2], tn, 0.0f);
+    const float randomizeDirection = GetRandomizeRotationDirection();
+    Rand random = m_Random;
+    const size_t count = ps.array_size();
+    for (size_t i = fromIndex; i < count; ++i)
+    {
+        for (int draw = 0; draw < 4; ++draw)
+            random.Get();
+        const uint32_t seed = random.Get();
+        ps.randomSeed[i] = seed;
+        ps.position[i] = origin;
+        ps.velocity[i] = direction;
+        ps.animatedVelocity[i] = Vector3f::zero;
+        ps.agePercent[i] = 0.0f;
+        ps.invStartLifetime[i] = invLifetime;
+        ps.size[i] = size;
+        const float sign = Random01(seed, kRotationDirectionSeedOffset) > randomizeDirection ? 1.0f : -1.0f;
+        ps.rotation[2][i] = sign * rotation;
+        ps.color[i] = color;
+    }
+    m_Random = random;
+    // The streams only some systems keep, as the general loop fills them.
+    if (ps.usesRotationalSpeed)
+        std::fill(ps.rotationalSpeed[2].begin() + fromIndex, ps.rotationalSpeed[2].begin() + count, 0.0f);
+    if (ps.usesInitialVelocity)
+        std::fill(ps.initialVelocity.begin() + fromIndex, ps.initialVelocity.begin() + count, state.emitterVelocity);
+    if (ps.usesAxisOfRotation)
+        std::fill(ps.axisOfRotation.begin() + fromIndex, ps.axisOfRotation.begin() + count, Vector3f::zAxis);
+    for (int a = 0; a < ps.numEmitAccumulators; ++a)
+        std::fill(ps.emitAccumulator[a].begin() + fromIndex, ps.emitAccumulator[a].begin() + count, 0.0f);
 }
 
 void InitialModule::StartExternal(const ParticleSystemParticles& ps, const Matrix4x4f& matrix,

@@ -56,6 +56,10 @@ public:
     const Rand& GetRandom() const { return m_Random; }
 
 private:
+    bool StartValuesAreConstant(const ParticleSystemParticles& ps) const;
+    void StartConstant(const ParticleSystemState& state, ParticleSystemParticles& ps, const Vector3f& origin,
+                       const Vector3f& direction, size_t fromIndex, float tn);
+
     MinMaxCurve m_Lifetime;
     MinMaxCurve m_Speed;
     MinMaxGradient m_Color;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace InitialModuleTests
@@ -238,6 +239,102 @@ TEST(InitialModule, RotationSignAndThreeDimensionalRotation)
         mirrored += sign < 0;
     }
     EXPECT_NEAR(mirrored, 1000, 120);
+}
+
+// Constant start values take a loop of their own; the particles are byte for byte the ones the
+// general loop gives, which it takes when the streams hold a 3D rotation (off in the module, so
+// x and y are 0 and every other value is the same).
+TEST(InitialModule, ConstantStartValuesGiveTheGeneralLoopsBytes)
+{
+    struct Row
+    {
+        const char* name;
+        float lifetime, size, rotation, randomize;
+        bool optionalStreams;
+    } rows[] = {
+        {"plain", 2.5f, 1.5f, 0.7f, 0.5f, false},
+        {"optional streams", 0.3f, 0.25f, -1.25f, 0.25f, true},
+        // A rotation of 0 keeps the sign of its mirror; a negative size is 0; a tiny lifetime
+        // takes the largest inverse.
+        {"edges", 1e-7f, -2.0f, 0.0f, 0.5f, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ParticleSystemParticles fast, general;
+        general.SetUses3DRotation();
+        for (ParticleSystemParticles* ps : {&fast, &general})
+            if (row.optionalStreams)
+            {
+                ps->SetUsesRotationalSpeed();
+                ps->SetUsesInitialVelocity();
+                ps->SetUsesAxisOfRotation();
+                ps->SetUsesEmitAccumulator(2);
+            }
+        const ParticleSystemReadOnlyState ro = SeededState(91);
+        ParticleSystemState state;
+        state.emitterVelocity = Vector3f(1, -2, 3);
+        Matrix4x4f matrix;
+        matrix.SetTRS(Vector3f(4, 5, 6), EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.1f)), Vector3f(2, 2, 2));
+        InitialModule modules[2];
+        uint32_t after[2][4];
+        for (int m = 0; m < 2; ++m)
+        {
+            InitialModule& module = modules[m];
+            module.GetLifeTimeCurve().SetScalar(row.lifetime);
+            module.GetSizeCurve().SetScalar(row.size);
+            module.GetRotationCurve(2).SetScalar(row.rotation);
+            module.GetColor().maxColor = ColorRGBA32(10, 20, 30, 40);
+            module.SetRandomizeRotationDirection(row.randomize);
+            module.ResetSeed(ro);
+            ParticleSystemParticles& ps = m == 0 ? fast : general;
+            // Three particles from before stay as they are; 300 are born behind them.
+            ps.array_resize(3);
+            for (size_t i = 0; i < 3; ++i)
+            {
+                ps.size[i] = 99.0f;
+                ps.randomSeed[i] = 7u;
+            }
+            ps.array_resize(303);
+            module.Start(ro, state, ps, matrix, 3, 0.4f);
+            const Rand& random = module.GetRandom();
+            const uint32_t words[4] = {random.x, random.y, random.z, random.w};
+            std::memcpy(after[m], words, sizeof(words));
+        }
+        EXPECT_EQ(std::memcmp(after[0], after[1], sizeof(after[0])), 0) << "the generator's state";
+        // The born particles: the three before them hold whatever their streams held.
+        auto same = [&](const auto& a, const auto& b, const char* stream)
+        {
+            ASSERT_EQ(a.size(), 303u) << stream;
+            ASSERT_EQ(b.size(), 303u) << stream;
+            EXPECT_EQ(std::memcmp(a.data() + 3, b.data() + 3, 300 * sizeof(a[0])), 0) << stream;
+        };
+        same(fast.position, general.position, "position");
+        same(fast.velocity, general.velocity, "velocity");
+        same(fast.animatedVelocity, general.animatedVelocity, "animatedVelocity");
+        same(fast.agePercent, general.agePercent, "agePercent");
+        same(fast.invStartLifetime, general.invStartLifetime, "invStartLifetime");
+        same(fast.size, general.size, "size");
+        same(fast.rotation[2], general.rotation[2], "rotation");
+        same(fast.color, general.color, "color");
+        same(fast.randomSeed, general.randomSeed, "randomSeed");
+        EXPECT_EQ(fast.size[0], 99.0f);
+        EXPECT_EQ(fast.randomSeed[2], 7u);
+        if (row.optionalStreams)
+        {
+            same(fast.rotationalSpeed[2], general.rotationalSpeed[2], "rotationalSpeed");
+            same(fast.initialVelocity, general.initialVelocity, "initialVelocity");
+            same(fast.axisOfRotation, general.axisOfRotation, "axisOfRotation");
+            same(fast.emitAccumulator[0], general.emitAccumulator[0], "emitAccumulator 0");
+            same(fast.emitAccumulator[1], general.emitAccumulator[1], "emitAccumulator 1");
+        }
+        // Both signs occur, so the mirror is drawn per particle.
+        int negative = 0;
+        for (size_t i = 3; i < 303; ++i)
+            negative += std::signbit(fast.rotation[2][i]) ? 1 : 0;
+        EXPECT_GT(negative, 0);
+        EXPECT_LT(negative, 300);
+    }
 }
 
 TEST(InitialModule, StartUsesTheMatrixDirectionAndOptionalStreams)

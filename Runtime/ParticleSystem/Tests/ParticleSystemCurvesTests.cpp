@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -349,6 +350,80 @@ TEST(MinMaxCurves, FindMinMaxFoldsKeysAndStationaryPointsTimesTheScalar)
     range = curve.FindMinMax();
     EXPECT_FLOAT_EQ(range.x, 2.0f); // multiplied order: x > y
     EXPECT_FLOAT_EQ(range.y, -1.0f);
+}
+
+// The range is kept with the curve: every way a curve gets new keys, scalar or state gives the
+// range of the new curve, never the one it had. Each target starts as another curve (flat at 1,
+// scalar 100, whose range is (100, 100)).
+TEST(MinMaxCurves, FindMinMaxFollowsEveryWayTheCurveChanges)
+{
+    // A bump 0 -> 1 -> 0 over the max curve, flat -2 under it: (-2, 1) times the scalar 3.
+    MinMaxCurve source;
+    source.GetEditorCurvesForEdit().max = Curve({K(0, 0, 0, 4), K(1, 0, -4, 0)});
+    source.GetEditorCurvesForEdit().min = Curve({K(0, -2), K(1, -2)});
+    source.SetScalar(3.0f);
+    source.SetMinMaxState(kCurveStateTwoCurves);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(source);
+    TypeTree tree;
+    serialize_test::GenerateTree(source, tree);
+    AnimationCurve bump = source.GetEditorCurves().max, flat = source.GetEditorCurves().min;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(MinMaxCurve&)> change;
+        Vector2f expected;
+    } cases[] = {
+        {"streamed read", [&](MinMaxCurve& c) { serialize_test::ReadFromBytes<false>(bytes, c); }, {-6.0f, 3.0f}},
+        {"safe read", [&](MinMaxCurve& c) { serialize_test::SafeReadFromBytes(tree, bytes, c); }, {-6.0f, 3.0f}},
+        {"copy", [&](MinMaxCurve& c) { c = source; }, {-6.0f, 3.0f}},
+        {"script curves",
+         [&](MinMaxCurve& c)
+         {
+             MonoMinMaxCurve in;
+             in.minMaxState = kCurveStateTwoCurves;
+             in.curveScalar = 3.0f;
+             in.maxCurve = &bump;
+             in.minCurve = &flat;
+             ASSERT_TRUE(WriteMinMaxCurve(in, c));
+         },
+         {-6.0f, 3.0f}},
+        {"script constants",
+         [&](MinMaxCurve& c)
+         {
+             MonoMinMaxCurve in;
+             in.minMaxState = kCurveStateTwoConstants;
+             in.minConstant = 2.0f;
+             in.maxConstant = 5.0f;
+             ASSERT_TRUE(WriteMinMaxCurve(in, c));
+         },
+         {2.0f, 5.0f}},
+        {"state only: the min curve joins",
+         [&](MinMaxCurve& c)
+         {
+             c.GetEditorCurvesForEdit().min = flat;
+             c.SetMinMaxState(kCurveStateTwoCurves);
+         },
+         {-200.0f, 100.0f}},
+        {"edited keys rebuilt",
+         [&](MinMaxCurve& c)
+         {
+             c.GetEditorCurvesForEdit().max = bump;
+             c.BuildCurves();
+         },
+         {0.0f, 100.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MinMaxCurve target;
+        target.SetScalar(100.0f);
+        ASSERT_FLOAT_EQ(target.FindMinMax().x, 100.0f);
+        c.change(target);
+        const Vector2f range = target.FindMinMax();
+        EXPECT_FLOAT_EQ(range.x, c.expected.x);
+        EXPECT_FLOAT_EQ(range.y, c.expected.y);
+    }
 }
 
 TEST(MinMaxCurves, EvaluateRulesPerState)
