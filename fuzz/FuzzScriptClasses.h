@@ -79,6 +79,32 @@ inline void AddField(ManagedClassBuilder& fields, const char* name, int code, Mo
     fields.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, rank});
 }
 
+// The C++ members behind the fields AddSharedFields registers, for a field class to expand
+// among its own. Where they sit in the object does not matter: the fields are read by offset.
+#define FUZZ_SHARED_FIELD_MEMBERS                                                                                      \
+    bool m_Bool = false;                                                                                               \
+    uint8_t m_Byte = 0;                                                                                                \
+    int16_t m_Short = 0;                                                                                               \
+    int32_t m_Int = 0;                                                                                                 \
+    int64_t m_Long = 0;                                                                                                \
+    double m_Double = 0;                                                                                               \
+    ScriptRef<MonoString> m_String;                                                                                    \
+    OrvaneEngine::Layout::Vector3 m_Position{};                                                                        \
+    OrvaneEngine::Layout::Color32 m_Tint{};                                                                            \
+    OrvaneEngine::Layout::Bounds m_Bounds{};                                                                           \
+    uint8_t m_Mode = 0;                                                                                                \
+    ScriptRef<MonoObject> m_Target;                                                                                    \
+    FuzzScriptClasses::FuzzPoint m_Point{};                                                                            \
+    ScriptRef<FuzzScriptClasses::FuzzLeaf> m_Leaf;                                                                     \
+    ScriptRef<MonoArray> m_Floats;                                                                                     \
+    ScriptRef<MonoArray> m_Bools;                                                                                      \
+    ScriptRef<System::Collections::Generic::ListBase> m_Names;                                                         \
+    ScriptRef<MonoArray> m_Leaves;                                                                                     \
+    ScriptRef<System::Collections::Generic::ListBase> m_Points;                                                        \
+    ScriptRef<MonoArray> m_Targets;                                                                                    \
+    ScriptRef<ScriptingRectOffset> m_Offset;                                                                           \
+    ScriptRef<MonoArray> m_Curves
+
 // The fields every fuzzed field class holds, in the order the stored seeds were written in. T is
 // the class's C++ side; a target adds the fields only it has after these.
 template<class T>
