@@ -7,7 +7,9 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +74,15 @@ inline Classes RegisterSharedClasses()
     classes.mode = ManagedClassBuilder(classes.image, "Fuzz", "Mode").Enum(Classes::System("Byte")).CppType<uint8_t>();
     return classes;
 }
+// A target's start, once a process: the engine's log silenced (a refused input logs, which is
+// no finding), the object model up, then the target's field class registered.
+inline MonoClass* StartQuietly(MonoClass* (*registerFieldClass)())
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel();
+    return registerFieldClass();
+}
+
 // One public field of a script class; rank 1 for an array.
 inline void AddField(ManagedClassBuilder& fields, const char* name, int code, MonoClass* klass, int offset,
                      int rank = 0)

@@ -89,12 +89,7 @@ void Guarded(Call&& call)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static MonoClass* klass = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel();
-        return RegisterFuzzClass();
-    }();
+    static MonoClass* klass = FuzzScriptClasses::StartQuietly(RegisterFuzzClass);
     static MonoObject* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
     ICallString text;
     text.str = scripting_string_new(reinterpret_cast<const char*>(data), size);

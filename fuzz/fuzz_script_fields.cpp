@@ -92,12 +92,7 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, MonoCla
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static MonoClass* klass = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel();
-        return RegisterFuzzClass();
-    }();
+    static MonoClass* klass = FuzzScriptClasses::StartQuietly(RegisterFuzzClass);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
