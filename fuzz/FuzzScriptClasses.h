@@ -7,7 +7,9 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,12 +74,47 @@ inline Classes RegisterSharedClasses()
     classes.mode = ManagedClassBuilder(classes.image, "Fuzz", "Mode").Enum(Classes::System("Byte")).CppType<uint8_t>();
     return classes;
 }
+// A target's start, once a process: the engine's log silenced (a refused input logs, which is
+// no finding), the object model up, then the target's field class registered.
+inline MonoClass* StartQuietly(MonoClass* (*registerFieldClass)())
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel();
+    return registerFieldClass();
+}
+
 // One public field of a script class; rank 1 for an array.
 inline void AddField(ManagedClassBuilder& fields, const char* name, int code, MonoClass* klass, int offset,
                      int rank = 0)
 {
     fields.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, rank});
 }
+
+// The C++ members behind the fields AddSharedFields registers, for a field class to expand
+// among its own. Where they sit in the object does not matter: the fields are read by offset.
+#define FUZZ_SHARED_FIELD_MEMBERS                                                                                      \
+    bool m_Bool = false;                                                                                               \
+    uint8_t m_Byte = 0;                                                                                                \
+    int16_t m_Short = 0;                                                                                               \
+    int32_t m_Int = 0;                                                                                                 \
+    int64_t m_Long = 0;                                                                                                \
+    double m_Double = 0;                                                                                               \
+    ScriptRef<MonoString> m_String;                                                                                    \
+    OrvaneEngine::Layout::Vector3 m_Position{};                                                                        \
+    OrvaneEngine::Layout::Color32 m_Tint{};                                                                            \
+    OrvaneEngine::Layout::Bounds m_Bounds{};                                                                           \
+    uint8_t m_Mode = 0;                                                                                                \
+    ScriptRef<MonoObject> m_Target;                                                                                    \
+    FuzzScriptClasses::FuzzPoint m_Point{};                                                                            \
+    ScriptRef<FuzzScriptClasses::FuzzLeaf> m_Leaf;                                                                     \
+    ScriptRef<MonoArray> m_Floats;                                                                                     \
+    ScriptRef<MonoArray> m_Bools;                                                                                      \
+    ScriptRef<System::Collections::Generic::ListBase> m_Names;                                                         \
+    ScriptRef<MonoArray> m_Leaves;                                                                                     \
+    ScriptRef<System::Collections::Generic::ListBase> m_Points;                                                        \
+    ScriptRef<MonoArray> m_Targets;                                                                                    \
+    ScriptRef<ScriptingRectOffset> m_Offset;                                                                           \
+    ScriptRef<MonoArray> m_Curves
 
 // The fields every fuzzed field class holds, in the order the stored seeds were written in. T is
 // the class's C++ side; a target adds the fields only it has after these.

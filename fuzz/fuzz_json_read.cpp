@@ -25,44 +25,20 @@
 
 namespace
 {
-using FuzzScriptClasses::FuzzLeaf;
-using FuzzScriptClasses::FuzzPoint;
-
 struct FuzzJsonFields : MonoObject
 {
-    bool m_Bool = false;
-    uint8_t m_Byte = 0;
-    int16_t m_Short = 0;
+    FUZZ_SHARED_FIELD_MEMBERS;
     uint16_t m_Char = 0;
-    int32_t m_Int = 0;
     uint32_t m_UInt = 0;
-    int64_t m_Long = 0;
     uint64_t m_ULong = 0;
     float m_Float = 0;
-    double m_Double = 0;
-    ScriptRef<MonoString> m_String;
-    OrvaneEngine::Layout::Vector3 m_Position{};
     OrvaneEngine::Layout::Quaternion m_Rotation{};
     OrvaneEngine::Layout::Color m_Color{};
-    OrvaneEngine::Layout::Color32 m_Tint{};
     OrvaneEngine::Layout::Rect m_Area{};
-    OrvaneEngine::Layout::Bounds m_Bounds{};
     OrvaneEngine::Layout::Matrix4x4 m_Matrix{};
     OrvaneEngine::Layout::LayerMask m_Mask{};
-    uint8_t m_Mode = 0;
-    ScriptRef<MonoObject> m_Target;
-    FuzzPoint m_Point{};
-    ScriptRef<FuzzLeaf> m_Leaf;
-    ScriptRef<MonoArray> m_Floats;
-    ScriptRef<MonoArray> m_Bools;
-    ScriptRef<System::Collections::Generic::ListBase> m_Names;
-    ScriptRef<MonoArray> m_Leaves;
-    ScriptRef<System::Collections::Generic::ListBase> m_Points;
-    ScriptRef<MonoArray> m_Targets;
     ScriptRef<ScriptingAnimationCurve> m_Curve;
-    ScriptRef<MonoArray> m_Curves;
     ScriptRef<ScriptingGradient> m_Gradient;
-    ScriptRef<ScriptingRectOffset> m_Offset;
 };
 
 #define FUZZ_FIELD(MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(FuzzJsonFields, MEMBER)
@@ -113,12 +89,7 @@ void Guarded(Call&& call)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static MonoClass* klass = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel();
-        return RegisterFuzzClass();
-    }();
+    static MonoClass* klass = FuzzScriptClasses::StartQuietly(RegisterFuzzClass);
     static MonoObject* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
     ICallString text;
     text.str = scripting_string_new(reinterpret_cast<const char*>(data), size);

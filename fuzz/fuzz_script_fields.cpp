@@ -32,33 +32,9 @@
 
 namespace
 {
-using FuzzScriptClasses::FuzzLeaf;
-using FuzzScriptClasses::FuzzPoint;
-
 struct FuzzFields : OrvaneEngine::MonoBehaviour
 {
-    bool m_Bool = false;
-    uint8_t m_Byte = 0;
-    int16_t m_Short = 0;
-    int32_t m_Int = 0;
-    int64_t m_Long = 0;
-    double m_Double = 0;
-    ScriptRef<MonoString> m_String;
-    OrvaneEngine::Layout::Vector3 m_Position{};
-    OrvaneEngine::Layout::Color32 m_Tint{};
-    OrvaneEngine::Layout::Bounds m_Bounds{};
-    uint8_t m_Mode = 0;
-    ScriptRef<MonoObject> m_Target;
-    FuzzPoint m_Point{};
-    ScriptRef<FuzzLeaf> m_Leaf;
-    ScriptRef<MonoArray> m_Floats;
-    ScriptRef<MonoArray> m_Bools;
-    ScriptRef<System::Collections::Generic::ListBase> m_Names;
-    ScriptRef<MonoArray> m_Leaves;
-    ScriptRef<System::Collections::Generic::ListBase> m_Points;
-    ScriptRef<MonoArray> m_Targets;
-    ScriptRef<ScriptingRectOffset> m_Offset;
-    ScriptRef<MonoArray> m_Curves;
+    FUZZ_SHARED_FIELD_MEMBERS;
 };
 
 MonoClass* RegisterFuzzClass()
@@ -102,7 +78,8 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, MonoCla
     }();
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
+    CachedReader& cache =
+        reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : kNoTransferInstructionFlags);
     cache.InitRead(cacher, 0, bytes.size());
     if (reader.BeginTransfer("Base", "Fields", nullptr, true) != SafeBinaryRead::kNotFound)
     {
@@ -115,12 +92,7 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, MonoCla
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static MonoClass* klass = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel();
-        return RegisterFuzzClass();
-    }();
+    static MonoClass* klass = FuzzScriptClasses::StartQuietly(RegisterFuzzClass);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;

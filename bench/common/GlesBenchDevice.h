@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -87,6 +88,36 @@ inline uint32_t RawProgramOfFirstPass(Prismel::IntShader& shader)
     Prismel::SubProgram* vertex = pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
     return static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();
 }
+
+// A raw-GL baseline's draws with pass 0 of a shader: its GL program and the place of the matrix
+// it draws at.
+struct RawFirstPassDraw
+{
+    RawFirstPassDraw(ApiGLES& api, Prismel::IntShader& shader)
+        : gl(api), program(RawProgramOfFirstPass(shader)), mvp(api.glGetUniformLocation(program, "glstate_matrix_mvp"))
+    {
+    }
+    // The program, with the depth test on and writing and no culling, as the engine's pass draws;
+    // set again each frame.
+    void Use() const
+    {
+        gl.glUseProgram(program);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LEQUAL);
+        gl.glDepthMask(GL_TRUE);
+        gl.glDisable(GL_CULL_FACE);
+    }
+    // The bound RawGLQuad at the matrix.
+    void DrawQuad(const Matrix4x4f& matrix) const
+    {
+        gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix.GetPtr());
+        gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+    ApiGLES& gl;
+    uint32_t program;
+    int mvp;
+};
 
 // One indexed quad of four corners (x, y, z each) in a vertex array of its own, bound while it
 // lives, for raw-GL baselines that draw it with glDrawElements(GL_TRIANGLES, 6, ...).

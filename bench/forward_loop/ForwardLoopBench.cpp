@@ -122,24 +122,15 @@ void BM_RawGLES2000Draws(benchmark::State& bench)
         return;
     }
     ApiGLES& gl = scene.device->GetApi();
-    const uint32_t program = RawProgramOfFirstPass(*scene.shader->GetPrismelShader());
-    const int mvp = gl.glGetUniformLocation(program, "glstate_matrix_mvp");
+    const RawFirstPassDraw pass(gl, *scene.shader->GetPrismelShader());
     std::unique_ptr<RawGLQuad> quad(
         new RawGLQuad(gl, {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0}));
     const Matrix4x4f viewProjection = Matrix4x4f::identity;
     for (auto _ : bench)
     {
-        gl.glUseProgram(program);
-        gl.glEnable(GL_DEPTH_TEST);
-        gl.glDepthFunc(GL_LEQUAL);
-        gl.glDepthMask(GL_TRUE);
-        gl.glDisable(GL_CULL_FACE);
+        pass.Use();
         for (const RenderObjectData& o : scene.objects)
-        {
-            const Matrix4x4f m = viewProjection * o.node->transformInfo.worldMatrix;
-            gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
-            gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        }
+            pass.DrawQuad(viewProjection * o.node->transformInfo.worldMatrix);
         gl.glFinish();
     }
     quad.reset();

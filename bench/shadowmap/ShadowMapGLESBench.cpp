@@ -216,8 +216,7 @@ void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
         return;
     }
     ApiGLES& gl = scene.device->GetApi();
-    const uint32_t program = RawProgramOfFirstPass(*scene.shader->GetPrismelShader());
-    const int mvp = gl.glGetUniformLocation(program, "glstate_matrix_mvp");
+    const RawFirstPassDraw pass(gl, *scene.shader->GetPrismelShader());
     GLuint depth = 0, framebuffer = 0;
     gl.glGenTextures(1, &depth);
     gl.glBindTexture(GL_TEXTURE_2D, depth);
@@ -232,11 +231,7 @@ void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
     for (auto _ : bench)
     {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glUseProgram(program);
-        gl.glEnable(GL_DEPTH_TEST);
-        gl.glDepthFunc(GL_LEQUAL);
-        gl.glDepthMask(GL_TRUE);
-        gl.glDisable(GL_CULL_FACE);
+        pass.Use();
         gl.glViewport(0, 0, kMapSize, kMapSize);
         gl.glClear(GL_DEPTH_BUFFER_BIT);
         for (int c = 0; c < 2; ++c)
@@ -246,9 +241,7 @@ void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
             {
                 if (((caster.visibleCascades >> c) & 1u) == 0)
                     continue;
-                const Matrix4x4f m = h.cascades[c].viewProjection * scene.quads[caster.nodeIndex]->matrix;
-                gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
-                gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+                pass.DrawQuad(h.cascades[c].viewProjection * scene.quads[caster.nodeIndex]->matrix);
             }
         }
         gl.glFinish();

@@ -186,6 +186,7 @@ struct AccountSite::State
     std::string lastKey;
     uint32_t counter = 0;
     bool sendImage = true;
+    bool oversizedImage = false;
     Fault fault = Fault::None;
     size_t cut = 0;
     int slowMs = 0;
@@ -202,6 +203,15 @@ struct AccountSite::State
         ++counter;
         checkCode = std::to_string(1000 + counter * 37 % 9000);
         std::vector<uint8_t> png = CheckCodePng(48, 16, counter);
+        if (oversizedImage)
+        {
+            // The header says 20000 pixels wide, more than any texture may be: refused before
+            // any pixel is read. The picture's own chunks follow.
+            std::string wide = "\x89PNG\r\n\x1a\n";
+            Chunk(wide, "IHDR", std::string("\x00\x00\x4e\x20\x00\x00\x00\x10\x08\x00\x00\x00\x00", 13));
+            wide.append(png.begin() + 33, png.end()); // past the signature and the IHDR chunk
+            png.assign(wide.begin(), wide.end());
+        }
         lastImage = png;
         return std::string(png.begin(), png.end());
     }
@@ -440,6 +450,12 @@ void AccountSite::SetSendImage(bool send)
 {
     std::lock_guard<std::mutex> guard(m_State->lock);
     m_State->sendImage = send;
+}
+
+void AccountSite::SetSendOversizedImage(bool oversized)
+{
+    std::lock_guard<std::mutex> guard(m_State->lock);
+    m_State->oversizedImage = oversized;
 }
 
 std::string AccountSite::CheckCode() const

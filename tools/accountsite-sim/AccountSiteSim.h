@@ -54,6 +54,9 @@ public:
     void AddAccount(const SiteAccount& account);
     // Initialisation replies without an image.
     void SetSendImage(bool send);
+    // Initialisation replies carry a picture larger than any texture (20000 x 16), which the
+    // engine refuses to decode.
+    void SetSendOversizedImage(bool oversized);
     // The check code the current image shows.
     std::string CheckCode() const;
     // The image bytes of the last reply that carried one.

@@ -564,48 +564,55 @@ ManagedClassBuilder DialogClass(MonoImage* image, const char* name)
     builder.Parent(BaseClass(image)).CppType<T>();
     return builder;
 }
+
+// A dialog that counts its time on screen: Awake, then Update each frame.
+template<class T>
+ManagedClassBuilder TimedDialogClass(MonoImage* image, const char* name)
+{
+    ManagedClassBuilder builder = DialogClass<T>(image, name);
+    builder.Method<&T::Awake>("Awake").template Method<&T::Update>("Update");
+    return builder;
+}
+
+// A dialog answered by its two buttons.
+template<class T>
+MonoClass* OkCancelDialogClass(MonoImage* image, const char* name)
+{
+    return DialogClass<T>(image, name)
+        .template Method<&T::Awake>("Awake")
+        .template Method<&T::OnBtnOkClick>("OnBtnOkClick")
+        .template Method<&T::OnBtnCancelClick>("OnBtnCancelClick");
+}
 } // namespace
 
 MonoClass* GuiCommonDlg::Ok::Register(MonoImage* image)
 {
-    return DialogClass<Ok>(image, "GuiCommonDlg/Ok")
-        .Method<&Ok::Awake>("Awake")
-        .Method<&Ok::Update>("Update")
-        .Method<&Ok::OnBtnOkClick>("OnBtnOkClick");
+    return TimedDialogClass<Ok>(image, "GuiCommonDlg/Ok").Method<&Ok::OnBtnOkClick>("OnBtnOkClick");
 }
 
 MonoClass* GuiCommonDlg::OkCancel::Register(MonoImage* image)
 {
-    return DialogClass<OkCancel>(image, "GuiCommonDlg/OkCancel")
-        .Method<&OkCancel::Awake>("Awake")
-        .Method<&OkCancel::OnBtnOkClick>("OnBtnOkClick")
-        .Method<&OkCancel::OnBtnCancelClick>("OnBtnCancelClick");
+    return OkCancelDialogClass<OkCancel>(image, "GuiCommonDlg/OkCancel");
 }
 
 MonoClass* GuiCommonDlg::Input_OkCancel::Register(MonoImage* image)
 {
-    return DialogClass<Input_OkCancel>(image, "GuiCommonDlg/Input_OkCancel")
-        .Method<&Input_OkCancel::Awake>("Awake")
-        .Method<&Input_OkCancel::OnBtnOkClick>("OnBtnOkClick")
-        .Method<&Input_OkCancel::OnBtnCancelClick>("OnBtnCancelClick");
+    return OkCancelDialogClass<Input_OkCancel>(image, "GuiCommonDlg/Input_OkCancel");
 }
 
 MonoClass* GuiCommonDlg::Integral::Register(MonoImage* image)
 {
-    return DialogClass<Integral>(image, "GuiCommonDlg/Integral")
-        .Method<&Integral::Awake>("Awake")
-        .Method<&Integral::Update>("Update")
-        .Method<&Integral::OnBtnOkClick>("OnBtnOkClick");
+    return TimedDialogClass<Integral>(image, "GuiCommonDlg/Integral").Method<&Integral::OnBtnOkClick>("OnBtnOkClick");
 }
 
 MonoClass* GuiCommonDlg::Tip::Register(MonoImage* image)
 {
-    return DialogClass<Tip>(image, "GuiCommonDlg/Tip").Method<&Tip::Awake>("Awake").Method<&Tip::Update>("Update");
+    return TimedDialogClass<Tip>(image, "GuiCommonDlg/Tip");
 }
 
 MonoClass* GuiCommonDlg::Wait::Register(MonoImage* image)
 {
-    return DialogClass<Wait>(image, "GuiCommonDlg/Wait").Method<&Wait::Awake>("Awake").Method<&Wait::Update>("Update");
+    return TimedDialogClass<Wait>(image, "GuiCommonDlg/Wait");
 }
 
 MonoClass* GuiNotNetwork::Register(MonoImage* image)

@@ -327,18 +327,10 @@ void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
 
 void GuiPassportLoginDlg::ReflashCheckCodeImg()
 {
-    const std::optional<std::vector<uint8_t>>& bytes = Site().checkCodeImageBytes();
-    if (!bytes)
+    if (!m_CheckCode.ShowSiteCode(
+            this, Site().checkCodeImageBytes(), "passport login", [this](bool show) { ShowCheckCodePanel(show); },
+            [this] { EdtCheckCodeChange(); }))
     {
-        ShowCheckCodePanel(false);
-        return;
-    }
-    ShowCheckCodePanel(true);
-    SetFieldText(kCheckCodePart, std::string());
-    EdtCheckCodeChange();
-    if (!m_CheckCode.Show(this, *bytes, "passport login"))
-    {
-        ShowCheckCodePanel(false);
         RefreshNext();
         ShowError(Screens::Str(kGenericFailureText));
     }

@@ -343,18 +343,10 @@ void GuiAddPassportDlg::OnPassportLoginFinishOlvic()
 
 void GuiAddPassportDlg::ReflashCheckCodeImg()
 {
-    const std::optional<std::vector<uint8_t>>& bytes = Site().checkCodeImageBytes();
-    if (!bytes)
+    if (!m_CheckCode.ShowSiteCode(
+            this, Site().checkCodeImageBytes(), "add passport", [this](bool show) { ShowCheckCodePanel(show); },
+            [this] { RefreshNext(); }))
     {
-        ShowCheckCodePanel(false);
-        return;
-    }
-    ShowCheckCodePanel(true);
-    SetFieldText(kCheckCodePart, std::string());
-    RefreshNext();
-    if (!m_CheckCode.Show(this, *bytes, "add passport"))
-    {
-        ShowCheckCodePanel(false);
         RefreshNext();
         ShowOkText(Str(kGenericFailureText));
     }

@@ -20,6 +20,7 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/RawImage.h"
 
 #include <algorithm>
@@ -203,6 +204,26 @@ bool CheckCodePicture::Show(OrvaneEngine::MonoBehaviour* dialog, const std::vect
     if (m_Texture->LoadImage(bytes))
         return true;
     LogModule::Warn("{0}: the check-code picture of {1} bytes does not decode", dialogName, bytes.size());
+    return false;
+}
+
+bool CheckCodePicture::ShowSiteCode(OrvaneEngine::MonoBehaviour* dialog,
+                                    const std::optional<std::vector<uint8_t>>& bytes, const char* dialogName,
+                                    const std::function<void(bool)>& showPanel,
+                                    const std::function<void()>& codeEmptied)
+{
+    if (!bytes)
+    {
+        showPanel(false);
+        return true;
+    }
+    showPanel(true);
+    if (auto* field = AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::InputField>("EdtCheckCode"))
+        field->set_text(std::string());
+    codeEmptied();
+    if (Show(dialog, *bytes, dialogName))
+        return true;
+    showPanel(false);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,14 @@ public:
     // Decodes the bytes into the picture. False (with a warning naming the dialog) when they do
     // not decode; a dialog without the part shows nothing and answers true.
     bool Show(OrvaneEngine::MonoBehaviour* dialog, const std::vector<uint8_t>& bytes, const char* dialogName);
+    // The account site's latest picture (bytes, none when the site holds none) on a dialog whose
+    // check-code panel showPanel shows or hides: without one the panel is hidden. With one the
+    // panel shows, the "EdtCheckCode" field is emptied and codeEmptied runs, as an edit of the
+    // field would; bytes that do not decode hide the panel again and answer false, for the
+    // dialog to say so.
+    bool ShowSiteCode(OrvaneEngine::MonoBehaviour* dialog, const std::optional<std::vector<uint8_t>>& bytes,
+                      const char* dialogName, const std::function<void(bool)>& showPanel,
+                      const std::function<void()>& codeEmptied);
     // Off the raw image, then the texture destroyed.
     void Release();
 

@@ -1,10 +1,12 @@
 // The common dialogs on their prefabs: loading on first use, the ok dialog's countdown and its
 // hiding of the others, the ok/cancel defaults, the wait dialog's reveal and time-out, tips on
 // scaled time and the no-network indicator.
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/GameScripts.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
@@ -14,6 +16,9 @@
 #include "scripting-api/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -46,6 +51,35 @@ TEST_F(CommonDlgTest, EachDialogLoadsOnceAsTheHoldersLastChildHiddenAndAMissingO
     EXPECT_EQ(Holder().dlgInputOkCancel(), nullptr);
     EXPECT_EQ(Holder().dlgInputOkCancel(), nullptr);
     EXPECT_EQ(log.Count("no dialog prefab group/gui/common/DlgInputOkCancel.prefab"), 2u);
+}
+
+// The messages the engine and the prefabs' buttons send each dialog class, in the order the class
+// declares them: a dialog that counts its time on screen also takes Update.
+TEST_F(CommonDlgTest, EachDialogClassTakesTheMessagesOfItsKind)
+{
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* dialog;
+        Names messages;
+    } cases[] = {
+        {"GuiCommonDlg/Ok", {"Awake", "Update", "OnBtnOkClick"}},
+        {"GuiCommonDlg/OkCancel", {"Awake", "OnBtnOkClick", "OnBtnCancelClick"}},
+        {"GuiCommonDlg/Input_OkCancel", {"Awake", "OnBtnOkClick", "OnBtnCancelClick"}},
+        {"GuiCommonDlg/Integral", {"Awake", "Update", "OnBtnOkClick"}},
+        {"GuiCommonDlg/Tip", {"Awake", "Update"}},
+        {"GuiCommonDlg/Wait", {"Awake", "Update"}},
+    };
+    for (const auto& c : cases)
+    {
+        MonoClass* klass = mono_class_from_name(GameScriptImage(), "VqGUI.CommonDlg", c.dialog);
+        ASSERT_NE(klass, nullptr) << c.dialog;
+        Names messages;
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+            messages.emplace_back(mono_method_get_name(method));
+        EXPECT_EQ(messages, c.messages) << c.dialog;
+    }
 }
 
 TEST_F(CommonDlgTest, AnOkCountdownCountsItsCaptionDownAndAnswersOkByItself)

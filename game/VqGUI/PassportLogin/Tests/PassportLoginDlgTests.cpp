@@ -193,6 +193,22 @@ TEST_F(PassportLoginDlgTest, AnEmptyCheckCodeBlocksOnlyWhileItsPanelShows)
     EXPECT_EQ(dialog->InfoCheck(), 0);
 }
 
+TEST_F(PassportLoginDlgTest, APictureTooLargeToDecodeHidesThePanelAndSaysSo)
+{
+    site->SetSendOversizedImage(true);
+    ShowFor("player");
+    ASSERT_TRUE(dialog->IsInitOk());
+    EXPECT_FALSE(dialog->IsCheckCodePanelShown());
+    EXPECT_FALSE(Part("CheckCodeCompanion").get_activeSelf());
+    EXPECT_EQ(ErrorLine(), "«10322»");
+    const std::vector<std::string> warnings = LogLinesOfType(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("passport login: the check-code picture of"), std::string::npos) << warnings[0];
+    // No code is asked for: the password is enough.
+    Field("EdtPassword").set_text("secret");
+    EXPECT_EQ(dialog->InfoCheck(), 0);
+}
+
 TEST_F(PassportLoginDlgTest, ARefusedLoginShowsTheSiteTextAndAFreshPicture)
 {
     ShowFor("player");

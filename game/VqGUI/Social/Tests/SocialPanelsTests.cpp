@@ -23,23 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 using namespace VqGUI::Social;
 
-const char* const kView = "Canvas: Canvas\n"
-                          "  View: size=750x1334\n"
-                          "    Friends: size=700x80\n"
-                          "      OnlineCount: Text\n"
-                          "      TotalCount: Text\n"
-                          "      Collapsed: Image\n"
-                          "      Expanded: Image\n"
-                          "      List: size=700x600\n"
-                          "        Entry: size=700x100\n"
-                          "          Name: Text\n"
-                          "          Offline: Image\n"
-                          "          AppOnline: Image\n"
-                          "          GameOnline: Image\n"
+const std::string kView = "Canvas: Canvas\n"
+                          "  View: size=750x1334\n" +
+                          SocialTesting::FriendsGroupPrefab(4) +
                           "    PopMenu: size=200x100\n"
                           "      Name: Text\n"
                           "      Label1: Text\n"
@@ -65,12 +57,9 @@ class SocialPanelsTest : public SocialTesting::SocialViewTest
 protected:
     void SetUp() override
     {
-        StartView(kView, {{"Friends", "SocialFriendGroupButton"},
-                          {"List", "SocialFriendListGroupCtrler"},
-                          {"Entry", "SocialFriendButton"},
-                          {"PopMenu", "SocialPopMenu"},
-                          {"LegionPage", "SocialLegionPanel"},
-                          {"LegionList", "LegionScrollViewCtrler"}});
+        StartFriendsView(kView, {{"PopMenu", "SocialPopMenu"},
+                                 {"LegionPage", "SocialLegionPanel"},
+                                 {"LegionList", "LegionScrollViewCtrler"}});
         if (HasFatalFailure())
             return;
         popMenu = OrvaneEngine::GameObjectRef::Find("PopMenu");
@@ -193,31 +182,16 @@ TEST_F(SocialPanelsTest, AnExpandedGroupStacksItsRowsAndTheNextGroupFollowsItsLi
     EXPECT_FLOAT_EQ(top(rectOf(next)), friendsBottom - 10.0f);
 }
 
-const char* const kSocialScrolledView = "Canvas: Canvas\n"
+const std::string kSocialScrolledView = "Canvas: Canvas\n"
                                         "  View: size=750x1334\n"
                                         "    Page: ScrollRect RectMask2D size=700x500\n"
-                                        "      Groups: size=700x2000\n"
-                                        "        Friends: size=700x80\n"
-                                        "          OnlineCount: Text\n"
-                                        "          TotalCount: Text\n"
-                                        "          Collapsed: Image\n"
-                                        "          Expanded: Image\n"
-                                        "          List: size=700x600\n"
-                                        "            Entry: size=700x100\n"
-                                        "              Name: Text\n"
-                                        "              Offline: Image\n"
-                                        "              AppOnline: Image\n"
-                                        "              GameOnline: Image\n";
+                                        "      Groups: size=700x2000\n" +
+                                        SocialTesting::FriendsGroupPrefab(8);
 
 class SocialScrolledGroupTest : public SocialTesting::SocialViewTest
 {
 protected:
-    void SetUp() override
-    {
-        StartView(kSocialScrolledView, {{"Friends", "SocialFriendGroupButton"},
-                                        {"List", "SocialFriendListGroupCtrler"},
-                                        {"Entry", "SocialFriendButton"}});
-    }
+    void SetUp() override { StartFriendsView(kSocialScrolledView, {}); }
     SocialFriendListGroupCtrler& List()
     {
         return *OrvaneEngine::GameObjectRef::Find("List").GetComponent<SocialFriendListGroupCtrler>().GetWrapper();

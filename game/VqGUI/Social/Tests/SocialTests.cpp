@@ -19,23 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace SocialTests
 {
 namespace
 {
 using namespace VqGUI::Social;
 
-const char* const kView = "Canvas: Canvas\n"
-                          "  View: size=750x1334\n"
-                          "    Friends: size=700x80\n"
-                          "      OnlineCount: Text\n"
-                          "      TotalCount: Text\n"
-                          "      List: size=700x600\n"
-                          "        Entry: size=700x100\n"
-                          "          Name: Text\n"
-                          "          Offline: Image\n"
-                          "          AppOnline: Image\n"
-                          "          GameOnline: Image\n"
+const std::string kView = "Canvas: Canvas\n"
+                          "  View: size=750x1334\n" +
+                          SocialTesting::FriendsGroupPrefab(4) +
                           "    LegionList: size=700x600\n"
                           "      MemberCount: Text\n"
                           "    Tabs: size=700x80\n"
@@ -51,12 +45,9 @@ class SocialTest : public SocialTesting::SocialViewTest
 protected:
     void SetUp() override
     {
-        StartView(kView, {{"Friends", "SocialFriendGroupButton"},
-                          {"List", "SocialFriendListGroupCtrler"},
-                          {"Entry", "SocialFriendButton"},
-                          {"LegionList", "LegionScrollViewCtrler"},
-                          {"Tabs", "SocialViewButtonCtrler"},
-                          {"PopMenu", "SocialPopMenu"}});
+        StartFriendsView(kView, {{"LegionList", "LegionScrollViewCtrler"},
+                                 {"Tabs", "SocialViewButtonCtrler"},
+                                 {"PopMenu", "SocialPopMenu"}});
     }
     // The names of the list's entries in their order, at the frame's layout.
     static std::vector<std::string> Order()

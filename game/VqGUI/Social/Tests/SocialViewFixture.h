@@ -16,20 +16,35 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace SocialTesting
 {
+// The friends group of the view's prefab, each row indented by indent more spaces: its header
+// with the counts and the arrows, its list and the list's entry template.
+inline std::string FriendsGroupPrefab(int indent)
+{
+    static const char* const kRows[] = {"Friends: size=700x80",    "  OnlineCount: Text",    "  TotalCount: Text",
+                                        "  Collapsed: Image",      "  Expanded: Image",      "  List: size=700x600",
+                                        "    Entry: size=700x100", "      Name: Text",       "      Offline: Image",
+                                        "      AppOnline: Image",  "      GameOnline: Image"};
+    std::string prefab;
+    for (const char* row : kRows)
+        prefab += std::string(static_cast<size_t>(indent), ' ') + row + "\n";
+    return prefab;
+}
+
 class SocialViewTest : public AccountScreenTesting::AccountScreenTest
 {
 protected:
     using SocialGame = GameLogic::GameManager;
     // (object name, behaviour class) for every part after the view itself.
-    using Behaviours = std::initializer_list<std::pair<const char*, const char*>>;
+    using Behaviours = std::vector<std::pair<const char*, const char*>>;
 
-    void StartView(const char* prefab, Behaviours behaviours)
+    void StartView(const std::string& prefab, const Behaviours& behaviours)
     {
         AccountScreenTest::SetUp();
         // The main scene starts on its first frame; the view (a window reading input each
@@ -38,7 +53,7 @@ protected:
         // As the app registers them: the GUI kit (the scroller and its cells' base) first.
         RegisterGUIKitClasses(GameScriptImage());
         VqGUI::Social::SocialViewCtrler::Register(GameScriptImage());
-        root = Window(prefab, "View", mono_class_from_name(GameScriptImage(), "", "SocialViewCtrler"));
+        root = Window(prefab.c_str(), "View", mono_class_from_name(GameScriptImage(), "", "SocialViewCtrler"));
         for (const auto& [object, behaviour] : behaviours)
             Attach(Object(object), mono_class_from_name(GameScriptImage(), "", behaviour));
         view = root.GetComponent<VqGUI::Social::SocialViewCtrler>().GetWrapper();
@@ -53,6 +68,15 @@ protected:
                 if (static_cast<int16_t>(id) == Network::StructMsg::MsgName::kId)
                     ++nameRequests;
             });
+    }
+    // A view holding FriendsGroupPrefab: its group, list and entry behaviours, then more.
+    void StartFriendsView(const std::string& prefab, const Behaviours& more)
+    {
+        Behaviours behaviours = {{"Friends", "SocialFriendGroupButton"},
+                                 {"List", "SocialFriendListGroupCtrler"},
+                                 {"Entry", "SocialFriendButton"}};
+        behaviours.insert(behaviours.end(), more.begin(), more.end());
+        StartView(prefab, behaviours);
     }
     void TearDown() override
     {

@@ -245,6 +245,22 @@ TEST_F(AddPassportTest, ASignInHandsTheTicketOnAndTheCodeAnswerOpensTheCodeDialo
     EXPECT_EQ(opened, Lines{"4:player,138****0000->3"});
 }
 
+TEST_F(AddPassportTest, APictureTooLargeToDecodeHidesTheCodeRowsAndSaysSo)
+{
+    site->SetSendOversizedImage(true);
+    dialog->Init(nullptr, false);
+    Settle();
+    EXPECT_FALSE(dialog->IsCheckCodeShown());
+    EXPECT_TRUE(ActiveSelf(root, "NoCheckCodeRow"));
+    EXPECT_EQ(dialogs.lines.back(), "ok:«10091»");
+    const Lines warnings = LogLinesOfType(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("add passport: the check-code picture of"), std::string::npos) << warnings[0];
+    // No code is asked for: the account and the password are enough.
+    Type("player", "secret", "");
+    EXPECT_EQ(dialog->InfoCheck(), 0u);
+}
+
 TEST_F(AddPassportTest, TheRestartAnswerReinitialisesOnceAndSignsInAgainByItself)
 {
     site->SetSendImage(false);
