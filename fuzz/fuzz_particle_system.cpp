@@ -120,6 +120,13 @@ void CheckCollision(CollisionModule& c)
 // every frame, so a run stays well inside the fuzzer's timeout. The reservation's own bound of
 // 50000 is exercised by the system's listing on play.
 constexpr int kRunParticleLimit = 5000;
+// Linked sub-emitters make each particle of a step emit into the other system at once, every
+// step: the work goes with the particles of both times the steps of a frame, which at the limits
+// above took 40 s and more for one input. Linked runs keep a tenth of the particles and of the
+// playback speed: every birth, collision and death path, cycle and depth bound is still reached.
+constexpr int kLinkedRunParticleLimit = kRunParticleLimit / 10;
+constexpr float kRunPlaybackSpeedLimit = 100.0f;
+constexpr float kLinkedRunPlaybackSpeedLimit = kRunPlaybackSpeedLimit / 10.0f;
 
 // Thirty frames of emission, placement, gravity and ageing, as the step drives the modules.
 void SimulateCoreModules(const ParticleSystemReadOnlyState& roState, InitialModule& initial, ShapeModule& shape,
@@ -208,9 +215,12 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
     // The stored particle limit, playback speed and lifetime have no upper bound of their own:
     // a huge limit with a huge rate allocates that many particles, a huge speed steps for long
     // each frame, and prewarming walks the whole lifetime in fixed steps. The run keeps them at
-    // the run's particle limit, at 100 and (for prewarm and Simulate) at 100 s.
-    ps.SetMaxNumParticles(std::min(ps.GetMaxNumParticles(), kRunParticleLimit));
-    ps.SetPlaybackSpeed(std::min(ps.GetPlaybackSpeed(), 100.0f));
+    // the run's particle and playback speed limits (lower for linked runs) and (for prewarm and
+    // Simulate) at 100 s.
+    const int particleLimit = links != 0 ? kLinkedRunParticleLimit : kRunParticleLimit;
+    const float speedLimit = links != 0 ? kLinkedRunPlaybackSpeedLimit : kRunPlaybackSpeedLimit;
+    ps.SetMaxNumParticles(std::min(ps.GetMaxNumParticles(), particleLimit));
+    ps.SetPlaybackSpeed(std::min(ps.GetPlaybackSpeed(), speedLimit));
     const Vector2f lifetimes = ps.GetInitialModule().GetLifeTimeCurve().FindMinMax();
     const bool shortLived = std::max(lifetimes.x, lifetimes.y) <= 100.0f;
     if (!shortLived)
@@ -227,8 +237,8 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
         partner = partnerObject->QueryComponent<ParticleSystem>();
         FuzzObjectReads::Read(*partner, bytes, selector & 3, (selector & 4) != 0);
         partner->SetGameObjectInternal(partnerObject);
-        partner->SetMaxNumParticles(std::min(partner->GetMaxNumParticles(), kRunParticleLimit));
-        partner->SetPlaybackSpeed(std::min(partner->GetPlaybackSpeed(), 100.0f));
+        partner->SetMaxNumParticles(std::min(partner->GetMaxNumParticles(), particleLimit));
+        partner->SetPlaybackSpeed(std::min(partner->GetPlaybackSpeed(), speedLimit));
         partner->GetReadOnlyState().prewarm = false;
         partner->AwakeFromLoad(kDidLoadFromDisk);
         ParticleSystem* target = links == 1 ? &ps : partner;
