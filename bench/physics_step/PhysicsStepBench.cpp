@@ -112,7 +112,7 @@ void BM_KitStep(benchmark::State& state)
         sleeping += box->isSleeping() ? 1 : 0;
     state.counters["sleeping"] = sleeping;
 }
-BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_RawBulletStep(benchmark::State& state)
 {
@@ -168,7 +168,7 @@ void BM_RawBulletStep(benchmark::State& state)
         world.removeCollisionObject(object.get());
     world.removeCollisionObject(ground.get());
 }
-BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 constexpr int kPairs = 10000;
 
