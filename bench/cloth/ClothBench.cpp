@@ -191,32 +191,3 @@ int main(int argc, char** argv)
 {
     return RunPhysicsBenchmarks(argc, argv);
 }
-namespace
-{
-void TmpBounds(benchmark::State& state)
-{
-    ClothScene scene(false);
-    for (int i = 0; i < 30; ++i)
-        scene.Frame();
-    for (auto _ : state)
-    {
-        auto b = scene.cloth->GetKitCloth()->getWorldBounds(1.0f);
-        benchmark::DoNotOptimize(b);
-    }
-}
-BENCHMARK(TmpBounds)->Unit(benchmark::kMicrosecond);
-void TmpMotion(benchmark::State& state)
-{
-    ClothScene scene(false);
-    for (int i = 0; i < 30; ++i)
-        scene.Frame();
-    std::vector<physx::PxClothParticleMotionConstraint> m(2025);
-    for (auto _ : state)
-    {
-        scene.cloth->GetKitCloth()->getMotionConstraints(m.data());
-        benchmark::DoNotOptimize(m.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(TmpMotion)->Unit(benchmark::kMicrosecond);
-}

@@ -1,7 +1,9 @@
 // 500 boxes falling on a ground: the kit's simulate, fetch and a read of the 500 poses, beside
 // raw Bullet stepping the same bodies and copying their transforms; the kit's cached pair filter
 // over 10,000 pairs beside Bullet's group and mask test; the interpolation of 1,000 bodies beside
-// a copy of their poses.
+// a copy of their poses. Both step rows run the same 2,000 steps (40 s) from the drop: what a
+// step costs depends on how far the pile has settled, so rows left to choose their own counts
+// would time different stretches of it.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
