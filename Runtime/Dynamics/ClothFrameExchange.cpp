@@ -250,10 +250,11 @@ void Cloth::ReadBackSkinnedBuffers()
             return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&targets[k].pos.x), keep),
                                    simde_mm_mul_ps(simde_mm_loadu_ps(&particles[k].pos.x), take));
         };
+        static_assert(sizeof(Vector3f) == 3 * sizeof(float), "four welded positions are twelve floats");
         uint32_t k = 0;
-        float* to = &welded[0].x;
-        for (; k + 4 <= particleCount; k += 4, to += 12)
+        for (; k + 4 <= particleCount; k += 4)
         {
+            float* to = &welded[k].x;
             const simde__m128 q0 = blend(k), q1 = blend(k + 1), q2 = blend(k + 2), q3 = blend(k + 3);
             // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
             const simde__m128 t0 = simde_mm_shuffle_ps(q1, q0, SIMDE_MM_SHUFFLE(2, 2, 0, 0));
