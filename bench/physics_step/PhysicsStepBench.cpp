@@ -7,6 +7,7 @@
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/InlineCpuDispatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,8 @@ using namespace physx;
 
 constexpr int kBoxes = 500;
 constexpr float kStep = 0.02f;
+// The steps each step row times from the drop (a smoke run takes a few).
+const int kSteps = BenchSmoke::Size(2000, 5);
 
 struct BenchAllocator : PxAllocatorCallback
 {
@@ -114,7 +117,7 @@ void BM_KitStep(benchmark::State& state)
         sleeping += box->isSleeping() ? 1 : 0;
     state.counters["sleeping"] = sleeping;
 }
-BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 void BM_RawBulletStep(benchmark::State& state)
 {
@@ -170,7 +173,7 @@ void BM_RawBulletStep(benchmark::State& state)
         world.removeCollisionObject(object.get());
     world.removeCollisionObject(ground.get());
 }
-BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 constexpr int kPairs = 10000;
 
