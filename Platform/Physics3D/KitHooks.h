@@ -49,4 +49,10 @@ void QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> 
 
 // How many object pairs the scene's broad phase holds: those whose bounds met as last placed.
 PxU32 BroadPhasePairCount(const PxScene& scene);
+
+// How far convex cooking scales its cut hull (faces as unit normals and distances) about the
+// centre so that it holds every point: at least 1, else the largest farthest-point distance along
+// a face's normal over the face's own, among the faces beyond the centre.
+double HullWideningFactor(const std::vector<PxVec3>& normals, const std::vector<PxReal>& distances,
+                          const PxVec3& centre, const PxVec3* points, PxU32 count);
 } // namespace physx::kit

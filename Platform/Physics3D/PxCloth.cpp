@@ -669,11 +669,16 @@ PxBounds3 PxCloth::getWorldBounds(PxReal inflation) const
         const auto add = [](simde__m128 a, simde__m128 b) { return simde_mm_add_ps(a, b); };
         for (size_t i = 0; i < whole; i += 4)
         {
-            const PxVec3 &a = m_Particles[i].pos, &b = m_Particles[i + 1].pos;
-            const PxVec3 &c = m_Particles[i + 2].pos, &d = m_Particles[i + 3].pos;
-            const simde__m128 vx = simde_mm_setr_ps(a.x, b.x, c.x, d.x);
-            const simde__m128 vy = simde_mm_setr_ps(a.y, b.y, c.y, d.y);
-            const simde__m128 vz = simde_mm_setr_ps(a.z, b.z, c.z, d.z);
+            // Each particle is four floats (position, inverse weight): four whole loads turned
+            // into the x, y and z of the four.
+            const simde__m128 a = simde_mm_loadu_ps(&m_Particles[i].pos.x);
+            const simde__m128 b = simde_mm_loadu_ps(&m_Particles[i + 1].pos.x);
+            const simde__m128 c = simde_mm_loadu_ps(&m_Particles[i + 2].pos.x);
+            const simde__m128 d = simde_mm_loadu_ps(&m_Particles[i + 3].pos.x);
+            const simde__m128 ab = simde_mm_unpacklo_ps(a, b), cd = simde_mm_unpacklo_ps(c, d);
+            const simde__m128 vx = simde_mm_movelh_ps(ab, cd);
+            const simde__m128 vy = simde_mm_movehl_ps(cd, ab);
+            const simde__m128 vz = simde_mm_movelh_ps(simde_mm_unpackhi_ps(a, b), simde_mm_unpackhi_ps(c, d));
             // t = Cross(u, v) * 2; r = v + t * w + Cross(u, t) + p
             const simde__m128 tx = mul(sub(mul(uy, vz), mul(uz, vy)), two);
             const simde__m128 ty = mul(sub(mul(uz, vx), mul(ux, vz)), two);

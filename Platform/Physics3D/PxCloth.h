@@ -26,6 +26,9 @@ struct PxClothParticleMotionConstraint
     PxReal radius = 0.0f;
 };
 using PxClothParticleSeparationConstraint = PxClothParticleMotionConstraint;
+// Both are read four floats at a time (position and the fourth float) by the bounds and the
+// read-back.
+static_assert(sizeof(PxClothParticle) == 16 && sizeof(PxClothParticleMotionConstraint) == 16);
 
 struct PxClothCollisionSphere
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,24 +258,14 @@ bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit
     centre /= static_cast<float>(reduced.vertices.size());
     // Every point inside the scaled hull: for each face, its distance from the centre grows by
     // the factor, which must reach the farthest point beyond it.
-    // Per face only the farthest point counts, so the points are scanned as three plain arrays
-    // relative to the centre (one multiply-add chain per point and face, no division).
-    std::vector<float> xs(count), ys(count), zs(count);
-    for (PxU32 i = 0; i < count; ++i)
-    {
-        xs[i] = points[i].x - centre.x();
-        ys[i] = points[i].y - centre.y();
-        zs[i] = points[i].z - centre.z();
-    }
-    double factor = 1.0;
+    std::vector<PxVec3> normals;
+    std::vector<PxReal> distances;
     for (const btVector4& plane : reduced.planes)
     {
-        const float nx = plane.x(), ny = plane.y(), nz = plane.z();
-        const double inner = static_cast<double>(plane.w()) - btVector3(nx, ny, nz).dot(centre);
-        if (!(inner > 0.0))
-            continue;
-        factor = std::max(factor, static_cast<double>(FarthestAlong(nx, ny, nz, xs, ys, zs)) / inner);
+        normals.emplace_back(plane.x(), plane.y(), plane.z());
+        distances.push_back(plane.w());
     }
+    double factor = kit::HullWideningFactor(normals, distances, FromBullet(centre), points, count);
     // A little more, so the float rounding of the scaled vertices cannot leave a point outside.
     factor *= 1.0 + 1e-4;
     std::vector<PxVec3> widened;
@@ -291,6 +282,66 @@ bool RefuseConvex(const char* why)
     return false;
 }
 } // namespace
+
+// How far a hull must be scaled about its centre to hold every point: for each face (unit
+// normal, distance) whose plane lies beyond the centre, its distance from the centre grows by the
+// factor, which must reach the farthest point beyond it; at least 1.
+double kit::HullWideningFactor(const std::vector<PxVec3>& normals, const std::vector<PxReal>& distances,
+                               const PxVec3& centreAt, const PxVec3* points, PxU32 count)
+{
+    const btVector3 centre = ToBullet(centreAt);
+    // Per face only the farthest point counts, so the points are scanned as three plain arrays
+    // relative to the centre (one multiply-add chain per point and face, no division). Most
+    // points lie deep inside: no face's farthest point is among them. The points go into a
+    // shell, at least 99 % of the nearest face's distance from the centre, and a core; a face
+    // scans the core too only when the shell's farthest does not already pass every value a core
+    // point can give. A maximum does not depend on the order or grouping it is taken in, so the
+    // factor is the one of a scan of every point.
+    double nearestFace = std::numeric_limits<double>::max();
+    for (size_t f = 0; f < normals.size(); ++f)
+    {
+        const double inner = static_cast<double>(distances[f]) - ToBullet(normals[f]).dot(centre);
+        if (inner > 0.0)
+            nearestFace = std::min(nearestFace, inner);
+    }
+    const float shellFrom = nearestFace < std::numeric_limits<double>::max() ? static_cast<float>(0.99 * nearestFace) : 0.0f;
+    const float shellFromSquared = shellFrom * shellFrom;
+    std::vector<float> xs, ys, zs, coreXs, coreYs, coreZs;
+    xs.reserve(count);
+    ys.reserve(count);
+    zs.reserve(count);
+    float coreSquared = 0.0f;
+    for (PxU32 i = 0; i < count; ++i)
+    {
+        const float x = points[i].x - centre.x(), y = points[i].y - centre.y(), z = points[i].z - centre.z();
+        const float squared = x * x + y * y + z * z;
+        // Anything not surely inside the shell's radius (a NaN too) is scanned for every face.
+        const bool core = squared < shellFromSquared;
+        (core ? coreXs : xs).push_back(x);
+        (core ? coreYs : ys).push_back(y);
+        (core ? coreZs : zs).push_back(z);
+        if (core)
+            coreSquared = std::max(coreSquared, squared);
+    }
+    // No core point gives more along a normal than its length times the normal's, by
+    // Cauchy–Schwarz; the margin covers the rounding of the lengths and of the dot product (a few
+    // float steps each, far below 1e-5).
+    const double coreLength = std::sqrt(static_cast<double>(coreSquared));
+    double factor = 1.0;
+    for (size_t f = 0; f < normals.size(); ++f)
+    {
+        const float nx = normals[f].x, ny = normals[f].y, nz = normals[f].z;
+        const double inner = static_cast<double>(distances[f]) - btVector3(nx, ny, nz).dot(centre);
+        if (!(inner > 0.0))
+            continue;
+        float farthest = FarthestAlong(nx, ny, nz, xs, ys, zs);
+        const double normalLength = std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz);
+        if (!coreXs.empty() && !(static_cast<double>(farthest) >= coreLength * normalLength * (1.0 + 1e-5)))
+            farthest = std::max(farthest, FarthestAlong(nx, ny, nz, coreXs, coreYs, coreZs));
+        factor = std::max(factor, static_cast<double>(farthest) / inner);
+    }
+    return factor;
+}
 
 struct ConvexMeshMirror
 {

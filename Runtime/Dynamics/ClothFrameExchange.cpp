@@ -11,6 +11,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <simde/x86/sse.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -218,27 +220,66 @@ void Cloth::ReadBackSkinnedBuffers()
     if (data == nullptr)
         return;
     // The blend's constraints in a buffer kept between frames: the read-back allocates nothing.
+    // Its size is kept too: a resize from empty would fill it with zeros before each fetch.
     std::vector<PxClothParticleMotionConstraint>& motion = m_ReadBackMotion;
-    motion.clear();
-    if (m_Fade != 1.0f && m_Cloth->getNbMotionConstraints() == m_ParticleCount)
+    const bool blending = m_Fade != 1.0f && m_Cloth->getNbMotionConstraints() == m_ParticleCount;
+    if (blending)
     {
         motion.resize(m_ParticleCount);
         m_Cloth->getMotionConstraints(motion.data());
     }
-    const float fade = m_Fade;
-    for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+    // Every array through a local pointer: the stores into the stream and the welded positions
+    // would otherwise make the compiler read each member again for every vertex.
+    const PxClothParticle* particles = data->particles;
+    const uint16_t* remap = m_Remap.data();
+    Vector3f* welded = m_Vertices.data();
+    uint8_t* out = m_SkinnedPositions;
+    const size_t stride = m_SkinnedStride;
+    const uint32_t count = m_MeshVertexCount;
+    // Every particle is the weld of at least one mesh vertex, so the welded positions are made
+    // once each, particle after particle, and the stream takes them through the remap.
+    const uint32_t particleCount = m_ParticleCount;
+    if (blending)
     {
-        const uint16_t k = m_Remap[i];
-        const PxVec3& p = data->particles[k].pos;
-        Vector3f q(p.x, p.y, p.z);
-        if (!motion.empty())
+        // Four lanes of c · (1 − fade) + p · fade, the scalar blend's products and sum in its
+        // order; the fourth lane (radius and inverse weight) is never stored.
+        const PxClothParticleMotionConstraint* targets = motion.data();
+        const simde__m128 keep = simde_mm_set1_ps(1.0f - m_Fade), take = simde_mm_set1_ps(m_Fade);
+        const auto blend = [&](uint32_t k)
         {
-            const PxVec3& c = motion[k].pos;
-            q = Vector3f(c.x, c.y, c.z) * (1.0f - fade) + q * fade;
+            return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&targets[k].pos.x), keep),
+                                   simde_mm_mul_ps(simde_mm_loadu_ps(&particles[k].pos.x), take));
+        };
+        static_assert(sizeof(Vector3f) == 3 * sizeof(float), "four welded positions are twelve floats");
+        uint32_t k = 0;
+        for (; k + 4 <= particleCount; k += 4)
+        {
+            float* to = &welded[k].x;
+            const simde__m128 q0 = blend(k), q1 = blend(k + 1), q2 = blend(k + 2), q3 = blend(k + 3);
+            // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+            const simde__m128 t0 = simde_mm_shuffle_ps(q1, q0, SIMDE_MM_SHUFFLE(2, 2, 0, 0));
+            const simde__m128 t2 = simde_mm_shuffle_ps(q2, q3, SIMDE_MM_SHUFFLE(0, 0, 2, 2));
+            simde_mm_storeu_ps(to, simde_mm_shuffle_ps(q0, t0, SIMDE_MM_SHUFFLE(0, 2, 1, 0)));
+            simde_mm_storeu_ps(to + 4, simde_mm_shuffle_ps(q1, q2, SIMDE_MM_SHUFFLE(1, 0, 2, 1)));
+            simde_mm_storeu_ps(to + 8, simde_mm_shuffle_ps(t2, q3, SIMDE_MM_SHUFFLE(2, 1, 2, 0)));
         }
-        m_Vertices[k] = q;
-        WriteVector(m_SkinnedPositions + size_t(i) * m_SkinnedStride, q);
+        for (; k < particleCount; ++k)
+        {
+            float q[4];
+            simde_mm_storeu_ps(q, blend(k));
+            welded[k] = Vector3f(q[0], q[1], q[2]);
+        }
     }
+    else
+    {
+        for (uint32_t k = 0; k < particleCount; ++k)
+        {
+            const PxVec3& p = particles[k].pos;
+            welded[k] = Vector3f(p.x, p.y, p.z);
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(out + size_t(i) * stride, &welded[remap[i]], sizeof(Vector3f));
     if (m_SkinnedNormals != nullptr)
     {
         UpdateNormals();

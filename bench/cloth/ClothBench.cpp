@@ -2,8 +2,11 @@
 // steps a second, one 1/60 s frame a row iteration: the cloth component's frame (the skinned
 // stream made into motion and separation constraints, the clothing scene's step, the read-back
 // into the stream) beside Bullet's soft body patch of the same resolution and links, stepped by
-// the same time at the same rate with one position iteration. Then the read-back alone (the
-// blend while fading, and the normals) beside a memcpy of the same stream.
+// the same time at the same rate with one position iteration. Then the read-back's blend alone:
+// the read-back into a renderer stream of positions only (a mesh without normals, so no normals
+// are recomputed) while fading, beside a memcpy of that stream; and, reported, the whole
+// read-back into a stream with normals (the blend and the normals recomputed over the triangles)
+// beside a memcpy of that stream.
 #include "Platform/Physics3D/PxCloth.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -19,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,6 +33,7 @@ constexpr int kSide = 45;
 constexpr float kSpacing = 0.02f;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr size_t kStride = 32; // position, normal, two more floats as a skinned stream has
+constexpr size_t kPositionsStride = 12; // a mesh without normals: positions only
 
 struct ClothScene
 {
@@ -36,7 +41,11 @@ struct ClothScene
     Orvane::GameObject& go = CreateGameObject("bench cloth", "Transform", "SkinnedMeshRenderer", nullptr);
     Orvane::Cloth* cloth = nullptr;
     std::vector<uint8_t> stream;
-    ClothScene()
+    size_t stride;
+    bool normals;
+    explicit ClothScene(bool withNormals = true)
+        : stride(withNormals ? kStride : kPositionsStride)
+        , normals(withNormals)
     {
         go.QueryComponent<SkinnedMeshRenderer>()->SetMesh(&mesh);
         cloth = static_cast<Orvane::Cloth*>(AddComponent(go, "Cloth"));
@@ -47,14 +56,16 @@ struct ClothScene
         cloth->Create();
         std::vector<Vector3f> positions(mesh.GetVertexCount());
         mesh.ExtractVertexArray(positions.data());
-        stream.resize(positions.size() * kStride);
+        stream.resize(positions.size() * stride);
         const Vector3f normal(0.0f, 0.0f, 1.0f);
         for (size_t i = 0; i < positions.size(); ++i)
         {
-            std::memcpy(stream.data() + i * kStride, &positions[i], 12);
-            std::memcpy(stream.data() + i * kStride + 12, &normal, 12);
+            std::memcpy(stream.data() + i * stride, &positions[i], 12);
+            if (normals)
+                std::memcpy(stream.data() + i * stride + 12, &normal, 12);
         }
     }
+    void HandOver() { cloth->SetUpSkinnedBuffers(stream.data(), normals ? stream.data() + 12 : nullptr, nullptr, stride); }
     ~ClothScene()
     {
         DestroyObjectHighLevel(&go, true);
@@ -62,7 +73,7 @@ struct ClothScene
     }
     void Frame()
     {
-        cloth->SetUpSkinnedBuffers(stream.data(), stream.data() + 12, nullptr, kStride);
+        HandOver();
         physx::PxScene* scene = GetClothingSceneIfExists();
         scene->simulate(kFrame);
         scene->fetchResults(true);
@@ -119,34 +130,59 @@ void BulletSoftBodyPatchFrame(benchmark::State& state)
 }
 BENCHMARK(BulletSoftBodyPatchFrame)->Unit(benchmark::kMicrosecond);
 
-void ClothReadBackBlend(benchmark::State& state)
+// No late update runs, so the fade stays at 0: the read-back blends every vertex with its
+// motion constraint. Each read-back consumes its hand-over, which is made again outside the
+// timing; only the read-back itself is timed.
+void TimeReadBack(benchmark::State& state, bool withNormals)
 {
-    ClothScene scene;
+    ClothScene scene(withNormals);
     for (int i = 0; i < 30; ++i)
         scene.Frame();
-    // No late update has run, so the fade is still at 0: the read-back blends every vertex
-    // with its motion constraint and recomputes the normals. Each read-back consumes its
-    // hand-over, which is made again outside the timing.
     for (auto _ : state)
     {
-        state.PauseTiming();
-        scene.cloth->SetUpSkinnedBuffers(scene.stream.data(), scene.stream.data() + 12, nullptr, kStride);
-        state.ResumeTiming();
+        scene.HandOver();
+        const auto start = std::chrono::steady_clock::now();
         scene.cloth->ReadBackSkinnedBuffers();
         benchmark::DoNotOptimize(scene.stream.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(ClothReadBackBlend)->Unit(benchmark::kMicrosecond);
 
-void StreamMemcpy(benchmark::State& state)
+void CopyStream(benchmark::State& state, size_t stride)
 {
-    std::vector<uint8_t> from(size_t(kSide) * kSide * kStride, 1), to(from.size());
+    std::vector<uint8_t> from(size_t(kSide) * kSide * stride, 1), to(from.size());
     for (auto _ : state)
     {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+}
+
+// The blend: the read-back into a positions-only stream.
+void ClothReadBackBlend(benchmark::State& state)
+{
+    TimeReadBack(state, false);
+}
+BENCHMARK(ClothReadBackBlend)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void PositionsStreamMemcpy(benchmark::State& state)
+{
+    CopyStream(state, kPositionsStride);
+}
+BENCHMARK(PositionsStreamMemcpy)->Unit(benchmark::kMicrosecond);
+
+// Reported: the whole read-back into a stream with normals, the blend and the normals.
+void ClothReadBackWithNormals(benchmark::State& state)
+{
+    TimeReadBack(state, true);
+}
+BENCHMARK(ClothReadBackWithNormals)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void StreamMemcpy(benchmark::State& state)
+{
+    CopyStream(state, kStride);
 }
 BENCHMARK(StreamMemcpy)->Unit(benchmark::kMicrosecond);
 } // namespace

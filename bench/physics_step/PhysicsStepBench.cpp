@@ -1,10 +1,13 @@
 // 500 boxes falling on a ground: the kit's simulate, fetch and a read of the 500 poses, beside
 // raw Bullet stepping the same bodies and copying their transforms; the kit's cached pair filter
 // over 10,000 pairs beside Bullet's group and mask test; the interpolation of 1,000 bodies beside
-// a copy of their poses.
+// a copy of their poses. Both step rows run the same 2,000 steps (40 s) from the drop: what a
+// step costs depends on how far the pile has settled, so rows left to choose their own counts
+// would time different stretches of it.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/InlineCpuDispatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +25,8 @@ using namespace physx;
 
 constexpr int kBoxes = 500;
 constexpr float kStep = 0.02f;
+// The steps each step row times from the drop (a smoke run takes a few).
+const int kSteps = BenchSmoke::Size(2000, 5);
 
 struct BenchAllocator : PxAllocatorCallback
 {
@@ -112,7 +117,7 @@ void BM_KitStep(benchmark::State& state)
         sleeping += box->isSleeping() ? 1 : 0;
     state.counters["sleeping"] = sleeping;
 }
-BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 void BM_RawBulletStep(benchmark::State& state)
 {
@@ -168,7 +173,7 @@ void BM_RawBulletStep(benchmark::State& state)
         world.removeCollisionObject(object.get());
     world.removeCollisionObject(ground.get());
 }
-BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 constexpr int kPairs = 10000;
 

@@ -1,14 +1,17 @@
 // Convex hulls and height fields: a large hull is cut to 256 vertices that still hold every
 // point, small hulls keep their corners, bad points are refused, hulls and fields answer rays
 // scaled, bodies rest on them and fall off them, and shapes hold them until they let go.
+#include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/Testing/KitTestFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ConvexHeightFieldTests
@@ -93,6 +96,75 @@ TEST_F(ConvexHeightField, LargeHullIsCutTo256VerticesHoldingEveryPoint)
     EXPECT_GT(hull->getVolume(), 24.0f);
     EXPECT_LT(hull->getVolume(), 27.0f);
     hull->release();
+}
+
+// The widening factor against the plain scan of every point along every face beyond the centre:
+// a ball's hull (the farthest points in the shell), faces far outside the cloud (every point in
+// the core, which must still be scanned), faces through the cloud and behind the centre, a
+// normal longer than a unit, and a NaN point.
+TEST(HullWidening, TheFactorIsThePlainScansOverEveryPoint)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(-1.0f, 1.0f);
+    std::vector<PxVec3> cloud;
+    while (cloud.size() < 3000)
+    {
+        const PxVec3 p(place(random), place(random), place(random));
+        if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f)
+            cloud.push_back(p);
+    }
+    const auto faces = [](float distance, float length)
+    {
+        std::vector<PxVec3> normals;
+        for (int i = 0; i < 40; ++i)
+        {
+            const float a = 0.37f * float(i), b = 0.11f * float(i);
+            normals.emplace_back(length * std::cos(a) * std::cos(b), length * std::sin(a) * std::cos(b),
+                                 length * std::sin(b));
+        }
+        return std::make_pair(normals, std::vector<PxReal>(normals.size(), distance));
+    };
+    std::vector<PxVec3> withNaN = cloud;
+    withNaN[5].y = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::pair<std::vector<PxVec3>, std::vector<PxReal>> planes;
+        PxVec3 centre;
+        const std::vector<PxVec3>* points;
+    };
+    const Case cases[] = {
+        {"faces just inside the ball", faces(0.95f, 1.0f), PxVec3(0.0f, 0.0f, 0.0f), &cloud},
+        {"faces far outside the cloud", faces(10.0f, 1.0f), PxVec3(0.0f, 0.0f, 0.0f), &cloud},
+        {"faces through the cloud, off centre", faces(0.3f, 1.0f), PxVec3(0.4f, -0.2f, 0.1f), &cloud},
+        {"faces behind the centre", faces(-0.5f, 1.0f), PxVec3(0.0f, 0.0f, 0.0f), &cloud},
+        {"normals longer than a unit, the farthest in the core", faces(1.5f, 2.5f), PxVec3(0.0f, 0.0f, 0.0f), &cloud},
+        {"a NaN point", faces(0.9f, 1.0f), PxVec3(0.0f, 0.0f, 0.0f), &withNaN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<PxVec3>& normals = c.planes.first;
+        const std::vector<PxReal>& distances = c.planes.second;
+        double expected = 1.0;
+        for (size_t f = 0; f < normals.size(); ++f)
+        {
+            const PxVec3 n = normals[f];
+            const double inner = double(distances[f]) - double(n.x * c.centre.x + n.y * c.centre.y + n.z * c.centre.z);
+            if (!(inner > 0.0))
+                continue;
+            float farthest = 0.0f;
+            for (const PxVec3& p : *c.points)
+            {
+                const float out = n.x * (p.x - c.centre.x) + n.y * (p.y - c.centre.y) + n.z * (p.z - c.centre.z);
+                farthest = out > farthest ? out : farthest;
+            }
+            expected = std::max(expected, double(farthest) / inner);
+        }
+        const double factor =
+            kit::HullWideningFactor(normals, distances, c.centre, c.points->data(), PxU32(c.points->size()));
+        EXPECT_EQ(expected, factor);
+    }
 }
 
 TEST_F(ConvexHeightField, SmallHullKeepsItsCornersInEitherByteOrder)

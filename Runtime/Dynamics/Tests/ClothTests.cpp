@@ -646,6 +646,140 @@ TEST_F(ClothTest, FadeBlendsTheSkinnedAndTheSimulatedPose)
     EXPECT_GT(moved, 0.01f) << "the free sheet fell, so the blend is not the skinned pose";
 }
 
+// A 5 × 7 sheet (35 particles: the blend's four-particle runs end with three over) followed by
+// copies of its third column, as a seam leaves them: the copies weld back to earlier particles,
+// so the stream reaches particles out of order and some twice.
+Mesh& MakeSeamedSheet()
+{
+    constexpr uint32_t kRows = 5, kColumns = 7, kSeam = 2;
+    Mesh& mesh = ClothGridTesting::MakeClothSheet(int(kRows), int(kColumns), 0.1f, Vector3f(0.0f, 0.0f, 0.0f));
+    std::vector<Vector3f> p(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(p.data());
+    // The copies last, bottom row first; the cells right of the seam use them.
+    const auto copyOf = [&](uint32_t row) { return kRows * kColumns + (kRows - 1 - row); };
+    for (uint32_t row = kRows; row-- > 0;)
+        p.push_back(p[row * kColumns + kSeam]);
+    std::vector<uint32_t> tris;
+    for (uint32_t row = 0; row + 1 < kRows; ++row)
+        for (uint32_t column = 0; column + 1 < kColumns; ++column)
+        {
+            const auto at = [&](uint32_t r, uint32_t c)
+            { return column >= kSeam && c == kSeam ? copyOf(r) : r * kColumns + c; };
+            const uint32_t a = at(row, column), b = at(row, column + 1), c = at(row + 1, column),
+                           d = at(row + 1, column + 1);
+            tris.insert(tris.end(), {a, b, c, b, d, c});
+        }
+    const std::vector<Vector3f> normals(p.size(), Vector3f(0.0f, 0.0f, 1.0f));
+    const std::vector<BoneInfluence> w(p.size(), BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    const uint32_t count = uint32_t(p.size());
+    mesh.SetVertices(p.data(), count);
+    mesh.SetNormals(normals.data(), count);
+    mesh.SetBoneWeights(w.data(), count);
+    mesh.SetIndices(tris.data(), uint32_t(tris.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+// The read-back against the plain per-vertex walk, bit for bit: for every mesh vertex i with
+// particle k = remap[i], the stream at i · stride and welded position k get the constraint's
+// position · (1 − fade) + the particle's · fade while fading with constraints, else the
+// particle's; the bytes between positions are left. Streams of positions only (a mesh without
+// normals) and wider ones; fades 0, between, and 1.
+TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
+{
+    struct Case
+    {
+        const char* name;
+        size_t stride;
+        bool fadeIn;     // false: a fade out to 0
+        float fadeTime;  // in frames; 0 jumps to the target
+        bool blends;
+    };
+    const Case cases[] = {
+        {"positions only, fade 1/3", 12, true, 3.0f, true},
+        {"positions only, fade 0", 12, false, 0.0f, true},
+        {"positions only, fade 1", 12, true, 0.0f, false},
+        {"stride 20, fade 0.625", 20, true, 1.6f, true},
+        {"stride 44, fade 1", 44, true, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = MakeSeamedSheet();
+        Cloth& cloth = MakeCloth(5, false, &mesh);
+        ASSERT_NE(nullptr, cloth.GetKitCloth());
+        const std::vector<uint16_t>& remap = cloth.GetRemap();
+        ASSERT_EQ(40u, remap.size());
+        ASSERT_EQ(35u, cloth.GetVertices().size());
+        ASSERT_EQ(remap[2], remap[39]) << "the seam's copies weld to the column";
+        std::vector<ClothConstrainCoefficients> k = cloth.GetCoefficients();
+        for (size_t i = 0; i < k.size(); ++i)
+            k[i].maxDistance = i < 7 ? 0.0f : 0.05f + 0.01f * float(i % 5);
+        ASSERT_TRUE(cloth.SetCoefficientsChecked(k));
+        SkinnedStream frames(*renderer->GetMesh());
+        for (int f = 0; f < 8; ++f)
+            ClothFrame(cloth, frames);
+
+        cloth.SetEnabledFading(false, 0.0f);
+        cloth.LateUpdate();
+        ASSERT_EQ(0.0f, cloth.GetFade());
+        Advance(1.0 / 60.0);
+        time->Update();
+        cloth.SetEnabledFading(c.fadeIn, c.fadeTime * time->GetDeltaTime());
+        cloth.LateUpdate();
+        const float fade = cloth.GetFade();
+        ASSERT_EQ(!c.blends, fade == 1.0f) << fade;
+
+        // The skinned pose swung sideways, so constraints and particles differ in every axis.
+        const uint32_t vertices = renderer->GetMesh()->GetVertexCount();
+        std::vector<uint8_t> stream(vertices * c.stride);
+        for (size_t b = 0; b < stream.size(); ++b)
+            stream[b] = uint8_t(b * 37u + 11u);
+        for (uint32_t i = 0; i < vertices; ++i)
+        {
+            const Vector3f s = frames.Position(i) + Vector3f(0.03f, -0.02f, 0.04f) * float(1 + i % 3);
+            std::memcpy(stream.data() + i * c.stride, &s, 12);
+        }
+        cloth.SetUpSkinnedBuffers(stream.data(), nullptr, nullptr, c.stride);
+        physx::PxScene& scene = *GetClothingSceneIfExists();
+        scene.simulate(float(time->GetDeltaTime()));
+        scene.fetchResults(true);
+
+        const std::vector<physx::PxClothParticle> particles = Particles(cloth);
+        std::vector<physx::PxClothParticleMotionConstraint> motion(particles.size());
+        ASSERT_EQ(particles.size(), cloth.GetKitCloth()->getNbMotionConstraints());
+        ASSERT_TRUE(cloth.GetKitCloth()->getMotionConstraints(motion.data()));
+        std::vector<uint8_t> expected = stream;
+        std::vector<Vector3f> welded(particles.size());
+        float apart = 0.0f;
+        for (uint32_t i = 0; i < vertices; ++i)
+        {
+            const physx::PxVec3& p = particles[remap[i]].pos;
+            Vector3f q(p.x, p.y, p.z);
+            if (c.blends)
+            {
+                const physx::PxVec3& m = motion[remap[i]].pos;
+                q = Vector3f(m.x, m.y, m.z) * (1.0f - fade) + q * fade;
+                apart = std::max(apart, std::fabs(m.x - p.x));
+            }
+            welded[remap[i]] = q;
+            std::memcpy(expected.data() + i * c.stride, &q, 12);
+        }
+        if (c.blends)
+        {
+            EXPECT_GT(apart, 0.01f) << "the constraints are not the particles";
+        }
+        cloth.ReadBackSkinnedBuffers();
+        EXPECT_EQ(0, std::memcmp(expected.data(), stream.data(), stream.size()));
+        ASSERT_EQ(welded.size(), cloth.GetVertices().size());
+        for (size_t j = 0; j < welded.size(); ++j)
+        {
+            EXPECT_EQ(0, std::memcmp(&welded[j], &cloth.GetVertices()[j], 12)) << j;
+        }
+        DestroyObjectHighLevel(&renderer->GetGameObject(), true);
+        DestroySingleObject(&mesh);
+    }
+}
+
 TEST_F(ClothTest, WithoutNormalsThereAreNoSeparationConstraintsAndNoNormalsWritten)
 {
     Cloth& cloth = MakeCloth(3, true);
