@@ -7,6 +7,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
+#include "bench/common/BenchSmoke.h"
 #include "tools/archive-fixtures/ArchiveFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +54,10 @@ BenchArchive& GetBenchArchive(bool lzma)
     if (!FileSystemIsMounted())
         FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
-    archive.stream = BenchStream(lzma ? (16u << 20) : (64u << 20));
+    // A smoke run reads a stream of a few chunks: coding 80 MB under the sanitizers took most of
+    // its time, and the reads take the same paths at any count of chunks.
+    archive.stream = BenchStream(lzma ? size_t(BenchSmoke::Size(16 << 20, 512 << 10))
+                                      : size_t(BenchSmoke::Size(64 << 20, 1 << 20)));
     ArchiveStorageHeader::DirectoryInfo directory;
     ArchiveStorageHeader::Node node;
     node.size = archive.stream.size();

@@ -1,6 +1,7 @@
 // A 20 MB bundle as the update server serves it (LZMA single stream with its size header),
 // stored through the resource update's path (decode, then replace the cache file) against the
 // SDK's LzmaDecode of the same bytes into memory.
+#include "bench/common/BenchSmoke.h"
 #include "game/Global/ResUpdateInfo.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,9 @@ void BenchFree(void*, void* address)
 }
 ISzAlloc g_Alloc = {&BenchAlloc, &BenchFree};
 
-constexpr size_t kBundleBytes = 20u << 20;
+// A smoke run stores a bundle of a few coder blocks: coding 20 MB under the sanitizers took most
+// of its time, and the rows' paths do not depend on the size.
+const size_t kBundleBytes = size_t(BenchSmoke::Size(20 << 20, 256 << 10));
 
 // Bundle-like content: runs of structured records with noise, so the coder works (not all
 // repeats, not all entropy).

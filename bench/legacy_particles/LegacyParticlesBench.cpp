@@ -12,10 +12,12 @@
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
 #include "Runtime/Utilities/Rand.h"
 
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/BulletBoxTiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -231,18 +233,21 @@ void ExchangeDepthSort(benchmark::State& state)
     Matrix4x4f view;
     view.SetTRS(Vector3f(0, 0, -30), EulerToQuaternion(Vector3f(0.4f, 0.3f, 0)), Vector3f(1, 1, 1));
     ParticleArray particles;
-    std::vector<float> keys(kCount);
+    // A smoke run sorts the first 2,048 particles: the whole array's quadratic sort took nearly
+    // all of the folder's time under the sanitizers, and a prefix takes the same steps.
+    const size_t count = BenchSmoke::IsSmokeRun() ? std::min<size_t>(kCount, 2048) : kCount;
+    std::vector<float> keys(count);
     for (auto _ : state)
     {
         state.PauseTiming();
         particles = source;
         state.ResumeTiming();
-        for (size_t i = 0; i < kCount; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             const Vector3f& p = particles[i].position;
             keys[i] = view.Get(2, 0) * p.x + view.Get(2, 1) * p.y + view.Get(2, 2) * p.z;
         }
-        for (size_t i = 1; i < kCount;)
+        for (size_t i = 1; i < count;)
         {
             if (i > 0 && keys[i - 1] > keys[i])
             {

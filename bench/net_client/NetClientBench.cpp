@@ -5,6 +5,7 @@
 //   Instantiate calls of it;
 // - SyncListInt::Add on a server list with 8 ready observers, against writing the same frames
 //   with a NetworkWriter into 8 vectors.
+#include "bench/common/BenchSmoke.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/networking/client/ClientScene.h"
@@ -36,6 +37,10 @@ using Testing::HeadlessNetworkWorld;
 constexpr int kMessages = 10000;
 constexpr int kSpawns = 1000;
 constexpr int kObservers = 8;
+// The list rows run a fixed count of adds so that a measured run averages over list lengths up
+// to the reset at 4,096; a smoke run (6,000 adds) still passes one reset, in a fraction of the
+// million adds' time under the sanitizers.
+const benchmark::IterationCount kListAdds = BenchSmoke::Size(1000000, 6000);
 constexpr int16_t kGameMessage = 200;
 
 HeadlessNetworkWorld& World()
@@ -202,7 +207,7 @@ void BM_SyncListAdd(benchmark::State& state)
     benchmark::DoNotOptimize(observers[0]->bytes);
     NetworkServer::ResetForTests();
 }
-BENCHMARK(BM_SyncListAdd)->Iterations(1000000);
+BENCHMARK(BM_SyncListAdd)->Iterations(kListAdds);
 
 void BM_SyncListAdd_PlainWrites(benchmark::State& state)
 {
@@ -233,6 +238,6 @@ void BM_SyncListAdd_PlainWrites(benchmark::State& state)
     }
     benchmark::DoNotOptimize(wires.data());
 }
-BENCHMARK(BM_SyncListAdd_PlainWrites)->Iterations(1000000);
+BENCHMARK(BM_SyncListAdd_PlainWrites)->Iterations(kListAdds);
 } // namespace
 } // namespace NetClientBench

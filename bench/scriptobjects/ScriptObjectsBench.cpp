@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "bench/common/BenchSmoke.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ScriptingApiRegistration.h"
@@ -33,7 +34,9 @@
 namespace
 {
 constexpr int kComponentScripts = 7; // with the transform, eight components
-constexpr int kRoutineBehaviours = 10000;
+// A smoke run steps a few hundred: making 20,000 behaviours under the sanitizers took nearly all
+// of its time, and each behaviour takes the same path.
+const int kRoutineBehaviours = BenchSmoke::Size(10000, 200);
 
 template<int N>
 struct Part : OrvaneEngine::MonoBehaviour

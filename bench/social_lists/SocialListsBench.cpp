@@ -5,6 +5,7 @@
 // little more. The list makes entries only for the rows in view, so the two should cost the same.
 #include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/BenchSmoke.h"
 #include "bench/common/NoPlatformFonts.h"
 #include "game/GameLogic/SocialData.h"
 #include "game/Global/GameScripts.h"
@@ -162,7 +163,9 @@ struct FriendsWorld
         const OrvaneEngine::Font font = HeadlessUI::MakeDynamicFont(fontData, 30, "DejaVu Sans");
         Orvane::GameObject& canvas = CanvasWorld::MakeRect("Canvas", nullptr, 750, 1334);
         CanvasWorld::AddScript(canvas, "Canvas");
-        many = std::make_unique<FriendsPage>("ManyFriends", canvas, font, 10000);
+        // A smoke run's long list has 200 friends, still ten screenfuls: filling 10,000 records
+        // under the sanitizers took most of its time.
+        many = std::make_unique<FriendsPage>("ManyFriends", canvas, font, BenchSmoke::Size(10000, 200));
         screenful = std::make_unique<FriendsPage>("ScreenfulOfFriends", canvas, font, 20);
         world.Frame();
         world.Frame();

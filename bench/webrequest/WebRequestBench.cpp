@@ -3,6 +3,7 @@
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/WebRequest/WebConnectionHost.h"
+#include "bench/common/BenchSmoke.h"
 #include "tools/httptest/ServerChild.h"
 
 #include <benchmark/benchmark.h>
@@ -16,9 +17,11 @@
 
 namespace
 {
-constexpr size_t kLargeBytes = 50u * 1000 * 1000;
+// A smoke run fetches 2 MB and 64 small bodies (four per worker): 50 MB and 1,000 requests a
+// round took most of its time under the sanitizers, and the fetches take the same paths.
+const size_t kLargeBytes = size_t(BenchSmoke::Size(50 * 1000 * 1000, 2 * 1000 * 1000));
 constexpr size_t kSmallBytes = 256;
-constexpr int kSmallRequests = 1000;
+const int kSmallRequests = BenchSmoke::Size(1000, 64);
 std::string g_Base;
 
 // ---- web requests --------------------------------------------------------------------------

@@ -40,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -516,21 +517,50 @@ StoredFileIndex StoredFileIndexIn(SerializedFileDescription& description, const 
     };
 }
 
+// The written objects by local ID, in table order among equal IDs: the script steps below look an
+// entry's stored objects up once per entry, and a scan of the table per entry made a file's
+// writing quadratic in its objects. Holds pointers into the table, which those steps never grow.
+class StoredObjectsByID
+{
+public:
+    explicit StoredObjectsByID(std::vector<SerializedFileWriterObject>& objects)
+    {
+        m_Order.reserve(objects.size());
+        for (SerializedFileWriterObject& object : objects)
+            m_Order.push_back(&object);
+        std::stable_sort(m_Order.begin(), m_Order.end(),
+                         [](const SerializedFileWriterObject* a, const SerializedFileWriterObject* b)
+                         { return a->localID < b->localID; });
+    }
+    std::span<SerializedFileWriterObject* const> Of(int64_t localID) const
+    {
+        const auto first = std::lower_bound(m_Order.begin(), m_Order.end(), localID,
+                                            [](const SerializedFileWriterObject* object, int64_t id)
+                                            { return object->localID < id; });
+        const auto last = std::upper_bound(first, m_Order.end(), localID,
+                                           [](int64_t id, const SerializedFileWriterObject* object)
+                                           { return id < object->localID; });
+        return {first, last};
+    }
+
+private:
+    std::vector<SerializedFileWriterObject*> m_Order;
+};
+
 // A behaviour's script is named in its object entry too, so the loader gives the behaviour its
 // script instance as it makes the object: the script's fields are read over that instance, and
 // references to the behaviour read before it reach that instance.
 void NameBehaviourScript(const std::string& fileName, const ContentObject& entry,
-                         SerializedFileDescription& description)
+                         SerializedFileDescription& description, const StoredObjectsByID& storedByID)
 {
     if (entry.classID != Object::StringToClassID("MonoBehaviour") || !entry.fields.HasMember("m_Script"))
         return;
     const rapidjson::Value& script = entry.fields["m_Script"];
     if (!script.IsObject() || !script.HasMember("id") || !script["id"].IsInt64())
         return;
-    for (SerializedFileWriterObject& stored : description.objects)
+    for (SerializedFileWriterObject* object : storedByID.Of(entry.localID))
     {
-        if (stored.localID != entry.localID)
-            continue;
+        SerializedFileWriterObject& stored = *object;
         LocalSerializedObjectIdentifier identifier;
         identifier.localSerializedFileIndex = script.HasMember("file") && script["file"].IsString()
                                                   ? StoredFileIndexIn(description, fileName)(script["file"].GetString())
@@ -547,8 +577,8 @@ void NameBehaviourScript(const std::string& fileName, const ContentObject& entry
 // behaviour followed by the declared fields, which the engine reads by name. The values are
 // appended to the bytes the engine's writer stored.
 bool AppendScriptFields(const std::string& fileName, ContentObject& entry, const rapidjson::Value* types,
-                        SerializedFileDescription& description, rapidjson::Document::AllocatorType& allocator,
-                        std::string& error)
+                        SerializedFileDescription& description, const StoredObjectsByID& storedByID,
+                        rapidjson::Document::AllocatorType& allocator, std::string& error)
 {
     // A script component that declares nothing stores no fields of its own: it gets a layout of
     // none, so the engine reads its fields by name (finding none, keeping their defaults) rather
@@ -560,10 +590,8 @@ bool AppendScriptFields(const std::string& fileName, ContentObject& entry, const
             return true;
         entry.scriptFields = &kNoFields;
     }
-    SerializedFileWriterObject* stored = nullptr;
-    for (SerializedFileWriterObject& object : description.objects)
-        if (object.localID == entry.localID)
-            stored = &object;
+    const std::span<SerializedFileWriterObject* const> written = storedByID.Of(entry.localID);
+    SerializedFileWriterObject* stored = written.empty() ? nullptr : written.back();
     const TypeTree* engineTree = nullptr;
     for (const SerializedFileWriterType& type : description.types)
         if (type.classID == entry.classID)
@@ -1120,10 +1148,11 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
                 ok = PutShaderBlobIntoRecord(description, *entry.shader, entry.shader->dependencyNames.size(), error);
         const rapidjson::Value* types =
             document.HasMember("types") && document["types"].IsObject() ? &document["types"] : nullptr;
+        const StoredObjectsByID storedByID(description.objects);
         for (ContentObject& entry : objects)
         {
-            ok = ok && AppendScriptFields(out.name, entry, types, description, allocator, error);
-            NameBehaviourScript(out.name, entry, description);
+            ok = ok && AppendScriptFields(out.name, entry, types, description, storedByID, allocator, error);
+            NameBehaviourScript(out.name, entry, description, storedByID);
         }
         if (ok)
         {
