@@ -172,7 +172,9 @@ void BM_RawGLQuadReadPixels64(benchmark::State& bench)
         gl.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     };
     drawAndRead();
-    const bool same = std::memcmp(pixels.data(), rendered.GetImageData(), pixels.size()) == 0;
+    // The window's framebuffer is 64 x 64 too: the pixels alone would not show a wrong binding.
+    const bool same = framebuffer != 0 && static_cast<GLuint>(framebuffer) != scene.gl->GetDefaultFramebuffer() &&
+                      std::memcmp(pixels.data(), rendered.GetImageData(), pixels.size()) == 0;
     if (same)
     {
         for (auto _ : bench)
@@ -187,7 +189,7 @@ void BM_RawGLQuadReadPixels64(benchmark::State& bench)
     scene.device->InvalidateState();
     buffers.ReleaseTempBuffer(target);
     if (!same)
-        bench.SkipWithError("the raw quad's pixels differ from the render's");
+        bench.SkipWithError("the raw quad did not land in the render's target, or its pixels differ");
 }
 BENCHMARK(BM_RawGLQuadReadPixels64)->Unit(benchmark::kMicrosecond);
 
