@@ -58,6 +58,8 @@ struct Scene : GlesBenchDevice
     BenchQuadMesh mesh;
     std::unique_ptr<BenchQuad> quad;
     std::vector<AlbedoRendererObject> objects;
+    // The first render's image: its R, G, B, A bytes are what the raw row must read back.
+    Image first{1, 1, kTexFormatRGBA32};
     bool ok = false;
 
     Scene()
@@ -80,9 +82,8 @@ struct Scene : GlesBenchDevice
         object.renderer = quad.get();
         objects.push_back(object);
         // The first render makes the temporary target and links the program.
-        Image image(1, 1, kTexFormatRGBA32);
-        ok = RenderObjects(kAlbedoRenderTexture, kSize, kSize, objects, kGIRenderAlbedo, image) &&
-             image.GetWidth() == kSize && image.GetRowPtr(kSize / 2)[4 * (kSize / 2)] == 204;
+        ok = RenderObjects(kAlbedoRenderTexture, kSize, kSize, objects, kGIRenderAlbedo, first) &&
+             first.GetWidth() == kSize && first.GetRowPtr(kSize / 2)[4 * (kSize / 2)] == 204;
     }
     ~Scene()
     {
@@ -102,14 +103,19 @@ struct Scene : GlesBenchDevice
     }
 };
 
+// False, with the row skipped, when the scene could not render.
+bool Usable(const Scene& scene, benchmark::State& bench)
+{
+    if (!scene.ok)
+        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
+    return scene.ok;
+}
+
 void BM_AlbedoRender64(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
+    if (!Usable(scene, bench))
         return;
-    }
     Image image(kSize, kSize, kTexFormatARGB32);
     for (auto _ : bench)
     {
@@ -125,17 +131,8 @@ BENCHMARK(BM_AlbedoRender64)->Unit(benchmark::kMicrosecond);
 void BM_RawGLQuadReadPixels64(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
+    if (!Usable(scene, bench))
         return;
-    }
-    Image rendered(kSize, kSize, kTexFormatARGB32);
-    if (!RenderObjects(kAlbedoRenderTexture, kSize, kSize, scene.objects, kGIRenderAlbedo, rendered))
-    {
-        bench.SkipWithError("the meta render failed");
-        return;
-    }
     RenderBufferManager& buffers = GetRenderBufferManager();
     RenderTexture* target =
         buffers.GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteDefault, 1);
@@ -174,7 +171,7 @@ void BM_RawGLQuadReadPixels64(benchmark::State& bench)
     drawAndRead();
     // The window's framebuffer is 64 x 64 too: the pixels alone would not show a wrong binding.
     const bool same = framebuffer != 0 && static_cast<GLuint>(framebuffer) != scene.gl->GetDefaultFramebuffer() &&
-                      std::memcmp(pixels.data(), rendered.GetImageData(), pixels.size()) == 0;
+                      std::memcmp(pixels.data(), scene.first.GetImageData(), pixels.size()) == 0;
     if (same)
     {
         for (auto _ : bench)
@@ -198,11 +195,8 @@ BENCHMARK(BM_RawGLQuadReadPixels64)->Unit(benchmark::kMicrosecond);
 void BM_RawGLReadPixels64(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
+    if (!Usable(scene, bench))
         return;
-    }
     ApiGLES& gl = scene.device->GetApi();
     GLuint texture = 0, framebuffer = 0;
     gl.glGenTextures(1, &texture);
