@@ -16,6 +16,7 @@ enum
 enum
 {
     kShaderVecScreenParams = 39,            // "_ScreenParams"
+    kShaderVecDynamicLightmapST = 62,       // "orvane_DynamicLightmapST"
     kShaderVecTime = 70,                    // "_Time"
     kShaderVecSinTime = 71,                 // "_SinTime"
     kShaderVecCosTime = 72,                 // "_CosTime"

@@ -1,15 +1,17 @@
 #include "Runtime/GI/Enlighten/AlbedoRendering.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/GIHashing.h"
 #include "Runtime/GI/GITextureOperations.h"
 #include "Runtime/GI/GIUtils.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -73,20 +76,32 @@ float AlbedoBoost()
     return boost;
 }
 
+// Kept across renders: interning the texts again on every render was a measurable part of one.
+const Prismel::KeptPropertyName kMetaVertexControl("orvane_MetaVertexControl");
+const Prismel::KeptPropertyName kMetaFragmentControl("orvane_MetaFragmentControl");
+const Prismel::KeptPropertyName kOneOverOutputBoost("orvane_OneOverOutputBoost");
+const Prismel::KeptPropertyName kMaxOutputValue("orvane_MaxOutputValue");
+const Prismel::KeptPropertyName kUseLinearSpace("orvane_UseLinearSpace");
+
 void SetMetaGlobals(int renderType, eRenderTextureType type)
 {
     ShaderPassContext& context = GetDefaultPassContext();
     const bool vertexControl = (renderType & kGIRenderVertexControl) != 0;
-    context.properties.SetVector(Prismel::FastPropertyName("orvane_MetaVertexControl"),
-                                 vertexControl ? Vector4f(1, 0, 0, 0) : Vector4f(0, 1, 0, 0));
+    context.properties.SetVector(kMetaVertexControl.Get(), vertexControl ? Vector4f(1, 0, 0, 0) : Vector4f(0, 1, 0, 0));
     const bool albedo = type == kAlbedoRenderTexture || (renderType & kGIRenderAlbedo) != 0;
     const bool emissive = (renderType & (kGIRenderEmissiveRealtime | kGIRenderEmissiveBaked)) != 0;
-    context.properties.SetVector(Prismel::FastPropertyName("orvane_MetaFragmentControl"),
+    context.properties.SetVector(kMetaFragmentControl.Get(),
                                  Vector4f(albedo ? 1.0f : 0.0f, emissive ? 1.0f : 0.0f, 0.0f, 0.0f));
-    context.properties.SetFloat(Prismel::FastPropertyName("orvane_OneOverOutputBoost"), 1.0f / AlbedoBoost());
-    context.properties.SetFloat(Prismel::FastPropertyName("orvane_MaxOutputValue"), 0.97f);
-    context.properties.SetFloat(Prismel::FastPropertyName("orvane_UseLinearSpace"),
-                                GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 0.0f);
+    context.properties.SetFloat(kOneOverOutputBoost.Get(), 1.0f / AlbedoBoost());
+    context.properties.SetFloat(kMaxOutputValue.Get(), 0.97f);
+    context.properties.SetFloat(kUseLinearSpace.Get(), GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 0.0f);
+}
+
+// The object's scale-offset for its lightmap UVs, by the built-in's fixed number (no lookup by
+// text per object).
+void SetDynamicLightmapST(GfxDevice& device, const Vector4f& scaleOffset)
+{
+    device.GetBuiltinParamValues().GetWritableVectorParam(kShaderVecDynamicLightmapST) = scaleOffset;
 }
 
 // Emission passes only for materials that emit as the render type asks.
@@ -129,7 +144,7 @@ void RenderTerrain(GfxDevice& device, int renderType, const AlbedoRendererObject
     material = MetaMaterial(*material, passIndex);
     if (material == nullptr)
         return;
-    SetBuiltinVector(device, "orvane_DynamicLightmapST", object.scaleOffset);
+    SetDynamicLightmapST(device, object.scaleOffset);
     device.SetWorldMatrix(Matrix4x4f::identity);
     if (const ChannelAssigns* channels = material->SetPassSlow(passIndex, context))
         terrains->DrawEnlightenMeta(object.terrain, *channels);
@@ -150,7 +165,7 @@ void RenderAllTheObjects(GfxDevice& device, int renderType, const std::vector<Al
         BaseRenderer* renderer = object.renderer;
         if (renderer == nullptr)
             continue;
-        SetBuiltinVector(device, "orvane_DynamicLightmapST", object.scaleOffset);
+        SetDynamicLightmapST(device, object.scaleOffset);
         for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
         {
             Orvane::Material* material = renderer->GetMaterial(slot);
@@ -281,16 +296,16 @@ bool RenderObjects(eRenderTextureType type, int width, int height, const std::ve
         device.SetViewMatrix(Matrix4x4f::identity);
         device.SetWorldMatrix(Matrix4x4f::identity);
         RenderAllTheObjects(device, renderType, objects, type);
-        read = device.ReadbackImage(image, 0, 0, width, height, 0, 0);
+        // The kit's buffers take R, G, B, A: read as A, R, G, B and turned by gi::Swizzle, each
+        // texel ends where it starts, so the target's bytes are read in that order straight
+        // into the ARGB32 image, without the two rotations.
+        ImageReference kitOrder(width, height, image.GetRowBytes(), kTexFormatRGBA32, image.GetImageData());
+        read = device.ReadbackImage(kitOrder, 0, 0, width, height, 0, 0);
     }
     if (beganFrame)
         device.EndFrame();
     buffers->ReleaseTempBuffer(target);
-    if (!read)
-        return false;
-    // A, R, G, B as read back; the kit's buffers take R, G, B, A.
-    gi::Swizzle(reinterpret_cast<ColorRGBA32*>(image.GetImageData()), width, height);
-    return true;
+    return read;
 }
 
 bool RenderAlbedo(int width, int height, const std::vector<AlbedoRendererObject>& objects, ColorRGBA32* output,

@@ -48,9 +48,9 @@ enum GIRenderType
 // is gone.
 bool GetTerrainChunkAlbedoObject(const EnlightenSceneMapping& mapping, int systemId, AlbedoRendererObject& out);
 
-// Draws the objects into a width × height image, read back as ARGB32 and reordered so its bytes
-// are R, G, B, A (bottom row first); false
-// without a render target or with a size of 0 or beyond the device's limit.
+// Draws the objects into a width × height ARGB32 image whose bytes are R, G, B, A (the device's
+// A, R, G, B read-back reordered by gi::Swizzle), bottom row first; false without a render
+// target or with a size of 0 or beyond the device's limit.
 bool RenderObjects(eRenderTextureType type, int width, int height, const std::vector<AlbedoRendererObject>& objects,
                    int renderType, Image& image);
 // The rendered image into `output` (outputWidth × outputHeight): copied as it is, or dilated

@@ -90,6 +90,7 @@ TEST_F(BuiltinShaderParamNamesTest, TheNumbersTheEngineWritesDirectlyAreThoseOfT
         const char* text;
     } cases[] = {
         {kShaderVecScreenParams, "_ScreenParams"},
+        {kShaderVecDynamicLightmapST, "orvane_DynamicLightmapST"},
         {kShaderVecTime, "_Time"},
         {kShaderVecSinTime, "_SinTime"},
         {kShaderVecCosTime, "_CosTime"},
@@ -143,8 +144,12 @@ TEST_F(BuiltinShaderParamNamesTest, OnlyPerInstanceMatricesAreRecordedForAProgra
     EXPECT_EQ(data.cols, 4);
     EXPECT_EQ(data.cbKey, (64 << 16) | 7);
     for (int i = 0; i < kShaderInstanceMatrixCount; ++i)
+    {
         if (i != 2)
+        {
             EXPECT_EQ(indices.GetMatrixParam(i).gpuIndex, -1) << i;
+        }
+    }
 }
 
 TEST(BuiltinShaderParamValuesTest, EveryDeviceKeepsItsOwnValues)
