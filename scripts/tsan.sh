@@ -39,6 +39,11 @@ pass_end
 
 pass_begin tsan-tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+# The software renderer draws on the calling thread: its worker threads tell the main thread they
+# are done through futexes the sanitizer does not see (the driver is not instrumented), so on two
+# cores it reported a race inside the driver, between a worker's lock of a fence's mutex and the
+# main thread's destruction of it. Our threads are what this pass checks; the pixels are the same.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # Each program runs in shards of its tests, one process each, and every program's shards share
 # one pool of as many processes as a program has shards (at most four: the sanitizer's memory):
 # a program whose shards end early leaves no core idle while another's slowest shard runs (the
