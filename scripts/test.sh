@@ -52,7 +52,7 @@ pass_end
 test_jobs=$((jobs + jobs / 2))
 
 pass_begin instrumented-tests
-(cd "$build" && ctest --output-on-failure -j "$test_jobs")
+orvane_ctest "$build" "$test_jobs"
 pass_end
 
 if [ "${ORVANE_SKIP_FUZZ:-0}" != 1 ]; then
@@ -87,7 +87,7 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt") orvane_app_road
     pass_end
     pass_begin shipping-tests
-    (cd "$shipping" && ctest --output-on-failure -j "$test_jobs")
+    orvane_ctest "$shipping" "$test_jobs"
     pass_end
     if [ ${#shipping_only[@]} -gt 0 ]; then
         pass_begin shipping-bench-smoke

@@ -23,6 +23,22 @@ orvane_configure_shipping() {
         -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON "${@:2}" >/dev/null
 }
 
+# orvane_ctest <build dir> <jobs>: runs the folder's test entries. When one fails, the failing
+# tests' names and the first lines of each failure are printed again at the end: a long entry's
+# output (a shard of hundreds of tests) would otherwise bury them where a reader of the last
+# lines never looks.
+orvane_ctest() {
+    local status=0
+    (cd "$1" && ctest --output-on-failure -j "$2") || status=$?
+    if [ "$status" != 0 ]; then
+        echo "which tests failed, and where:"
+        awk '/^\[  FAILED  \] [A-Za-z_]/ && !seen[$0]++ { print "  " $0 }
+             /: Failure$/ { n = 4 }
+             n > 0 { print "    " $0; n-- }' "$1/Testing/Temporary/LastTest.log" | head -n 200
+    fi
+    return "$status"
+}
+
 # pass_begin <name> ... pass_end: prints "<script>: pass <name> <seconds> s" and keeps it for
 # passes_summary. A failing pass ends the script (set -e) before pass_end.
 _orvane_passes=()
