@@ -10,6 +10,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace physx
 {
@@ -17,6 +18,8 @@ namespace
 {
 // A pair reports at most this many contacts.
 constexpr size_t kMaxPairContacts = 64;
+
+std::atomic<bool> s_KeepUnchangedTouching{true};
 
 bool IsTriggerShape(const PxShape& shape)
 {
@@ -145,8 +148,73 @@ void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlySh
     });
 }
 
+void kit::SetKeepUnchangedTouching(bool keep)
+{
+    s_KeepUnchangedTouching.store(keep, std::memory_order_relaxed);
+}
+
+// A pile that has gone to sleep is met again every step: each of its manifolds opens the pair
+// it held as resting, and the resting pairs carry the rest, in the last fetch's order and with
+// its states, which reports nothing. This is the walk over the manifolds the gathering makes,
+// reading the same points, without building the pairs again: when the n manifolds that touch are
+// the leading n pairs of the last fetch, in order (each opened where the gathering would open
+// it), and every other pair rests, the gathering would give the last fetch's pairs back.
+bool SceneMirror::TouchingUnchanged() const
+{
+    if (!s_KeepUnchangedTouching.load(std::memory_order_relaxed) || awakeDynamics != 0 ||
+        !triggerCandidates.empty() || !removed.triggers.empty() || !removed.contacts.empty())
+        return false;
+    size_t next = 0; // the last fetch's pair the next touching manifold must hold
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        const int points = manifold.getNumContacts();
+        if (points == 0)
+            continue;
+        const btCollisionObject& body0 = *manifold.getBody0();
+        const btCollisionObject& body1 = *manifold.getBody1();
+        // Bodies of several shapes, objects of no actor and awake actors take the full walk.
+        if (ChildCount(body0) != 1 || ChildCount(body1) != 1)
+            return false;
+        const auto* actor0 = static_cast<const PxRigidActor*>(body0.getUserPointer());
+        const auto* actor1 = static_cast<const PxRigidActor*>(body1.getUserPointer());
+        if (actor0 == nullptr || actor1 == nullptr || IsAwakeActor(*actor0) || IsAwakeActor(*actor1))
+            return false;
+        PxShape* shape0 = ChildShapeAt(body0, 0);
+        PxShape* shape1 = ChildShapeAt(body1, 0);
+        if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
+            return false;
+        const float contactOffset = shape0->getContactOffset() + shape1->getContactOffset();
+        bool touches = false;
+        for (int p = 0; p < points && !touches; ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            touches = point.m_index0 == 0 && point.m_index1 == 0 && point.getDistance() <= contactOffset;
+        }
+        // No point within the offsets opens nothing here: a pair that touched stays among the
+        // resting pairs, any other is not touching.
+        if (!touches)
+            continue;
+        const ShapePairKey key = shape0 < shape1 ? ShapePairKey{shape0, shape1} : ShapePairKey{shape1, shape0};
+        // A trigger pair with points would be opened as a solid pair.
+        if (next >= touching.Size() || !(touching[next].key == key) || touching[next].state.trigger)
+            return false;
+        ++next;
+    }
+    for (size_t i = next; i < touching.Size(); ++i)
+    {
+        const TouchState& state = touching[i].state;
+        if (IsAwakeActor(*state.first->getActor()) || IsAwakeActor(*state.second->getActor()))
+            return false;
+    }
+    return true;
+}
+
 void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
 {
+    if (TouchingUnchanged())
+        return;
     // This step's pairs, first met first; each is linked to its place among the last step's.
     TouchingPairs& now = gathered;
     now.Clear();
