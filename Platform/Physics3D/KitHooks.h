@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace physx::kit
@@ -47,8 +48,18 @@ PairFilter FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
 // Delivered to the scene's callback inside its next fetchResults, after the step's own events.
 void QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> event);
 
+// Whether a fetch that would find the same resting pairs as the last one keeps them without
+// gathering them again (on unless a test compares it with the full gathering).
+void SetKeepUnchangedTouching(bool keep);
+
 // How many object pairs the scene's broad phase holds: those whose bounds met as last placed.
 PxU32 BroadPhasePairCount(const PxScene& scene);
+
+// The vertex convex cooking's cut takes for a face (unit normal, distance): the farthest beyond
+// the plane by more than 1e-6 |distance| + 1e-7, the first of equals, with its distance beyond;
+// index PxU32(-1) (and the tolerance) when none is.
+std::pair<float, PxU32> FarthestVertexBeyond(const PxVec3& normal, PxReal distance,
+                                             const std::vector<PxVec3>& vertices);
 
 // How far convex cooking scales its cut hull (faces as unit normals and distances) about the
 // centre so that it holds every point: at least 1, else the largest farthest-point distance along

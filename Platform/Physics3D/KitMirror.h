@@ -353,6 +353,10 @@ struct SceneMirror
     // After a step, on the fetching thread: the touching pairs diffed against the last step's
     // into found, persisting and lost pairs, reported to the callback (when there is one).
     void GatherEvents(PxSimulationEventCallback* callback);
+    // Whether this fetch's pairs would be the last fetch's, in their order, each resting: every
+    // actor asleep or static, no trigger candidate, no removed pair, and the manifolds' touching
+    // pairs the leading entries of the last fetch's, one each in order (see GatherEvents).
+    bool TouchingUnchanged() const;
     // The touching pairs of a removed actor, or of one removed shape, become lost pairs with the
     // removed flags for the next fetch.
     void ShapesRemoved(const PxRigidActor& actor, const PxShape* onlyShape);
@@ -369,6 +373,7 @@ struct SceneMirror
     KitWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilterTable pairs;
     std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
+    size_t awakeDynamics = 0;              // of them, awake after the last step (ReadBack)
 
     SceneStepTask stepTask{*this};
     PxReal stepLength = 0.0f;

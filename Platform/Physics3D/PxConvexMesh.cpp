@@ -7,7 +7,7 @@
 #include "Platform/Physics3D/PxExtensions.h"
 
 #include <LinearMath/btConvexHullComputer.h>
-#include <simde/x86/sse.h>
+#include <simde/x86/sse2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,42 +95,72 @@ bool ComputeHull(const PxVec3* points, PxU32 count, Hull& hull)
     return hull.planes.size() >= 4 && largest > 0.0 && hull.volume > 1e-6 * largest * largest * largest;
 }
 
-// The vertex farthest beyond the plane by more than its tolerance, the first of equals, with
-// its distance; index -1 when none is. Four lanes each keep their own best, then the greatest
-// wins, the lower index on a tie: the same answer as one pass in order, without one chain of
-// dependent comparisons through every vertex.
-std::pair<float, PxU32> FarthestBeyond(const btVector4& plane, const std::vector<PxVec3>& vertices)
+// A hull's vertices as three arrays, for the scans of every vertex against a face.
+struct VertexColumns
 {
-    const btVector3 n(plane.x(), plane.y(), plane.z());
-    const float threshold = 1e-6f * std::fabs(plane.w()) + 1e-7f;
-    float best[4] = {threshold, threshold, threshold, threshold};
-    PxU32 index[4] = {PxU32(-1), PxU32(-1), PxU32(-1), PxU32(-1)};
-    const PxU32 count = static_cast<PxU32>(vertices.size());
+    std::vector<float> xs, ys, zs;
+    explicit VertexColumns(const std::vector<PxVec3>& vertices)
+    {
+        xs.reserve(vertices.size());
+        ys.reserve(vertices.size());
+        zs.reserve(vertices.size());
+        for (const PxVec3& v : vertices)
+        {
+            xs.push_back(v.x);
+            ys.push_back(v.y);
+            zs.push_back(v.z);
+        }
+    }
+};
+
+// The vertex farthest beyond the plane by more than its tolerance, the first of equals, with
+// its distance; index -1 when none is. Four lanes each keep their own best (lane k the vertices
+// 4i + k, the ones past the last four lane 0), then the greatest wins, the lower index on a tie:
+// the same answer as one pass in order, without one chain of dependent comparisons through every
+// vertex. Each distance is the scalar (x·nx + y·ny) + z·nz − d, in that order.
+std::pair<float, PxU32> FarthestBeyond(const btVector4& plane, const VertexColumns& vertices)
+{
+    const float nx = plane.x(), ny = plane.y(), nz = plane.z(), d = plane.w();
+    const float threshold = 1e-6f * std::fabs(d) + 1e-7f;
+    const PxU32 count = static_cast<PxU32>(vertices.xs.size());
+    const simde__m128 vx = simde_mm_set1_ps(nx), vy = simde_mm_set1_ps(ny), vz = simde_mm_set1_ps(nz);
+    const simde__m128 vd = simde_mm_set1_ps(d);
+    simde__m128 best = simde_mm_set1_ps(threshold);
+    simde__m128i index = simde_mm_set1_epi32(-1);
+    simde__m128i at = simde_mm_setr_epi32(0, 1, 2, 3);
+    const simde__m128i four = simde_mm_set1_epi32(4);
     PxU32 v = 0;
     for (; v + 4 <= count; v += 4)
-        for (PxU32 k = 0; k < 4; ++k)
-        {
-            const float out = n.dot(ToBullet(vertices[v + k])) - plane.w();
-            if (out > best[k])
-            {
-                best[k] = out;
-                index[k] = v + k;
-            }
-        }
+    {
+        const simde__m128 sum = simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&vertices.xs[v]), vx),
+                                                simde_mm_mul_ps(simde_mm_loadu_ps(&vertices.ys[v]), vy));
+        const simde__m128 out =
+            simde_mm_sub_ps(simde_mm_add_ps(sum, simde_mm_mul_ps(simde_mm_loadu_ps(&vertices.zs[v]), vz)), vd);
+        // `out > best`: false for a NaN, as the scalar comparison.
+        const simde__m128 greater = simde_mm_cmpgt_ps(out, best);
+        best = simde_mm_or_ps(simde_mm_and_ps(greater, out), simde_mm_andnot_ps(greater, best));
+        const simde__m128i take = simde_mm_castps_si128(greater);
+        index = simde_mm_or_si128(simde_mm_and_si128(take, at), simde_mm_andnot_si128(take, index));
+        at = simde_mm_add_epi32(at, four);
+    }
+    float bests[4];
+    PxU32 indices[4];
+    simde_mm_storeu_ps(bests, best);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(indices), index);
     for (; v < count; ++v)
     {
-        const float out = n.dot(ToBullet(vertices[v])) - plane.w();
-        if (out > best[0])
+        const float out = vertices.xs[v] * nx + vertices.ys[v] * ny + vertices.zs[v] * nz - d;
+        if (out > bests[0])
         {
-            best[0] = out;
-            index[0] = v;
+            bests[0] = out;
+            indices[0] = v;
         }
     }
     std::pair<float, PxU32> result(threshold, PxU32(-1));
     for (PxU32 k = 0; k < 4; ++k)
-        if (index[k] != PxU32(-1) &&
-            (result.second == PxU32(-1) || best[k] > result.first || (best[k] == result.first && index[k] < result.second)))
-            result = {best[k], index[k]};
+        if (indices[k] != PxU32(-1) && (result.second == PxU32(-1) || bests[k] > result.first ||
+                                        (bests[k] == result.first && indices[k] < result.second)))
+            result = {bests[k], indices[k]};
     return result;
 }
 
@@ -225,13 +255,14 @@ bool ReduceHull(const Hull& full, const PxVec3* points, PxU32 count, PxU32 limit
         if (!ComputeHull(picked.data(), static_cast<PxU32>(picked.size()), reduced))
             return false;
     }
+    const VertexColumns columns(full.vertices);
     // Each round at least doubles the budget used or ends; 64 rounds bound it whatever happens.
     for (int round = 0; round < 64 && reduced.vertices.size() < limit; ++round)
     {
         std::vector<std::pair<float, PxU32>> beyond;
         for (const btVector4& plane : reduced.planes)
         {
-            const std::pair<float, PxU32> found = FarthestBeyond(plane, full.vertices);
+            const std::pair<float, PxU32> found = FarthestBeyond(plane, columns);
             if (found.second != PxU32(-1))
                 beyond.push_back(found);
         }
@@ -282,6 +313,12 @@ bool RefuseConvex(const char* why)
     return false;
 }
 } // namespace
+
+std::pair<float, PxU32> kit::FarthestVertexBeyond(const PxVec3& normal, PxReal distance,
+                                                  const std::vector<PxVec3>& vertices)
+{
+    return FarthestBeyond(btVector4(normal.x, normal.y, normal.z, distance), VertexColumns(vertices));
+}
 
 // How far a hull must be scaled about its centre to hold every point: for each face (unit
 // normal, distance) whose plane lies beyond the centre, its distance from the centre grows by the

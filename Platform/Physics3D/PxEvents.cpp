@@ -10,6 +10,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace physx
 {
@@ -17,6 +18,8 @@ namespace
 {
 // A pair reports at most this many contacts.
 constexpr size_t kMaxPairContacts = 64;
+
+std::atomic<bool> s_KeepUnchangedTouching{true};
 
 bool IsTriggerShape(const PxShape& shape)
 {
@@ -51,6 +54,37 @@ int ChildCount(const btCollisionObject& object)
     if (shape == nullptr || !shape->isCompound())
         return 0;
     return static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+}
+
+// The shapes of a manifold between two one-shape objects whose actors are both asleep or static;
+// false for any other manifold (and for a shape against itself).
+bool RestingShapes(const btPersistentManifold& manifold, PxShape*& shape0, PxShape*& shape1)
+{
+    const btCollisionObject& body0 = *manifold.getBody0();
+    const btCollisionObject& body1 = *manifold.getBody1();
+    if (ChildCount(body0) != 1 || ChildCount(body1) != 1)
+        return false;
+    const auto* actor0 = static_cast<const PxRigidActor*>(body0.getUserPointer());
+    const auto* actor1 = static_cast<const PxRigidActor*>(body1.getUserPointer());
+    if (actor0 == nullptr || actor1 == nullptr || IsAwakeActor(*actor0) || IsAwakeActor(*actor1))
+        return false;
+    shape0 = ChildShapeAt(body0, 0);
+    shape1 = ChildShapeAt(body1, 0);
+    return shape0 != nullptr && shape1 != nullptr && shape0 != shape1;
+}
+
+// Whether one of the manifold's points between its first children lies within the shapes'
+// contact offsets.
+bool FirstChildrenTouch(const btPersistentManifold& manifold, const PxShape& shape0, const PxShape& shape1)
+{
+    const float contactOffset = shape0.getContactOffset() + shape1.getContactOffset();
+    for (int p = 0; p < manifold.getNumContacts(); ++p)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.m_index0 == 0 && point.m_index1 == 0 && point.getDistance() <= contactOffset)
+            return true;
+    }
+    return false;
 }
 
 PxU16 PairEventsFor(PxPairFlags flags, bool wasTouching, bool touching)
@@ -145,8 +179,57 @@ void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlySh
     });
 }
 
+void kit::SetKeepUnchangedTouching(bool keep)
+{
+    s_KeepUnchangedTouching.store(keep, std::memory_order_relaxed);
+}
+
+// A pile that has gone to sleep is met again every step: each of its manifolds opens the pair
+// it held as resting, and the resting pairs carry the rest, in the last fetch's order and with
+// its states, which reports nothing. This is the walk over the manifolds the gathering makes,
+// reading the same points, without building the pairs again: when the n manifolds that touch are
+// the leading n pairs of the last fetch, in order (each opened where the gathering would open
+// it), and every other pair rests, the gathering would give the last fetch's pairs back.
+bool SceneMirror::TouchingUnchanged() const
+{
+    if (!s_KeepUnchangedTouching.load(std::memory_order_relaxed) || awakeDynamics != 0 ||
+        !triggerCandidates.empty() || !removed.triggers.empty() || !removed.contacts.empty())
+        return false;
+    size_t next = 0; // the last fetch's pair the next touching manifold must hold
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        if (manifold.getNumContacts() == 0)
+            continue;
+        // Bodies of several shapes, objects of no actor and awake actors take the full walk.
+        PxShape* shape0 = nullptr;
+        PxShape* shape1 = nullptr;
+        if (!RestingShapes(manifold, shape0, shape1))
+            return false;
+        // No point within the offsets opens nothing here: a pair that touched stays among the
+        // resting pairs, any other is not touching.
+        if (!FirstChildrenTouch(manifold, *shape0, *shape1))
+            continue;
+        const ShapePairKey key = shape0 < shape1 ? ShapePairKey{shape0, shape1} : ShapePairKey{shape1, shape0};
+        // A trigger pair with points would be opened as a solid pair.
+        if (next >= touching.Size() || !(touching[next].key == key) || touching[next].state.trigger)
+            return false;
+        ++next;
+    }
+    for (size_t i = next; i < touching.Size(); ++i)
+    {
+        const TouchState& state = touching[i].state;
+        if (IsAwakeActor(*state.first->getActor()) || IsAwakeActor(*state.second->getActor()))
+            return false;
+    }
+    return true;
+}
+
 void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
 {
+    if (TouchingUnchanged())
+        return;
     // This step's pairs, first met first; each is linked to its place among the last step's.
     TouchingPairs& now = gathered;
     now.Clear();
@@ -167,34 +250,21 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
     // without reports (see the resting pairs below). When its manifold holds its one child pair,
     // the pair is found from the last step's pairs, and only the points up to the first within
     // the contact offsets are read: the pair is opened where the full walk would open it.
-    const auto openResting = [&](const btPersistentManifold& manifold, int points) -> bool
+    const auto openResting = [&](const btPersistentManifold& manifold) -> bool
     {
-        const btCollisionObject& body0 = *manifold.getBody0();
-        const btCollisionObject& body1 = *manifold.getBody1();
-        if (ChildCount(body0) != 1 || ChildCount(body1) != 1)
-            return false;
-        const auto* actor0 = static_cast<const PxRigidActor*>(body0.getUserPointer());
-        const auto* actor1 = static_cast<const PxRigidActor*>(body1.getUserPointer());
-        if (actor0 == nullptr || actor1 == nullptr || IsAwakeActor(*actor0) || IsAwakeActor(*actor1))
-            return false;
-        PxShape* shape0 = ChildShapeAt(body0, 0);
-        PxShape* shape1 = ChildShapeAt(body1, 0);
-        if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
+        PxShape* shape0 = nullptr;
+        PxShape* shape1 = nullptr;
+        if (!RestingShapes(manifold, shape0, shape1))
             return false;
         const ShapePairKey key = shape0 < shape1 ? ShapePairKey{shape0, shape1} : ShapePairKey{shape1, shape0};
         const size_t previous = touching.Find(key);
         if (previous == TouchingPair::kNone || touching[previous].state.trigger)
             return false;
-        const float contactOffset = shape0->getContactOffset() + shape1->getContactOffset();
-        for (int p = 0; p < points; ++p)
+        if (FirstChildrenTouch(manifold, *shape0, *shape1))
         {
-            const btManifoldPoint& point = manifold.getContactPoint(p);
-            if (point.m_index0 != 0 || point.m_index1 != 0 || point.getDistance() > contactOffset)
-                continue;
             TouchingPair& pair = now[open(key).first];
             pair.state = touching[previous].state;
             pair.resting = true;
-            return true;
         }
         // No point touches: the pair is left to the resting pairs, as the full walk leaves it.
         return true;
@@ -206,7 +276,7 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
-        if (points == 0 || openResting(*manifold, points))
+        if (points == 0 || openResting(*manifold))
             continue;
         // A manifold's points nearly always name the same two children: the shapes, their offsets
         // and their pair are looked up again only when the children change.

@@ -478,6 +478,7 @@ void SceneMirror::ReadBack()
 {
     if (!dynamics.empty())
         QueryShapesChanged();
+    awakeDynamics = 0;
     for (PxRigidDynamic* dynamic : dynamics)
     {
         const btRigidBody* body = dynamic->m_Mirror->Body();
@@ -491,6 +492,7 @@ void SceneMirror::ReadBack()
         dynamic->m_LinearVelocity = FromBullet(body->getLinearVelocity());
         dynamic->m_AngularVelocity = FromBullet(body->getAngularVelocity());
         dynamic->m_Sleeping = body->getActivationState() == ISLAND_SLEEPING;
+        awakeDynamics += dynamic->m_Sleeping ? 0 : 1;
     }
 }
 

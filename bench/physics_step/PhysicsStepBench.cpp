@@ -3,7 +3,9 @@
 // over 10,000 pairs beside Bullet's group and mask test; the interpolation of 1,000 bodies beside
 // a copy of their poses. Both step rows run the same 2,000 steps (40 s) from the drop: what a
 // step costs depends on how far the pile has settled, so rows left to choose their own counts
-// would time different stretches of it.
+// would time different stretches of it. The raw bodies are given what the kit gives its own
+// (corner rounding, combined friction, damping, sleep speeds), so both piles move and fall
+// asleep alike: the `positions` counters of the two rows hash the boxes' final positions.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
@@ -14,6 +16,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,6 +28,13 @@ using namespace physx;
 
 constexpr int kBoxes = 500;
 constexpr float kStep = 0.02f;
+// What the kit makes of the boxes' material and body defaults: every pair's friction is the
+// average of two 0.6 frictions, which Bullet's product of the two objects' frictions gives from
+// the root on each side; an angular damping rate of 0.05; sleeping below sqrt(2 * 0.005).
+const float kRawFriction = std::sqrt(0.6f);
+const float kRawAngularDamping = static_cast<float>(-std::expm1(-0.05));
+constexpr float kRawSleepSpeed = 0.1f;
+constexpr float kRawBoxMargin = 0.01f;
 // The steps each step row times from the drop (a smoke run takes a few).
 const int kSteps = BenchSmoke::Size(2000, 5);
 
@@ -58,6 +68,21 @@ PxVec3 BoxPosition(int i)
 {
     return PxVec3(static_cast<float>(i % 25) * 1.5f, 1.0f + static_cast<float>(i / 25 % 4) * 1.2f,
                   static_cast<float>(i / 100) * 1.5f);
+}
+
+// FNV-1a over the boxes' final positions, read after the timing: equal in both rows when both
+// piles came to rest in the same places.
+double PositionsHash(const std::vector<PxVec3>& positions)
+{
+    uint32_t hash = 2166136261u;
+    for (const PxVec3& p : positions)
+    {
+        unsigned char bytes[sizeof(PxVec3)];
+        std::memcpy(bytes, &p, sizeof(PxVec3));
+        for (const unsigned char byte : bytes)
+            hash = (hash ^ byte) * 16777619u;
+    }
+    return static_cast<double>(hash);
 }
 
 struct KitWorld
@@ -113,9 +138,14 @@ void BM_KitStep(benchmark::State& state)
     }
     // How many boxes ended asleep: the two worlds should end in the same state.
     int sleeping = 0;
+    std::vector<PxVec3> positions;
     for (const PxRigidDynamic* box : world.boxes)
+    {
         sleeping += box->isSleeping() ? 1 : 0;
+        positions.push_back(box->getGlobalPose().p);
+    }
     state.counters["sleeping"] = sleeping;
+    state.counters["positions"] = PositionsHash(positions);
 }
 BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
@@ -132,6 +162,7 @@ void BM_RawBulletStep(benchmark::State& state)
     auto compound = [&](const btVector3& half)
     {
         auto child = std::make_unique<btBoxShape>(half);
+        child->setMargin(kRawBoxMargin);
         auto shape = std::make_unique<btCompoundShape>(true);
         shape->addChildShape(btTransform::getIdentity(), child.get());
         shapes.push_back(std::move(child));
@@ -140,6 +171,7 @@ void BM_RawBulletStep(benchmark::State& state)
     };
     auto ground = std::make_unique<btCollisionObject>();
     ground->setCollisionShape(compound(btVector3(50.0f, 0.5f, 50.0f)));
+    ground->setFriction(kRawFriction);
     ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(20.0f, -0.5f, 5.0f)));
     world.addCollisionObject(ground.get(), btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -152,7 +184,9 @@ void BM_RawBulletStep(benchmark::State& state)
         info.m_startWorldTransform =
             btTransform(btQuaternion::getIdentity(), btVector3(BoxPosition(i).x, BoxPosition(i).y, BoxPosition(i).z));
         auto body = std::make_unique<btRigidBody>(info);
-        body->setFriction(0.6f);
+        body->setFriction(kRawFriction);
+        body->setDamping(0.0f, kRawAngularDamping);
+        body->setSleepingThresholds(kRawSleepSpeed, kRawSleepSpeed);
         world.addRigidBody(body.get());
         bodies.push_back(body.get());
         objects.push_back(std::move(body));
@@ -166,9 +200,15 @@ void BM_RawBulletStep(benchmark::State& state)
         benchmark::DoNotOptimize(poses.data());
     }
     int sleeping = 0;
+    std::vector<PxVec3> positions;
     for (const btRigidBody* body : bodies)
+    {
         sleeping += body->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+        const btVector3& p = body->getWorldTransform().getOrigin();
+        positions.emplace_back(p.x(), p.y(), p.z());
+    }
     state.counters["sleeping"] = sleeping;
+    state.counters["positions"] = PositionsHash(positions);
     for (auto& object : objects)
         world.removeCollisionObject(object.get());
     world.removeCollisionObject(ground.get());

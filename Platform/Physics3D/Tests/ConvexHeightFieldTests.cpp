@@ -98,6 +98,57 @@ TEST_F(ConvexHeightField, LargeHullIsCutTo256VerticesHoldingEveryPoint)
     hull->release();
 }
 
+// The cut's farthest vertex beyond a face against the plain scan in order (strictly greater
+// than the best so far, which starts at the tolerance): vertex counts 0 to 13 (every length of
+// the last partial group of four), planes through and far outside the cloud, vertices repeated so
+// that equal distances fall in different lanes and in the tail, and a NaN vertex.
+TEST(HullCut, TheFarthestVertexBeyondAFaceIsThePlainScans)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> place(-1.0f, 1.0f);
+    const auto plain = [](const PxVec3& n, float d, const std::vector<PxVec3>& vertices)
+    {
+        std::pair<float, PxU32> best(1e-6f * std::fabs(d) + 1e-7f, PxU32(-1));
+        for (PxU32 v = 0; v < vertices.size(); ++v)
+        {
+            const float out = (n.x * vertices[v].x + n.y * vertices[v].y) + n.z * vertices[v].z - d;
+            if (out > best.first)
+                best = {out, v};
+        }
+        return best;
+    };
+    int checked = 0, found = 0;
+    for (int count = 0; count <= 13; ++count)
+        for (int trial = 0; trial < 40; ++trial)
+        {
+            std::vector<PxVec3> vertices;
+            for (int v = 0; v < count; ++v)
+                vertices.emplace_back(place(random), place(random), place(random));
+            // Copies of earlier vertices: the same distance at a later index.
+            if (count > 2 && trial % 3 == 0)
+                vertices[count - 1] = vertices[trial % (count - 1)];
+            if (count > 5 && trial % 4 == 1)
+                vertices[count / 2 + 1] = vertices[1];
+            if (count > 3 && trial % 7 == 2)
+                vertices[trial % count].y = std::numeric_limits<float>::quiet_NaN();
+            PxVec3 n(place(random), place(random), place(random));
+            const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            n = PxVec3(n.x / length, n.y / length, n.z / length);
+            const float d = trial % 5 == 0 ? 10.0f : 0.5f * place(random);
+            const std::pair<float, PxU32> want = plain(n, d, vertices);
+            const std::pair<float, PxU32> got = kit::FarthestVertexBeyond(n, d, vertices);
+            EXPECT_EQ(got.second, want.second) << "count " << count << " trial " << trial;
+            if (want.second != PxU32(-1))
+            {
+                EXPECT_EQ(got.first, want.first) << "count " << count << " trial " << trial;
+                ++found;
+            }
+            ++checked;
+        }
+    EXPECT_EQ(checked, 14 * 40);
+    EXPECT_GT(found, 300);
+}
+
 // The widening factor against the plain scan of every point along every face beyond the centre:
 // a ball's hull (the farthest points in the shell), faces far outside the cloud (every point in
 // the core, which must still be scanned), faces through the cloud and behind the centre, a

@@ -1,12 +1,16 @@
 // The kit's step reports in Bullet: touching pairs found, persisting and lost from the contact
 // manifolds, trigger overlaps from the exact test, and the lost pairs of removed shapes.
+#include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -287,5 +291,140 @@ TEST_F(PhysicsEvents, PairsWithoutReportFlagsReportNothing)
     for (int i = 0; i < 5; ++i)
         Step();
     EXPECT_TRUE(recorder.contacts.empty());
+}
+// One scene of the comparison below: a stack of three boxes, a lone box and a body of two boxes
+// side by side on the ground, every shape numbered in the order made.
+struct PileScene
+{
+    PxScene* scene = nullptr;
+    Recorder recorder;
+    std::map<const PxShape*, int> numbers;
+    std::vector<PxRigidDynamic*> bodies;
+    std::vector<std::string> transcript;
+
+    void Build(PxPhysics& physics, PxMaterial& material, PxCpuDispatcher& dispatcher)
+    {
+        PxSceneDesc desc(physics.getTolerancesScale());
+        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+        desc.filterShader = &ReportingShader;
+        desc.cpuDispatcher = &dispatcher;
+        desc.simulationEventCallback = &recorder;
+        scene = physics.createScene(desc);
+        PxRigidStatic* ground = physics.createRigidStatic(PxTransform(PxVec3(0.0f, -0.5f, 0.0f)));
+        Number(ground->createShape(PxBoxGeometry(50.0f, 0.5f, 50.0f), material));
+        scene->addActor(*ground);
+        const PxVec3 places[] = {{0.0f, 0.52f, 0.0f}, {0.05f, 1.56f, 0.0f}, {-0.05f, 2.6f, 0.02f}, {3.0f, 0.6f, 0.0f}};
+        for (const PxVec3& place : places)
+        {
+            PxRigidDynamic* box = physics.createRigidDynamic(PxTransform(place));
+            Number(box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), material));
+            PxRigidBodyExtUpdateMassAndInertia(*box, 1.0f);
+            scene->addActor(*box);
+            bodies.push_back(box);
+        }
+        PxRigidDynamic* pair = physics.createRigidDynamic(PxTransform(PxVec3(-3.0f, 0.55f, 0.0f)));
+        Number(pair->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), material))->setLocalPose(PxTransform(PxVec3(-0.6f, 0, 0)));
+        Number(pair->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), material))->setLocalPose(PxTransform(PxVec3(0.6f, 0, 0)));
+        PxRigidBodyExtUpdateMassAndInertia(*pair, 1.0f);
+        scene->addActor(*pair);
+        bodies.push_back(pair);
+    }
+    PxShape* Number(PxShape* shape)
+    {
+        numbers.emplace(shape, static_cast<int>(numbers.size()));
+        return shape;
+    }
+    // Steps once with the shortcut as asked and writes down every report, points bit for bit.
+    void Step(int step, bool keepUnchanged)
+    {
+        recorder.contacts.clear();
+        recorder.triggers.clear();
+        kit::SetKeepUnchangedTouching(keepUnchanged);
+        ASSERT_TRUE(scene->simulate(0.02f));
+        ASSERT_TRUE(scene->fetchResults(true));
+        kit::SetKeepUnchangedTouching(true);
+        for (const ContactReport& report : recorder.contacts)
+        {
+            uint32_t hash = 2166136261u;
+            for (const PxContactPairPoint& point : report.points)
+            {
+                const float values[] = {point.position.x, point.position.y, point.position.z, point.separation,
+                                        point.normal.x,   point.normal.y,   point.normal.z,   point.impulse.x,
+                                        point.impulse.y,  point.impulse.z};
+                unsigned char bytes[sizeof(values)];
+                std::memcpy(bytes, values, sizeof(values));
+                for (const unsigned char byte : bytes)
+                    hash = (hash ^ byte) * 16777619u;
+            }
+            transcript.push_back("step " + std::to_string(step) + " contact " +
+                                 std::to_string(numbers.at(report.pair.shapes[0])) + "-" +
+                                 std::to_string(numbers.at(report.pair.shapes[1])) + " events " +
+                                 std::to_string(report.pair.events) + " flags " + std::to_string(report.pair.flags) +
+                                 " header " + std::to_string(report.header.flags) + " points " +
+                                 std::to_string(report.points.size()) + " " + std::to_string(hash));
+        }
+        for (const PxTriggerPair& pair : recorder.triggers)
+            transcript.push_back("step " + std::to_string(step) + " trigger " +
+                                 std::to_string(numbers.at(pair.triggerShape)) + "-" +
+                                 std::to_string(numbers.at(pair.otherShape)) + " " + std::to_string(pair.status));
+    }
+    bool AllAsleep() const
+    {
+        for (const PxRigidDynamic* body : bodies)
+            if (!body->isSleeping())
+                return false;
+        return true;
+    }
+};
+
+// A pile gone to sleep keeps the pairs it had without gathering them again; the same scene
+// gathered in full every step must report the same, bit for bit, through sleep, a quiet stretch,
+// a box lifted off the stack and falling back, a wake-up and a removal.
+TEST_F(PhysicsEvents, ASleepingPileKeepsItsPairsAsTheFullGatheringWould)
+{
+    PileScene kept, full;
+    kept.Build(*physics, *material, dispatcher);
+    full.Build(*physics, *material, dispatcher);
+    int step = 0;
+    const auto run = [&](int steps)
+    {
+        for (int i = 0; i < steps; ++i, ++step)
+        {
+            kept.Step(step, true);
+            full.Step(step, false);
+        }
+    };
+    run(400);
+    ASSERT_TRUE(kept.AllAsleep());
+    ASSERT_TRUE(full.AllAsleep());
+    const size_t asleepAt = full.transcript.size();
+    run(30);
+    // Asleep, nothing reports.
+    EXPECT_EQ(full.transcript.size(), asleepAt);
+    // The stack's top box lifted and dropped back, then the lone box woken.
+    kept.bodies[2]->setGlobalPose(PxTransform(PxVec3(0.0f, 4.0f, 0.0f)));
+    full.bodies[2]->setGlobalPose(PxTransform(PxVec3(0.0f, 4.0f, 0.0f)));
+    run(300);
+    kept.bodies[3]->wakeUp();
+    full.bodies[3]->wakeUp();
+    run(100);
+    for (int i = 0; i < 1000 && !(kept.AllAsleep() && full.AllAsleep()); ++i)
+        run(1);
+    EXPECT_TRUE(full.AllAsleep());
+    // The top box, its pair last among the manifolds (made again when it landed), leaves the
+    // sleeping pile: its lost pair is reported all the same.
+    kept.scene->removeActor(*kept.bodies[2]);
+    full.scene->removeActor(*full.bodies[2]);
+    run(30);
+    EXPECT_EQ(kept.transcript, full.transcript);
+    for (size_t i = 0; i < kept.bodies.size(); ++i)
+    {
+        const PxTransform a = kept.bodies[i]->getGlobalPose(), b = full.bodies[i]->getGlobalPose();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(PxTransform)), 0) << "body " << i;
+    }
+    kept.bodies[2]->release();
+    full.bodies[2]->release();
+    kept.scene->release();
+    full.scene->release();
 }
 } // namespace PhysicsEventsTests
