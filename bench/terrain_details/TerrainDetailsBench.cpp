@@ -1,8 +1,9 @@
 // The detail hot paths against the plain work they are measured by: one full 16 x 16 patch's
 // mesh (four instances a sample) beside a loop that places the same instances from the same
 // seeded draws (position, height and turn) and copies the prototype's vertices to them; a layer
-// write over a 1024 x 1024 detail map beside a memcpy of as many bytes; and a downward ray through the kit's scene onto a
-// terrain collider beside Bullet's own rayTest on a terrain shape over the same samples.
+// write over a 1024 x 1024 detail map beside a memcpy of as many bytes; and a downward ray through
+// the kit's scene onto a terrain collider beside Bullet's own rayTest on a terrain shape over the
+// same samples.
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
