@@ -236,13 +236,14 @@ public:
 private:
     const btHeightfieldTerrainShape& Get(const HeightFieldMirror& field, const btVector3& scale)
     {
-        const Key key{field.heights.data(),
-                      field.rows,
-                      field.columns,
-                      std::bit_cast<PxU32>(field.minHeight),
-                      std::bit_cast<PxU32>(field.maxHeight),
-                      field.tessellated,
-                      {std::bit_cast<PxU32>(scale.x()), std::bit_cast<PxU32>(scale.y()), std::bit_cast<PxU32>(scale.z())}};
+        const Key key{
+            field.heights.data(),
+            field.rows,
+            field.columns,
+            std::bit_cast<PxU32>(field.minHeight),
+            std::bit_cast<PxU32>(field.maxHeight),
+            field.tessellated,
+            {std::bit_cast<PxU32>(scale.x()), std::bit_cast<PxU32>(scale.y()), std::bit_cast<PxU32>(scale.z())}};
         if (!m_Shape.has_value() || !(key == m_Key))
         {
             m_Shape.emplace(static_cast<int>(field.rows), static_cast<int>(field.columns), field.heights.data(),

@@ -129,8 +129,8 @@ TEST_F(SceneQueryKit, BlocksAndTouchesComeOutWhateverTheOrderTheShapesWereMade)
         const char* name;
         int count;
         std::set<int> dropped, touching;
-        int block;               // place of the expected block, -1 for none
-        std::set<int> touches;   // places of the expected touches
+        int block;             // place of the expected block, -1 for none
+        std::set<int> touches; // places of the expected touches
     };
     const std::vector<Case> cases = {
         {"plain", 3, {}, {}, 0, {}},
@@ -271,7 +271,7 @@ TEST_F(FieldRays, EachRayMeetsItsOwnFieldScaleAndHeights)
     farCorner->release();
 }
 
-TEST_F(FieldRays, ThreadsCastingAtOnceEachSeeTheirOwnScale)
+TEST_F(FieldRays, RaysCastConcurrentlyOnTwoThreadsEachMeetTheirOwnScale)
 {
     PxHeightField* field = Field(0, 0);
     ASSERT_NE(field, nullptr);
@@ -304,8 +304,9 @@ TEST(KitPoses, PosesReachBulletWithTheBitsOfItsOwnConversion)
 {
     const PxQuat turned(0.0f, std::sin(0.35f), 0.0f, std::cos(0.35f));
     const std::vector<PxQuat> rotations = {
-        PxQuat(0.0f, 0.0f, 0.0f, 1.0f),  PxQuat(-0.0f, 0.0f, 0.0f, 1.0f), PxQuat(0.0f, -0.0f, 0.0f, 1.0f),
-        PxQuat(0.0f, 0.0f, -0.0f, 1.0f), PxQuat(0.0f, 0.0f, 0.0f, -1.0f), PxQuat(-0.0f, -0.0f, -0.0f, 1.0f),
+        PxQuat(0.0f, 0.0f, 0.0f, 1.0f),  PxQuat(-0.0f, 0.0f, 0.0f, 1.0f),
+        PxQuat(0.0f, -0.0f, 0.0f, 1.0f), PxQuat(0.0f, 0.0f, -0.0f, 1.0f),
+        PxQuat(0.0f, 0.0f, 0.0f, -1.0f), PxQuat(-0.0f, -0.0f, -0.0f, 1.0f),
         PxQuat(1.0f, 0.0f, 0.0f, 0.0f),  turned,
     };
     for (size_t i = 0; i < rotations.size(); ++i)
