@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,12 @@ inline PxVec3 FromBullet(const btVector3& v)
 }
 inline btTransform ToBullet(const PxTransform& t)
 {
+    // Most poses (every static collider of an unturned object) carry exactly the identity
+    // rotation, whose matrix Bullet's quaternion conversion gives as the identity with +0 off the
+    // diagonal. Only those exact bits take the shortcut: -0 components give -0 entries.
+    if (std::bit_cast<PxU32>(t.q.x) == 0u && std::bit_cast<PxU32>(t.q.y) == 0u && std::bit_cast<PxU32>(t.q.z) == 0u &&
+        std::bit_cast<PxU32>(t.q.w) == std::bit_cast<PxU32>(1.0f))
+        return btTransform(btMatrix3x3::getIdentity(), ToBullet(t.p));
     return btTransform(btQuaternion(t.q.x, t.q.y, t.q.z, t.q.w), ToBullet(t.p));
 }
 inline PxTransform FromBullet(const btTransform& t)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -386,7 +387,8 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
                                const PxTransform& pose, PxReal maxDistance, PxHitFlags hitFlags, PxU32 maxHits,
                                PxRaycastHit* hits, bool)
 {
-    kit::LogCall("PxGeometryQuery::raycast max %.9g flags %u", maxDistance, static_cast<unsigned>(hitFlags));
+    if (kit::CallLogActive())
+        kit::LogCall("PxGeometryQuery::raycast max %.9g flags %u", maxDistance, static_cast<unsigned>(hitFlags));
     if (maxHits == 0 || hits == nullptr)
         return 0;
     const btTransform t = ToBullet(pose);
@@ -423,8 +425,8 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
     }
     if (distance < 0.0f || distance > maxDistance)
         return 0;
-    PxRaycastHit& hit = hits[0];
-    hit = PxRaycastHit();
+    // Made in place: an assignment from a fresh hit goes through a copy that waits on its stores.
+    PxRaycastHit& hit = *new (&hits[0]) PxRaycastHit();
     hit.distance = distance;
     hit.faceIndex = faceIndex;
     hit.u = u;

@@ -13,9 +13,11 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace physx
@@ -214,6 +216,56 @@ std::unique_ptr<btCollisionShape> MakeHeightFieldShape(const PxGeometry& geometr
     return std::make_unique<HeightFieldShape>(std::move(terrain), HeightFieldCentre(field, scale));
 }
 
+namespace
+{
+// Bullet's terrain for the rays of one thread. Making one per ray cost about a tenth of a ray;
+// each thread keeps the last one it made and reuses it while everything it is made from is as it
+// was: the heights' address, the grid, the height bounds (modifySamples may move them), the split
+// and the scale, compared bit for bit. The shape reads the heights where they stand and keeps
+// nothing else of them, so an equal key gives the shape a fresh one would be. Per thread, since
+// job threads cast rays at once, with their own scales.
+class RayTerrain
+{
+public:
+    static const btHeightfieldTerrainShape& For(const HeightFieldMirror& field, const btVector3& scale)
+    {
+        thread_local RayTerrain t_Last;
+        return t_Last.Get(field, scale);
+    }
+
+private:
+    const btHeightfieldTerrainShape& Get(const HeightFieldMirror& field, const btVector3& scale)
+    {
+        const Key key{
+            field.heights.data(),
+            field.rows,
+            field.columns,
+            std::bit_cast<PxU32>(field.minHeight),
+            std::bit_cast<PxU32>(field.maxHeight),
+            field.tessellated,
+            {std::bit_cast<PxU32>(scale.x()), std::bit_cast<PxU32>(scale.y()), std::bit_cast<PxU32>(scale.z())}};
+        if (!m_Shape.has_value() || !(key == m_Key))
+        {
+            m_Shape.emplace(static_cast<int>(field.rows), static_cast<int>(field.columns), field.heights.data(),
+                            field.minHeight, field.maxHeight, 1, field.tessellated);
+            m_Shape->setLocalScaling(scale);
+            m_Key = key;
+        }
+        return *m_Shape;
+    }
+    struct Key
+    {
+        const float* heights = nullptr;
+        PxU32 rows = 0, columns = 0, minHeight = 0, maxHeight = 0;
+        bool tessellated = false;
+        PxU32 scale[3] = {0, 0, 0};
+        bool operator==(const Key&) const = default;
+    };
+    Key m_Key;
+    std::optional<btHeightfieldTerrainShape> m_Shape;
+};
+} // namespace
+
 float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction, float maxDistance,
                      btVector3& normal, PxU32& faceIndex)
 {
@@ -222,10 +274,7 @@ float RayHeightField(const PxGeometry& geometry, const btVector3& origin, const 
     const HeightFieldMirror& field = HeightFieldMirror::Of(*geometry.heightField);
     const btVector3 scale = ToBullet(geometry.meshScale);
     const float length = std::fmin(maxDistance, kMaxRayLength);
-    // On the stack: a ray is cheap, and a heap block per ray would cost as much as the walk.
-    btHeightfieldTerrainShape terrain(static_cast<int>(field.rows), static_cast<int>(field.columns),
-                                      field.heights.data(), field.minHeight, field.maxHeight, 1, field.tessellated);
-    terrain.setLocalScaling(scale);
+    const btHeightfieldTerrainShape& terrain = RayTerrain::For(field, scale);
     const btVector3 centre = HeightFieldCentre(field, scale);
     const btVector3 from = origin - centre, to = origin + direction * length - centre;
     NearestTriangle nearest(from, to);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace physx
@@ -93,10 +94,15 @@ bool RunQuery(const PxScene& scene, const Candidates& where, PxHitCallback<Hit>&
 {
     callback.hasBlock = false;
     callback.nbTouches = 0;
-    callback.block = Hit();
+    // Each candidate's hit is made in a scratch slot, and the nearest block so far stays where it
+    // was made: no hit is copied on its way to the callback. Hits are written field by field, and
+    // a copy read back at once waits on every one of those stores (store forwarding fails), which
+    // cost more than the whole query walk. The two slots are the callback's block and one local.
+    Hit spare;
+    Hit* const slots[2] = {&callback.block, &spare};
+    int scratchSlot = 0;
+    Hit* best = nullptr;
     std::vector<Hit> touches;
-    Hit block;
-    bool hasBlock = false;
     SceneMirror& mirror = SceneMirror::Of(const_cast<PxScene&>(scene));
     mirror.RefreshQueryCache();
     // The broad phase: the bounds tree, then the scene's order again.
@@ -128,7 +134,8 @@ bool RunQuery(const PxScene& scene, const Candidates& where, PxHitCallback<Hit>&
             if (type == PxQueryHitType::eNONE)
                 continue;
         }
-        Hit hit;
+        Hit& hit = *slots[scratchSlot];
+        new (&hit) Hit();
         if (!test(*shape, entry.pose, hit))
             continue;
         hit.shape = shape;
@@ -142,17 +149,21 @@ bool RunQuery(const PxScene& scene, const Candidates& where, PxHitCallback<Hit>&
             type = PxQueryHitType::eTOUCH;
         if (type == PxQueryHitType::eBLOCK)
         {
-            if (!hasBlock || DistanceOf(hit) < DistanceOf(block))
-                block = hit;
-            hasBlock = true;
+            if (best == nullptr || DistanceOf(hit) < DistanceOf(*best))
+            {
+                // The new block keeps its slot; the next candidate takes the other one.
+                best = &hit;
+                scratchSlot = 1 - scratchSlot;
+            }
             if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0)
                 break;
         }
         else if (type == PxQueryHitType::eTOUCH)
             touches.push_back(hit);
     }
+    const bool hasBlock = best != nullptr;
     if (hasBlock)
-        std::erase_if(touches, [&](const Hit& touch) { return DistanceOf(touch) > DistanceOf(block); });
+        std::erase_if(touches, [&](const Hit& touch) { return DistanceOf(touch) > DistanceOf(*best); });
     bool delivered = false;
     if (callback.touches != nullptr && callback.maxNbTouches > 0)
     {
@@ -171,7 +182,10 @@ bool RunQuery(const PxScene& scene, const Candidates& where, PxHitCallback<Hit>&
         if (going && callback.nbTouches > 0)
             callback.processTouches(callback.touches, callback.nbTouches);
     }
-    callback.block = block;
+    if (!hasBlock)
+        new (&callback.block) Hit();
+    else if (best != &callback.block)
+        callback.block = *best;
     callback.hasBlock = hasBlock;
     callback.finalizeQuery();
     return hasBlock || delivered;
