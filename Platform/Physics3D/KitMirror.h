@@ -367,7 +367,7 @@ struct SceneMirror
     btDbvtBroadphase broadphase;
     KitSolver solver;
     KitWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    PairFilterTable pairs;
+    PairFilterCache pairs;
     std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
 
     SceneStepTask stepTask{*this};

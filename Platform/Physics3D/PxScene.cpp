@@ -441,7 +441,8 @@ void SceneMirror::Rebuild(PxRigidActor& actor)
 
 void SceneMirror::ForgetFilteredPairs(const PxRigidActor& actor)
 {
-    pairs.EraseIf([&](const PxShape* a, const PxShape* b) { return a->getActor() == &actor || b->getActor() == &actor; });
+    for (const PxShape* shape : actor.m_Shapes)
+        pairs.Forget(shape);
 }
 
 void SceneMirror::ForgetPairs(const PxRigidActor& actor)
