@@ -67,8 +67,21 @@ public:
             m_activationState1 = ACTIVE_TAG;
         m_deactivationTime = 0;
     }
-    // Every dynamic actor's mirror body is made as one.
+    // Every dynamic actor's mirror body is made as one, in the actor's own storage.
     static KitBody& Of(btRigidBody& body) { return static_cast<KitBody&>(body); }
+};
+
+// A dynamic actor's body lives in the actor's own storage: only its destructor runs.
+struct MirrorObjectDeleter
+{
+    bool inActor = false;
+    void operator()(btCollisionObject* object) const
+    {
+        if (inActor)
+            object->~btCollisionObject();
+        else
+            delete object;
+    }
 };
 
 struct ActorMirror
@@ -76,7 +89,7 @@ struct ActorMirror
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> empty; // stands in while the actor has no simulation shape
     std::vector<std::unique_ptr<btCollisionShape>> children;
-    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionObject, MirrorObjectDeleter> object;
     btRigidBody* Body() const { return btRigidBody::upcast(object.get()); }
 };
 
