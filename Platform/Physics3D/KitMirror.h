@@ -91,6 +91,20 @@ struct ActorMirror
     std::vector<std::unique_ptr<btCollisionShape>> children;
     std::unique_ptr<btCollisionObject, MirrorObjectDeleter> object;
     btRigidBody* Body() const { return btRigidBody::upcast(object.get()); }
+    // The mass properties last worked out from the actor's shapes, and the arguments they were
+    // worked out by. Every change to a shape of an actor in a scene (geometry, pose, flags, one
+    // attached or detached) builds a new mirror, so within one mirror the same arguments give
+    // the same result: the engine asks for it again and again as a collider is added and reset.
+    struct MassResult
+    {
+        bool valid = false;
+        uint32_t densityBits = 0, massBits = 0, centreBits[3] = {};
+        bool hasCentre = false, includeNonSim = false;
+        PxReal mass = 0.0f;
+        PxTransform pose;
+        PxVec3 principal;
+        bool clamped = false;
+    } massResult;
 };
 
 struct ShapePairKey
@@ -373,6 +387,8 @@ struct SceneMirror
     const btCollisionShape* ChildOf(const PxShape& shape, btTransform& worldPose) const;
 
     static SceneMirror& Of(PxScene& owner) { return *owner.m_Mirror; }
+    // The actor's mirror while it is in a scene, else null.
+    static ActorMirror* MirrorOf(PxRigidActor& actor) { return actor.m_Mirror; }
 
     PxScene& scene;
     btDefaultCollisionConfiguration configuration;

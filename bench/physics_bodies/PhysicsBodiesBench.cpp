@@ -199,7 +199,7 @@ Vector3f ShapeSize(int i)
     return Vector3f(0.5f + 0.1f * static_cast<float>(i), 1.0f, 0.6f + 0.05f * static_cast<float>(i));
 }
 
-void MassDistributionOfTenShapes(benchmark::State& state)
+Orvane::GameObject& MakeTenShapeBody()
 {
     Orvane::GameObject& go = CreateGameObject("compound", "Transform", "Rigidbody", nullptr);
     for (int i = 0; i < kShapes; ++i)
@@ -211,6 +211,31 @@ void MassDistributionOfTenShapes(benchmark::State& state)
         box->SetSize(ShapeSize(i));
         box->SetCenter(ShapeCentre(i));
     }
+    return go;
+}
+
+void MassDistributionOfTenShapes(benchmark::State& state)
+{
+    Orvane::GameObject& go = MakeTenShapeBody();
+    Rigidbody& body = *go.QueryComponent<Rigidbody>();
+    // The kit keeps a body's last mass properties while its shapes and the mass asked for stay
+    // the same: the mass alternates, so that each update works them out again, as the raw side
+    // does. Setting the mass of a body with an implicit tensor is that update.
+    bool heavy = false;
+    for (auto _ : state)
+    {
+        heavy = !heavy;
+        body.SetMass(heavy ? 2.0f : 1.0f);
+        benchmark::DoNotOptimize(body.GetInertiaTensor());
+    }
+    DestroyObjectHighLevel(&go, true);
+}
+
+// The same update asked again with nothing changed, as a collider's creation and reset ask for it
+// (reported: the kit answers from the body's kept result).
+void MassDistributionOfTenShapesUnchanged(benchmark::State& state)
+{
+    Orvane::GameObject& go = MakeTenShapeBody();
     Rigidbody& body = *go.QueryComponent<Rigidbody>();
     for (auto _ : state)
     {
@@ -250,6 +275,7 @@ BENCHMARK(AddForceOnBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBulletApplyCentralForce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizeOneBoxAmongRestingBoxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MassDistributionOfTenShapes)->Unit(benchmark::kNanosecond);
+BENCHMARK(MassDistributionOfTenShapesUnchanged)->Unit(benchmark::kNanosecond);
 BENCHMARK(RawBulletPrincipalAxes)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)

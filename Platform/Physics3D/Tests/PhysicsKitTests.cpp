@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -412,6 +413,89 @@ TEST_F(PhysicsKit, ShapesAlongTheBodysAxesGiveTheBitsOfTheRotatedSum)
     EXPECT_NE(along->getMassSpaceInertiaTensor().x, along->getMassSpaceInertiaTensor().y);
     along->release();
     turned->release();
+}
+
+// A body in a scene keeps the mass properties it last worked out while its shapes stay as they
+// are; a twin out of any scene works them out every time. After each change of the arguments or
+// of a shape both hold the same bits, and asking twice with nothing changed gives them again.
+TEST_F(PhysicsKit, KeptMassPropertiesFollowEveryArgumentAndShapeChange)
+{
+    MakeScene();
+    PxRigidDynamic* kept = physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+    PxRigidDynamic* fresh = physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+    PxShape* first[2] = {kept->createShape(PxBoxGeometry(0.5f, 0.25f, 0.4f), *material),
+                         fresh->createShape(PxBoxGeometry(0.5f, 0.25f, 0.4f), *material)};
+    scene->addActor(*kept);
+    PxShape* second[2] = {nullptr, nullptr};
+    const auto bits = [](const PxRigidDynamic& body)
+    {
+        const PxTransform centre = body.getCMassLocalPose();
+        const PxVec3 tensor = body.getMassSpaceInertiaTensor();
+        const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
+                                centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
+        std::vector<uint32_t> out;
+        for (const float value : values)
+            out.push_back(std::bit_cast<uint32_t>(value));
+        return out;
+    };
+    const PxVec3 near(0.1f, 0.0f, 0.0f), far(0.3f, 0.0f, 0.0f);
+    struct Case
+    {
+        const char* name;
+        std::function<void(int side, PxRigidDynamic& body)> change; // side 0 in the scene, 1 out of it
+        std::function<void(PxRigidDynamic& body)> ask;
+    };
+    const auto byMass = [](float mass, const PxVec3* centre = nullptr, bool includeNonSim = false)
+    { return [=](PxRigidDynamic& body) { PxRigidBodyExt::setMassAndUpdateInertia(body, mass, centre, includeNonSim); }; };
+    const auto none = [](int, PxRigidDynamic&) {};
+    const Case cases[] = {
+        {"mass 2", none, byMass(2.0f)},
+        {"mass 2 again", none, byMass(2.0f)},
+        {"mass 3", none, byMass(3.0f)},
+        {"a centre", none, byMass(3.0f, &near)},
+        {"another centre", none, byMass(3.0f, &far)},
+        {"no centre", none, byMass(3.0f)},
+        {"by density", none, [](PxRigidDynamic& body) { PxRigidBodyExt::updateMassAndInertia(body, 2.0f); }},
+        {"geometry", [&](int side, PxRigidDynamic&) { first[side]->setGeometry(PxBoxGeometry(0.5f, 0.25f, 0.8f)); },
+         byMass(3.0f)},
+        {"local pose",
+         [&](int side, PxRigidDynamic&) { first[side]->setLocalPose(PxTransform(PxVec3(0.2f, 0.1f, 0.0f))); },
+         byMass(3.0f)},
+        {"second shape",
+         [&](int side, PxRigidDynamic& body)
+         {
+             second[side] = body.createShape(PxSphereGeometry(0.3f), *material);
+             second[side]->setLocalPose(PxTransform(PxVec3(-0.5f, 0.0f, 0.2f)));
+         },
+         byMass(3.0f)},
+        {"second shape not simulated",
+         [&](int side, PxRigidDynamic&) { second[side]->setFlag(PxShapeFlag::eSIMULATION_SHAPE, false); },
+         byMass(3.0f)},
+        {"non-simulated shapes included", none, byMass(3.0f, nullptr, true)},
+        {"second shape a trigger",
+         [&](int side, PxRigidDynamic&) { second[side]->setFlag(PxShapeFlag::eTRIGGER_SHAPE, true); },
+         byMass(3.0f, nullptr, true)},
+        {"second shape detached",
+         [&](int side, PxRigidDynamic& body)
+         {
+             body.detachShape(*second[side]);
+             second[side]->release();
+         },
+         byMass(3.0f, nullptr, true)},
+        {"after a step", [&](int side, PxRigidDynamic&) { if (side == 0) Step(); }, byMass(3.0f)},
+    };
+    PxRigidDynamic* bodies[2] = {kept, fresh};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int side = 0; side < 2; ++side)
+        {
+            c.change(side, *bodies[side]);
+            c.ask(*bodies[side]);
+        }
+        EXPECT_EQ(bits(*kept), bits(*fresh));
+    }
+    fresh->release();
 }
 
 // A body placed after it joined the scene (as the engine places every new body from its
