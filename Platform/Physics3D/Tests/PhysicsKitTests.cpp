@@ -377,6 +377,22 @@ TEST_F(PhysicsKit, SettingWhatABodyHoldsKeepsItsPairs)
     other->release();
 }
 
+namespace
+{
+// The bits of a body's mass, centre-of-mass pose and tensor.
+std::vector<uint32_t> MassBits(const PxRigidDynamic& body)
+{
+    const PxTransform centre = body.getCMassLocalPose();
+    const PxVec3 tensor = body.getMassSpaceInertiaTensor();
+    const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
+                            centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
+    std::vector<uint32_t> out;
+    for (const float value : values)
+        out.push_back(std::bit_cast<uint32_t>(value));
+    return out;
+}
+} // namespace
+
 // A shape along its body's axes adds its own tensor to the body's diagonal alone; the same shape
 // given as a full turn, q = (0, 0, 0, -1), goes through the rotated sum. Both give the same bits.
 TEST_F(PhysicsKit, ShapesAlongTheBodysAxesGiveTheBitsOfTheRotatedSum)
@@ -398,17 +414,7 @@ TEST_F(PhysicsKit, ShapesAlongTheBodysAxesGiveTheBitsOfTheRotatedSum)
     };
     PxRigidDynamic* along = makeBody(PxQuat(0.0f, 0.0f, 0.0f, 1.0f));
     PxRigidDynamic* turned = makeBody(PxQuat(0.0f, 0.0f, 0.0f, -1.0f));
-    const auto bits = [](const PxRigidDynamic& body)
-    {
-        const PxTransform centre = body.getCMassLocalPose();
-        const PxVec3 tensor = body.getMassSpaceInertiaTensor();
-        const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
-                                centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
-        std::vector<uint32_t> out;
-        for (const float value : values)
-            out.push_back(std::bit_cast<uint32_t>(value));
-        return out;
-    };
+    const auto bits = MassBits;
     EXPECT_EQ(bits(*along), bits(*turned));
     EXPECT_NE(along->getMassSpaceInertiaTensor().x, along->getMassSpaceInertiaTensor().y);
     along->release();
@@ -427,17 +433,7 @@ TEST_F(PhysicsKit, KeptMassPropertiesFollowEveryArgumentAndShapeChange)
                          fresh->createShape(PxBoxGeometry(0.5f, 0.25f, 0.4f), *material)};
     scene->addActor(*kept);
     PxShape* second[2] = {nullptr, nullptr};
-    const auto bits = [](const PxRigidDynamic& body)
-    {
-        const PxTransform centre = body.getCMassLocalPose();
-        const PxVec3 tensor = body.getMassSpaceInertiaTensor();
-        const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
-                                centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
-        std::vector<uint32_t> out;
-        for (const float value : values)
-            out.push_back(std::bit_cast<uint32_t>(value));
-        return out;
-    };
+    const auto bits = MassBits;
     const PxVec3 near(0.1f, 0.0f, 0.0f), far(0.3f, 0.0f, 0.0f);
     struct Case
     {
