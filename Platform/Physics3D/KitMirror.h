@@ -74,8 +74,21 @@ public:
             m_activationState1 = ACTIVE_TAG;
         m_deactivationTime = 0;
     }
-    // Every dynamic actor's mirror body is made as one.
+    // Every dynamic actor's mirror body is made as one, in the actor's own storage.
     static KitBody& Of(btRigidBody& body) { return static_cast<KitBody&>(body); }
+};
+
+// A dynamic actor's body lives in the actor's own storage: only its destructor runs.
+struct MirrorObjectDeleter
+{
+    bool inActor = false;
+    void operator()(btCollisionObject* object) const
+    {
+        if (inActor)
+            object->~btCollisionObject();
+        else
+            delete object;
+    }
 };
 
 struct ActorMirror
@@ -83,8 +96,22 @@ struct ActorMirror
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> empty; // stands in while the actor has no simulation shape
     std::vector<std::unique_ptr<btCollisionShape>> children;
-    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionObject, MirrorObjectDeleter> object;
     btRigidBody* Body() const { return btRigidBody::upcast(object.get()); }
+    // The mass properties last worked out from the actor's shapes, and the arguments they were
+    // worked out by. Every change to a shape of an actor in a scene (geometry, pose, flags, one
+    // attached or detached) builds a new mirror, so within one mirror the same arguments give
+    // the same result: the engine asks for it again and again as a collider is added and reset.
+    struct MassResult
+    {
+        bool valid = false;
+        uint32_t densityBits = 0, massBits = 0, centreBits[3] = {};
+        bool hasCentre = false, includeNonSim = false;
+        PxReal mass = 0.0f;
+        PxTransform pose;
+        PxVec3 principal;
+        bool clamped = false;
+    } massResult;
 };
 
 struct ShapePairKey
@@ -371,6 +398,8 @@ struct SceneMirror
     const btCollisionShape* ChildOf(const PxShape& shape, btTransform& worldPose) const;
 
     static SceneMirror& Of(PxScene& owner) { return *owner.m_Mirror; }
+    // The actor's mirror while it is in a scene, else null.
+    static ActorMirror* MirrorOf(PxRigidActor& actor) { return actor.m_Mirror; }
 
     PxScene& scene;
     btDefaultCollisionConfiguration configuration;
@@ -378,7 +407,7 @@ struct SceneMirror
     btDbvtBroadphase broadphase;
     KitSolver solver;
     KitWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    PairFilterTable pairs;
+    PairFilterCache pairs;
     std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
     size_t awakeDynamics = 0;              // of them, awake after the last step (ReadBack)
 

@@ -6,8 +6,10 @@
 // Open addressing with linear probing, at most half full; an empty slot has no first shape.
 #include "Platform/Physics3D/KitHooks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,20 +56,33 @@ public:
         m_Count = 0;
     }
 
-    // Drops every pair the predicate names. Linear probing cannot leave holes inside a run, so
-    // the survivors are placed again in a fresh array of the same size.
-    template <typename Predicate>
-    void EraseIf(Predicate&& erase)
+    // Drops the pair (a, b) when stored. The entries after it in its run that may stand in its
+    // place move back, so every run stays unbroken (no markers of erased slots).
+    void Erase(const PxShape* a, const PxShape* b)
     {
-        std::vector<Slot> old(m_Slots.size());
-        old.swap(m_Slots);
-        m_Count = 0;
-        for (const Slot& slot : old)
-            if (slot.a != nullptr && !erase(slot.a, slot.b))
+        if (m_Slots.empty())
+            return;
+        const size_t mask = m_Slots.size() - 1;
+        size_t hole = Home(a, b);
+        for (;; hole = (hole + 1) & mask)
+        {
+            if (m_Slots[hole].a == a && m_Slots[hole].b == b)
+                break;
+            if (m_Slots[hole].a == nullptr)
+                return;
+        }
+        for (size_t i = (hole + 1) & mask; m_Slots[i].a != nullptr; i = (i + 1) & mask)
+        {
+            // The entry at i may fill the hole when the hole lies between its home and i.
+            const size_t home = Home(m_Slots[i].a, m_Slots[i].b);
+            if (((i - home) & mask) >= ((i - hole) & mask))
             {
-                Place(slot);
-                ++m_Count;
+                m_Slots[hole] = m_Slots[i];
+                hole = i;
             }
+        }
+        m_Slots[hole] = Slot();
+        --m_Count;
     }
 
     size_t Size() const { return m_Count; }
@@ -116,5 +131,71 @@ private:
     unsigned m_Shift = 64;
 };
 
-using PairFilterTable = ShapePairTable<kit::PairFilter>;
+// The pair filter's cached answers, with each shape's partners beside them: an actor that is
+// re-filtered, rebuilt or removed drops the pairs of its own shapes, at a cost in those pairs
+// alone, however many pairs the scene holds.
+class PairFilterCache
+{
+public:
+    // a < b, as the table keeps them (a shape may be paired with itself).
+    const kit::PairFilter* Find(const PxShape* a, const PxShape* b) const { return m_Table.Find(a, b); }
+
+    void Insert(const PxShape* a, const PxShape* b, const kit::PairFilter& filter)
+    {
+        m_Table.Insert(a, b, filter);
+        std::vector<Partner>& ofA = m_Partners[a];
+        if (a == b)
+        {
+            ofA.push_back({a, static_cast<uint32_t>(ofA.size())});
+            return;
+        }
+        std::vector<Partner>& ofB = m_Partners[b];
+        ofA.push_back({b, static_cast<uint32_t>(ofB.size())});
+        ofB.push_back({a, static_cast<uint32_t>(ofA.size() - 1)});
+    }
+
+    // Drops every pair the shape is in.
+    void Forget(const PxShape* shape)
+    {
+        const auto found = m_Partners.find(shape);
+        if (found == m_Partners.end())
+            return;
+        const std::vector<Partner> partners = std::move(found->second);
+        m_Partners.erase(found);
+        for (const Partner& partner : partners)
+        {
+            const PxShape* other = partner.shape;
+            m_Table.Erase(std::min(shape, other), std::max(shape, other));
+            if (other == shape)
+                continue;
+            // The other shape's entry for this pair goes; its last entry takes the place, and
+            // the entry that entry's mirror holds is pointed at the new place.
+            const auto otherFound = m_Partners.find(other);
+            std::vector<Partner>& list = otherFound->second;
+            const Partner last = list.back();
+            list.pop_back();
+            if (partner.place < list.size())
+            {
+                list[partner.place] = last;
+                // A shape's pair with itself is its own mirror, never looked up by its place.
+                if (last.shape != other)
+                    m_Partners.find(last.shape)->second[last.place].place = partner.place;
+            }
+            if (list.empty())
+                m_Partners.erase(otherFound);
+        }
+    }
+
+    size_t Size() const { return m_Table.Size(); }
+
+private:
+    // One of a shape's pairs: the other shape, and where this pair stands in that shape's list.
+    struct Partner
+    {
+        const PxShape* shape;
+        uint32_t place;
+    };
+    ShapePairTable<kit::PairFilter> m_Table;
+    std::unordered_map<const PxShape*, std::vector<Partner>> m_Partners;
+};
 } // namespace physx

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <numbers>
@@ -214,9 +216,40 @@ float ToBodyFloat(double value, bool& clamped)
     return static_cast<float>(value);
 }
 
+constexpr const char* kClampedMass = "The body's shapes are too large for their mass properties; the inertia is clamped.";
+
+uint32_t BitsOf(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+
+// The mirror's last result when it was worked out by the same arguments.
+const ActorMirror::MassResult* KeptMassResult(const ActorMirror* mirror, float density, float mass,
+                                              const PxVec3* centre, bool includeNonSim)
+{
+    if (mirror == nullptr)
+        return nullptr;
+    const ActorMirror::MassResult& kept = mirror->massResult;
+    if (!kept.valid || kept.densityBits != BitsOf(density) || kept.massBits != BitsOf(mass) ||
+        kept.hasCentre != (centre != nullptr) || kept.includeNonSim != includeNonSim)
+        return nullptr;
+    if (centre != nullptr && (kept.centreBits[0] != BitsOf(centre->x) || kept.centreBits[1] != BitsOf(centre->y) ||
+                              kept.centreBits[2] != BitsOf(centre->z)))
+        return nullptr;
+    return &kept;
+}
+
 // Mass spread by volume; either the density or the total mass is given.
 void SetMassProperties(PxRigidDynamic& body, float density, float mass, const PxVec3* centre, bool includeNonSim)
 {
+    ActorMirror* mirror = SceneMirror::MirrorOf(body);
+    if (const ActorMirror::MassResult* kept = KeptMassResult(mirror, density, mass, centre, includeNonSim))
+    {
+        if (kept->clamped)
+            kit::ReportError(PxErrorCode::eINVALID_PARAMETER, kClampedMass, __FILE__, __LINE__);
+        body.setMassDistribution(kept->mass, kept->pose, kept->principal);
+        return;
+    }
     // Each simulated shape's own mass properties, worked out once; most bodies have a few shapes,
     // held without an allocation.
     struct Part
@@ -325,10 +358,26 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
                            ToBodyFloat(static_cast<double>(scaled[1][1]) * scale, clamped),
                            ToBodyFloat(static_cast<double>(scaled[2][2]) * scale, clamped));
     if (clamped)
-        kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
-                         "The body's shapes are too large for their mass properties; the inertia is clamped.", __FILE__,
-                         __LINE__);
-    body.setMassDistribution(bodyMass, PxTransform(bodyCentre, PxQuat(q.x(), q.y(), q.z(), q.w())), principal);
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, kClampedMass, __FILE__, __LINE__);
+    const PxTransform pose(bodyCentre, PxQuat(q.x(), q.y(), q.z(), q.w()));
+    ActorMirror::MassResult result;
+    result.valid = true;
+    result.densityBits = BitsOf(density);
+    result.massBits = BitsOf(mass);
+    result.hasCentre = centre != nullptr;
+    if (centre != nullptr)
+        for (int k = 0; k < 3; ++k)
+            result.centreBits[k] = BitsOf((&centre->x)[k]);
+    result.includeNonSim = includeNonSim;
+    result.mass = bodyMass;
+    result.pose = pose;
+    result.principal = principal;
+    result.clamped = clamped;
+    body.setMassDistribution(bodyMass, pose, principal);
+    // Kept by the mirror the body has now: a new centre of mass builds a new one, over the same
+    // shapes, so the result holds for it as well.
+    if (ActorMirror* now = SceneMirror::MirrorOf(body))
+        now->massResult = result;
 }
 } // namespace
 

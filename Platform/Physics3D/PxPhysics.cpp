@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 namespace physx
@@ -335,16 +336,18 @@ void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool 
     if (logging)
         kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z,
                      static_cast<unsigned>(mode));
-    btRigidBody* body = m_MirrorBody;
-    if (body == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
+    if (m_MirrorBody == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
         return;
+    // The body in the actor's storage, reached from the actor itself: its fields load without
+    // waiting for the body pointer.
+    KitBody* body = std::launder(reinterpret_cast<KitBody*>(m_MirrorBodyStorage));
     if (autowake)
     {
         // wakeUp's work, whose checks have just been made, without the call.
         if (logging)
             kit::LogCall("PxRigidDynamic::wakeUp");
         m_Sleeping = false;
-        KitBody::Of(*body).Activate();
+        body->Activate();
     }
     const btVector3 f = ToBullet(force);
     switch (mode)

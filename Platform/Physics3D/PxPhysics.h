@@ -628,6 +628,11 @@ private:
     PxVec3 m_Force, m_Torque; // accumulated until the step, world axes
     PxReal m_SleepThreshold = 0.005f;
     PxU32 m_PositionIterations = 4, m_VelocityIterations = 1;
+    // The simulated body is made here while the actor is in a scene: a force or wake-up then
+    // reaches the body's fields at a fixed distance from the actor, not behind one more pointer
+    // loaded first.
+    static constexpr size_t kMirrorBodySize = 768;
+    alignas(16) unsigned char m_MirrorBodyStorage[kMirrorBodySize];
 };
 
 // Sets the mass from the simulation shapes' volume at that density, and the inertia to match.

@@ -350,7 +350,9 @@ void SceneMirror::Add(PxRigidActor& actor)
         btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.0f : dynamic->m_Mass, nullptr, collision,
                                                       kinematic ? btVector3(0, 0, 0) : ToBullet(dynamic->m_Inertia));
         info.m_startWorldTransform = ToBullet(dynamic->m_GlobalPose) * massFrame;
-        auto body = std::make_unique<KitBody>(info);
+        static_assert(sizeof(KitBody) <= PxRigidDynamic::kMirrorBodySize && alignof(KitBody) <= 16);
+        KitBody* body = ::new (dynamic->m_MirrorBodyStorage) KitBody(info);
+        mirror->object = std::unique_ptr<btCollisionObject, MirrorObjectDeleter>(body, MirrorObjectDeleter{true});
         body->setLinearVelocity(ToBullet(dynamic->m_LinearVelocity));
         body->setAngularVelocity(ToBullet(dynamic->m_AngularVelocity));
         body->setDamping(ToBulletDamping(dynamic->m_LinearDamping),
@@ -377,7 +379,7 @@ void SceneMirror::Add(PxRigidActor& actor)
             body->setFriction(material->getDynamicFriction());
             body->setRestitution(material->getRestitution());
         }
-        world.addRigidBody(body.get());
+        world.addRigidBody(body);
         if ((dynamic->m_ActorFlags & PxActorFlag::eDISABLE_GRAVITY) != 0)
         {
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -386,11 +388,11 @@ void SceneMirror::Add(PxRigidActor& actor)
         dynamics.push_back(dynamic);
         if (dynamic->m_Sleeping && !kinematic)
             body->setActivationState(ISLAND_SLEEPING);
-        mirror->object = std::move(body);
     }
     else
     {
-        auto object = std::make_unique<btCollisionObject>();
+        auto* object = new btCollisionObject();
+        mirror->object = std::unique_ptr<btCollisionObject, MirrorObjectDeleter>(object);
         object->setCollisionShape(collision);
         object->setWorldTransform(ToBullet(actor.m_GlobalPose));
         object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -399,9 +401,8 @@ void SceneMirror::Add(PxRigidActor& actor)
             object->setFriction(material->getDynamicFriction());
             object->setRestitution(material->getRestitution());
         }
-        world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+        world.addCollisionObject(object, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        mirror->object = std::move(object);
     }
     mirror->object->setCollisionFlags(mirror->object->getCollisionFlags() |
                                       btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -441,7 +442,8 @@ void SceneMirror::Rebuild(PxRigidActor& actor)
 
 void SceneMirror::ForgetFilteredPairs(const PxRigidActor& actor)
 {
-    pairs.EraseIf([&](const PxShape* a, const PxShape* b) { return a->getActor() == &actor || b->getActor() == &actor; });
+    for (const PxShape* shape : actor.m_Shapes)
+        pairs.Forget(shape);
 }
 
 void SceneMirror::ForgetPairs(const PxRigidActor& actor)

@@ -3,7 +3,9 @@
 // (and, as a wider reported row, 1,000 whole box bodies: game object, transform, rigid body, box
 // collider) beside 1,000 btRigidBody over btBoxShape added to and removed from a world; AddForce on 1,000
 // bodies beside applyCentralForce; the mass distribution update of a body with 10 box colliders
-// beside btCompoundShape::calculatePrincipalAxisTransform over 10 boxes.
+// beside btCompoundShape::calculatePrincipalAxisTransform over 10 boxes; and, reported, a resize
+// of one body among 1,000 resting boxes (the cost of a rebuild with many pairs in the scene).
+#include "Platform/Physics3D/KitHooks.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -161,6 +163,31 @@ void RawBulletApplyCentralForce(benchmark::State& state)
         raw.world.removeRigidBody(body.get());
 }
 
+// One body's box resized while the scene holds 1,000 resting boxes and their cached pair answers:
+// each resize builds the body's simulated object again, which drops that body's own pairs.
+void ResizeOneBoxAmongRestingBoxes(benchmark::State& state)
+{
+    Orvane::GameObject& ground = CreateGameObject("ground", "Transform", "BoxCollider", nullptr);
+    ground.GetComponentTransform().SetPosition(Vector3f(18.0f, -0.5f, 7.0f));
+    ground.QueryComponent<BoxCollider>()->SetSize(Vector3f(100.0f, 1.0f, 100.0f));
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < kBodies; ++i)
+        bodies.push_back(&MakeBoxBody(i));
+    for (int i = 0; i < 100; ++i)
+        GetPhysicsManagerPtr()->FixedUpdate();
+    state.counters["pairs"] = physx::kit::BroadPhasePairCount(*GetDynamicsScene());
+    BoxCollider& box = *bodies[kBodies / 2]->GetGameObject().QueryComponent<BoxCollider>();
+    bool wide = false;
+    for (auto _ : state)
+    {
+        wide = !wide;
+        box.SetSize(Vector3f(1.0f, 1.0f, wide ? 1.01f : 1.0f));
+    }
+    for (Rigidbody* body : bodies)
+        DestroyObjectHighLevel(&body->GetGameObject(), true);
+    DestroyObjectHighLevel(&ground, true);
+}
+
 Vector3f ShapeCentre(int i)
 {
     return Vector3f(static_cast<float>(i % 3) * 0.7f, static_cast<float>(i / 3) * 0.4f,
@@ -172,7 +199,7 @@ Vector3f ShapeSize(int i)
     return Vector3f(0.5f + 0.1f * static_cast<float>(i), 1.0f, 0.6f + 0.05f * static_cast<float>(i));
 }
 
-void MassDistributionOfTenShapes(benchmark::State& state)
+Orvane::GameObject& MakeTenShapeBody()
 {
     Orvane::GameObject& go = CreateGameObject("compound", "Transform", "Rigidbody", nullptr);
     for (int i = 0; i < kShapes; ++i)
@@ -184,6 +211,31 @@ void MassDistributionOfTenShapes(benchmark::State& state)
         box->SetSize(ShapeSize(i));
         box->SetCenter(ShapeCentre(i));
     }
+    return go;
+}
+
+void MassDistributionOfTenShapes(benchmark::State& state)
+{
+    Orvane::GameObject& go = MakeTenShapeBody();
+    Rigidbody& body = *go.QueryComponent<Rigidbody>();
+    // The kit keeps a body's last mass properties while its shapes and the mass asked for stay
+    // the same: the mass alternates, so that each update works them out again, as the raw side
+    // does. Setting the mass of a body with an implicit tensor is that update.
+    bool heavy = false;
+    for (auto _ : state)
+    {
+        heavy = !heavy;
+        body.SetMass(heavy ? 2.0f : 1.0f);
+        benchmark::DoNotOptimize(body.GetInertiaTensor());
+    }
+    DestroyObjectHighLevel(&go, true);
+}
+
+// The same update asked again with nothing changed, as a collider's creation and reset ask for it
+// (reported: the kit answers from the body's kept result).
+void MassDistributionOfTenShapesUnchanged(benchmark::State& state)
+{
+    Orvane::GameObject& go = MakeTenShapeBody();
     Rigidbody& body = *go.QueryComponent<Rigidbody>();
     for (auto _ : state)
     {
@@ -221,7 +273,9 @@ BENCHMARK(CreateDestroyBoxBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBulletCreateDestroyBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AddForceOnBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBulletApplyCentralForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResizeOneBoxAmongRestingBoxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MassDistributionOfTenShapes)->Unit(benchmark::kNanosecond);
+BENCHMARK(MassDistributionOfTenShapesUnchanged)->Unit(benchmark::kNanosecond);
 BENCHMARK(RawBulletPrincipalAxes)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)

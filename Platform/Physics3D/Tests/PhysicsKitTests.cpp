@@ -3,6 +3,7 @@
 // filter is asked once per shape pair until the actor is re-filtered, and a kit scene moves its
 // bodies exactly as raw Bullet moves the same bodies.
 #include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/KitPairTable.h"
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
 
@@ -16,8 +17,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,6 +377,22 @@ TEST_F(PhysicsKit, SettingWhatABodyHoldsKeepsItsPairs)
     other->release();
 }
 
+namespace
+{
+// The bits of a body's mass, centre-of-mass pose and tensor.
+std::vector<uint32_t> MassBits(const PxRigidDynamic& body)
+{
+    const PxTransform centre = body.getCMassLocalPose();
+    const PxVec3 tensor = body.getMassSpaceInertiaTensor();
+    const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
+                            centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
+    std::vector<uint32_t> out;
+    for (const float value : values)
+        out.push_back(std::bit_cast<uint32_t>(value));
+    return out;
+}
+} // namespace
+
 // A shape along its body's axes adds its own tensor to the body's diagonal alone; the same shape
 // given as a full turn, q = (0, 0, 0, -1), goes through the rotated sum. Both give the same bits.
 TEST_F(PhysicsKit, ShapesAlongTheBodysAxesGiveTheBitsOfTheRotatedSum)
@@ -394,21 +414,84 @@ TEST_F(PhysicsKit, ShapesAlongTheBodysAxesGiveTheBitsOfTheRotatedSum)
     };
     PxRigidDynamic* along = makeBody(PxQuat(0.0f, 0.0f, 0.0f, 1.0f));
     PxRigidDynamic* turned = makeBody(PxQuat(0.0f, 0.0f, 0.0f, -1.0f));
-    const auto bits = [](const PxRigidDynamic& body)
-    {
-        const PxTransform centre = body.getCMassLocalPose();
-        const PxVec3 tensor = body.getMassSpaceInertiaTensor();
-        const float values[] = {body.getMass(), centre.p.x, centre.p.y, centre.p.z, centre.q.x, centre.q.y,
-                                centre.q.z,     centre.q.w, tensor.x,   tensor.y,   tensor.z};
-        std::vector<uint32_t> out;
-        for (const float value : values)
-            out.push_back(std::bit_cast<uint32_t>(value));
-        return out;
-    };
+    const auto bits = MassBits;
     EXPECT_EQ(bits(*along), bits(*turned));
     EXPECT_NE(along->getMassSpaceInertiaTensor().x, along->getMassSpaceInertiaTensor().y);
     along->release();
     turned->release();
+}
+
+// A body in a scene keeps the mass properties it last worked out while its shapes stay as they
+// are; a twin out of any scene works them out every time. After each change of the arguments or
+// of a shape both hold the same bits, and asking twice with nothing changed gives them again.
+TEST_F(PhysicsKit, KeptMassPropertiesFollowEveryArgumentAndShapeChange)
+{
+    MakeScene();
+    PxRigidDynamic* kept = physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+    PxRigidDynamic* fresh = physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+    PxShape* first[2] = {kept->createShape(PxBoxGeometry(0.5f, 0.25f, 0.4f), *material),
+                         fresh->createShape(PxBoxGeometry(0.5f, 0.25f, 0.4f), *material)};
+    scene->addActor(*kept);
+    PxShape* second[2] = {nullptr, nullptr};
+    const auto bits = MassBits;
+    const PxVec3 near(0.1f, 0.0f, 0.0f), far(0.3f, 0.0f, 0.0f);
+    struct Case
+    {
+        const char* name;
+        std::function<void(int side, PxRigidDynamic& body)> change; // side 0 in the scene, 1 out of it
+        std::function<void(PxRigidDynamic& body)> ask;
+    };
+    const auto byMass = [](float mass, const PxVec3* centre = nullptr, bool includeNonSim = false)
+    { return [=](PxRigidDynamic& body) { PxRigidBodyExt::setMassAndUpdateInertia(body, mass, centre, includeNonSim); }; };
+    const auto none = [](int, PxRigidDynamic&) {};
+    const Case cases[] = {
+        {"mass 2", none, byMass(2.0f)},
+        {"mass 2 again", none, byMass(2.0f)},
+        {"mass 3", none, byMass(3.0f)},
+        {"a centre", none, byMass(3.0f, &near)},
+        {"another centre", none, byMass(3.0f, &far)},
+        {"no centre", none, byMass(3.0f)},
+        {"by density", none, [](PxRigidDynamic& body) { PxRigidBodyExt::updateMassAndInertia(body, 2.0f); }},
+        {"geometry", [&](int side, PxRigidDynamic&) { first[side]->setGeometry(PxBoxGeometry(0.5f, 0.25f, 0.8f)); },
+         byMass(3.0f)},
+        {"local pose",
+         [&](int side, PxRigidDynamic&) { first[side]->setLocalPose(PxTransform(PxVec3(0.2f, 0.1f, 0.0f))); },
+         byMass(3.0f)},
+        {"second shape",
+         [&](int side, PxRigidDynamic& body)
+         {
+             second[side] = body.createShape(PxSphereGeometry(0.3f), *material);
+             second[side]->setLocalPose(PxTransform(PxVec3(-0.5f, 0.0f, 0.2f)));
+         },
+         byMass(3.0f)},
+        {"second shape not simulated",
+         [&](int side, PxRigidDynamic&) { second[side]->setFlag(PxShapeFlag::eSIMULATION_SHAPE, false); },
+         byMass(3.0f)},
+        {"non-simulated shapes included", none, byMass(3.0f, nullptr, true)},
+        {"second shape a trigger",
+         [&](int side, PxRigidDynamic&) { second[side]->setFlag(PxShapeFlag::eTRIGGER_SHAPE, true); },
+         byMass(3.0f, nullptr, true)},
+        {"second shape detached",
+         [&](int side, PxRigidDynamic& body)
+         {
+             body.detachShape(*second[side]);
+             second[side]->release();
+         },
+         byMass(3.0f, nullptr, true)},
+        {"after a step", [&](int side, PxRigidDynamic&) { if (side == 0) Step(); }, byMass(3.0f)},
+    };
+    PxRigidDynamic* bodies[2] = {kept, fresh};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int side = 0; side < 2; ++side)
+        {
+            c.change(side, *bodies[side]);
+            c.ask(*bodies[side]);
+        }
+        EXPECT_EQ(bits(*kept), bits(*fresh));
+    }
+    fresh->release();
 }
 
 // A body placed after it joined the scene (as the engine places every new body from its
@@ -471,6 +554,143 @@ TEST_F(PhysicsKit, TheCacheKeepsEachPairsOwnAnswerThroughGrowthAndRefiltering)
     scene->resetFiltering(*boxes[57]);
     askAll();
     EXPECT_EQ(s_ShaderCalls, static_cast<int>(kShapes - 1)) << "only the re-filtered actor's pairs are asked again";
+}
+
+// Actors of one to three shapes, re-filtered, removed and added again in turn: each time exactly
+// the pairs of that actor's own shapes (among themselves, with every other shape and with
+// themselves) are asked again, every other pair keeps its cached answer, and no answer is given
+// to the wrong pair.
+TEST_F(PhysicsKit, RefilteringAnActorDropsExactlyItsOwnShapesPairs)
+{
+    MakeScene(&PairNamingShader);
+    constexpr PxU32 kActors = 40;
+    std::vector<PxRigidDynamic*> actors;
+    std::vector<PxShape*> shapes;
+    std::vector<PxU32> owner; // the actor of each shape
+    PxU32 layer = 1;
+    for (PxU32 i = 0; i < kActors; ++i)
+    {
+        PxRigidDynamic* actor = physics->createRigidDynamic(PxTransform(PxVec3(static_cast<float>(i) * 4.0f, 10.0f, 0.0f)));
+        for (PxU32 k = 0; k <= i % 3; ++k)
+        {
+            PxShape* shape = actor->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+            shape->setSimulationFilterData(PxFilterData{layer++, 0, 0, 0});
+            shapes.push_back(shape);
+            owner.push_back(i);
+        }
+        scene->addActor(*actor);
+        actors.push_back(actor);
+    }
+    const PxU32 count = static_cast<PxU32>(shapes.size());
+    const auto askAll = [&]
+    {
+        for (PxU32 a = 0; a < count; ++a)
+            for (PxU32 b = a; b < count; ++b)
+            {
+                const PxU32 la = shapes[a]->getSimulationFilterData().word0;
+                const PxU32 lb = shapes[b]->getSimulationFilterData().word0;
+                const auto expected = static_cast<PxPairFlags>(std::min(la, lb) * 128 + std::max(la, lb));
+                ASSERT_EQ(kit::FilterShapePair(*scene, *shapes[b], *shapes[a]).pairFlags, expected) << a << " " << b;
+            }
+    };
+    // Pairs (self-pairs included) with at least one shape of the actor.
+    const auto pairsOf = [&](PxU32 actor)
+    {
+        int own = 0;
+        for (PxU32 a = 0; a < count; ++a)
+            own += owner[a] == actor ? 1 : 0;
+        return own * static_cast<int>(count) - own * (own - 1) / 2;
+    };
+    askAll();
+    const int all = static_cast<int>(count * (count + 1) / 2);
+    EXPECT_EQ(s_ShaderCalls, all);
+    const PxU32 order[] = {7, 3, 7, 20, 0, 39, 38, 2, 5, 8, 11, 3, 1, 14};
+    for (const PxU32 actor : order)
+    {
+        SCOPED_TRACE(actor);
+        s_ShaderCalls = 0;
+        if (actor % 2 == 0)
+            scene->resetFiltering(*actors[actor]);
+        else
+        {
+            scene->removeActor(*actors[actor]);
+            scene->addActor(*actors[actor]);
+        }
+        askAll();
+        EXPECT_EQ(s_ShaderCalls, pairsOf(actor));
+    }
+    s_ShaderCalls = 0;
+    askAll();
+    EXPECT_EQ(s_ShaderCalls, 0) << "every answer came from the cache";
+}
+
+// The cache on its own, over shapes at scattered addresses (shapes made one after another sit at
+// even strides, which the table's hash spreads without a single collision, so the moves that
+// keep its runs unbroken would never be needed). Shapes are forgotten one by one, some of them
+// paired again with the living ones on the way: after every step each pair is found exactly
+// when both its shapes live, with its own answer.
+TEST(PairFilterCache, ForgettingAShapeKeepsEveryOtherPairAndItsAnswer)
+{
+    constexpr int kShapes = 90;
+    std::vector<std::byte> arena(1 << 20);
+    std::mt19937 random(7);
+    std::vector<const PxShape*> shapes;
+    std::set<size_t> used;
+    while (shapes.size() < kShapes)
+    {
+        const size_t offset = random() % (arena.size() / 16) * 16;
+        if (used.insert(offset).second)
+            shapes.push_back(reinterpret_cast<const PxShape*>(arena.data() + offset));
+    }
+    const auto answer = [](int a, int b) { return static_cast<PxPairFlags>(std::min(a, b) * 128 + std::max(a, b)); };
+    PairFilterCache cache;
+    std::vector<bool> live(kShapes, true);
+    const auto insert = [&](int a, int b)
+    {
+        kit::PairFilter filter;
+        filter.pairFlags = answer(a, b);
+        cache.Insert(std::min(shapes[a], shapes[b]), std::max(shapes[a], shapes[b]), filter);
+    };
+    for (int a = 0; a < kShapes; ++a)
+        for (int b = a; b < kShapes; ++b)
+            insert(a, b);
+    const auto check = [&]
+    {
+        size_t stored = 0;
+        for (int a = 0; a < kShapes; ++a)
+            for (int b = a; b < kShapes; ++b)
+            {
+                const kit::PairFilter* found = cache.Find(std::min(shapes[a], shapes[b]), std::max(shapes[a], shapes[b]));
+                ASSERT_EQ(found != nullptr, live[a] && live[b]) << a << " " << b;
+                if (found != nullptr)
+                {
+                    ASSERT_EQ(found->pairFlags, answer(a, b)) << a << " " << b;
+                    ++stored;
+                }
+            }
+        ASSERT_EQ(cache.Size(), stored);
+    };
+    std::vector<int> order(kShapes);
+    for (int i = 0; i < kShapes; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (int step = 0; step < 70; ++step)
+    {
+        SCOPED_TRACE(step);
+        cache.Forget(shapes[order[step]]);
+        live[order[step]] = false;
+        check();
+        if (step == 35)
+            for (int again = 0; again < 24; again += 2)
+            {
+                // Living again: paired with itself and every shape living by then.
+                const int shape = order[again];
+                live[shape] = true;
+                for (int other = 0; other < kShapes; ++other)
+                    if (live[other])
+                        insert(shape, other);
+            }
+    }
 }
 
 TEST_F(PhysicsKit, SuppressedPairsPassThroughAndTriggersNeverSolve)
