@@ -316,8 +316,10 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
         start += length * std::ceil(-start / length);
     if (start < 0.0f)
         start = std::max(start + length, 0.0f);
-    m_State->t = std::fmod(start, length);
     const float end = span + start;
+    // Also refuses a start that is not a number (a lifetime range that overflowed to infinity
+    // makes one of the cycle arithmetic above); the cycle time is only taken once it passed, so
+    // a refused prewarm leaves the time Play set.
     if (!(end + f > end) || !(start + f > start))
     {
         ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
@@ -325,6 +327,7 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
                           GetInstanceID());
         return false;
     }
+    m_State->t = std::fmod(start, length);
     ParticleSystemEmissionState emission;
     size_t numContinuous = 0;
     for (float t0 = start; t0 + 0.0001f < end;)

@@ -340,8 +340,18 @@ void StartVelocity(ParticleSystem& system, ParticleSystemParticles& ps, size_t f
     if (applyStartSpeed)
     {
         const MinMaxCurve& speed = system.GetInitialModule().GetSpeedCurve();
-        for (size_t i = fromIndex; i < count; ++i)
-            ps.velocity[i] *= Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
+        // A constant speed weighs no particle's random value.
+        if (speed.GetMinMaxState() == kCurveStateConstant)
+        {
+            const float scalar = speed.GetScalar();
+            Vector3f* velocity = ps.velocity.data();
+            for (size_t i = fromIndex; i < count; ++i)
+                velocity[i] *= scalar;
+        }
+        else
+            for (size_t i = fromIndex; i < count; ++i)
+                ps.velocity[i] *=
+                    Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
     }
     InheritVelocityModule& inherit = system.GetInheritVelocityModule();
     const int curveState = inherit.GetCurve().GetMinMaxState();
@@ -351,6 +361,53 @@ void StartVelocity(ParticleSystem& system, ParticleSystemParticles& ps, size_t f
             ps.velocity[i] +=
                 Evaluate(inherit.GetCurve(), nt, Random01(ps.randomSeed[i], kParticleSystemInheritVelocitySeedOffset)) *
                 emitterVelocity;
+}
+
+// The birth step of particles whose only module before the simulation is the initial one and
+// that start no sub-emitters: the steps of the general loop in StartModules, in its order, with
+// the streams and the emission values read once through locals (the general loop's calls may
+// reach any of them).
+void StartStepInitialOnly(ParticleSystem& system, ParticleSystemParticles& ps,
+                          const ParticleSystemEmissionState& emission, const Vector3f& emitterVelocityRef,
+                          const Vector3f& gravity, size_t fromIndex, float dt, size_t numContinuous, float frameOffset)
+{
+    size_t count = ps.array_size();
+    // A dying particle is replaced in place, so the streams never move during the loop.
+    Vector3f* position = ps.position.data();
+    Vector3f* velocity = ps.velocity.data();
+    Vector3f* animated = ps.animatedVelocity.data();
+    float* age = ps.agePercent.data();
+    const float* invLifetime = ps.invStartLifetime.data();
+    const Vector3f emitterVelocity = emitterVelocityRef;
+    const float accumulator = emission.m_ToEmitAccumulator, spacing = emission.m_ParticleSpacing;
+    size_t k = 0;
+    for (size_t i = fromIndex; i < count; ++k)
+    {
+        const float frac = k < numContinuous ? std::clamp((float(k) + accumulator) * spacing, 0.0f, 1.0f) : 0.0f;
+        const float d = frac * dt;
+        const Vector3f g = gravity * d;
+        Vector3f v = velocity[i];
+        if (SqrMagnitude(g) > 1e-8f)
+            v += g;
+        velocity[i] = v;
+        animated[i] = Vector3f::zero;
+        // Emitted earlier in the step, a particle trails behind the moving emitter.
+        Vector3f p = position[i];
+        p -= (frac + frameOffset) * dt * emitterVelocity;
+        const float a = age[i] + d * 100.0f * invLifetime[i];
+        age[i] = a;
+        if (a > 100.0f)
+        {
+            position[i] = p;
+            KillParticle(system, ps, i, count);
+            continue;
+        }
+        p += d * (v + Vector3f::zero);
+        position[i] = p;
+        IntegrateRotation(ps, i, d);
+        ++i;
+    }
+    ps.array_resize(count);
 }
 
 // The emission state and emitter velocity are the system's own, or a sub-emitter command's.
@@ -375,6 +432,12 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Par
         !system.GetRotationBySpeedModule().GetEnabled();
     const Vector3f gravity =
         initialOnly && fromIndex < count ? system.GetInitialModule().GetGravity(ro, st) : Vector3f::zero;
+    if (initialOnly && !system.GetSubModule().GetEnabled())
+    {
+        StartStepInitialOnly(system, ps, emission, emitterVelocity, gravity, fromIndex, dt, numContinuous,
+                             frameOffset);
+        return;
+    }
     // k counts the emitted particles, i the slot the next one is in; a particle that dies in
     // its birth step is replaced by the last one, which is examined next.
     size_t k = 0;

@@ -17,6 +17,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ShapeModuleSampling
 {
 constexpr float kTwoPi = 6.28318530718f;
@@ -191,6 +195,142 @@ void EmitterStoreData(const Matrix4x4f& matrix, const Vector3f& emitterScale, Pa
     }
 }
 
+namespace ShapeModuleSampling
+{
+constexpr size_t kPlacementBlock = 64;
+
+// Positions and directions of a block of particles waiting for their placement, one array per
+// coordinate: each value is stored once, as the float it is, and read back as one.
+struct PlacementBlock
+{
+    float position[3][kPlacementBlock];
+    float direction[3][kPlacementBlock];
+    size_t index[kPlacementBlock];
+    size_t count = 0;
+};
+
+#if defined(__SSE2__)
+// (m[a] x + m[a + 4] y) + m[a + 8] z for four vectors, in the order MultiplyVector3 adds.
+inline __m128 MatrixRow(const Matrix4x4f& m, int a, __m128 x, __m128 y, __m128 z)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m_Data[a]), x), _mm_mul_ps(_mm_set1_ps(m.m_Data[a + 4]), y)),
+                      _mm_mul_ps(_mm_set1_ps(m.m_Data[a + 8]), z));
+}
+
+inline __m128 Length(__m128 x, __m128 y, __m128 z)
+{
+    return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+}
+
+// EmitterStoreData without a random direction or a spin axis, four particles at a time: the
+// same operations in the same order on each (square root and division round as the scalar ones
+// do), so every particle gets the bits it gets placed alone. Returns how many were placed.
+size_t PlaceFourAtATime(const Matrix4x4f& matrix, const Vector3f& scale, ParticleSystemParticles& ps,
+                        const PlacementBlock& block)
+{
+    const __m128 minLength = _mm_set1_ps(0.00001f);
+    Vector3f* positions = ps.position.data();
+    Vector3f* velocities = ps.velocity.data();
+    size_t k = 0;
+    for (; k + 4 <= block.count; k += 4)
+    {
+        const size_t* index = block.index + k;
+        // NormalizeOrZero: a direction of length 0.00001 or less, or NaN, becomes zero.
+        __m128 dx = _mm_loadu_ps(block.direction[0] + k);
+        __m128 dy = _mm_loadu_ps(block.direction[1] + k);
+        __m128 dz = _mm_loadu_ps(block.direction[2] + k);
+        const __m128 length = Length(dx, dy, dz);
+        const __m128 keep = _mm_cmpgt_ps(length, minLength);
+        dx = _mm_and_ps(keep, _mm_div_ps(dx, length));
+        dy = _mm_and_ps(keep, _mm_div_ps(dy, length));
+        dz = _mm_and_ps(keep, _mm_div_ps(dz, length));
+        const __m128 px = _mm_mul_ps(_mm_loadu_ps(block.position[0] + k), _mm_set1_ps(scale.x));
+        const __m128 py = _mm_mul_ps(_mm_loadu_ps(block.position[1] + k), _mm_set1_ps(scale.y));
+        const __m128 pz = _mm_mul_ps(_mm_loadu_ps(block.position[2] + k), _mm_set1_ps(scale.z));
+        float moved[3][4];
+        _mm_storeu_ps(moved[0], MatrixRow(matrix, 0, px, py, pz));
+        _mm_storeu_ps(moved[1], MatrixRow(matrix, 1, px, py, pz));
+        _mm_storeu_ps(moved[2], MatrixRow(matrix, 2, px, py, pz));
+        const Vector3f& v0 = velocities[index[0]];
+        const Vector3f& v1 = velocities[index[1]];
+        const Vector3f& v2 = velocities[index[2]];
+        const Vector3f& v3 = velocities[index[3]];
+        const __m128 speed = Length(_mm_setr_ps(v0.x, v1.x, v2.x, v3.x), _mm_setr_ps(v0.y, v1.y, v2.y, v3.y),
+                                    _mm_setr_ps(v0.z, v1.z, v2.z, v3.z));
+        dx = _mm_mul_ps(dx, speed);
+        dy = _mm_mul_ps(dy, speed);
+        dz = _mm_mul_ps(dz, speed);
+        float velocity[3][4];
+        _mm_storeu_ps(velocity[0], MatrixRow(matrix, 0, dx, dy, dz));
+        _mm_storeu_ps(velocity[1], MatrixRow(matrix, 1, dx, dy, dz));
+        _mm_storeu_ps(velocity[2], MatrixRow(matrix, 2, dx, dy, dz));
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            Vector3f& p = positions[index[lane]];
+            p.x += moved[0][lane];
+            p.y += moved[1][lane];
+            p.z += moved[2][lane];
+            velocities[index[lane]] = Vector3f(velocity[0][lane], velocity[1][lane], velocity[2][lane]);
+        }
+    }
+    return k;
+}
+#endif
+
+// Places the waiting particles and empties the block.
+void PlaceBlock(const Matrix4x4f& matrix, const Vector3f& scale, ParticleSystemParticles& ps, PlacementBlock& block,
+                Rand& random, bool computeAxis)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    if (!(ps.usesAxisOfRotation && computeAxis))
+        k = PlaceFourAtATime(matrix, scale, ps, block);
+#endif
+    for (; k < block.count; ++k)
+    {
+        Vector3f p(block.position[0][k], block.position[1][k], block.position[2][k]);
+        Vector3f d(block.direction[0][k], block.direction[1][k], block.direction[2][k]);
+        EmitterStoreData(matrix, scale, ps, block.index[k], p, d, random, false, computeAxis);
+    }
+    block.count = 0;
+}
+
+// The cone's base without a random direction, a block at a time: first the block's draws, in
+// their order (angle, then radius, particle by particle), then each angle's sine and cosine,
+// then the placements. No call interrupts the chain of draws, and the sines and cosines of a
+// block do not wait on one another.
+void PlaceOnConeBase(Rand& random, float r, float s, float c, const Matrix4x4f& matrix, const Vector3f& scale,
+                     ParticleSystemParticles& ps, size_t from, size_t count, bool computeAxis)
+{
+    PlacementBlock block;
+    for (size_t first = from; first < count; first += kPlacementBlock)
+    {
+        const size_t n = std::min(kPlacementBlock, count - first);
+        float theta[kPlacementBlock], radius[kPlacementBlock];
+        for (size_t k = 0; k < n; ++k)
+        {
+            theta[k] = (1.0f - random.GetFloat()) * kTwoPi;
+            radius[k] = random.GetFloat();
+        }
+        for (size_t k = 0; k < n; ++k)
+        {
+            const float f = std::sqrt(1.0f - radius[k]);
+            const float qx = f * std::cos(theta[k]);
+            const float qy = f * std::sin(theta[k]);
+            block.position[0][k] = r * qx;
+            block.position[1][k] = r * qy;
+            block.position[2][k] = 0.0f;
+            block.direction[0][k] = s * qx;
+            block.direction[1][k] = s * qy;
+            block.direction[2][k] = c;
+            block.index[k] = first + k;
+        }
+        block.count = n;
+        PlaceBlock(matrix, scale, ps, block, random, computeAxis);
+    }
+}
+} // namespace ShapeModuleSampling
+
 void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                         ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex, float t,
                         bool computeAxis)
@@ -210,24 +350,22 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
     const Vector3f& scale = state.emitterScale;
     const size_t count = ps.array_size();
     // A particle whose direction draws nothing more is placed after its block's draws: the
-    // draws are one chain through the generator, while the placements (a square root, a
-    // division, two matrix products each) do not depend on one another and overlap. Particles
-    // that draw a random direction are placed at once, so the draws keep their order.
-    constexpr size_t kBlock = 64;
-    Vector3f blockPositions[kBlock], blockDirections[kBlock];
-    size_t blockIndex[kBlock];
-    size_t waiting = 0;
-    auto placeWaiting = [&]
+    // draws are one chain through the generator (a local copy while it runs), while the
+    // placements (a square root, a division, two matrix products each) do not depend on one
+    // another and go four at a time. Particles that draw a random direction are placed at once,
+    // so the draws keep their order.
+    Rand random = m_Random;
+    if (m_Type == kShapeCone && !m_RandomDirection)
     {
-        for (size_t k = 0; k < waiting; ++k)
-            EmitterStoreData(matrix, scale, ps, blockIndex[k], blockPositions[k], blockDirections[k], m_Random, false,
-                             computeAxis);
-        waiting = 0;
-    };
+        ShapeModuleSampling::PlaceOnConeBase(random, r, s, c, matrix, scale, ps, fromIndex, count, computeAxis);
+        m_Random = random;
+        return;
+    }
+    ShapeModuleSampling::PlacementBlock block;
     for (size_t i = fromIndex; i < count; ++i)
     {
-        if (waiting == kBlock)
-            placeWaiting();
+        if (block.count == ShapeModuleSampling::kPlacementBlock)
+            ShapeModuleSampling::PlaceBlock(matrix, scale, ps, block, random, computeAxis);
         Vector3f p, d;
         bool passRandomDirection = m_RandomDirection;
         switch (m_Type)
@@ -237,11 +375,11 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
         case kShapeHemisphere:
         case kShapeHemisphereSurface:
         {
-            Vector3f unit = ShapeModuleSampling::RandomUnitVector(m_Random);
+            Vector3f unit = ShapeModuleSampling::RandomUnitVector(random);
             if (m_Type == kShapeHemisphere || m_Type == kShapeHemisphereSurface)
                 unit.z = std::abs(unit.z);
             const bool volume = m_Type == kShapeSphere || m_Type == kShapeHemisphere;
-            const float f = volume ? std::pow(m_Random.GetFloat(), 0.33333334f) : 1.0f;
+            const float f = volume ? std::pow(random.GetFloat(), 0.33333334f) : 1.0f;
             p = unit * (r * f);
             d = p;
             break;
@@ -251,7 +389,7 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
         case kShapeConeVolume:
         case kShapeConeSurface:
         {
-            const float theta = (1.0f - m_Random.GetFloat()) * ShapeModuleSampling::kTwoPi;
+            const float theta = (1.0f - random.GetFloat()) * ShapeModuleSampling::kTwoPi;
             const bool rim = m_Type == kShapeConeRim || m_Type == kShapeConeSurface;
             float qx, qy;
             if (rim)
@@ -263,19 +401,19 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
             }
             else
             {
-                const float f = std::sqrt(1.0f - m_Random.GetFloat());
+                const float f = std::sqrt(1.0f - random.GetFloat());
                 qx = f * std::cos(theta);
                 qy = f * std::sin(theta);
             }
             p = Vector3f(r * qx, r * qy, 0.0f);
             d = Vector3f(s * qx, s * qy, c);
             if (m_Type == kShapeConeVolume || m_Type == kShapeConeSurface)
-                p += ShapeModuleSampling::NormalizeOrZero(d) * (m_Length * m_Random.GetFloat());
+                p += ShapeModuleSampling::NormalizeOrZero(d) * (m_Length * random.GetFloat());
             else if (m_RandomDirection)
             {
                 // The cone's own random direction stays inside the cone.
-                const float thetaR = (1.0f - m_Random.GetFloat()) * ShapeModuleSampling::kTwoPi;
-                const float fR = std::sqrt(1.0f - m_Random.GetFloat());
+                const float thetaR = (1.0f - random.GetFloat()) * ShapeModuleSampling::kTwoPi;
+                const float fR = std::sqrt(1.0f - random.GetFloat());
                 d = Vector3f(s * fR * std::cos(thetaR), s * fR * std::sin(thetaR), c);
                 passRandomDirection = false;
             }
@@ -285,7 +423,7 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
         }
         case kShapeCuboid:
         {
-            const float r1 = m_Random.GetFloat(), r2 = m_Random.GetFloat(), r3 = m_Random.GetFloat();
+            const float r1 = random.GetFloat(), r2 = random.GetFloat(), r3 = random.GetFloat();
             const float x = 0.5f * m_BoxX, y = 0.5f * m_BoxY, z = 0.5f * m_BoxZ;
             p = Vector3f((1 - r1) * x - r1 * x, (1 - r2) * y - r2 * y, (1 - r3) * z - r3 * z);
             d = Vector3f::zAxis;
@@ -294,11 +432,11 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
         case kShapeDisc:
         case kShapeDiscRim:
         {
-            const float theta = (1.0f - m_Random.GetFloat()) * arc;
+            const float theta = (1.0f - random.GetFloat()) * arc;
             float rho = r;
             if (m_Type == kShapeDisc)
             {
-                const float r2 = m_Random.GetFloat();
+                const float r2 = random.GetFloat();
                 rho = 0.00001f * r2 + r * (1.0f - r2);
             }
             p = Vector3f(rho * std::cos(theta), rho * std::sin(theta), 0.0f);
@@ -307,7 +445,7 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
         }
         case kShapeLine:
         {
-            const float r1 = m_Random.GetFloat();
+            const float r1 = random.GetFloat();
             p = Vector3f((1 - r1) * r - r1 * r, 0.0f, 0.0f);
             d = Vector3f::yAxis;
             break;
@@ -317,15 +455,21 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
             continue;
         }
         if (passRandomDirection)
-            EmitterStoreData(matrix, scale, ps, i, p, d, m_Random, true, computeAxis);
+            EmitterStoreData(matrix, scale, ps, i, p, d, random, true, computeAxis);
         else
         {
-            blockPositions[waiting] = p;
-            blockDirections[waiting] = d;
-            blockIndex[waiting++] = i;
+            const size_t k = block.count++;
+            block.position[0][k] = p.x;
+            block.position[1][k] = p.y;
+            block.position[2][k] = p.z;
+            block.direction[0][k] = d.x;
+            block.direction[1][k] = d.y;
+            block.direction[2][k] = d.z;
+            block.index[k] = i;
         }
     }
-    placeWaiting();
+    ShapeModuleSampling::PlaceBlock(matrix, scale, ps, block, random, computeAxis);
+    m_Random = random;
 }
 
 void ShapeModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f speedRange) const

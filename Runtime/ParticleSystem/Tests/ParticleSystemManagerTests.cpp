@@ -342,6 +342,18 @@ TEST_F(ParticleSystemManagerTest, SimulateFastForwardsAndPrewarmFails)
     longCycle.Play(true);
     EXPECT_TRUE(log.Contains("Precision issue while prewarming particle system"));
 
+    // A lifetime range that overflows to infinity (as a curve of huge keys times its scalar
+    // can) puts the prewarm's start in no cycle at all: refused like a too coarse one, and the
+    // system keeps a cycle time of 0 rather than one that is not a number.
+    ParticleSystem& endless = NewSystem();
+    endless.GetReadOnlyState().prewarm = true;
+    endless.GetInitialModule().GetLifeTimeCurve().SetScalar(std::numeric_limits<float>::infinity());
+    CapturedLog endlessLog;
+    endless.Simulate(0.0f, true);
+    EXPECT_TRUE(endlessLog.Contains("Precision issue while prewarming particle system"));
+    EXPECT_TRUE(endless.IsStopped());
+    EXPECT_EQ(endless.GetState().t, 0.0f);
+
     // Non-finite times are refused.
     CapturedLog refused;
     ps.Simulate(std::numeric_limits<float>::quiet_NaN(), true);

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace ParticleSystemStepTests
@@ -294,4 +298,53 @@ TEST_F(ParticleSystemStepTest, DeadParticlesTakeTheLastOnesPlaceAndEverySurvivor
         EXPECT_FLOAT_EQ(p.position[i].y, 0.04f) << i;
     }
     p.array_resize(0);
+}
+
+// With no module before the simulation but the initial one, the birth step runs a loop of its
+// own; an idle sub-emitter module (enabled, with no sub-emitters) sends the same system through
+// the general loop instead. Both give the same bytes in every stream: with gravity, a
+// world-space emitter moving faster each frame, frames of several sub-steps (each sub-step's
+// particles trail by their own offset) and particles dying in their birth step.
+TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
+{
+    CapturedLog log; // no physics here: the default gravity and its warning
+    struct Row
+    {
+        float rate, lifetime, gravity, dt;
+    };
+    const Row rows[] = {{500.0f, 5.0f, 1.0f, 0.1f}, {2000.0f, 0.004f, 2.0f, 0.1f}, {300.0f, 1.0f, 0.0f, 0.02f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("rate " + std::to_string(row.rate) + " lifetime " + std::to_string(row.lifetime));
+        ParticleSystem* systems[2] = {nullptr, nullptr};
+        for (int idle = 0; idle < 2; ++idle)
+        {
+            ParticleSystem& ps = Playing(row.rate, row.lifetime);
+            ps.SetStartSpeed(3.0f);
+            ps.SetGravityModifier(row.gravity);
+            ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+            ps.GetShapeModule().SetEnabled(true);
+            ps.GetSubModule().SetEnabled(idle == 1);
+            systems[idle] = &ps;
+        }
+        for (int frame = 1; frame <= 8; ++frame)
+            for (ParticleSystem* ps : systems)
+            {
+                const float f = float(frame);
+                ps->GetGameObject().GetComponentTransform().SetPosition(Vector3f(0.3f * f, 0.1f * f * f, -0.2f * f));
+                Frame(*ps, row.dt);
+            }
+        const ParticleSystemParticles& own = systems[0]->GetParticles();
+        const ParticleSystemParticles& general = systems[1]->GetParticles();
+        ASSERT_EQ(own.array_size(), general.array_size());
+        ASSERT_GT(own.array_size(), 0u);
+        const size_t n = own.array_size();
+        EXPECT_EQ(std::memcmp(own.position.data(), general.position.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(own.velocity.data(), general.velocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(own.animatedVelocity.data(), general.animatedVelocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(own.agePercent.data(), general.agePercent.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(own.invStartLifetime.data(), general.invStartLifetime.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(own.randomSeed.data(), general.randomSeed.data(), n * sizeof(uint32_t)), 0);
+        EXPECT_EQ(std::memcmp(own.rotation[2].data(), general.rotation[2].data(), n * sizeof(float)), 0);
+    }
 }

@@ -6,6 +6,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "Runtime/Utilities/Rand.h"
 
 #include <gtest/gtest.h>
 
@@ -215,55 +216,139 @@ TEST(ShapeModule, StoreDataTurnsScalesAndSetsTheSpinAxis)
 
 // Particles placed many at a time get exactly what each placed alone gets: the draws stay in
 // their order (a random direction drawn after the shape's own draws, particle by particle) and
-// every placement lands on its own particle, past blocks of particles too.
+// every placement lands on its own particle, past blocks of particles too. Without spin axes
+// the many are placed four at a time, the one alone by itself; radius 0 gives the shapes whose
+// direction is their position a zero direction.
 TEST(ShapeModule, ManyParticlesAtOnceArePlacedAsEachAlone)
 {
-    const int types[] = {kShapeSphere, kShapeHemisphereSurface, kShapeCone,     kShapeConeRim,
-                         kShapeConeVolume, kShapeCuboid,        kShapeDisc,     kShapeLine};
+    const int types[] = {
+        kShapeSphere, kShapeHemisphereSurface, kShapeCone, kShapeConeRim, kShapeConeVolume, kShapeCuboid, kShapeDisc,
+        kShapeLine};
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.7f), Vector3f(1, 2, 1));
     constexpr size_t kMany = 150;
     for (int type : types)
         for (bool randomDirection : {false, true})
-        {
-            SCOPED_TRACE("type " + std::to_string(type) + (randomDirection ? " random direction" : ""));
-            auto start = [&](ShapeModule& module, ParticleSystemParticles& ps, size_t from, size_t to)
-            {
-                ParticleSystemReadOnlyState ro;
-                ParticleSystemState state;
-                state.emitterScale = Vector3f(2, 1, 0.5f);
-                ps.array_resize(to);
-                for (size_t i = from; i < to; ++i)
+            for (bool axes : {true, false})
+                for (float radius : {1.0f, 0.0f})
                 {
-                    ps.position[i] = matrix.GetPosition();
-                    ps.velocity[i] = Vector3f(0, 0, 1.0f + float(i));
+                    SCOPED_TRACE("type " + std::to_string(type) + (randomDirection ? " random direction" : "") +
+                                 (axes ? " with axes" : "") + " radius " + std::to_string(radius));
+                    auto start = [&](ShapeModule& module, ParticleSystemParticles& ps, size_t from, size_t to)
+                    {
+                        ParticleSystemReadOnlyState ro;
+                        ParticleSystemState state;
+                        state.emitterScale = Vector3f(2, 1, 0.5f);
+                        ps.array_resize(to);
+                        for (size_t i = from; i < to; ++i)
+                        {
+                            ps.position[i] = matrix.GetPosition();
+                            ps.velocity[i] = Vector3f(0, 0, 1.0f + float(i));
+                        }
+                        module.Start(ro, state, ps, matrix, from, 0.0f, true);
+                    };
+                    auto made = [&]
+                    {
+                        ShapeModule module;
+                        module.m_Type = type;
+                        module.m_RandomDirection = randomDirection;
+                        module.m_Radius = radius;
+                        ParticleSystemReadOnlyState ro;
+                        ro.randomSeed = 7;
+                        module.ResetSeed(ro);
+                        return module;
+                    };
+                    ShapeModule together = made(), alone = made();
+                    ParticleSystemParticles all, one;
+                    if (axes)
+                    {
+                        all.SetUsesAxisOfRotation();
+                        one.SetUsesAxisOfRotation();
+                    }
+                    start(together, all, 0, kMany);
+                    for (size_t i = 0; i < kMany; ++i)
+                        start(alone, one, i, i + 1);
+                    for (size_t i = 0; i < kMany; ++i)
+                    {
+                        ASSERT_EQ(std::memcmp(&all.position[i], &one.position[i], sizeof(Vector3f)), 0) << i;
+                        ASSERT_EQ(std::memcmp(&all.velocity[i], &one.velocity[i], sizeof(Vector3f)), 0) << i;
+                        if (axes)
+                        {
+                            ASSERT_EQ(std::memcmp(&all.axisOfRotation[i], &one.axisOfRotation[i], sizeof(Vector3f)), 0)
+                                << i;
+                        }
+                    }
                 }
-                module.Start(ro, state, ps, matrix, from, 0.0f, true);
-            };
-            auto made = [&]
-            {
-                ShapeModule module;
-                module.m_Type = type;
-                module.m_RandomDirection = randomDirection;
-                ParticleSystemReadOnlyState ro;
-                ro.randomSeed = 7;
-                module.ResetSeed(ro);
-                return module;
-            };
-            ShapeModule together = made(), alone = made();
-            ParticleSystemParticles all, one;
-            all.SetUsesAxisOfRotation();
-            one.SetUsesAxisOfRotation();
-            start(together, all, 0, kMany);
+}
+
+// The cone's base without a random direction takes, per particle, the angle's draw and then
+// the radius's, and is placed as EmitterStoreData places it: checked against that written out
+// particle by particle from a copy of the module's generator, bit for bit, with the generator
+// left where the last draw left it. 150 particles cross blocks and leave a remainder.
+TEST(ShapeModule, ConeBasePlacementFollowsItsDrawsParticleByParticle)
+{
+    constexpr size_t kMany = 150;
+    constexpr float kTwoPi = 6.28318530718f;
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.7f), Vector3f(1, 2, 1));
+    const Vector3f scale(2, 1, 0.5f);
+    for (bool axes : {false, true})
+    {
+        SCOPED_TRACE(axes ? "with axes" : "without axes");
+        ShapeModule module;
+        module.m_Type = kShapeCone;
+        module.m_Radius = 1.5f;
+        module.m_Angle = 30.0f;
+        ParticleSystemReadOnlyState ro;
+        ro.randomSeed = 11;
+        module.ResetSeed(ro);
+        ParticleSystemState state;
+        state.emitterScale = scale;
+        ParticleSystemParticles placed, want;
+        if (axes)
+        {
+            placed.SetUsesAxisOfRotation();
+            want.SetUsesAxisOfRotation();
+        }
+        for (ParticleSystemParticles* ps : {&placed, &want})
+        {
+            ps->array_resize(kMany);
             for (size_t i = 0; i < kMany; ++i)
-                start(alone, one, i, i + 1);
-            for (size_t i = 0; i < kMany; ++i)
             {
-                ASSERT_EQ(std::memcmp(&all.position[i], &one.position[i], sizeof(Vector3f)), 0) << i;
-                ASSERT_EQ(std::memcmp(&all.velocity[i], &one.velocity[i], sizeof(Vector3f)), 0) << i;
-                ASSERT_EQ(std::memcmp(&all.axisOfRotation[i], &one.axisOfRotation[i], sizeof(Vector3f)), 0) << i;
+                ps->position[i] = matrix.GetPosition();
+                ps->velocity[i] = Vector3f(0, 0, 1.0f + float(i));
+                if (axes)
+                    ps->axisOfRotation[i] = Vector3f::zAxis;
             }
         }
+        Rand random = module.GetRandom();
+        module.Start(ro, state, placed, matrix, 0, 0.0f, true);
+        const float angle = module.m_Angle / 360.0f * kTwoPi;
+        const float s = std::sin(angle), c = std::cos(angle);
+        for (size_t i = 0; i < kMany; ++i)
+        {
+            const float theta = (1.0f - random.GetFloat()) * kTwoPi;
+            const float f = std::sqrt(1.0f - random.GetFloat());
+            const float qx = f * std::cos(theta), qy = f * std::sin(theta);
+            Vector3f p(module.m_Radius * qx, module.m_Radius * qy, 0.0f);
+            Vector3f d(s * qx, s * qy, c);
+            EmitterStoreData(matrix, scale, want, i, p, d, random, false, true);
+        }
+        for (size_t i = 0; i < kMany; ++i)
+        {
+            ASSERT_EQ(std::memcmp(&placed.position[i], &want.position[i], sizeof(Vector3f)), 0) << i;
+            ASSERT_EQ(std::memcmp(&placed.velocity[i], &want.velocity[i], sizeof(Vector3f)), 0) << i;
+            if (axes)
+            {
+                ASSERT_EQ(std::memcmp(&placed.axisOfRotation[i], &want.axisOfRotation[i], sizeof(Vector3f)), 0) << i;
+            }
+        }
+        const Rand& left = module.GetRandom();
+        EXPECT_EQ(left.x, random.x);
+        EXPECT_EQ(left.y, random.y);
+        EXPECT_EQ(left.z, random.z);
+        EXPECT_EQ(left.w, random.w);
+    }
 }
 
 TEST(ShapeModule, ConsistencyTable)
