@@ -75,13 +75,12 @@ void BoxCollider2D::CreateInternal(Rigidbody2D* ignoredBody)
         const Vector3f q = matrix.MultiplyPoint3(Vector3f(corners[i].x + offset.x, corners[i].y + offset.y, 0.0f));
         points[i].Set(q.x, q.y);
     }
-    if (!PolygonCollider2D::ValidatePolygonShape(points, 4))
+    b2PolygonShape shape;
+    if (!PolygonCollider2D::SetValidatedPolygon(points, 4, shape))
     {
         m_ErrorState = kNoShapes;
         return;
     }
-    b2PolygonShape shape;
-    shape.Set(points, 4);
     shape.m_radius = g_Box2DTuning.polygonRadius;
     b2FixtureDef definition;
     definition.shape = &shape;

@@ -255,6 +255,31 @@ struct StartAndRayWalk
 };
 } // namespace
 
+namespace
+{
+// Ascending fraction, equal fractions kept in the order they were found: the colliders holding
+// the start come first in depth order, and an unstable sort would shuffle them among more than
+// a handful of answers. Short lists (nearly every query) are sorted in place by insertion; longer
+// ones by the library's stable sort, which takes a buffer.
+void SortHitsByFraction(dynamic_array<RaycastHit2D>& hits)
+{
+    constexpr size_t kInsertionLimit = 16;
+    if (hits.size() > kInsertionLimit)
+    {
+        std::stable_sort(hits.begin(), hits.end(), &Raycast2DQuery::RaycastHitsByFractionComparitor);
+        return;
+    }
+    for (size_t i = 1; i < hits.size(); ++i)
+    {
+        const RaycastHit2D hit = hits[i];
+        size_t j = i;
+        for (; j > 0 && Raycast2DQuery::RaycastHitsByFractionComparitor(hit, hits[j - 1]); --j)
+            hits[j] = hits[j - 1];
+        hits[j] = hit;
+    }
+}
+} // namespace
+
 size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
 {
     if (g_Physics2DState == nullptr || !IsFiniteQueryVector(m_Start) || !IsFiniteQueryVector(m_End))
@@ -275,12 +300,16 @@ size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
             input.p2 = ToB2Vec(m_End);
             input.maxFraction = 1.0f;
             broadPhase.RayCast(&walk, input);
-            std::sort(inside.begin(), inside.end(), &OverlapQuery2DBase::ColliderHitsByDepthComparitor);
-            // A collider holding the start keeps its start hit: a crossing of another of its
-            // fixtures never comes before fraction 0.
-            auto* kept = std::remove_if(m_Results.begin(), m_Results.end(), [&inside](const RaycastHit2D& hit)
-                                        { return std::find(inside.begin(), inside.end(), hit.collider) != inside.end(); });
-            m_Results.resize_uninitialized(static_cast<size_t>(kept - m_Results.begin()));
+            if (!inside.empty())
+            {
+                std::sort(inside.begin(), inside.end(), &OverlapQuery2DBase::ColliderHitsByDepthComparitor);
+                // A collider holding the start keeps its start hit: a crossing of another of its
+                // fixtures never comes before fraction 0.
+                auto* kept = std::remove_if(
+                    m_Results.begin(), m_Results.end(), [&inside](const RaycastHit2D& hit)
+                    { return std::find(inside.begin(), inside.end(), hit.collider) != inside.end(); });
+                m_Results.resize_uninitialized(static_cast<size_t>(kept - m_Results.begin()));
+            }
         }
         else
         {
@@ -300,7 +329,7 @@ size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
     {
         GetPhysicsWorld2D().RayCast(this, ToB2Vec(m_Start), ToB2Vec(m_End));
     }
-    std::sort(m_Results.begin(), m_Results.end(), &RaycastHitsByFractionComparitor);
+    SortHitsByFraction(m_Results);
     return m_Results.size();
 }
 
@@ -536,8 +565,10 @@ size_t OverlapCircleQuery2D::RunQuery()
 {
     if (!std::isfinite(m_Circle.m_p.x) || !std::isfinite(m_Circle.m_p.y) || !std::isfinite(m_Circle.m_radius))
         return 0;
+    // The circle's box at the identity, as b2CircleShape::ComputeAABB makes it, without the call.
     b2AABB box;
-    m_Circle.ComputeAABB(&box, b2Transform(b2Vec2(0.0f, 0.0f), b2Rot(0.0f)), 0);
+    box.lowerBound.Set(m_Circle.m_p.x - m_Circle.m_radius, m_Circle.m_p.y - m_Circle.m_radius);
+    box.upperBound.Set(m_Circle.m_p.x + m_Circle.m_radius, m_Circle.m_p.y + m_Circle.m_radius);
     return Run(box);
 }
 
@@ -579,7 +610,8 @@ size_t RunRaycast(const Vector2f& origin, const Vector2f& direction, float dista
     const Vector2f unit = NormalizeOrZero(direction);
     const bool infinite = distance == std::numeric_limits<float>::infinity();
     Vector2f end = origin + unit * (infinite ? kInfiniteDistance : distance);
-    if (!std::isfinite(Magnitude(end - origin)))
+    // The length is finite exactly when its square is: no root needed.
+    if (!std::isfinite(SqrMagnitude(end - origin)))
         end = origin + unit * kInfiniteDistance;
     Raycast2DQuery query(layerMask, DepthRange2D(minDepth, maxDepth), origin, end, results);
     query.SetNearestOnly(nearestOnly);

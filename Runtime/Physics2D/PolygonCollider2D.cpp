@@ -113,24 +113,69 @@ bool PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const 
 
 // ---- Validation: exactly what Box2D's polygon builder asserts ----
 
-bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
+namespace
+{
+// One gift-wrapping step as Box2D takes it: from point ih, the point that no other lies to the
+// right of (one exactly on the line wins when farther away), found by a scan in index order.
+int WrapStep(const b2Vec2* welded, int n, int ih)
+{
+    const b2Vec2 current = welded[ih];
+    int ie = 0;
+    for (int j = 1; j < n; ++j)
+    {
+        if (ie == ih)
+        {
+            ie = j;
+            continue;
+        }
+        const b2Vec2 r = welded[ie] - current;
+        const b2Vec2 v = welded[j] - current;
+        const float c = b2Cross(r, v);
+        if (c < 0.0f)
+            ie = j;
+        if (c == 0.0f && v.LengthSquared() > r.LengthSquared())
+            ie = j;
+    }
+    return ie;
+}
+
+// Whether WrapStep from `from` ends at `to`: it does when every other point lies strictly to the
+// left of the line from `from` to `to`. The scan takes `to` when it reaches it (its cross product
+// with whatever it held is exactly the negation of one tested here, so below 0) and leaves it
+// for every later point (above 0 here; the point `from` itself gives 0 and is never farther).
+bool WrapsTo(const b2Vec2* welded, int n, int from, int to)
+{
+    const b2Vec2 p = welded[from];
+    const b2Vec2 r = welded[to] - p;
+    bool left = true;
+    for (int j = 0; j < n; ++j)
+    {
+        if (j != from && j != to)
+            left &= b2Cross(r, welded[j] - p) > 0.0f;
+    }
+    return left;
+}
+
+// The hull Box2D's polygon builder makes of the points (welded, then gift-wrapped from the
+// rightmost point, lowest of ties), written to hull; returns its vertex count, or 0 where the
+// builder would assert or the hull is too small to collide.
+int ValidHull(const b2Vec2* points, int count, b2Vec2* hull)
 {
     if (count < 3 || count > b2_maxPolygonVertices)
-        return false;
+        return 0;
     b2Vec2 welded[b2_maxPolygonVertices];
     int n = 0;
     for (int i = 0; i < count; ++i)
     {
         bool unique = true;
         for (int j = 0; j < n && unique; ++j)
-            unique = !(b2DistanceSquared(points[i], welded[j]) < kWeldSquaredDistance);
+            unique = !(b2DistanceSquared(points[i], welded[j]) < PolygonCollider2D::kWeldSquaredDistance);
         if (unique)
             welded[n++] = points[i];
     }
     if (n < 3)
-        return false;
+        return 0;
 
-    // Gift wrapping from the rightmost point (lowest of ties), as Box2D builds its hull.
     int i0 = 0;
     float x0 = welded[0].x;
     for (int i = 1; i < n; ++i)
@@ -142,52 +187,94 @@ bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
             x0 = x;
         }
     }
-    int hull[b2_maxPolygonVertices];
     int m = 0;
     int ih = i0;
     for (;;)
     {
         if (m >= b2_maxPolygonVertices)
-            return false;
-        hull[m] = ih;
-        int ie = 0;
-        for (int j = 1; j < n; ++j)
-        {
-            if (ie == ih)
-            {
-                ie = j;
-                continue;
-            }
-            const b2Vec2 r = welded[ie] - welded[hull[m]];
-            const b2Vec2 v = welded[j] - welded[hull[m]];
-            const float c = b2Cross(r, v);
-            if (c < 0.0f)
-                ie = j;
-            if (c == 0.0f && v.LengthSquared() > r.LengthSquared())
-                ie = j;
-        }
+            return 0;
+        hull[m] = welded[ih];
+        // Pieces usually come convex and in order, so the next hull point is the point's
+        // neighbour; that is proved without the scan's chain of dependent steps.
+        const int next = ih + 1 < n ? ih + 1 : 0;
+        const int previous = ih > 0 ? ih - 1 : n - 1;
+        int ie = next;
+        if (!WrapsTo(welded, n, ih, next))
+            ie = WrapsTo(welded, n, ih, previous) ? previous : WrapStep(welded, n, ih);
         ++m;
         ih = ie;
         if (ie == i0)
             break;
     }
     if (m < 3)
-        return false;
+        return 0;
 
     float area = 0.0f;
     float referenceArea = 0.0f;
-    const b2Vec2 s = welded[hull[0]];
+    const b2Vec2 s = hull[0];
     for (int i = 0; i < m; ++i)
     {
-        const b2Vec2 a = welded[hull[i]];
-        const b2Vec2 b = welded[hull[i + 1 < m ? i + 1 : 0]];
+        const b2Vec2 a = hull[i];
+        const b2Vec2 b = hull[i + 1 < m ? i + 1 : 0];
         if (!((b - a).LengthSquared() > kMinSquaredEdgeLength))
-            return false;
+            return 0;
         area += 0.5f * b2Cross(a, b);
         // Box2D measures the area from the first vertex: both must pass.
         referenceArea += 0.5f * b2Cross(a - s, b - s);
     }
-    return std::isfinite(area) && area > kMinArea && std::isfinite(referenceArea) && referenceArea > kMinArea;
+    if (!(std::isfinite(area) && area > kMinArea && std::isfinite(referenceArea) && referenceArea > kMinArea))
+        return 0;
+    return m;
+}
+
+// The centroid as Box2D's polygon builder computes it: area-weighted triangles fanned from the
+// first vertex, in the same order of operations, so the result has the same bits.
+b2Vec2 HullCentroid(const b2Vec2* vs, int count)
+{
+    b2Vec2 c(0.0f, 0.0f);
+    float area = 0.0f;
+    const b2Vec2 s = vs[0];
+    const float inv3 = 1.0f / 3.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const b2Vec2 p1 = vs[0] - s;
+        const b2Vec2 p2 = vs[i] - s;
+        const b2Vec2 p3 = i + 1 < count ? vs[i + 1] - s : vs[0] - s;
+        const b2Vec2 e1 = p2 - p1;
+        const b2Vec2 e2 = p3 - p1;
+        const float triangleArea = 0.5f * b2Cross(e1, e2);
+        area += triangleArea;
+        c += triangleArea * inv3 * (p1 + p2 + p3);
+    }
+    return (1.0f / area) * c + s;
+}
+} // namespace
+
+bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
+{
+    b2Vec2 hull[b2_maxPolygonVertices];
+    return ValidHull(points, count, hull) != 0;
+}
+
+bool PolygonCollider2D::SetValidatedPolygon(const b2Vec2* points, int count, b2PolygonShape& shape)
+{
+    // Box2D's builder would weld and wrap the points again; the hull found while validating them
+    // is the one it would find, so the shape is finished from it.
+    b2Vec2 hull[b2_maxPolygonVertices];
+    const int m = ValidHull(points, count, hull);
+    if (m == 0)
+        return false;
+    shape.m_count = m;
+    for (int i = 0; i < m; ++i)
+        shape.m_vertices[i] = hull[i];
+    for (int i = 0; i < m; ++i)
+    {
+        const b2Vec2 edge = hull[i + 1 < m ? i + 1 : 0] - hull[i];
+        shape.m_normals[i] = b2Cross(edge, 1.0f);
+        shape.m_normals[i].Normalize();
+    }
+    shape.m_centroid = HullCentroid(hull, m);
+    return true;
 }
 
 // ---- Decomposition ----
@@ -304,13 +391,13 @@ std::unique_ptr<b2PolygonShape[]> PolygonCollider2D::ExtractConvexShapes(const M
                 continue;
             piece[n++] = v;
         }
-        if (n < 3 || !ValidatePolygonShape(piece, n))
+        b2PolygonShape& shape = block[built];
+        if (n < 3 || !SetValidatedPolygon(piece, n, shape))
         {
             m_ErrorState = kShapesDropped;
             continue;
         }
-        b2PolygonShape& shape = block[built++];
-        shape.Set(piece, n);
+        ++built;
         shape.m_radius = g_Box2DTuning.polygonRadius;
         shapes.push_back(&shape);
     }

@@ -35,6 +35,10 @@ public:
 
     // True only when Box2D's polygon builder accepts the points.
     static bool ValidatePolygonShape(const b2Vec2* points, int count);
+    // When ValidatePolygonShape accepts the points, makes shape exactly what b2PolygonShape::Set
+    // would make of them (its skin radius untouched) and returns true; otherwise false and the
+    // shape is left as it was.
+    static bool SetValidatedPolygon(const b2Vec2* points, int count, b2PolygonShape& shape);
     // Convex pieces of every path in body space, listed in shapes; error state 2 when pieces
     // were dropped. Returns the block holding the listed shapes (null when none was built).
     std::unique_ptr<b2PolygonShape[]> ExtractConvexShapes(const Matrix4x4f& matrix,

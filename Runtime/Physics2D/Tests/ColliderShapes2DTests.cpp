@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -268,6 +269,96 @@ TEST_F(Physics2DTest, PolygonValidationMatchesBox2DLimits)
         EXPECT_EQ(PolygonCollider2D::ValidatePolygonShape(test.points.data(), static_cast<int>(test.points.size())),
                   test.valid);
     }
+}
+
+// A shape finished from the validated hull must be the one Box2D's own builder makes of the same
+// points, bit for bit, over point sets of every kind the colliders pass: tessellator pieces
+// (convex, possibly with points on an edge), tilted boxes, near-welded points, scattered points
+// whose hull leaves some out, and degenerate sets that must be refused without touching the shape.
+TEST_F(Physics2DTest, ValidatedPolygonIsWhatBox2DBuildsFromTheSamePoints)
+{
+    std::mt19937 random(186);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> counts(3, b2_maxPolygonVertices);
+    const auto makeSet = [&](int kind, std::vector<b2Vec2>& points)
+    {
+        points.clear();
+        const int count = counts(random);
+        const float scale = std::pow(10.0f, 3.0f * unit(random));
+        const b2Vec2 at(100.0f * unit(random), 100.0f * unit(random));
+        const float turn = 3.2f * unit(random);
+        for (int i = 0; i < count; ++i)
+        {
+            b2Vec2 p;
+            switch (kind)
+            {
+            case 0: // Convex, in either winding, starting anywhere.
+            {
+                const float a = turn + (count % 2 == 0 ? 1.0f : -1.0f) * 6.2831855f * static_cast<float>(i) / count;
+                p.Set(std::cos(a), std::sin(a));
+                break;
+            }
+            case 1: // A tilted rectangle, as a box collider maps it.
+            {
+                const float hx = i == 1 || i == 2 ? 1.0f : -1.0f;
+                const float hy = i >= 2 ? 0.5f : -0.5f;
+                p.Set(hx * std::cos(turn) - hy * std::sin(turn), hx * std::sin(turn) + hy * std::cos(turn));
+                break;
+            }
+            case 2: // Points on the edges of a triangle: the hull keeps only the corners.
+            {
+                const b2Vec2 corners[3] = {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(0, 1)};
+                const float t = static_cast<float>(i / 3) / 3.0f;
+                p = (1.0f - t) * corners[i % 3] + t * corners[(i + 1) % 3];
+                break;
+            }
+            case 3: // Near-welded pairs.
+                p = i % 2 == 0 || points.empty() ? b2Vec2(unit(random), unit(random))
+                                                  : points.back() + b2Vec2(0.002f * unit(random) / scale, 0.0f);
+                break;
+            default: // Scattered: some points fall inside the hull, some sets are slivers.
+                p.Set(unit(random), kind == 5 ? 0.0001f * unit(random) : unit(random));
+                break;
+            }
+            points.push_back(at + scale * p);
+        }
+        if (kind == 1)
+            points.resize(4);
+    };
+    const auto sameBits = [](const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; };
+    int accepted = 0;
+    int refused = 0;
+    int dropped = 0;
+    std::vector<b2Vec2> points;
+    for (int round = 0; round < 6000; ++round)
+    {
+        makeSet(round % 6, points);
+        const int count = static_cast<int>(points.size());
+        b2PolygonShape ours;
+        ours.m_vertices[0].Set(7.0f, 7.0f);
+        const bool valid = PolygonCollider2D::ValidatePolygonShape(points.data(), count);
+        ASSERT_EQ(PolygonCollider2D::SetValidatedPolygon(points.data(), count, ours), valid) << round;
+        if (!valid)
+        {
+            ++refused;
+            ASSERT_EQ(ours.m_count, 0) << round;
+            ASSERT_EQ(ours.m_vertices[0].x, 7.0f) << round;
+            continue;
+        }
+        ++accepted;
+        b2PolygonShape box2d;
+        box2d.Set(points.data(), count);
+        dropped += box2d.m_count < count ? 1 : 0;
+        ASSERT_EQ(ours.m_count, box2d.m_count) << round;
+        ASSERT_TRUE(sameBits(ours.m_vertices, box2d.m_vertices, sizeof(b2Vec2) * box2d.m_count)) << round;
+        ASSERT_TRUE(sameBits(ours.m_normals, box2d.m_normals, sizeof(b2Vec2) * box2d.m_count)) << round;
+        ASSERT_TRUE(sameBits(&ours.m_centroid, &box2d.m_centroid, sizeof(b2Vec2))) << round;
+        ASSERT_EQ(ours.m_radius, box2d.m_radius) << round;
+    }
+    // Every kind of set took part.
+    EXPECT_GT(accepted, 3000);
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(dropped, 1000);
 }
 
 // Stored data of version 1 carries the offset as "m_Center"; a non-finite one becomes zero.

@@ -446,12 +446,16 @@ TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
         dynamic_array<RaycastHit2D> hits;
         Manager().LinecastAll(start, end, layers, minDepth, maxDepth, false, hits);
         ASSERT_EQ(hits.size(), holding.size() + apart.size());
+        const auto depth = [](const Collider2D* collider)
+        { return collider->GetGameObject().GetComponentTransform().GetPosition().z; };
         std::vector<Collider2D*> startHits;
         for (size_t i = 0; i < holding.size(); ++i)
         {
             EXPECT_EQ(hits[i].fraction, 0.0f);
             EXPECT_EQ(hits[i].point, start);
             EXPECT_EQ(hits[i].distance, 0.0f);
+            // However many answers follow, the start hits stay in depth order.
+            EXPECT_EQ(depth(hits[i].collider), depth(holding[i])) << i << " of " << hits.size();
             startHits.push_back(hits[i].collider);
         }
         std::vector<Collider2D*> expectedStart(holding.begin(), holding.end());
@@ -466,21 +470,15 @@ TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
             EXPECT_EQ(hit.point, apart[i].point) << i;
             EXPECT_EQ(hit.normal, apart[i].normal) << i;
         }
-        // The one-hit form: a collider holding the start with the start hit's values; else the
-        // nearest crossing. It is as deep as the frontmost of them unless the answers are many:
-        // the final sort by fraction keeps the depth order of the start hits only in short lists.
+        // The one-hit form: a collider holding the start with the start hit's values, as deep as
+        // the frontmost of them; else the nearest crossing.
         RaycastHit2D one[1];
         const size_t found = Manager().Linecast(start, end, layers, minDepth, maxDepth, false, one, 1);
         ASSERT_EQ(found, hits.empty() ? 0u : 1u);
         if (!holding.empty())
         {
             EXPECT_NE(std::find(holding.begin(), holding.end(), one[0].collider), holding.end());
-            const auto depth = [](const Collider2D* collider)
-            { return collider->GetGameObject().GetComponentTransform().GetPosition().z; };
-            if (hits.size() <= 16)
-            {
-                EXPECT_EQ(depth(one[0].collider), depth(holding[0]));
-            }
+            EXPECT_EQ(depth(one[0].collider), depth(holding[0]));
             EXPECT_EQ(one[0].fraction, hits[0].fraction);
             EXPECT_EQ(one[0].distance, hits[0].distance);
             EXPECT_EQ(one[0].point, hits[0].point);
