@@ -11,7 +11,6 @@
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 #include "game/GameContent/Config/StrFormat.h"
 #include "game/Global/LogModule.h"
-#include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
@@ -47,19 +46,12 @@ constexpr int kNotReadyText = 10064;
 constexpr int kLoginRefusedText = 10065;
 constexpr int kInitWaitText = 10071;
 constexpr int kNoCheckCodeText = 10262;
-constexpr int kRetryText = 10264;
-constexpr int kCloseText = 10265;
 constexpr int kTitleText = 10318;
 constexpr int kGenericFailureText = 10322;
 constexpr int kForgetPasswordPage = 6;
 constexpr float kNotReadyTipSeconds = 6.0f;
 constexpr float kLockSeconds = 20.0f;
 constexpr float kLockTextSeconds = 1.0f;
-
-PassPortOlvicLogin& Site()
-{
-    return *Singleton<PassPortOlvicLogin>::Get();
-}
 
 float HeightOf(OrvaneEngine::MonoBehaviour* owner, const char* part)
 {
@@ -194,7 +186,7 @@ void GuiPassportLoginDlg::Update()
         SetFieldText(kPasswordPart, m_PendingText);
         m_PendingText.clear();
     }
-    m_SiteCalls.Poll(Site(),
+    m_SiteCalls.Poll(Screens::AccountSite(),
                      [this](Screens::SiteCalls::Call call)
                      {
                          if (call == Screens::SiteCalls::kInit)
@@ -217,14 +209,14 @@ void GuiPassportLoginDlg::DoInitLogin(bool showWait)
                 kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds, kLockTextSeconds);
     if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
         next->set_interactable(false);
-    Site().StartInitLoginThread();
+    Screens::AccountSite().StartInitLoginThread();
     m_SiteCalls.Started(Screens::SiteCalls::kInit);
 }
 
 void GuiPassportLoginDlg::OnInitLoginFinish()
 {
     CloseLock(kInitLock);
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = Screens::AccountSite();
     m_InitOk = site.LoginInitResult();
     if (m_InitOk)
     {
@@ -277,12 +269,13 @@ void GuiPassportLoginDlg::DoLogin(const std::string& passport, const std::string
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kLockSeconds,
             kLockTextSeconds);
-    Site().StartPassportLoginThread(passport, password, code, Base::PassportOlvic::ValidityType::Validity);
+    Screens::AccountSite().StartPassportLoginThread(passport, password, code,
+                                                    Base::PassportOlvic::ValidityType::Validity);
 }
 
 void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
 {
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = Screens::AccountSite();
     if (site.PassportLoginResult())
     {
         CloseLock(kLoginLock);
@@ -328,8 +321,8 @@ void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
 void GuiPassportLoginDlg::ReflashCheckCodeImg()
 {
     if (!m_CheckCode.ShowSiteCode(
-            this, Site().checkCodeImageBytes(), "passport login", [this](bool show) { ShowCheckCodePanel(show); },
-            [this] { EdtCheckCodeChange(); }))
+            this, Screens::AccountSite().checkCodeImageBytes(), "passport login",
+            [this](bool show) { ShowCheckCodePanel(show); }, [this] { EdtCheckCodeChange(); }))
     {
         RefreshNext();
         ShowError(Screens::Str(kGenericFailureText));
@@ -355,37 +348,17 @@ void GuiPassportLoginDlg::BtnReflashCheckCode()
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kLockSeconds,
             kLockTextSeconds);
-    Site().StartGetCheckCodeThread();
+    Screens::AccountSite().StartGetCheckCodeThread();
     m_SiteCalls.Started(Screens::SiteCalls::kCheckCode);
 }
 
 void GuiPassportLoginDlg::OnReflashCheckCodeFinish()
 {
     CloseLock(kCheckCodeLock);
-    PassPortOlvicLogin& site = Site();
-    if (site.GetCheckCodeResult())
-    {
-        ReflashCheckCodeImg();
-        return;
-    }
-    if (Screens::IsSiteRestart(site.ResultMsg()) || Screens::Trimmed(site.ResultMsg()).empty())
-    {
-        DoInitLogin(false);
-        return;
-    }
-    if (site.IsException())
-    {
-        OnReflashCheckCodeFail();
-        return;
-    }
-    GuiCommonDlg::ShowOkCancel(
-        site.ResultMsg(),
-        [this](EnumCommonDlgResult result)
-        {
-            if (result == EnumCommonDlgResult::Ok)
-                BtnNextClick();
-        },
-        std::string(), Screens::Str(kRetryText), Screens::Str(kCloseText));
+    Screens::EndCheckCodeRefresh({.showPicture = [this] { ReflashCheckCodeImg(); },
+                                  .freshSession = [this] { DoInitLogin(false); },
+                                  .failed = [this] { OnReflashCheckCodeFail(); },
+                                  .next = [this] { BtnNextClick(); }});
 }
 
 // ---- Transport failures -------------------------------------------------------------------

@@ -67,11 +67,6 @@ constexpr int kCheckCodeWaitText = 10267;
 constexpr int kForgetPasswordTitle = 10316;
 constexpr float kNotReadyTipSeconds = 6.0f;
 
-PassPortOlvicLogin& Site()
-{
-    return *Singleton<PassPortOlvicLogin>::Get();
-}
-
 void ShowOkText(const std::string& text)
 {
     GuiCommonDlg::ShowOk(text, nullptr, std::string(), 0);
@@ -141,7 +136,7 @@ void GuiAddPassportDlg::OnUpdate()
         m_SavedText.clear();
         m_RestoreText = false;
     }
-    m_SiteCalls.Poll(Site(),
+    m_SiteCalls.Poll(AccountSite(),
                      [this](SiteCalls::Call call)
                      {
                          if (call == SiteCalls::kInit)
@@ -212,14 +207,14 @@ void GuiAddPassportDlg::DoInitLogin(bool showWait)
     if (showWait)
         GuiCommonDlg::ShowWait(
             kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kWaitSeconds, kTimeoutTextSeconds);
-    Site().StartInitLoginThread();
+    AccountSite().StartInitLoginThread();
     m_SiteCalls.Started(SiteCalls::kInit);
 }
 
 void GuiAddPassportDlg::OnInitLoginFinish()
 {
     GuiCommonDlg::CloseWait(false);
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = AccountSite();
     m_InitDone = site.LoginInitResult();
     if (m_InitDone)
     {
@@ -285,7 +280,7 @@ void GuiAddPassportDlg::DoLogin(const std::string& account, const std::string& p
     GuiCommonDlg::ShowWait(
         kLoginWaitText, 0, [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kWaitSeconds,
         kTimeoutTextSeconds);
-    Site().StartPassportLoginThread(account, password, checkCode, ValidityType::Validity);
+    AccountSite().StartPassportLoginThread(account, password, checkCode, ValidityType::Validity);
 }
 
 void GuiAddPassportDlg::GenericSiteFailure()
@@ -299,7 +294,7 @@ void GuiAddPassportDlg::GenericSiteFailure()
 
 void GuiAddPassportDlg::OnPassportLoginFinishOlvic()
 {
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = AccountSite();
     if (site.PassportLoginResult())
     {
         m_NextPending = false;
@@ -344,7 +339,7 @@ void GuiAddPassportDlg::OnPassportLoginFinishOlvic()
 void GuiAddPassportDlg::ReflashCheckCodeImg()
 {
     if (!m_CheckCode.ShowSiteCode(
-            this, Site().checkCodeImageBytes(), "add passport", [this](bool show) { ShowCheckCodePanel(show); },
+            this, AccountSite().checkCodeImageBytes(), "add passport", [this](bool show) { ShowCheckCodePanel(show); },
             [this] { RefreshNext(); }))
     {
         RefreshNext();
@@ -357,38 +352,17 @@ void GuiAddPassportDlg::BtnReflashCheckCode()
     GuiCommonDlg::ShowWait(
         kCheckCodeWaitText, 0, [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kWaitSeconds,
         kTimeoutTextSeconds);
-    Site().StartGetCheckCodeThread();
+    AccountSite().StartGetCheckCodeThread();
     m_SiteCalls.Started(SiteCalls::kCheckCode);
 }
 
 void GuiAddPassportDlg::OnReflashCheckCodeFinish()
 {
     GuiCommonDlg::CloseWait(false);
-    PassPortOlvicLogin& site = Site();
-    if (site.GetCheckCodeResult())
-    {
-        ReflashCheckCodeImg();
-        return;
-    }
-    const std::string& message = site.ResultMsg();
-    if (IsSiteRestart(message) || Trimmed(message).empty())
-    {
-        DoInitLogin(false);
-        return;
-    }
-    if (site.IsException())
-    {
-        OnReflashCheckCodeFail();
-        return;
-    }
-    GuiCommonDlg::ShowOkCancel(
-        message,
-        [this](EnumCommonDlgResult result)
-        {
-            if (result == EnumCommonDlgResult::Ok)
-                BtnNextClick();
-        },
-        std::string(), Str(10264), Str(10265));
+    EndCheckCodeRefresh({.showPicture = [this] { ReflashCheckCodeImg(); },
+                         .freshSession = [this] { DoInitLogin(false); },
+                         .failed = [this] { OnReflashCheckCodeFail(); },
+                         .next = [this] { BtnNextClick(); }});
 }
 
 // ---- Transport failures -------------------------------------------------------------------

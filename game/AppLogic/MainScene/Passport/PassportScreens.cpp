@@ -44,6 +44,10 @@ struct FailureTexts
     int unreachable, unreachableOk, unreachableCancel;
 };
 
+// The buttons of the question after a refused check-code refresh.
+constexpr int kRefreshRetryText = 10264;
+constexpr int kRefreshCloseText = 10265;
+
 constexpr FailureTexts kFailureTexts[] = {
     {10255, 10256, 10254, 10252, 10253, 10254}, // initialisation
     {10258, 10256, 10254, 10257, 10253, 10254}, // login
@@ -161,6 +165,40 @@ void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::func
                 cancel();
         },
         std::string(), Str(texts.unreachableOk), Str(texts.unreachableCancel));
+}
+
+Base::PassportOlvic::PassPortOlvicLogin& AccountSite()
+{
+    return *Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get();
+}
+
+void EndCheckCodeRefresh(const CheckCodeRefreshSteps& steps)
+{
+    const Base::PassportOlvic::PassPortOlvicLogin& site = AccountSite();
+    if (site.GetCheckCodeResult())
+    {
+        steps.showPicture();
+        return;
+    }
+    const std::string& message = site.ResultMsg();
+    if (IsSiteRestart(message) || Trimmed(message).empty())
+    {
+        steps.freshSession();
+        return;
+    }
+    if (site.IsException())
+    {
+        steps.failed();
+        return;
+    }
+    GuiCommonDlg::ShowOkCancel(
+        message,
+        [next = steps.next](EnumCommonDlgResult result)
+        {
+            if (result == EnumCommonDlgResult::Ok)
+                next();
+        },
+        std::string(), Str(kRefreshRetryText), Str(kRefreshCloseText));
 }
 
 void SiteCalls::Poll(const Base::PassportOlvic::PassPortOlvicLogin& site, const std::function<void(Call)>& finished)

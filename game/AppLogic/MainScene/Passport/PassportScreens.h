@@ -88,6 +88,22 @@ enum class SiteFailure
 // retry. cancel (may be empty) runs on either question's cancel.
 void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::function<void()> cancel);
 
+// The account-site client the sign-in dialogs share.
+Base::PassportOlvic::PassPortOlvicLogin& AccountSite();
+
+// What a sign-in dialog does once the site's check-code refresh has ended and its own wait is
+// closed: a new picture shows; the restart marker, or nothing readable, opens a fresh session; a
+// transport failure asks the dialog's failure question; any other answer is asked in the
+// ok/cancel dialog with the site's text, whose confirm runs the dialog's next step.
+struct CheckCodeRefreshSteps
+{
+    std::function<void()> showPicture;
+    std::function<void()> freshSession;
+    std::function<void()> failed;
+    std::function<void()> next;
+};
+void EndCheckCodeRefresh(const CheckCodeRefreshSteps& steps);
+
 // The account site's three background calls a sign-in dialog waits on: a started call is
 // looked at once a frame, and its finish runs once, when its thread has ended.
 class SiteCalls
