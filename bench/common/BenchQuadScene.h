@@ -8,6 +8,7 @@
 #include "bench/common/GlesBenchDevice.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct BenchQuadScene : GlesBenchDevice
@@ -19,12 +20,12 @@ struct BenchQuadScene : GlesBenchDevice
 
     // A 64 x 64 device, the shader of `text` with its material, and the shared buffers of the
     // corners (x, y, z each); false when the device or the shader cannot be made.
-    bool OpenQuadScene(const char* name, const char* text, const float (&corners)[12])
+    bool OpenQuadScene(const char* name, const std::string& text, const float (&corners)[12])
     {
         StartBenchShaderRuntime();
         if (!OpenGlesDevice(64, 64))
             return false;
-        shader = CompileBenchShader(name, text);
+        shader = CompileBenchShader(name, text.c_str());
         if (shader == nullptr)
             return false;
         material = Orvane::Material::CreateMaterial(*shader, 0);

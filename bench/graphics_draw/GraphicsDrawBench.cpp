@@ -72,7 +72,7 @@ struct Scene : GlesBenchDevice
         StartScriptRuntime();
         if (!OpenGlesDevice(64, 64))
             return;
-        shader = CompileBenchShader("bench.shader", kBenchFlatShader);
+        shader = CompileBenchShader("bench.shader", kBenchFlatShader.c_str());
         if (shader == nullptr)
             return;
         material = Scripting::New<OrvaneEngine::Material>(OrvaneEngine::Shader::Of(shader));

@@ -39,22 +39,9 @@ namespace
 constexpr int kCasters = 1000;
 constexpr int kMapSize = 2048;
 
-const char* const kCasterShader = R"(Shader "Bench/Caster" { SubShader {
-Pass { Tags { "LightMode" = "ShadowCaster" } ZTest LEqual ZWrite On Cull Off
-Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-out highp vec4 color;
-void main() { color = vec4(1.0); }
-#endif
-" } }
-Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
-} } })";
+// White casters in the shadow-caster pass.
+const std::string kCasterShader =
+    BenchFlatShader("Bench/Caster", "Tags { \"LightMode\" = \"ShadowCaster\" } ", "vec4(1.0)");
 
 struct Scene : BenchQuadScene
 {
