@@ -51,6 +51,9 @@ const char* const kPrefab = "Shelf: -inactive\n"
                             "    CheckCodeCompanion: size=10x10\n"
                             "    EdtPassword: Image InputField size=400x60\n"
                             "      PasswordText: Text\n"
+                            "    BtnEye: Image Button size=60x60\n"
+                            "    EyeShownSprite: Image -inactive\n"
+                            "    EyeHiddenSprite: Image -inactive\n"
                             "    BtnNext: Image Button size=300x80\n"
                             "    ErrorText: Text\n"
                             "Parent: size=750x1334\n";
@@ -358,5 +361,26 @@ TEST_F(PassportLoginDlgTest, SuccessCallsBackWithTheTicketAndCancelWithNothing)
     dialog->BtnCancelClick();
     EXPECT_EQ(results, Lines{"1:"});
     EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().get_activeSelf());
+}
+TEST_F(PassportLoginDlgTest, TheEyeKeepsTheTypedPasswordAndClosingForgetsIt)
+{
+    ShowFor("player");
+    auto& password = Field("EdtPassword");
+    password.set_text("secret");
+    ASSERT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
+    dialog->BtnHidePasswordClick();
+    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Password);
+    EXPECT_EQ(password.get_text(), "") << "emptied for one frame";
+    dialog->Update();
+    EXPECT_EQ(password.get_text(), "secret");
+    dialog->BtnHidePasswordClick();
+    dialog->Update();
+    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
+    EXPECT_EQ(password.get_text(), "secret");
+    // Closed between the press and the next frame: the text is not put back.
+    dialog->BtnHidePasswordClick();
+    dialog->Close();
+    dialog->Update();
+    EXPECT_EQ(password.get_text(), "");
 }
 } // namespace

@@ -507,5 +507,11 @@ TEST_F(AddPassportTest, TheEyeKeepsTheTypedPasswordAndLeavingEmptiesIt)
     EXPECT_EQ(password.get_text(), "secret");
     dialog->Leave();
     EXPECT_EQ(password.get_text(), "");
+    // Left between a press and the next frame: the text is not put back.
+    password.set_text("secret");
+    dialog->BtnHidePasswordClick();
+    dialog->Leave();
+    dialog->OnUpdate();
+    EXPECT_EQ(password.get_text(), "");
 }
 } // namespace
