@@ -75,12 +75,19 @@ template<class Cell>
 class CellPixelTest : public CanvasPixelHost
 {
 protected:
-    // What every cell paints: its frame, its picture in the middle, the selection mark, the
-    // empty place's picture, and black outside the cell.
+    // The size the cell is drawn at.
+    static constexpr int kSize = RealGfxDeviceGLES::kSize;
+    // The colours the cells' pieces are painted in: every cell's frame, picture in the middle,
+    // selection mark and empty place's picture; an item's count badge and expiry mark; an egg
+    // place's lock and hatched marker; black outside the cell.
     static constexpr Pixel kFrame = {153, 102, 51, 255};
     static constexpr Pixel kPicture = {51, 102, 255, 255};
     static constexpr Pixel kSelect = {255, 204, 0, 255};
     static constexpr Pixel kEmpty = {102, 102, 102, 255};
+    static constexpr Pixel kBadge = {255, 255, 255, 255};
+    static constexpr Pixel kExpired = {255, 0, 0, 255};
+    static constexpr Pixel kLock = {102, 51, 153, 255};
+    static constexpr Pixel kHatched = {51, 204, 51, 255};
     static constexpr Pixel kBlack = {0, 0, 0, 255};
 
     struct Part

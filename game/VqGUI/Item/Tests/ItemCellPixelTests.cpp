@@ -15,10 +15,6 @@
 namespace ItemCellPixelTests
 {
 using namespace GameWindowTesting;
-constexpr int kSize = RealGfxDeviceGLES::kSize;
-
-const Pixel kBadge = {255, 255, 255, 255};
-const Pixel kExpired = {255, 0, 0, 255};
 
 class ItemCellPixelTest : public CellPixelTest<VqGUI::ItemGui::WndItemGrid>
 {

@@ -15,10 +15,6 @@
 namespace EggCellPixelTests
 {
 using namespace GameWindowTesting;
-constexpr int kSize = RealGfxDeviceGLES::kSize;
-
-const Pixel kLock = {102, 51, 153, 255};
-const Pixel kHatched = {51, 204, 51, 255};
 
 class EggCellPixelTest : public CellPixelTest<VqGUI::Monster::WndEggGrid>
 {
