@@ -109,8 +109,7 @@ void GuiPassportLoginDlg::OnDisable()
 {
     // The password does not outlive the dialog.
     SetFieldText(kPasswordPart, std::string());
-    m_PendingText.clear();
-    m_Pending = false;
+    m_Eye.Forget();
 }
 
 std::string GuiPassportLoginDlg::PassportName() const
@@ -180,12 +179,7 @@ void GuiPassportLoginDlg::CloseLock(const char* part)
 
 void GuiPassportLoginDlg::Update()
 {
-    if (m_Pending)
-    {
-        m_Pending = false;
-        SetFieldText(kPasswordPart, m_PendingText);
-        m_PendingText.clear();
-    }
+    m_Eye.Frame(this);
     m_SiteCalls.Poll(Screens::AccountSite(),
                      [this](Screens::SiteCalls::Call call)
                      {
@@ -400,25 +394,7 @@ void GuiPassportLoginDlg::BtnCancelClick()
 
 void GuiPassportLoginDlg::BtnHidePasswordClick()
 {
-    auto* password = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::InputField>(kPasswordPart);
-    auto* eye = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("BtnEye");
-    const auto* shown = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeShownSprite");
-    const auto* hidden = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeHiddenSprite");
-    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
-        return;
-    if (password->get_contentType() == OrvaneEngine::UI::InputField::Standard)
-    {
-        password->set_contentType(OrvaneEngine::UI::InputField::Password);
-        eye->set_sprite(hidden->get_sprite());
-    }
-    else
-    {
-        password->set_contentType(OrvaneEngine::UI::InputField::Standard);
-        eye->set_sprite(shown->get_sprite());
-    }
-    m_PendingText = password->get_text();
-    password->set_text(std::string());
-    m_Pending = true;
+    m_Eye.Press(this);
 }
 
 void GuiPassportLoginDlg::OnBtnForgetPassword()

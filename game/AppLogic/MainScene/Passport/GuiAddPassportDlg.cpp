@@ -123,19 +123,13 @@ void GuiAddPassportDlg::Leave()
 {
     // The password does not outlive the dialog.
     SetFieldText(kPasswordPart, std::string());
-    m_SavedText.clear();
-    m_RestoreText = false;
+    m_Eye.Forget();
 }
 
 void GuiAddPassportDlg::OnUpdate()
 {
     GUIBaseWindow::OnUpdate();
-    if (m_RestoreText)
-    {
-        SetFieldText(kPasswordPart, m_SavedText);
-        m_SavedText.clear();
-        m_RestoreText = false;
-    }
+    m_Eye.Frame(this);
     m_SiteCalls.Poll(AccountSite(),
                      [this](SiteCalls::Call call)
                      {
@@ -389,26 +383,7 @@ void GuiAddPassportDlg::OnReflashCheckCodeFail()
 
 void GuiAddPassportDlg::BtnHidePasswordClick()
 {
-    InputField* password = AppLogic::ScreenParts(this).Get<InputField>(kPasswordPart);
-    OrvaneEngine::UI::Image* eye = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("BtnEye");
-    const OrvaneEngine::UI::Image* shown = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeShownSprite");
-    const OrvaneEngine::UI::Image* hidden = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeHiddenSprite");
-    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
-        return;
-    if (password->get_contentType() == InputField::Standard)
-    {
-        password->set_contentType(InputField::Password);
-        eye->set_sprite(hidden->get_sprite());
-    }
-    else
-    {
-        password->set_contentType(InputField::Standard);
-        eye->set_sprite(shown->get_sprite());
-    }
-    // Emptied for one frame so the field redraws in its new mode.
-    m_SavedText = password->get_text();
-    password->set_text(std::string());
-    m_RestoreText = true;
+    m_Eye.Press(this);
 }
 
 void GuiAddPassportDlg::OnBtnForgetPassword()

@@ -20,6 +20,7 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/RawImage.h"
 
@@ -199,6 +200,47 @@ void EndCheckCodeRefresh(const CheckCodeRefreshSteps& steps)
                 next();
         },
         std::string(), Str(kRefreshRetryText), Str(kRefreshCloseText));
+}
+
+void PasswordEye::Press(OrvaneEngine::MonoBehaviour* dialog)
+{
+    using OrvaneEngine::UI::Image;
+    using OrvaneEngine::UI::InputField;
+    const AppLogic::ScreenParts parts(dialog);
+    InputField* password = parts.Get<InputField>("EdtPassword");
+    Image* eye = parts.Get<Image>("BtnEye");
+    const Image* shown = parts.Get<Image>("EyeShownSprite");
+    const Image* hidden = parts.Get<Image>("EyeHiddenSprite");
+    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
+        return;
+    if (password->get_contentType() == InputField::Standard)
+    {
+        password->set_contentType(InputField::Password);
+        eye->set_sprite(hidden->get_sprite());
+    }
+    else
+    {
+        password->set_contentType(InputField::Standard);
+        eye->set_sprite(shown->get_sprite());
+    }
+    m_Text = password->get_text();
+    password->set_text(std::string());
+    m_Pending = true;
+}
+
+void PasswordEye::Frame(OrvaneEngine::MonoBehaviour* dialog)
+{
+    if (!m_Pending)
+        return;
+    if (auto* password = AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::InputField>("EdtPassword"))
+        password->set_text(m_Text);
+    Forget();
+}
+
+void PasswordEye::Forget()
+{
+    m_Text.clear();
+    m_Pending = false;
 }
 
 void SiteCalls::Poll(const Base::PassportOlvic::PassPortOlvicLogin& site, const std::function<void(Call)>& finished)

@@ -125,6 +125,24 @@ private:
     bool m_Running[kCallCount] = {};
 };
 
+// The eye button of a sign-in dialog's "EdtPassword" field (the "BtnEye" image with its
+// "EyeShownSprite" and "EyeHiddenSprite" pictures): a press switches the field between hidden
+// and shown text and empties it for one frame, so that it redraws in its new mode; the dialog's
+// next frame puts the text back. A dialog without those parts ignores the press.
+class PasswordEye
+{
+public:
+    void Press(OrvaneEngine::MonoBehaviour* dialog);
+    // The dialog's frame: the text back in the field after a press.
+    void Frame(OrvaneEngine::MonoBehaviour* dialog);
+    // The dialog is left: a press's text is not put back.
+    void Forget();
+
+private:
+    std::string m_Text;
+    bool m_Pending = false;
+};
+
 // The check-code picture of a sign-in dialog, on its "CheckCodeImage" part. The texture is the
 // dialog's own, made once at the part's size, and released with the dialog.
 class CheckCodePicture
