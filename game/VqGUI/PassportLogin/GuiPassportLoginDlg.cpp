@@ -41,11 +41,9 @@ constexpr const char* kInitLock = "InitWaitLock";
 constexpr const char* kLoginLock = "LoginWaitLock";
 constexpr const char* kCheckCodeLock = "CheckCodeWaitLock";
 
-constexpr int kNoPasswordText = 10062;
 constexpr int kNotReadyText = 10064;
 constexpr int kLoginRefusedText = 10065;
 constexpr int kInitWaitText = 10071;
-constexpr int kNoCheckCodeText = 10262;
 constexpr int kTitleText = 10318;
 constexpr int kGenericFailureText = 10322;
 constexpr int kForgetPasswordPage = 6;
@@ -137,17 +135,12 @@ bool GuiPassportLoginDlg::IsCheckCodePanelShown()
 
 int GuiPassportLoginDlg::InfoCheck()
 {
-    if (FieldText(kPasswordPart).empty())
-        return kNoPasswordText;
-    if (IsCheckCodePanelShown() && FieldText(kCheckCodePart).empty())
-        return kNoCheckCodeText;
-    return 0;
+    return static_cast<int>(Screens::PasswordAndCodeCheck(this, IsCheckCodePanelShown()));
 }
 
 void GuiPassportLoginDlg::RefreshNext()
 {
-    if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
-        next->set_interactable(InfoCheck() == 0);
+    Screens::SetNextUsable(this, InfoCheck() == 0);
 }
 
 void GuiPassportLoginDlg::EdtPasswordChange()
@@ -201,8 +194,7 @@ void GuiPassportLoginDlg::DoInitLogin(bool showWait)
         if (auto* lock = AppLogic::ScreenParts(this).Get<CtrlWaitLock>(kInitLock))
             lock->ShowMsg(
                 kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds, kLockTextSeconds);
-    if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
-        next->set_interactable(false);
+    Screens::SetNextUsable(this, false);
     Screens::AccountSite().StartInitLoginThread();
     m_SiteCalls.Started(Screens::SiteCalls::kInit);
 }

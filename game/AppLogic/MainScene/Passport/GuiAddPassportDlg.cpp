@@ -48,7 +48,6 @@ constexpr const char* kCheckCodePart = "EdtCheckCode";
 constexpr const char* kCheckCodeRows[] = {"CheckCodeRow1", "CheckCodeRow2", "CheckCodeRow3"};
 
 constexpr int kNoAccountText = 10061;
-constexpr int kNoPasswordText = 10062;
 constexpr int kAlreadyBoundText = 10063;
 constexpr int kNotReadyText = 10064;
 constexpr int kLoginRefusedText = 10065;
@@ -62,7 +61,6 @@ constexpr int kTakeOverTitle = 10077;
 constexpr int kTakeOverWaitText = 10079;
 constexpr int kGenericFailureText = 10091;
 constexpr int kCodeRequestRefusedText = 10095;
-constexpr int kNoCheckCodeText = 10262;
 constexpr int kCheckCodeWaitText = 10267;
 constexpr int kForgetPasswordTitle = 10316;
 constexpr float kNotReadyTipSeconds = 6.0f;
@@ -173,17 +171,12 @@ unsigned GuiAddPassportDlg::InfoCheck() const
 {
     if (CurrOperPassport().empty())
         return kNoAccountText;
-    if (FieldText(kPasswordPart).empty())
-        return kNoPasswordText;
-    if (IsCheckCodeShown() && FieldText(kCheckCodePart).empty())
-        return kNoCheckCodeText;
-    return 0;
+    return PasswordAndCodeCheck(this, IsCheckCodeShown());
 }
 
 void GuiAddPassportDlg::RefreshNext()
 {
-    if (OrvaneEngine::UI::Button* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
-        next->set_interactable(InfoCheck() == 0);
+    SetNextUsable(this, InfoCheck() == 0);
 }
 
 void GuiAddPassportDlg::ShowCheckCodePanel(bool show)

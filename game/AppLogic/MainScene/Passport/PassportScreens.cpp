@@ -20,6 +20,7 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/RawImage.h"
@@ -45,6 +46,8 @@ struct FailureTexts
     int unreachable, unreachableOk, unreachableCancel;
 };
 
+constexpr unsigned kNoPasswordText = 10062;
+constexpr unsigned kNoCheckCodeText = 10262;
 // The buttons of the question after a refused check-code refresh.
 constexpr int kRefreshRetryText = 10264;
 constexpr int kRefreshCloseText = 10265;
@@ -200,6 +203,27 @@ void EndCheckCodeRefresh(const CheckCodeRefreshSteps& steps)
                 next();
         },
         std::string(), Str(kRefreshRetryText), Str(kRefreshCloseText));
+}
+
+unsigned PasswordAndCodeCheck(const OrvaneEngine::MonoBehaviour* dialog, bool codeShown)
+{
+    const AppLogic::ScreenParts parts(dialog);
+    const auto empty = [&parts](const char* name)
+    {
+        const auto* field = parts.Get<OrvaneEngine::UI::InputField>(name);
+        return field == nullptr || field->get_text().empty();
+    };
+    if (empty("EdtPassword"))
+        return kNoPasswordText;
+    if (codeShown && empty("EdtCheckCode"))
+        return kNoCheckCodeText;
+    return 0;
+}
+
+void SetNextUsable(OrvaneEngine::MonoBehaviour* dialog, bool usable)
+{
+    if (auto* next = AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::Button>("BtnNext"))
+        next->set_interactable(usable);
 }
 
 void PasswordEye::Press(OrvaneEngine::MonoBehaviour* dialog)

@@ -125,6 +125,12 @@ private:
     bool m_Running[kCallCount] = {};
 };
 
+// A sign-in dialog's check of its "EdtPassword" and "EdtCheckCode" fields before Next: 10062 for
+// no password, 10262 for no code while the code's picture shows, else 0.
+unsigned PasswordAndCodeCheck(const OrvaneEngine::MonoBehaviour* dialog, bool codeShown);
+// A sign-in dialog's "BtnNext" button usable or not.
+void SetNextUsable(OrvaneEngine::MonoBehaviour* dialog, bool usable);
+
 // The eye button of a sign-in dialog's "EdtPassword" field (the "BtnEye" image with its
 // "EyeShownSprite" and "EyeHiddenSprite" pictures): a press switches the field between hidden
 // and shown text and empties it for one frame, so that it redraws in its new mode; the dialog's
