@@ -362,25 +362,12 @@ TEST_F(PassportLoginDlgTest, SuccessCallsBackWithTheTicketAndCancelWithNothing)
     EXPECT_EQ(results, Lines{"1:"});
     EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().get_activeSelf());
 }
+
 TEST_F(PassportLoginDlgTest, TheEyeKeepsTheTypedPasswordAndClosingForgetsIt)
 {
     ShowFor("player");
-    auto& password = Field("EdtPassword");
-    password.set_text("secret");
-    ASSERT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
-    dialog->BtnHidePasswordClick();
-    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Password);
-    EXPECT_EQ(password.get_text(), "") << "emptied for one frame";
-    dialog->Update();
-    EXPECT_EQ(password.get_text(), "secret");
-    dialog->BtnHidePasswordClick();
-    dialog->Update();
-    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
-    EXPECT_EQ(password.get_text(), "secret");
-    // Closed between the press and the next frame: the text is not put back.
-    dialog->BtnHidePasswordClick();
-    dialog->Close();
-    dialog->Update();
-    EXPECT_EQ(password.get_text(), "");
+    PassportScreenTesting::ExpectPasswordEye(
+        Field("EdtPassword"), [this] { dialog->BtnHidePasswordClick(); }, [this] { dialog->Update(); },
+        [this] { dialog->Close(); });
 }
 } // namespace

@@ -494,24 +494,11 @@ TEST_F(AddPassportTest, TheEyeKeepsTheTypedPasswordAndLeavingEmptiesIt)
 {
     OpenReady();
     auto& password = Get<OrvaneEngine::UI::InputField>("EdtPassword");
+    PassportScreenTesting::ExpectPasswordEye(
+        password, [this] { dialog->BtnHidePasswordClick(); }, [this] { dialog->OnUpdate(); },
+        [this] { dialog->Leave(); });
     password.set_text("secret");
-    ASSERT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
-    dialog->BtnHidePasswordClick();
-    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Password);
-    EXPECT_EQ(password.get_text(), "") << "emptied for one frame";
-    dialog->OnUpdate();
-    EXPECT_EQ(password.get_text(), "secret");
-    dialog->BtnHidePasswordClick();
-    dialog->OnUpdate();
-    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
-    EXPECT_EQ(password.get_text(), "secret");
     dialog->Leave();
-    EXPECT_EQ(password.get_text(), "");
-    // Left between a press and the next frame: the text is not put back.
-    password.set_text("secret");
-    dialog->BtnHidePasswordClick();
-    dialog->Leave();
-    dialog->OnUpdate();
     EXPECT_EQ(password.get_text(), "");
 }
 } // namespace
