@@ -1,7 +1,9 @@
 // What the passport screens share: the common-table keys they read, the selection keyword the
 // code dialog hands back to the screen that opened the binding, the code check of the two SMS
-// code dialogs, and the account-site answers all sign-in screens treat alike (the blank and the
-// restart marker, and the network-failure questions).
+// code dialogs, the account-site answers all sign-in screens treat alike (the blank and the
+// restart marker, the network-failure questions, the end of a check-code refresh), and the parts
+// both sign-in dialogs work the same way (the field check, the password eye, the check-code
+// picture).
 #pragma once
 
 #include <functional>
