@@ -13,13 +13,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from app_colours import BAND, ORANGE  # noqa: E402
 from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
 ROAD = demo_servers.Road(APP, DATA, "account", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
-START_PANEL = (22, 79, 107)
-START_BUTTON = (244, 158, 45)
 NAME_BACKGROUND = (23, 79, 107)
 LEVEL_2 = (51, 173, 82)
 TAB = (184, 76, 0)
@@ -59,8 +58,8 @@ def expect_main_dialog(name, rows):
 
 # ---- 1: a fresh state folder shows the start login screen ----
 rows, seen = run("start")
-expect(rows, "start", ((20, 20), (730, 1314), (375, 600)), START_PANEL, "the start screen's panel")
-expect(rows, "start", ((170, 877), (580, 877), (170, 977), (580, 977)), START_BUTTON, "the login button")
+expect(rows, "start", ((20, 20), (730, 1314), (375, 600)), BAND, "the start screen's panel")
+expect(rows, "start", ((170, 877), (580, 877), (170, 977), (580, 977)), ORANGE, "the login button")
 light, area = count(rows, (55, 307, 695, 427), lambda p: min(p) > 200)
 if not area * 0.01 < light < area * 0.3:
     fail("start: the title box holds %d light pixels of %d" % (light, area))
@@ -85,7 +84,7 @@ rows, seen = run("logout", "settings-logout.txt")
 if "received id 10" not in seen:
     fail("logout: the server never heard the logout:\n" + "\n".join(seen))
 # The login dialog's dark band and its light title, and no passport panel any more.
-expect(rows, "logout", ((20, 20), (730, 20), (20, 340), (730, 340)), START_PANEL, "the login dialog's band")
+expect(rows, "logout", ((20, 20), (730, 20), (20, 340), (730, 340)), BAND, "the login dialog's band")
 light, area = count(rows, (150, 140, 600, 230), lambda p: min(p) > 200)
 if not area * 0.05 < light < area * 0.5:
     fail("logout: the login dialog's title holds %d light pixels of %d" % (light, area))

@@ -15,18 +15,17 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from app_colours import BAND, ORANGE  # noqa: E402
 from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
 ROAD = demo_servers.Road(APP, DATA, "content", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
 HEIGHT, SCALE = ROAD.height, ROAD.scale
-BAR = (22, 79, 107)
 UNREAD = (219, 237, 249)
 READ = (255, 255, 255)
 SECURITY_ICON = (216, 51, 51)
 NOTICE_DOT = (229, 51, 51)
-SWATCH = (244, 158, 45)
 
 
 def near(got, want, slack=3):
@@ -74,7 +73,7 @@ def stretches_down(rows, x, y0, y1, colour):
 
 
 def expect_title_bar(rows, name):
-    expect(rows, name, ((200, 10), (560, 10), (200, 100), (560, 100)), BAR, "the title bar")
+    expect(rows, name, ((200, 10), (560, 10), (200, 100), (560, 100)), BAND, "the title bar")
     light, area = count(rows, (180, 15, 570, 100), lambda p: min(p) > 200)
     if not 0 < light < area * 0.4:
         fail("%s: the title bar holds %d light pixels of %d" % (name, light, area))
@@ -143,7 +142,7 @@ expect_title_bar(rows, "mall")
 balance, area = count(rows, (250, 120, 500, 182), dark)
 if not area * 0.03 < balance < area * 0.5:
     fail("mall: the balance holds %d dark pixels of %d" % (balance, area))
-swatches = runs_down(rows, 110, 190, HEIGHT * SCALE, SWATCH)
+swatches = runs_down(rows, 110, 190, HEIGHT * SCALE, ORANGE)
 if swatches < 5:
     fail("mall: %d goods rows show, not at least 5" % swatches)
 for line in ("mall page 1 of 3 asked", "mall page 2 of 3 asked"):

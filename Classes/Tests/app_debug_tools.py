@@ -10,11 +10,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from app_colours import BAND  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT = sys.argv[1:5]
 ROAD = demo_servers.Road(APP, DATA, "debug-tools", update=(UPDATE_SIM, ROOT))
-PANEL = (22, 79, 107)
 COUNTER_BOX = (0, 0, 200, 80)
 
 
@@ -39,8 +39,8 @@ rows = run("plain")
 if inside(rows, COUNTER_BOX, black):
     fail("plain: the counter's box holds %d black pixels without debug mode" % inside(rows, COUNTER_BOX, black))
 for x, y in ((375, 667), (100, 300)):
-    if not demo_servers.near(rows[y][x], PANEL, 3):
-        fail("plain: pixel (%d, %d) is %s, not the panel's %s" % (x, y, rows[y][x], PANEL))
+    if not demo_servers.near(rows[y][x], BAND, 3):
+        fail("plain: pixel (%d, %d) is %s, not the panel's %s" % (x, y, rows[y][x], BAND))
 
 # ---- 2: debug mode: the counter, and the log window on its key ----
 ROAD.debug_mode()
@@ -52,8 +52,8 @@ beside = inside(rows, (200, 0, 400, 80), black)
 if beside:
     fail("debug: %d black pixels right of the counter's box" % beside)
 for x, y in ((375, 667), (100, 300)):
-    if demo_servers.near(rows[y][x], PANEL, 3):
-        fail("debug: pixel (%d, %d) is still the panel's %s: no log window" % (x, y, PANEL))
-if not demo_servers.near(rows[667][10], PANEL, 3):
+    if demo_servers.near(rows[y][x], BAND, 3):
+        fail("debug: pixel (%d, %d) is still the panel's %s: no log window" % (x, y, BAND))
+if not demo_servers.near(rows[667][10], BAND, 3):
     fail("debug: pixel (10, 667), left of the log window, is %s, not the panel's" % (rows[667][10],))
 print("app debug tools: the counter's label holds %d black pixels; the log window covers the panel" % ink)

@@ -20,13 +20,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from app_colours import BAND  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SITE_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
 ROAD = demo_servers.Road(APP, DATA, "passport", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
 STATE = ROAD.state
-START_PANEL = (22, 79, 107)
 ROW = (33, 51, 69)
 CARD = (255, 255, 255)
 PAGE = (240, 242, 245)
@@ -138,7 +138,7 @@ if kinds[:4] != ["row", "row", "add", "none"]:
 shutil.rmtree(os.path.join(STATE, "state"), True)
 rows, seen, log = run("plain", None, 120)
 for x, y in ((20, 20), (730, 1314), (375, 600)):
-    if not near(rows[y][x], START_PANEL, 3):
+    if not near(rows[y][x], BAND, 3):
         fail("plain: pixel (%d, %d) is %s, not the start screen's panel" % (x, y, rows[y][x]))
 print("passport screens: added (row %d green, %d green pixels), removed (two rows and the add row), start screen"
       % (named[0], greens[named[0]]))

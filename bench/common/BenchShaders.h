@@ -48,8 +48,11 @@ inline Shader* CompileBenchShader(const char* name, const char* text)
     return MakeBenchShader(compiled);
 }
 
-// One pass drawing its triangles in a flat orange, depth tested and written.
-inline const char* const kBenchFlatShader = R"(Shader "Bench/Flat" { SubShader { Pass { ZTest LEqual ZWrite On Cull Off
+// One pass with the given tags drawing its triangles in one colour (a GLSL vec4) at the MVP
+// matrix, depth tested and written, nothing culled.
+inline std::string BenchFlatShader(const char* name, const char* tags, const char* colour)
+{
+    return std::string("Shader \"") + name + "\" { SubShader { Pass { " + tags + R"(ZTest LEqual ZWrite On Cull Off
 Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
@@ -59,8 +62,13 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
 out highp vec4 color;
-void main() { color = vec4(1.0, 0.5, 0.25, 1.0); }
+void main() { color = )" +
+           colour + R"(; }
 #endif
 " } }
 Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
 } } })";
+}
+
+// The flat shader in orange, untagged.
+inline const std::string kBenchFlatShader = BenchFlatShader("Bench/Flat", "", "vec4(1.0, 0.5, 0.25, 1.0)");

@@ -24,10 +24,20 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+// The rect a world's Text component fills.
+struct BenchTextArea
+{
+    float width;
+    float height;
+};
 
 struct BenchTextWorld
 {
@@ -39,7 +49,7 @@ struct BenchTextWorld
     FT_Face face = nullptr;
     OrvaneEngine::UI::Text* text = nullptr;
 
-    BenchTextWorld(const char* name, float width, float height)
+    BenchTextWorld(const char* name, BenchTextArea area)
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
@@ -65,7 +75,7 @@ struct BenchTextWorld
                            static_cast<FT_Long>(fontData.size()), 0, &face);
 
         Orvane::GameObject& go = CreateGameObject(name, "RectTransform", nullptr);
-        static_cast<UI::RectTransform&>(go.GetComponentTransform()).SetSizeDelta(Vector2f(width, height));
+        static_cast<UI::RectTransform&>(go.GetComponentTransform()).SetSizeDelta(Vector2f(area.width, area.height));
         MonoClass* klass =
             mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Text");
         auto* behaviour =
@@ -75,4 +85,33 @@ struct BenchTextWorld
         behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
         text = static_cast<OrvaneEngine::UI::Text*>(behaviour->GetInstance());
     }
+};
+
+// HarfBuzz over a world's face at the size set on it, for the baselines: one font and one buffer
+// a row, the text shaped afresh each time.
+class BenchShaper
+{
+public:
+    explicit BenchShaper(FT_Face face) : m_Font(hb_ft_font_create_referenced(face)), m_Buffer(hb_buffer_create()) {}
+    ~BenchShaper()
+    {
+        hb_buffer_destroy(m_Buffer);
+        hb_font_destroy(m_Font);
+    }
+    BenchShaper(const BenchShaper&) = delete;
+    BenchShaper& operator=(const BenchShaper&) = delete;
+
+    // The glyphs' positions, count of them.
+    const hb_glyph_position_t* Shape(const std::string& text, unsigned& count) const
+    {
+        hb_buffer_clear_contents(m_Buffer);
+        hb_buffer_add_utf8(m_Buffer, text.data(), static_cast<int>(text.size()), 0, -1);
+        hb_buffer_guess_segment_properties(m_Buffer);
+        hb_shape(m_Font, m_Buffer, nullptr, 0);
+        return hb_buffer_get_glyph_positions(m_Buffer, &count);
+    }
+
+private:
+    hb_font_t* m_Font;
+    hb_buffer_t* m_Buffer;
 };

@@ -81,6 +81,17 @@ struct GlesBenchDevice
     }
 };
 
+// A GLES row's opening: `Type name;`, the row's scene made afresh, or the row skipped, saying
+// why (this machine gives no OpenGL ES 3 context, a shader did not compile), and left. A macro,
+// since it declares the scene in the row and leaves the row.
+#define ORVANE_BENCH_SCENE(Type, name, state, why)                                                                     \
+    Type name;                                                                                                         \
+    if (!name.ok)                                                                                                      \
+    {                                                                                                                  \
+        (state).SkipWithError(why);                                                                                    \
+        return;                                                                                                        \
+    }
+
 // The raw-GL side of a GLES baseline: the GL program the engine built for pass 0 of a shader.
 inline uint32_t RawProgramOfFirstPass(Prismel::IntShader& shader)
 {
@@ -95,6 +106,12 @@ struct RawFirstPassDraw
 {
     RawFirstPassDraw(ApiGLES& api, Prismel::IntShader& shader)
         : gl(api), program(RawProgramOfFirstPass(shader)), mvp(api.glGetUniformLocation(program, "glstate_matrix_mvp"))
+    {
+    }
+    // Pass 0 of a GLES scene's shader (a GlesBenchDevice with a `shader`) on its device.
+    template<class Scene>
+    explicit RawFirstPassDraw(Scene& scene)
+        : RawFirstPassDraw(scene.device->GetApi(), *scene.shader->GetPrismelShader())
     {
     }
     // The program, with the depth test on and writing and no culling, as the engine's pass draws;

@@ -81,12 +81,7 @@ struct Scene : GlesBenchDevice
 
 void ChunkFrames(benchmark::State& state, bool ring)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     std::unique_ptr<GenericDynamicVBO> own;
     if (ring)
         own = std::make_unique<GenericDynamicVBO>(*scene.device, kGfxBufferModeCircular, 1024 * 1024, 64 * 1024);
@@ -113,12 +108,7 @@ BENCHMARK(BM_QuadChunksRingMode)->Unit(benchmark::kMillisecond);
 // hand, both buffers orphaned once a frame and mapped unsynchronised quad by quad.
 void BM_RawGLESQuads(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     ApiGLES& gl = scene.device->GetApi();
     GLuint buffers[2] = {};
     GLuint vertexArray = 0;
@@ -170,12 +160,7 @@ namespace
 // so the driver's cost of a buffer object per draw shows apart from the device's own.
 void BM_RawGLESQuadsBufferPerQuad(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     ApiGLES& gl = scene.device->GetApi();
     std::vector<GLuint> buffers(size_t(kQuads) * 2);
     GLuint vertexArray = 0;

@@ -17,8 +17,7 @@
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "bench/common/BenchQuad.h"
-#include "bench/common/BenchShaders.h"
+#include "bench/common/BenchQuadScene.h"
 #include "bench/common/GlesBenchDevice.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
@@ -32,12 +31,8 @@ namespace
 {
 constexpr int kObjects = 2000;
 
-struct Scene : GlesBenchDevice
+struct Scene : BenchQuadScene
 {
-    Shader* shader = nullptr;
-    Orvane::Material* material = nullptr;
-    BenchQuadMesh mesh;
-    std::vector<std::unique_ptr<BenchQuad>> quads;
     CullResults results;
     std::vector<RenderObjectData> objects;
     RenderLoopContext context;
@@ -45,62 +40,36 @@ struct Scene : GlesBenchDevice
 
     Scene()
     {
-        StartBenchShaderRuntime();
-        if (!OpenGlesDevice(64, 64))
-            return;
-        shader = CompileBenchShader("bench.shader", kBenchFlatShader);
-        if (shader == nullptr)
-            return;
-        material = Orvane::Material::CreateMaterial(*shader, 0);
-
         const float corners[12] = {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0};
-        mesh.Create(*device, corners);
-
+        if (!OpenQuadScene("bench.shader", kBenchFlatShader, corners))
+            return;
         results.nodes.resize_initialized(kObjects);
         for (int i = 0; i < kObjects; ++i)
         {
-            auto q = std::make_unique<BenchQuad>();
-            q->material = material;
-            q->matrix.SetTranslate(Vector3f(-0.9f + 0.04f * (i % 45), -0.9f + 0.04f * (i / 45), 0.5f));
-            mesh.Aim(*q);
+            BenchQuad& q = AddQuad();
+            q.matrix.SetTranslate(Vector3f(-0.9f + 0.04f * (i % 45), -0.9f + 0.04f * (i / 45), 0.5f));
             VisibleNode& node = results.nodes[static_cast<size_t>(i)];
-            node.renderer = q.get();
-            node.transformInfo = q->GetTransformInfo();
+            node.renderer = &q;
+            node.transformInfo = q.GetTransformInfo();
             RenderObjectData& o = objects.emplace_back();
             o.material = material;
             o.shader = shader;
             o.renderQueue = 2000;
             o.node = &node;
             o.distance = -static_cast<float>(i);
-            quads.push_back(std::move(q));
         }
         context.cullResults = &results;
         context.queueStart = 0;
         context.queueEnd = 2501;
         device->SetViewMatrix(Matrix4x4f::identity);
         device->SetProjectionMatrix(Matrix4x4f::identity);
-        ok = material != nullptr;
-    }
-    ~Scene()
-    {
-        quads.clear();
-        if (device)
-            mesh.Delete(*device);
-        if (material)
-            DestroySingleObject(material);
-        if (shader)
-            DestroySingleObject(shader);
+        ok = true;
     }
 };
 
 void BM_ForwardLoop2000Objects(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context or shader");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or shader")
     dynamic_array<RenderObjectData> objects(kMemTempAlloc);
     for (auto _ : bench)
     {
@@ -115,23 +84,17 @@ BENCHMARK(BM_ForwardLoop2000Objects)->Unit(benchmark::kMicrosecond);
 
 void BM_RawGLES2000Draws(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context or shader");
-        return;
-    }
-    ApiGLES& gl = scene.device->GetApi();
-    const RawFirstPassDraw pass(gl, *scene.shader->GetPrismelShader());
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or shader")
+    const RawFirstPassDraw pass(scene);
     std::unique_ptr<RawGLQuad> quad(
-        new RawGLQuad(gl, {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0}));
+        new RawGLQuad(pass.gl, {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0}));
     const Matrix4x4f viewProjection = Matrix4x4f::identity;
     for (auto _ : bench)
     {
         pass.Use();
         for (const RenderObjectData& o : scene.objects)
             pass.DrawQuad(viewProjection * o.node->transformInfo.worldMatrix);
-        gl.glFinish();
+        pass.gl.glFinish();
     }
     quad.reset();
     scene.device->InvalidateState();

@@ -13,8 +13,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "bench/common/BenchQuad.h"
-#include "bench/common/BenchShaders.h"
+#include "bench/common/BenchQuadScene.h"
 #include "bench/common/GlesBenchDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -51,12 +50,8 @@ void main() { color = vec4(0.8, 0.4, 0.2, 1.0); }
 } }
 )";
 
-struct Scene : GlesBenchDevice
+struct Scene : BenchQuadScene
 {
-    Shader* shader = nullptr;
-    Orvane::Material* material = nullptr;
-    BenchQuadMesh mesh;
-    std::unique_ptr<BenchQuad> quad;
     std::vector<AlbedoRendererObject> objects;
     // The first render's image: its R, G, B, A bytes are what the raw row must read back.
     Image first{1, 1, kTexFormatRGBA32};
@@ -64,22 +59,13 @@ struct Scene : GlesBenchDevice
 
     Scene()
     {
-        StartBenchShaderRuntime();
-        if (!OpenGlesDevice(kSize, kSize))
+        const float corners[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+        if (!OpenQuadScene("meta.shader", kMetaShader, corners))
             return;
         RenderTextureMap::Initialize();
         RenderBufferManager::InitRenderBufferManager();
-        shader = CompileBenchShader("meta.shader", kMetaShader);
-        if (shader == nullptr)
-            return;
-        material = Orvane::Material::CreateMaterial(*shader, 0);
-        const float corners[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
-        mesh.Create(*device, corners);
-        quad = std::make_unique<BenchQuad>();
-        quad->material = material;
-        mesh.Aim(*quad);
         AlbedoRendererObject object;
-        object.renderer = quad.get();
+        object.renderer = &AddQuad();
         objects.push_back(object);
         // The first render makes the temporary target and links the program.
         ok = RenderObjects(kAlbedoRenderTexture, kSize, kSize, objects, kGIRenderAlbedo, first) &&
@@ -87,35 +73,18 @@ struct Scene : GlesBenchDevice
     }
     ~Scene()
     {
-        quad.reset();
         if (GetRenderBufferManagerPtr() != nullptr)
         {
             GetRenderBufferManager().Cleanup();
             RenderBufferManager::CleanupRenderBufferManager();
         }
-        if (device)
-            mesh.Delete(*device);
-        if (material)
-            DestroySingleObject(material);
-        if (shader)
-            DestroySingleObject(shader);
         RenderTextureMap::Cleanup();
     }
 };
 
-// False, with the row skipped, when the scene could not render.
-bool Usable(const Scene& scene, benchmark::State& bench)
-{
-    if (!scene.ok)
-        bench.SkipWithError("no OpenGL ES 3 context, or the meta render failed");
-    return scene.ok;
-}
-
 void BM_AlbedoRender64(benchmark::State& bench)
 {
-    Scene scene;
-    if (!Usable(scene, bench))
-        return;
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context, or the meta render failed")
     Image image(kSize, kSize, kTexFormatARGB32);
     for (auto _ : bench)
     {
@@ -130,9 +99,7 @@ BENCHMARK(BM_AlbedoRender64)->Unit(benchmark::kMicrosecond);
 // the pixels the render's image holds.
 void BM_RawGLQuadReadPixels64(benchmark::State& bench)
 {
-    Scene scene;
-    if (!Usable(scene, bench))
-        return;
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context, or the meta render failed")
     RenderBufferManager& buffers = GetRenderBufferManager();
     RenderTexture* target =
         buffers.GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteDefault, 1);
@@ -160,7 +127,8 @@ void BM_RawGLQuadReadPixels64(benchmark::State& bench)
     const float corners[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
     auto quad = std::make_unique<RawGLQuad>(gl, corners);
     std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4);
-    const auto drawAndRead = [&] {
+    const auto drawAndRead = [&]
+    {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         gl.glViewport(0, 0, kSize, kSize);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -194,9 +162,7 @@ BENCHMARK(BM_RawGLQuadReadPixels64)->Unit(benchmark::kMicrosecond);
 // only clears (no quad to shade), with raw calls.
 void BM_RawGLReadPixels64(benchmark::State& bench)
 {
-    Scene scene;
-    if (!Usable(scene, bench))
-        return;
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context, or the meta render failed")
     ApiGLES& gl = scene.device->GetApi();
     GLuint texture = 0, framebuffer = 0;
     gl.glGenTextures(1, &texture);

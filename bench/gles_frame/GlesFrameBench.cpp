@@ -94,12 +94,7 @@ struct Scene : GlesBenchDevice
 
 void BM_DeviceFrame(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     for (auto _ : state)
     {
         scene.DeviceFrame();
@@ -111,12 +106,7 @@ BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
 // The same frame in raw calls: the program, buffer and texture the device made, bound by hand.
 void BM_RawGLESFrame(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     scene.DeviceFrame(); // creates the vertex array state and links everything once
     ApiGLES& gl = scene.device->GetApi();
     const uint32_t framebuffer = scene.gl->GetDefaultFramebuffer();

@@ -72,7 +72,7 @@ struct Scene : GlesBenchDevice
         StartScriptRuntime();
         if (!OpenGlesDevice(64, 64))
             return;
-        shader = CompileBenchShader("bench.shader", kBenchFlatShader);
+        shader = CompileBenchShader("bench.shader", kBenchFlatShader.c_str());
         if (shader == nullptr)
             return;
         material = Scripting::New<OrvaneEngine::Material>(OrvaneEngine::Shader::Of(shader));
@@ -107,17 +107,9 @@ struct Scene : GlesBenchDevice
     ::Mesh& NativeMesh() const { return quad.Native(); }
 };
 
-#define ORVANE_BENCH_SCENE(scene)                                                                                      \
-    Scene scene;                                                                                                       \
-    if (!scene.ok)                                                                                                     \
-    {                                                                                                                  \
-        bench.SkipWithError("no OpenGL ES 3 context or shader");                                                       \
-        return;                                                                                                        \
-    }
-
 void BM_DrawMeshNow1000Quads(benchmark::State& bench)
 {
-    ORVANE_BENCH_SCENE(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or shader")
     ApiGLES& gl = scene.device->GetApi();
     for (auto _ : bench)
     {
@@ -133,7 +125,7 @@ BENCHMARK(BM_DrawMeshNow1000Quads)->Unit(benchmark::kMicrosecond);
 // The device calls a quad's draw amounts to, with the mesh's buffers fetched once.
 void BM_DeviceSetPassAndDrawBuffers1000Quads(benchmark::State& bench)
 {
-    ORVANE_BENCH_SCENE(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or shader")
     ApiGLES& gl = scene.device->GetApi();
     ShaderPassContext& context = GetDefaultPassContext();
     ::Mesh& mesh = scene.NativeMesh();
@@ -162,7 +154,7 @@ BENCHMARK(BM_DeviceSetPassAndDrawBuffers1000Quads)->Unit(benchmark::kMicrosecond
 
 void BM_CommandBuffer1000DrawMeshReplayed(benchmark::State& bench)
 {
-    ORVANE_BENCH_SCENE(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or shader")
     ApiGLES& gl = scene.device->GetApi();
     ScriptRef<OrvaneEngine::Rendering::CommandBuffer> buffer = Scripting::New<OrvaneEngine::Rendering::CommandBuffer>();
     for (const OrvaneEngine::Matrix4x4& m : scene.scriptMatrices)
@@ -179,7 +171,7 @@ BENCHMARK(BM_CommandBuffer1000DrawMeshReplayed)->Unit(benchmark::kMicrosecond);
 // What the replay of each command does, called directly: the pass, the matrix, the draw.
 void BM_Direct1000DrawMesh(benchmark::State& bench)
 {
-    ORVANE_BENCH_SCENE(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or shader")
     ApiGLES& gl = scene.device->GetApi();
     ShaderPassContext& context = GetDefaultPassContext();
     Orvane::Material& material = scene.Native();

@@ -73,12 +73,7 @@ struct Scene : GlesBenchDevice
 
 void BM_SetPassFastUIDefault(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context or no UI shader");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or no UI shader")
     ShaderPassContext& context = GetDefaultPassContext();
     for (auto _ : bench)
         benchmark::DoNotOptimize(scene.material->SetPassFast(scene.pass, context, scene.shader, 0));
@@ -90,12 +85,7 @@ BENCHMARK(BM_SetPassFastUIDefault);
 // four values, the texture and the blend, depth, cull and stencil state of the UI pass.
 void BM_RawGLESUIPass(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context or no UI shader");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context or no UI shader")
     ApiGLES& gl = scene.device->GetApi();
     Prismel::SubProgram* vertex = scene.pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
     const uint32_t program = static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();

@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <string>
@@ -29,14 +28,13 @@
 namespace
 {
 constexpr int kLength = 20000;
-constexpr float kWidth = 640.0f;
-constexpr float kHeight = 900.0f;
+constexpr BenchTextArea kPage = {640.0f, 900.0f};
 
 struct PagesWorld : BenchTextWorld
 {
     std::string chapter;
 
-    PagesWorld() : BenchTextWorld("page", kWidth, kHeight)
+    PagesWorld() : BenchTextWorld("page", kPage)
     {
         const char* words[] = {"the",   "river", "ran",   "north", "past", "a",     "mill",  "where", "nobody",
                                "lived", "for",   "years", "and",   "the",  "wheel", "still", "turned"};
@@ -69,9 +67,10 @@ void BM_FitChapter(benchmark::State& state)
 {
     PagesWorld& world = World();
     world.UseSize(static_cast<int>(state.range(0)));
-    const AppLogic::MainScene::Novel::PageFits fits = AppLogic::MainScene::Novel::TextWidgetFits(*world.text, kHeight);
+    const AppLogic::MainScene::Novel::PageFits fits =
+        AppLogic::MainScene::Novel::TextWidgetFits(*world.text, kPage.height);
     const AppLogic::MainScene::Novel::PageEndGuess guess =
-        AppLogic::MainScene::Novel::TextWidgetPageEnd(*world.text, kHeight);
+        AppLogic::MainScene::Novel::TextWidgetPageEnd(*world.text, kPage.height);
     size_t pages = 0;
     int64_t measurements = 0;
     for (auto _ : state)
@@ -96,23 +95,18 @@ void BM_FitChapterHarfBuzzBaseline(benchmark::State& state)
     PagesWorld& world = World();
     const int size = static_cast<int>(state.range(0));
     FT_Set_Char_Size(world.face, 0, size * 64, 72, 72);
-    hb_font_t* font = hb_ft_font_create_referenced(world.face);
-    hb_buffer_t* buffer = hb_buffer_create();
+    const BenchShaper shaper(world.face);
     int lines = 0;
     for (auto _ : state)
     {
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf8(buffer, world.chapter.data(), static_cast<int>(world.chapter.size()), 0, -1);
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(font, buffer, nullptr, 0);
         unsigned count = 0;
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        const hb_glyph_position_t* positions = shaper.Shape(world.chapter, count);
         float x = 0.0f;
         lines = 1;
         for (unsigned i = 0; i < count; ++i)
         {
             const float advance = static_cast<float>(positions[i].x_advance) / 64.0f;
-            if (x + advance > kWidth)
+            if (x + advance > kPage.width)
             {
                 x = 0.0f;
                 ++lines;
@@ -121,8 +115,6 @@ void BM_FitChapterHarfBuzzBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(lines);
     }
-    hb_buffer_destroy(buffer);
-    hb_font_destroy(font);
     state.counters["lines"] = lines;
     state.SetItemsProcessed(state.iterations() * kLength);
 }

@@ -124,12 +124,7 @@ struct Scene : GlesBenchDevice
 
 void BM_ApplyShaderStateOnDevice(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context")
     ShaderPassContext& context = GetDefaultPassContext();
     int material = 0;
     for (auto _ : bench)
@@ -145,12 +140,7 @@ BENCHMARK(BM_ApplyShaderStateOnDevice);
 // The calls a pass application ends in, issued by hand with the values already at hand.
 void BM_RawGLESShaderState(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context")
     ApiGLES& gl = scene.device->GetApi();
     const uint32_t program = static_cast<GlslGpuProgramGLES*>(scene.Vertex()->GetGpuProgram())->GetProgram();
     int vectorLocations[8];
@@ -207,12 +197,7 @@ BENCHMARK(BM_RawGLESShaderState);
 
 void BM_PrepareValues(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context")
     GpuProgramParameters& params = scene.Vertex()->GetParams();
     std::vector<unsigned char> buffer;
     buffer.reserve(4096);
@@ -230,12 +215,7 @@ BENCHMARK(BM_PrepareValues);
 // its names were found.
 void BM_PrepareValuesAlternatingMaterials(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context")
     GpuProgramParameters& params = scene.Vertex()->GetParams();
     std::vector<unsigned char> buffer;
     buffer.reserve(4096);
@@ -253,12 +233,7 @@ BENCHMARK(BM_PrepareValuesAlternatingMaterials);
 // The floor: the same packed bytes copied.
 void BM_MemcpyPackedValues(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context")
     std::vector<unsigned char> packed;
     scene.Vertex()->GetParams().PrepareValues(&scene.materials[0], nullptr, packed);
     std::vector<unsigned char> buffer;

@@ -22,8 +22,7 @@
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "bench/common/BenchQuad.h"
-#include "bench/common/BenchShaders.h"
+#include "bench/common/BenchQuadScene.h"
 #include "bench/common/GlesBenchDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -40,29 +39,12 @@ namespace
 constexpr int kCasters = 1000;
 constexpr int kMapSize = 2048;
 
-const char* const kCasterShader = R"(Shader "Bench/Caster" { SubShader {
-Pass { Tags { "LightMode" = "ShadowCaster" } ZTest LEqual ZWrite On Cull Off
-Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-out highp vec4 color;
-void main() { color = vec4(1.0); }
-#endif
-" } }
-Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
-} } })";
+// White casters in the shadow-caster pass.
+const std::string kCasterShader =
+    BenchFlatShader("Bench/Caster", "Tags { \"LightMode\" = \"ShadowCaster\" } ", "vec4(1.0)");
 
-struct Scene : GlesBenchDevice
+struct Scene : BenchQuadScene
 {
-    Shader* shader = nullptr;
-    Orvane::Material* material = nullptr;
-    BenchQuadMesh mesh;
-    std::vector<std::unique_ptr<BenchQuad>> quads;
     SharedLightData* light = nullptr;
     ActiveLight active;
     MinMaxAABB receivers;
@@ -73,31 +55,21 @@ struct Scene : GlesBenchDevice
 
     Scene()
     {
-        StartBenchShaderRuntime();
-        if (!OpenGlesDevice(64, 64))
+        const float corners[12] = {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
+        if (!OpenQuadScene("caster.shader", kCasterShader, corners))
             return;
         RenderTextureMap::Initialize();
         RenderBufferManager::InitRenderBufferManager();
-        shader = CompileBenchShader("caster.shader", kCasterShader);
-        if (shader == nullptr)
-            return;
-        material = Orvane::Material::CreateMaterial(*shader, 0);
-
-        const float corners[12] = {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
-        mesh.Create(*device, corners);
         std::mt19937 random(21);
         std::uniform_real_distribution<float> spread(-30.0f, 30.0f);
         std::uniform_real_distribution<float> height(0.5f, 4.0f);
         for (int i = 0; i < kCasters; ++i)
         {
             // Horizontal unit quads.
-            auto q = std::make_unique<BenchQuad>();
-            q->material = material;
-            q->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
-            q->matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
-            mesh.Aim(*q);
-            q->UpdateTransformInfoIfDirty();
-            quads.push_back(std::move(q));
+            BenchQuad& q = AddQuad();
+            q.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
+            q.matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
+            q.UpdateTransformInfoIfDirty();
         }
         light = ORVANE_NEW(SharedLightData, kMemDefault)();
         light->m_Type = kLightDirectional;
@@ -134,13 +106,6 @@ struct Scene : GlesBenchDevice
     {
         if (reference != nullptr)
             reference->Release(kMemTempJobAlloc);
-        quads.clear();
-        if (device)
-            mesh.Delete(*device);
-        if (material)
-            DestroySingleObject(material);
-        if (shader)
-            DestroySingleObject(shader);
         if (light != nullptr)
             light->Release(kMemDefault);
         active.light = nullptr;
@@ -173,12 +138,7 @@ struct Scene : GlesBenchDevice
 
 void BM_ShadowMap1000Casters(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context, shader or cascades");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context, shader or cascades")
     ShaderPassContext context;
     for (auto _ : bench)
     {
@@ -195,12 +155,7 @@ BENCHMARK(BM_ShadowMap1000Casters)->Unit(benchmark::kMicrosecond);
 // The preparation alone (render nodes, caster lists, cascade matrices), to split the above.
 void BM_PrepareShadowMap1000Casters(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context, shader or cascades");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context, shader or cascades")
     for (auto _ : bench)
         scene.Prepare()->Release(kMemTempJobAlloc);
     bench.SetItemsProcessed(bench.iterations() * kCasters);
@@ -209,14 +164,9 @@ BENCHMARK(BM_PrepareShadowMap1000Casters)->Unit(benchmark::kMicrosecond);
 
 void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        bench.SkipWithError("no OpenGL ES 3 context, shader or cascades");
-        return;
-    }
-    ApiGLES& gl = scene.device->GetApi();
-    const RawFirstPassDraw pass(gl, *scene.shader->GetPrismelShader());
+    ORVANE_BENCH_SCENE(Scene, scene, bench, "no OpenGL ES 3 context, shader or cascades")
+    const RawFirstPassDraw pass(scene);
+    ApiGLES& gl = pass.gl;
     GLuint depth = 0, framebuffer = 0;
     gl.glGenTextures(1, &depth);
     gl.glBindTexture(GL_TEXTURE_2D, depth);

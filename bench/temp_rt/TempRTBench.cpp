@@ -44,12 +44,7 @@ struct Scene : GlesBenchDevice
 
 void BM_TempBufferFromPool(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     RenderBufferManager& pool = GetRenderBufferManager();
     RenderTexture* warm[kPoolSize];
     for (int i = 0; i < kPoolSize; ++i)
@@ -73,12 +68,7 @@ BENCHMARK(BM_TempBufferFromPool);
 
 void BM_RenderTextureCreatedEachTime(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     int i = 0;
     for (auto _ : state)
     {

@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <cfloat>
@@ -29,7 +28,8 @@ namespace
 {
 constexpr int kFontSize = 16;
 constexpr int kLength = 1000;
-constexpr float kWidth = 600.0f;
+// Wrapped at the width; high enough for every line.
+constexpr BenchTextArea kLabelArea = {600.0f, 2000.0f};
 
 struct UITextWorld : BenchTextWorld
 {
@@ -37,7 +37,7 @@ struct UITextWorld : BenchTextWorld
     std::vector<unsigned> distinct;
     OrvaneEngine::UI::VertexHelper helper;
 
-    UITextWorld() : BenchTextWorld("label", kWidth, 2000.0f)
+    UITextWorld() : BenchTextWorld("label", kLabelArea)
     {
         // Words of ASCII letters and digits, as a long message of the game shows.
         const std::string words = "Gold reward collected for quest 42 in the northern valley of the old kingdom ";
@@ -86,22 +86,17 @@ BENCHMARK(BM_UITextLabelWarm)->Unit(benchmark::kMicrosecond);
 void BM_UITextLabelWarmHarfBuzzBaseline(benchmark::State& state)
 {
     UITextWorld& world = World();
-    hb_font_t* font = hb_ft_font_create_referenced(world.face);
-    hb_buffer_t* buffer = hb_buffer_create();
+    const BenchShaper shaper(world.face);
     std::vector<OrvaneEngine::UIVertex> quads(static_cast<size_t>(kLength) * 4);
     for (auto _ : state)
     {
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf8(buffer, world.label.data(), static_cast<int>(world.label.size()), 0, -1);
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(font, buffer, nullptr, 0);
         unsigned count = 0;
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        const hb_glyph_position_t* positions = shaper.Shape(world.label, count);
         float x = 0.0f, y = 0.0f;
         for (unsigned i = 0; i < count; ++i)
         {
             const float advance = static_cast<float>(positions[i].x_advance) / 64.0f;
-            if (x + advance > kWidth)
+            if (x + advance > kLabelArea.width)
             {
                 x = 0.0f;
                 y -= kFontSize;
@@ -118,8 +113,6 @@ void BM_UITextLabelWarmHarfBuzzBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(quads.data());
     }
-    hb_buffer_destroy(buffer);
-    hb_font_destroy(font);
     state.SetItemsProcessed(state.iterations() * kLength);
 }
 BENCHMARK(BM_UITextLabelWarmHarfBuzzBaseline)->Unit(benchmark::kMicrosecond);
@@ -168,8 +161,8 @@ void BM_UITextLabelNativeGenerator(benchmark::State& state)
     for (auto _ : state)
     {
         TextRenderingPrivate::NativeTextGenerator generator(string, font, ColorRGBA32(255, 255, 255, 255), 0, 1.0f,
-                                                            Vector2f(kWidth, FLT_MAX), false, 0, 1.0f, 0, 4, true, 1.0f,
-                                                            1.0f, true, false, &vertices);
+                                                            Vector2f(kLabelArea.width, FLT_MAX), false, 0, 1.0f, 0, 4,
+                                                            true, 1.0f, 1.0f, true, false, &vertices);
         generator.Setup();
         generator.ProcessString();
         benchmark::DoNotOptimize(generator.GetQuadCount());

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/common/BenchDisplayHost.h"
+#include "bench/common/GlesBenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,17 +84,9 @@ struct Scene
     }
 };
 
-#define ORVANE_SCENE_OR_SKIP(scene)                                                                                    \
-    Scene scene;                                                                                                       \
-    if (!scene.ok)                                                                                                     \
-    {                                                                                                                  \
-        state.SkipWithError("no OpenGL ES 3 context");                                                                 \
-        return;                                                                                                        \
-    }
-
 void BM_SetPixels32AndApply(benchmark::State& state)
 {
-    ORVANE_SCENE_OR_SKIP(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     for (auto _ : state)
     {
         scene.texture->SetPixels32(0, scene.frame.data(), static_cast<int>(kPixels));
@@ -105,7 +98,7 @@ BENCHMARK(BM_SetPixels32AndApply)->Unit(benchmark::kMillisecond);
 
 void BM_RawTexSubImage2D(benchmark::State& state)
 {
-    ORVANE_SCENE_OR_SKIP(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     ApiGLES& gl = scene.device->GetApi();
     const uint32_t name = static_cast<uint32_t>(scene.device->GetNativeTexturePointer(scene.texture->GetTextureID()));
     for (auto _ : state)
@@ -121,7 +114,7 @@ BENCHMARK(BM_RawTexSubImage2D)->Unit(benchmark::kMillisecond);
 
 void BM_GetPixels32(benchmark::State& state)
 {
-    ORVANE_SCENE_OR_SKIP(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     for (auto _ : state)
     {
         scene.texture->GetPixels32(0, scene.out.data(), static_cast<int>(kPixels));
@@ -132,7 +125,7 @@ BENCHMARK(BM_GetPixels32)->Unit(benchmark::kMicrosecond);
 
 void BM_RawMemcpy(benchmark::State& state)
 {
-    ORVANE_SCENE_OR_SKIP(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     const uint8_t* source = scene.texture->GetPixelData().data();
     for (auto _ : state)
     {
@@ -144,7 +137,7 @@ BENCHMARK(BM_RawMemcpy)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadPixels(benchmark::State& state)
 {
-    ORVANE_SCENE_OR_SKIP(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     for (auto _ : state)
     {
         scene.target->ReadPixels(0, 0, 0, kWidth, kHeight, 0, 0, false, false);
@@ -155,7 +148,7 @@ BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMillisecond);
 
 void BM_RawReadPixels(benchmark::State& state)
 {
-    ORVANE_SCENE_OR_SKIP(scene)
+    ORVANE_BENCH_SCENE(Scene, scene, state, "no OpenGL ES 3 context")
     ApiGLES& gl = scene.device->GetApi();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, scene.gl->GetDefaultFramebuffer());
     for (auto _ : state)

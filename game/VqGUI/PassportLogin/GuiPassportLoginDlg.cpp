@@ -11,7 +11,6 @@
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 #include "game/GameContent/Config/StrFormat.h"
 #include "game/Global/LogModule.h"
-#include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
@@ -42,24 +41,15 @@ constexpr const char* kInitLock = "InitWaitLock";
 constexpr const char* kLoginLock = "LoginWaitLock";
 constexpr const char* kCheckCodeLock = "CheckCodeWaitLock";
 
-constexpr int kNoPasswordText = 10062;
 constexpr int kNotReadyText = 10064;
 constexpr int kLoginRefusedText = 10065;
 constexpr int kInitWaitText = 10071;
-constexpr int kNoCheckCodeText = 10262;
-constexpr int kRetryText = 10264;
-constexpr int kCloseText = 10265;
 constexpr int kTitleText = 10318;
 constexpr int kGenericFailureText = 10322;
 constexpr int kForgetPasswordPage = 6;
 constexpr float kNotReadyTipSeconds = 6.0f;
 constexpr float kLockSeconds = 20.0f;
 constexpr float kLockTextSeconds = 1.0f;
-
-PassPortOlvicLogin& Site()
-{
-    return *Singleton<PassPortOlvicLogin>::Get();
-}
 
 float HeightOf(OrvaneEngine::MonoBehaviour* owner, const char* part)
 {
@@ -117,8 +107,7 @@ void GuiPassportLoginDlg::OnDisable()
 {
     // The password does not outlive the dialog.
     SetFieldText(kPasswordPart, std::string());
-    m_PendingText.clear();
-    m_Pending = false;
+    m_Eye.Forget();
 }
 
 std::string GuiPassportLoginDlg::PassportName() const
@@ -146,17 +135,12 @@ bool GuiPassportLoginDlg::IsCheckCodePanelShown()
 
 int GuiPassportLoginDlg::InfoCheck()
 {
-    if (FieldText(kPasswordPart).empty())
-        return kNoPasswordText;
-    if (IsCheckCodePanelShown() && FieldText(kCheckCodePart).empty())
-        return kNoCheckCodeText;
-    return 0;
+    return static_cast<int>(Screens::PasswordAndCodeCheck(this, IsCheckCodePanelShown()));
 }
 
 void GuiPassportLoginDlg::RefreshNext()
 {
-    if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
-        next->set_interactable(InfoCheck() == 0);
+    Screens::SetNextUsable(this, InfoCheck() == 0);
 }
 
 void GuiPassportLoginDlg::EdtPasswordChange()
@@ -188,13 +172,8 @@ void GuiPassportLoginDlg::CloseLock(const char* part)
 
 void GuiPassportLoginDlg::Update()
 {
-    if (m_Pending)
-    {
-        m_Pending = false;
-        SetFieldText(kPasswordPart, m_PendingText);
-        m_PendingText.clear();
-    }
-    m_SiteCalls.Poll(Site(),
+    m_Eye.Frame(this);
+    m_SiteCalls.Poll(Screens::AccountSite(),
                      [this](Screens::SiteCalls::Call call)
                      {
                          if (call == Screens::SiteCalls::kInit)
@@ -215,16 +194,15 @@ void GuiPassportLoginDlg::DoInitLogin(bool showWait)
         if (auto* lock = AppLogic::ScreenParts(this).Get<CtrlWaitLock>(kInitLock))
             lock->ShowMsg(
                 kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds, kLockTextSeconds);
-    if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
-        next->set_interactable(false);
-    Site().StartInitLoginThread();
+    Screens::SetNextUsable(this, false);
+    Screens::AccountSite().StartInitLoginThread();
     m_SiteCalls.Started(Screens::SiteCalls::kInit);
 }
 
 void GuiPassportLoginDlg::OnInitLoginFinish()
 {
     CloseLock(kInitLock);
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = Screens::AccountSite();
     m_InitOk = site.LoginInitResult();
     if (m_InitOk)
     {
@@ -277,12 +255,13 @@ void GuiPassportLoginDlg::DoLogin(const std::string& passport, const std::string
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kLockSeconds,
             kLockTextSeconds);
-    Site().StartPassportLoginThread(passport, password, code, Base::PassportOlvic::ValidityType::Validity);
+    Screens::AccountSite().StartPassportLoginThread(passport, password, code,
+                                                    Base::PassportOlvic::ValidityType::Validity);
 }
 
 void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
 {
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = Screens::AccountSite();
     if (site.PassportLoginResult())
     {
         CloseLock(kLoginLock);
@@ -328,8 +307,8 @@ void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
 void GuiPassportLoginDlg::ReflashCheckCodeImg()
 {
     if (!m_CheckCode.ShowSiteCode(
-            this, Site().checkCodeImageBytes(), "passport login", [this](bool show) { ShowCheckCodePanel(show); },
-            [this] { EdtCheckCodeChange(); }))
+            this, Screens::AccountSite().checkCodeImageBytes(), "passport login",
+            [this](bool show) { ShowCheckCodePanel(show); }, [this] { EdtCheckCodeChange(); }))
     {
         RefreshNext();
         ShowError(Screens::Str(kGenericFailureText));
@@ -355,37 +334,17 @@ void GuiPassportLoginDlg::BtnReflashCheckCode()
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kLockSeconds,
             kLockTextSeconds);
-    Site().StartGetCheckCodeThread();
+    Screens::AccountSite().StartGetCheckCodeThread();
     m_SiteCalls.Started(Screens::SiteCalls::kCheckCode);
 }
 
 void GuiPassportLoginDlg::OnReflashCheckCodeFinish()
 {
     CloseLock(kCheckCodeLock);
-    PassPortOlvicLogin& site = Site();
-    if (site.GetCheckCodeResult())
-    {
-        ReflashCheckCodeImg();
-        return;
-    }
-    if (Screens::IsSiteRestart(site.ResultMsg()) || Screens::Trimmed(site.ResultMsg()).empty())
-    {
-        DoInitLogin(false);
-        return;
-    }
-    if (site.IsException())
-    {
-        OnReflashCheckCodeFail();
-        return;
-    }
-    GuiCommonDlg::ShowOkCancel(
-        site.ResultMsg(),
-        [this](EnumCommonDlgResult result)
-        {
-            if (result == EnumCommonDlgResult::Ok)
-                BtnNextClick();
-        },
-        std::string(), Screens::Str(kRetryText), Screens::Str(kCloseText));
+    Screens::EndCheckCodeRefresh({.showPicture = [this] { ReflashCheckCodeImg(); },
+                                  .freshSession = [this] { DoInitLogin(false); },
+                                  .failed = [this] { OnReflashCheckCodeFail(); },
+                                  .next = [this] { BtnNextClick(); }});
 }
 
 // ---- Transport failures -------------------------------------------------------------------
@@ -427,25 +386,7 @@ void GuiPassportLoginDlg::BtnCancelClick()
 
 void GuiPassportLoginDlg::BtnHidePasswordClick()
 {
-    auto* password = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::InputField>(kPasswordPart);
-    auto* eye = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("BtnEye");
-    const auto* shown = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeShownSprite");
-    const auto* hidden = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeHiddenSprite");
-    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
-        return;
-    if (password->get_contentType() == OrvaneEngine::UI::InputField::Standard)
-    {
-        password->set_contentType(OrvaneEngine::UI::InputField::Password);
-        eye->set_sprite(hidden->get_sprite());
-    }
-    else
-    {
-        password->set_contentType(OrvaneEngine::UI::InputField::Standard);
-        eye->set_sprite(shown->get_sprite());
-    }
-    m_PendingText = password->get_text();
-    password->set_text(std::string());
-    m_Pending = true;
+    m_Eye.Press(this);
 }
 
 void GuiPassportLoginDlg::OnBtnForgetPassword()

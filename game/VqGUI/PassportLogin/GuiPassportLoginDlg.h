@@ -98,7 +98,6 @@ private:
     // Set once the restart marker re-initialised within the current press of next.
     bool m_RestartUsed = false;
     AppLogic::MainScene::Passport::CheckCodePicture m_CheckCode;
-    std::string m_PendingText;
-    bool m_Pending = false;
+    AppLogic::MainScene::Passport::PasswordEye m_Eye;
 };
 } // namespace VqGUI::PassportLogin

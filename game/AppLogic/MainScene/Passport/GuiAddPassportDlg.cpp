@@ -48,7 +48,6 @@ constexpr const char* kCheckCodePart = "EdtCheckCode";
 constexpr const char* kCheckCodeRows[] = {"CheckCodeRow1", "CheckCodeRow2", "CheckCodeRow3"};
 
 constexpr int kNoAccountText = 10061;
-constexpr int kNoPasswordText = 10062;
 constexpr int kAlreadyBoundText = 10063;
 constexpr int kNotReadyText = 10064;
 constexpr int kLoginRefusedText = 10065;
@@ -62,15 +61,9 @@ constexpr int kTakeOverTitle = 10077;
 constexpr int kTakeOverWaitText = 10079;
 constexpr int kGenericFailureText = 10091;
 constexpr int kCodeRequestRefusedText = 10095;
-constexpr int kNoCheckCodeText = 10262;
 constexpr int kCheckCodeWaitText = 10267;
 constexpr int kForgetPasswordTitle = 10316;
 constexpr float kNotReadyTipSeconds = 6.0f;
-
-PassPortOlvicLogin& Site()
-{
-    return *Singleton<PassPortOlvicLogin>::Get();
-}
 
 void ShowOkText(const std::string& text)
 {
@@ -128,20 +121,14 @@ void GuiAddPassportDlg::Leave()
 {
     // The password does not outlive the dialog.
     SetFieldText(kPasswordPart, std::string());
-    m_SavedText.clear();
-    m_RestoreText = false;
+    m_Eye.Forget();
 }
 
 void GuiAddPassportDlg::OnUpdate()
 {
     GUIBaseWindow::OnUpdate();
-    if (m_RestoreText)
-    {
-        SetFieldText(kPasswordPart, m_SavedText);
-        m_SavedText.clear();
-        m_RestoreText = false;
-    }
-    m_SiteCalls.Poll(Site(),
+    m_Eye.Frame(this);
+    m_SiteCalls.Poll(AccountSite(),
                      [this](SiteCalls::Call call)
                      {
                          if (call == SiteCalls::kInit)
@@ -184,17 +171,12 @@ unsigned GuiAddPassportDlg::InfoCheck() const
 {
     if (CurrOperPassport().empty())
         return kNoAccountText;
-    if (FieldText(kPasswordPart).empty())
-        return kNoPasswordText;
-    if (IsCheckCodeShown() && FieldText(kCheckCodePart).empty())
-        return kNoCheckCodeText;
-    return 0;
+    return PasswordAndCodeCheck(this, IsCheckCodeShown());
 }
 
 void GuiAddPassportDlg::RefreshNext()
 {
-    if (OrvaneEngine::UI::Button* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
-        next->set_interactable(InfoCheck() == 0);
+    SetNextUsable(this, InfoCheck() == 0);
 }
 
 void GuiAddPassportDlg::ShowCheckCodePanel(bool show)
@@ -212,14 +194,14 @@ void GuiAddPassportDlg::DoInitLogin(bool showWait)
     if (showWait)
         GuiCommonDlg::ShowWait(
             kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kWaitSeconds, kTimeoutTextSeconds);
-    Site().StartInitLoginThread();
+    AccountSite().StartInitLoginThread();
     m_SiteCalls.Started(SiteCalls::kInit);
 }
 
 void GuiAddPassportDlg::OnInitLoginFinish()
 {
     GuiCommonDlg::CloseWait(false);
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = AccountSite();
     m_InitDone = site.LoginInitResult();
     if (m_InitDone)
     {
@@ -285,7 +267,7 @@ void GuiAddPassportDlg::DoLogin(const std::string& account, const std::string& p
     GuiCommonDlg::ShowWait(
         kLoginWaitText, 0, [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kWaitSeconds,
         kTimeoutTextSeconds);
-    Site().StartPassportLoginThread(account, password, checkCode, ValidityType::Validity);
+    AccountSite().StartPassportLoginThread(account, password, checkCode, ValidityType::Validity);
 }
 
 void GuiAddPassportDlg::GenericSiteFailure()
@@ -299,7 +281,7 @@ void GuiAddPassportDlg::GenericSiteFailure()
 
 void GuiAddPassportDlg::OnPassportLoginFinishOlvic()
 {
-    PassPortOlvicLogin& site = Site();
+    PassPortOlvicLogin& site = AccountSite();
     if (site.PassportLoginResult())
     {
         m_NextPending = false;
@@ -344,7 +326,7 @@ void GuiAddPassportDlg::OnPassportLoginFinishOlvic()
 void GuiAddPassportDlg::ReflashCheckCodeImg()
 {
     if (!m_CheckCode.ShowSiteCode(
-            this, Site().checkCodeImageBytes(), "add passport", [this](bool show) { ShowCheckCodePanel(show); },
+            this, AccountSite().checkCodeImageBytes(), "add passport", [this](bool show) { ShowCheckCodePanel(show); },
             [this] { RefreshNext(); }))
     {
         RefreshNext();
@@ -357,38 +339,17 @@ void GuiAddPassportDlg::BtnReflashCheckCode()
     GuiCommonDlg::ShowWait(
         kCheckCodeWaitText, 0, [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kWaitSeconds,
         kTimeoutTextSeconds);
-    Site().StartGetCheckCodeThread();
+    AccountSite().StartGetCheckCodeThread();
     m_SiteCalls.Started(SiteCalls::kCheckCode);
 }
 
 void GuiAddPassportDlg::OnReflashCheckCodeFinish()
 {
     GuiCommonDlg::CloseWait(false);
-    PassPortOlvicLogin& site = Site();
-    if (site.GetCheckCodeResult())
-    {
-        ReflashCheckCodeImg();
-        return;
-    }
-    const std::string& message = site.ResultMsg();
-    if (IsSiteRestart(message) || Trimmed(message).empty())
-    {
-        DoInitLogin(false);
-        return;
-    }
-    if (site.IsException())
-    {
-        OnReflashCheckCodeFail();
-        return;
-    }
-    GuiCommonDlg::ShowOkCancel(
-        message,
-        [this](EnumCommonDlgResult result)
-        {
-            if (result == EnumCommonDlgResult::Ok)
-                BtnNextClick();
-        },
-        std::string(), Str(10264), Str(10265));
+    EndCheckCodeRefresh({.showPicture = [this] { ReflashCheckCodeImg(); },
+                         .freshSession = [this] { DoInitLogin(false); },
+                         .failed = [this] { OnReflashCheckCodeFail(); },
+                         .next = [this] { BtnNextClick(); }});
 }
 
 // ---- Transport failures -------------------------------------------------------------------
@@ -415,26 +376,7 @@ void GuiAddPassportDlg::OnReflashCheckCodeFail()
 
 void GuiAddPassportDlg::BtnHidePasswordClick()
 {
-    InputField* password = AppLogic::ScreenParts(this).Get<InputField>(kPasswordPart);
-    OrvaneEngine::UI::Image* eye = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("BtnEye");
-    const OrvaneEngine::UI::Image* shown = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeShownSprite");
-    const OrvaneEngine::UI::Image* hidden = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeHiddenSprite");
-    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
-        return;
-    if (password->get_contentType() == InputField::Standard)
-    {
-        password->set_contentType(InputField::Password);
-        eye->set_sprite(hidden->get_sprite());
-    }
-    else
-    {
-        password->set_contentType(InputField::Standard);
-        eye->set_sprite(shown->get_sprite());
-    }
-    // Emptied for one frame so the field redraws in its new mode.
-    m_SavedText = password->get_text();
-    password->set_text(std::string());
-    m_RestoreText = true;
+    m_Eye.Press(this);
 }
 
 void GuiAddPassportDlg::OnBtnForgetPassword()

@@ -92,8 +92,7 @@ private:
     bool m_NextPending = false;
     // Set once the restart marker re-initialised within the current press of Next.
     bool m_RestartUsed = false;
-    bool m_RestoreText = false;
-    std::string m_SavedText;
+    PasswordEye m_Eye;
     void ReleaseCheckCodeTexture();
 
     CheckCodePicture m_CheckCode;

@@ -20,6 +20,8 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/RawImage.h"
 
@@ -43,6 +45,12 @@ struct FailureTexts
     int reachable, reachableOk, reachableCancel;
     int unreachable, unreachableOk, unreachableCancel;
 };
+
+constexpr unsigned kNoPasswordText = 10062;
+constexpr unsigned kNoCheckCodeText = 10262;
+// The buttons of the question after a refused check-code refresh.
+constexpr int kRefreshRetryText = 10264;
+constexpr int kRefreshCloseText = 10265;
 
 constexpr FailureTexts kFailureTexts[] = {
     {10255, 10256, 10254, 10252, 10253, 10254}, // initialisation
@@ -161,6 +169,102 @@ void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::func
                 cancel();
         },
         std::string(), Str(texts.unreachableOk), Str(texts.unreachableCancel));
+}
+
+Base::PassportOlvic::PassPortOlvicLogin& AccountSite()
+{
+    return *Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get();
+}
+
+void EndCheckCodeRefresh(const CheckCodeRefreshSteps& steps)
+{
+    const Base::PassportOlvic::PassPortOlvicLogin& site = AccountSite();
+    if (site.GetCheckCodeResult())
+    {
+        steps.showPicture();
+        return;
+    }
+    const std::string& message = site.ResultMsg();
+    if (IsSiteRestart(message) || Trimmed(message).empty())
+    {
+        steps.freshSession();
+        return;
+    }
+    if (site.IsException())
+    {
+        steps.failed();
+        return;
+    }
+    GuiCommonDlg::ShowOkCancel(
+        message,
+        [next = steps.next](EnumCommonDlgResult result)
+        {
+            if (result == EnumCommonDlgResult::Ok)
+                next();
+        },
+        std::string(), Str(kRefreshRetryText), Str(kRefreshCloseText));
+}
+
+unsigned PasswordAndCodeCheck(const OrvaneEngine::MonoBehaviour* dialog, bool codeShown)
+{
+    const AppLogic::ScreenParts parts(dialog);
+    const auto empty = [&parts](const char* name)
+    {
+        const auto* field = parts.Get<OrvaneEngine::UI::InputField>(name);
+        return field == nullptr || field->get_text().empty();
+    };
+    if (empty("EdtPassword"))
+        return kNoPasswordText;
+    if (codeShown && empty("EdtCheckCode"))
+        return kNoCheckCodeText;
+    return 0;
+}
+
+void SetNextUsable(OrvaneEngine::MonoBehaviour* dialog, bool usable)
+{
+    if (auto* next = AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::Button>("BtnNext"))
+        next->set_interactable(usable);
+}
+
+void PasswordEye::Press(OrvaneEngine::MonoBehaviour* dialog)
+{
+    using OrvaneEngine::UI::Image;
+    using OrvaneEngine::UI::InputField;
+    const AppLogic::ScreenParts parts(dialog);
+    InputField* password = parts.Get<InputField>("EdtPassword");
+    Image* eye = parts.Get<Image>("BtnEye");
+    const Image* shown = parts.Get<Image>("EyeShownSprite");
+    const Image* hidden = parts.Get<Image>("EyeHiddenSprite");
+    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
+        return;
+    if (password->get_contentType() == InputField::Standard)
+    {
+        password->set_contentType(InputField::Password);
+        eye->set_sprite(hidden->get_sprite());
+    }
+    else
+    {
+        password->set_contentType(InputField::Standard);
+        eye->set_sprite(shown->get_sprite());
+    }
+    m_Text = password->get_text();
+    password->set_text(std::string());
+    m_Pending = true;
+}
+
+void PasswordEye::Frame(OrvaneEngine::MonoBehaviour* dialog)
+{
+    if (!m_Pending)
+        return;
+    if (auto* password = AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::InputField>("EdtPassword"))
+        password->set_text(m_Text);
+    Forget();
+}
+
+void PasswordEye::Forget()
+{
+    m_Text.clear();
+    m_Pending = false;
 }
 
 void SiteCalls::Poll(const Base::PassportOlvic::PassPortOlvicLogin& site, const std::function<void(Call)>& finished)

@@ -1,7 +1,9 @@
 // What the passport screens share: the common-table keys they read, the selection keyword the
 // code dialog hands back to the screen that opened the binding, the code check of the two SMS
-// code dialogs, and the account-site answers all sign-in screens treat alike (the blank and the
-// restart marker, and the network-failure questions).
+// code dialogs, the account-site answers all sign-in screens treat alike (the blank and the
+// restart marker, the network-failure questions, the end of a check-code refresh), and the parts
+// both sign-in dialogs work the same way (the field check, the password eye, the check-code
+// picture).
 #pragma once
 
 #include <functional>
@@ -88,6 +90,22 @@ enum class SiteFailure
 // retry. cancel (may be empty) runs on either question's cancel.
 void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::function<void()> cancel);
 
+// The account-site client the sign-in dialogs share.
+Base::PassportOlvic::PassPortOlvicLogin& AccountSite();
+
+// What a sign-in dialog does once the site's check-code refresh has ended and its own wait is
+// closed: a new picture shows; the restart marker, or nothing readable, opens a fresh session; a
+// transport failure asks the dialog's failure question; any other answer is asked in the
+// ok/cancel dialog with the site's text, whose confirm runs the dialog's next step.
+struct CheckCodeRefreshSteps
+{
+    std::function<void()> showPicture;
+    std::function<void()> freshSession;
+    std::function<void()> failed;
+    std::function<void()> next;
+};
+void EndCheckCodeRefresh(const CheckCodeRefreshSteps& steps);
+
 // The account site's three background calls a sign-in dialog waits on: a started call is
 // looked at once a frame, and its finish runs once, when its thread has ended.
 class SiteCalls
@@ -107,6 +125,30 @@ public:
 
 private:
     bool m_Running[kCallCount] = {};
+};
+
+// A sign-in dialog's check of its "EdtPassword" and "EdtCheckCode" fields before Next: 10062 for
+// no password, 10262 for no code while the code's picture shows, else 0.
+unsigned PasswordAndCodeCheck(const OrvaneEngine::MonoBehaviour* dialog, bool codeShown);
+// A sign-in dialog's "BtnNext" button usable or not.
+void SetNextUsable(OrvaneEngine::MonoBehaviour* dialog, bool usable);
+
+// The eye button of a sign-in dialog's "EdtPassword" field (the "BtnEye" image with its
+// "EyeShownSprite" and "EyeHiddenSprite" pictures): a press switches the field between hidden
+// and shown text and empties it for one frame, so that it redraws in its new mode; the dialog's
+// next frame puts the text back. A dialog without those parts ignores the press.
+class PasswordEye
+{
+public:
+    void Press(OrvaneEngine::MonoBehaviour* dialog);
+    // The dialog's frame: the text back in the field after a press.
+    void Frame(OrvaneEngine::MonoBehaviour* dialog);
+    // The dialog is left: a press's text is not put back.
+    void Forget();
+
+private:
+    std::string m_Text;
+    bool m_Pending = false;
 };
 
 // The check-code picture of a sign-in dialog, on its "CheckCodeImage" part. The texture is the

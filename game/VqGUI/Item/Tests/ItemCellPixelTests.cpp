@@ -2,11 +2,9 @@
 // the selection mark and the expiry mark land on their pixels, and an empty cell shows only
 // its empty picture.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Item/WndItemGrid.h"
 #include "game/VqGUI/Testing/CanvasPixelHost.h"
 #include "scripting-api/Texture2D.h"
-#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
@@ -17,46 +15,24 @@
 namespace ItemCellPixelTests
 {
 using namespace GameWindowTesting;
-using OrvaneEngine::UI::Image;
-constexpr int kSize = RealGfxDeviceGLES::kSize;
 
-const Pixel kFrame = {153, 102, 51, 255};
-const Pixel kIcon = {51, 102, 255, 255};
-const Pixel kBadge = {255, 255, 255, 255};
-const Pixel kSelect = {255, 204, 0, 255};
-const Pixel kExpired = {255, 0, 0, 255};
-const Pixel kEmpty = {102, 102, 102, 255};
-const Pixel kBlack = {0, 0, 0, 255};
-
-class ItemCellPixelTest : public CanvasPixelHost
+class ItemCellPixelTest : public CellPixelTest<VqGUI::ItemGui::WndItemGrid>
 {
 protected:
-    void SetUp() override
+    // A 60 x 60 cell in the middle: the empty picture and the frame fill it, the icon its middle,
+    // the badge its lower right, the selection mark its upper left corner and the expiry mark its
+    // upper right one.
+    Parts CellParts() const override
     {
-        GameWindowHost::SetUp();
-        // A 60 x 60 cell in the middle: the empty picture and the frame fill it, the icon its
-        // middle, the badge its lower right, the selection mark its upper left corner and the
-        // expiry mark its upper right one.
-        cell = StartCell<VqGUI::ItemGui::WndItemGrid>({{"Empty", 56, 56, kEmpty},
-                                                       {"Frame", 56, 56, kFrame},
-                                                       {"Icon", 32, 32, kIcon},
-                                                       {"Badge", 16, 10, kBadge, {18, -20}},
-                                                       {"Sel", 10, 10, kSelect, {-22, 22}},
-                                                       {"Expired", 10, 10, kExpired, {22, 22}}},
-                                                      "Icon",
-                                                      [&](VqGUI::ItemGui::WndItemGrid& c, GameLogic::ImageLoading& icon)
-                                                      {
-                                                          c.selectMark = &Get<Image>("Sel");
-                                                          c.emptyImage = &Get<Image>("Empty");
-                                                          c.frame = &Get<Image>("Frame");
-                                                          c.icon = &icon;
-                                                          c.amountBadge = &Get<Image>("Badge");
-                                                          c.expiredMark = &Get<Image>("Expired");
-                                                      });
-        if (cell == nullptr)
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        using Grid = VqGUI::ItemGui::WndItemGrid;
+        return {{{&Grid::emptyImage, {"Empty", 56, 56, kEmpty}},
+                 {&Grid::frame, {"Frame", 56, 56, kFrame}},
+                 {&Grid::icon, {"Icon", 32, 32, kPicture}},
+                 {&Grid::amountBadge, {"Badge", 16, 10, kBadge, {18, -20}}},
+                 {&Grid::selectMark, {"Sel", 10, 10, kSelect, {-22, 22}}},
+                 {&Grid::expiredMark, {"Expired", 10, 10, kExpired, {22, 22}}}},
+                "Icon"};
     }
-    VqGUI::ItemGui::WndItemGrid* cell = nullptr;
 };
 
 TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyItsPicture)
@@ -67,7 +43,7 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
     const std::vector<Pixel> stack = Draw();
     KeepPNG(stack, kSize, kSize, "cell-stack.png");
     ExpectProbes(stack, {
-                            {"icon, centre", 32, 32, kIcon},
+                            {"icon, centre", 32, 32, kPicture},
                             {"frame, left of the icon", 8, 32, kFrame},
                             {"count badge, lower right", 50, 12, kBadge},
                             {"selection mark, upper left", 10, 54, kSelect},

@@ -2,11 +2,9 @@
 // a hatched one its marker, the chosen one its selection mark; a locked place shows only its
 // lock and an open one only its empty frame.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Monster/WndBrooder.h"
 #include "game/VqGUI/Testing/CanvasPixelHost.h"
 #include "scripting-api/Texture2D.h"
-#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
@@ -17,47 +15,24 @@
 namespace EggCellPixelTests
 {
 using namespace GameWindowTesting;
-using OrvaneEngine::UI::Image;
-constexpr int kSize = RealGfxDeviceGLES::kSize;
 
-const Pixel kFrame = {153, 102, 51, 255};
-const Pixel kPicture = {51, 102, 255, 255};
-const Pixel kLock = {102, 51, 153, 255};
-const Pixel kHatched = {51, 204, 51, 255};
-const Pixel kSelect = {255, 204, 0, 255};
-const Pixel kEmpty = {102, 102, 102, 255};
-const Pixel kBlack = {0, 0, 0, 255};
-
-class EggCellPixelTest : public CanvasPixelHost
+class EggCellPixelTest : public CellPixelTest<VqGUI::Monster::WndEggGrid>
 {
 protected:
-    void SetUp() override
+    // A 60 x 60 cell in the middle: the empty frame, the item frame and the lock fill it, the
+    // picture its middle, the hatched marker its upper right and the selection its upper left
+    // corner.
+    Parts CellParts() const override
     {
-        GameWindowHost::SetUp();
-        // A 60 x 60 cell in the middle: the empty frame, the item frame and the lock fill it, the
-        // picture its middle, the hatched marker its upper right and the selection its upper
-        // left corner.
-        cell =
-            StartCell<VqGUI::Monster::WndEggGrid>({{"Empty", 56, 56, kEmpty},
-                                                   {"Frame", 56, 56, kFrame},
-                                                   {"Picture", 32, 32, kPicture},
-                                                   {"Lock", 56, 56, kLock},
-                                                   {"Hatched", 10, 10, kHatched, {22, 22}},
-                                                   {"Sel", 10, 10, kSelect, {-22, 22}}},
-                                                  "Picture",
-                                                  [&](VqGUI::Monster::WndEggGrid& c, GameLogic::ImageLoading& picture)
-                                                  {
-                                                      c.selectedFrame = &Get<Image>("Sel");
-                                                      c.emptyFrame = &Get<Image>("Empty");
-                                                      c.itemFrame = &Get<Image>("Frame");
-                                                      c.picture = &picture;
-                                                      c.lockPicture = &Get<Image>("Lock");
-                                                      c.hatchedMarker = &Get<Image>("Hatched");
-                                                  });
-        if (cell == nullptr)
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        using Grid = VqGUI::Monster::WndEggGrid;
+        return {{{&Grid::emptyFrame, {"Empty", 56, 56, kEmpty}},
+                 {&Grid::itemFrame, {"Frame", 56, 56, kFrame}},
+                 {&Grid::picture, {"Picture", 32, 32, kPicture}},
+                 {&Grid::lockPicture, {"Lock", 56, 56, kLock}},
+                 {&Grid::hatchedMarker, {"Hatched", 10, 10, kHatched, {22, 22}}},
+                 {&Grid::selectedFrame, {"Sel", 10, 10, kSelect, {-22, 22}}}},
+                "Picture"};
     }
-    VqGUI::Monster::WndEggGrid* cell = nullptr;
 };
 
 TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)

@@ -51,6 +51,9 @@ const char* const kPrefab = "Shelf: -inactive\n"
                             "    CheckCodeCompanion: size=10x10\n"
                             "    EdtPassword: Image InputField size=400x60\n"
                             "      PasswordText: Text\n"
+                            "    BtnEye: Image Button size=60x60\n"
+                            "    EyeShownSprite: Image -inactive\n"
+                            "    EyeHiddenSprite: Image -inactive\n"
                             "    BtnNext: Image Button size=300x80\n"
                             "    ErrorText: Text\n"
                             "Parent: size=750x1334\n";
@@ -136,9 +139,11 @@ protected:
         return line.get_activeSelf() ? line.GetComponent<OrvaneEngine::UI::Text>().GetWrapper()->get_text()
                                      : std::string();
     }
+    // Made once, then shown again for each passport.
     void ShowFor(const std::string& name)
     {
-        dialog = GuiPassportLoginDlg::AddDlg(parent);
+        if (dialog == nullptr)
+            dialog = GuiPassportLoginDlg::AddDlg(parent);
         ASSERT_NE(dialog, nullptr);
         CppMsg::CppMsgPassportInfo passport;
         passport.passportName = name;
@@ -227,6 +232,111 @@ TEST_F(PassportLoginDlgTest, ARefusedLoginShowsTheSiteTextAndAFreshPicture)
     EXPECT_EQ(dialog->AutoNext(), 0);
 }
 
+// ---- The refresh button ----
+
+TEST_F(PassportLoginDlgTest, TheRefreshButtonShowsAFreshPictureAndClearsTheErrorLine)
+{
+    ShowFor("player");
+    const std::string firstCode = site->CheckCode();
+    Field("EdtCheckCode").set_text(firstCode);
+    dialog->BtnNextClick();
+    ASSERT_EQ(ErrorLine(), "«10062»") << "no password yet";
+    dialog->BtnReflashCheckCode();
+    Settle();
+    EXPECT_EQ(site->Requests().size(), 2u) << "the initialisation and the refresh";
+    EXPECT_NE(site->CheckCode(), firstCode);
+    EXPECT_TRUE(dialog->IsCheckCodePanelShown());
+    EXPECT_EQ(Field("EdtCheckCode").get_text(), "") << "emptied for the new picture";
+    EXPECT_EQ(ErrorLine(), "") << "as an edit of the code hides it";
+    EXPECT_TRUE(dialogs.lines.empty());
+    // The sign-in goes out in the session the refresh answered in.
+    Field("EdtPassword").set_text("secret");
+    Field("EdtCheckCode").set_text(site->CheckCode());
+    dialog->BtnNextClick();
+    Settle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("0:", 0), 0u) << results[0];
+}
+
+TEST_F(PassportLoginDlgTest, ARefusedRefreshAsksWithTheClientsWordsAndItsConfirmSignsIn)
+{
+    ShowFor("player");
+    Field("EdtPassword").set_text("secret");
+    Field("EdtCheckCode").set_text(site->CheckCode());
+    site->SetFault(AccountSiteSim::Fault::ErrorText, 0, 0, "busy");
+    dialog->BtnReflashCheckCode();
+    Settle();
+    EXPECT_EQ(dialogs.lines, Lines{"okcancel:«10263»//«10264»/«10265»"});
+    EXPECT_EQ(site->Requests().size(), 2u) << "no fresh session";
+    EXPECT_EQ(Field("EdtCheckCode").get_text(), site->CheckCode()) << "the code stays";
+    dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Cancel);
+    EXPECT_EQ(dialog->AutoNext(), 0);
+    dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+    EXPECT_EQ(dialog->AutoNext(), 1) << "the confirm runs Next";
+    Settle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("0:", 0), 0u) << results[0];
+}
+
+TEST_F(PassportLoginDlgTest, ARefreshEndingOnNothingReadableOrOnTheRestartAnswerOpensAFreshSession)
+{
+    site->AddAccount({"frozen", "secret", true});
+    site->SetSendImage(false);
+    struct Case
+    {
+        const char* what;
+        const char* passport;
+        bool signIn;
+    };
+    // A second restart answer in one sign-in is a failure that leaves the answer behind.
+    for (const Case& c : {Case{"an empty answer", "player", false},
+                          Case{"the restart answer left by a second one in a sign-in", "frozen", true}})
+    {
+        SCOPED_TRACE(c.what);
+        ShowFor(c.passport);
+        if (c.signIn)
+        {
+            Field("EdtPassword").set_text("secret");
+            dialog->BtnNextClick();
+            // Signed in, refused, a fresh session, signed in again, refused: the failure.
+            PumpUntil([this] { return ErrorLine() == "«10322»" && !Busy(); });
+            ASSERT_EQ(Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get()->ResultMsg(),
+                      Base::PassportOlvic::kRestartMarker);
+        }
+        dialogs.lines.clear();
+        const size_t sent = site->Requests().size();
+        // A reply of its code alone: the refresh fails without a transport failure or a text.
+        site->SetFault(AccountSiteSim::Fault::Cut, 2);
+        dialog->BtnReflashCheckCode();
+        // The refresh's end starts the fresh session: frames until that has ended too.
+        PumpUntil([&] { return site->Requests().size() == sent + 2 && !Busy(); });
+        EXPECT_TRUE(dialog->IsInitOk());
+        EXPECT_TRUE(dialogs.lines.empty()) << "nothing asked";
+    }
+}
+
+TEST_F(PassportLoginDlgTest, ARefreshThatCannotReachTheSiteAsksTheNetworkQuestionWhoseRetryRefreshesAgain)
+{
+    ShowFor("player");
+    const std::string firstCode = site->CheckCode();
+    // A refused refresh first: a transport failure keeps the client's last words.
+    site->SetFault(AccountSiteSim::Fault::ErrorText, 0, 0, "busy");
+    dialog->BtnReflashCheckCode();
+    Settle();
+    dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Cancel);
+    dialogs.lines.clear();
+    site->SetFault(AccountSiteSim::Fault::ServerError);
+    dialog->BtnReflashCheckCode();
+    Settle();
+    EXPECT_TRUE(Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get()->IsException());
+    EXPECT_EQ(dialogs.lines, Lines{"okcancel:«10263»//«10264»/«10265»"});
+    dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+    Settle();
+    EXPECT_EQ(site->Requests().size(), 4u) << "init, refused, failed, retried";
+    EXPECT_NE(site->CheckCode(), firstCode) << "the retry's picture";
+    EXPECT_EQ(ErrorLine(), "") << "no sign-in tried";
+}
+
 TEST_F(PassportLoginDlgTest, SuccessCallsBackWithTheTicketAndCancelWithNothing)
 {
     ShowFor("player");
@@ -251,5 +361,13 @@ TEST_F(PassportLoginDlgTest, SuccessCallsBackWithTheTicketAndCancelWithNothing)
     dialog->BtnCancelClick();
     EXPECT_EQ(results, Lines{"1:"});
     EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().get_activeSelf());
+}
+
+TEST_F(PassportLoginDlgTest, TheEyeKeepsTheTypedPasswordAndClosingForgetsIt)
+{
+    ShowFor("player");
+    PassportScreenTesting::ExpectPasswordEye(
+        Field("EdtPassword"), [this] { dialog->BtnHidePasswordClick(); }, [this] { dialog->Update(); },
+        [this] { dialog->Close(); });
 }
 } // namespace

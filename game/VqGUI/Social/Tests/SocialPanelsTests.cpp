@@ -29,37 +29,28 @@ namespace
 {
 using namespace VqGUI::Social;
 
-const std::string kView = "Canvas: Canvas\n"
-                          "  View: size=750x1334\n" +
-                          SocialTesting::FriendsGroupPrefab(4) +
-                          "    PopMenu: size=200x100\n"
-                          "      Name: Text\n"
-                          "      Label1: Text\n"
-                          "      Label2: Text\n"
-                          "    LegionPage: size=700x900\n"
-                          "      NotJoined: size=10x10\n"
-                          "      Joined: size=700x800\n"
-                          "        SynName: Text\n"
-                          "        SynRank: Text\n"
-                          "        Leader: Text\n"
-                          "        Title: Text\n"
-                          "        Fixed: Text\n"
-                          "        Proffer: Text\n"
-                          "        AnnounceRoot: size=700x100\n"
-                          "          Announce: Text\n"
-                          "        Announce2: Text\n"
-                          "        LegionList: size=700x600\n"
-                          "          OnlineCount: Text\n"
-                          "          MemberCount: Text\n";
+// The legion page after the group and the menu: not joined, or joined with the legion's rows
+// and its member list.
+const std::string kPages = "    LegionPage: size=700x900\n"
+                           "      NotJoined: size=10x10\n"
+                           "      Joined: size=700x800\n"
+                           "        SynName: Text\n"
+                           "        SynRank: Text\n"
+                           "        Leader: Text\n"
+                           "        Title: Text\n"
+                           "        Fixed: Text\n"
+                           "        Proffer: Text\n"
+                           "        AnnounceRoot: size=700x100\n"
+                           "          Announce: Text\n"
+                           "        Announce2: Text\n" +
+                           SocialTesting::LegionListPrefab(8);
 
 class SocialPanelsTest : public SocialTesting::SocialViewTest
 {
 protected:
     void SetUp() override
     {
-        StartFriendsView(kView, {{"PopMenu", "SocialPopMenu"},
-                                 {"LegionPage", "SocialLegionPanel"},
-                                 {"LegionList", "LegionScrollViewCtrler"}});
+        StartSocialView(kPages, {{"LegionPage", "SocialLegionPanel"}});
         if (HasFatalFailure())
             return;
         popMenu = OrvaneEngine::GameObjectRef::Find("PopMenu");

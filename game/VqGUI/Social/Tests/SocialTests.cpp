@@ -27,28 +27,17 @@ namespace
 {
 using namespace VqGUI::Social;
 
-const std::string kView = "Canvas: Canvas\n"
-                          "  View: size=750x1334\n" +
-                          SocialTesting::FriendsGroupPrefab(4) +
-                          "    LegionList: size=700x600\n"
-                          "      MemberCount: Text\n"
-                          "    Tabs: size=700x80\n"
-                          "      Tab0: Image\n"
-                          "      Tab1: Image\n"
-                          "    PopMenu: size=200x100\n"
-                          "      Name: Text\n"
-                          "    FriendsPage: size=10x10\n"
-                          "    LegionPage: size=10x10\n";
+// The pages after the group and the menu: the legion list and the tabs that switch the two pages.
+const std::string kPages = SocialTesting::LegionListPrefab(4) + "    Tabs: size=700x80\n"
+                                                                "      Tab0: Image\n"
+                                                                "      Tab1: Image\n"
+                                                                "    FriendsPage: size=10x10\n"
+                                                                "    LegionPage: size=10x10\n";
 
 class SocialTest : public SocialTesting::SocialViewTest
 {
 protected:
-    void SetUp() override
-    {
-        StartFriendsView(kView, {{"LegionList", "LegionScrollViewCtrler"},
-                                 {"Tabs", "SocialViewButtonCtrler"},
-                                 {"PopMenu", "SocialPopMenu"}});
-    }
+    void SetUp() override { StartSocialView(kPages, {{"Tabs", "SocialViewButtonCtrler"}}); }
     // The names of the list's entries in their order, at the frame's layout.
     static std::vector<std::string> Order()
     {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,18 +24,39 @@
 
 namespace SocialTesting
 {
+// Rows indented by indent more spaces.
+inline std::string Indented(std::initializer_list<const char*> rows, int indent)
+{
+    std::string prefab;
+    for (const char* row : rows)
+        prefab += std::string(static_cast<size_t>(indent), ' ') + row + "\n";
+    return prefab;
+}
+
 // The friends group of the view's prefab, each row indented by indent more spaces: its header
 // with the counts and the arrows, its list and the list's entry template.
 inline std::string FriendsGroupPrefab(int indent)
 {
-    static const char* const kRows[] = {"Friends: size=700x80",    "  OnlineCount: Text",    "  TotalCount: Text",
-                                        "  Collapsed: Image",      "  Expanded: Image",      "  List: size=700x600",
-                                        "    Entry: size=700x100", "      Name: Text",       "      Offline: Image",
-                                        "      AppOnline: Image",  "      GameOnline: Image"};
-    std::string prefab;
-    for (const char* row : kRows)
-        prefab += std::string(static_cast<size_t>(indent), ' ') + row + "\n";
-    return prefab;
+    return Indented({"Friends: size=700x80", "  OnlineCount: Text", "  TotalCount: Text", "  Collapsed: Image",
+                     "  Expanded: Image", "  List: size=700x600", "    Entry: size=700x100", "      Name: Text",
+                     "      Offline: Image", "      AppOnline: Image", "      GameOnline: Image"},
+                    indent);
+}
+
+// The legion's member list with its online and member counts, indented as above.
+inline std::string LegionListPrefab(int indent)
+{
+    return Indented({"LegionList: size=700x600", "  OnlineCount: Text", "  MemberCount: Text"}, indent);
+}
+
+// The whole social view: the friends group, the pop-up menu with the name and its two choices'
+// labels, then the test's pages (which hold a LegionListPrefab).
+inline std::string SocialViewPrefab(const std::string& pages)
+{
+    return "Canvas: Canvas\n"
+           "  View: size=750x1334\n" +
+           FriendsGroupPrefab(4) +
+           Indented({"PopMenu: size=200x100", "  Name: Text", "  Label1: Text", "  Label2: Text"}, 4) + pages;
 }
 
 class SocialViewTest : public AccountScreenTesting::AccountScreenTest
@@ -77,6 +99,14 @@ protected:
                                  {"Entry", "SocialFriendButton"}};
         behaviours.insert(behaviours.end(), more.begin(), more.end());
         StartView(prefab, behaviours);
+    }
+    // A view of SocialViewPrefab(pages): the friends group's behaviours, the pop-up menu's and
+    // the legion list's, then more.
+    void StartSocialView(const std::string& pages, const Behaviours& more)
+    {
+        Behaviours behaviours = {{"PopMenu", "SocialPopMenu"}, {"LegionList", "LegionScrollViewCtrler"}};
+        behaviours.insert(behaviours.end(), more.begin(), more.end());
+        StartFriendsView(SocialViewPrefab(pages), behaviours);
     }
     void TearDown() override
     {

@@ -38,6 +38,8 @@ using AppLogic::MainScene::Passport::GuiAddPassportDlg;
 using PassportScreenTesting::Answer;
 using Lines = std::vector<std::string>;
 using VqGUI::CommonDlg::EnumCommonDlgResult;
+// The refresh's own wait.
+const std::string kRefreshWait = "wait:«10267»//20.000000/1.000000";
 
 const char* const kAddDialog = "Canvas: Canvas\n"
                                "  AddDlg: size=750x1334\n"
@@ -261,6 +263,109 @@ TEST_F(AddPassportTest, APictureTooLargeToDecodeHidesTheCodeRowsAndSaysSo)
     EXPECT_EQ(dialog->InfoCheck(), 0u);
 }
 
+// ---- The refresh button ----
+
+TEST_F(AddPassportTest, TheRefreshButtonShowsAFreshPictureWhoseCodeTheSignInThenTakes)
+{
+    OpenReady();
+    const std::string firstCode = site->CheckCode();
+    Type("player", "secret", firstCode);
+    dialog->BtnReflashCheckCode();
+    EXPECT_TRUE(dialog->IsCheckCodeRunning());
+    Settle();
+    EXPECT_EQ(dialogs.lines, (Lines{kRefreshWait, "closewait"}));
+    EXPECT_EQ(site->Requests().size(), 2u) << "the initialisation and the refresh";
+    EXPECT_NE(site->CheckCode(), firstCode);
+    EXPECT_TRUE(dialog->IsCheckCodeShown());
+    EXPECT_EQ(Get<OrvaneEngine::UI::InputField>("EdtCheckCode").get_text(), "") << "emptied for the new picture";
+    EXPECT_FALSE(Usable(root, "BtnNext")) << "the new code is still to be typed";
+    // The sign-in goes out in the session the refresh answered in.
+    Type("player", "secret", site->CheckCode());
+    dialog->BtnNextClick();
+    Settle();
+    EXPECT_EQ(EventsWithoutTicket(), Lines{"1071/5:player,<ticket>"});
+}
+
+TEST_F(AddPassportTest, ARefusedRefreshAsksWithTheClientsWordsAndItsConfirmSignsIn)
+{
+    OpenReady();
+    Type("player", "secret", site->CheckCode());
+    site->SetFault(AccountSiteSim::Fault::ErrorText, 0, 0, "busy");
+    dialog->BtnReflashCheckCode();
+    Settle();
+    EXPECT_EQ(dialogs.lines, (Lines{kRefreshWait, "closewait", "okcancel:«10263»//«10264»/«10265»"}));
+    EXPECT_EQ(site->Requests().size(), 2u) << "no fresh session";
+    EXPECT_EQ(Get<OrvaneEngine::UI::InputField>("EdtCheckCode").get_text(), site->CheckCode()) << "the code stays";
+    dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
+    EXPECT_FALSE(dialog->IsLoginRunning());
+    dialogs.okCancelCallback(EnumCommonDlgResult::Ok);
+    EXPECT_TRUE(dialog->IsLoginRunning()) << "the confirm runs Next";
+    Settle();
+    EXPECT_EQ(EventsWithoutTicket(), Lines{"1071/5:player,<ticket>"});
+}
+
+TEST_F(AddPassportTest, ARefreshEndingOnNothingReadableOrOnTheRestartAnswerOpensAFreshSessionWithoutAWait)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"an empty answer", [] {}},
+        {"the restart answer left by a second one in a sign-in",
+         [this]
+         {
+             Type("frozen", "secret", "");
+             dialog->BtnNextClick();
+             Settle();
+             ASSERT_EQ(Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get()->ResultMsg(),
+                       Base::PassportOlvic::kRestartMarker);
+         }},
+    };
+    site->SetSendImage(false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenReady();
+        c.before();
+        dialogs.lines.clear();
+        const size_t sent = site->Requests().size();
+        // A reply of its code alone: the refresh fails without a transport failure or a text.
+        site->SetFault(AccountSiteSim::Fault::Cut, 2);
+        dialog->BtnReflashCheckCode();
+        PumpUntil([this] { return !dialog->IsCheckCodeRunning(); });
+        EXPECT_TRUE(dialog->IsInitRunning());
+        EXPECT_EQ(dialogs.lines, (Lines{kRefreshWait, "closewait"}));
+        Settle();
+        EXPECT_EQ(site->Requests().size(), sent + 2) << "the refresh, then the fresh session";
+        EXPECT_TRUE(dialog->IsInitDone());
+        EXPECT_EQ(dialogs.lines, (Lines{kRefreshWait, "closewait", "closewait"})) << "no wait of its own";
+    }
+}
+
+TEST_F(AddPassportTest, ARefreshThatCannotReachTheSiteAsksTheNetworkQuestionWhoseRetryRefreshesAgain)
+{
+    OpenReady();
+    // A refused refresh first: a transport failure keeps the client's last words.
+    site->SetFault(AccountSiteSim::Fault::ErrorText, 0, 0, "busy");
+    dialog->BtnReflashCheckCode();
+    Settle();
+    dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
+    dialogs.lines.clear();
+    site->SetFault(AccountSiteSim::Fault::ServerError);
+    dialog->BtnReflashCheckCode();
+    Settle();
+    EXPECT_TRUE(Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get()->IsException());
+    EXPECT_EQ(dialogs.lines, (Lines{kRefreshWait, "closewait", "okcancel:«10263»//«10264»/«10265»"}));
+    dialogs.okCancelCallback(EnumCommonDlgResult::Ok);
+    EXPECT_TRUE(dialog->IsCheckCodeRunning()) << "the retry refreshes, it does not sign in";
+    EXPECT_FALSE(dialog->IsLoginRunning());
+    Settle();
+    EXPECT_EQ(site->Requests().size(), 4u) << "init, refused, failed, retried";
+    EXPECT_EQ(Get<OrvaneEngine::UI::InputField>("EdtCheckCode").get_text(), "") << "the retry's picture";
+}
+
 TEST_F(AddPassportTest, TheRestartAnswerReinitialisesOnceAndSignsInAgainByItself)
 {
     site->SetSendImage(false);
@@ -389,17 +494,10 @@ TEST_F(AddPassportTest, TheEyeKeepsTheTypedPasswordAndLeavingEmptiesIt)
 {
     OpenReady();
     auto& password = Get<OrvaneEngine::UI::InputField>("EdtPassword");
+    PassportScreenTesting::ExpectPasswordEye(
+        password, [this] { dialog->BtnHidePasswordClick(); }, [this] { dialog->OnUpdate(); },
+        [this] { dialog->Leave(); });
     password.set_text("secret");
-    ASSERT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
-    dialog->BtnHidePasswordClick();
-    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Password);
-    EXPECT_EQ(password.get_text(), "") << "emptied for one frame";
-    dialog->OnUpdate();
-    EXPECT_EQ(password.get_text(), "secret");
-    dialog->BtnHidePasswordClick();
-    dialog->OnUpdate();
-    EXPECT_EQ(password.get_contentType(), OrvaneEngine::UI::InputField::Standard);
-    EXPECT_EQ(password.get_text(), "secret");
     dialog->Leave();
     EXPECT_EQ(password.get_text(), "");
 }

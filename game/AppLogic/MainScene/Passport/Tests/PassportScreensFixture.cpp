@@ -11,6 +11,8 @@
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "scripting-api/UI/Button.h"
 
+#include <gtest/gtest.h>
+
 namespace PassportScreenTesting
 {
 namespace
@@ -35,6 +37,28 @@ std::shared_ptr<CppMsg::CppMsgStrInfo> Answer(std::vector<std::string> infos)
     auto info = std::make_shared<CppMsg::CppMsgStrInfo>();
     info->infos = std::move(infos);
     return info;
+}
+
+void ExpectPasswordEye(OrvaneEngine::UI::InputField& password, const std::function<void()>& press,
+                       const std::function<void()>& frame, const std::function<void()>& leave)
+{
+    using OrvaneEngine::UI::InputField;
+    password.set_text("secret");
+    ASSERT_EQ(password.get_contentType(), InputField::Standard);
+    press();
+    EXPECT_EQ(password.get_contentType(), InputField::Password);
+    EXPECT_EQ(password.get_text(), "") << "emptied for one frame";
+    frame();
+    EXPECT_EQ(password.get_text(), "secret");
+    press();
+    frame();
+    EXPECT_EQ(password.get_contentType(), InputField::Standard);
+    EXPECT_EQ(password.get_text(), "secret");
+    // Left between a press and the next frame: the text is not put back.
+    press();
+    leave();
+    frame();
+    EXPECT_EQ(password.get_text(), "");
 }
 
 void PassportScreenTest::SetUp()

@@ -4,7 +4,9 @@
 // store filled from records, and bridge answers as the native library sends them.
 #include "GameMessages.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
+#include "scripting-api/UI/InputField.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@ namespace PassportScreenTesting
 {
 std::shared_ptr<CppMsg::CppMsgPassportInfo> Record(const std::string& name, int state, bool current = false);
 std::shared_ptr<CppMsg::CppMsgStrInfo> Answer(std::vector<std::string> infos);
+
+// A sign-in dialog's password eye, through the dialog's press, frame and leaving: the typed text
+// shown and hidden in turn and emptied for one frame, then a press left before the next frame
+// whose text is not put back.
+void ExpectPasswordEye(OrvaneEngine::UI::InputField& password, const std::function<void()>& press,
+                       const std::function<void()>& frame, const std::function<void()>& leave);
 
 class PassportScreenTest : public AccountScreenTesting::AccountScreenTest
 {
