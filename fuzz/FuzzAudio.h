@@ -1,6 +1,7 @@
 #pragma once
 // What the audio fuzz targets share: the audio module's classes, a start on manual output, and a
 // check that stops the run.
+#include "FuzzRequire.h"
 #include "Platform/Audio/Testing/ManualSystem.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -15,11 +16,9 @@ inline void RegisterAudioClasses()
     RegisterModuleClasses_Audio(context);
 }
 
-inline void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+// The shared check, so a unit that also names FuzzRequire's finds one function, not two.
+using FuzzRequire::Require;
+
 // Logs silenced, the object model with the audio classes, and an audio manager on manual output.
 inline AudioManager* StartManualAudio()
 {

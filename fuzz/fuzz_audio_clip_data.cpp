@@ -5,6 +5,7 @@
 // then records of 9 bytes: an operation byte (bit 0 set: write) and two int32s, the sample count
 // of the script's array and the frame offset.
 #include "FuzzAudio.h"
+#include "Platform/Audio/SoftwareKitObjects.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -28,6 +29,9 @@ int32_t ReadInt32(const uint8_t* data)
 
 // The script's arrays: at most this many samples, as a script's own allocation would bound them.
 constexpr int32_t kLargestArray = 1 << 16;
+// A clip the kit takes is zeroed whole as it is made: a few hundred MiB of that took 44 s here
+// and reached nothing a clip of a few MiB does not. Lengths the kit refuses still go through.
+constexpr uint64_t kLargestClipBytes = 1u << 22;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
+    const uint64_t clipBytes = static_cast<uint64_t>(length) * static_cast<uint64_t>(channels) * sizeof(float);
+    if (!stream && clipBytes > kLargestClipBytes && clipBytes <= audiokit::kMaxFileBytes)
+        return 0;
     auto* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     clip->CreateUserSound("fuzz", static_cast<unsigned int>(length), static_cast<short>(channels),
                           static_cast<unsigned int>(frequency), stream);

@@ -309,8 +309,9 @@ int AudioSource::ReverbRoomLevel(float mix)
 {
     if (!(mix > 0.0f))
         return -10000;
+    // Below a mix of 1e-5 the level would pass the kit's floor of -10000 (silence).
     if (mix <= 1.0f)
-        return static_cast<int>(2000.0f * std::log10(mix));
+        return static_cast<int>(std::max(2000.0f * std::log10(mix), -10000.0f));
     return static_cast<int>((std::min(mix, 1.1f) - 1.0f) * 10000.0f);
 }
 

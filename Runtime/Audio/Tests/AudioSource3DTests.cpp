@@ -155,7 +155,8 @@ TEST_F(AudioSource3DTest, SpreadAndReverbSendReachTheChannelFromTheirCurves)
         float mix;
         int room;
     };
-    for (const MixCase c : {MixCase{1.0f, 0}, MixCase{0.5f, -602}, MixCase{1.1f, 1000}, MixCase{0.0f, -10000}})
+    for (const MixCase c : {MixCase{1.0f, 0}, MixCase{0.5f, -602}, MixCase{1.1f, 1000}, MixCase{0.0f, -10000},
+                            MixCase{1e-5f, -10000}, MixCase{1e-6f, -10000}, MixCase{1e-30f, -10000}})
     {
         source.SetCustomReverbZoneMixCurve(SingleKey(c.mix));
         source.UpdateParameters();
