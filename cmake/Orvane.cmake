@@ -128,6 +128,36 @@ endif()
 option(ORVANE_MERGED_UNITS "Compile sources a few to a translation unit" ON)
 set(ORVANE_MERGED_UNIT_SIZE 100 CACHE STRING "Sources per merged unit")
 
+# ORVANE_HOT_PATH_OPTIONS: the options of the "hot_paths" kind (orvane_merged_kind), the few files
+# whose loops most of the instrumented tests' time is spent in (each is named in its folder's
+# list with the test that showed it). The instrumented build compiles them at -O1, still under
+# every sanitizer check: unoptimised, every small vector and pixel helper they call per element
+# is a call of its own with its own checks, and those tests ran two to four times as long as at
+# -O1, which costs these files a few seconds of compiling. The rest stays -O0 (see
+# orvane_configure_instrumented in scripts/lib/passes.sh for why), and other builds keep their
+# own level.
+set(ORVANE_HOT_PATH_OPTIONS "")
+if(ORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(ORVANE_HOT_PATH_OPTIONS -O1)
+endif()
+# orvane_hot_paths(<files...>): files of the calling folder of that kind. Where the options are
+# empty they stay in their folder's units, so other builds compile them exactly as before.
+function(orvane_hot_paths)
+    if(ORVANE_HOT_PATH_OPTIONS)
+        orvane_merged_kind(hot_paths "${ORVANE_HOT_PATH_OPTIONS}" ${ARGN})
+    endif()
+endfunction()
+
+# _orvane_set_unit_options(<target> <file> <options>): a unit's own compile options. One at an
+# optimisation level of its own does not use the target's precompiled header, which was built at
+# the target's level and which clang refuses at another.
+function(_orvane_set_unit_options target file options)
+    set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    if(options MATCHES "(^|;)-O")
+        set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
 # orvane_merged_kind(<kind> <options> <files...>): files of the calling folder that cannot share a
 # unit with the rest of their target, or need compile options the rest must not get, but can share
 # one with each other, across the target's modules (a test program's too): the UI host's screen
@@ -157,7 +187,7 @@ function(orvane_add_sources target tag)
             if(_kind)
                 # Compiled alone, it still takes its kind's options.
                 get_property(_options GLOBAL PROPERTY ORVANE_MERGED_KIND_OPTIONS_${_kind})
-                set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${_options}")
+                _orvane_set_unit_options(${target} ${src} "${_options}")
             endif()
         elseif(_kind)
             list(APPEND _kinds ${_kind})
@@ -211,7 +241,7 @@ function(_orvane_write_merged_units)
             # A unit of one is the file itself.
             set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY OFF)
             if(_options)
-                set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${_options}")
+                _orvane_set_unit_options(${target} ${_cxx} "${_options}")
             endif()
             continue()
         endif()
@@ -249,7 +279,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _orvane_write_merged_u
 function(_orvane_write_merged_unit target path content options)
     set(_text "// Generated merged unit: do not edit.\n${content}")
     if(options)
-        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}")
+        _orvane_set_unit_options(${target} ${path} "${options}")
     endif()
     if(EXISTS ${path})
         file(READ ${path} _old)

@@ -3,7 +3,9 @@
 # over its committed corpus, then fuzzes it afresh for a bounded time.
 #   scripts/fuzz.sh                 every target, ORVANE_FUZZ_SECONDS (default 60) each, several at once
 #   scripts/fuzz.sh TARGET [SECS]   one target
+#   ORVANE_FUZZ_QUICK=1             runs of a few seconds (the test pass): see below
 # Each target keeps its corpus in fuzz/corpus/<target>/ (seeds committed, findings kept).
+# A run lasts SECS from the program's start, its seeds' replay included.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/lib/passes.sh"
@@ -28,10 +30,22 @@ grep -qx 'ORVANE_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null || orvane_con
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# libFuzzer ends a run in the first whole second past -max_total_time (a limit of 2 ran 3 s), so
+# it is given one less; 1 is its shortest limit (0 would be none).
+limit=$(( seconds > 2 ? seconds - 1 : 1 ))
+# A quick run checks leaks once, as the run ends (LeakSanitizer at exit: a leak still fails the
+# run, with the allocation's stack but not the input), instead of rerunning and scanning the
+# whole heap after every input that kept memory, and picks inputs without the entropic schedule,
+# whose bookkeeping on every run of every input costs more than it steers in a few seconds.
+# Together they were most of the seed replay's time (sync_components: 42 of 44 CPU-s), and the
+# runs try more inputs a second. Long runs keep libFuzzer's defaults: there, naming the leaking
+# input and the schedule pay.
+quick=()
+[ "${ORVANE_FUZZ_QUICK:-0}" = 1 ] && quick=(-detect_leaks=0 -entropic=0)
 run_target() {
     local name="$1" corpus="$root/fuzz/corpus/$1" work="$build/corpus/$1"
     mkdir -p "$corpus" "$work"
-    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if "$build/fuzz/fuzz_$name" -max_total_time="$limit" "${quick[@]}" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/fuzz-$name-" -print_final_stats=0 "$work" "$corpus" >"$build/fuzz-$name.log" 2>&1; then
         echo "fuzz.sh: $name passed (${seconds}s)"
     else

@@ -14,7 +14,7 @@
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
 #   ORVANE_SKIP_BENCH=1                                             leave the benchmarks and their smoke runs out
 #   ORVANE_JOBS=N                                                   build jobs (default: nproc); test entries run half again as many
-#   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 2)
+#   ORVANE_FUZZ_SECONDS=N                                           seconds per fuzz target, its seeds' replay included (default 2)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/lib/passes.sh"
@@ -57,7 +57,7 @@ pass_end
 
 if [ "${ORVANE_SKIP_FUZZ:-0}" != 1 ]; then
     pass_begin fuzz
-    ORVANE_FUZZ_BUILD="$build" ORVANE_FUZZ_SECONDS="${ORVANE_FUZZ_SECONDS:-2}" "$root/scripts/fuzz.sh"
+    ORVANE_FUZZ_BUILD="$build" ORVANE_FUZZ_SECONDS="${ORVANE_FUZZ_SECONDS:-2}" ORVANE_FUZZ_QUICK=1 "$root/scripts/fuzz.sh"
     pass_end
 fi
 

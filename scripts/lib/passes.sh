@@ -7,7 +7,10 @@
 # about three times as fast and the fuzz targets 1.4 to 3.8 times as many inputs a second, but
 # its units took 2.6 (libraries) to 3.3 (tests) times as long to compile, the optimiser working
 # through every sanitizer check, which on two cores cost about twice what the faster passes
-# saved (the fuzz pass fuzzes each target for a fixed time, so it saves nothing).
+# saved (the fuzz pass fuzzes each target for a fixed time, so it saves nothing). The few files
+# whose loops the tests spend most of their time in are the exception (orvane_hot_paths in
+# cmake/Orvane.cmake): a few seconds more of compiling for each of them saved tens of seconds of
+# tests.
 orvane_configure_instrumented() {
     CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON "${@:2}" >/dev/null

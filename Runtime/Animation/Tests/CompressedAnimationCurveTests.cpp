@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace CompressedAnimationCurveTests
+{
 namespace
 {
 QuaternionCurve CurveOf(const std::vector<float>& times)
@@ -146,3 +148,4 @@ TEST(CompressedAnimationCurve, RecordsShorterThanTheirTimesAreRefusedAndTheCurve
         EXPECT_EQ(out.curve.GetKeyCount(), 0) << i;
     }
 }
+} // namespace CompressedAnimationCurveTests

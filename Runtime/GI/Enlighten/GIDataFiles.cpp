@@ -4,6 +4,7 @@
 #include "Runtime/GI/Enlighten/OrvaneGeoStream.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"

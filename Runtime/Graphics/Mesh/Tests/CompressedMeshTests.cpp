@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace CompressedMeshTests
+{
 namespace
 {
 std::vector<uint8_t> DataOf(const dynamic_array<uint8_t>& data)
@@ -319,7 +321,9 @@ TEST_F(CompressedMeshTest, SkinWeightsStoreIn31thsAndDecodeTheirRemainders)
         {
             EXPECT_FLOAT_EQ(out[3].weight[s], c.decoded[s]) << c.weights[0] << " slot " << s;
             if (c.decoded[s] != 0)
+            {
                 EXPECT_EQ(uint32_t(out[3].boneIndex[s]), c.bones[size_t(s)]) << c.weights[0];
+            }
         }
     }
 }
@@ -467,3 +471,4 @@ TEST_F(CompressedMeshTest, InconsistentDataIsRefusedAndTheMeshKept)
         EXPECT_EQ(kept.GetSharedMeshData().GetIndexByteCount(), 12u) << i;
     }
 }
+} // namespace CompressedMeshTests
