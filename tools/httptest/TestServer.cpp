@@ -1,6 +1,10 @@
 #include "tools/httptest/TestServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -438,5 +442,35 @@ std::vector<SeenRequest> TestServer::Seen(const std::string& path) const
     std::lock_guard<std::mutex> guard(m_State->lock);
     auto found = m_State->seen.find(path);
     return found == m_State->seen.end() ? std::vector<SeenRequest>() : found->second;
+}
+
+RefusingPort::RefusingPort()
+{
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    {
+        ::close(descriptor);
+        return;
+    }
+    m_Descriptor = descriptor;
+    m_Port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_Descriptor >= 0)
+        ::close(m_Descriptor);
+}
+
+std::string RefusingPort::BaseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_Port);
 }
 } // namespace HttpTest

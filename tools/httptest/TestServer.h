@@ -97,4 +97,25 @@ private:
     struct State;
     std::unique_ptr<State> m_State;
 };
+
+// A port of 127.0.0.1 that refuses every connection for as long as this object lives: bound,
+// never listening. Holding it keeps any other program from taking it, as the programs running
+// beside a test may take a port a closed server has just freed, and then answer on it.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    // 0 when no port could be bound.
+    int Port() const { return m_Port; }
+    // "http://127.0.0.1:PORT".
+    std::string BaseURL() const;
+
+private:
+    int m_Descriptor = -1;
+    int m_Port = 0;
+};
 } // namespace HttpTest

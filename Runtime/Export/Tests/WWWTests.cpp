@@ -243,9 +243,15 @@ TEST(WWWEta, FromTheAverageRate)
     const double now = GetTimeSinceStartup();
     EXPECT_EQ(CalculateEta(150, 100, now - 10.0), 0.0); // more than expected
     EXPECT_EQ(CalculateEta(100, 100, now - 10.0), 0.0);
-    EXPECT_NEAR(CalculateEta(50, 100, now - 10.0), 10.0, 0.1);
-    // Started just now: counts as 0.1 s, so 10 bytes took 0.1 s and 90 more take 0.9 s.
-    EXPECT_NEAR(CalculateEta(10, 100, now + 5.0), 0.9, 1e-9);
+    // Half received in the time since the start: the other half takes as long again. That time
+    // is 10 s plus however long the machine took since now was read.
+    const double eta = CalculateEta(50, 100, now - 10.0);
+    const double later = GetTimeSinceStartup();
+    EXPECT_GE(eta, 10.0 - 1e-9);
+    EXPECT_LE(eta, 10.0 + (later - now) + 1e-9);
+    // Started just now (or later still): counts as 0.1 s, so 10 bytes took 0.1 s and 90 more
+    // take 0.9 s.
+    EXPECT_NEAR(CalculateEta(10, 100, now + 1000.0), 0.9, 1e-9);
 }
 
 // ---- bundles through the web stream ------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Tests/ConfinedToCores.h"
 #include "Runtime/Jobs/Tests/WorkerGate.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -17,6 +18,15 @@
 
 namespace
 {
+// Polls without completing anything (completing a fence would run its job on this thread) until
+// the workers have done what is waited for. Only the hang guard ends it otherwise: a loaded host
+// may keep a worker off its core for seconds.
+template<class Condition>
+void PollJobsUntil(Condition condition)
+{
+    HangGuard::StepUntil(condition, [] { Thread::Sleep(0.0001); });
+}
+
 // One client's bookkeeping: what ran, and whether anything ran out of order.
 struct ClientState
 {
@@ -241,10 +251,11 @@ TEST(JobSystemThreaded, AOneJobGroupRunsWithoutAWaiterWhetherIdleWorkersSpinOrSl
         ScheduleJobInternal(
             fence, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
         // Poll only: completing the fence would run the job on this thread.
-        for (int polls = 0; polls < 20000 && !IsFenceDone(fence); ++polls)
-            Thread::Sleep(0.0001);
+        PollJobsUntil([&] { return IsFenceDone(fence); });
         EXPECT_TRUE(IsFenceDone(fence)) << "round " << round;
         CompleteFenceInternal(fence);
+        if (::testing::Test::HasFailure())
+            break; // a stalled round waited out the hang guard; the next would as well
     }
     DestroyJobSystem();
     EXPECT_EQ(count.load(), kRounds);
@@ -355,12 +366,13 @@ TEST(JobSystemThreaded, OneJobGroupsArrivingTogetherEachGetAWorkerWhateverTheWor
         std::vector<JobFence> held(kWorkers);
         for (JobFence& f : held)
             ScheduleJobInternal(f, WaitAtGate, &gate);
-        for (int polls = 0; polls < 20000 && gate.entered.load() < kWorkers; ++polls)
-            Thread::Sleep(0.0001);
+        PollJobsUntil([&] { return gate.entered.load() >= kWorkers; });
         EXPECT_EQ(gate.entered.load(), kWorkers) << "round " << round;
         gate.open = true;
         for (JobFence& f : held)
             CompleteFenceInternal(f);
+        if (::testing::Test::HasFailure())
+            break; // a stalled round waited out the hang guard; the next would as well
     }
     DestroyJobSystem();
 }
@@ -389,8 +401,7 @@ TEST(JobSystemThreaded, GroupsBehindAWorkerHeldInALongJobGoToTheOtherWorkers)
             ScheduleJobInternal(
                 f, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
         // Poll only: completing a fence would run its job on this thread.
-        for (int polls = 0; polls < 20000 && count.load() < 2 * kTinyJobs; ++polls)
-            Thread::Sleep(0.0001);
+        PollJobsUntil([&] { return count.load() >= 2 * kTinyJobs; });
         EXPECT_EQ(count.load(), 2 * kTinyJobs) << "round " << round;
         gate.open = true;
         for (JobFence& f : before)
@@ -399,6 +410,8 @@ TEST(JobSystemThreaded, GroupsBehindAWorkerHeldInALongJobGoToTheOtherWorkers)
             CompleteFenceInternal(f);
         for (JobFence& f : after)
             CompleteFenceInternal(f);
+        if (::testing::Test::HasFailure())
+            break; // a stalled round waited out the hang guard; the next would as well
     }
     DestroyJobSystem();
 }
@@ -438,8 +451,7 @@ TEST(JobSystemThreaded, WorkersBeyondTheSpareCoresSleepAndStillTakeEveryGroup)
             JobFence fence;
             ScheduleJobInternal(
                 fence, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
-            for (int polls = 0; polls < 20000 && !IsFenceDone(fence); ++polls)
-                Thread::Sleep(0.0001);
+            PollJobsUntil([&] { return IsFenceDone(fence); });
             EXPECT_TRUE(IsFenceDone(fence)) << cores << " cores, round " << round;
             CompleteFenceInternal(fence);
 
@@ -448,12 +460,13 @@ TEST(JobSystemThreaded, WorkersBeyondTheSpareCoresSleepAndStillTakeEveryGroup)
             std::vector<JobFence> held(kWorkers);
             for (JobFence& f : held)
                 ScheduleJobInternal(f, WaitAtGate, &gate);
-            for (int polls = 0; polls < 20000 && gate.entered.load() < kWorkers; ++polls)
-                Thread::Sleep(0.0001);
+            PollJobsUntil([&] { return gate.entered.load() >= kWorkers; });
             EXPECT_EQ(gate.entered.load(), kWorkers) << cores << " cores, round " << round;
             gate.open = true;
             for (JobFence& f : held)
                 CompleteFenceInternal(f);
+            if (::testing::Test::HasFailure())
+                break; // a stalled round waited out the hang guard; the next would as well
         }
         // A large group waited for: the waiter and the one woken worker run all of it.
         std::vector<std::atomic<int>> hits(1000);

@@ -223,13 +223,27 @@ TEST_F(OrvaneWebRequestTest, TheCutReplyKeepsItsStatusAndAFailureWithoutAnswerRe
     ASSERT_TRUE(WaitDone(*cut));
     EXPECT_EQ(cut->GetResponseCode(), 200);
 
-    HttpTest::TestServer* gone = new HttpTest::TestServer();
-    std::string url = gone->BaseURL();
-    delete gone;
-    RequestPtr refused = Make(url);
+    const HttpTest::RefusingPort nobody;
+    ASSERT_NE(nobody.Port(), 0);
+    RequestPtr refused = Make(nobody.BaseURL());
     EXPECT_EQ(refused->GetResponseCode(), -1);
     ASSERT_EQ(refused->Begin(), 0);
     ASSERT_TRUE(WaitDone(*refused));
+    EXPECT_EQ(refused->GetResponseCode(), 0);
+}
+
+// The refusal above holds its port: a server of a program running beside the test cannot take
+// it (a freed port could be, and would answer the request), and a connection to it is refused.
+TEST_F(OrvaneWebRequestTest, AHeldRefusingPortCannotBeTakenAndRefusesEveryRequest)
+{
+    const HttpTest::RefusingPort nobody;
+    ASSERT_NE(nobody.Port(), 0);
+    const HttpTest::TestServer neighbour(false, nobody.Port());
+    EXPECT_EQ(neighbour.Port(), 0) << "a server took the held port";
+    RequestPtr refused = Make(nobody.BaseURL() + "/echo");
+    ASSERT_EQ(refused->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*refused));
+    EXPECT_TRUE(refused->IsError());
     EXPECT_EQ(refused->GetResponseCode(), 0);
 }
 

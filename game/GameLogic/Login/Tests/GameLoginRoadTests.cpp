@@ -18,15 +18,12 @@
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 #include "tools/gameserver-sim/GameSimScript.h"
 #include "tools/gameserver-sim/GameTcpFace.h"
+#include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace
 {
@@ -37,24 +34,6 @@ constexpr uint32_t kAccount = 4001;
 constexpr uint32_t kConnectValue = 0xC0FFEE11u;
 constexpr uint32_t kUser = 77;
 constexpr const char* kServer = "North";
-
-// A port of this machine that nobody listens on: bound, then closed again.
-int ClosedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    {
-        close(fd);
-        return 0;
-    }
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 class GameLoginRoadTest : public RoadTesting::RoadTest
 {
@@ -201,7 +180,10 @@ TEST_F(GameLoginRoadTest, WithNeitherPortTheLoginFailsAtOnce)
 
 TEST_F(GameLoginRoadTest, ARefusedSecondPortFallsBackToTheFirstWithTheWaitShownAgain)
 {
-    Entry(game->Port(), ClosedPort());
+    // Held for the whole test: a port freed again could be taken by a program running beside it.
+    const HttpTest::RefusingPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    Entry(game->Port(), refusing.Port());
     ASSERT_TRUE(LogIn());
     EXPECT_EQ(Count("wait:«10162»/«10012»/20.000000/1.000000"), 2);
     EXPECT_EQ(Count("ok:«10163»"), 0);
