@@ -94,7 +94,7 @@ struct Scene : GlesBenchDevice
             auto q = std::make_unique<BenchQuad>();
             q->material = material;
             q->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
-            q->matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
+            q->matrix.SetTranslate(Vector3f{spread(random), height(random), -std::fabs(spread(random)) - 1.0f});
             mesh.Aim(*q);
             q->UpdateTransformInfoIfDirty();
             quads.push_back(std::move(q));
