@@ -18,6 +18,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/ReleaseSingletons.h"
 #include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
 #include "game/GameContent/Config/CommonConfigString.h"
 #include "game/Global/ResManager.h"
@@ -397,5 +398,8 @@ int main(int argc, char** argv)
     // in its callback. Either way nothing is left running.
     OrvaneCleanup();
     UnregisterShellHosts();
+    // The game's managers go here, in an order their destructors can rely on, not in the
+    // unordered static destruction after main returns.
+    AppLogic::ReleaseGameSingletons();
     return status;
 }

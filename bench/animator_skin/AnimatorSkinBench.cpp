@@ -43,10 +43,10 @@ struct SkinScene
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         const auto randomAffine = [&](float scale)
         {
-            Eigen::Affine3f x =
-                Eigen::Translation3f(unit(rng), unit(rng), unit(rng)) *
-                Eigen::AngleAxisf(3.0f * unit(rng), Eigen::Vector3f(unit(rng), unit(rng), 1.0f).normalized()) *
-                Eigen::Scaling(scale);
+            const Eigen::Translation3f offset{unit(rng), unit(rng), unit(rng)};
+            const float angle = 3.0f * unit(rng);
+            const Eigen::AngleAxisf turn{angle, Eigen::Vector3f{unit(rng), unit(rng), 1.0f}.normalized()};
+            Eigen::Affine3f x = offset * turn * Eigen::Scaling(scale);
             return x;
         };
         for (int n = 0; n < kNodes; ++n)

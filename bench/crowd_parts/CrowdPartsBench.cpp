@@ -348,7 +348,7 @@ std::vector<Vector2f> TwelvePoints()
     std::uniform_real_distribution<float> coord(-3.0f, 3.0f);
     std::vector<Vector2f> points;
     for (int i = 0; i < 12; ++i)
-        points.push_back(Vector2f(coord(rng), coord(rng)));
+        points.push_back(Vector2f{coord(rng), coord(rng)});
     return points;
 }
 

@@ -216,12 +216,12 @@ struct AgentBenchWorld
         for (int i = 0; i < kAgents; ++i)
         {
             Orvane::GameObject& go = CreateGameObject("agent", "Transform", nullptr);
-            go.GetComponentTransform().SetPosition(Vector3f(u(random), 0.0f, u(random)));
+            go.GetComponentTransform().SetPosition(Vector3f{u(random), 0.0f, u(random)});
             AddComponents(go, "NavMeshAgent", nullptr);
             auto* agent = go.QueryComponent<NavMeshAgent>();
             agent->SetRadius(0.3f);
             agent->SetBaseOffset(1.0f);
-            agent->SetDestination(Vector3f(u(random), 0.0f, u(random)));
+            agent->SetDestination(Vector3f{u(random), 0.0f, u(random)});
             objects.push_back(&go);
             agents.push_back(agent);
         }

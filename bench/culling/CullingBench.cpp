@@ -38,7 +38,7 @@ struct Scene
         std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
         for (int i = 0; i < kBoxes; ++i)
         {
-            const Vector3f centre(coordinate(random), coordinate(random), coordinate(random));
+            const Vector3f centre{coordinate(random), coordinate(random), coordinate(random)};
             renderers[i].Place(Matrix4x4f().SetTranslate(centre));
             renderers[i].GetWorldAABB(bounds[i]);
             nodes[i].renderer = &renderers[i];
@@ -153,7 +153,7 @@ struct LitScene
         for (int i = 0; i < kObjects; ++i)
         {
             renderers[i].Place(
-                Matrix4x4f().SetTranslate(Vector3f(coordinate(random), coordinate(random), coordinate(random))));
+                Matrix4x4f().SetTranslate(Vector3f{coordinate(random), coordinate(random), coordinate(random)}));
             VisibleNode node;
             node.renderer = &renderers[i];
             node.transformInfo = renderers[i].GetTransformInfo();
@@ -167,7 +167,7 @@ struct LitScene
             light->m_Range = 8.0f + static_cast<float>(i % 8);
             light->m_Intensity = 0.5f + static_cast<float>(i % 5) * 0.3f;
             Matrix4x4f placement;
-            placement.SetTranslate(Vector3f(coordinate(random), coordinate(random), coordinate(random)));
+            placement.SetTranslate(Vector3f{coordinate(random), coordinate(random), coordinate(random)});
             light->SetLocalToWorld(placement);
             lights.lights.emplace_back();
             ActiveLight& active = lights.lights.back();

@@ -38,7 +38,7 @@ struct SphereScene
         std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
         std::uniform_real_distribution<float> radius(0.1f, 3.0f);
         for (Vector4f& s : spheres)
-            s = Vector4f(coordinate(random), coordinate(random), coordinate(random), radius(random));
+            s = Vector4f{coordinate(random), coordinate(random), coordinate(random), radius(random)};
         for (int b = 0; b < kBands; ++b)
             bands[b] = 10.0f * static_cast<float>(b + 1);
         Matrix4x4f projection;
@@ -134,7 +134,7 @@ struct LODScene
         std::mt19937 random(5);
         std::uniform_real_distribution<float> coordinate(-200.0f, 200.0f);
         for (Vector3f& p : points)
-            p = Vector3f(coordinate(random), coordinate(random), coordinate(random));
+            p = Vector3f{coordinate(random), coordinate(random), coordinate(random)};
     }
     static LODScene& Get()
     {

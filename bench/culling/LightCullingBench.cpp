@@ -59,7 +59,7 @@ struct LightScene
             light->m_Type = (i % 4) == 0 ? kLightSpot : kLightPoint;
             light->m_Range = range(random);
             Matrix4x4f place;
-            place.SetTranslate(Vector3f(xy(random), xy(random), z(random)));
+            place.SetTranslate(Vector3f{xy(random), xy(random), z(random)});
             light->SetLocalToWorld(place);
             light->Precalc();
             lights.push_back(light);

@@ -132,10 +132,10 @@ void MakeKeys(std::vector<Hash128>& current, std::vector<Hash128>& wanted)
     std::mt19937_64 random(11);
     current.clear();
     for (int i = 0; i < kKeys; ++i)
-        current.push_back(Hash128(random(), random()));
+        current.push_back(Hash128{random(), random()});
     wanted = current;
     for (int i = 0; i < kChanged; ++i)
-        wanted[size_t(i) * (kKeys / kChanged)] = Hash128(random(), random());
+        wanted[size_t(i) * (kKeys / kChanged)] = Hash128{random(), random()};
     std::shuffle(wanted.begin(), wanted.end(), random);
 }
 

@@ -39,8 +39,8 @@ ParticleArray MakeParticles(float height)
     particles.resize_initialized(kCount, Particle{});
     for (Particle& p : particles)
     {
-        p.position = Vector3f(random.GetFloat() * 2 * kTiles - kTiles, height, random.GetFloat() * 2 * kTiles - kTiles);
-        p.velocity = Vector3f(random.GetFloat() - 0.5f, -20.0f, random.GetFloat() - 0.5f);
+        p.position = Vector3f{random.GetFloat() * 2 * kTiles - kTiles, height, random.GetFloat() * 2 * kTiles - kTiles};
+        p.velocity = Vector3f{random.GetFloat() - 0.5f, -20.0f, random.GetFloat() - 0.5f};
         p.size = 0.2f + random.GetFloat() * 0.3f;
         p.rotation = 0.0f;
         p.angularVelocity = 0.5f;
@@ -107,8 +107,8 @@ void PlainAnimatorLoop(benchmark::State& state)
             const int k = int(a);
             const uint32_t w = uint32_t((a - float(k)) * 255.0f + 0.5f);
             p.color = ParticleAnimator::LerpPacked(table[k], table[k + 1], w);
-            const Vector3f r(rnd.x * (1 - 2 * rand.GetFloat()), rnd.y * (1 - 2 * rand.GetFloat()),
-                             rnd.z * (1 - 2 * rand.GetFloat()));
+            const Vector3f r{rnd.x * (1 - 2 * rand.GetFloat()), rnd.y * (1 - 2 * rand.GetFloat()),
+                             rnd.z * (1 - 2 * rand.GetFloat())};
             const Vector3f v = p.velocity * damp + force + r;
             p.velocity = v + Cross(axis, v);
             p.position += p.velocity * dt;

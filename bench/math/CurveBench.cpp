@@ -125,8 +125,8 @@ void BM_CurveEvaluateClampVec3Monotone(benchmark::State& state)
     AnimationCurveVec3 curve;
     for (int i = 0; i < kKeyCount; ++i)
     {
-        KeyframeTpl<Vector3f> key(static_cast<float>(i), Vector3f(value(rng), value(rng), value(rng)));
-        key.outSlope = Vector3f(value(rng), value(rng), value(rng));
+        KeyframeTpl<Vector3f> key(static_cast<float>(i), Vector3f{value(rng), value(rng), value(rng)});
+        key.outSlope = Vector3f{value(rng), value(rng), value(rng)};
         curve.AddKey(key);
     }
     const std::vector<float> times = MonotoneTimes(0.0f, kKeyCount - 1.0f, kKeyCount * kSweepScale);

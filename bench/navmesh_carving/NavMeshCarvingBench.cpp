@@ -170,7 +170,7 @@ struct PrepareBenchWorld
         for (int i = 0; i < kPrepareObstacles; ++i)
         {
             Orvane::GameObject& go = CreateGameObject("crate", "Transform", nullptr);
-            go.GetComponentTransform().SetPosition(Vector3f(place(random), 1.0f, place(random)));
+            go.GetComponentTransform().SetPosition(Vector3f{place(random), 1.0f, place(random)});
             go.GetComponentTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), turn(random)));
             AddComponents(go, "NavMeshObstacle", nullptr);
             auto* obstacle = go.QueryComponent<NavMeshObstacle>();
@@ -249,7 +249,7 @@ std::vector<Vector3f> CarveBenchPoints()
     std::uniform_real_distribution<float> coordinate(-8.0f, 8.0f);
     std::vector<Vector3f> points;
     for (int i = 0; i < 10000; ++i)
-        points.push_back(Vector3f(coordinate(random), coordinate(random) * 0.1f, coordinate(random)));
+        points.push_back(Vector3f{coordinate(random), coordinate(random) * 0.1f, coordinate(random)});
     // A third of them again, as cut outlines repeat their corners.
     for (int i = 0; i < 3000; ++i)
         points.push_back(points[static_cast<size_t>(i * 3)]);

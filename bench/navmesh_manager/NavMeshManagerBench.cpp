@@ -49,8 +49,8 @@ const Points& RandomPoints()
         std::uniform_real_distribution<float> xz(0.5f, 63.5f), y(-0.2f, 0.4f);
         for (int i = 0; i < kCalls; ++i)
         {
-            p.a.emplace_back(xz(random), y(random), xz(random));
-            p.b.emplace_back(xz(random), y(random), xz(random));
+            p.a.push_back(Vector3f{xz(random), y(random), xz(random)});
+            p.b.push_back(Vector3f{xz(random), y(random), xz(random)});
         }
         return p;
     }();
@@ -212,7 +212,7 @@ void HeightRow(benchmark::State& state, bool tree)
     std::uniform_real_distribution<float> xz(0.0f, 20.0f);
     std::vector<Vector3f> points;
     for (int i = 0; i < 1000; ++i)
-        points.emplace_back(xz(random), 0.1f, xz(random));
+        points.push_back(Vector3f{xz(random), 0.1f, xz(random)});
     for (auto _ : state)
     {
         for (const Vector3f& p : points)

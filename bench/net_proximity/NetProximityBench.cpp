@@ -63,7 +63,7 @@ struct Field
             connections.back()->isReady = true;
             HeadlessNetworkWorld::Made player = world.MakeNetworked("Player", {});
             player.identity->SetConnectionToClient(connections.back(), 0);
-            players.emplace_back(spot(random), 0.0f, spot(random));
+            players.push_back(Vector3{spot(random), 0.0f, spot(random)});
             TransformRef(player.gameObject.get_transform()).set_position(players.back());
             AddComponents(*static_cast<Orvane::GameObject*>(player.gameObject.GetCachedPtr()), "SphereCollider",
                           nullptr);
@@ -72,7 +72,7 @@ struct Field
         for (int i = 0; i < kObjects; ++i)
         {
             HeadlessNetworkWorld::Made made = world.MakeNetworked("Guarded", {checker});
-            objects.emplace_back(spot(random), 0.0f, spot(random));
+            objects.push_back(Vector3{spot(random), 0.0f, spot(random)});
             TransformRef(made.gameObject.get_transform()).set_position(objects.back());
             checkers.push_back(static_cast<NetworkProximityChecker*>(made.behaviours.at(0)));
         }

@@ -60,7 +60,7 @@ const FixedValues& Fixed()
         for (float& f : out.floats)
             f = any(random);
         for (Vector3& v : out.vectors)
-            v = Vector3(any(random), any(random), any(random));
+            v = Vector3{any(random), any(random), any(random)};
         return out;
     }();
     return values;

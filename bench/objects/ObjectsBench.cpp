@@ -171,8 +171,8 @@ struct Hierarchy
                 parent.push_back(d == 0 ? -1 : index - 1);
                 if (d > 0)
                     t.SetParent(transforms.back(), Transform::kLocalPositionStays);
-                positions.push_back(Vector3f(value(random), value(random), value(random)));
-                rotations.push_back(NormalizeSafe(Quaternionf(value(random), value(random), value(random), 1.0f)));
+                positions.push_back(Vector3f{value(random), value(random), value(random)});
+                rotations.push_back(NormalizeSafe(Quaternionf{value(random), value(random), value(random), 1.0f}));
                 scales.push_back(Vector3f(1.0f + 0.1f * value(random), 1.0f, 1.0f));
                 t.SetLocalTRS(positions.back(), rotations.back(), scales.back());
                 transforms.push_back(&t);

@@ -43,9 +43,9 @@ struct CacheKeys
         Rand random(11);
         for (size_t i = 0; i < kCacheKeys; ++i)
         {
-            positions.emplace_back(random.GetFloat() * 200 - 100, random.GetFloat() * 200 - 100,
-                                   random.GetFloat() * 200 - 100);
-            directions.emplace_back(random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1);
+            positions.push_back(
+                Vector3f{random.GetFloat() * 200 - 100, random.GetFloat() * 200 - 100, random.GetFloat() * 200 - 100});
+            directions.push_back(Vector3f{random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1});
         }
     }
 };
@@ -115,7 +115,7 @@ struct Paths
         Rand random(5);
         const float half = float(kTiles);
         for (size_t i = 0; i < kParticles; ++i)
-            positions.emplace_back(random.GetFloat() * 2 * half - half, -0.1f, random.GetFloat() * 2 * half - half);
+            positions.push_back(Vector3f{random.GetFloat() * 2 * half - half, -0.1f, random.GetFloat() * 2 * half - half});
     }
 };
 const Paths& ThePaths()

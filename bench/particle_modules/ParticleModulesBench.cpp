@@ -30,7 +30,7 @@ void Fill(ParticleSystemParticles& ps)
     for (size_t i = 0; i < kCount; ++i)
     {
         ps.position[i] = Vector3f(0, 0, 0);
-        ps.velocity[i] = Vector3f(random.GetFloat() * 4 - 2, random.GetFloat() * 4, random.GetFloat() * 4 - 2);
+        ps.velocity[i] = Vector3f{random.GetFloat() * 4 - 2, random.GetFloat() * 4, random.GetFloat() * 4 - 2};
         ps.animatedVelocity[i] = Vector3f(0, 0, 0);
         ps.size[i] = 1.0f;
         ps.color[i] = ColorRGBA32(255, 255, 255, 255);

@@ -43,7 +43,7 @@ void FillParticles(ParticleSystemParticles& ps, size_t count, uint32_t seed)
     ps.array_resize(count);
     for (size_t i = 0; i < count; ++i)
     {
-        ps.position[i] = Vector3f(random.GetFloat() * 20 - 10, random.GetFloat() * 20 - 10, random.GetFloat() * 20);
+        ps.position[i] = Vector3f{random.GetFloat() * 20 - 10, random.GetFloat() * 20 - 10, random.GetFloat() * 20};
         ps.velocity[i] = ps.animatedVelocity[i] = Vector3f(0, 0, 0);
         ps.rotation[2][i] = random.GetFloat() * 6.28f;
         ps.size[i] = 0.1f + random.GetFloat();
@@ -203,12 +203,12 @@ struct MeshFrame
             look->color[j] = ColorRGBA32(0, 255, 0, 255);
             look->size[j] = 0.5f;
             Matrix3x3f r;
-            EulerToMatrix(Vector3f(random.GetFloat(), random.GetFloat(), random.GetFloat()), r);
+            EulerToMatrix(Vector3f{random.GetFloat(), random.GetFloat(), random.GetFloat()}, r);
             Matrix4x4f m;
             for (int c = 0; c < 3; ++c)
                 for (int row = 0; row < 3; ++row)
                     m.Get(row, c) = r.Get(row, c) * 0.5f;
-            m.SetPosition(Vector3f(random.GetFloat() * 10, random.GetFloat() * 10, random.GetFloat() * 10));
+            m.SetPosition(Vector3f{random.GetFloat() * 10, random.GetFloat() * 10, random.GetFloat() * 10});
             matrices.push_back(m);
             rotations.push_back(r);
         }

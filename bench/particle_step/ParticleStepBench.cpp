@@ -90,8 +90,8 @@ void BM_StepSystem(benchmark::State& state)
     Rand rand(1);
     for (int i = 0; i < kStepParticles; ++i)
     {
-        p.position[i] = Vector3f(rand.GetFloat(), rand.GetFloat(), rand.GetFloat());
-        p.velocity[i] = Vector3f(rand.GetFloat(), 5.0f, rand.GetFloat());
+        p.position[i] = Vector3f{rand.GetFloat(), rand.GetFloat(), rand.GetFloat()};
+        p.velocity[i] = Vector3f{rand.GetFloat(), 5.0f, rand.GetFloat()};
         p.animatedVelocity[i] = Vector3f(0, 0, 0);
         p.agePercent[i] = 0.0f;
         p.invStartLifetime[i] = 1e-5f;

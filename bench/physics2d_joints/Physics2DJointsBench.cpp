@@ -212,8 +212,8 @@ struct PolygonSet
             b2MassData mass;
             shape.ComputeMass(&mass, 1.0f);
             masses.push_back(mass);
-            transforms.emplace_back(b2Vec2(unit(random) * 10.0f, unit(random) * 2.0f - 1.0f),
-                                    b2Rot(unit(random) * 6.2831855f));
+            const b2Vec2 at{unit(random) * 10.0f, unit(random) * 2.0f - 1.0f};
+            transforms.emplace_back(at, b2Rot(unit(random) * 6.2831855f));
             surfaces.push_back(transforms.back().p.y + unit(random) - 0.5f);
         }
     }

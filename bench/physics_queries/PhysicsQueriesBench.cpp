@@ -51,8 +51,8 @@ struct Rays
         std::uniform_real_distribution<float> place(0.0f, 40.0f), turn(-1.0f, 1.0f);
         for (int i = 0; i < kRays; ++i)
         {
-            origins.emplace_back(place(random), place(random), -5.0f);
-            btVector3 d(turn(random) * 0.3f, turn(random) * 0.3f, 1.0f);
+            origins.push_back(PxVec3{place(random), place(random), -5.0f});
+            btVector3 d{turn(random) * 0.3f, turn(random) * 0.3f, 1.0f};
             d.normalize();
             directions.emplace_back(d.x(), d.y(), d.z());
         }
@@ -206,8 +206,8 @@ std::vector<BatchedRaycast> BatchSegments()
     std::vector<BatchedRaycast> segments;
     for (int i = 0; i < kSegments; ++i)
     {
-        const Vector3f from(place(random), place(random), place(random));
-        Vector3f d(turn(random), turn(random), turn(random));
+        const Vector3f from{place(random), place(random), place(random)};
+        Vector3f d{turn(random), turn(random), turn(random)};
         d = d / std::max(Magnitude(d), 1e-3f);
         segments.emplace_back(from, from + d * 3.0f);
     }
@@ -402,7 +402,7 @@ std::vector<PxVec3> HullPoints()
     std::vector<PxVec3> points;
     while (points.size() < 10000)
     {
-        const PxVec3 p(place(random), place(random), place(random));
+        const PxVec3 p{place(random), place(random), place(random)};
         if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f)
             points.push_back(p);
     }

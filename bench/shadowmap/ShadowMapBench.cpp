@@ -39,7 +39,7 @@ struct CasterScene
         std::uniform_real_distribution<float> coordinate(-150.0f, 150.0f);
         for (int i = 0; i < kBoxes; ++i)
         {
-            const Vector3f centre(coordinate(random), coordinate(random), coordinate(random));
+            const Vector3f centre{coordinate(random), coordinate(random), coordinate(random)};
             renderers[i].Place(Matrix4x4f().SetTranslate(centre));
             renderers[i].GetWorldAABB(bounds[i]);
             nodes[i].renderer = &renderers[i];

@@ -68,7 +68,7 @@ struct Scene : BenchQuadScene
             // Horizontal unit quads.
             BenchQuad& q = AddQuad();
             q.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
-            q.matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
+            q.matrix.SetTranslate(Vector3f{spread(random), height(random), -std::fabs(spread(random)) - 1.0f});
             q.UpdateTransformInfoIfDirty();
         }
         light = ORVANE_NEW(SharedLightData, kMemDefault)();

@@ -216,7 +216,7 @@ const std::vector<Vector3f>& RayStarts()
         std::vector<Vector3f> starts;
         Rand random(1234);
         for (int i = 0; i < kRays; ++i)
-            starts.emplace_back(random.GetFloat() * 255.0f + 0.5f, 100.0f, random.GetFloat() * 255.0f + 0.5f);
+            starts.push_back(Vector3f{random.GetFloat() * 255.0f + 0.5f, 100.0f, random.GetFloat() * 255.0f + 0.5f});
         return starts;
     }();
     return s_Starts;

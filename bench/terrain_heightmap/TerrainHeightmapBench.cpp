@@ -52,7 +52,7 @@ const std::vector<Vector2f>& Points()
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         std::vector<Vector2f> points(kPoints);
         for (Vector2f& p : points)
-            p = Vector2f(unit(random), unit(random));
+            p = Vector2f{unit(random), unit(random)};
         return points;
     }();
     return s_Points;

@@ -144,7 +144,7 @@ void BM_TreeBinaryTreeBuild(benchmark::State& state)
     for (int i = 0; i < 100000; ++i)
     {
         TreeInstance tree;
-        tree.position = Vector3f(unit(random), 0.0f, unit(random));
+        tree.position = Vector3f{unit(random), 0.0f, unit(random)};
         tree.widthScale = tree.heightScale = 0.5f + unit(random);
         trees.push_back(tree);
     }
@@ -201,7 +201,7 @@ TreeScene& Scene()
         for (int i = 0; i < kRenderTrees; ++i)
         {
             TreeInstance tree;
-            tree.position = Vector3f(unit(random), 0.0f, unit(random));
+            tree.position = Vector3f{unit(random), 0.0f, unit(random)};
             tree.widthScale = tree.heightScale = 0.8f + 0.4f * unit(random);
             database.GetInstances().push_back(tree);
         }

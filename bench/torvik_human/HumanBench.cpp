@@ -24,10 +24,10 @@ std::vector<HumanPose> RandomPoses(size_t count)
     std::vector<HumanPose> poses(count);
     for (HumanPose& p : poses)
     {
-        p.m_RootX = {float4(u(rng), u(rng), u(rng), 0), math::normalize(float4(u(rng), u(rng), u(rng), 2)),
+        p.m_RootX = {float4{u(rng), u(rng), u(rng), 0}, math::normalize(float4{u(rng), u(rng), u(rng), 2}),
                      float4(1, 1, 1, 1)};
         for (HumanGoal& g : p.m_GoalArray)
-            g.m_X = {float4(u(rng), u(rng), u(rng), 0), math::normalize(float4(u(rng), u(rng), u(rng), 2)),
+            g.m_X = {float4{u(rng), u(rng), u(rng), 0}, math::normalize(float4{u(rng), u(rng), u(rng), 2}),
                      float4(1, 1, 1, 1)};
         for (float& m : p.m_DoFArray)
             m = u(rng);
@@ -36,7 +36,7 @@ std::vector<HumanPose> RandomPoses(size_t count)
         for (float& m : p.m_RightHandPose.m_DoFArray)
             m = u(rng);
         for (float4& t : p.m_TDoFArray)
-            t = float4(u(rng), u(rng), u(rng), 0);
+            t = float4{u(rng), u(rng), u(rng), 0};
     }
     return poses;
 }

@@ -37,8 +37,8 @@ struct Tree
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> u(-1.0f, 1.0f), s(0.8f, 1.2f);
         for (int32_t i = 0; i < n; ++i)
-            local->m_X[i] = {float4(u(rng), u(rng), u(rng), 0), math::normalize(float4(u(rng), u(rng), u(rng), 2)),
-                             float4(s(rng), s(rng), s(rng), 1)};
+            local->m_X[i] = {float4{u(rng), u(rng), u(rng), 0}, math::normalize(float4{u(rng), u(rng), u(rng), 2}),
+                             float4{s(rng), s(rng), s(rng), 1}};
     }
     ~Tree()
     {
@@ -275,7 +275,7 @@ std::vector<float4> Vectors()
     std::uniform_real_distribution<float> u(-2.0f, 2.0f);
     std::vector<float4> v(1024);
     for (float4& x : v)
-        x = float4(u(rng), u(rng), u(rng), u(rng));
+        x = float4{u(rng), u(rng), u(rng), u(rng)};
     return v;
 }
 

@@ -29,7 +29,7 @@ const WeldInput& Input()
         std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
         std::vector<Vector3f> distinct(kDistinctCount);
         for (Vector3f& v : distinct)
-            v = Vector3f(coordinate(random), coordinate(random), coordinate(random));
+            v = Vector3f{coordinate(random), coordinate(random), coordinate(random)};
         std::uniform_int_distribution<size_t> pick(0, kDistinctCount - 1);
         made.positions.resize(kVertexCount);
         for (size_t i = 0; i < kVertexCount; ++i)

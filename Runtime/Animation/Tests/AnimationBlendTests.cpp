@@ -338,7 +338,7 @@ TEST_F(AnimationBlendTest, TwoHundredRandomStateSetsMatchTheReferenceBlend)
         {
             const std::string name = "c" + std::to_string(set) + "_" + std::to_string(i);
             AnimationClip& clip = MakeClip(name);
-            const Vector3f value(unit(random) * 10, unit(random) * 10, unit(random) * 10);
+            const Vector3f value{unit(random) * 10, unit(random) * 10, unit(random) * 10};
             values.push_back(value);
             for (int p = 0; p < 2; ++p)
             {
@@ -360,7 +360,8 @@ TEST_F(AnimationBlendTest, TwoHundredRandomStateSetsMatchTheReferenceBlend)
         for (int i = 0; i < count; ++i)
         {
             const std::string name = "c" + std::to_string(set) + "_" + std::to_string(i);
-            AnimationState& state = Enable(name, 0.01f + unit(random) * 1.5f, int(random() % 3));
+            const float weight = 0.01f + unit(random) * 1.5f;
+            AnimationState& state = Enable(name, weight, int(random() % 3));
             if (random() % 5 == 0)
                 state.SetEnabled(false);
             byIndex.push_back(&state);

@@ -227,7 +227,7 @@ TEST_F(AvatarAssetTest, TheQueriesAgreeWithEigenOnRandomBones)
     std::mt19937 random(17);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     const auto randomRotation = [&]
-    { return Eigen::Quaternionf(unit(random), unit(random), unit(random), unit(random)).normalized(); };
+    { return Eigen::Quaternionf{unit(random), unit(random), unit(random), unit(random)}.normalized(); };
     for (int trial = 0; trial < 200; ++trial)
     {
         const int bone = int(random() % 24);

@@ -221,7 +221,7 @@ TEST(CullingGroupDistanceTest, FourAtATimeMatchesOneAtATime)
     std::uniform_real_distribution<float> radius(0.0f, 5.0f);
     std::vector<Vector4f> spheres(103);
     for (Vector4f& s : spheres)
-        s = Vector4f(position(random), position(random), position(random), radius(random));
+        s = Vector4f{position(random), position(random), position(random), radius(random)};
     float thresholds[3][4];
     const float bands[3] = {10, 30, 60};
     for (int b = 0; b < 3; ++b)
@@ -279,7 +279,7 @@ TEST_P(CullingGroupThreadedTest, EventsDoNotDependOnTheWorkerCount)
     {
         spheres[g].resize(sizes[g]);
         for (Vector4f& s : spheres[g])
-            s = Vector4f(position(random), position(random), 0, 1);
+            s = Vector4f{position(random), position(random), 0, 1};
         groups.push_back(std::make_unique<CullingGroup>());
         groups[g]->SetTargetCamera(const_cast<Camera*>(CameraA()));
         groups[g]->SetBoundingSpheres(spheres[g].data(), sizes[g]);

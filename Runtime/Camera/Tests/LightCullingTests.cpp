@@ -480,7 +480,7 @@ TEST_P(LightCullingThreadedTest, PerObjectSlicesDoNotDependOnTheWorkerCount)
     {
         const int type = i < 4 ? kLightDirectional : kLightPoint;
         SharedLightData* light =
-            NewLight(type, 0.5f + (i % 7) * 0.25f, Vector3f(coordinate(random), coordinate(random), coordinate(random)),
+            NewLight(type, 0.5f + (i % 7) * 0.25f, Vector3f{coordinate(random), coordinate(random), coordinate(random)},
                      3.0f + (i % 5));
         light->m_CullingMask = i % 9 == 0 ? 0x2u : ~0u;
         Activate(lights, light).renderMode = i % 11 == 0 ? kLightRenderModeImportant : kLightRenderModeAuto;
@@ -493,7 +493,7 @@ TEST_P(LightCullingThreadedTest, PerObjectSlicesDoNotDependOnTheWorkerCount)
     for (size_t i = 0; i < renderers.size(); ++i)
     {
         renderers[i].layer = static_cast<int>(i % 3);
-        nodes.push_back(NodeAt(renderers[i], Vector3f(coordinate(random), coordinate(random), coordinate(random))));
+        nodes.push_back(NodeAt(renderers[i], Vector3f{coordinate(random), coordinate(random), coordinate(random)}));
     }
     PerObjectOutput out;
     CullPerObject(1, nodes, lights, out);
@@ -537,8 +537,8 @@ TEST_P(LightCullingThreadedTest, CullsOfDifferentSizesInTurnListTheLightsThePlai
         std::vector<SharedLightData*> lights;
         for (int i = 0; i < count; ++i)
         {
-            SharedLightData* light = NewLight(i % 3 == 0 ? kLightSpot : kLightPoint, 1.0f,
-                                              Vector3f(xy(random), xy(random), z(random)), range(random));
+            const Vector3f position{xy(random), xy(random), z(random)};
+            SharedLightData* light = NewLight(i % 3 == 0 ? kLightSpot : kLightPoint, 1.0f, position, range(random));
             light->Precalc();
             lights.push_back(light);
             AddToManager(light);
@@ -689,8 +689,8 @@ TEST_P(LightCullingThreadedTest, ResultsAliveTogetherKeepTheirOwnListsWhileOther
         ResetLightManagerForTests();
         for (int i = 0; i < count; ++i)
         {
-            SharedLightData* light = NewLight(i % 3 == 1 ? kLightSpot : kLightPoint, 1.0f,
-                                              Vector3f(xy(random), xy(random), z(random)), range(random));
+            const Vector3f position{xy(random), xy(random), z(random)};
+            SharedLightData* light = NewLight(i % 3 == 1 ? kLightSpot : kLightPoint, 1.0f, position, range(random));
             light->Precalc();
             AddToManager(light);
         }
@@ -758,7 +758,7 @@ TEST_P(LightCullingThreadedTest, EachSphereIsListedWithTheFadeBitsOfThePlainDist
         std::vector<SharedLightData*> lights;
         for (int i = 0; i < count; ++i)
         {
-            const Vector3f centre(coordinate(random), coordinate(random), coordinate(random) - 30.0f);
+            const Vector3f centre{coordinate(random), coordinate(random), coordinate(random) - 30.0f};
             const float r = range(random);
             spheres.push_back(Vector4f(i == count / 2 ? nan : centre.x, centre.y, centre.z, r));
             SharedLightData* light = NewLight(kLightPoint, 1.0f, centre, r);
@@ -807,7 +807,9 @@ TEST_P(LightCullingThreadedTest, EachSphereIsListedWithTheFadeBitsOfThePlainDist
                 << "light " << i;
         }
         if (count == 203)
+        {
             EXPECT_TRUE(visible.size() >= 10 && fades.size() >= 10) << visible.size() << " seen, " << fades.size();
+        }
         DestroyIndexList(output.visible);
         DestroyIndexList(output.offscreen);
         for (SharedLightData* light : lights)

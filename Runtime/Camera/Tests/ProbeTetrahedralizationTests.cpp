@@ -62,7 +62,7 @@ protected:
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         std::vector<Vector3f> points;
         for (int i = 0; i < count; ++i)
-            points.push_back(Vector3f(unit(random) * size.x, unit(random) * size.y, unit(random) * size.z));
+            points.push_back(Vector3f{unit(random) * size.x, unit(random) * size.y, unit(random) * size.z});
         return points;
     }
 };

@@ -187,8 +187,8 @@ TEST_P(SceneCullingThreadedTest, TheVisibleSetMatchesABruteForceReference)
     {
         nodes[i].renderer = &renderers[i];
         nodes[i].layer = static_cast<uint32_t>(layer(random));
-        bounds[i] = AABB(Vector3f(position(random), position(random), position(random)),
-                         Vector3f(size(random), size(random), size(random)));
+        bounds[i] = AABB{Vector3f{position(random), position(random), position(random)},
+                         Vector3f{size(random), size(random), size(random)}};
     }
     nodes[17].disable = true;
     m_Mask = 0xF0F0F0F5u;
@@ -332,7 +332,7 @@ Vector3f RandomDirection(std::mt19937& random)
     std::normal_distribution<float> normal(0.0f, 1.0f);
     Vector3f v;
     do
-        v = Vector3f(normal(random), normal(random), normal(random));
+        v = Vector3f{normal(random), normal(random), normal(random)};
     while (SqrMagnitude(v) < 1e-4f);
     return Normalize(v);
 }
@@ -356,8 +356,8 @@ TEST_P(SceneCullingThreadedTest, CullingAgreesWithASeparatingAxisReferenceOnRota
     size_t visibleTotal = 0, culledTotal = 0, cornerCases = 0;
     for (int cameraIndex = 0; cameraIndex < 20; ++cameraIndex)
     {
-        const Vector3f position(40.0f * unit(random) - 20.0f, 40.0f * unit(random) - 20.0f,
-                                40.0f * unit(random) - 20.0f);
+        const Vector3f position{40.0f * unit(random) - 20.0f, 40.0f * unit(random) - 20.0f,
+                                40.0f * unit(random) - 20.0f};
         const Vector3f forward = RandomDirection(random);
         const Vector3f right = Normalize(Cross(RandomDirection(random), forward));
         const Vector3f up = Cross(forward, right);
@@ -394,12 +394,14 @@ TEST_P(SceneCullingThreadedTest, CullingAgreesWithASeparatingAxisReferenceOnRota
             const Vector3f a = RandomDirection(random);
             const Vector3f b = Normalize(Cross(RandomDirection(random), a));
             const Vector3f c = Cross(a, b);
-            const Vector3f half(0.1f + 3.0f * unit(random), 0.1f + 3.0f * unit(random), 0.1f + 3.0f * unit(random));
+            const Vector3f half{0.1f + 3.0f * unit(random), 0.1f + 3.0f * unit(random), 0.1f + 3.0f * unit(random)};
             const Vector3f extent(std::fabs(a.x) * half.x + std::fabs(b.x) * half.y + std::fabs(c.x) * half.z,
                                   std::fabs(a.y) * half.x + std::fabs(b.y) * half.y + std::fabs(c.y) * half.z,
                                   std::fabs(a.z) * half.x + std::fabs(b.z) * half.y + std::fabs(c.z) * half.z);
-            const Vector3f centre = position + forward * (farPlane * 1.2f * unit(random) - 0.1f * farPlane) +
-                                    RandomDirection(random) * (farPlane * 0.8f * unit(random));
+            const float ahead = farPlane * 1.2f * unit(random) - 0.1f * farPlane;
+            const Vector3f aside = RandomDirection(random);
+            const float away = farPlane * 0.8f * unit(random);
+            const Vector3f centre = position + forward * ahead + aside * away;
             bounds[i] = AABB(centre, extent);
         }
 

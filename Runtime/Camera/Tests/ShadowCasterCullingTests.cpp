@@ -40,8 +40,8 @@ RandomView MakeView(std::mt19937& random)
     std::uniform_real_distribution<float> farClip(40.0f, 200.0f);
     std::uniform_real_distribution<float> share(0.1f, 1.0f);
     RandomView view;
-    view.position = Vector3f(unit(random), unit(random), unit(random)) * 10.0f;
-    const Quaternionf rotation = NormalizeSafe(Quaternionf(unit(random), unit(random), unit(random), unit(random)));
+    view.position = Vector3f{unit(random), unit(random), unit(random)} * 10.0f;
+    const Quaternionf rotation = NormalizeSafe(Quaternionf{unit(random), unit(random), unit(random), unit(random)});
     Matrix4x4f cameraToWorld;
     cameraToWorld.SetTR(view.position, rotation);
     Matrix4x4f worldToCamera = cameraToWorld;
@@ -51,7 +51,9 @@ RandomView MakeView(std::mt19937& random)
     view.farClip = farClip(random);
     view.shadowDistance = view.farClip * share(random);
     Matrix4x4f projection;
-    projection.SetPerspective(fov(random), 0.5f + 1.5f * (unit(random) + 1.0f) * 0.5f, nearClip(random), view.farClip);
+    const float fieldOfView = fov(random);
+    const float aspect = 0.5f + 1.5f * (unit(random) + 1.0f) * 0.5f;
+    projection.SetPerspective(fieldOfView, aspect, nearClip(random), view.farClip);
     Matrix4x4f worldToClip;
     MultiplyMatrices4x4(&projection, &worldToCamera, &worldToClip);
     view.clipToWorld = worldToClip;
@@ -121,8 +123,8 @@ TEST(ShadowCasterCullRandomTest, ThePlanesKeepEveryCasterWhoseShadowReachesTheSh
         const int lightType = scene % 3 == 0 ? kLightPoint : kLightDirectional;
         const Vector3f lightVector =
             lightType == kLightDirectional
-                ? NormalizeSafe(Vector3f(unit(random), unit(random), unit(random)))
-                : view.position + Vector3f(unit(random), unit(random), unit(random)) * view.shadowDistance;
+                ? NormalizeSafe(Vector3f{unit(random), unit(random), unit(random)})
+                : view.position + Vector3f{unit(random), unit(random), unit(random)} * view.shadowDistance;
         ShadowCasterCull cull;
         CalculateShadowCasterCull(false, view.planes, view.clipToWorld, view.position, 1.0f,
                                   view.shadowDistance / view.farClip, lightType, lightVector, cull, nullptr);
@@ -130,8 +132,8 @@ TEST(ShadowCasterCullRandomTest, ThePlanesKeepEveryCasterWhoseShadowReachesTheSh
         for (int b = 0; b < 60; ++b)
         {
             const Vector3f centre =
-                view.position + Vector3f(unit(random), unit(random), unit(random)) * 1.5f * view.shadowDistance;
-            const AABB box(centre, Vector3f(size(random), size(random), size(random)));
+                view.position + Vector3f{unit(random), unit(random), unit(random)} * 1.5f * view.shadowDistance;
+            const AABB box(centre, Vector3f{size(random), size(random), size(random)});
             const bool kept = IntersectAABBPlaneBounds(box, cull.planes, cull.count);
             if (ShadowReachesView(box, lightType, lightVector, view))
             {
@@ -278,7 +280,7 @@ std::vector<int> CullCasters()
     for (int i = 0; i < kBoxes; ++i)
     {
         renderers[i].Place(
-            Matrix4x4f().SetTranslate(Vector3f(coordinate(random), coordinate(random), coordinate(random))));
+            Matrix4x4f().SetTranslate(Vector3f{coordinate(random), coordinate(random), coordinate(random)}));
         renderers[i].GetWorldAABB(bounds[i]);
         nodes[i].renderer = &renderers[i];
     }

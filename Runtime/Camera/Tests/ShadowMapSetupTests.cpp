@@ -272,7 +272,7 @@ TEST(ShadowCascadeMatrixTest, StableFitOriginsMoveByWholeTexelsWhenTheCameraMove
                 texel[c][1] = cascade.texelSizeY;
             }
             // A tenth of the finest texel in some direction.
-            camera += Normalize(Vector3f(unit(random), unit(random), unit(random))) * (0.1f * texel[0][0]);
+            camera += Normalize(Vector3f{unit(random), unit(random), unit(random)}) * (0.1f * texel[0][0]);
         }
     }
 }

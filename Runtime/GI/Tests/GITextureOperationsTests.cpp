@@ -191,8 +191,8 @@ TEST(GITextureOperations, OddAndOneWideImagesMatchAClampingReference)
         for (size_t i = 0; i < texels.size(); ++i)
         {
             const bool covered = random() % 3 == 0;
-            texels[i] = ColorRGBA32(uint8_t(random()), uint8_t(random()), uint8_t(random()),
-                                    covered ? uint8_t(1 + random() % 255) : 0);
+            texels[i] = ColorRGBA32{uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                    covered ? uint8_t(1 + random() % 255) : uint8_t(0)};
             charts[i] = random() % 2;
         }
         for (bool masked : {false, true})

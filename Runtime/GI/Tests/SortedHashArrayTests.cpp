@@ -93,7 +93,8 @@ TEST(SortedHashArray, TheComparisonListsWhatSetDifferenceLists)
         for (int i = 0; i < n; ++i)
         {
             // A small key space so that the sets overlap and keys repeat.
-            const Hash128 key = Key(random() % 24, random() % 2);
+            const auto slot = random() % 24;
+            const Hash128 key = Key(slot, random() % 2);
             if (random() % 2 == 0)
             {
                 currentKeys.insert(key);

@@ -599,8 +599,8 @@ TEST_F(BatchRenderingTest, BatchVerticesOfEveryLayoutEqualTheScalarFormulasBitFo
         std::vector<Vector4f> tangents(n);
         for (uint32_t i = 0; i < n; ++i)
         {
-            normals[i] = Vector3f(value(random), value(random), value(random));
-            tangents[i] = Vector4f(value(random), value(random), value(random), i % 2 ? 1.0f : -1.0f);
+            normals[i] = Vector3f{value(random), value(random), value(random)};
+            tangents[i] = Vector4f{value(random), value(random), value(random), i % 2 ? 1.0f : -1.0f};
         }
         if (l.normals)
             mesh.SetNormals(normals.data(), n);

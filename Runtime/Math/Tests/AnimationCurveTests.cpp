@@ -43,7 +43,10 @@ AnimationCurve RandomCurve(unsigned seed, bool stepped)
     float t = -2.0f;
     for (int i = 0; i < 16; ++i)
     {
-        KeyframeTpl<float> key = Key(t, value(rng), slope(rng), slope(rng));
+        const float v = value(rng);
+        const float inSlope = slope(rng);
+        const float outSlope = slope(rng);
+        KeyframeTpl<float> key = Key(t, v, inSlope, outSlope);
         if (stepped)
         {
             const int s = step(rng);
@@ -429,11 +432,11 @@ TEST(AnimationCurve, VectorAndQuaternionClampCacheNeverChangesResult)
     AnimationCurveQuat quat;
     for (int i = 0; i < 10; ++i)
     {
-        KeyframeTpl<Vector3f> v(i * 0.5f, Vector3f(value(rng), value(rng), value(rng)));
-        v.outSlope = Vector3f(value(rng), i == 4 ? kInf : value(rng), value(rng));
+        KeyframeTpl<Vector3f> v(i * 0.5f, Vector3f{value(rng), value(rng), value(rng)});
+        v.outSlope = Vector3f{value(rng), i == 4 ? kInf : value(rng), value(rng)};
         vec.AddKey(v);
-        KeyframeTpl<Quaternionf> q(i * 0.5f, Quaternionf(value(rng), value(rng), value(rng), value(rng)));
-        q.inSlope = Quaternionf(value(rng), value(rng), i == 6 ? kInf : value(rng), value(rng));
+        KeyframeTpl<Quaternionf> q(i * 0.5f, Quaternionf{value(rng), value(rng), value(rng), value(rng)});
+        q.inSlope = Quaternionf{value(rng), value(rng), i == 6 ? kInf : value(rng), value(rng)};
         quat.AddKey(q);
     }
     AnimationCurveVec3 freshVec = vec;

@@ -260,7 +260,12 @@ TEST(Gradient, OptimizedEvaluationFollowsTheGradient)
         std::vector<ColorKey> colors;
         std::vector<AlphaKey> alphas;
         for (int i = 0; i < 2 + g % 7; ++i)
-            colors.push_back(CK(unit(rng), unit(rng), unit(rng), unit(rng)));
+        {
+            const float r = unit(rng);
+            const float gr = unit(rng);
+            const float b = unit(rng);
+            colors.push_back(CK(r, gr, b, unit(rng)));
+        }
         for (int i = 0; i < 2 + g % 5; ++i)
             alphas.push_back(AlphaKey{unit(rng), unit(rng)});
         GradientNEW gradient;

@@ -52,7 +52,9 @@ AnimationCurve RandomCurve(std::mt19937& rng, int keys, bool atEnds)
     {
         if (i > 0 && times[i] - times[i - 1] < 0.01f)
             times[i] = times[i - 1] + 0.01f;
-        curve.GetKeys().push_back(K(times[i], value(rng), value(rng), value(rng)));
+        const float v = value(rng);
+        const float inSlope = value(rng);
+        curve.GetKeys().push_back(K(times[i], v, inSlope, value(rng)));
     }
     return curve;
 }

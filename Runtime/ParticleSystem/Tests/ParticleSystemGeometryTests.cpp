@@ -121,9 +121,11 @@ TEST(ParticleGeometryTest, BillboardCornersMatchTheTurnedSquareForRandomSizesRot
         Frame f;
         const int alignment = trial % 2 == 0 ? kParticleRenderSpaceView : kParticleRenderSpaceWorld;
         f.data.m_RenderAlignment = alignment;
-        f.Camera(Vector3f(random.GetFloat() * 4 - 2, random.GetFloat() * 4 - 2, 10.0f),
-                 Turn(random.GetFloat() - 0.5f, random.GetFloat() - 0.5f, random.GetFloat() - 0.5f));
-        const Vector3f centre(random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1);
+        const Vector3f eye{random.GetFloat() * 4 - 2, random.GetFloat() * 4 - 2, 10.0f};
+        const float yaw = random.GetFloat() - 0.5f;
+        const float pitch = random.GetFloat() - 0.5f;
+        f.Camera(eye, Turn(yaw, pitch, random.GetFloat() - 0.5f));
+        const Vector3f centre{random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1};
         const float size = 0.1f + random.GetFloat() * 3;
         const float theta = random.GetFloat() * 12 - 6;
         f.Add(centre, size, theta);
@@ -154,7 +156,7 @@ TEST(ParticleGeometryTest, ThreeDRotatedBillboardsTurnTheSquareByTheNegatedEuler
         f.ps.SetUses3DRotation();
         f.data.m_RenderAlignment = kParticleRenderSpaceWorld;
         f.Add(Vector3f(1, 2, 3), 2.0f);
-        const Vector3f euler(random.GetFloat() * 6, random.GetFloat() * 6, random.GetFloat() * 6);
+        const Vector3f euler{random.GetFloat() * 6, random.GetFloat() * 6, random.GetFloat() * 6};
         f.ps.rotation[0][0] = euler.x;
         f.ps.rotation[1][0] = euler.y;
         f.ps.rotation[2][0] = euler.z;
@@ -415,7 +417,7 @@ TEST(ParticleSortTest, TheSortMovesEveryStreamLikeAStableSortOfTheSameDistinctKe
     // Every particle in front of the camera, so every key is its own distance.
     f.Camera(Vector3f(1, 2, 40), Turn(0.2f, 0.1f, 0.3f));
     for (int i = 0; i < 700; ++i)
-        f.Add(Vector3f(random.GetFloat() * 20 - 10, random.GetFloat() * 20 - 10, random.GetFloat() * 20 - 10), 1.0f,
+        f.Add(Vector3f{random.GetFloat() * 20 - 10, random.GetFloat() * 20 - 10, random.GetFloat() * 20 - 10}, 1.0f,
               float(i));
     // The reference: distance in front of the camera, farthest first.
     Matrix4x4f cameraToWorld;

@@ -195,7 +195,7 @@ TEST_F(LegacyRendererTest, BillboardCornersMatchTheReference)
     const float unit[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     for (int i = 0; i < 20; ++i)
     {
-        const Vector3f position(rand.GetFloat() * 4 - 2, rand.GetFloat() * 4 - 2, -5 - rand.GetFloat() * 10);
+        const Vector3f position{rand.GetFloat() * 4 - 2, rand.GetFloat() * 4 - 2, -5 - rand.GetFloat() * 10};
         const float size = 0.1f + rand.GetFloat();
         const float rotation = i % 2 == 0 ? 0.0f : rand.GetFloat() * 6.0f;
         const std::vector<ParticleVertex> v = Corners(Make(position, size, rotation), view);

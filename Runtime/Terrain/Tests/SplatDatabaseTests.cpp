@@ -176,7 +176,7 @@ TEST_F(SplatDatabaseTest, FloatBlendMatchesADoublePrecisionReferenceWithinOneUni
         for (int k = 0; k < 3; ++k)
         {
             w[k] = unit(random) / 3.0f;
-            c[k] = ColorRGBAf(unit(random), unit(random), unit(random), unit(random));
+            c[k] = ColorRGBAf{unit(random), unit(random), unit(random), unit(random)};
         }
         const ColorRGBA32 got = BlendBasemapTexelFloat(w, c, 3);
         auto reference = [&](auto channel)

@@ -146,7 +146,8 @@ TEST(TreeBinaryTree, TenThousandRandomTreesEachInExactlyOneLeafThatBoundsIt)
     dynamic_array<TreeInstance> trees;
     for (int i = 0; i < 10000; ++i)
     {
-        TreeInstance tree = Tree(unit(random), unit(random), i % 7 == 0 ? 1 : 0);
+        const float x = unit(random);
+        TreeInstance tree = Tree(x, unit(random), i % 7 == 0 ? 1 : 0);
         tree.widthScale = 0.5f + unit(random);
         tree.heightScale = 0.5f + unit(random);
         trees.push_back(tree);

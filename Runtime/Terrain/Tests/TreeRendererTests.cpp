@@ -95,7 +95,7 @@ TEST(TreeWalk, ClassifiesEveryTreeAsABruteForceCheckOfItsLeafDoesOverRandomCamer
     for (int i = 0; i < 3000; ++i)
     {
         TreeInstance tree;
-        tree.position = Vector3f(unit(random), unit(random) * 0.5f, unit(random));
+        tree.position = Vector3f{unit(random), unit(random) * 0.5f, unit(random)};
         tree.widthScale = 0.5f + unit(random);
         tree.heightScale = 0.5f + unit(random);
         instances.push_back(tree);
@@ -111,8 +111,8 @@ TEST(TreeWalk, ClassifiesEveryTreeAsABruteForceCheckOfItsLeafDoesOverRandomCamer
     for (int round = 0; round < 40; ++round)
     {
         SCOPED_TRACE(round);
-        const Vector3f camera(position.x + unit(random) * 1200.0f - 100.0f, 20.0f + unit(random) * 200.0f,
-                              position.z + unit(random) * 1200.0f - 100.0f);
+        const Vector3f camera{position.x + unit(random) * 1200.0f - 100.0f, 20.0f + unit(random) * 200.0f,
+                              position.z + unit(random) * 1200.0f - 100.0f};
         Matrix4x4f view, projection, clip;
         view.SetTRInverse(camera, AxisAngleToQuaternion(Vector3f(0, 1, 0), unit(random) * 6.2831853f));
         projection.SetPerspective(60.0f, 1.5f, 0.3f, 2000.0f);

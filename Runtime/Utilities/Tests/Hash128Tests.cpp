@@ -50,7 +50,7 @@ TEST(Hash128, TextRoundTrips)
     std::mt19937_64 random(99);
     for (int i = 0; i < 100; ++i)
     {
-        Hash128 hash(random(), random());
+        Hash128 hash{random(), random()};
         EXPECT_EQ(StringToHash128(Hash128ToString(hash)), hash);
     }
 }
@@ -92,7 +92,8 @@ TEST(OrvaneGUID, ParseRoundTripsAndRefusesMalformedText)
     std::mt19937 random(7);
     for (int i = 0; i < 100; ++i)
     {
-        OrvaneGUID guid(random(), random(), random(), random());
+        const uint32_t words[4] = {uint32_t(random()), uint32_t(random()), uint32_t(random()), uint32_t(random())};
+        OrvaneGUID guid(words[0], words[1], words[2], words[3]);
         const std::string text = GUIDToString(guid);
         OrvaneGUID parsed;
         ASSERT_TRUE(StringToGUID(text.c_str(), text.size(), parsed));

@@ -92,7 +92,8 @@ TEST_P(RenderSortThreadedTest, FiftyThousandForwardPassesMatchStdSortWithTheSame
     for (size_t i = 0; i < passes.size(); ++i)
     {
         passes[i].objectIndex = static_cast<int32_t>(random() % objects.size());
-        passes[i].data = static_cast<uint32_t>(random() % 3) | ((random() % 2) ? kRenderPassFirst : 0u);
+        const uint32_t queue = static_cast<uint32_t>(random() % 3);
+        passes[i].data = queue | ((random() % 2) ? uint32_t(kRenderPassFirst) : 0u);
     }
     for (bool opaque : {true, false})
     {

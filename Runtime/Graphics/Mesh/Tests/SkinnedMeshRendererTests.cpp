@@ -359,9 +359,10 @@ TEST_F(SkinnedMeshRendererTest, SkinningMatricesAreRootTimesPoseTimesBindPoseBit
     auto randomTRS = [&]()
     {
         Matrix4x4f m;
-        m.SetTRS(Vector3f(unit(random) * 5, unit(random) * 5, unit(random) * 5),
-                 AxisAngleToQuaternion(Normalize(Vector3f(unit(random), unit(random), 1.5f)), unit(random) * 3),
-                 Vector3f(1.5f + unit(random), 1.0f, 0.5f - unit(random) * 0.25f));
+        const Vector3f position{unit(random) * 5, unit(random) * 5, unit(random) * 5};
+        const Vector3f axis = Normalize(Vector3f{unit(random), unit(random), 1.5f});
+        const Quaternionf rotation = AxisAngleToQuaternion(axis, unit(random) * 3);
+        m.SetTRS(position, rotation, Vector3f{1.5f + unit(random), 1.0f, 0.5f - unit(random) * 0.25f});
         return m;
     };
     Mesh& mesh = BarMesh();
@@ -374,9 +375,10 @@ TEST_F(SkinnedMeshRendererTest, SkinningMatricesAreRootTimesPoseTimesBindPoseBit
     for (int i = 0; i < kBones; ++i)
     {
         Transform& bone = CreateGameObjectWithHideFlags("bone", true, 0, "Transform", nullptr).GetComponentTransform();
-        bone.SetLocalTRS(Vector3f(unit(random), 2 * unit(random), 3 * unit(random)),
-                         AxisAngleToQuaternion(Normalize(Vector3f(1, unit(random), unit(random))), unit(random) * 2),
-                         Vector3f(1.25f, 0.75f + unit(random) * 0.5f, 2.0f));
+        const Vector3f position{unit(random), 2 * unit(random), 3 * unit(random)};
+        const Vector3f axis = Normalize(Vector3f{1, unit(random), unit(random)});
+        const Quaternionf rotation = AxisAngleToQuaternion(axis, unit(random) * 2);
+        bone.SetLocalTRS(position, rotation, Vector3f(1.25f, 0.75f + unit(random) * 0.5f, 2.0f));
         bones.emplace_back(&bone);
     }
     rig.renderer->SetBones(bones);

@@ -31,7 +31,7 @@ Eigen::Vector3f ToEigen3(float4 v)
 float4 RandomQuat(std::mt19937& rng)
 {
     std::normal_distribution<float> n(0.0f, 1.0f);
-    const Eigen::Quaternionf q = Eigen::Quaternionf(n(rng), n(rng), n(rng), n(rng)).normalized();
+    const Eigen::Quaternionf q = Eigen::Quaternionf{n(rng), n(rng), n(rng), n(rng)}.normalized();
     return float4(q.x(), q.y(), q.z(), q.w());
 }
 
@@ -167,7 +167,8 @@ TEST(SimdMath, NormaliseIsWithinTwoUlpOfTheReciprocalSquareRoot)
     int32_t worst = 0;
     for (int i = 0; i < 20000; ++i)
     {
-        const float d = std::ldexp(mantissa(rng), exponent(rng));
+        const float m = mantissa(rng);
+        const float d = std::ldexp(m, exponent(rng));
         const float got = math::rsqrt(math::float1(d)).x();
         worst = std::max(worst, UlpDistance(got, 1.0f / std::sqrt(d)));
     }

@@ -322,8 +322,8 @@ TEST(AvatarStages, EndWritesTheHumanSkeletonIntoTheAvatarPose)
     std::uniform_real_distribution<float> u(-1.0f, 1.0f), scale(0.5f, 2.0f);
     for (int i = 0; i < 50; ++i)
     {
-        const trsX x = {float4(u(rng), u(rng), u(rng), 0.0f), math::normalize(float4(u(rng), u(rng), u(rng), u(rng))),
-                        float4(scale(rng), scale(rng), scale(rng), 1.0f)};
+        const trsX x = {float4{u(rng), u(rng), u(rng), 0.0f}, math::normalize(float4{u(rng), u(rng), u(rng), u(rng)}),
+                        float4{scale(rng), scale(rng), scale(rng), 1.0f}};
         const trsX back = a::AffineToTrs(math::trsToAffine(x));
         EXPECT_LE(Distance(back.t, x.t), 1e-5f);
         EXPECT_LE(float(math::length3(back.s - x.s)), 1e-5f);

@@ -321,7 +321,10 @@ TEST(ValueArray, BlendsOfPartlyFlaggedInputsMatchAValueByValueSum)
             }
             for (int i = 0; i < 2; ++i)
             {
-                in.values->m_QuaternionValues[i] = AxisAngle(u(rng), u(rng), u(rng), 3.0f * u(rng));
+                const float x = u(rng);
+                const float y = u(rng);
+                const float z = u(rng);
+                in.values->m_QuaternionValues[i] = AxisAngle(x, y, z, 3.0f * u(rng));
                 in.mask->m_QuaternionValues[i] = full || flag(rng);
                 if (in.mask->m_QuaternionValues[i])
                 {
@@ -528,9 +531,12 @@ TEST(ValueArray, AddingTheDifferenceToTheReferenceGivesTheValueBack)
     for (int i = 0; i < 200; ++i)
     {
         Values a(kOneOfEach), ref(kOneOfEach), out(kOneOfEach);
-        const float4 av(u(rng), u(rng), u(rng), 0.0f), rv(u(rng), u(rng), u(rng), 0.0f);
-        const float4 aq = AxisAngle(u(rng), u(rng), u(rng), u(rng));
-        const float4 rq = AxisAngle(u(rng), u(rng), u(rng), u(rng));
+        const float4 av{u(rng), u(rng), u(rng), 0.0f}, rv{u(rng), u(rng), u(rng), 0.0f};
+        float draws[8];
+        for (float& draw : draws)
+            draw = u(rng);
+        const float4 aq = AxisAngle(draws[0], draws[1], draws[2], draws[3]);
+        const float4 rq = AxisAngle(draws[4], draws[5], draws[6], draws[7]);
         SetAll(a, u(rng), 0, av, aq, av);
         SetAll(ref, u(rng), 0, rv, rq, rv);
         const float af = a.values->m_FloatValues[0];

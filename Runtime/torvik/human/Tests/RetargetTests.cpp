@@ -83,11 +83,11 @@ struct Character
         torvik::skeleton::SkeletonPoseCopy(human->m_SkeletonPose.Get(), input);
         h::Human2SkeletonPose(human, &pose, input);
         const float size = rig.Options().size;
-        input->m_X[0].t = float4(unit(rng), 0.0f, unit(rng), 0.0f) * math::float1(size);
+        input->m_X[0].t = float4{unit(rng), 0.0f, unit(rng), 0.0f} * math::float1(size);
         input->m_X[0].q = AxisAngle(0.0f, 1.0f, 0.0f, 3.0f * unit(rng));
         trsX& hips = input->m_X[Node(h::kHips)];
-        hips.t = hips.t + float4(0.05f * unit(rng), 0.05f * unit(rng), 0.05f * unit(rng), 0.0f) * math::float1(size);
-        hips.q = math::normalize(float4(0.2f * unit(rng), 0.2f * unit(rng), 0.2f * unit(rng), 1.0f));
+        hips.t = hips.t + float4{0.05f * unit(rng), 0.05f * unit(rng), 0.05f * unit(rng), 0.0f} * math::float1(size);
+        hips.q = math::normalize(float4{0.2f * unit(rng), 0.2f * unit(rng), 0.2f * unit(rng), 1.0f});
     }
     void From(h::HumanPose& out, const float4* bases = nullptr)
     {
@@ -366,7 +366,7 @@ TEST(Retarget, TranslationsAreReadAndAppliedBack)
     ch.RandomPosture(rng);
     for (int32_t i = 0; i < h::kLastTDoF; ++i)
         ch.input->m_X[ch.Node(h::TDoF2Bone[i])].t =
-            ch.input->m_X[ch.Node(h::TDoF2Bone[i])].t + float4(offset(rng), offset(rng), offset(rng), 0.0f);
+            ch.input->m_X[ch.Node(h::TDoF2Bone[i])].t + float4{offset(rng), offset(rng), offset(rng), 0.0f};
     h::HumanPose read, out;
     ch.From(read, bases);
     float largest = 0.0f;

@@ -137,21 +137,21 @@ TEST(SkeletonJoints, SetThenGetIsTheIdentityForEveryType)
             Joint joint;
             math::Axes& axes = joint.axes();
             axes.m_Type = type;
-            axes.m_PreQ = math::normalize(float4(n(rng), n(rng), n(rng), n(rng)));
-            axes.m_PostQ = math::normalize(float4(n(rng), n(rng), n(rng), n(rng)));
+            axes.m_PreQ = math::normalize(float4{n(rng), n(rng), n(rng), n(rng)});
+            axes.m_PostQ = math::normalize(float4{n(rng), n(rng), n(rng), n(rng)});
             float4 d;
             if (type == 3)
             {
                 // Euler angles pass the default limits; the middle angle stays off the quarter turn.
-                d = float4(unit(rng) * 2.5f, unit(rng) * 1.2f, unit(rng) * 2.5f, 0.0f);
+                d = float4{unit(rng) * 2.5f, unit(rng) * 1.2f, unit(rng) * 2.5f, 0.0f};
             }
             else
             {
-                axes.m_Sgn = float4(unit(rng) < 0 ? -1.0f : 1.0f, unit(rng) < 0 ? -0.5f : 3.0f, 1.0f, 1.0f);
+                axes.m_Sgn = float4{unit(rng) < 0 ? -1.0f : 1.0f, unit(rng) < 0 ? -0.5f : 3.0f, 1.0f, 1.0f};
                 axes.m_Limit = {float4(-0.5f - unit(rng) * 0.4f, -1.5f, -2.0f, 0),
                                 float4(1.0f + unit(rng) * 0.5f, 0.7f, 2.5f, 0)};
                 // Values whose angles lie inside the half turn.
-                d = float4(unit(rng) * 0.95f, unit(rng) * 0.95f, unit(rng) * 0.95f, 0.0f);
+                d = float4{unit(rng) * 0.95f, unit(rng) * 0.95f, unit(rng) * 0.95f, 0.0f};
             }
             joint.Set(d);
             const float4 back = joint.Get();
@@ -251,9 +251,9 @@ TEST(SkeletonJoints, TwoBoneIKReachesEveryReachableGoal)
     for (int i = 0; i < 500; ++i)
     {
         Chain chain(1.2f, 0.8f, 0.3f + 0.5f * unit(rng));
-        chain.local->m_X[0].q = math::normalize(float4(unit(rng), unit(rng), unit(rng), 2.0f));
+        chain.local->m_X[0].q = math::normalize(float4{unit(rng), unit(rng), unit(rng), 2.0f});
         chain.Update();
-        const float4 direction = math::normalize(float4(unit(rng), unit(rng), unit(rng), 0.0f));
+        const float4 direction = math::normalize(float4{unit(rng), unit(rng), unit(rng), 0.0f});
         const float4 goal = direction * math::float1(reach(rng));
         Skeleton2BoneIK(chain.built.skeleton, 0, 1, 2, goal, 1.0f, chain.local, chain.global);
         ASSERT_TRUE(Unit(chain.local->m_X[0].q));

@@ -32,13 +32,13 @@ using torvik_testing::BuiltSkeleton;
 float4 RandomQuat(std::mt19937& rng)
 {
     std::normal_distribution<float> n(0.0f, 1.0f);
-    return math::normalize(float4(n(rng), n(rng), n(rng), n(rng)));
+    return math::normalize(float4{n(rng), n(rng), n(rng), n(rng)});
 }
 
 trsX RandomTrs(std::mt19937& rng)
 {
     std::uniform_real_distribution<float> t(-2.0f, 2.0f), s(0.5f, 1.5f);
-    return {float4(t(rng), t(rng), t(rng), 0.0f), RandomQuat(rng), float4(s(rng), s(rng), s(rng), 1.0f)};
+    return {float4{t(rng), t(rng), t(rng), 0.0f}, RandomQuat(rng), float4{s(rng), s(rng), s(rng), 1.0f}};
 }
 
 // A tree with branches: parents before children.

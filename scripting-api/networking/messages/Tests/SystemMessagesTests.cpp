@@ -368,7 +368,11 @@ struct RandomFields
 {
     std::mt19937 random{213};
     uint32_t U32() { return random() >> (random() % 32); }
-    int32_t I32() { return static_cast<int32_t>(U32()) * ((random() & 1) != 0 ? -1 : 1); }
+    int32_t I32()
+    {
+        const int32_t magnitude = static_cast<int32_t>(U32());
+        return magnitude * ((random() & 1) != 0 ? -1 : 1);
+    }
     int16_t I16() { return static_cast<int16_t>(random()); }
     bool Bool() { return (random() & 1) != 0; }
     NetworkInstanceId Id() { return NetworkInstanceId(U32()); }

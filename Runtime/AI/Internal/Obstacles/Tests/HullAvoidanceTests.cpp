@@ -211,9 +211,9 @@ TEST(HullAvoidance, HullContainsEveryPointAndUsesOnlyInputPoints)
         {
             // Some points on a coarse lattice, so that ties and collinear runs occur.
             if (rng() % 3 == 0)
-                points.push_back(Vector2f(std::round(coord(rng) / 5.0f) * 5.0f, std::round(coord(rng) / 5.0f) * 5.0f));
+                points.push_back(Vector2f{std::round(coord(rng) / 5.0f) * 5.0f, std::round(coord(rng) / 5.0f) * 5.0f});
             else
-                points.push_back(Vector2f(coord(rng), coord(rng)));
+                points.push_back(Vector2f{coord(rng), coord(rng)});
         }
         const dynamic_array<Vector2f> input = points;
         dynamic_array<Vector2f> hull;

@@ -314,8 +314,11 @@ TEST_F(NavMeshTileCarving, RandomCarvesLeaveTheTileMinusTheGrownObstacles)
         {
             // Standing on the (possibly sloped) ground, reaching 2.5 above it and 0.5 below.
             const float x = ox - 2 + unit(random) * 20;
-            obstacles.push_back(Crate(x, navmeshtiles::GroundHeight(d, x) + 1.0f, oz - 2 + unit(random) * 20,
-                                      0.2f + unit(random) * 2, 1.5f, 0.2f + unit(random) * 2, unit(random) * 3.14159f));
+            const float z = oz - 2 + unit(random) * 20;
+            const float halfX = 0.2f + unit(random) * 2;
+            const float halfZ = 0.2f + unit(random) * 2;
+            const float yaw = unit(random) * 3.14159f;
+            obstacles.push_back(Crate(x, navmeshtiles::GroundHeight(d, x) + 1.0f, z, halfX, 1.5f, halfZ, yaw));
         }
         Carved carved = Carve(source, obstacles);
         ASSERT_NE(carved.result, 2);
