@@ -212,6 +212,95 @@ void Cloth::SetUpSkinnedBuffers(void* positions, void* normals, void*, size_t st
         SetKitSpheres();
 }
 
+namespace
+{
+// Four particles at a time: four loaded positions (x y z and a fourth lane never stored) packed
+// into twelve floats with three stores, into the welded positions and, when the stream is a
+// packed copy of them (one vertex per particle in order, positions only), into the stream too.
+template <bool kPacked, class Load>
+void StoreWelded(const Load& load, uint32_t particleCount, float* welded, uint8_t* stream)
+{
+    uint32_t k = 0;
+    for (; k + 4 <= particleCount; k += 4)
+    {
+        const simde__m128 q0 = load(k), q1 = load(k + 1), q2 = load(k + 2), q3 = load(k + 3);
+        // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+        const simde__m128 t0 = simde_mm_shuffle_ps(q1, q0, SIMDE_MM_SHUFFLE(2, 2, 0, 0));
+        const simde__m128 t2 = simde_mm_shuffle_ps(q2, q3, SIMDE_MM_SHUFFLE(0, 0, 2, 2));
+        const simde__m128 a = simde_mm_shuffle_ps(q0, t0, SIMDE_MM_SHUFFLE(0, 2, 1, 0));
+        const simde__m128 b = simde_mm_shuffle_ps(q1, q2, SIMDE_MM_SHUFFLE(1, 0, 2, 1));
+        const simde__m128 c = simde_mm_shuffle_ps(t2, q3, SIMDE_MM_SHUFFLE(2, 1, 2, 0));
+        float* to = welded + size_t(k) * 3;
+        simde_mm_storeu_ps(to, a);
+        simde_mm_storeu_ps(to + 4, b);
+        simde_mm_storeu_ps(to + 8, c);
+        if constexpr (kPacked)
+        {
+            uint8_t* out = stream + size_t(k) * 12;
+            simde_mm_storeu_ps(reinterpret_cast<float*>(out), a);
+            simde_mm_storeu_ps(reinterpret_cast<float*>(out + 16), b);
+            simde_mm_storeu_ps(reinterpret_cast<float*>(out + 32), c);
+        }
+    }
+    for (; k < particleCount; ++k)
+    {
+        float q[4];
+        simde_mm_storeu_ps(q, load(k));
+        std::memcpy(welded + size_t(k) * 3, q, 12);
+        if constexpr (kPacked)
+            std::memcpy(stream + size_t(k) * 12, q, 12);
+    }
+}
+
+template <class Load>
+void StoreWelded(const Load& load, uint32_t particleCount, float* welded, uint8_t* stream, bool packed)
+{
+    if (packed)
+        StoreWelded<true>(load, particleCount, welded, stream);
+    else
+        StoreWelded<false>(load, particleCount, welded, stream);
+}
+} // namespace
+
+void Cloth::BlendReadBack(const PxClothParticle* particles, const PxClothParticleMotionConstraint* targets,
+                          uint8_t* positions, size_t stride)
+{
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "four welded positions are twelve floats");
+    static_assert(sizeof(PxClothParticle) == 16 && sizeof(PxClothParticleMotionConstraint) == 16,
+                  "a position is loaded with its record's fourth float");
+    // Every array through a local pointer: the stores into the stream and the welded positions
+    // would otherwise make the compiler read each member again for every vertex.
+    const uint16_t* remap = m_Remap.data();
+    float* welded = &m_Vertices.data()->x;
+    const uint32_t count = m_MeshVertexCount;
+    const uint32_t particleCount = m_ParticleCount;
+    // A mesh without seams into a positions-only stream: the stream is the welded positions
+    // themselves, written in the same pass.
+    const bool packed = m_RemapIsIdentity && stride == sizeof(Vector3f);
+    if (targets != nullptr)
+    {
+        // Four lanes of c · (1 − fade) + p · fade, the scalar blend's products and sum in its
+        // order; the fourth lane (radius and inverse weight) is never stored.
+        const simde__m128 keep = simde_mm_set1_ps(1.0f - m_Fade), take = simde_mm_set1_ps(m_Fade);
+        const auto blend = [&](uint32_t k)
+        {
+            return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&targets[k].pos.x), keep),
+                                   simde_mm_mul_ps(simde_mm_loadu_ps(&particles[k].pos.x), take));
+        };
+        StoreWelded(blend, particleCount, welded, positions, packed);
+    }
+    else
+    {
+        const auto position = [&](uint32_t k) { return simde_mm_loadu_ps(&particles[k].pos.x); };
+        StoreWelded(position, particleCount, welded, positions, packed);
+    }
+    // Otherwise every particle is the weld of at least one mesh vertex, so the welded positions
+    // were made once each, and the stream takes them through the remap.
+    if (!packed)
+        for (uint32_t i = 0; i < count; ++i)
+            std::memcpy(positions + size_t(i) * stride, welded + size_t(remap[i]) * 3, sizeof(Vector3f));
+}
+
 void Cloth::ReadBackSkinnedBuffers()
 {
     if (m_SkinnedPositions == nullptr || m_Cloth == nullptr || !GetEnabled())
@@ -228,58 +317,7 @@ void Cloth::ReadBackSkinnedBuffers()
         motion.resize(m_ParticleCount);
         m_Cloth->getMotionConstraints(motion.data());
     }
-    // Every array through a local pointer: the stores into the stream and the welded positions
-    // would otherwise make the compiler read each member again for every vertex.
-    const PxClothParticle* particles = data->particles;
-    const uint16_t* remap = m_Remap.data();
-    Vector3f* welded = m_Vertices.data();
-    uint8_t* out = m_SkinnedPositions;
-    const size_t stride = m_SkinnedStride;
-    const uint32_t count = m_MeshVertexCount;
-    // Every particle is the weld of at least one mesh vertex, so the welded positions are made
-    // once each, particle after particle, and the stream takes them through the remap.
-    const uint32_t particleCount = m_ParticleCount;
-    if (blending)
-    {
-        // Four lanes of c · (1 − fade) + p · fade, the scalar blend's products and sum in its
-        // order; the fourth lane (radius and inverse weight) is never stored.
-        const PxClothParticleMotionConstraint* targets = motion.data();
-        const simde__m128 keep = simde_mm_set1_ps(1.0f - m_Fade), take = simde_mm_set1_ps(m_Fade);
-        const auto blend = [&](uint32_t k)
-        {
-            return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&targets[k].pos.x), keep),
-                                   simde_mm_mul_ps(simde_mm_loadu_ps(&particles[k].pos.x), take));
-        };
-        static_assert(sizeof(Vector3f) == 3 * sizeof(float), "four welded positions are twelve floats");
-        uint32_t k = 0;
-        for (; k + 4 <= particleCount; k += 4)
-        {
-            float* to = &welded[k].x;
-            const simde__m128 q0 = blend(k), q1 = blend(k + 1), q2 = blend(k + 2), q3 = blend(k + 3);
-            // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
-            const simde__m128 t0 = simde_mm_shuffle_ps(q1, q0, SIMDE_MM_SHUFFLE(2, 2, 0, 0));
-            const simde__m128 t2 = simde_mm_shuffle_ps(q2, q3, SIMDE_MM_SHUFFLE(0, 0, 2, 2));
-            simde_mm_storeu_ps(to, simde_mm_shuffle_ps(q0, t0, SIMDE_MM_SHUFFLE(0, 2, 1, 0)));
-            simde_mm_storeu_ps(to + 4, simde_mm_shuffle_ps(q1, q2, SIMDE_MM_SHUFFLE(1, 0, 2, 1)));
-            simde_mm_storeu_ps(to + 8, simde_mm_shuffle_ps(t2, q3, SIMDE_MM_SHUFFLE(2, 1, 2, 0)));
-        }
-        for (; k < particleCount; ++k)
-        {
-            float q[4];
-            simde_mm_storeu_ps(q, blend(k));
-            welded[k] = Vector3f(q[0], q[1], q[2]);
-        }
-    }
-    else
-    {
-        for (uint32_t k = 0; k < particleCount; ++k)
-        {
-            const PxVec3& p = particles[k].pos;
-            welded[k] = Vector3f(p.x, p.y, p.z);
-        }
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(out + size_t(i) * stride, &welded[remap[i]], sizeof(Vector3f));
+    BlendReadBack(data->particles, blending ? motion.data() : nullptr, m_SkinnedPositions, m_SkinnedStride);
     if (m_SkinnedNormals != nullptr)
     {
         UpdateNormals();
