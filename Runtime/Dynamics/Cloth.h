@@ -220,6 +220,10 @@ private:
     Vector3f m_LastRootPosition;
     BehaviourListNode m_LateUpdateNode;
 };
+
+// Whether the read-back's blend may take its 256-bit road where the processor has one (on by
+// default); returns the previous setting. For tests of the four-lane road.
+bool AllowWideClothBlend(bool allowed);
 } // namespace Orvane
 
 void RegisterClass_Cloth();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -685,7 +686,8 @@ Mesh& MakeSeamedSheet()
 // particle's; the bytes between positions are left, and nothing past the stream is written.
 // Streams of positions only (a mesh without normals) and wider ones; fades 0, between, and 1;
 // the seamed sheet, and sheets without seams (each vertex its own particle, in order) of 35
-// particles (three over the four-particle runs) and 28 (none over).
+// particles (three over the four- and eight-particle runs) and 28 (four over the eight-particle
+// runs, none over the four-particle ones).
 TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
 {
     struct Case
@@ -710,8 +712,14 @@ TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
         {"no seams, 28 particles, fade 1", 12, true, 0.0f, false, 4},
         {"no seams, stride 16, fade 0.625", 16, true, 1.6f, true, 5},
     };
-    for (const Case& c : cases)
+    // Both roads of the blend: the 256-bit one where the processor has it, and the four-lane one.
+    const bool wideBefore = Orvane::AllowWideClothBlend(true);
+    for (size_t run = 0; run < 2 * std::size(cases); ++run)
     {
+        const bool wide = run < std::size(cases);
+        const Case& c = cases[run % std::size(cases)];
+        Orvane::AllowWideClothBlend(wide);
+        SCOPED_TRACE(wide ? "wide road allowed" : "four-lane road");
         SCOPED_TRACE(c.name);
         Mesh& mesh = c.rows == 0 ? MakeSeamedSheet()
                                  : ClothGridTesting::MakeClothSheet(int(c.rows), 7, 0.1f, Vector3f(0.0f, 0.0f, 0.0f));
@@ -802,6 +810,7 @@ TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
         DestroyObjectHighLevel(&renderer->GetGameObject(), true);
         DestroySingleObject(&mesh);
     }
+    Orvane::AllowWideClothBlend(wideBefore);
 }
 
 TEST_F(ClothTest, WithoutNormalsThereAreNoSeparationConstraintsAndNoNormalsWritten)
