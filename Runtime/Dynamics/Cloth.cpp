@@ -286,6 +286,7 @@ void Cloth::Cleanup()
         renderer->SetCloth(nullptr);
     m_ParticleCount = 0;
     m_MeshVertexCount = 0;
+    m_RemapIsIdentity = false;
 }
 
 namespace
@@ -455,6 +456,9 @@ void Cloth::Create()
     m_Remap.assign(remap.begin(), remap.end());
     m_ParticleCount = uint32_t(m_Vertices.size());
     m_MeshVertexCount = uint32_t(m_Remap.size());
+    m_RemapIsIdentity = m_MeshVertexCount == m_ParticleCount;
+    for (uint32_t i = 0; m_RemapIsIdentity && i < m_MeshVertexCount; ++i)
+        m_RemapIsIdentity = m_Remap[i] == i;
 
     // Degenerate triangles go: the last one takes the place, which is looked at again.
     for (size_t t = 0; t + 2 < m_Triangles.size();)

@@ -23,6 +23,7 @@ namespace physx
 {
 class PxCloth;
 class PxScene;
+struct PxClothParticle;
 struct PxClothParticleMotionConstraint;
 } // namespace physx
 class CapsuleCollider;
@@ -137,6 +138,12 @@ public:
     // ---- The frame exchange ----
     void SetUpSkinnedBuffers(void* positions, void* normals, void* tangents, size_t stride);
     void ReadBackSkinnedBuffers();
+    // The read-back's blend and writes: each particle's position (blended towards its motion
+    // constraint's by the fade when targets are given) stored as its welded position and written
+    // to the stream at i · stride for every mesh vertex i welded to it. The particles and targets
+    // are the kit's, one per particle.
+    void BlendReadBack(const physx::PxClothParticle* particles,
+                       const physx::PxClothParticleMotionConstraint* targets, uint8_t* positions, size_t stride);
 
     physx::PxCloth* GetKitCloth() const { return m_Cloth; }
     const AABB& GetWorldBounds() const { return m_Bounds; }
@@ -185,6 +192,8 @@ private:
     dynamic_array<Vector3f> m_Vertices;
     std::vector<uint16_t> m_Triangles;
     std::vector<uint16_t> m_Remap;
+    // Mesh vertex i is particle i for every vertex (a mesh without seams).
+    bool m_RemapIsIdentity = false;
     std::vector<Vector3f> m_Normals;
     // The normals' sums: each triangle's normal (and a last one of −0), and per vertex the
     // triangles it takes part in, kNormalSlots each, while no vertex is in more.
@@ -211,6 +220,10 @@ private:
     Vector3f m_LastRootPosition;
     BehaviourListNode m_LateUpdateNode;
 };
+
+// Whether the read-back's blend may take its 256-bit road where the processor has one (on by
+// default); returns the previous setting. For tests of the four-lane road.
+bool AllowWideClothBlend(bool allowed);
 } // namespace Orvane
 
 void RegisterClass_Cloth();

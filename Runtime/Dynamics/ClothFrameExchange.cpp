@@ -14,9 +14,17 @@
 #include <simde/x86/sse.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORVANE_CLOTH_WIDE_BLEND 1
+#include "Runtime/Utilities/ProcessorFeatures.h"
+
+#include <immintrin.h>
+#endif
 
 using namespace physx;
 
@@ -212,6 +220,171 @@ void Cloth::SetUpSkinnedBuffers(void* positions, void* normals, void*, size_t st
         SetKitSpheres();
 }
 
+namespace
+{
+// Four particles at a time: four loaded positions (x y z and a fourth lane never stored) packed
+// into twelve floats with three stores, into the welded positions and, when the stream is a
+// packed copy of them (one vertex per particle in order, positions only), into the stream too.
+template <bool kPacked, class Load>
+void StoreWelded(const Load& load, uint32_t particleCount, float* welded, uint8_t* stream, uint32_t from = 0)
+{
+    uint32_t k = from;
+    for (; k + 4 <= particleCount; k += 4)
+    {
+        const simde__m128 q0 = load(k), q1 = load(k + 1), q2 = load(k + 2), q3 = load(k + 3);
+        // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+        const simde__m128 t0 = simde_mm_shuffle_ps(q1, q0, SIMDE_MM_SHUFFLE(2, 2, 0, 0));
+        const simde__m128 t2 = simde_mm_shuffle_ps(q2, q3, SIMDE_MM_SHUFFLE(0, 0, 2, 2));
+        const simde__m128 a = simde_mm_shuffle_ps(q0, t0, SIMDE_MM_SHUFFLE(0, 2, 1, 0));
+        const simde__m128 b = simde_mm_shuffle_ps(q1, q2, SIMDE_MM_SHUFFLE(1, 0, 2, 1));
+        const simde__m128 c = simde_mm_shuffle_ps(t2, q3, SIMDE_MM_SHUFFLE(2, 1, 2, 0));
+        float* to = welded + size_t(k) * 3;
+        simde_mm_storeu_ps(to, a);
+        simde_mm_storeu_ps(to + 4, b);
+        simde_mm_storeu_ps(to + 8, c);
+        if constexpr (kPacked)
+        {
+            uint8_t* out = stream + size_t(k) * 12;
+            simde_mm_storeu_ps(reinterpret_cast<float*>(out), a);
+            simde_mm_storeu_ps(reinterpret_cast<float*>(out + 16), b);
+            simde_mm_storeu_ps(reinterpret_cast<float*>(out + 32), c);
+        }
+    }
+    for (; k < particleCount; ++k)
+    {
+        float q[4];
+        simde_mm_storeu_ps(q, load(k));
+        std::memcpy(welded + size_t(k) * 3, q, 12);
+        if constexpr (kPacked)
+            std::memcpy(stream + size_t(k) * 12, q, 12);
+    }
+}
+
+template <class Load>
+void StoreWelded(const Load& load, uint32_t particleCount, float* welded, uint8_t* stream, bool packed,
+                 uint32_t from = 0)
+{
+    if (packed)
+        StoreWelded<true>(load, particleCount, welded, stream, from);
+    else
+        StoreWelded<false>(load, particleCount, welded, stream, from);
+}
+
+#if defined(ORVANE_CLOTH_WIDE_BLEND)
+std::atomic<bool> g_WideBlendAllowed{true};
+
+// The road needs only the 256-bit float operations; the processor answer asked is the one the
+// engine has, which implies them.
+bool WideBlend()
+{
+    return ProcessorFeatures::HasAvx2() && g_WideBlendAllowed.load(std::memory_order_relaxed);
+}
+
+// Two particles' c · (1 − fade) + p · fade from their two 16-byte records.
+__attribute__((target("avx"))) inline __m256 BlendTwo(const float* target, const float* particle, __m256 keep,
+                                                      __m256 take)
+{
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(target), keep), _mm256_mul_ps(_mm256_loadu_ps(particle), take));
+}
+
+// The packed blend eight particles a step in 256-bit registers: each load holds two particles'
+// 16-byte records, each lane gets the four-lane form's products and sum (this target has no fused
+// multiply-add, so each product is rounded before the sum), and the lanes are packed into the
+// same twelve floats per four particles, stored 32 bytes at a time into the welded positions and
+// the stream. Returns how many particles it wrote.
+__attribute__((target("avx"))) uint32_t BlendPackedWide(const PxClothParticle* particles,
+                                                         const PxClothParticleMotionConstraint* targets, float fade,
+                                                         uint32_t particleCount, float* welded, uint8_t* stream)
+{
+    const __m256 keep = _mm256_set1_ps(1.0f - fade), take = _mm256_set1_ps(fade);
+    size_t k = 0;
+    for (; k + 8 <= particleCount; k += 8)
+    {
+        const __m256 l0 = BlendTwo(&targets[k].pos.x, &particles[k].pos.x, keep, take);
+        const __m256 l1 = BlendTwo(&targets[k + 2].pos.x, &particles[k + 2].pos.x, keep, take);
+        const __m256 l2 = BlendTwo(&targets[k + 4].pos.x, &particles[k + 4].pos.x, keep, take);
+        const __m256 l3 = BlendTwo(&targets[k + 6].pos.x, &particles[k + 6].pos.x, keep, take);
+        // Particle j of each four in lane pair j: q0 = p0 | p4, q1 = p1 | p5, ...
+        const __m256 q0 = _mm256_permute2f128_ps(l0, l2, 0x20), q1 = _mm256_permute2f128_ps(l0, l2, 0x31);
+        const __m256 q2 = _mm256_permute2f128_ps(l1, l3, 0x20), q3 = _mm256_permute2f128_ps(l1, l3, 0x31);
+        // The four-lane packing in both halves: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+        const __m256 t0 = _mm256_shuffle_ps(q1, q0, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m256 t2 = _mm256_shuffle_ps(q2, q3, _MM_SHUFFLE(0, 0, 2, 2));
+        const __m256 a = _mm256_shuffle_ps(q0, t0, _MM_SHUFFLE(0, 2, 1, 0));
+        const __m256 b = _mm256_shuffle_ps(q1, q2, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m256 c = _mm256_shuffle_ps(t2, q3, _MM_SHUFFLE(2, 1, 2, 0));
+        // In memory order: a b of the first four, c of the first and a of the second, b c.
+        const __m256 s0 = _mm256_permute2f128_ps(a, b, 0x20);
+        const __m256 s1 = _mm256_permute2f128_ps(c, a, 0x30);
+        const __m256 s2 = _mm256_permute2f128_ps(b, c, 0x31);
+        float* to = welded + k * 3;
+        _mm256_storeu_ps(to, s0);
+        _mm256_storeu_ps(to + 8, s1);
+        _mm256_storeu_ps(to + 16, s2);
+        float* out = reinterpret_cast<float*>(stream + k * 12);
+        _mm256_storeu_ps(out, s0);
+        _mm256_storeu_ps(out + 8, s1);
+        _mm256_storeu_ps(out + 16, s2);
+    }
+    return uint32_t(k);
+}
+#endif
+} // namespace
+
+bool AllowWideClothBlend(bool allowed)
+{
+#if defined(ORVANE_CLOTH_WIDE_BLEND)
+    return g_WideBlendAllowed.exchange(allowed);
+#else
+    (void)allowed;
+    return false;
+#endif
+}
+
+void Cloth::BlendReadBack(const PxClothParticle* particles, const PxClothParticleMotionConstraint* targets,
+                          uint8_t* positions, size_t stride)
+{
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "four welded positions are twelve floats");
+    static_assert(sizeof(PxClothParticle) == 16 && sizeof(PxClothParticleMotionConstraint) == 16,
+                  "a position is loaded with its record's fourth float");
+    // Every array through a local pointer: the stores into the stream and the welded positions
+    // would otherwise make the compiler read each member again for every vertex.
+    const uint16_t* remap = m_Remap.data();
+    float* welded = &m_Vertices.data()->x;
+    const uint32_t count = m_MeshVertexCount;
+    const uint32_t particleCount = m_ParticleCount;
+    // A mesh without seams into a positions-only stream: the stream is the welded positions
+    // themselves, written in the same pass.
+    const bool packed = m_RemapIsIdentity && stride == sizeof(Vector3f);
+    if (targets != nullptr)
+    {
+        // Four lanes of c · (1 − fade) + p · fade, the scalar blend's products and sum in its
+        // order; the fourth lane (radius and inverse weight) is never stored.
+        const simde__m128 keep = simde_mm_set1_ps(1.0f - m_Fade), take = simde_mm_set1_ps(m_Fade);
+        const auto blend = [&](uint32_t k)
+        {
+            return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&targets[k].pos.x), keep),
+                                   simde_mm_mul_ps(simde_mm_loadu_ps(&particles[k].pos.x), take));
+        };
+        uint32_t from = 0;
+#if defined(ORVANE_CLOTH_WIDE_BLEND)
+        if (packed && WideBlend())
+            from = BlendPackedWide(particles, targets, m_Fade, particleCount, welded, positions);
+#endif
+        StoreWelded(blend, particleCount, welded, positions, packed, from);
+    }
+    else
+    {
+        const auto position = [&](uint32_t k) { return simde_mm_loadu_ps(&particles[k].pos.x); };
+        StoreWelded(position, particleCount, welded, positions, packed);
+    }
+    // Otherwise every particle is the weld of at least one mesh vertex, so the welded positions
+    // were made once each, and the stream takes them through the remap.
+    if (!packed)
+        for (uint32_t i = 0; i < count; ++i)
+            std::memcpy(positions + size_t(i) * stride, welded + size_t(remap[i]) * 3, sizeof(Vector3f));
+}
+
 void Cloth::ReadBackSkinnedBuffers()
 {
     if (m_SkinnedPositions == nullptr || m_Cloth == nullptr || !GetEnabled())
@@ -228,58 +401,7 @@ void Cloth::ReadBackSkinnedBuffers()
         motion.resize(m_ParticleCount);
         m_Cloth->getMotionConstraints(motion.data());
     }
-    // Every array through a local pointer: the stores into the stream and the welded positions
-    // would otherwise make the compiler read each member again for every vertex.
-    const PxClothParticle* particles = data->particles;
-    const uint16_t* remap = m_Remap.data();
-    Vector3f* welded = m_Vertices.data();
-    uint8_t* out = m_SkinnedPositions;
-    const size_t stride = m_SkinnedStride;
-    const uint32_t count = m_MeshVertexCount;
-    // Every particle is the weld of at least one mesh vertex, so the welded positions are made
-    // once each, particle after particle, and the stream takes them through the remap.
-    const uint32_t particleCount = m_ParticleCount;
-    if (blending)
-    {
-        // Four lanes of c · (1 − fade) + p · fade, the scalar blend's products and sum in its
-        // order; the fourth lane (radius and inverse weight) is never stored.
-        const PxClothParticleMotionConstraint* targets = motion.data();
-        const simde__m128 keep = simde_mm_set1_ps(1.0f - m_Fade), take = simde_mm_set1_ps(m_Fade);
-        const auto blend = [&](uint32_t k)
-        {
-            return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&targets[k].pos.x), keep),
-                                   simde_mm_mul_ps(simde_mm_loadu_ps(&particles[k].pos.x), take));
-        };
-        static_assert(sizeof(Vector3f) == 3 * sizeof(float), "four welded positions are twelve floats");
-        uint32_t k = 0;
-        for (; k + 4 <= particleCount; k += 4)
-        {
-            float* to = &welded[k].x;
-            const simde__m128 q0 = blend(k), q1 = blend(k + 1), q2 = blend(k + 2), q3 = blend(k + 3);
-            // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
-            const simde__m128 t0 = simde_mm_shuffle_ps(q1, q0, SIMDE_MM_SHUFFLE(2, 2, 0, 0));
-            const simde__m128 t2 = simde_mm_shuffle_ps(q2, q3, SIMDE_MM_SHUFFLE(0, 0, 2, 2));
-            simde_mm_storeu_ps(to, simde_mm_shuffle_ps(q0, t0, SIMDE_MM_SHUFFLE(0, 2, 1, 0)));
-            simde_mm_storeu_ps(to + 4, simde_mm_shuffle_ps(q1, q2, SIMDE_MM_SHUFFLE(1, 0, 2, 1)));
-            simde_mm_storeu_ps(to + 8, simde_mm_shuffle_ps(t2, q3, SIMDE_MM_SHUFFLE(2, 1, 2, 0)));
-        }
-        for (; k < particleCount; ++k)
-        {
-            float q[4];
-            simde_mm_storeu_ps(q, blend(k));
-            welded[k] = Vector3f(q[0], q[1], q[2]);
-        }
-    }
-    else
-    {
-        for (uint32_t k = 0; k < particleCount; ++k)
-        {
-            const PxVec3& p = particles[k].pos;
-            welded[k] = Vector3f(p.x, p.y, p.z);
-        }
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(out + size_t(i) * stride, &welded[remap[i]], sizeof(Vector3f));
+    BlendReadBack(data->particles, blending ? motion.data() : nullptr, m_SkinnedPositions, m_SkinnedStride);
     if (m_SkinnedNormals != nullptr)
     {
         UpdateNormals();

@@ -3,10 +3,10 @@
 // stream made into motion and separation constraints, the clothing scene's step, the read-back
 // into the stream) beside Bullet's soft body patch of the same resolution and links, stepped by
 // the same time at the same rate with one position iteration. Then the read-back's blend alone:
-// the read-back into a renderer stream of positions only (a mesh without normals, so no normals
-// are recomputed) while fading, beside a memcpy of that stream; and, reported, the whole
-// read-back into a stream with normals (the blend and the normals recomputed over the triangles)
-// beside a memcpy of that stream.
+// the blend step of the read-back into a renderer stream of positions only (a mesh without
+// normals) while fading, beside a memcpy of that stream; reported, the whole read-back into that
+// stream, and the whole read-back into a stream with normals (the blend and the normals
+// recomputed over the triangles) beside a memcpy of that stream.
 #include "Platform/Physics3D/PxCloth.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -160,12 +160,39 @@ void CopyStream(benchmark::State& state, size_t stride)
     }
 }
 
-// The blend: the read-back into a positions-only stream.
+// The blend: the read-back's step that blends the simulated particles with their motion
+// constraints into the positions-only stream and the welded positions, on the kit's particles
+// and constraints as the read-back has them after a frame.
 void ClothReadBackBlend(benchmark::State& state)
+{
+    ClothScene scene(false);
+    for (int i = 0; i < 30; ++i)
+        scene.Frame();
+    physx::PxCloth& kit = *scene.cloth->GetKitCloth();
+    std::vector<physx::PxClothParticleMotionConstraint> targets(kit.getNbMotionConstraints());
+    if (targets.size() != kit.getNbParticles() || !kit.getMotionConstraints(targets.data()))
+    {
+        state.SkipWithError("the cloth has no motion constraint per particle");
+        return;
+    }
+    physx::PxClothParticleData* data = kit.lockParticleData(physx::PxDataAccessFlag::eREADABLE);
+    for (auto _ : state)
+    {
+        scene.cloth->BlendReadBack(data->particles, targets.data(), scene.stream.data(), scene.stride);
+        benchmark::DoNotOptimize(scene.stream.data());
+        benchmark::ClobberMemory();
+    }
+    data->unlock();
+}
+BENCHMARK(ClothReadBackBlend)->Unit(benchmark::kMicrosecond);
+
+// Reported: the whole read-back into the positions-only stream (the lock, the constraints
+// fetched, the blend, the unlock and the world bounds).
+void ClothReadBackPositionsOnly(benchmark::State& state)
 {
     TimeReadBack(state, false);
 }
-BENCHMARK(ClothReadBackBlend)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClothReadBackPositionsOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void PositionsStreamMemcpy(benchmark::State& state)
 {

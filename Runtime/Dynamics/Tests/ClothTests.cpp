@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -682,8 +683,11 @@ Mesh& MakeSeamedSheet()
 // The read-back against the plain per-vertex walk, bit for bit: for every mesh vertex i with
 // particle k = remap[i], the stream at i · stride and welded position k get the constraint's
 // position · (1 − fade) + the particle's · fade while fading with constraints, else the
-// particle's; the bytes between positions are left. Streams of positions only (a mesh without
-// normals) and wider ones; fades 0, between, and 1.
+// particle's; the bytes between positions are left, and nothing past the stream is written.
+// Streams of positions only (a mesh without normals) and wider ones; fades 0, between, and 1;
+// the seamed sheet, and sheets without seams (each vertex its own particle, in order) of 35
+// particles (three over the four- and eight-particle runs) and 28 (four over the eight-particle
+// runs, none over the four-particle ones).
 TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
 {
     struct Case
@@ -693,24 +697,50 @@ TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
         bool fadeIn;     // false: a fade out to 0
         float fadeTime;  // in frames; 0 jumps to the target
         bool blends;
+        uint32_t rows;   // 0: the seamed sheet; else a sheet of this many rows of 7 without seams
     };
     const Case cases[] = {
-        {"positions only, fade 1/3", 12, true, 3.0f, true},
-        {"positions only, fade 0", 12, false, 0.0f, true},
-        {"positions only, fade 1", 12, true, 0.0f, false},
-        {"stride 20, fade 0.625", 20, true, 1.6f, true},
-        {"stride 44, fade 1", 44, true, 0.0f, false},
+        {"positions only, fade 1/3", 12, true, 3.0f, true, 0},
+        {"positions only, fade 0", 12, false, 0.0f, true, 0},
+        {"positions only, fade 1", 12, true, 0.0f, false, 0},
+        {"stride 20, fade 0.625", 20, true, 1.6f, true, 0},
+        {"stride 44, fade 1", 44, true, 0.0f, false, 0},
+        {"no seams, positions only, fade 1/3", 12, true, 3.0f, true, 5},
+        {"no seams, positions only, fade 0", 12, false, 0.0f, true, 5},
+        {"no seams, positions only, fade 1", 12, true, 0.0f, false, 5},
+        {"no seams, 28 particles, fade 0", 12, false, 0.0f, true, 4},
+        {"no seams, 28 particles, fade 1", 12, true, 0.0f, false, 4},
+        {"no seams, stride 16, fade 0.625", 16, true, 1.6f, true, 5},
     };
-    for (const Case& c : cases)
+    // Both roads of the blend: the 256-bit one where the processor has it, and the four-lane one.
+    const bool wideBefore = Orvane::AllowWideClothBlend(true);
+    for (size_t run = 0; run < 2 * std::size(cases); ++run)
     {
+        const bool wide = run < std::size(cases);
+        const Case& c = cases[run % std::size(cases)];
+        Orvane::AllowWideClothBlend(wide);
+        SCOPED_TRACE(wide ? "wide road allowed" : "four-lane road");
         SCOPED_TRACE(c.name);
-        Mesh& mesh = MakeSeamedSheet();
+        Mesh& mesh = c.rows == 0 ? MakeSeamedSheet()
+                                 : ClothGridTesting::MakeClothSheet(int(c.rows), 7, 0.1f, Vector3f(0.0f, 0.0f, 0.0f));
         Cloth& cloth = MakeCloth(5, false, &mesh);
         ASSERT_NE(nullptr, cloth.GetKitCloth());
         const std::vector<uint16_t>& remap = cloth.GetRemap();
-        ASSERT_EQ(40u, remap.size());
-        ASSERT_EQ(35u, cloth.GetVertices().size());
-        ASSERT_EQ(remap[2], remap[39]) << "the seam's copies weld to the column";
+        if (c.rows == 0)
+        {
+            ASSERT_EQ(40u, remap.size());
+            ASSERT_EQ(35u, cloth.GetVertices().size());
+            ASSERT_EQ(remap[2], remap[39]) << "the seam's copies weld to the column";
+        }
+        else
+        {
+            ASSERT_EQ(c.rows * 7, remap.size());
+            ASSERT_EQ(c.rows * 7, cloth.GetVertices().size());
+            for (uint32_t i = 0; i < remap.size(); ++i)
+            {
+                ASSERT_EQ(i, remap[i]) << "every vertex its own particle";
+            }
+        }
         std::vector<ClothConstrainCoefficients> k = cloth.GetCoefficients();
         for (size_t i = 0; i < k.size(); ++i)
             k[i].maxDistance = i < 7 ? 0.0f : 0.05f + 0.01f * float(i % 5);
@@ -731,7 +761,9 @@ TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
 
         // The skinned pose swung sideways, so constraints and particles differ in every axis.
         const uint32_t vertices = renderer->GetMesh()->GetVertexCount();
-        std::vector<uint8_t> stream(vertices * c.stride);
+        // Marked bytes past the stream's end show a write beyond it.
+        constexpr size_t kPast = 32;
+        std::vector<uint8_t> stream(vertices * c.stride + kPast);
         for (size_t b = 0; b < stream.size(); ++b)
             stream[b] = uint8_t(b * 37u + 11u);
         for (uint32_t i = 0; i < vertices; ++i)
@@ -778,6 +810,7 @@ TEST_F(ClothTest, TheReadBackHasThePlainBlendsBitsThroughTheRemap)
         DestroyObjectHighLevel(&renderer->GetGameObject(), true);
         DestroySingleObject(&mesh);
     }
+    Orvane::AllowWideClothBlend(wideBefore);
 }
 
 TEST_F(ClothTest, WithoutNormalsThereAreNoSeparationConstraintsAndNoNormalsWritten)
