@@ -72,7 +72,7 @@ TEST_F(ConvexHeightField, LargeHullIsCutTo256VerticesHoldingEveryPoint)
     std::vector<PxVec3> points;
     for (int i = 0; i < 10000; ++i)
     {
-        PxVec3 p(normal(random), normal(random), normal(random));
+        PxVec3 p{normal(random), normal(random), normal(random)};
         const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         const float radius = i % 10 == 0 ? inside(random) : 1.0f;
         points.emplace_back(3.0f * radius * p.x / length, radius * p.y / length, 2.0f * radius * p.z / length);
@@ -123,7 +123,7 @@ TEST(HullCut, TheFarthestVertexBeyondAFaceIsThePlainScans)
         {
             std::vector<PxVec3> vertices;
             for (int v = 0; v < count; ++v)
-                vertices.emplace_back(place(random), place(random), place(random));
+                vertices.push_back(PxVec3{place(random), place(random), place(random)});
             // Copies of earlier vertices: the same distance at a later index.
             if (count > 2 && trial % 3 == 0)
                 vertices[count - 1] = vertices[trial % (count - 1)];
@@ -131,7 +131,7 @@ TEST(HullCut, TheFarthestVertexBeyondAFaceIsThePlainScans)
                 vertices[count / 2 + 1] = vertices[1];
             if (count > 3 && trial % 7 == 2)
                 vertices[trial % count].y = std::numeric_limits<float>::quiet_NaN();
-            PxVec3 n(place(random), place(random), place(random));
+            PxVec3 n{place(random), place(random), place(random)};
             const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
             n = PxVec3(n.x / length, n.y / length, n.z / length);
             const float d = trial % 5 == 0 ? 10.0f : 0.5f * place(random);
@@ -160,7 +160,7 @@ TEST(HullWidening, TheFactorIsThePlainScansOverEveryPoint)
     std::vector<PxVec3> cloud;
     while (cloud.size() < 3000)
     {
-        const PxVec3 p(place(random), place(random), place(random));
+        const PxVec3 p{place(random), place(random), place(random)};
         if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f)
             cloud.push_back(p);
     }

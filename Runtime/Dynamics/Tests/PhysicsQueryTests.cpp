@@ -235,10 +235,10 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
         {
             const char* kind = spheresOnly ? "SphereCollider" : kinds[random() % 4];
             Orvane::GameObject& go =
-                Make(("c" + std::to_string(i)).c_str(), Vector3f(place(random), place(random), place(random)), kind);
+                Make(("c" + std::to_string(i)).c_str(), Vector3f{place(random), place(random), place(random)}, kind);
             Collider* collider = go.QueryComponent<Collider>();
             if (auto* box = dynamic_cast<BoxCollider*>(collider))
-                box->SetSize(Vector3f(size(random), size(random), size(random)));
+                box->SetSize(Vector3f{size(random), size(random), size(random)});
             else if (auto* sphere = dynamic_cast<SphereCollider*>(collider))
                 sphere->SetRadius(size(random) * 0.5f);
             else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider))
@@ -249,7 +249,7 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
             }
             else if (auto* mesh = dynamic_cast<MeshCollider*>(collider))
             {
-                go.GetComponentTransform().SetLocalScale(Vector3f(size(random), size(random), size(random)));
+                go.GetComponentTransform().SetLocalScale(Vector3f{size(random), size(random), size(random)});
                 mesh->SetSharedMesh(&wedge);
             }
             objects.push_back(&go);
@@ -257,10 +257,10 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
         }
         for (int r = 0; r < 10; ++r)
         {
-            Vector3f direction(place(random), place(random), place(random));
+            Vector3f direction{place(random), place(random), place(random)};
             if (Magnitude(direction) < 0.1f)
                 continue;
-            const Ray ray(Vector3f(place(random), place(random), place(random)) * 2.0f, Normalize(direction));
+            const Ray ray(Vector3f{place(random), place(random), place(random)} * 2.0f, Normalize(direction));
             std::set<std::string> expected;
             float nearest = std::numeric_limits<float>::infinity();
             std::string nearestName;
@@ -289,7 +289,7 @@ TEST_F(PhysicsQueryTest, EveryQueryMatchesABruteForceReferenceOnRandomScenes)
         {
             for (int q = 0; q < 10; ++q)
             {
-                const Vector3f centre(place(random), place(random), place(random));
+                const Vector3f centre{place(random), place(random), place(random)};
                 const float radius = size(random);
                 std::set<std::string> expected;
                 bool borderline = false;

@@ -124,8 +124,8 @@ TEST_F(Physics2DTest, SubmergedPolygonAreaMatchesAClip)
         b2FixtureDef fixtureDef;
         fixtureDef.shape = &shape;
         b2Fixture* fixture = body->CreateFixture(&fixtureDef);
-        const b2Transform transform(b2Vec2(4.0f * unit(random) - 2.0f, 4.0f * unit(random) - 2.0f),
-                                    b2Rot(6.2831855f * unit(random)));
+        const b2Transform transform{b2Vec2{4.0f * unit(random) - 2.0f, 4.0f * unit(random) - 2.0f},
+                                    b2Rot(6.2831855f * unit(random))};
         const float surface = 2.0f * unit(random) - 1.0f;
         b2MassData mass;
         shape.ComputeMass(&mass, 1.0f);

@@ -223,7 +223,7 @@ TEST_F(Physics2DTest, PolygonOutlinesDecomposeIntoConvexPieces)
         }
         for (int i = 0; i < 2000; ++i)
         {
-            const b2Vec2 p(coordinate(random), coordinate(random));
+            const b2Vec2 p{coordinate(random), coordinate(random)};
             int crossings = 0;
             for (const Polygon2D::Path& path : test.paths)
             {
@@ -285,7 +285,7 @@ TEST_F(Physics2DTest, ValidatedPolygonIsWhatBox2DBuildsFromTheSamePoints)
         points.clear();
         const int count = counts(random);
         const float scale = std::pow(10.0f, 3.0f * unit(random));
-        const b2Vec2 at(100.0f * unit(random), 100.0f * unit(random));
+        const b2Vec2 at{100.0f * unit(random), 100.0f * unit(random)};
         const float turn = 3.2f * unit(random);
         for (int i = 0; i < count; ++i)
         {
@@ -313,12 +313,15 @@ TEST_F(Physics2DTest, ValidatedPolygonIsWhatBox2DBuildsFromTheSamePoints)
                 break;
             }
             case 3: // Near-welded pairs.
-                p = i % 2 == 0 || points.empty() ? b2Vec2(unit(random), unit(random))
+                p = i % 2 == 0 || points.empty() ? b2Vec2{unit(random), unit(random)}
                                                   : points.back() + b2Vec2(0.002f * unit(random) / scale, 0.0f);
                 break;
             default: // Scattered: some points fall inside the hull, some sets are slivers.
-                p.Set(unit(random), kind == 5 ? 0.0001f * unit(random) : unit(random));
+            {
+                const float x = unit(random);
+                p.Set(x, kind == 5 ? 0.0001f * unit(random) : unit(random));
                 break;
+            }
             }
             points.push_back(at + scale * p);
         }

@@ -77,7 +77,7 @@ void PlaceOverlappingColliders(std::mt19937& random)
         else if (i % 2 == 0)
         {
             auto& box = Place<BoxCollider2D>("box", x, y, z);
-            box.SetSize(Vector2f(size(random), size(random)));
+            box.SetSize(Vector2f{size(random), size(random)});
             made = &box;
         }
         else
@@ -186,7 +186,7 @@ TEST_F(Physics2DTest, RaycastsMatchABruteForceIntersection)
         if (i % 2 == 0)
         {
             auto& box = Place<BoxCollider2D>("box", x, y);
-            const Vector2f extent(size(random), size(random));
+            const Vector2f extent{size(random), size(random)};
             box.SetSize(extent);
             shapes.push_back({&box, false, x, y, extent.x * 0.5, extent.y * 0.5});
         }
@@ -428,8 +428,8 @@ TEST_F(Physics2DTest, RaysStartingInsideMatchTheStartPointAndTheRayAskedApart)
     for (int ray = 0; ray < 300; ++ray)
     {
         SCOPED_TRACE(ray);
-        const Vector2f start(position(random), position(random));
-        const Vector2f end(position(random), position(random));
+        const Vector2f start{position(random), position(random)};
+        const Vector2f end{position(random), position(random)};
         const int layers = ray % 3 == 0 ? ~(1 << 3) : kAllLayers;
         const float minDepth = ray % 4 == 0 ? -1.0f : -kInfinity;
         const float maxDepth = ray % 4 == 0 ? 1.0f : kInfinity;
@@ -509,8 +509,8 @@ TEST_F(Physics2DTest, SingleOverlapsAreTheFrontmostOfAllOverlaps)
     for (int query = 0; query < 300; ++query)
     {
         SCOPED_TRACE(query);
-        const Vector2f a(position(random), position(random));
-        const Vector2f b = a + Vector2f(radius(random), radius(random));
+        const Vector2f a{position(random), position(random)};
+        const Vector2f b = a + Vector2f{radius(random), radius(random)};
         const float r = query % 7 == 0 ? 0.0f : radius(random);
         const int layers = query % 3 == 0 ? ~(1 << 3) : kAllLayers;
         const float minDepth = query % 4 == 0 ? -1.0f : -kInfinity;

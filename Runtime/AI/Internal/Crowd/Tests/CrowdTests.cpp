@@ -562,7 +562,9 @@ TEST_F(CrowdTest, RandomOperationsKeepTheStorageConsistent)
         return from[rng() % from.size()];
     };
     auto randomPoly = [&]() -> uint64_t {
-        const uint64_t ref = world->cell(int(rng() % 8), int(rng() % 8));
+        const int x = int(rng() % 8);
+        const int z = int(rng() % 8);
+        const uint64_t ref = world->cell(x, z);
         return rng() % 10 == 0 ? ref + 1000 : ref; // some name no polygon
     };
     for (int step = 0; step < 3000; ++step)
@@ -597,7 +599,9 @@ TEST_F(CrowdTest, RandomOperationsKeepTheStorageConsistent)
                 std::vector<uint64_t> path;
                 for (int n = int(rng() % 12); n > 0; --n)
                     path.push_back(randomPoly());
-                crowd.setAgentPath(pick(agents), p, p, path.data(), int(path.size()), rng() % 2 == 0);
+                const dtCrowdHandle h = pick(agents);
+                const bool partial = rng() % 2 == 0;
+                crowd.setAgentPath(h, p, p, path.data(), int(path.size()), partial);
                 break;
             }
             case 6:
@@ -619,7 +623,8 @@ TEST_F(CrowdTest, RandomOperationsKeepTheStorageConsistent)
                 dtCrowdAgentParams params = Params();
                 params.walkableMask = rng() % 2 == 0 ? 0xFFFFFFFFu : 3u;
                 crowd.updateAgentParameters(pick(agents), &params);
-                crowd.UpdateFilterCost(int(rng() % 32), float(rng() % 3));
+                const int area = int(rng() % 32);
+                crowd.UpdateFilterCost(area, float(rng() % 3));
                 break;
             }
             case 10:
