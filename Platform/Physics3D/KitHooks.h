@@ -61,6 +61,14 @@ PxU32 BroadPhasePairCount(const PxScene& scene);
 std::pair<float, PxU32> FarthestVertexBeyond(const PxVec3& normal, PxReal distance,
                                              const std::vector<PxVec3>& vertices);
 
+// The points convex cooking hands to Bullet's hull computer, in their order: those that can be
+// vertices of its hull of all the points (the others lie inside the hull of some of them by more
+// than its rounding could move them), or all of them for fewer than 1,024 points.
+std::vector<PxVec3> HullCandidates(const std::vector<PxVec3>& points);
+// Whether convex cooking hands Bullet only those (on unless a test compares it with a cook that
+// hands it every point).
+void SetCookHullCandidatesOnly(bool only);
+
 // How far convex cooking scales its cut hull (faces as unit normals and distances) about the
 // centre so that it holds every point: at least 1, else the largest farthest-point distance along
 // a face's normal over the face's own, among the faces beyond the centre.

@@ -10,6 +10,7 @@
 #include <simde/x86/sse2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -203,6 +204,286 @@ float FarthestAlong(float nx, float ny, float nz, const std::vector<float>& xs, 
     }
     return farthest;
 }
+
+// Bullet's hull computer rounds the points to a grid fixed by their bounds (10,216 steps along
+// each axis) and takes the exact hull of the rounded points, each vertex it gives within g of its
+// point (one grid diagonal, and the float rounding of coordinates far from the origin). So a
+// point inside the hull of some of the points by more than 2g is still inside after rounding and
+// can be no vertex: Bullet's hull of the other points has the same vertices, rounded to the same
+// grid as long as they keep a lowest and a highest point along each axis (in an order of its
+// own). That inner hull is known as Bullet's hull of its points, its vertices within g of theirs,
+// so a point must lie inside it by 3g, and by one more g for the float rounding of the test.
+constexpr float kHullGridSteps = 10216.0f;
+// Below this many points Bullet's hull of them all costs about what sorting them out would.
+constexpr PxU32 kCandidatesFrom = 1024;
+std::atomic<bool> s_CookCandidatesOnly{true};
+
+// The points lowest and highest along a direction, either of equals.
+void ExtremesAlong(const btVector3& direction, const VertexColumns& points, std::vector<PxU32>& extremes)
+{
+    const PxU32 count = static_cast<PxU32>(points.xs.size());
+    const simde__m128 vx = simde_mm_set1_ps(direction.x()), vy = simde_mm_set1_ps(direction.y()),
+                      vz = simde_mm_set1_ps(direction.z());
+    simde__m128 lowest = simde_mm_set1_ps(BT_LARGE_FLOAT), highest = simde_mm_set1_ps(-BT_LARGE_FLOAT);
+    simde__m128i low = simde_mm_setzero_si128(), high = simde_mm_setzero_si128();
+    simde__m128i at = simde_mm_setr_epi32(0, 1, 2, 3);
+    const simde__m128i four = simde_mm_set1_epi32(4);
+    PxU32 v = 0;
+    for (; v + 4 <= count; v += 4)
+    {
+        const simde__m128 along = simde_mm_add_ps(
+            simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&points.xs[v]), vx),
+                            simde_mm_mul_ps(simde_mm_loadu_ps(&points.ys[v]), vy)),
+            simde_mm_mul_ps(simde_mm_loadu_ps(&points.zs[v]), vz));
+        const simde__m128i below = simde_mm_castps_si128(simde_mm_cmplt_ps(along, lowest));
+        const simde__m128i above = simde_mm_castps_si128(simde_mm_cmpgt_ps(along, highest));
+        lowest = simde_mm_min_ps(along, lowest);
+        highest = simde_mm_max_ps(along, highest);
+        low = simde_mm_or_si128(simde_mm_and_si128(below, at), simde_mm_andnot_si128(below, low));
+        high = simde_mm_or_si128(simde_mm_and_si128(above, at), simde_mm_andnot_si128(above, high));
+        at = simde_mm_add_epi32(at, four);
+    }
+    float lows[4], highs[4];
+    PxU32 lowAt[4], highAt[4];
+    simde_mm_storeu_ps(lows, lowest);
+    simde_mm_storeu_ps(highs, highest);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(lowAt), low);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(highAt), high);
+    for (; v < count; ++v)
+    {
+        const float along = points.xs[v] * direction.x() + points.ys[v] * direction.y() + points.zs[v] * direction.z();
+        if (along < lows[0])
+        {
+            lows[0] = along;
+            lowAt[0] = v;
+        }
+        if (along > highs[0])
+        {
+            highs[0] = along;
+            highAt[0] = v;
+        }
+    }
+    PxU32 lo = 0, hi = 0;
+    for (PxU32 k = 1; k < 4; ++k)
+    {
+        lo = lows[k] < lows[lo] ? k : lo;
+        hi = highs[k] > highs[hi] ? k : hi;
+    }
+    // Fewer points than lanes: a lane that saw none holds no index.
+    if (lows[lo] < BT_LARGE_FLOAT)
+        extremes.push_back(lowAt[lo]);
+    if (highs[hi] > -BT_LARGE_FLOAT)
+        extremes.push_back(highAt[hi]);
+}
+
+// The faces of an inner hull as planes (unit normal, distance) four at a time, and the test of
+// a point against them.
+struct InnerPlanes
+{
+    std::vector<float> nx, ny, nz, d;
+    // Whether the point lies within `margin` of the outside of some plane (or beyond it).
+    bool NearOrBeyond(const PxVec3& p, float margin) const
+    {
+        const simde__m128 px = simde_mm_set1_ps(p.x), py = simde_mm_set1_ps(p.y), pz = simde_mm_set1_ps(p.z);
+        const simde__m128 limit = simde_mm_set1_ps(-margin);
+        for (size_t f = 0; f < d.size(); f += 4)
+        {
+            const simde__m128 out = simde_mm_sub_ps(
+                simde_mm_add_ps(simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(&nx[f]), px),
+                                                simde_mm_mul_ps(simde_mm_loadu_ps(&ny[f]), py)),
+                                simde_mm_mul_ps(simde_mm_loadu_ps(&nz[f]), pz)),
+                simde_mm_loadu_ps(&d[f]));
+            if (simde_mm_movemask_ps(simde_mm_cmpge_ps(out, limit)) != 0)
+                return true;
+        }
+        return false;
+    }
+};
+
+// The planes of Bullet's faces of the inner hull, each face cut into a fan of triangles whose
+// planes are found in double from the vertices' own floats, so that together they bound no
+// more than the union of the tetrahedra from the centre to each triangle (each triangle is seen
+// from the centre's side), which lies inside the hull of the vertices. False, for a triangle too
+// thin for its plane to be sure or a centre too near a plane, where nothing is sorted out.
+bool FanPlanes(const btConvexHullComputer& computer, float margin, InnerPlanes& planes, btVector3& centreOut,
+               double& inscribed)
+{
+    const int vertexCount = computer.vertices.size();
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        cx += computer.vertices[i].x();
+        cy += computer.vertices[i].y();
+        cz += computer.vertices[i].z();
+    }
+    cx /= vertexCount;
+    cy /= vertexCount;
+    cz /= vertexCount;
+    inscribed = std::numeric_limits<double>::max();
+    std::vector<int> loop;
+    for (int f = 0; f < computer.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* start = &computer.edges[computer.faces[f]];
+        const btConvexHullComputer::Edge* edge = start;
+        loop.clear();
+        do
+        {
+            loop.push_back(edge->getTargetVertex());
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != start && loop.size() <= static_cast<size_t>(vertexCount));
+        if (loop.size() < 3 || edge != start)
+            return false;
+        const btVector3& a = computer.vertices[loop[0]];
+        for (size_t i = 1; i + 1 < loop.size(); ++i)
+        {
+            const btVector3& b = computer.vertices[loop[i]];
+            const btVector3& c = computer.vertices[loop[i + 1]];
+            const double ux = double(b.x()) - a.x(), uy = double(b.y()) - a.y(), uz = double(b.z()) - a.z();
+            const double wx = double(c.x()) - a.x(), wy = double(c.y()) - a.y(), wz = double(c.z()) - a.z();
+            double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            const double sides = std::sqrt(ux * ux + uy * uy + uz * uz) * std::sqrt(wx * wx + wy * wy + wz * wz);
+            if (!(length > 1e-6 * sides))
+                return false;
+            nx /= length;
+            ny /= length;
+            nz /= length;
+            double d = nx * a.x() + ny * a.y() + nz * a.z();
+            double fromCentre = d - (nx * cx + ny * cy + nz * cz);
+            if (fromCentre < 0.0)
+            {
+                nx = -nx;
+                ny = -ny;
+                nz = -nz;
+                d = -d;
+                fromCentre = -fromCentre;
+            }
+            if (!(fromCentre > 2.0 * margin))
+                return false;
+            inscribed = std::min(inscribed, fromCentre);
+            planes.nx.push_back(static_cast<float>(nx));
+            planes.ny.push_back(static_cast<float>(ny));
+            planes.nz.push_back(static_cast<float>(nz));
+            planes.d.push_back(static_cast<float>(d));
+        }
+    }
+    // Padding planes no point is near.
+    while (planes.d.size() % 4 != 0)
+    {
+        planes.nx.push_back(0.0f);
+        planes.ny.push_back(0.0f);
+        planes.nz.push_back(0.0f);
+        planes.d.push_back(BT_LARGE_FLOAT);
+    }
+    centreOut = btVector3(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(cz));
+    return !planes.d.empty();
+}
+
+// Lines spread over half the sphere (a spiral); the points lowest and highest along each, and
+// along each axis, span the inner hull.
+const std::vector<btVector3>& SpreadLines()
+{
+    static const std::vector<btVector3> lines = []()
+    {
+        constexpr int kLines = 32;
+        std::vector<btVector3> made;
+        for (int k = 0; k < kLines; ++k)
+        {
+            const double z = 1.0 - (k + 0.5) / kLines, r = std::sqrt(1.0 - z * z), turn = 2.399963229728653 * k;
+            made.emplace_back(static_cast<float>(r * std::cos(turn)), static_cast<float>(r * std::sin(turn)),
+                              static_cast<float>(z));
+        }
+        return made;
+    }();
+    return lines;
+}
+} // namespace
+
+// The points that can be vertices of Bullet's hull of all the points, in their order (see
+// kHullGridSteps): the points inside the hull of their extremes along a few dozen lines by more
+// than four grid diagonals are left out. All of them for fewer than kCandidatesFrom points, and
+// where that inner hull spans no volume or its planes are not sure.
+void kit::SetCookHullCandidatesOnly(bool only)
+{
+    s_CookCandidatesOnly.store(only, std::memory_order_relaxed);
+}
+
+std::vector<PxVec3> kit::HullCandidates(const std::vector<PxVec3>& points)
+{
+    const PxU32 count = static_cast<PxU32>(points.size());
+    if (count < kCandidatesFrom)
+        return points;
+    std::vector<PxU32> extremes;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        PxU32 low = 0, high = 0;
+        for (PxU32 v = 1; v < count; ++v)
+        {
+            if ((&points[v].x)[axis] < (&points[low].x)[axis])
+                low = v;
+            if ((&points[v].x)[axis] > (&points[high].x)[axis])
+                high = v;
+        }
+        extremes.push_back(low);
+        extremes.push_back(high);
+        lo[axis] = (&points[low].x)[axis];
+        hi[axis] = (&points[high].x)[axis];
+    }
+    const btVector3 size = hi - lo;
+    if (!(size.x() > 0.0f && size.y() > 0.0f && size.z() > 0.0f))
+        return points;
+    const VertexColumns columns(points);
+    // Along the lines as the cloud's bounds stretch them, so that a long thin cloud gets as many
+    // extremes along its length as across it.
+    for (const btVector3& line : SpreadLines())
+        ExtremesAlong(line / size, columns, extremes);
+    std::sort(extremes.begin(), extremes.end());
+    extremes.erase(std::unique(extremes.begin(), extremes.end()), extremes.end());
+    std::vector<PxVec3> inner;
+    inner.reserve(extremes.size());
+    for (const PxU32 index : extremes)
+        inner.push_back(points[index]);
+    btConvexHullComputer computer;
+    if (computer.compute(&inner[0].x, static_cast<int>(sizeof(PxVec3)), static_cast<int>(inner.size()), 0.0f, 0.0f) <
+            0.0f ||
+        computer.vertices.size() < 4)
+        return points;
+    float farthest = 0.0f; // the largest coordinate's size
+    for (int axis = 0; axis < 3; ++axis)
+        farthest = std::max({farthest, std::fabs(lo[axis]), std::fabs(hi[axis])});
+    const float grid = size.length() / kHullGridSteps + 2e-6f * farthest;
+    const float margin = 4.0f * grid;
+    InnerPlanes planes;
+    btVector3 centre;
+    double inscribed = 0.0;
+    if (!FanPlanes(computer, margin, planes, centre, inscribed))
+        return points;
+    // Nearer the centre than this, a point is inside every plane by more than the margin.
+    const float sure = static_cast<float>(inscribed) - 2.0f * margin;
+    const float sureSquared = sure > 0.0f ? sure * sure : -1.0f;
+    std::vector<PxVec3> candidates;
+    size_t next = 0; // the next extreme in index order, always kept
+    for (PxU32 i = 0; i < count; ++i)
+    {
+        const PxVec3& p = points[i];
+        if (next < extremes.size() && extremes[next] == i)
+        {
+            ++next;
+            candidates.push_back(p);
+            continue;
+        }
+        const float x = p.x - centre.x(), y = p.y - centre.y(), z = p.z - centre.z();
+        if (x * x + y * y + z * z < sureSquared)
+            continue;
+        if (planes.NearOrBeyond(p, margin))
+            candidates.push_back(p);
+    }
+    return candidates;
+}
+
+namespace
+{
 
 // At most `limit` of the full hull's vertices, grown the way a hull is built: from the points
 // extreme along the axes, each round adds, for every face, the vertex farthest beyond it (the
@@ -438,7 +719,9 @@ bool PxCooking::cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& str
             return RefuseConvex("a point is not finite");
     }
     Hull hull;
-    if (!ComputeHull(points.data(), desc.points.count, hull))
+    const std::vector<PxVec3> candidates =
+        s_CookCandidatesOnly.load(std::memory_order_relaxed) ? kit::HullCandidates(points) : points;
+    if (!ComputeHull(candidates.data(), static_cast<PxU32>(candidates.size()), hull))
         return RefuseConvex("the points span no volume");
     const PxU32 limit = std::clamp<PxU32>(desc.vertexLimit, 4u, cooked::kMaxConvexVertices);
     if (hull.vertices.size() > limit)

@@ -4,10 +4,14 @@
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/Testing/KitTestFixture.h"
 
+#include <LinearMath/btConvexHullComputer.h>
+#include <LinearMath/btMatrix3x3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -216,6 +220,215 @@ TEST(HullWidening, TheFactorIsThePlainScansOverEveryPoint)
             kit::HullWideningFactor(normals, distances, c.centre, c.points->data(), PxU32(c.points->size()));
         EXPECT_EQ(expected, factor);
     }
+}
+
+// Clouds for the hull candidates: each a fault the sorting-out could make.
+struct Cloud
+{
+    const char* name;
+    std::vector<PxVec3> points;
+    float mostKept; // at most this share of the points is handed on
+    bool cut;       // more than 256 hull vertices: the cooked bytes are the same to the byte
+};
+
+std::vector<PxVec3> BallInside(std::mt19937& random, size_t count)
+{
+    std::uniform_real_distribution<float> place(-1.0f, 1.0f);
+    std::vector<PxVec3> points;
+    while (points.size() < count)
+    {
+        const PxVec3 p{place(random), place(random), place(random)};
+        if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f)
+            points.push_back(p);
+    }
+    return points;
+}
+
+std::vector<Cloud> CandidateClouds()
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> place(-1.0f, 1.0f), unit(0.0f, 1.0f);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<Cloud> clouds;
+    clouds.push_back({"a ball's inside", BallInside(random, 10000), 0.2f, true});
+
+    std::vector<PxVec3> surface;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const PxVec3 p{normal(random), normal(random), normal(random)};
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        surface.emplace_back(3.0f * p.x / length, p.y / length, 2.0f * p.z / length);
+    }
+    clouds.push_back({"an ellipsoid's surface, every point a vertex", surface, 1.0f, true});
+
+    std::vector<PxVec3> lattice;
+    for (int x = -5; x <= 5; ++x)
+        for (int y = -5; y <= 5; ++y)
+            for (int z = -5; z <= 5; ++z)
+                lattice.emplace_back(float(x), float(y), float(z));
+    clouds.push_back({"a lattice box, points on its faces and edges", lattice, 0.6f, false});
+
+    std::vector<PxVec3> slab = BallInside(random, 3000);
+    for (PxVec3& p : slab)
+        p.y *= 0.01f;
+    clouds.push_back({"a thin slab", slab, 0.5f, false});
+
+    std::vector<PxVec3> needle;
+    for (int i = 0; i < 3000; ++i)
+        needle.emplace_back(1e4f + 100.0f * place(random), -2e3f + place(random), 500.0f + place(random));
+    clouds.push_back({"a needle far from the origin", needle, 1.0f, false});
+
+    // A turned cube's corners, points within two grid steps inside its faces (some of them round
+    // outward and become vertices) and points deep inside.
+    const btMatrix3x3 turning(btQuaternion(0.3f, -0.5f, 0.2f, 0.78f).normalized());
+    const auto turn = [&](const PxVec3& p)
+    {
+        const btVector3 t = turning * btVector3(p.x, p.y, p.z);
+        return PxVec3(t.x(), t.y(), t.z());
+    };
+    std::vector<PxVec3> cube;
+    for (int i = 0; i < 8; ++i)
+        cube.push_back(turn(PxVec3((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f)));
+    PxVec3 lo = cube[0], hi = cube[0];
+    for (const PxVec3& c : cube)
+    {
+        lo = PxVec3(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
+        hi = PxVec3(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
+    }
+    const PxVec3 size(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+    const float step = std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z) / 10216.0f;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const int axis = i % 3;
+        const float side = (i / 3) % 2 == 0 ? 1.0f : -1.0f;
+        PxVec3 local(0.95f * place(random), 0.95f * place(random), 0.95f * place(random));
+        (&local.x)[axis] = side * (1.0f - 2.0f * step * unit(random));
+        cube.push_back(turn(local));
+    }
+    for (int i = 0; i < 2000; ++i)
+        cube.push_back(turn(PxVec3(0.9f * place(random), 0.9f * place(random), 0.9f * place(random))));
+    clouds.push_back({"a turned cube, points just inside its faces", cube, 0.7f, false});
+
+    std::vector<PxVec3> repeated;
+    const std::vector<PxVec3> few = BallInside(random, 300);
+    for (int copy = 0; copy < 5; ++copy)
+        repeated.insert(repeated.end(), few.begin(), few.end());
+    clouds.push_back({"repeated points", repeated, 1.0f, false});
+
+    clouds.push_back({"fewer than 1,024 points", BallInside(random, 1023), 1.0f, false});
+
+    std::vector<PxVec3> flat = BallInside(random, 2000);
+    for (PxVec3& p : flat)
+        p.z = 0.25f;
+    clouds.push_back({"a flat cloud", flat, 1.0f, false});
+    return clouds;
+}
+
+std::vector<std::array<float, 3>> SortedVertices(const btConvexHullComputer& hull)
+{
+    std::vector<std::array<float, 3>> vertices;
+    for (int i = 0; i < hull.vertices.size(); ++i)
+        vertices.push_back({hull.vertices[i].x(), hull.vertices[i].y(), hull.vertices[i].z()});
+    std::sort(vertices.begin(), vertices.end());
+    return vertices;
+}
+
+// Bullet's hull of the candidates has the vertices (to the bit) and faces of its hull of every
+// point; the candidates are points in their order; and Bullet's vertices lie within the grid
+// diagonal of their points, which the sorting-out's margin rests on.
+TEST(HullCandidates, BulletsHullOfThemIsItsHullOfEveryPoint)
+{
+    for (const Cloud& cloud : CandidateClouds())
+    {
+        SCOPED_TRACE(cloud.name);
+        const std::vector<PxVec3> candidates = kit::HullCandidates(cloud.points);
+        EXPECT_LE(float(candidates.size()), cloud.mostKept * float(cloud.points.size()));
+        if (cloud.mostKept == 1.0f && cloud.points.size() < 1024)
+        {
+            EXPECT_EQ(candidates.size(), cloud.points.size());
+        }
+        size_t next = 0;
+        for (const PxVec3& p : cloud.points)
+            if (next < candidates.size() && std::memcmp(&p, &candidates[next], sizeof(PxVec3)) == 0)
+                ++next;
+        EXPECT_EQ(next, candidates.size()) << "not the points in their order";
+
+        btConvexHullComputer all, sorted;
+        all.compute(&cloud.points[0].x, sizeof(PxVec3), int(cloud.points.size()), 0.0f, 0.0f);
+        sorted.compute(&candidates[0].x, sizeof(PxVec3), int(candidates.size()), 0.0f, 0.0f);
+        EXPECT_GE(all.vertices.size(), 4);
+        EXPECT_EQ(SortedVertices(sorted), SortedVertices(all));
+        EXPECT_EQ(sorted.faces.size(), all.faces.size());
+        EXPECT_EQ(sorted.edges.size(), all.edges.size());
+
+        PxVec3 lo = cloud.points[0], hi = cloud.points[0];
+        for (const PxVec3& p : cloud.points)
+        {
+            lo = PxVec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = PxVec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        const PxVec3 size(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+        const float farthest = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                         std::fabs(hi.y), std::fabs(hi.z)});
+        const float grid = std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z) / 10216.0f + 2e-6f * farthest;
+        float moved = 0.0f;
+        for (int i = 0; i < all.vertices.size(); ++i)
+        {
+            const PxVec3& p = cloud.points[size_t(all.original_vertex_index[i])];
+            const btVector3 d = all.vertices[i] - btVector3(p.x, p.y, p.z);
+            moved = std::max(moved, d.length());
+        }
+        EXPECT_LE(moved, grid);
+    }
+}
+
+// A cook that hands Bullet only the candidates cooks what a cook of every point does: the same
+// bytes where the hull is cut to 256 vertices, and otherwise the same vertices (in Bullet's order
+// for the candidates), from which mesh creation makes the same mesh to the bit.
+TEST_F(ConvexHeightField, CookingOnlyTheCandidatesChangesNoHull)
+{
+    const auto cook = [&](const std::vector<PxVec3>& points, bool candidatesOnly)
+    {
+        kit::SetCookHullCandidatesOnly(candidatesOnly);
+        physx::testing::ByteStream bytes;
+        EXPECT_TRUE(cooking->cookConvexMesh(Desc(points), bytes));
+        kit::SetCookHullCandidatesOnly(true);
+        return bytes;
+    };
+    int cut = 0;
+    for (const Cloud& cloud : CandidateClouds())
+    {
+        if (std::string(cloud.name) == "a flat cloud")
+            continue; // no hull to cook
+        SCOPED_TRACE(cloud.name);
+        physx::testing::ByteStream sorted = cook(cloud.points, true), every = cook(cloud.points, false);
+        EXPECT_EQ(sorted.data.size(), every.data.size());
+        if (cloud.cut)
+        {
+            EXPECT_EQ(sorted.data, every.data);
+            ++cut;
+        }
+        PxConvexMesh* a = physics->createConvexMesh(sorted);
+        PxConvexMesh* b = physics->createConvexMesh(every);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(a->getNbVertices(), b->getNbVertices());
+        EXPECT_EQ(std::memcmp(a->getVertices(), b->getVertices(), sizeof(PxVec3) * a->getNbVertices()), 0);
+        ASSERT_EQ(a->getNbPolygons(), b->getNbPolygons());
+        for (PxU32 f = 0; f < a->getNbPolygons(); ++f)
+        {
+            PxVec3 na, nb;
+            PxReal da = 0.0f, db = 0.0f;
+            ASSERT_TRUE(a->getPlane(f, na, da));
+            ASSERT_TRUE(b->getPlane(f, nb, db));
+            EXPECT_TRUE(std::memcmp(&na, &nb, sizeof(PxVec3)) == 0 && std::memcmp(&da, &db, sizeof(PxReal)) == 0)
+                << "face " << f;
+        }
+        EXPECT_EQ(a->getVolume(), b->getVolume());
+        a->release();
+        b->release();
+    }
+    EXPECT_EQ(cut, 2);
 }
 
 TEST_F(ConvexHeightField, SmallHullKeepsItsCornersInEitherByteOrder)
