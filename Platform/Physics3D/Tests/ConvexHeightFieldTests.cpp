@@ -1,6 +1,7 @@
 // Convex hulls and height fields: a large hull is cut to 256 vertices that still hold every
-// point, small hulls keep their corners, bad points are refused, hulls and fields answer rays
-// scaled, bodies rest on them and fall off them, and shapes hold them until they let go.
+// point, cooking hands Bullet only the points that can be vertices and cooks the same hulls,
+// small hulls keep their corners, bad points are refused, hulls and fields answer rays scaled,
+// bodies rest on them and fall off them, and shapes hold them until they let go.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/Testing/KitTestFixture.h"
 
@@ -317,6 +318,15 @@ std::vector<Cloud> CandidateClouds()
 
     clouds.push_back({"fewer than 1,024 points", BallInside(random, 1023), 1.0f, false});
 
+    // Sizes whose grid and margins overflow or underflow the floats' range.
+    for (const float scale : {1e37f, 1e-20f})
+    {
+        std::vector<PxVec3> scaled = BallInside(random, 2000);
+        for (PxVec3& p : scaled)
+            p = PxVec3(p.x * scale, p.y * scale, p.z * scale);
+        clouds.push_back({scale > 1.0f ? "a ball of size 1e37" : "a ball of size 1e-20", scaled, 1.0f, false});
+    }
+
     std::vector<PxVec3> flat = BallInside(random, 2000);
     for (PxVec3& p : flat)
         p.z = 0.25f;
@@ -387,21 +397,25 @@ TEST(HullCandidates, BulletsHullOfThemIsItsHullOfEveryPoint)
 // for the candidates), from which mesh creation makes the same mesh to the bit.
 TEST_F(ConvexHeightField, CookingOnlyTheCandidatesChangesNoHull)
 {
-    const auto cook = [&](const std::vector<PxVec3>& points, bool candidatesOnly)
+    const auto cook = [&](const std::vector<PxVec3>& points, bool candidatesOnly, physx::testing::ByteStream& bytes)
     {
         kit::SetCookHullCandidatesOnly(candidatesOnly);
-        physx::testing::ByteStream bytes;
-        EXPECT_TRUE(cooking->cookConvexMesh(Desc(points), bytes));
+        const bool cooked = cooking->cookConvexMesh(Desc(points), bytes);
         kit::SetCookHullCandidatesOnly(true);
-        return bytes;
+        return cooked;
     };
-    int cut = 0;
+    int cut = 0, refused = 0;
     for (const Cloud& cloud : CandidateClouds())
     {
-        if (std::string(cloud.name) == "a flat cloud")
-            continue; // no hull to cook
         SCOPED_TRACE(cloud.name);
-        physx::testing::ByteStream sorted = cook(cloud.points, true), every = cook(cloud.points, false);
+        physx::testing::ByteStream sorted, every;
+        const bool cooked = cook(cloud.points, true, sorted);
+        ASSERT_EQ(cook(cloud.points, false, every), cooked);
+        if (!cooked)
+        {
+            ++refused; // the flat cloud, and the two whose volumes leave the floats' range
+            continue;
+        }
         EXPECT_EQ(sorted.data.size(), every.data.size());
         if (cloud.cut)
         {
@@ -429,6 +443,7 @@ TEST_F(ConvexHeightField, CookingOnlyTheCandidatesChangesNoHull)
         b->release();
     }
     EXPECT_EQ(cut, 2);
+    EXPECT_EQ(refused, 3);
 }
 
 TEST_F(ConvexHeightField, SmallHullKeepsItsCornersInEitherByteOrder)
