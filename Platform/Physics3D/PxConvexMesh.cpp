@@ -214,7 +214,9 @@ float FarthestAlong(float nx, float ny, float nz, const std::vector<float>& xs, 
 // own). That inner hull is known as Bullet's hull of its points, its vertices within g of theirs,
 // so a point must lie inside it by 3g, and by one more g for the float rounding of the test.
 constexpr float kHullGridSteps = 10216.0f;
-// Below this many points Bullet's hull of them all costs about what sorting them out would.
+// Below this many points sorting them out saves a millisecond at most, and every point is
+// handed on: the hulls of ordinary collision meshes cook as they always have, to the byte (with
+// candidates only, a hull kept whole has its vertices in Bullet's order for the candidates).
 constexpr PxU32 kCandidatesFrom = 1024;
 std::atomic<bool> s_CookCandidatesOnly{true};
 
