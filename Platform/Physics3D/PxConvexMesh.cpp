@@ -417,20 +417,21 @@ std::vector<PxVec3> kit::HullCandidates(const std::vector<PxVec3>& points)
         return points;
     std::vector<PxU32> extremes;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    const auto coordinate = [](const PxVec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     for (int axis = 0; axis < 3; ++axis)
     {
         PxU32 low = 0, high = 0;
         for (PxU32 v = 1; v < count; ++v)
         {
-            if ((&points[v].x)[axis] < (&points[low].x)[axis])
+            if (coordinate(points[v], axis) < coordinate(points[low], axis))
                 low = v;
-            if ((&points[v].x)[axis] > (&points[high].x)[axis])
+            if (coordinate(points[v], axis) > coordinate(points[high], axis))
                 high = v;
         }
         extremes.push_back(low);
         extremes.push_back(high);
-        lo[axis] = (&points[low].x)[axis];
-        hi[axis] = (&points[high].x)[axis];
+        lo[axis] = coordinate(points[low], axis);
+        hi[axis] = coordinate(points[high], axis);
     }
     const btVector3 size = hi - lo;
     if (!(size.x() > 0.0f && size.y() > 0.0f && size.z() > 0.0f))
