@@ -281,9 +281,10 @@ std::vector<Pose> MakePoses(float offset)
     return poses;
 }
 
-// The engine's interpolation pass (what the physics manager's per-frame update runs over each
-// batch of bodies): the fraction of the step, then every body's position and rotation.
-void BM_Interpolate1000Bodies(benchmark::State& state)
+// Poses of 1,000 bodies a frame apart, interpolated at a fraction that moves through the step
+// as a day-old game's frames do.
+template <typename Interpolate>
+void InterpolateFrames(benchmark::State& state, Interpolate interpolate)
 {
     const std::vector<Pose> previous = MakePoses(0.0f);
     const std::vector<Pose> current = MakePoses(0.05f);
@@ -293,31 +294,33 @@ void BM_Interpolate1000Bodies(benchmark::State& state)
     {
         now += 0.001;
         const float f = InterpolationFraction(now, now - std::fmod(now, 0.02), 0.02f);
-        InterpolatePoses(previous.data(), current.data(), f, out.data(), kInterpolated);
+        interpolate(previous.data(), current.data(), f, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+}
+
+// The engine's interpolation pass (what the physics manager's per-frame update runs over each
+// batch of bodies): every body's position and rotation.
+void BM_Interpolate1000Bodies(benchmark::State& state)
+{
+    InterpolateFrames(state, [](const Pose* previous, const Pose* current, float f, Pose* out)
+                      { InterpolatePoses(previous, current, f, out, kInterpolated); });
 }
 BENCHMARK(BM_Interpolate1000Bodies);
 
 // Reported: the same poses through the maths library's Slerp, one body at a time.
 void BM_Interpolate1000BodiesOneSlerpEach(benchmark::State& state)
 {
-    const std::vector<Pose> previous = MakePoses(0.0f);
-    const std::vector<Pose> current = MakePoses(0.05f);
-    std::vector<Pose> out(kInterpolated);
-    double now = 86400.0;
-    for (auto _ : state)
-    {
-        now += 0.001;
-        const float f = InterpolationFraction(now, now - std::fmod(now, 0.02), 0.02f);
-        for (int i = 0; i < kInterpolated; ++i)
-        {
-            out[i].position = current[i].position * f + previous[i].position * (1.0f - f);
-            out[i].rotation = Slerp(previous[i].rotation, current[i].rotation, f);
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    InterpolateFrames(state,
+                      [](const Pose* previous, const Pose* current, float f, Pose* out)
+                      {
+                          for (int i = 0; i < kInterpolated; ++i)
+                          {
+                              out[i].position = current[i].position * f + previous[i].position * (1.0f - f);
+                              out[i].rotation = Slerp(previous[i].rotation, current[i].rotation, f);
+                          }
+                      });
 }
 BENCHMARK(BM_Interpolate1000BodiesOneSlerpEach);
 
