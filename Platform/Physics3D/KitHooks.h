@@ -36,7 +36,9 @@ void SetCreationFailures(unsigned failures);
 unsigned GetCreationFailures();
 
 // What the filter shader decided for one shape pair, kept until either actor is re-filtered.
-struct PairFilter
+// Eight bytes in all, so that a cached answer is copied and returned in one register move: six
+// were put together through the stack, and reading them back stalled every look-up.
+struct alignas(8) PairFilter
 {
     PxFilterFlags filterFlags = 0;
     PxPairFlags pairFlags = 0;

@@ -378,8 +378,19 @@ struct SceneMirror
     void ForgetPairs(const PxRigidActor& actor);
     // Only the pair filter's cached answers of the actor's shapes.
     void ForgetFilteredPairs(const PxRigidActor& actor);
-    // Through the cache; the shader is called once per new pair.
-    kit::PairFilter FilterPair(const PxShape& a, const PxShape& b);
+    // Through the cache; the shader is called once per new pair. Bullet asks for every
+    // overlapping compound-child pair in every step, so the cached answer is found inline and
+    // only a new pair leaves for the shader.
+    kit::PairFilter FilterPair(const PxShape& a, const PxShape& b)
+    {
+        const PxShape* first = &a < &b ? &a : &b;
+        const PxShape* second = &a < &b ? &b : &a;
+        if (const kit::PairFilter* found = pairs.Find(first, second))
+            return *found;
+        return FilterNewPair(a, b);
+    }
+    // The shader's answer for a pair not in the cache, asked in the order given, then cached.
+    kit::PairFilter FilterNewPair(const PxShape& a, const PxShape& b);
     // Kit state of every dynamic actor from the world, after a step.
     void ReadBack();
     // In the step task: the step itself and the checks whose errors are queued.

@@ -24,12 +24,12 @@ public:
     // The value of the pair (a, b), a < b; null when the pair was never stored.
     const Value* Find(const PxShape* a, const PxShape* b) const
     {
-        if (m_Slots.empty())
+        if (m_Count == 0)
             return nullptr;
-        const size_t mask = m_Slots.size() - 1;
-        for (size_t i = Home(a, b);; i = (i + 1) & mask)
+        const Slot* slots = m_Slots.data();
+        for (size_t i = Home(a, b);; i = (i + 1) & m_Mask)
         {
-            const Slot& slot = m_Slots[i];
+            const Slot& slot = slots[i];
             if (slot.a == a && slot.b == b)
                 return &slot.value;
             if (slot.a == nullptr)
@@ -60,9 +60,9 @@ public:
     // place move back, so every run stays unbroken (no markers of erased slots).
     void Erase(const PxShape* a, const PxShape* b)
     {
-        if (m_Slots.empty())
+        if (m_Count == 0)
             return;
-        const size_t mask = m_Slots.size() - 1;
+        const size_t mask = m_Mask;
         size_t hole = Home(a, b);
         for (;; hole = (hole + 1) & mask)
         {
@@ -107,10 +107,9 @@ private:
 
     void Place(const Slot& entry)
     {
-        const size_t mask = m_Slots.size() - 1;
         size_t i = Home(entry.a, entry.b);
         while (m_Slots[i].a != nullptr)
-            i = (i + 1) & mask;
+            i = (i + 1) & m_Mask;
         m_Slots[i] = entry;
     }
 
@@ -118,6 +117,7 @@ private:
     {
         std::vector<Slot> old(capacity);
         old.swap(m_Slots);
+        m_Mask = capacity - 1;
         m_Shift = 64;
         for (size_t size = capacity; size > 1; size >>= 1)
             --m_Shift;
@@ -127,6 +127,9 @@ private:
     }
 
     std::vector<Slot> m_Slots;
+    // The array's size less one (a power of two): a look-up does not divide the vector's byte
+    // length by the slot size to find it.
+    size_t m_Mask = 0;
     size_t m_Count = 0;
     unsigned m_Shift = 64;
 };

@@ -456,12 +456,8 @@ void SceneMirror::ForgetPairs(const PxRigidActor& actor)
                                                                   &dispatcher);
 }
 
-kit::PairFilter SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
+kit::PairFilter SceneMirror::FilterNewPair(const PxShape& a, const PxShape& b)
 {
-    const PxShape* first = &a < &b ? &a : &b;
-    const PxShape* second = &a < &b ? &b : &a;
-    if (const kit::PairFilter* found = pairs.Find(first, second))
-        return *found;
     const PxFilterObjectAttributes attributesA = AttributesOf(a);
     const PxFilterObjectAttributes attributesB = AttributesOf(b);
     kit::PairFilter result;
@@ -472,7 +468,7 @@ kit::PairFilter SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
     const bool trigger = ((attributesA | attributesB) & PxFilterObjectFlag::eTRIGGER) != 0;
     result.solve = (result.filterFlags & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0 &&
                    (result.pairFlags & PxPairFlag::eSOLVE_CONTACT) != 0 && !trigger;
-    pairs.Insert(first, second, result);
+    pairs.Insert(std::min(&a, &b), std::max(&a, &b), result);
     return result;
 }
 

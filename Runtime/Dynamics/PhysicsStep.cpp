@@ -160,6 +160,35 @@ void PhysicsManager::Update()
     SetClassTransformMessage(Rigidbody::kClassID, false);
     const float t = static_cast<float>(time->GetCurTime() - time->GetFixedTime());
     const float f = InterpolationFraction(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime());
+    // Bodies go in batches: their poses are gathered, every interpolated pose of the batch is
+    // made in one vector pass, then the transforms are set in list order (a parent's pose moves
+    // its children, so the order of the writes is kept). A batch lives on the stack.
+    constexpr size_t kBatch = 64;
+    RigidbodyInterpolationInfo* batch[kBatch];
+    InterpolationPose previous[kBatch];
+    InterpolationPose current[kBatch];
+    InterpolationPose interpolated[kBatch];
+    size_t size = 0;
+    const auto write = [&]
+    {
+        InterpolatePoses(previous, current, f, interpolated, size);
+        for (size_t i = 0; i < size; ++i)
+        {
+            RigidbodyInterpolationInfo& info = *batch[i];
+            Rigidbody& body = *info.body;
+            // As each body was when its turn came: an earlier write's receivers may have moved it.
+            if (info.disabled != 0 || body.IsSleeping())
+                continue;
+            Transform& transform = body.GetGameObject().GetComponentTransform();
+            if (body.GetInterpolation() == kExtrapolate)
+                transform.SetPositionAndRotationSafe(
+                    body.GetPosition() + body.GetVelocity() * t,
+                    ExtrapolatedRotation(body.GetAngularVelocity(), t, body.GetRotation()));
+            else if (body.GetInterpolation() == kInterpolate)
+                transform.SetPositionAndRotationSafe(interpolated[i].position, interpolated[i].rotation);
+        }
+        size = 0;
+    };
     for (ListNode<RigidbodyInterpolationInfo>* n = m_InterpolatedBodies.begin(); n != m_InterpolatedBodies.end();
          n = n->GetNext())
     {
@@ -167,22 +196,20 @@ void PhysicsManager::Update()
         Rigidbody& body = *info.body;
         if (info.disabled != 0 || body.IsSleeping())
             continue;
-        Vector3f position;
-        Quaternionf rotation;
-        if (body.GetInterpolation() == kExtrapolate)
+        if (body.GetInterpolation() == kInterpolate)
         {
-            position = body.GetPosition() + body.GetVelocity() * t;
-            rotation = ExtrapolatedRotation(body.GetAngularVelocity(), t, body.GetRotation());
+            previous[size] = {info.position, info.rotation};
+            current[size] = {body.GetPosition(), body.GetRotation()};
         }
-        else if (body.GetInterpolation() == kInterpolate)
-        {
-            position = body.GetPosition() * f + info.position * (1.0f - f);
-            rotation = Slerp(info.rotation, body.GetRotation(), f);
-        }
+        else if (body.GetInterpolation() == kExtrapolate)
+            previous[size] = current[size] = {Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity};
         else
             continue;
-        body.GetGameObject().GetComponentTransform().SetPositionAndRotationSafe(position, rotation);
+        batch[size++] = &info;
+        if (size == kBatch)
+            write();
     }
+    write();
     SetTransformMessageEnabled(true);
     SetClassTransformMessage(Rigidbody::kClassID, true);
 }

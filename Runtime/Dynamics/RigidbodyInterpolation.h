@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Rigidbody;
@@ -27,3 +28,22 @@ struct RigidbodyInterpolationInfo
 float InterpolationFraction(double frameTime, double lastFixedStepTime, float fixedDeltaTime);
 // The rotation a body turning at angularVelocity (radians per second) reaches after t seconds.
 Quaternionf ExtrapolatedRotation(const Vector3f& angularVelocity, float t, const Quaternionf& rotation);
+
+// A body's pose as the interpolation reads and writes it (28 bytes, no padding).
+struct InterpolationPose
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+// The rotation f (0..1) of the way from `from` to `to`, as Slerp gives it: the shorter arc, and
+// for rotations less than about 36 degrees apart (dot at least 0.95) the same renormalised blend,
+// bit for bit. On the arc itself the arc cosine and the two sines are polynomials: no calls into
+// the maths library, and the same operations in every vector lane. Within 4e-7 of Slerp in each
+// component of unit rotations.
+Quaternionf InterpolatedRotation(const Quaternionf& from, const Quaternionf& to, float f);
+// For each of count bodies: position current * f + previous * (1 - f) and rotation
+// InterpolatedRotation(previous, current, f), bit for bit the scalar forms, four bodies a step.
+// out must not overlap the inputs.
+void InterpolatePoses(const InterpolationPose* previous, const InterpolationPose* current, float f,
+                      InterpolationPose* out, size_t count);

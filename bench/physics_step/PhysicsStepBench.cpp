@@ -5,7 +5,9 @@
 // step costs depends on how far the pile has settled, so rows left to choose their own counts
 // would time different stretches of it. The raw bodies are given what the kit gives its own
 // (corner rounding, combined friction, damping, sleep speeds), so both piles move and fall
-// asleep alike: the `positions` counters of the two rows hash the boxes' final positions.
+// asleep alike: the `positions` counters of the two rows hash the boxes' final positions. The
+// pair filter row asks the kit's hook for pairs already cached, one call per pair as Bullet's
+// compound pairs call the kit; the interpolation row runs the engine's batched pass.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
@@ -13,6 +15,7 @@
 #include "bench/common/InlineCpuDispatcher.h"
 
 #include <benchmark/benchmark.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -249,14 +252,13 @@ void BM_BulletGroupMaskTest(benchmark::State& state)
     for (int a = 0; a < 200 && static_cast<int>(pairs.size()) < kPairs; ++a)
         for (int b = a + 1; b < 200 && static_cast<int>(pairs.size()) < kPairs; ++b)
             pairs.emplace_back(&proxies[a], &proxies[b]);
+    // Bullet's own test, as its pair cache asks it of each pair its broad phase meets.
+    const btHashedOverlappingPairCache cache;
     for (auto _ : state)
     {
         int collide = 0;
         for (const auto& [a, b] : pairs)
-            collide += ((a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
-                        (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0)
-                           ? 1
-                           : 0;
+            collide += cache.needsBroadphaseCollision(a, b) ? 1 : 0;
         benchmark::DoNotOptimize(collide);
     }
     state.SetItemsProcessed(state.iterations() * kPairs);
@@ -265,11 +267,7 @@ BENCHMARK(BM_BulletGroupMaskTest);
 
 constexpr int kInterpolated = 1000;
 
-struct Pose
-{
-    Vector3f position;
-    Quaternionf rotation;
-};
+using Pose = InterpolationPose;
 
 std::vector<Pose> MakePoses(float offset)
 {
@@ -283,7 +281,10 @@ std::vector<Pose> MakePoses(float offset)
     return poses;
 }
 
-void BM_Interpolate1000Bodies(benchmark::State& state)
+// Poses of 1,000 bodies a frame apart, interpolated at a fraction that moves through the step
+// as a day-old game's frames do.
+template <typename Interpolate>
+void InterpolateFrames(benchmark::State& state, Interpolate interpolate)
 {
     const std::vector<Pose> previous = MakePoses(0.0f);
     const std::vector<Pose> current = MakePoses(0.05f);
@@ -293,15 +294,35 @@ void BM_Interpolate1000Bodies(benchmark::State& state)
     {
         now += 0.001;
         const float f = InterpolationFraction(now, now - std::fmod(now, 0.02), 0.02f);
-        for (int i = 0; i < kInterpolated; ++i)
-        {
-            out[i].position = current[i].position * f + previous[i].position * (1.0f - f);
-            out[i].rotation = Slerp(previous[i].rotation, current[i].rotation, f);
-        }
+        interpolate(previous.data(), current.data(), f, out.data());
         benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
 }
+
+// The engine's interpolation pass (what the physics manager's per-frame update runs over each
+// batch of bodies): every body's position and rotation.
+void BM_Interpolate1000Bodies(benchmark::State& state)
+{
+    InterpolateFrames(state, [](const Pose* previous, const Pose* current, float f, Pose* out)
+                      { InterpolatePoses(previous, current, f, out, kInterpolated); });
+}
 BENCHMARK(BM_Interpolate1000Bodies);
+
+// Reported: the same poses through the maths library's Slerp, one body at a time.
+void BM_Interpolate1000BodiesOneSlerpEach(benchmark::State& state)
+{
+    InterpolateFrames(state,
+                      [](const Pose* previous, const Pose* current, float f, Pose* out)
+                      {
+                          for (int i = 0; i < kInterpolated; ++i)
+                          {
+                              out[i].position = current[i].position * f + previous[i].position * (1.0f - f);
+                              out[i].rotation = Slerp(previous[i].rotation, current[i].rotation, f);
+                          }
+                      });
+}
+BENCHMARK(BM_Interpolate1000BodiesOneSlerpEach);
 
 void BM_CopyPoses1000(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -277,6 +278,156 @@ TEST(RigidbodyInterpolationMath, ExtrapolatingWithoutAngularVelocityKeepsTheRota
     const Quaternionf turned = ExtrapolatedRotation(Vector3f(0.0f, 3.14159265f, 0.0f), 0.5f, Quaternionf::identity);
     EXPECT_NEAR(turned.y, std::sin(3.14159265f / 4.0f), 1e-5f);
     EXPECT_NEAR(turned.w, std::cos(3.14159265f / 4.0f), 1e-5f);
+}
+
+// A unit rotation `angle` radians away from `from` in the space of quaternions (their dot is
+// cos angle), towards a direction drawn from the seed; made in double, then rounded.
+Quaternionf RotationAway(const Quaternionf& from, double angle, uint32_t seed)
+{
+    double a[4] = {from.x, from.y, from.z, from.w};
+    double u[4];
+    for (double& c : u)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    }
+    const double along = u[0] * a[0] + u[1] * a[1] + u[2] * a[2] + u[3] * a[3];
+    double length = 0.0;
+    for (int i = 0; i < 4; ++i)
+    {
+        u[i] -= along * a[i];
+        length += u[i] * u[i];
+    }
+    length = std::sqrt(length);
+    double r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = a[i] * std::cos(angle) + u[i] / length * std::sin(angle);
+    return Quaternionf(static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
+                       static_cast<float>(r[3]));
+}
+
+// The interpolation's rotation against Slerp itself: every pair from identical through the
+// 0.95 threshold (on both sides) to opposite rotations, at fractions 0 to 1. Both are float
+// evaluations of the same steps; they stay within 5e-7 (about four float steps at 1), where the
+// two already differ from the exact arc by up to 3e-7.
+TEST(RigidbodyInterpolationMath, TheRotationIsSlerpsWithinFourFloatSteps)
+{
+    const double threshold = std::acos(0.95);
+    const double angles[] = {0.0,    1e-7,   1e-5,   1e-3,   0.1,    threshold - 1e-6, threshold - 1e-7,
+                             threshold, threshold + 1e-7, threshold + 1e-6, 0.5,  1.0,   1.5707963, 1.5707964,
+                             2.0,    2.5,    3.0,    3.14059, 3.1415,  3.14159265};
+    const float fractions[] = {0.0f, 1e-6f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f - 1e-6f, 1.0f};
+    int compared = 0;
+    int onArc = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed)
+    {
+        const Quaternionf from = Normalize(RotationAway(Quaternionf::identity, 0.37 * seed, seed * 7919u));
+        for (const double angle : angles)
+        {
+            const Quaternionf to = RotationAway(from, angle, seed);
+            onArc += std::fabs(Dot(from, to)) < 0.95f ? 1 : 0;
+            for (const float f : fractions)
+            {
+                const Quaternionf expected = Slerp(from, to, f);
+                const Quaternionf got = InterpolatedRotation(from, to, f);
+                ASSERT_NEAR(got.x, expected.x, 5e-7f) << seed << " " << angle << " " << f;
+                ASSERT_NEAR(got.y, expected.y, 5e-7f) << seed << " " << angle << " " << f;
+                ASSERT_NEAR(got.z, expected.z, 5e-7f) << seed << " " << angle << " " << f;
+                ASSERT_NEAR(got.w, expected.w, 5e-7f) << seed << " " << angle << " " << f;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 300 * 20 * 9);
+    EXPECT_GT(onArc, 300 * 6) << "both sides of the threshold are compared";
+    // A rotation and its negation are one rotation: the blend stays on it.
+    const Quaternionf q = Normalize(Quaternionf(0.3f, -0.5f, 0.1f, 0.8f));
+    const Quaternionf same = InterpolatedRotation(q, -q, 0.5f);
+    EXPECT_NEAR(std::fabs(Dot(same, q)), 1.0f, 1e-6f);
+    // Not a number in, not a number out, as from Slerp.
+    const Quaternionf broken = InterpolatedRotation(Quaternionf(NAN, 0.0f, 0.0f, 1.0f), q, 0.5f);
+    EXPECT_TRUE(std::isnan(broken.x) && std::isnan(broken.w));
+}
+
+// The batched pass gives each body the bits of the one-body forms, whatever its place: every
+// count up to 21 (groups of eight and four and the tail), arc and blend lanes mixed in one group,
+// all-blend groups, and nothing written past the last body.
+TEST(RigidbodyInterpolationMath, TheBatchGivesEachBodyTheOneBodyBits)
+{
+    constexpr size_t kMost = 21;
+    std::vector<InterpolationPose> previous(kMost), current(kMost);
+    for (size_t i = 0; i < kMost; ++i)
+    {
+        const float s = static_cast<float>(i);
+        previous[i].position = Vector3f(s * 0.7f - 3.0f, 1.0f / (s + 1.0f), -s * s);
+        current[i].position = previous[i].position + Vector3f(0.3f, -s * 0.01f, 2.5f);
+        previous[i].rotation = Normalize(RotationAway(Quaternionf::identity, 0.9 * s, 11u + i));
+        // Bodies 3, 4, 9, 15 and 20 turn far (the arc); body 7 turns to its own negation.
+        const bool far = i == 3 || i == 4 || i == 9 || i == 15 || i == 20;
+        current[i].rotation = i == 7 ? -previous[i].rotation
+                                     : RotationAway(previous[i].rotation, far ? 1.1 + 0.2 * s : 0.002 * s, 97u + i);
+    }
+    const float fractions[] = {0.0f, 0.3f, 0.65f, 1.0f};
+    for (const float f : fractions)
+    {
+        for (size_t count = 0; count <= kMost; ++count)
+        {
+            std::vector<InterpolationPose> out(count + 1);
+            std::memset(static_cast<void*>(out.data()), 0x5A, out.size() * sizeof(InterpolationPose));
+            InterpolatePoses(previous.data(), current.data(), f, out.data(), count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                InterpolationPose expected;
+                expected.position = current[i].position * f + previous[i].position * (1.0f - f);
+                expected.rotation = InterpolatedRotation(previous[i].rotation, current[i].rotation, f);
+                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof(expected)), 0) << f << " " << count << " " << i;
+            }
+            const unsigned char* after = reinterpret_cast<const unsigned char*>(&out[count]);
+            for (size_t b = 0; b < sizeof(InterpolationPose); ++b)
+            {
+                ASSERT_EQ(after[b], 0x5A) << "written past the last body: " << count;
+            }
+        }
+    }
+}
+
+// More interpolating bodies than one batch holds, each turning at its own rate: every body's
+// transform between two steps is its own pose f of the way from the one before the step.
+TEST_F(PhysicsStepTest, InterpolationBatchesGiveEveryBodyItsOwnPose)
+{
+    manager->SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 150; ++i)
+    {
+        Rigidbody& body = AddBox("spinning", Vector3f(static_cast<float>(i) * 3.0f, 5.0f, 0.0f));
+        body.SetInterpolation(i % 50 == 17 ? kExtrapolate : kInterpolate);
+        body.SetVelocity(Vector3f(0.0f, 0.01f * static_cast<float>(i), 0.0f));
+        body.SetAngularVelocity(Vector3f(0.05f * static_cast<float>(i % 7), 0.03f * static_cast<float>(i), -1.0f));
+        bodies.push_back(&body);
+    }
+    WarmUp();
+    ASSERT_EQ(Frame(100.04), 1);
+    ASSERT_EQ(Frame(100.053), 0);
+    const float f = InterpolationFraction(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime());
+    ASSERT_GT(f, 0.5f);
+    ASSERT_LT(f, 0.8f);
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        Rigidbody& body = *bodies[i];
+        const Transform& transform = TransformOf(body);
+        if (body.GetInterpolation() == kExtrapolate)
+        {
+            EXPECT_NE(transform.GetPosition(), body.GetPosition()) << i;
+            continue;
+        }
+        const RigidbodyInterpolationInfo& info = *body.GetInterpolationInfo();
+        const Vector3f position = body.GetPosition() * f + info.position * (1.0f - f);
+        const Quaternionf rotation = InterpolatedRotation(info.rotation, body.GetRotation(), f);
+        EXPECT_NEAR(Magnitude(transform.GetPosition() - position), 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(std::fabs(Dot(transform.GetRotation(), rotation)), 1.0f, 1e-6f) << i;
+        EXPECT_LT(std::fabs(Dot(transform.GetRotation(), body.GetRotation())), 1.0f)
+            << "between the steps, not on the simulated pose: " << i;
+    }
 }
 
 TEST_F(PhysicsStepTest, InterpolationShowsThePreviousPoseAtTheStepAndBlendsBetweenSteps)
