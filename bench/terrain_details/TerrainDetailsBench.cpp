@@ -1,9 +1,9 @@
 // The detail hot paths against the plain work they are measured by: one full 16 x 16 patch's
 // mesh (four instances a sample) beside a loop that places the same instances from the same
-// seeded draws (position, height and turn) and copies the prototype's vertices to them; a layer
-// write over a 1024 x 1024 detail map beside a memcpy of as many bytes; and a downward ray through
-// the kit's scene onto a terrain collider beside Bullet's own rayTest on a terrain shape over the
-// same samples.
+// seeded draws (position, height, turn, and the size the noise gives) and copies the prototype's
+// vertices to them; a layer write over a 1024 x 1024 detail map beside a memcpy of as many bytes;
+// and a downward ray through the kit's scene onto a terrain collider beside Bullet's own rayTest
+// on a terrain shape over the same samples.
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
@@ -14,6 +14,7 @@
 #include "Runtime/TerrainPhysics/TerrainCollider.h"
 #include "Runtime/TerrainPhysics/TerrainPhysicsModule.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -98,9 +99,10 @@ void BM_BuildMesh(benchmark::State& state)
 BENCHMARK(BM_BuildMesh);
 
 // The same instances from the same draws: each instance's three words give its place on the
-// ground and its turn about the vertical axis, and the prototype's vertices are copied to it,
-// turned and moved there. Left out, as the measure names only placing and copying: the noise
-// with the size and colour it gives, the ground normals and the mesh object.
+// ground and its turn about the vertical axis, the noise at its place gives its size, and the
+// prototype's vertices are copied to it, sized, turned and moved there: an instance of another
+// size would not be the same instance. Left out, as the measure names only placing and copying:
+// the colour the noise gives, the ground normals and the mesh object.
 void BM_PlacementLoop(benchmark::State& state)
 {
     TerrainData& data = DetailTerrain();
@@ -129,13 +131,16 @@ void BM_PlacementLoop(benchmark::State& state)
                     const float nx = 3.0f / float(n) + (float(x) + u1) * cell;
                     const float nz = 5.0f / float(n) + (float(y) + u2) * cell;
                     const Vector3f at(nx * size.x, map.GetInterpolatedHeight(nx, nz), nz * size.z);
+                    const float noise = NoiseInUnitRange(at.x * quad.noiseSpread, at.z * quad.noiseSpread);
+                    const float width = quad.minWidth * (1.0f - noise) + quad.maxWidth * noise;
+                    const float height = quad.minHeight * (1.0f - noise) + quad.maxHeight * noise;
                     const float angle = u3 * 6.2831853f;
-                    const float c = std::cos(angle), s = std::sin(angle);
+                    const float c = std::cos(angle) * width, s = std::sin(angle) * width;
                     const uint16_t first = uint16_t(positions.size());
                     for (size_t v = 0; v < quad.vertices.size(); ++v)
                     {
                         const Vector3f& p = quad.vertices[v];
-                        positions.push_back(at + Vector3f(c * p.x + s * p.z, p.y, c * p.z - s * p.x));
+                        positions.push_back(at + Vector3f(c * p.x + s * p.z, p.y * height, c * p.z - s * p.x));
                         uvs.push_back(quad.uvs[v]);
                     }
                     for (uint16_t t : quad.triangles)
