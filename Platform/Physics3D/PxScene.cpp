@@ -266,12 +266,13 @@ kit::BroadPhaseState kit::ReadBroadPhase(const PxScene& scene)
 {
     KitBroadphase& broadphase = SceneMirror::Of(const_cast<PxScene&>(scene)).broadphase;
     broadphase.Settle();
-    BroadPhaseState state;
-    state.proxiesNumbered = broadphase.m_gid;
-    state.newPairs = broadphase.m_newpairs;
-    state.needsCleanup = broadphase.m_needcleanup;
-    state.movesAsked = broadphase.m_updates_call;
-    state.movesMade = broadphase.m_updates_done;
+    BroadPhaseState state{.proxiesNumbered = broadphase.m_gid,
+                          .newPairs = broadphase.m_newpairs,
+                          .needsCleanup = broadphase.m_needcleanup,
+                          .movesAsked = broadphase.m_updates_call,
+                          .movesMade = broadphase.m_updates_done,
+                          .pairs = {},
+                          .nodes = {}};
     const auto actorOf = [](const btBroadphaseProxy* proxy)
     { return static_cast<const PxActor*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer()); };
     const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
