@@ -57,6 +57,30 @@ void SetKeepUnchangedTouching(bool keep);
 // How many object pairs the scene's broad phase holds: those whose bounds met as last placed.
 PxU32 BroadPhasePairCount(const PxScene& scene);
 
+// Whether the proxy of the object a scene adds last waits for the next other use of the broad
+// phase (on unless a test compares it with placing every proxy at once).
+void SetDeferredProxies(bool defer);
+// A scene's broad phase as its next step reads it, any waiting proxy placed first: what it counts,
+// its pairs in Bullet's order, and its two trees depth first (the dynamic one first), each node
+// with its bounds and its leaf's actor (none for an inner node).
+struct BroadPhaseState
+{
+    int proxiesNumbered = 0;
+    int newPairs = 0;
+    bool needsCleanup = false;
+    unsigned movesAsked = 0;
+    unsigned movesMade = 0;
+    std::vector<std::pair<const PxActor*, const PxActor*>> pairs;
+    struct Node
+    {
+        int tree = 0;
+        const PxActor* actor = nullptr;
+        float bounds[6] = {};
+    };
+    std::vector<Node> nodes;
+};
+BroadPhaseState ReadBroadPhase(const PxScene& scene);
+
 // The vertex convex cooking's cut takes for a face (unit normal, distance): the farthest beyond
 // the plane by more than 1e-6 |distance| + 1e-7, the first of equals, with its distance beyond;
 // index PxU32(-1) (and the tolerance) when none is.

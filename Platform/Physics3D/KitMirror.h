@@ -3,6 +3,7 @@
 // is one collision object over a compound of its simulation shapes (a rigid body for a dynamic
 // actor); each compound child points back to its kit shape, so the pair filter, and later the
 // reports and queries, map to shapes. Only kit sources include this header.
+#include "Platform/Physics3D/KitBroadphase.h"
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/KitPairTable.h"
 #include "Platform/Physics3D/PxPhysics.h"
@@ -362,6 +363,11 @@ class KitWorld final : public btDiscreteDynamicsWorld
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Bullet's own removal, which looks for the body from the front of its list; a body built
+    // again or withdrawn as its component goes is the last one added, so the end is looked at
+    // first (a body is in the list once, so the same entry goes).
+    void removeRigidBody(btRigidBody* body) override;
+
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
 };
@@ -415,7 +421,7 @@ struct SceneMirror
     PxScene& scene;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    KitBroadphase broadphase;
     KitSolver solver;
     KitWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilterCache pairs;

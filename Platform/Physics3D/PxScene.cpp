@@ -190,6 +190,15 @@ void KitWorld::predictUnconstraintMotion(btScalar timeStep)
     }
 }
 
+void KitWorld::removeRigidBody(btRigidBody* body)
+{
+    const int count = m_nonStaticRigidBodies.size();
+    m_nonStaticRigidBodies.removeAtIndex(count > 0 && m_nonStaticRigidBodies[count - 1] == body
+                                             ? count - 1
+                                             : m_nonStaticRigidBodies.findLinearSearch(body));
+    btCollisionWorld::removeCollisionObject(body);
+}
+
 void SceneStepTask::run()
 {
     m_Mirror.Step();
@@ -207,6 +216,7 @@ void SceneStepTask::release()
 
 void SceneMirror::Step()
 {
+    broadphase.Settle();
     kit::SetSteppingScene(&scene);
     triggerCandidates.clear();
     std::lock_guard writing(queryLock);
@@ -250,6 +260,50 @@ PxU32 kit::BroadPhasePairCount(const PxScene& scene)
 {
     return static_cast<PxU32>(
         SceneMirror::Of(const_cast<PxScene&>(scene)).broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+
+kit::BroadPhaseState kit::ReadBroadPhase(const PxScene& scene)
+{
+    KitBroadphase& broadphase = SceneMirror::Of(const_cast<PxScene&>(scene)).broadphase;
+    broadphase.Settle();
+    BroadPhaseState state{.proxiesNumbered = broadphase.m_gid,
+                          .newPairs = broadphase.m_newpairs,
+                          .needsCleanup = broadphase.m_needcleanup,
+                          .movesAsked = broadphase.m_updates_call,
+                          .movesMade = broadphase.m_updates_done,
+                          .pairs = {},
+                          .nodes = {}};
+    const auto actorOf = [](const btBroadphaseProxy* proxy)
+    { return static_cast<const PxActor*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer()); };
+    const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        state.pairs.emplace_back(actorOf(pairs[i].m_pProxy0), actorOf(pairs[i].m_pProxy1));
+    for (int tree = 0; tree < 2; ++tree)
+    {
+        std::vector<const btDbvtNode*> stack;
+        if (broadphase.m_sets[tree].m_root != nullptr)
+            stack.push_back(broadphase.m_sets[tree].m_root);
+        while (!stack.empty())
+        {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            BroadPhaseState::Node& entry = state.nodes.emplace_back();
+            entry.tree = tree;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                entry.bounds[axis] = node->volume.Mins()[axis];
+                entry.bounds[3 + axis] = node->volume.Maxs()[axis];
+            }
+            if (node->isleaf())
+                entry.actor = actorOf(static_cast<const btBroadphaseProxy*>(node->data));
+            else
+            {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+            }
+        }
+    }
+    return state;
 }
 
 // ---- Mirror ----
@@ -379,6 +433,7 @@ void SceneMirror::Add(PxRigidActor& actor)
             body->setFriction(material->getDynamicFriction());
             body->setRestitution(material->getRestitution());
         }
+        broadphase.DeferNextProxy();
         world.addRigidBody(body);
         if ((dynamic->m_ActorFlags & PxActorFlag::eDISABLE_GRAVITY) != 0)
         {
@@ -401,6 +456,7 @@ void SceneMirror::Add(PxRigidActor& actor)
             object->setFriction(material->getDynamicFriction());
             object->setRestitution(material->getRestitution());
         }
+        broadphase.DeferNextProxy();
         world.addCollisionObject(object, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     }
@@ -418,6 +474,8 @@ void SceneMirror::Remove(PxRigidActor& actor)
     if (actor.m_Mirror == nullptr)
         return;
     kit::DetachJoints(*this, actor);
+    // An object whose proxy still waits leaves without it.
+    broadphase.Withdraw(*actor.m_Mirror->object);
     if (btRigidBody* body = actor.m_Mirror->Body())
     {
         world.removeRigidBody(body);
