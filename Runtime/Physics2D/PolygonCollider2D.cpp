@@ -156,14 +156,10 @@ bool WrapsTo(const b2Vec2* welded, int n, int from, int to)
     return left;
 }
 
-// The hull Box2D's polygon builder makes of the points (welded, then gift-wrapped from the
-// rightmost point, lowest of ties), written to hull; returns its vertex count, or 0 where the
-// builder would assert or the hull is too small to collide.
-int ValidHull(const b2Vec2* points, int count, b2Vec2* hull)
+// Box2D's polygon builder's weld: each point is kept unless it lies within the weld distance of
+// one already kept. Returns the kept count.
+int WeldPoints(const b2Vec2* points, int count, b2Vec2* welded)
 {
-    if (count < 3 || count > b2_maxPolygonVertices)
-        return 0;
-    b2Vec2 welded[b2_maxPolygonVertices];
     int n = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -173,20 +169,38 @@ int ValidHull(const b2Vec2* points, int count, b2Vec2* hull)
         if (unique)
             welded[n++] = points[i];
     }
-    if (n < 3)
-        return 0;
+    return n;
+}
 
+// The index of the point the builder's wrap starts from: largest x, lowest y of ties.
+template<int kCount>
+int RightmostPoint(const b2Vec2* points, int count)
+{
+    const int n = kCount > 0 ? kCount : count;
     int i0 = 0;
-    float x0 = welded[0].x;
+    float x0 = points[0].x;
     for (int i = 1; i < n; ++i)
     {
-        const float x = welded[i].x;
-        if (x > x0 || (x == x0 && welded[i].y < welded[i0].y))
-        {
-            i0 = i;
-            x0 = x;
-        }
+        const float x = points[i].x;
+        const bool right = x > x0 || (x == x0 && points[i].y < points[i0].y);
+        i0 = right ? i : i0;
+        x0 = right ? x : x0;
     }
+    return i0;
+}
+
+// The hull Box2D's polygon builder makes of the points (welded, then gift-wrapped from the
+// rightmost point, lowest of ties), written to hull; returns its vertex count, or 0 where the
+// builder would assert on the points or the wrap.
+int WrappedHull(const b2Vec2* points, int count, b2Vec2* hull)
+{
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return 0;
+    b2Vec2 welded[b2_maxPolygonVertices];
+    const int n = WeldPoints(points, count, welded);
+    if (n < 3)
+        return 0;
+    const int i0 = RightmostPoint<0>(welded, n);
     int m = 0;
     int ih = i0;
     for (;;)
@@ -206,84 +220,141 @@ int ValidHull(const b2Vec2* points, int count, b2Vec2* hull)
         if (ie == i0)
             break;
     }
-    if (m < 3)
-        return 0;
+    return m < 3 ? 0 : m;
+}
 
+// The checks of a wrapped hull (every edge long enough, both areas above the limit) and, when they
+// pass and shape is given, the shape Box2D's builder makes of it: the vertices, each edge's
+// normal (b2Cross(edge, 1), normalised) and the centroid of triangles fanned from the first
+// vertex, each with the builder's own operations in its order so that the bits are the same.
+// kCount > 0 fixes the count (m then equals it) so that every loop has a known length.
+template<int kCount>
+bool FinishHull(const b2Vec2* hull, int m, b2PolygonShape* shape)
+{
+    const int count = kCount > 0 ? kCount : m;
     float area = 0.0f;
     float referenceArea = 0.0f;
     const b2Vec2 s = hull[0];
-    for (int i = 0; i < m; ++i)
-    {
-        const b2Vec2 a = hull[i];
-        const b2Vec2 b = hull[i + 1 < m ? i + 1 : 0];
-        if (!((b - a).LengthSquared() > kMinSquaredEdgeLength))
-            return 0;
-        area += 0.5f * b2Cross(a, b);
-        // Box2D measures the area from the first vertex: both must pass.
-        referenceArea += 0.5f * b2Cross(a - s, b - s);
-    }
-    if (!(std::isfinite(area) && area > kMinArea && std::isfinite(referenceArea) && referenceArea > kMinArea))
-        return 0;
-    return m;
-}
-
-// The centroid as Box2D's polygon builder computes it: area-weighted triangles fanned from the
-// first vertex, in the same order of operations, so the result has the same bits.
-b2Vec2 HullCentroid(const b2Vec2* vs, int count)
-{
-    b2Vec2 c(0.0f, 0.0f);
-    float area = 0.0f;
-    const b2Vec2 s = vs[0];
+    const b2Vec2 p1 = hull[0] - s;
     const float inv3 = 1.0f / 3.0f;
+    b2Vec2 c(0.0f, 0.0f);
+    b2Vec2 edges[b2_maxPolygonVertices];
+    bool longEnough = true;
     for (int i = 0; i < count; ++i)
     {
-        const b2Vec2 p1 = vs[0] - s;
-        const b2Vec2 p2 = vs[i] - s;
-        const b2Vec2 p3 = i + 1 < count ? vs[i + 1] - s : vs[0] - s;
-        const b2Vec2 e1 = p2 - p1;
-        const b2Vec2 e2 = p3 - p1;
-        const float triangleArea = 0.5f * b2Cross(e1, e2);
-        area += triangleArea;
+        const b2Vec2 a = hull[i];
+        const b2Vec2 b = hull[i + 1 < count ? i + 1 : 0];
+        edges[i] = b - a;
+        longEnough &= edges[i].LengthSquared() > kMinSquaredEdgeLength;
+        area += 0.5f * b2Cross(a, b);
+        // Box2D measures the area from the first vertex: both must pass. These are also the
+        // centroid's fan triangles (its e1 and e2 are p2 and p3 exactly, as p1 is zero).
+        const b2Vec2 p2 = a - s;
+        const b2Vec2 p3 = b - s;
+        const float triangleArea = 0.5f * b2Cross(p2, p3);
+        referenceArea += triangleArea;
         c += triangleArea * inv3 * (p1 + p2 + p3);
     }
-    return (1.0f / area) * c + s;
+    if (!(longEnough && std::isfinite(area) && area > kMinArea && std::isfinite(referenceArea) &&
+          referenceArea > kMinArea))
+        return false;
+    if (shape == nullptr)
+        return true;
+    shape->m_count = count;
+    for (int i = 0; i < count; ++i)
+        shape->m_vertices[i] = hull[i];
+    for (int i = 0; i < count; ++i)
+    {
+        // b2Vec2::Normalize, written out: the compiler kept it out of line in the fixed-count
+        // forms.
+        b2Vec2 normal = b2Cross(edges[i], 1.0f);
+        const float length = b2Sqrt(normal.x * normal.x + normal.y * normal.y);
+        if (!(length < b2_epsilon))
+        {
+            const float invLength = 1.0f / length;
+            normal.x *= invLength;
+            normal.y *= invLength;
+        }
+        shape->m_normals[i] = normal;
+    }
+    shape->m_centroid = (1.0f / referenceArea) * c + s;
+    return true;
+}
+
+bool WrapAndFinish(const b2Vec2* points, int count, b2PolygonShape* shape)
+{
+    b2Vec2 hull[b2_maxPolygonVertices];
+    const int m = WrappedHull(points, count, hull);
+    return m != 0 && FinishHull<0>(hull, m, shape);
+}
+
+// kCount points as the tessellator gives its pieces: convex, in counter-clockwise order. When no
+// two are welded and every edge k -> k + 1 has all other points strictly to its left, the weld
+// keeps them all and each step of the wrap proves the next neighbour (WrapsTo), so the hull is
+// the points in order from the rightmost; otherwise the general path decides. Every test here
+// is one the general path makes on the same values; only the loops have a known length.
+template<int kCount>
+bool SetConvexPiece(const b2Vec2* points, b2PolygonShape& shape)
+{
+    bool inOrder = true;
+    for (int i = 0; i < kCount; ++i)
+    {
+        for (int j = i + 1; j < kCount; ++j)
+            inOrder &= !(b2DistanceSquared(points[i], points[j]) < PolygonCollider2D::kWeldSquaredDistance);
+    }
+    for (int k = 0; k < kCount; ++k)
+    {
+        const int to = k + 1 < kCount ? k + 1 : 0;
+        const b2Vec2 from = points[k];
+        const b2Vec2 r = points[to] - from;
+        for (int j = 0; j < kCount; ++j)
+        {
+            if (j != k && j != to)
+                inOrder &= b2Cross(r, points[j] - from) > 0.0f;
+        }
+    }
+    if (!inOrder)
+        return WrapAndFinish(points, kCount, &shape);
+    const int i0 = RightmostPoint<kCount>(points, kCount);
+    b2Vec2 hull[kCount];
+    for (int i = 0; i < kCount; ++i)
+        hull[i] = points[i0 + i < kCount ? i0 + i : i0 + i - kCount];
+    return FinishHull<kCount>(hull, kCount, &shape);
 }
 } // namespace
 
 bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
 {
-    b2Vec2 hull[b2_maxPolygonVertices];
-    return ValidHull(points, count, hull) != 0;
+    return WrapAndFinish(points, count, nullptr);
 }
 
 bool PolygonCollider2D::SetValidatedPolygon(const b2Vec2* points, int count, b2PolygonShape& shape)
 {
     // Box2D's builder would weld and wrap the points again; the hull found while validating them
-    // is the one it would find, so the shape is finished from it.
-    b2Vec2 hull[b2_maxPolygonVertices];
-    const int m = ValidHull(points, count, hull);
-    if (m == 0)
-        return false;
-    shape.m_count = m;
-    for (int i = 0; i < m; ++i)
-        shape.m_vertices[i] = hull[i];
-    for (int i = 0; i < m; ++i)
+    // is the one it would find, so the shape is finished from it. One branch on the count gives
+    // each piece size loops of known length.
+    switch (count)
     {
-        const b2Vec2 edge = hull[i + 1 < m ? i + 1 : 0] - hull[i];
-        shape.m_normals[i] = b2Cross(edge, 1.0f);
-        shape.m_normals[i].Normalize();
+    case 3:
+        return SetConvexPiece<3>(points, shape);
+    case 4:
+        return SetConvexPiece<4>(points, shape);
+    case 5:
+        return SetConvexPiece<5>(points, shape);
+    case 6:
+        return SetConvexPiece<6>(points, shape);
+    case 7:
+        return SetConvexPiece<7>(points, shape);
+    case 8:
+        return SetConvexPiece<8>(points, shape);
+    default:
+        return WrapAndFinish(points, count, &shape);
     }
-    shape.m_centroid = HullCentroid(hull, m);
-    return true;
 }
 
 // ---- Decomposition ----
 
-namespace
-{
-// Whether b lies on the segment from a to c, going on in the same direction: dropping it leaves
-// the outline as it was.
-bool RunsStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c)
+bool PolygonCollider2D::RunsStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c)
 {
     const b2Vec2 in = b - a;
     const b2Vec2 out = c - b;
@@ -292,16 +363,51 @@ bool RunsStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c)
     return dot > 0.0 && std::fabs(cross) <= 1e-6 * std::sqrt(double(in.LengthSquared()) * out.LengthSquared());
 }
 
+bool PolygonCollider2D::MayRunStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c)
+{
+    // The same cross product, compared squared without the root: where cross² exceeds
+    // 1.0000001e-12 · lengths, |cross| exceeds the rounded bound (the roundings on both sides
+    // move them by a few parts in 1e16).
+    const b2Vec2 in = b - a;
+    const b2Vec2 out = c - b;
+    const double cross = double(in.x) * out.y - double(in.y) * out.x;
+    const double dot = double(in.x) * out.x + double(in.y) * out.y;
+    return dot > 0.0 && !(cross * cross > 1.0000001e-12 * (double(in.LengthSquared()) * out.LengthSquared()));
+}
+
+namespace
+{
+// Whether some point of the closed outline lies straight between its neighbours.
+bool HasStraightPoint(const b2Vec2* points, size_t count)
+{
+    b2Vec2 a = points[count - 1];
+    b2Vec2 b = points[0];
+    for (size_t i = 1; i <= count; ++i)
+    {
+        const b2Vec2 c = points[i < count ? i : 0];
+        if (PolygonCollider2D::MayRunStraightThrough(a, b, c) && PolygonCollider2D::RunsStraightThrough(a, b, c))
+            return true;
+        a = b;
+        b = c;
+    }
+    return false;
+}
+
 // Drops the points of the closed outline that lie straight between their neighbours; returns the
 // count kept. The tessellator loops without end on long runs of such points along an edge
 // another edge crosses, and they add nothing to the outline's shape.
 size_t DropStraightRuns(b2Vec2* points, size_t count)
 {
+    // Outlines seldom have such points; where none does, every test below would fail and the
+    // outline would stay as it is.
+    if (count < 3 || !HasStraightPoint(points, count))
+        return count;
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
     {
         points[kept++] = points[i];
-        while (kept >= 3 && RunsStraightThrough(points[kept - 3], points[kept - 2], points[kept - 1]))
+        while (kept >= 3 &&
+               PolygonCollider2D::RunsStraightThrough(points[kept - 3], points[kept - 2], points[kept - 1]))
         {
             points[kept - 2] = points[kept - 1];
             --kept;
@@ -309,9 +415,11 @@ size_t DropStraightRuns(b2Vec2* points, size_t count)
     }
     // The outline is closed: its ends are neighbours too.
     size_t first = 0;
-    while (kept - first >= 3 && RunsStraightThrough(points[kept - 2], points[kept - 1], points[first]))
+    while (kept - first >= 3 &&
+           PolygonCollider2D::RunsStraightThrough(points[kept - 2], points[kept - 1], points[first]))
         --kept;
-    while (kept - first >= 3 && RunsStraightThrough(points[kept - 1], points[first], points[first + 1]))
+    while (kept - first >= 3 &&
+           PolygonCollider2D::RunsStraightThrough(points[kept - 1], points[first], points[first + 1]))
         ++first;
     if (first != 0)
         std::copy(points + first, points + kept, points);

@@ -39,6 +39,11 @@ public:
     // would make of them (its skin radius untouched) and returns true; otherwise false and the
     // shape is left as it was.
     static bool SetValidatedPolygon(const b2Vec2* points, int count, b2PolygonShape& shape);
+    // Whether b lies on the segment from a to c, going on the same way: dropping it leaves the
+    // outline as it was (|cross| at most 1e-6 of the two lengths' product).
+    static bool RunsStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c);
+    // A cheaper test, false only where RunsStraightThrough is certainly false.
+    static bool MayRunStraightThrough(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c);
     // Convex pieces of every path in body space, listed in shapes; error state 2 when pieces
     // were dropped. Returns the block holding the listed shapes (null when none was built).
     std::unique_ptr<b2PolygonShape[]> ExtractConvexShapes(const Matrix4x4f& matrix,

@@ -314,7 +314,7 @@ TEST_F(Physics2DTest, ValidatedPolygonIsWhatBox2DBuildsFromTheSamePoints)
             }
             case 3: // Near-welded pairs.
                 p = i % 2 == 0 || points.empty() ? b2Vec2{unit(random), unit(random)}
-                                                  : points.back() + b2Vec2(0.002f * unit(random) / scale, 0.0f);
+                                                 : points.back() + b2Vec2(0.002f * unit(random) / scale, 0.0f);
                 break;
             default: // Scattered: some points fall inside the hull, some sets are slivers.
             {
@@ -362,6 +362,124 @@ TEST_F(Physics2DTest, ValidatedPolygonIsWhatBox2DBuildsFromTheSamePoints)
     EXPECT_GT(accepted, 3000);
     EXPECT_GT(refused, 300);
     EXPECT_GT(dropped, 1000);
+}
+
+// Pieces that come convex and in counter-clockwise order are finished without the general wrap;
+// each must still be what Box2D's own builder makes of the same points, bit for bit, from every
+// starting point: regular polygons, right edges with two points of the same x (the lowest wins),
+// a point exactly on an edge, two points within the weld distance, a reflex corner, the
+// clockwise order, and pieces below the area limit (refused, the shape untouched).
+TEST_F(Physics2DTest, ConvexPiecesInOrderAreWhatBox2DBuildsFromTheSamePoints)
+{
+    const auto regular = [](int count, float start)
+    {
+        std::vector<b2Vec2> points;
+        for (int i = 0; i < count; ++i)
+        {
+            const float a = start + 6.2831855f * static_cast<float>(i) / static_cast<float>(count);
+            points.emplace_back(std::cos(a), std::sin(a));
+        }
+        return points;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<b2Vec2> points;
+        bool valid;
+    } cases[] = {
+        {"triangle", regular(3, 0.3f), true},
+        {"square", regular(4, 0.1f), true},
+        {"pentagon", regular(5, 1.0f), true},
+        {"hexagon", regular(6, 0.5f), true},
+        {"heptagon", regular(7, 2.0f), true},
+        {"octagon", regular(8, 0.2f), true},
+        {"axis-aligned box", {b2Vec2(-1, -1), b2Vec2(1, -1), b2Vec2(1, 1), b2Vec2(-1, 1)}, true},
+        {"upright right edge",
+         {b2Vec2(0, -1), b2Vec2(2, -1), b2Vec2(2, 0.5f), b2Vec2(2, 1), b2Vec2(0, 1), b2Vec2(-1, 0)},
+         true},
+        {"point on an edge", {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(2, 0), b2Vec2(2, 2), b2Vec2(0, 2)}, true},
+        {"welded neighbours",
+         {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(1.5f, 0.5f), b2Vec2(1.5005f, 0.5012f), b2Vec2(1, 1.5f), b2Vec2(0, 1)},
+         true},
+        {"reflex corner", {b2Vec2(0, 0), b2Vec2(2, 0), b2Vec2(1, 0.5f), b2Vec2(2, 2), b2Vec2(0, 2)}, true},
+        {"clockwise", {b2Vec2(0, 0), b2Vec2(0, 1), b2Vec2(1, 1), b2Vec2(1, 0)}, true},
+        {"below the area limit", {b2Vec2(0, 0), b2Vec2(0.01f, 0), b2Vec2(0.005f, 0.00002f)}, false},
+        {"a NaN point the wrap passes over", {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(NAN, 0.5f), b2Vec2(0, 1)}, true},
+    };
+    std::mt19937 random(186);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const int count = static_cast<int>(test.points.size());
+        for (int round = 0; round < 40; ++round)
+        {
+            // Scaled and moved (the same x stays the same), started at every point in turn.
+            const float scale = round == 0 ? 1.0f : std::pow(10.0f, 2.0f * unit(random));
+            const float atX = round == 0 ? 0.0f : 50.0f * unit(random);
+            const float atY = round == 0 ? 0.0f : 50.0f * unit(random);
+            const b2Vec2 at(atX, atY);
+            std::vector<b2Vec2> points;
+            for (int i = 0; i < count; ++i)
+                points.push_back(at + scale * test.points[(i + round) % count]);
+            b2PolygonShape ours;
+            ours.m_vertices[0].Set(7.0f, 7.0f);
+            const bool built = PolygonCollider2D::SetValidatedPolygon(points.data(), count, ours);
+            ASSERT_EQ(built, PolygonCollider2D::ValidatePolygonShape(points.data(), count)) << round;
+            if (round == 0)
+            {
+                ASSERT_EQ(built, test.valid);
+            }
+            if (!built)
+            {
+                ASSERT_EQ(ours.m_count, 0) << round;
+                ASSERT_EQ(ours.m_vertices[0].x, 7.0f) << round;
+                continue;
+            }
+            b2PolygonShape box2d;
+            box2d.Set(points.data(), count);
+            ASSERT_EQ(ours.m_count, box2d.m_count) << round;
+            EXPECT_EQ(std::memcmp(ours.m_vertices, box2d.m_vertices, sizeof(b2Vec2) * box2d.m_count), 0) << round;
+            EXPECT_EQ(std::memcmp(ours.m_normals, box2d.m_normals, sizeof(b2Vec2) * box2d.m_count), 0) << round;
+            EXPECT_EQ(std::memcmp(&ours.m_centroid, &box2d.m_centroid, sizeof(b2Vec2)), 0) << round;
+        }
+    }
+}
+
+// The cheap test of the straight-run drop may only answer "not straight" where the exact one
+// does: triples bent by angles around the drop's bound of 1e-6, at every scale and direction.
+TEST_F(Physics2DTest, TheQuickStraightTestNeverPassesOverAStraightPoint)
+{
+    std::mt19937 random(186);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<double> bend(0.99e-6, 1.01e-6);
+    int straight = 0;
+    int bent = 0;
+    for (int round = 0; round < 200000; ++round)
+    {
+        const double direction = 3.2 * unit(random);
+        const double angle = direction + (round % 2 == 0 ? 1.0 : -1.0) * bend(random);
+        // Lengths within a few times of each other and a start near the points, so that the
+        // points' rounding bends the triple by far less than the bound.
+        const float inLength = std::pow(10.0f, 3.0f * unit(random));
+        const float outLength = inLength * std::pow(10.0f, 0.5f * unit(random));
+        const float ax = inLength * unit(random);
+        const float ay = inLength * unit(random);
+        const b2Vec2 a(ax, ay);
+        const b2Vec2 b = a + b2Vec2(static_cast<float>(inLength * std::cos(direction)),
+                                    static_cast<float>(inLength * std::sin(direction)));
+        const b2Vec2 c = b + b2Vec2(static_cast<float>(outLength * std::cos(angle)),
+                                    static_cast<float>(outLength * std::sin(angle)));
+        const bool exact = PolygonCollider2D::RunsStraightThrough(a, b, c);
+        (exact ? straight : bent) += 1;
+        if (exact)
+        {
+            ASSERT_TRUE(PolygonCollider2D::MayRunStraightThrough(a, b, c)) << round;
+        }
+    }
+    // Both answers were well represented near the bound.
+    EXPECT_GT(straight, 20000);
+    EXPECT_GT(bent, 20000);
 }
 
 // Stored data of version 1 carries the offset as "m_Center"; a non-finite one becomes zero.
