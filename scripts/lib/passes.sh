@@ -30,14 +30,18 @@ orvane_configure_shipping() {
 # is already this checkout's folder with every one of those values in its cache. Configuring again
 # would write the same build files: the build itself runs CMake again when a list, or the files a
 # folder's glob finds, change. Each scripts/run.sh, which the samples' road test runs once a sample,
-# spent about 3 CPU-s configuring a folder the test pass had just configured. A timed build
-# (ORVANE_CPU_TIME_LOG) always configures: its compile launcher is set then.
+# spent about 3 CPU-s configuring a folder the test pass had just configured. The compile launcher
+# of a timed build (ORVANE_CPU_TIME_LOG) is set when configuring: a folder is current only when its
+# build files time compiles into that log, or into none when it is unset.
 orvane_configure_folder() {
-    local build="$1" cache="$1/CMakeCache.txt" option want current=1
+    local build="$1" cache="$1/CMakeCache.txt" option want current=1 timed=""
     shift
-    if [ -n "${ORVANE_CPU_TIME_LOG:-}" ] || [ ! -f "$build/build.ninja" ] || [ ! -f "$cache" ] ||
+    if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeFiles/rules.ninja" ] || [ ! -f "$cache" ] ||
         ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
         current=0
+    else
+        timed=$(grep -o -m1 "cpu_time_launch\.py [^ ]*" "$build/CMakeFiles/rules.ninja" || true)
+        [ "$timed" = "${ORVANE_CPU_TIME_LOG:+cpu_time_launch.py $ORVANE_CPU_TIME_LOG}" ] || current=0
     fi
     for option in "$@"; do
         [ "$current" = 1 ] || break
