@@ -108,10 +108,17 @@ if [ -n "$sample" ] && [ -n "$own_data" ]; then
     exit 2
 fi
 
+# One configure and build at a time in a folder: two runs started together (the samples' road
+# test runs several) would otherwise write the same build records at once. The apps themselves run
+# side by side.
+mkdir -p "$build"
+exec {build_lock}>"$build/.run-build.lock"
+flock "$build_lock"
 orvane_configure_shipping "$build"
 sample_target=()
 [ -n "$sample" ] && sample_target=("orvane_sample_content_$sample")
 cmake --build "$build" -j "$jobs" --target orvane_app_run ${sample_target[@]+"${sample_target[@]}"} >&2
+exec {build_lock}>&-
 if [ -n "$help" ]; then
     "$build/Classes/orvane-app" --help
     cat <<EOF

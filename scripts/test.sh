@@ -14,6 +14,7 @@
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
 #   ORVANE_SKIP_BENCH=1                                             leave the benchmarks and their smoke runs out
 #   ORVANE_JOBS=N                                                   build jobs (default: nproc); test entries run half again as many
+#                                                                   (the shipping pass's two and a half times as many)
 #   ORVANE_FUZZ_SECONDS=N                                           seconds per fuzz target, its seeds' replay included (default 2)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -86,8 +87,12 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     fi
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt") orvane_app_road
     pass_end
+    # The road tests run the game at its own 15 frames a second, and a frame's work takes less than
+    # its fifteenth of a second: an entry keeps about half a core busy, so they run two and a half
+    # times as many as cores (five on two), not half again as many. Alone on two cores the entries
+    # took 1,178 s and 614 CPU-s in all.
     pass_begin shipping-tests
-    orvane_ctest "$shipping" "$test_jobs"
+    orvane_ctest "$shipping" $((jobs * 5 / 2))
     pass_end
     if [ ${#shipping_only[@]} -gt 0 ]; then
         pass_begin shipping-bench-smoke

@@ -7,6 +7,7 @@ app as the shipping pass does. scripts/run.sh --help names every sample with its
 unknown sample is refused with status 2 and that list, before anything is built.
 usage: app_samples.py RUN_SH BUILD_DIR SOURCE_DIR"""
 import atexit
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -72,9 +73,10 @@ expect_listed("scripts/run.sh --help", done.stdout)
 if "ninja: no work to do." not in done.stderr:
     fail("scripts/run.sh rebuilt what the test pass built (its configuration differs):\n" + done.stderr[-3000:])
 
-# ---- every sample for 60 frames ----
-colours = {}
-for name in SAMPLES:
+# ---- every sample for 60 frames, a few at once: each run mostly waits for its frames' time ----
+def run_sample(name):
+    """The sample's count of colours in its screenshot (sampled every 8th pixel); a run that fails
+    fails the script."""
     shot = os.path.join(STATE, name + ".png")
     done = run_sh("--sample " + name, "--sample", name, "--frames", "60",
                   "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot,
@@ -82,7 +84,12 @@ for name in SAMPLES:
     if done.returncode != 0:
         fail("--sample %s exited %d; output:\n%s%s" % (name, done.returncode, done.stdout, done.stderr))
     rows = demo_servers.read_screenshot(name, shot, (WIDTH * SCALE, HEIGHT * SCALE), None, "")
-    colours[name] = len({pixel for row in rows[::8] for pixel in row[::8]})
-    if colours[name] < 2:
+    count = len({pixel for row in rows[::8] for pixel in row[::8]})
+    if count < 2:
         fail("--sample %s: the screenshot is one flat colour %s" % (name, rows[0][0]))
+    return count
+
+
+with concurrent.futures.ThreadPoolExecutor(3) as pool:
+    colours = dict(zip(SAMPLES, pool.map(run_sample, SAMPLES)))
 print("app samples: %s" % ", ".join("%s %d colours" % (name, colours[name]) for name in SAMPLES))

@@ -59,7 +59,6 @@ FOLDERS = ("root", "camera")
 # address within milliseconds, far inside it.
 GUARD = 10
 OUTER = 120  # seconds for a whole script: a hang of the script itself
-PARALLEL = 8  # scripts at once: each mostly waits out its guard
 
 
 def stand_in(path, body):
@@ -83,6 +82,23 @@ def check(script, args, env, work):
     return None
 
 
+def check_silent_server(env, work):
+    """What is wrong with the report of a simulated server that never prints its address (its
+    line's read is guarded too), or None."""
+    silent = ("import subprocess, demo_servers\n"
+              "demo_servers.server_line(subprocess.Popen(['sleep', '3600'], stdout=subprocess.PIPE, text=True), %d)"
+              % GUARD)
+    try:
+        proc = subprocess.run([sys.executable, "-c", silent], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, env=dict(env, PYTHONPATH=HERE), cwd=work, timeout=OUTER)
+    except subprocess.TimeoutExpired:
+        return "a silent server's line was waited for past %d s" % OUTER
+    said = proc.stdout.startswith("HANG: a line from sleep") and "Traceback" not in proc.stdout
+    if proc.returncode != 1 or not said:
+        return "a silent server ended %d without its HANG line:\n%s" % (proc.returncode, proc.stdout)
+    return None
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory(prefix="orvane-road-hangs-") as work:
@@ -100,22 +116,13 @@ def main():
             named[name] = os.path.join(work, name)
             os.mkdir(named[name])
         env = dict(os.environ, ORVANE_HANG_GUARD=str(GUARD), PYTHONDONTWRITEBYTECODE="1")
-        with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
+        # Every script at once, and the silent server beside them: each only waits out its guard
+        # (about 2 CPU-s for all of them), so the check lasts one guard, not one for every few scripts.
+        with concurrent.futures.ThreadPoolExecutor(len(SCRIPTS) + 1) as pool:
+            silent = pool.submit(check_silent_server, env, work)
             checks = [pool.submit(check, script, [app, data] + [named.get(arg, arg) for arg in extra], env, work)
                       for script, extra in SCRIPTS.items()]
-            failures += [wrong for wrong in (c.result() for c in checks) if wrong]
-        # A simulated server that never prints its address: the read of its line is guarded too.
-        silent = ("import subprocess, demo_servers\n"
-                  "demo_servers.server_line(subprocess.Popen(['sleep', '3600'], stdout=subprocess.PIPE, text=True), %d)"
-                  % GUARD)
-        try:
-            proc = subprocess.run([sys.executable, "-c", silent], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  text=True, env=dict(env, PYTHONPATH=HERE), cwd=work, timeout=OUTER)
-            said = proc.stdout.startswith("HANG: a line from sleep") and "Traceback" not in proc.stdout
-            if proc.returncode != 1 or not said:
-                failures.append("a silent server ended %d without its HANG line:\n%s" % (proc.returncode, proc.stdout))
-        except subprocess.TimeoutExpired:
-            failures.append("a silent server's line was waited for past %d s" % OUTER)
+            failures += [wrong for wrong in (c.result() for c in checks + [silent]) if wrong]
     if failures:
         print("FAIL: " + "\n".join(failures), flush=True)
         sys.exit(1)

@@ -22,8 +22,39 @@ orvane_configure_instrumented() {
 # with the options of the app the road tests check, and one release build folder serves the tests
 # and the benchmarks.
 orvane_configure_shipping() {
-    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
-        -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON "${@:2}" >/dev/null
+    orvane_configure_folder "$1" -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
+        -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON "${@:2}"
+}
+
+# orvane_configure_folder <build dir> <-DNAME=VALUE...>: configures the folder with Ninja, unless it
+# is already this checkout's folder with every one of those values in its cache. Configuring again
+# would write the same build files: the build itself runs CMake again when a list, or the files a
+# folder's glob finds, change. Each scripts/run.sh, which the samples' road test runs once a sample,
+# spent about 3 CPU-s configuring a folder the test pass had just configured. The compile launcher
+# of a timed build (ORVANE_CPU_TIME_LOG) is set when configuring: a folder is current only when its
+# build files time compiles into that log, or into none when it is unset.
+orvane_configure_folder() {
+    local build="$1" cache="$1/CMakeCache.txt" option want current=1 timed=""
+    shift
+    if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeFiles/rules.ninja" ] || [ ! -f "$cache" ] ||
+        ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
+        current=0
+    else
+        timed=$(grep -o -m1 "cpu_time_launch\.py [^ ]*" "$build/CMakeFiles/rules.ninja" || true)
+        [ "$timed" = "${ORVANE_CPU_TIME_LOG:+cpu_time_launch.py $ORVANE_CPU_TIME_LOG}" ] || current=0
+    fi
+    for option in "$@"; do
+        [ "$current" = 1 ] || break
+        # -DNAME=VALUE or -DNAME:TYPE=VALUE, as the cache holds it: NAME:TYPE=VALUE.
+        if [[ "$option" =~ ^-D([A-Za-z0-9_]+)(:[A-Z]+)?=(.*)$ ]]; then
+            want="${BASH_REMATCH[3]}"
+            [ "$(sed -n "s/^${BASH_REMATCH[1]}:[A-Z]*=//p" "$cache")" = "$want" ] || current=0
+        else
+            current=0
+        fi
+    done
+    [ "$current" = 1 ] && return 0
+    cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
 }
 
 # orvane_ctest <build dir> <jobs>: runs the folder's test entries. When one fails, the failing
