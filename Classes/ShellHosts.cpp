@@ -106,7 +106,7 @@ public:
     void Show() override { OrvaneKeyboard_Show(); }
     void Hide() override { OrvaneKeyboard_Hide(); }
     void SetText(const char* text) override { OrvaneKeyboard_SetText(text); }
-    std::string GetText() override { return OrvaneKeyboard_GetText(); }
+    std::string_view ViewText() override { return OrvaneKeyboard_ViewText(); }
     bool IsActive() override { return OrvaneKeyboard_IsActive(); }
     bool IsDone() override { return OrvaneKeyboard_IsDone(); }
     bool WasCanceled() override { return OrvaneKeyboard_WasCanceled(); }

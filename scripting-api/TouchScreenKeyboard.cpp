@@ -168,7 +168,12 @@ TouchScreenKeyboard* TouchScreenKeyboard::OpenNew(const std::string& text, int k
 
 std::string TouchScreenKeyboard::get_text() const
 {
-    return m_KeyboardWrapper ? m_KeyboardWrapper->getText() : std::string();
+    return std::string(viewText());
+}
+
+std::string_view TouchScreenKeyboard::viewText() const
+{
+    return m_KeyboardWrapper ? m_KeyboardWrapper->viewText() : std::string_view();
 }
 
 void TouchScreenKeyboard::set_text(const std::string& value)
@@ -224,9 +229,10 @@ namespace
 {
 using Keyboard = TouchScreenKeyboard*;
 
-std::string GetText(Keyboard self)
+// Straight from the keyboard's buffer into the new script string: the one copy of the text.
+MonoString* GetText(Keyboard self)
 {
-    return self->get_text();
+    return ScriptStringResult(self->viewText());
 }
 void SetText(Keyboard self, const std::string& value)
 {
@@ -288,7 +294,7 @@ void TouchScreenKeyboard::Register()
         .Static<ScriptStringNative<&OpenNew>>("Open")
         .Instance<ScriptStringNative<&InternalConstructorHelper>>("TouchScreenKeyboard_InternalConstructorHelper")
         .Instance<&DestroyKeyboard>("Destroy")
-        .Instance<ScriptStringNative<&GetText>>("get_text")
+        .Instance<&GetText>("get_text")
         .Instance<ScriptStringNative<&SetText>>("set_text")
         .Instance<&GetActive>("get_active")
         .Instance<&SetActive>("set_active")

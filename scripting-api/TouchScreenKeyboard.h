@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class KeyboardOnScreen;
 
@@ -65,6 +66,9 @@ public:
 
     // UTF-8; after Cancel the text the keyboard opened with.
     std::string get_text() const;
+    // The same text in the keyboard's own buffer, valid until the keyboard next changes: the
+    // script's text property copies it once, into its new string.
+    std::string_view viewText() const;
     void set_text(const std::string& value);
     bool get_active() const;
     // True shows the keyboard again, false hides it.

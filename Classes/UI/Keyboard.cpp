@@ -138,7 +138,7 @@ public:
     void Hide();
     void ShowUI();
     void HideUI();
-    std::string GetText() const;
+    const std::string& GetText() const;
     void SetText(const std::string& text);
     void UpdateInputHidden();
     void ShouldHideInput(bool hide);
@@ -300,7 +300,7 @@ void KeyboardDelegateImpl::HideUI()
     EditHidden() = true;
 }
 
-std::string KeyboardDelegateImpl::GetText() const
+const std::string& KeyboardDelegateImpl::GetText() const
 {
     if (_canceled)
         return initialText;
@@ -545,7 +545,12 @@ void OrvaneKeyboard_SetText(const char* text)
 
 std::string OrvaneKeyboard_GetText()
 {
-    return _keyboard ? _keyboard->GetText() : std::string();
+    return std::string(OrvaneKeyboard_ViewText());
+}
+
+std::string_view OrvaneKeyboard_ViewText()
+{
+    return _keyboard ? std::string_view(_keyboard->GetText()) : std::string_view();
 }
 
 bool OrvaneKeyboard_IsActive()

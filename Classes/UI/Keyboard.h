@@ -5,6 +5,7 @@
 // text, the done and cancelled states and the keyboard's area. The engine polls; nothing is
 // pushed to it. Main thread only.
 #include <string>
+#include <string_view>
 
 namespace KeyboardDelegate
 {
@@ -26,6 +27,9 @@ void OrvaneKeyboard_Hide();
 void OrvaneKeyboard_SetText(const char* text);
 // UTF-8; the initial text after Cancel.
 std::string OrvaneKeyboard_GetText();
+// The same text in the keyboard's own buffer, valid until the keyboard next changes (a call
+// here or a platform event): for a caller that copies it at once.
+std::string_view OrvaneKeyboard_ViewText();
 bool OrvaneKeyboard_IsActive();
 bool OrvaneKeyboard_IsDone();
 bool OrvaneKeyboard_WasCanceled();

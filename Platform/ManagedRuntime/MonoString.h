@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MonoObject.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct MonoString : MonoObject
@@ -15,6 +16,11 @@ struct MonoString : MonoObject
 
     MonoString() = default;
     MonoString(const char* bytes, size_t length) : text(bytes, length) {}
+    // Text already measured (see mono_string_new_len).
+    MonoString(const char* bytes, size_t length, int32_t utf16Units, bool ascii)
+        : text(bytes, length), utf16Length(utf16Units), isAscii(ascii)
+    {
+    }
 
     std::string text;        // UTF-8, may hold NUL characters
     int32_t utf16Length = 0; // the length in UTF-16 units

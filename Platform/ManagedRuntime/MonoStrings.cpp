@@ -142,14 +142,20 @@ void AppendUtf8(std::string& out, uint32_t codePoint)
 
 using StringBlocks = ThreadBlockCache<sizeof(MonoString)>;
 
+// The registry's defaults never move (only their values are reset between tests): found once,
+// where each new string used to ask the registry for them.
+MonoDefaults& Defaults()
+{
+    static MonoDefaults& s_Defaults = mono_orvane_defaults();
+    return s_Defaults;
+}
+
 MonoString* MakeString(const char* bytes, size_t length, int32_t utf16Length, bool isAscii)
 {
     // The text goes straight into the string's own buffer: short texts need no block of
     // their own.
-    auto* string = length != 0 ? new MonoString(bytes, length) : new MonoString();
-    string->utf16Length = utf16Length;
-    string->isAscii = isAscii;
-    if (MonoClass* stringClass = mono_orvane_defaults().stringClass)
+    auto* string = new MonoString(length != 0 ? bytes : "", length, utf16Length, isAscii);
+    if (MonoClass* stringClass = Defaults().stringClass)
         string->m_Class.store(stringClass, std::memory_order_relaxed);
     ManagedRuntimeInternal::RegisterUnsharedNewObject(string);
     return string;

@@ -19,26 +19,6 @@ KeyboardOnScreen::KeyboardOnScreen(const std::string& text, unsigned keyboardTyp
     iphone::ShouldFireShowKeyboard();
 }
 
-bool KeyboardOnScreen::IsVisible() const
-{
-    return GetKeyboardHost().IsActive();
-}
-
-bool KeyboardOnScreen::isActive() const
-{
-    return GetKeyboardHost().IsActive();
-}
-
-bool KeyboardOnScreen::isDone() const
-{
-    return GetKeyboardHost().IsDone();
-}
-
-bool KeyboardOnScreen::wasCanceled() const
-{
-    return GetKeyboardHost().WasCanceled();
-}
-
 void KeyboardOnScreen::setActive(bool active)
 {
     if (active)
@@ -50,11 +30,6 @@ void KeyboardOnScreen::setActive(bool active)
 void KeyboardOnScreen::Hide()
 {
     GetKeyboardHost().Hide();
-}
-
-std::string KeyboardOnScreen::getText() const
-{
-    return GetKeyboardHost().GetText();
 }
 
 void KeyboardOnScreen::setText(const std::string& text)

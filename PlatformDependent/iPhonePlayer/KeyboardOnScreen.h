@@ -3,9 +3,11 @@
 // host (the shell's keyboard in the app) and polls it. It keeps the request's type, flags and
 // placeholder; the opening text is not kept, it goes straight to the host (it is the phone
 // number or the code being typed).
+#include "Runtime/Input/KeyboardHost.h"
 #include "Runtime/Math/Rect.h"
 
 #include <string>
+#include <string_view>
 
 class KeyboardOnScreen
 {
@@ -15,13 +17,17 @@ public:
     KeyboardOnScreen(const std::string& text, unsigned keyboardType, bool autocorrection, bool multiline, bool secure,
                      bool alert, const std::string& placeholder);
 
-    bool IsVisible() const;
-    bool isActive() const;
-    bool isDone() const;
-    bool wasCanceled() const;
+    // Inline: a text field polls them every frame, and each is the host's answer as it is.
+    bool IsVisible() const { return GetKeyboardHost().IsActive(); }
+    bool isActive() const { return GetKeyboardHost().IsActive(); }
+    bool isDone() const { return GetKeyboardHost().IsDone(); }
+    bool wasCanceled() const { return GetKeyboardHost().WasCanceled(); }
     void setActive(bool active);
     void Hide();
-    std::string getText() const;
+    std::string getText() const { return GetKeyboardHost().GetText(); }
+    // The host's text without a copy, valid until the keyboard next changes (see
+    // KeyboardHost::ViewText).
+    std::string_view viewText() const { return GetKeyboardHost().ViewText(); }
     void setText(const std::string& text);
     void setInputHidden(bool hidden);
     bool isInputHidden() const;

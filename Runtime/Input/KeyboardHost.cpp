@@ -4,15 +4,13 @@
 
 namespace
 {
-// Main thread only, as the keyboard is.
-KeyboardHost* s_KeyboardHost = nullptr;
 bool s_KeyboardHostDefaultLogged = false;
 } // namespace
 
-KeyboardHost& GetKeyboardHost()
+KeyboardHost* KeyboardHostRegistry::g_Registered = nullptr;
+
+KeyboardHost& KeyboardHostRegistry::Default()
 {
-    if (s_KeyboardHost != nullptr)
-        return *s_KeyboardHost;
     static KeyboardHost s_Default;
     if (!s_KeyboardHostDefaultLogged)
     {
@@ -24,6 +22,6 @@ KeyboardHost& GetKeyboardHost()
 
 void SetKeyboardHost(KeyboardHost* host)
 {
-    s_KeyboardHost = host;
+    KeyboardHostRegistry::g_Registered = host;
     s_KeyboardHostDefaultLogged = false;
 }

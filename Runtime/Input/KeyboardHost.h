@@ -4,6 +4,7 @@
 // tool, a unit test) the base class answers: the keyboard never shows, holds no text and is
 // never done.
 #include <string>
+#include <string_view>
 
 class KeyboardHost
 {
@@ -18,7 +19,10 @@ public:
     virtual void Show() {}
     virtual void Hide() {}
     virtual void SetText(const char* text) {}
-    virtual std::string GetText() { return std::string(); }
+    // The text as it stands, UTF-8, without a copy: valid until the next call of the host or the
+    // next platform event, for a caller that copies it at once (a script string made from it).
+    virtual std::string_view ViewText() { return std::string_view(); }
+    std::string GetText() { return std::string(ViewText()); }
     virtual bool IsActive() { return false; }
     // The user pressed Done, or cancelled.
     virtual bool IsDone() { return false; }
@@ -30,8 +34,20 @@ public:
     virtual void GetRect(float& x, float& y, float& width, float& height) { x = y = width = height = 0.0f; }
 };
 
+namespace KeyboardHostRegistry
+{
+// Main thread only, as the keyboard is. Read inline: a script polls four keyboard members every
+// frame, and each goes through here.
+extern KeyboardHost* g_Registered;
+KeyboardHost& Default();
+} // namespace KeyboardHostRegistry
+
 // The registered host, else the default (logged the first time it answers after start-up or
 // after the host went away).
-KeyboardHost& GetKeyboardHost();
+inline KeyboardHost& GetKeyboardHost()
+{
+    KeyboardHost* host = KeyboardHostRegistry::g_Registered;
+    return host != nullptr ? *host : KeyboardHostRegistry::Default();
+}
 // Not owned; null removes the host.
 void SetKeyboardHost(KeyboardHost* host);

@@ -154,6 +154,86 @@ TEST_F(TouchScreenKeyboardTest, ScriptsConstructAndDestroyThroughTheNativeHelper
     EXPECT_EQ(rect.m_Width, 0.0f) << "nothing shown";
 }
 
+// What a script's poll reads through the internal calls from the shell's own keyboard: the text
+// copied once from the keyboard's buffer into a new script string each call (single- and
+// multi-line, after typing, after Cancel, and once the native keyboard is gone), the flags as
+// the shell holds them.
+TEST_F(TouchScreenKeyboardTest, ThePollThroughTheInternalCallsReadsTheShellKeyboardsTextAndFlags)
+{
+    using Keyboard = TouchScreenKeyboard*;
+    auto* getText = LookupInternalCall<MonoString*(Keyboard)>("OrvaneEngine.TouchScreenKeyboard::get_text");
+    auto* active = LookupInternalCall<bool(Keyboard)>("OrvaneEngine.TouchScreenKeyboard::get_active");
+    auto* done = LookupInternalCall<bool(Keyboard)>("OrvaneEngine.TouchScreenKeyboard::get_done");
+    auto* canceled = LookupInternalCall<bool(Keyboard)>("OrvaneEngine.TouchScreenKeyboard::get_wasCanceled");
+    ASSERT_TRUE(getText && active && done && canceled);
+    const std::string longText(300, '7');
+    struct Case
+    {
+        const char* name;
+        std::string opening; // the text the keyboard opens with
+        bool multiline;
+        std::string typed;
+        bool cancel;
+        std::string expected;
+        int32_t utf16Length;
+        bool ascii;
+    };
+    const Case cases[] = {
+        {"a phone number", "1380013", false, "", false, "1380013", 7, true},
+        {"empty", "", false, "", false, "", 0, true},
+        {"typed after the opening text", "13", false, "80", false, "1380", 4, true},
+        {"non-ASCII", "Zo\xc3\xab \xe2\x98\x8e \xf0\x9f\x93\x9e", false, "", false,
+         "Zo\xc3\xab \xe2\x98\x8e \xf0\x9f\x93\x9e", 8, false},
+        {"multi-line", "line one\nline two", true, "!", false, "line one\nline two!", 18, true},
+        {"longer than a string's own buffer", longText, false, "", false, longText, 300, true},
+        {"cancelled: the opening text", "555", false, "12", true, "555", 3, true},
+    };
+    KeyboardDelegate::ResetForTests();
+    KeyboardDelegate::Initialize();
+    SetKeyboardHost(&GetShellKeyboardHost());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto keyboard = TouchScreenKeyboard::Open(c.opening, 4, false, c.multiline);
+        iphone::DeliverOrvaneUIEvents();
+        ASSERT_TRUE(HeadlessKeyboard::IsUp());
+        if (!c.typed.empty())
+        {
+            EXPECT_TRUE(HeadlessKeyboard::Type(c.typed));
+        }
+        EXPECT_TRUE(active(keyboard.Get()));
+        EXPECT_FALSE(done(keyboard.Get()));
+        if (c.cancel)
+        {
+            ASSERT_TRUE(HeadlessKeyboard::PressCancel());
+            EXPECT_TRUE(done(keyboard.Get()));
+            EXPECT_TRUE(canceled(keyboard.Get()));
+            EXPECT_FALSE(active(keyboard.Get()));
+        }
+        MonoString* first = getText(keyboard.Get());
+        MonoString* second = getText(keyboard.Get());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second) << "each read is a new string: nothing keeps the text";
+        EXPECT_EQ(first->text, c.expected);
+        EXPECT_EQ(second->text, c.expected);
+        EXPECT_EQ(mono_string_length(first), c.utf16Length);
+        EXPECT_EQ(mono_orvane_string_is_ascii(first), c.ascii);
+        EXPECT_EQ(keyboard->get_text(), c.expected);
+        keyboard->Destroy();
+        MonoString* closed = getText(keyboard.Get());
+        ASSERT_NE(closed, nullptr) << "a keyboard without its native object reads as the empty text";
+        EXPECT_EQ(closed->text, "");
+        EXPECT_FALSE(active(keyboard.Get()));
+        EXPECT_FALSE(done(keyboard.Get()));
+        EXPECT_FALSE(canceled(keyboard.Get()));
+        OrvaneKeyboard_Hide();
+        iphone::DeliverOrvaneUIEvents();
+    }
+    SetKeyboardHost(&host);
+    KeyboardDelegate::ResetForTests();
+}
+
 TEST_F(TouchScreenKeyboardTest, TheTouchPlayersOfTheRuntimesTableAreSupported)
 {
     for (int code = 0; code < 32; ++code)

@@ -74,7 +74,7 @@ public:
     void Show() override { active = true; }
     void Hide() override { active = false; }
     void SetText(const char* value) override { text = value != nullptr ? value : ""; }
-    std::string GetText() override { return text; }
+    std::string_view ViewText() override { return text; }
     bool IsActive() override { return active; }
     bool IsDone() override { return done; }
     bool WasCanceled() override { return canceled; }
