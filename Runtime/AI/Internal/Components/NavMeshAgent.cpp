@@ -461,6 +461,16 @@ void NavMeshAgent::SetInternalAnimationPolyRef(uint64_t ref)
 
 int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** transform)
 {
+    return WriteBack(deltaTime, transform, false);
+}
+
+int NavMeshAgent::UpdateTransformThroughHierarchyGetMessageMask(float deltaTime, Transform** transform)
+{
+    return WriteBack(deltaTime, transform, true);
+}
+
+int NavMeshAgent::WriteBack(float deltaTime, Transform** transform, bool throughHierarchy)
+{
     ++m_WriteBackCount;
     *transform = nullptr;
     const dtCrowdAgent* agent = CrowdAgent();
@@ -470,20 +480,8 @@ int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** tra
     // every frame.
     Transform& own = GetTransform();
     *transform = &own;
-    if (own.GetParent() == nullptr)
+    if (!throughHierarchy && own.GetParent() == nullptr)
         return WriteBackToRoot(own, *agent, deltaTime);
-    return WriteBackThroughHierarchy(own, *agent, deltaTime);
-}
-
-int NavMeshAgent::UpdateTransformThroughHierarchyGetMessageMask(float deltaTime, Transform** transform)
-{
-    ++m_WriteBackCount;
-    *transform = nullptr;
-    const dtCrowdAgent* agent = CrowdAgent();
-    if (agent == nullptr)
-        return 0;
-    Transform& own = GetTransform();
-    *transform = &own;
     return WriteBackThroughHierarchy(own, *agent, deltaTime);
 }
 

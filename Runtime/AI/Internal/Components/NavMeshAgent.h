@@ -167,6 +167,7 @@ private:
     void TurnTransform(Transform& transform, const dtCrowdAgent* agent, float deltaTime);
     // The rotation about the up axis to write this frame, the cached yaw turned (null agent: kept).
     const Quaternionf& TurnedRotation(const Transform& transform, const dtCrowdAgent* agent, float deltaTime);
+    int WriteBack(float deltaTime, Transform** transform, bool throughHierarchy);
     int WriteBackToRoot(Transform& own, const dtCrowdAgent& agent, float deltaTime);
     int WriteBackThroughHierarchy(Transform& own, const dtCrowdAgent& agent, float deltaTime);
     Vector3f MeshPointFromPivot(const Vector3f& pivot) const;
