@@ -30,6 +30,15 @@ constexpr float kAgentMaxSpeed = 1e15f;
 constexpr float kAgentInfinity = std::numeric_limits<float>::infinity();
 constexpr float kAgentPi = 3.14159265358979f;
 
+// q·v·q⁻¹ as RotateVectorByQuat computes it, operation for operation, here where the write-back
+// can inline it: the root path's pivot then rounds exactly as the transform's own conversion.
+Vector3f RotateByRootRotation(const Quaternionf& q, const Vector3f& v)
+{
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
+
 void NavMeshAgentTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<NavMeshAgent*>(static_cast<Object*>(receiver))->OnTransformChanged(data.GetInt());
@@ -452,6 +461,16 @@ void NavMeshAgent::SetInternalAnimationPolyRef(uint64_t ref)
 
 int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** transform)
 {
+    return WriteBack(deltaTime, transform, false);
+}
+
+int NavMeshAgent::UpdateTransformThroughHierarchyGetMessageMask(float deltaTime, Transform** transform)
+{
+    return WriteBack(deltaTime, transform, true);
+}
+
+int NavMeshAgent::WriteBack(float deltaTime, Transform** transform, bool throughHierarchy)
+{
     ++m_WriteBackCount;
     *transform = nullptr;
     const dtCrowdAgent* agent = CrowdAgent();
@@ -461,16 +480,48 @@ int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** tra
     // every frame.
     Transform& own = GetTransform();
     *transform = &own;
+    if (!throughHierarchy && own.GetParent() == nullptr)
+        return WriteBackToRoot(own, *agent, deltaTime);
+    return WriteBackThroughHierarchy(own, *agent, deltaTime);
+}
+
+int NavMeshAgent::WriteBackThroughHierarchy(Transform& own, const dtCrowdAgent& agent, float deltaTime)
+{
     int mask = 0;
     if (GetUpdatePosition())
     {
         own.SetPositionWithoutNotification(
-            own.TransformPointWithLocalOffset(AgentVector(agent->position), Vector3f(0.0f, -m_BaseOffset, 0.0f)));
+            own.TransformPointWithLocalOffset(AgentVector(agent.position), Vector3f(0.0f, -m_BaseOffset, 0.0f)));
         mask = kPositionChanged;
     }
     if (GetUpdateRotation())
     {
-        TurnTransform(own, agent, deltaTime);
+        TurnTransform(own, &agent, deltaTime);
+        mask |= kRotationChanged;
+    }
+    return mask;
+}
+
+// A transform without a parent: its world position and rotation are its local ones, so the pivot
+// takes one rotation of the base offset and no walk of the hierarchy, and both values are stored in
+// place. The arithmetic is the hierarchy path's, operation for operation (feet minus the offset's
+// point plus the position), so the two paths agree bit for bit.
+int NavMeshAgent::WriteBackToRoot(Transform& own, const dtCrowdAgent& agent, float deltaTime)
+{
+    const uint8_t flags = m_UpdateFlags;
+    int mask = 0;
+    if ((flags & kUpdatePosition) != 0)
+    {
+        const Vector3f position = own.GetLocalPosition();
+        const Vector3f& scale = own.GetLocalScale();
+        const Vector3f scaledOffset(scale.x * 0.0f, scale.y * -m_BaseOffset, scale.z * 0.0f);
+        const Vector3f offsetPoint = position + RotateByRootRotation(own.GetLocalRotation(), scaledOffset);
+        own.GetLocalPositionField() = AgentVector(agent.position) - offsetPoint + position;
+        mask = kPositionChanged;
+    }
+    if ((flags & kUpdateRotation) != 0)
+    {
+        own.GetLocalRotationField() = TurnedRotation(own, &agent, deltaTime);
         mask |= kRotationChanged;
     }
     return mask;
@@ -482,6 +533,12 @@ void NavMeshAgent::UpdateRotation(Transform& transform, float deltaTime)
 }
 
 void NavMeshAgent::TurnTransform(Transform& transform, const dtCrowdAgent* agent, float deltaTime)
+{
+    transform.SetRotationWithoutNotification(TurnedRotation(transform, agent, deltaTime));
+}
+
+const Quaternionf& NavMeshAgent::TurnedRotation(const Transform& transform, const dtCrowdAgent* agent,
+                                                float deltaTime)
 {
     if (m_CachedYaw == kAgentInfinity)
         m_CachedYaw = QuaternionToEuler(transform.GetRotation(), math::kOrderZXY).y;
@@ -512,7 +569,7 @@ void NavMeshAgent::TurnTransform(Transform& transform, const dtCrowdAgent* agent
         m_WrittenYawBits = yawBits;
         m_WrittenRotation = Quaternionf(0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f));
     }
-    transform.SetRotationWithoutNotification(m_WrittenRotation);
+    return m_WrittenRotation;
 }
 
 // ---- moving ----

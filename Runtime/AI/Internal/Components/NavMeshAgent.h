@@ -61,7 +61,11 @@ public:
     void SetInternalAnimationPolyRef(uint64_t ref);
     // On a job worker: writes the crowd agent's pose into the transform without notification and
     // answers the change mask to send with it (0: nothing written).
+    // A transform without a parent is written in place; any other through its hierarchy.
     int UpdateTransformGetMessageMask(float deltaTime, Transform** transform);
+    // The same write-back through the hierarchy whatever the transform (the reference the root
+    // path must match bit for bit).
+    int UpdateTransformThroughHierarchyGetMessageMask(float deltaTime, Transform** transform);
     void UpdateRotation(Transform& transform, float deltaTime);
     // How often the write-back reached this agent (a test's view of the jobs).
     int GetWriteBackCount() const { return m_WriteBackCount; }
@@ -161,6 +165,11 @@ private:
     Vector3f PivotFromMeshPoint(const Vector3f& point) const;
     // UpdateRotation with the crowd agent already looked up (null: the yaw stays).
     void TurnTransform(Transform& transform, const dtCrowdAgent* agent, float deltaTime);
+    // The rotation about the up axis to write this frame, the cached yaw turned (null agent: kept).
+    const Quaternionf& TurnedRotation(const Transform& transform, const dtCrowdAgent* agent, float deltaTime);
+    int WriteBack(float deltaTime, Transform** transform, bool throughHierarchy);
+    int WriteBackToRoot(Transform& own, const dtCrowdAgent& agent, float deltaTime);
+    int WriteBackThroughHierarchy(Transform& own, const dtCrowdAgent& agent, float deltaTime);
     Vector3f MeshPointFromPivot(const Vector3f& pivot) const;
     void PlaceTransformOnCrowdPosition();
     void ResetSettings();

@@ -280,6 +280,114 @@ TEST_F(NavMeshAgentTest, TheWrittenRotationIsTheYawsOwnEveryFrame)
     }
 }
 
+// The manager's write-back stores a root transform's pose in place; it must give what the write
+// through the hierarchy gives, bit for bit, frame after frame: twin agents, one written each way.
+TEST_F(NavMeshAgentTest, TheRootWriteBackMatchesTheWriteThroughTheHierarchyBitForBit)
+{
+    LoadFloor();
+    struct Case
+    {
+        const char* what;
+        bool nested;
+        Vector3f scale;
+        float startYaw;
+        float tilt; // about x, before the first frame: the first pivot is taken under it
+        float baseOffset;
+        Vector3f velocity;
+        bool updatePosition;
+        bool updateRotation;
+    };
+    const Case cases[] = {
+        {"standing, no offset", false, Vector3f(1, 1, 1), 0.0f, 0.0f, 0.0f, Vector3f(0, 0, 0), true, true},
+        {"standing, offset", false, Vector3f(1, 1, 1), 0.4f, 0.0f, 1.0f, Vector3f(0, 0, 0), true, true},
+        {"walking, offset, scaled", false, Vector3f(2, 0.5f, 3), 0.0f, 0.0f, 0.37f, Vector3f(1.3f, 0, -2.1f), true,
+         true},
+        {"walking, tilted and scaled", false, Vector3f(1.7f, 2.3f, 0.9f), 1.1f, 0.7f, 1.9f, Vector3f(-2.2f, 0, 0.3f),
+         true, true},
+        {"walking across pi", false, Vector3f(1, 1, 1), 3.0f, 0.0f, 0.61f,
+         Vector3f(std::sin(-3.0f), 0, std::cos(-3.0f)) * 3.0f, true, true},
+        {"walking across -pi", false, Vector3f(1.1f, 1.3f, 1.2f), -3.0f, 0.0f, 0.73f,
+         Vector3f(std::sin(3.0f), 0, std::cos(3.0f)) * 3.0f, true, true},
+        {"position only", false, Vector3f(1, 0.8f, 1), 0.5f, 0.3f, 0.53f, Vector3f(1, 0, 1), true, false},
+        {"rotation only", false, Vector3f(1, 1, 1), 0.5f, 0.3f, 0.53f, Vector3f(1, 0, 1), false, true},
+        {"nested, scaled", true, Vector3f(1.5f, 0.7f, 1.2f), 0.9f, 0.0f, 0.83f, Vector3f(0.5f, 0, 2.5f), true, true},
+        {"nested, standing", true, Vector3f(1, 1, 1), -2.0f, 0.4f, 0.0f, Vector3f(0, 0, 0), true, true},
+    };
+    Transform& parentA = ObjectModelTesting::MakeTransform("parent A");
+    Transform& parentB = ObjectModelTesting::MakeTransform("parent B");
+    for (Transform* parent : {&parentA, &parentB})
+    {
+        parent->SetLocalPosition(Vector3f(0.3f, 0.1f, -0.2f));
+        parent->SetLocalRotation(AxisAngleToQuaternion(Vector3f::yAxis, 0.6f));
+        parent->SetLocalScale(Vector3f(1.3f, 0.9f, 1.1f));
+    }
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    float x = 2.3f;
+    for (const Case& c : cases)
+    {
+        const Vector3f at(x, 0.0f, 13.7f - x * 0.9f);
+        x += 1.1f;
+        NavMeshAgent* twins[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            Orvane::GameObject& go = MakeGameObject("agent");
+            Transform& t = go.GetComponentTransform();
+            if (c.nested)
+                t.SetParent(k == 0 ? &parentA : &parentB);
+            t.SetPosition(at);
+            t.SetLocalScale(c.scale);
+            AddComponents(go, "NavMeshAgent", nullptr);
+            twins[k] = &Get<NavMeshAgent>(go);
+            twins[k]->SetBaseOffset(c.baseOffset);
+            twins[k]->SetUpdatePosition(c.updatePosition);
+            twins[k]->SetUpdateRotation(c.updateRotation);
+            // Turned by a script: the cached yaw is unknown at the first frame.
+            t.SetRotation(AxisAngleToQuaternion(Vector3f::xAxis, c.tilt) *
+                          AxisAngleToQuaternion(Vector3f::yAxis, c.startYaw));
+            twins[k]->SetVelocity(c.velocity);
+            // Away from the crowd position, so that the first frame has a pivot to move.
+            t.SetPositionWithoutNotification(at + Vector3f(37.1f, 291.3f, -53.7f));
+        }
+        ASSERT_TRUE(twins[0]->InCrowd() && twins[1]->InCrowd()) << c.what;
+        ASSERT_EQ(twins[0]->GetCachedYaw(), std::numeric_limits<float>::infinity()) << c.what;
+        Transform& a = TransformOf(*twins[0]);
+        Transform& b = TransformOf(*twins[1]);
+        float firstYaw = 0.0f;
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            if (frame == 4)
+            {
+                // A script turns both again mid-walk: unknown yaw once more.
+                a.SetRotation(AxisAngleToQuaternion(Vector3f::yAxis, c.startYaw + 2.5f));
+                b.SetRotation(AxisAngleToQuaternion(Vector3f::yAxis, c.startYaw + 2.5f));
+            }
+            Transform* writtenA = nullptr;
+            Transform* writtenB = nullptr;
+            const int maskA = twins[0]->UpdateTransformGetMessageMask(0.1f, &writtenA);
+            const int maskB = twins[1]->UpdateTransformThroughHierarchyGetMessageMask(0.1f, &writtenB);
+            EXPECT_EQ(maskA, maskB) << c.what << ", frame " << frame;
+            EXPECT_EQ(writtenA, &a) << c.what;
+            EXPECT_EQ(writtenB, &b) << c.what;
+            EXPECT_TRUE(same(a.GetLocalPosition(), b.GetLocalPosition()))
+                << c.what << ", frame " << frame << ": " << a.GetLocalPosition().x << " " << a.GetLocalPosition().y
+                << " " << a.GetLocalPosition().z << " against " << b.GetLocalPosition().x << " "
+                << b.GetLocalPosition().y << " " << b.GetLocalPosition().z;
+            EXPECT_TRUE(same(a.GetLocalRotation(), b.GetLocalRotation())) << c.what << ", frame " << frame;
+            const float yawA = twins[0]->GetCachedYaw();
+            const float yawB = twins[1]->GetCachedYaw();
+            EXPECT_TRUE(same(yawA, yawB)) << c.what << ", frame " << frame << ": " << yawA << " against " << yawB;
+            // The walkers across pi do turn past it, the short way (the yaw read back from the
+            // rotation lies in [0, 2 pi), so both approach it, from below and from above).
+            if (frame == 0)
+                firstYaw = yawA;
+            if (frame == 3 && std::fabs(c.startYaw) == 3.0f)
+            {
+                EXPECT_LT((firstYaw - kAgentTestPi) * (yawA - kAgentTestPi), 0.0f) << c.what;
+            }
+        }
+    }
+}
+
 TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollows)
 {
     StartClock();
