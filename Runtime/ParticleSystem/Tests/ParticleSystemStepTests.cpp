@@ -3,11 +3,14 @@
 // birth step, playback speed 0 and continuously emitted particles trailing a moving emitter.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -346,5 +349,63 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
         EXPECT_EQ(std::memcmp(own.invStartLifetime.data(), general.invStartLifetime.data(), n * sizeof(float)), 0);
         EXPECT_EQ(std::memcmp(own.randomSeed.data(), general.randomSeed.data(), n * sizeof(uint32_t)), 0);
         EXPECT_EQ(std::memcmp(own.rotation[2].data(), general.rotation[2].data(), n * sizeof(float)), 0);
+    }
+}
+
+// With constant start values and a cone's base, the initial and the shape module take their
+// draws in one loop, a run of particles at a time; two equal colours make the initial module's
+// start values vary in form only, which sends the same system through each module's own start
+// over the whole emission. Both give the same bytes in every stream and leave both generators
+// in the same state: emissions of one particle, of less than a run, of several runs and a part.
+TEST_F(ParticleSystemStepTest, InitialAndConeDrawsTakenTogetherGiveEachModulesOwnBytes)
+{
+    for (float rate : {20.0f, 3000.0f, 27000.0f})
+    {
+        SCOPED_TRACE("rate " + std::to_string(rate));
+        ParticleSystem* systems[2] = {nullptr, nullptr};
+        for (int separate = 0; separate < 2; ++separate)
+        {
+            ParticleSystem& ps = Playing(rate, 5.0f);
+            ps.SetMaxNumParticles(20000);
+            ps.SetStartSpeed(2.0f);
+            ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+            ps.GetShapeModule().SetEnabled(true);
+            ps.GetShapeModule().m_Radius = 1.5f;
+            ps.GetShapeModule().m_Angle = 30.0f;
+            if (separate == 1)
+                ps.GetInitialModule().GetColor().minMaxState = kGradientStateTwoColors;
+            ps.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(2.0f, 1.0f, 0.5f));
+            systems[separate] = &ps;
+        }
+        for (int frame = 1; frame <= 3; ++frame)
+            for (ParticleSystem* ps : systems)
+            {
+                const float f = float(frame);
+                Transform& transform = ps->GetGameObject().GetComponentTransform();
+                transform.SetPosition(Vector3f(0.3f * f, 0.1f * f * f, -0.2f * f));
+                transform.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.3f * f));
+                Frame(*ps, 0.05f);
+            }
+        const ParticleSystemParticles& together = systems[0]->GetParticles();
+        const ParticleSystemParticles& separate = systems[1]->GetParticles();
+        ASSERT_EQ(together.array_size(), separate.array_size());
+        ASSERT_GT(together.array_size(), 0u);
+        const size_t n = together.array_size();
+        EXPECT_EQ(std::memcmp(together.position.data(), separate.position.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(together.velocity.data(), separate.velocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(together.animatedVelocity.data(), separate.animatedVelocity.data(), n * sizeof(Vector3f)),
+                  0);
+        EXPECT_EQ(std::memcmp(together.agePercent.data(), separate.agePercent.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(together.invStartLifetime.data(), separate.invStartLifetime.data(), n * sizeof(float)),
+                  0);
+        EXPECT_EQ(std::memcmp(together.size.data(), separate.size.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(together.color.data(), separate.color.data(), n * sizeof(ColorRGBA32)), 0);
+        EXPECT_EQ(std::memcmp(together.randomSeed.data(), separate.randomSeed.data(), n * sizeof(uint32_t)), 0);
+        EXPECT_EQ(std::memcmp(together.rotation[2].data(), separate.rotation[2].data(), n * sizeof(float)), 0);
+        const auto expectSameState = [](const Rand& a, const Rand& b) {
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w);
+        };
+        expectSameState(systems[0]->GetShapeModule().GetRandom(), systems[1]->GetShapeModule().GetRandom());
+        expectSameState(systems[0]->GetInitialModule().GetRandom(), systems[1]->GetInitialModule().GetRandom());
     }
 }
