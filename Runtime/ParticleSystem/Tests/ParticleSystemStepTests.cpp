@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
@@ -47,6 +48,23 @@ protected:
     }
 
     static void Frame(ParticleSystem& ps, float dt) { ParticleSystem::Update(ps, dt, false, false, 0); }
+
+    // The same particles in every stream a birth writes, byte for byte.
+    static void ExpectSameStreams(const ParticleSystemParticles& a, const ParticleSystemParticles& b)
+    {
+        ASSERT_EQ(a.array_size(), b.array_size());
+        ASSERT_GT(a.array_size(), 0u);
+        const size_t n = a.array_size();
+        EXPECT_EQ(std::memcmp(a.position.data(), b.position.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.velocity.data(), b.velocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.animatedVelocity.data(), b.animatedVelocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.agePercent.data(), b.agePercent.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.invStartLifetime.data(), b.invStartLifetime.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.size.data(), b.size.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.color.data(), b.color.data(), n * sizeof(ColorRGBA32)), 0);
+        EXPECT_EQ(std::memcmp(a.randomSeed.data(), b.randomSeed.data(), n * sizeof(uint32_t)), 0);
+        EXPECT_EQ(std::memcmp(a.rotation[2].data(), b.rotation[2].data(), n * sizeof(float)), 0);
+    }
 };
 } // namespace
 } // namespace ParticleSystemStepTests
@@ -314,11 +332,16 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
     struct Row
     {
         float rate, lifetime, gravity, dt;
+        int bursts; // of 30 particles at 0.05 s, after the step's continuous ones
     };
-    const Row rows[] = {{500.0f, 5.0f, 1.0f, 0.1f}, {2000.0f, 0.004f, 2.0f, 0.1f}, {300.0f, 1.0f, 0.0f, 0.02f}};
+    const Row rows[] = {{500.0f, 5.0f, 1.0f, 0.1f, 0},
+                        {2000.0f, 0.004f, 2.0f, 0.1f, 0},
+                        {300.0f, 1.0f, 0.0f, 0.02f, 0},
+                        {500.0f, 5.0f, 1.0f, 0.1f, 1}};
     for (const Row& row : rows)
     {
-        SCOPED_TRACE("rate " + std::to_string(row.rate) + " lifetime " + std::to_string(row.lifetime));
+        SCOPED_TRACE("rate " + std::to_string(row.rate) + " lifetime " + std::to_string(row.lifetime) + " bursts " +
+                     std::to_string(row.bursts));
         ParticleSystem* systems[2] = {nullptr, nullptr};
         for (int idle = 0; idle < 2; ++idle)
         {
@@ -328,6 +351,8 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
             ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
             ps.GetShapeModule().SetEnabled(true);
             ps.GetSubModule().SetEnabled(idle == 1);
+            ps.GetEmissionModule().GetEmissionData().burstCount = uint8_t(row.bursts);
+            ps.GetEmissionModule().GetEmissionData().burstTime[0] = 0.05f;
             systems[idle] = &ps;
         }
         for (int frame = 1; frame <= 8; ++frame)
@@ -337,18 +362,7 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
                 ps->GetGameObject().GetComponentTransform().SetPosition(Vector3f(0.3f * f, 0.1f * f * f, -0.2f * f));
                 Frame(*ps, row.dt);
             }
-        const ParticleSystemParticles& own = systems[0]->GetParticles();
-        const ParticleSystemParticles& general = systems[1]->GetParticles();
-        ASSERT_EQ(own.array_size(), general.array_size());
-        ASSERT_GT(own.array_size(), 0u);
-        const size_t n = own.array_size();
-        EXPECT_EQ(std::memcmp(own.position.data(), general.position.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(own.velocity.data(), general.velocity.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(own.animatedVelocity.data(), general.animatedVelocity.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(own.agePercent.data(), general.agePercent.data(), n * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(own.invStartLifetime.data(), general.invStartLifetime.data(), n * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(own.randomSeed.data(), general.randomSeed.data(), n * sizeof(uint32_t)), 0);
-        EXPECT_EQ(std::memcmp(own.rotation[2].data(), general.rotation[2].data(), n * sizeof(float)), 0);
+        ExpectSameStreams(systems[0]->GetParticles(), systems[1]->GetParticles());
     }
 }
 
@@ -386,22 +400,7 @@ TEST_F(ParticleSystemStepTest, InitialAndConeDrawsTakenTogetherGiveEachModulesOw
                 transform.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.3f * f));
                 Frame(*ps, 0.05f);
             }
-        const ParticleSystemParticles& together = systems[0]->GetParticles();
-        const ParticleSystemParticles& separate = systems[1]->GetParticles();
-        ASSERT_EQ(together.array_size(), separate.array_size());
-        ASSERT_GT(together.array_size(), 0u);
-        const size_t n = together.array_size();
-        EXPECT_EQ(std::memcmp(together.position.data(), separate.position.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(together.velocity.data(), separate.velocity.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(together.animatedVelocity.data(), separate.animatedVelocity.data(), n * sizeof(Vector3f)),
-                  0);
-        EXPECT_EQ(std::memcmp(together.agePercent.data(), separate.agePercent.data(), n * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(together.invStartLifetime.data(), separate.invStartLifetime.data(), n * sizeof(float)),
-                  0);
-        EXPECT_EQ(std::memcmp(together.size.data(), separate.size.data(), n * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(together.color.data(), separate.color.data(), n * sizeof(ColorRGBA32)), 0);
-        EXPECT_EQ(std::memcmp(together.randomSeed.data(), separate.randomSeed.data(), n * sizeof(uint32_t)), 0);
-        EXPECT_EQ(std::memcmp(together.rotation[2].data(), separate.rotation[2].data(), n * sizeof(float)), 0);
+        ExpectSameStreams(systems[0]->GetParticles(), systems[1]->GetParticles());
         const auto expectSameState = [](const Rand& a, const Rand& b) {
             EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w);
         };
