@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
@@ -366,31 +367,133 @@ void StartVelocity(ParticleSystem& system, ParticleSystemParticles& ps, size_t f
 // The birth step of particles whose only module before the simulation is the initial one and
 // that start no sub-emitters: the steps of the general loop in StartModules, in its order, with
 // the streams and the emission values read once through locals (the general loop's calls may
-// reach any of them).
+// reach any of them). The constant start speed scales each velocity here, as StartVelocity
+// would have just before (nothing reads the velocities in between), so each one is read and
+// written once; the animated velocity the initial module has just cleared stays as it is.
+namespace BirthStep
+{
+// What every birth of one emission shares, for the four-at-a-time step.
+struct Shared
+{
+    Vector3f* position;
+    Vector3f* velocity;
+    float* age;
+    const float* invLifetime;
+    Vector3f gravity, emitterVelocity;
+    float speed, dt, frameOffset, accumulator, spacing;
+};
+
+// (s0 s0 s0 s1), (s1 s1 s2 s2), (s2 s3 s3 s3): one value a particle against the 12 floats of four
+// consecutive Vector3f.
+inline void Spread(simde__m128 s, simde__m128 out[3])
+{
+    out[0] = simde_mm_shuffle_ps(s, s, SIMDE_MM_SHUFFLE(1, 0, 0, 0));
+    out[1] = simde_mm_shuffle_ps(s, s, SIMDE_MM_SHUFFLE(2, 2, 1, 1));
+    out[2] = simde_mm_shuffle_ps(s, s, SIMDE_MM_SHUFFLE(3, 3, 3, 2));
+}
+
+// (x y z x), (y z x y), (z x y z): one vector against the same 12 floats.
+inline void Repeat(const Vector3f& v, simde__m128 out[3])
+{
+    out[0] = simde_mm_setr_ps(v.x, v.y, v.z, v.x);
+    out[1] = simde_mm_setr_ps(v.y, v.z, v.x, v.y);
+    out[2] = simde_mm_setr_ps(v.z, v.x, v.y, v.z);
+}
+
+inline simde__m128 Select(simde__m128 mask, simde__m128 yes, simde__m128 no)
+{
+    return simde_mm_or_ps(simde_mm_and_ps(mask, yes), simde_mm_andnot_ps(mask, no));
+}
+
+// The births of slots i to i + 3 (emitted k to k + 3, all continuous or none), with the loop's
+// operations in its order on each lane, so each particle gets the bits it gets alone. Stores
+// nothing and returns false when one of them dies in its birth step.
+bool Four(const Shared& b, size_t i, size_t k, bool continuous)
+{
+    simde__m128 frac = simde_mm_setzero_ps();
+    if (continuous)
+    {
+        // Below 2^24 these sums are the indices' floats exactly.
+        const simde__m128 index =
+            simde_mm_add_ps(simde_mm_set1_ps(float(k)), simde_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        const simde__m128 x =
+            simde_mm_mul_ps(simde_mm_add_ps(index, simde_mm_set1_ps(b.accumulator)), simde_mm_set1_ps(b.spacing));
+        // std::clamp's comparisons, so a NaN passes through as it does there.
+        const simde__m128 one = simde_mm_set1_ps(1.0f);
+        frac = Select(simde_mm_cmplt_ps(x, frac), frac, Select(simde_mm_cmplt_ps(one, x), one, x));
+    }
+    const simde__m128 dt = simde_mm_set1_ps(b.dt);
+    const simde__m128 d = simde_mm_mul_ps(frac, dt);
+    const simde__m128 a = simde_mm_add_ps(
+        simde_mm_loadu_ps(b.age + i),
+        simde_mm_mul_ps(simde_mm_mul_ps(d, simde_mm_set1_ps(100.0f)), simde_mm_loadu_ps(b.invLifetime + i)));
+    if (simde_mm_movemask_ps(simde_mm_cmpgt_ps(a, simde_mm_set1_ps(100.0f))) != 0)
+        return false;
+    // The gravity's share is added only where its squared length passes the threshold.
+    const simde__m128 gx = simde_mm_mul_ps(simde_mm_set1_ps(b.gravity.x), d);
+    const simde__m128 gy = simde_mm_mul_ps(simde_mm_set1_ps(b.gravity.y), d);
+    const simde__m128 gz = simde_mm_mul_ps(simde_mm_set1_ps(b.gravity.z), d);
+    const simde__m128 squared =
+        simde_mm_add_ps(simde_mm_add_ps(simde_mm_mul_ps(gx, gx), simde_mm_mul_ps(gy, gy)), simde_mm_mul_ps(gz, gz));
+    simde__m128 addsGravity[3], dSpread[3], trail[3], gravity[3], emitter[3];
+    Spread(simde_mm_cmpgt_ps(squared, simde_mm_set1_ps(1e-8f)), addsGravity);
+    Spread(d, dSpread);
+    Spread(simde_mm_mul_ps(simde_mm_add_ps(frac, simde_mm_set1_ps(b.frameOffset)), dt), trail);
+    Repeat(b.gravity, gravity);
+    Repeat(b.emitterVelocity, emitter);
+    float* velocity = &b.velocity[i].x;
+    float* position = &b.position[i].x;
+    const simde__m128 speed = simde_mm_set1_ps(b.speed);
+    for (int w = 0; w < 3; ++w)
+    {
+        simde__m128 v = simde_mm_mul_ps(simde_mm_loadu_ps(velocity + 4 * w), speed);
+        v = Select(addsGravity[w], simde_mm_add_ps(v, simde_mm_mul_ps(gravity[w], dSpread[w])), v);
+        simde_mm_storeu_ps(velocity + 4 * w, v);
+        simde__m128 p = simde_mm_sub_ps(simde_mm_loadu_ps(position + 4 * w), simde_mm_mul_ps(trail[w], emitter[w]));
+        p = simde_mm_add_ps(p, simde_mm_mul_ps(dSpread[w], simde_mm_add_ps(v, simde_mm_setzero_ps())));
+        simde_mm_storeu_ps(position + 4 * w, p);
+    }
+    simde_mm_storeu_ps(b.age + i, a);
+    return true;
+}
+} // namespace BirthStep
+
 void StartStepInitialOnly(ParticleSystem& system, ParticleSystemParticles& ps,
                           const ParticleSystemEmissionState& emission, const Vector3f& emitterVelocityRef,
-                          const Vector3f& gravity, size_t fromIndex, float dt, size_t numContinuous, float frameOffset)
+                          const Vector3f& gravity, float speed, size_t fromIndex, float dt, size_t numContinuous,
+                          float frameOffset)
 {
     size_t count = ps.array_size();
     // A dying particle is replaced in place, so the streams never move during the loop.
     Vector3f* position = ps.position.data();
     Vector3f* velocity = ps.velocity.data();
-    Vector3f* animated = ps.animatedVelocity.data();
     float* age = ps.agePercent.data();
     const float* invLifetime = ps.invStartLifetime.data();
     const Vector3f emitterVelocity = emitterVelocityRef;
     const float accumulator = emission.m_ToEmitAccumulator, spacing = emission.m_ParticleSpacing;
+    const BirthStep::Shared shared{position, velocity,    age, invLifetime, gravity, emitterVelocity,
+                                   speed,    dt,          frameOffset, accumulator, spacing};
+    // Four at a time while no rotation is integrated and the indices are exact as floats; a group where a particle dies, or that straddles the continuous ones'
+    // end, goes one by one.
+    const bool four = !ps.usesRotationalSpeed;
+    constexpr size_t kExactIndices = size_t(1) << 24;
     size_t k = 0;
     for (size_t i = fromIndex; i < count; ++k)
     {
+        if (four && i + 4 <= count && k + 4 <= kExactIndices && (k + 4 <= numContinuous || k >= numContinuous) &&
+            BirthStep::Four(shared, i, k, k < numContinuous))
+        {
+            i += 4;
+            k += 3; // and the loop's step
+            continue;
+        }
         const float frac = k < numContinuous ? std::clamp((float(k) + accumulator) * spacing, 0.0f, 1.0f) : 0.0f;
         const float d = frac * dt;
         const Vector3f g = gravity * d;
-        Vector3f v = velocity[i];
+        Vector3f v = velocity[i] * speed;
         if (SqrMagnitude(g) > 1e-8f)
             v += g;
         velocity[i] = v;
-        animated[i] = Vector3f::zero;
         // Emitted earlier in the step, a particle trails behind the moving emitter.
         Vector3f p = position[i];
         p -= (frac + frameOffset) * dt * emitterVelocity;
@@ -410,6 +513,34 @@ void StartStepInitialOnly(ParticleSystem& system, ParticleSystemParticles& ps,
     ps.array_resize(count);
 }
 
+// The initial and the shape module's starts. With constant start values and a cone's base, the
+// two modules' draws are taken in one loop a run of particles at a time (each generator still
+// gives its particles their draws in order), so the two chains of draws overlap.
+void StartInitialAndShape(ParticleSystem& system, ParticleSystemParticles& ps, const Matrix4x4f& matrix,
+                          size_t fromIndex, float t)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    ParticleSystemState& st = system.GetState();
+    InitialModule& initial = system.GetInitialModule();
+    ShapeModule& shape = system.GetShapeModule();
+    if (!shape.GetEnabled() || !shape.PlacesFromTwoDraws() || !initial.StartValuesAreConstant(ps))
+    {
+        initial.Start(ro, st, ps, matrix, fromIndex, t);
+        if (shape.GetEnabled())
+            shape.Start(ro, st, ps, matrix, fromIndex, t, true);
+        return;
+    }
+    constexpr size_t kRun = 512;
+    float draws[kRun][2];
+    const size_t count = ps.array_size();
+    for (size_t first = fromIndex; first < count; first += kRun)
+    {
+        const size_t last = std::min(count, first + kRun);
+        initial.StartConstantWithDraws(ro, st, ps, matrix, first, last, t, shape.GetRandom(), draws);
+        shape.StartConeBaseFromDraws(st, ps, matrix, first, last, true, draws);
+    }
+}
+
 // The emission state and emitter velocity are the system's own, or a sub-emitter command's.
 void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emission,
                   const Vector3f& emitterVelocity, const Matrix4x4f& matrix, size_t fromIndex, float dt, float t,
@@ -417,10 +548,7 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Par
 {
     const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
     ParticleSystemState& st = system.GetState();
-    system.GetInitialModule().Start(ro, st, ps, matrix, fromIndex, t);
-    if (system.GetShapeModule().GetEnabled())
-        system.GetShapeModule().Start(ro, st, ps, matrix, fromIndex, t, true);
-    StartVelocity(system, ps, fromIndex, emitterVelocity, t, true);
+    StartInitialAndShape(system, ps, matrix, fromIndex, t);
 
     size_t count = ps.array_size();
     // With no module but the initial one before the simulation, its part of each particle's
@@ -432,12 +560,15 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Par
         !system.GetRotationBySpeedModule().GetEnabled();
     const Vector3f gravity =
         initialOnly && fromIndex < count ? system.GetInitialModule().GetGravity(ro, st) : Vector3f::zero;
-    if (initialOnly && !system.GetSubModule().GetEnabled())
+    // Without the inherit-velocity module a constant start speed is StartVelocity's only work.
+    const MinMaxCurve& speed = system.GetInitialModule().GetSpeedCurve();
+    if (initialOnly && !system.GetSubModule().GetEnabled() && speed.GetMinMaxState() == kCurveStateConstant)
     {
-        StartStepInitialOnly(system, ps, emission, emitterVelocity, gravity, fromIndex, dt, numContinuous,
-                             frameOffset);
+        StartStepInitialOnly(system, ps, emission, emitterVelocity, gravity, speed.GetScalar(), fromIndex, dt,
+                             numContinuous, frameOffset);
         return;
     }
+    StartVelocity(system, ps, fromIndex, emitterVelocity, t, true);
     // k counts the emitted particles, i the slot the next one is in; a particle that dies in
     // its birth step is replaced by the last one, which is examined next.
     size_t k = 0;

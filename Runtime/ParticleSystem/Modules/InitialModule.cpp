@@ -93,18 +93,27 @@ void StartRotationAndStreams(const InitialModule& module, const MinMaxCurve* rot
 }
 } // namespace InitialModuleDraws
 
+namespace InitialModuleDraws
+{
+// The emission direction: the matrix's z axis, normalised (or zero).
+Vector3f EmissionDirection(const Matrix4x4f& matrix)
+{
+    const Vector3f direction = matrix.MultiplyVector3(Vector3f::zAxis);
+    const float length = Magnitude(direction);
+    return length > Vector3f::epsilon ? direction / length : Vector3f::zero;
+}
+} // namespace InitialModuleDraws
+
 void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                           ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex, float t)
 {
     const float tn = t / roState.lengthInSec;
-    Vector3f direction = matrix.MultiplyVector3(Vector3f::zAxis);
-    const float length = Magnitude(direction);
-    direction = length > Vector3f::epsilon ? direction / length : Vector3f::zero;
+    const Vector3f direction = InitialModuleDraws::EmissionDirection(matrix);
     const Vector3f origin = matrix.GetPosition();
     const size_t count = ps.array_size();
     if (StartValuesAreConstant(ps))
     {
-        StartConstant(state, ps, origin, direction, fromIndex, tn);
+        StartConstant<false>(state, ps, origin, direction, fromIndex, count, tn, nullptr, nullptr);
         return;
     }
     for (size_t i = fromIndex; i < count; ++i)
@@ -124,7 +133,15 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const Part
     }
 }
 
-// Start values that no draw changes: constant curves, a single colour, a rotation about z only.
+void InitialModule::StartConstantWithDraws(const ParticleSystemReadOnlyState& roState,
+                                           const ParticleSystemState& state, ParticleSystemParticles& ps,
+                                           const Matrix4x4f& matrix, size_t fromIndex, size_t toIndex, float t,
+                                           Rand& other, float (*draws)[2])
+{
+    StartConstant<true>(state, ps, matrix.GetPosition(), InitialModuleDraws::EmissionDirection(matrix), fromIndex,
+                        toIndex, t / roState.lengthInSec, &other, draws);
+}
+
 bool InitialModule::StartValuesAreConstant(const ParticleSystemParticles& ps) const
 {
     const int colorState = m_Color.minMaxState;
@@ -137,8 +154,10 @@ bool InitialModule::StartValuesAreConstant(const ParticleSystemParticles& ps) co
 // Every particle takes the same five draws as in the general loop above (colour, size,
 // lifetime and rotation weights, then its seed), but the values they weigh are one each: they
 // are evaluated once, with the same calls, and the generator is a local copy while it runs.
+template<bool kOtherDraws>
 void InitialModule::StartConstant(const ParticleSystemState& state, ParticleSystemParticles& ps, const Vector3f& origin,
-                                  const Vector3f& direction, size_t fromIndex, float tn)
+                                  const Vector3f& direction, size_t fromIndex, size_t toIndex, float tn, Rand* other,
+                                  float (*draws)[2])
 {
     using namespace InitialModuleDraws;
     const ColorRGBA32 color = Evaluate(m_Color, tn, 0u);
@@ -148,24 +167,43 @@ void InitialModule::StartConstant(const ParticleSystemState& state, ParticleSyst
     const float rotation = Evaluate(m_Rotation[2], tn, 0.0f);
     const float randomizeDirection = GetRandomizeRotationDirection();
     Rand random = m_Random;
-    const size_t count = ps.array_size();
+    Rand otherRandom = kOtherDraws ? *other : Rand();
+    const size_t count = toIndex;
+    // The streams through locals: a store through one of them cannot move another, and the
+    // loop would otherwise read each stream's address again after every store.
+    uint32_t* seeds = ps.randomSeed.data();
+    Vector3f* positions = ps.position.data();
+    Vector3f* velocities = ps.velocity.data();
+    Vector3f* animated = ps.animatedVelocity.data();
+    float* age = ps.agePercent.data();
+    float* invStartLifetime = ps.invStartLifetime.data();
+    float* sizes = ps.size.data();
+    float* rotations = ps.rotation[2].data();
+    ColorRGBA32* colors = ps.color.data();
     for (size_t i = fromIndex; i < count; ++i)
     {
+        if constexpr (kOtherDraws)
+        {
+            draws[i - fromIndex][0] = otherRandom.GetFloat();
+            draws[i - fromIndex][1] = otherRandom.GetFloat();
+        }
         for (int draw = 0; draw < 4; ++draw)
             random.Get();
         const uint32_t seed = random.Get();
-        ps.randomSeed[i] = seed;
-        ps.position[i] = origin;
-        ps.velocity[i] = direction;
-        ps.animatedVelocity[i] = Vector3f::zero;
-        ps.agePercent[i] = 0.0f;
-        ps.invStartLifetime[i] = invLifetime;
-        ps.size[i] = size;
+        seeds[i] = seed;
+        positions[i] = origin;
+        velocities[i] = direction;
+        animated[i] = Vector3f::zero;
+        age[i] = 0.0f;
+        invStartLifetime[i] = invLifetime;
+        sizes[i] = size;
         const float sign = Random01(seed, kRotationDirectionSeedOffset) > randomizeDirection ? 1.0f : -1.0f;
-        ps.rotation[2][i] = sign * rotation;
-        ps.color[i] = color;
+        rotations[i] = sign * rotation;
+        colors[i] = color;
     }
     m_Random = random;
+    if constexpr (kOtherDraws)
+        *other = otherRandom;
     // The streams only some systems keep, as the general loop fills them.
     if (ps.usesRotationalSpeed)
         std::fill(ps.rotationalSpeed[2].begin() + fromIndex, ps.rotationalSpeed[2].begin() + count, 0.0f);

@@ -55,10 +55,20 @@ public:
     void SetRotation3D(bool value) { m_Rotation3D = value; }
     const Rand& GetRandom() const { return m_Random; }
 
-private:
+    // Start values that no draw changes (constant curves, one colour, rotation about z only).
     bool StartValuesAreConstant(const ParticleSystemParticles& ps) const;
+    // Start for such values over [fromIndex, toIndex), also taking two draws a particle from
+    // another module's generator into `draws` (particle by particle, in its order): the two
+    // generators' chains are independent and run side by side in one loop.
+    void StartConstantWithDraws(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex,
+                                size_t toIndex, float t, Rand& other, float (*draws)[2]);
+
+private:
+    template<bool kOtherDraws>
     void StartConstant(const ParticleSystemState& state, ParticleSystemParticles& ps, const Vector3f& origin,
-                       const Vector3f& direction, size_t fromIndex, float tn);
+                       const Vector3f& direction, size_t fromIndex, size_t toIndex, float tn, Rand* other,
+                       float (*draws)[2]);
 
     MinMaxCurve m_Lifetime;
     MinMaxCurve m_Speed;

@@ -299,19 +299,27 @@ void PlaceBlock(const Matrix4x4f& matrix, const Vector3f& scale, ParticleSystemP
 // their order (angle, then radius, particle by particle), then each angle's sine and cosine,
 // then the placements. No call interrupts the chain of draws, and the sines and cosines of a
 // block do not wait on one another.
-void PlaceOnConeBase(Rand& random, float r, float s, float c, const Matrix4x4f& matrix, const Vector3f& scale,
-                     ParticleSystemParticles& ps, size_t from, size_t count, bool computeAxis)
+// `draws` holds each particle's two draws from [first, count), drawn ahead, or is null.
+void PlaceOnConeBase(Rand& random, const float (*draws)[2], float r, float s, float c, const Matrix4x4f& matrix,
+                     const Vector3f& scale, ParticleSystemParticles& ps, size_t from, size_t count, bool computeAxis)
 {
     PlacementBlock block;
     for (size_t first = from; first < count; first += kPlacementBlock)
     {
         const size_t n = std::min(kPlacementBlock, count - first);
         float theta[kPlacementBlock], radius[kPlacementBlock];
-        for (size_t k = 0; k < n; ++k)
-        {
-            theta[k] = (1.0f - random.GetFloat()) * kTwoPi;
-            radius[k] = random.GetFloat();
-        }
+        if (draws != nullptr)
+            for (size_t k = 0; k < n; ++k)
+            {
+                theta[k] = (1.0f - draws[first - from + k][0]) * kTwoPi;
+                radius[k] = draws[first - from + k][1];
+            }
+        else
+            for (size_t k = 0; k < n; ++k)
+            {
+                theta[k] = (1.0f - random.GetFloat()) * kTwoPi;
+                radius[k] = random.GetFloat();
+            }
         for (size_t k = 0; k < n; ++k)
         {
             const float f = std::sqrt(1.0f - radius[k]);
@@ -330,6 +338,15 @@ void PlaceOnConeBase(Rand& random, float r, float s, float c, const Matrix4x4f& 
     }
 }
 } // namespace ShapeModuleSampling
+
+void ShapeModule::StartConeBaseFromDraws(const ParticleSystemState& state, ParticleSystemParticles& ps,
+                                         const Matrix4x4f& matrix, size_t fromIndex, size_t toIndex,
+                                         bool computeAxis, const float (*draws)[2])
+{
+    const float angle = m_Angle / 360.0f * ShapeModuleSampling::kTwoPi;
+    ShapeModuleSampling::PlaceOnConeBase(m_Random, draws, m_Radius, std::sin(angle), std::cos(angle), matrix,
+                                         state.emitterScale, ps, fromIndex, toIndex, computeAxis);
+}
 
 void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                         ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex, float t,
@@ -357,7 +374,8 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
     Rand random = m_Random;
     if (m_Type == kShapeCone && !m_RandomDirection)
     {
-        ShapeModuleSampling::PlaceOnConeBase(random, r, s, c, matrix, scale, ps, fromIndex, count, computeAxis);
+        ShapeModuleSampling::PlaceOnConeBase(random, nullptr, r, s, c, matrix, scale, ps, fromIndex, count,
+                                             computeAxis);
         m_Random = random;
         return;
     }

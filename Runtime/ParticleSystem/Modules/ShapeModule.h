@@ -61,6 +61,13 @@ public:
     // the emitter origin and a direction; the speed already in `velocity` is kept.
     void Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex, float t, bool computeAxis);
+    // The cone's base without a random direction takes two draws a particle from this module's
+    // generator and nothing else: a caller may take them ahead into `draws` (from GetRandom(),
+    // particle by particle) and have [fromIndex, toIndex) placed from them as Start would.
+    bool PlacesFromTwoDraws() const { return m_Type == kShapeCone && !m_RandomDirection; }
+    void StartConeBaseFromDraws(const ParticleSystemState& state, ParticleSystemParticles& ps,
+                                const Matrix4x4f& matrix, size_t fromIndex, size_t toIndex, bool computeAxis,
+                                const float (*draws)[2]);
     // The region the particles can reach, for procedural bounds.
     void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f speedRange) const;
 
@@ -108,6 +115,7 @@ public:
     bool m_UseMeshColors;
 
     const Rand& GetRandom() const { return m_Random; }
+    Rand& GetRandom() { return m_Random; }
 
 private:
     void StartMesh(const ParticleSystemState& state, ParticleSystemParticles& ps, const Matrix4x4f& matrix,

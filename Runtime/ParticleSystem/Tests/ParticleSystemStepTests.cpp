@@ -3,11 +3,15 @@
 // birth step, playback speed 0 and continuously emitted particles trailing a moving emitter.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -44,6 +48,23 @@ protected:
     }
 
     static void Frame(ParticleSystem& ps, float dt) { ParticleSystem::Update(ps, dt, false, false, 0); }
+
+    // The same particles in every stream a birth writes, byte for byte.
+    static void ExpectSameStreams(const ParticleSystemParticles& a, const ParticleSystemParticles& b)
+    {
+        ASSERT_EQ(a.array_size(), b.array_size());
+        ASSERT_GT(a.array_size(), 0u);
+        const size_t n = a.array_size();
+        EXPECT_EQ(std::memcmp(a.position.data(), b.position.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.velocity.data(), b.velocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.animatedVelocity.data(), b.animatedVelocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.agePercent.data(), b.agePercent.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.invStartLifetime.data(), b.invStartLifetime.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.size.data(), b.size.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.color.data(), b.color.data(), n * sizeof(ColorRGBA32)), 0);
+        EXPECT_EQ(std::memcmp(a.randomSeed.data(), b.randomSeed.data(), n * sizeof(uint32_t)), 0);
+        EXPECT_EQ(std::memcmp(a.rotation[2].data(), b.rotation[2].data(), n * sizeof(float)), 0);
+    }
 };
 } // namespace
 } // namespace ParticleSystemStepTests
@@ -311,11 +332,16 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
     struct Row
     {
         float rate, lifetime, gravity, dt;
+        int bursts; // of 30 particles at 0.05 s, after the step's continuous ones
     };
-    const Row rows[] = {{500.0f, 5.0f, 1.0f, 0.1f}, {2000.0f, 0.004f, 2.0f, 0.1f}, {300.0f, 1.0f, 0.0f, 0.02f}};
+    const Row rows[] = {{500.0f, 5.0f, 1.0f, 0.1f, 0},
+                        {2000.0f, 0.004f, 2.0f, 0.1f, 0},
+                        {300.0f, 1.0f, 0.0f, 0.02f, 0},
+                        {500.0f, 5.0f, 1.0f, 0.1f, 1}};
     for (const Row& row : rows)
     {
-        SCOPED_TRACE("rate " + std::to_string(row.rate) + " lifetime " + std::to_string(row.lifetime));
+        SCOPED_TRACE("rate " + std::to_string(row.rate) + " lifetime " + std::to_string(row.lifetime) + " bursts " +
+                     std::to_string(row.bursts));
         ParticleSystem* systems[2] = {nullptr, nullptr};
         for (int idle = 0; idle < 2; ++idle)
         {
@@ -325,6 +351,8 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
             ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
             ps.GetShapeModule().SetEnabled(true);
             ps.GetSubModule().SetEnabled(idle == 1);
+            ps.GetEmissionModule().GetEmissionData().burstCount = uint8_t(row.bursts);
+            ps.GetEmissionModule().GetEmissionData().burstTime[0] = 0.05f;
             systems[idle] = &ps;
         }
         for (int frame = 1; frame <= 8; ++frame)
@@ -334,17 +362,49 @@ TEST_F(ParticleSystemStepTest, BirthStepLoopGivesTheGeneralLoopsBytes)
                 ps->GetGameObject().GetComponentTransform().SetPosition(Vector3f(0.3f * f, 0.1f * f * f, -0.2f * f));
                 Frame(*ps, row.dt);
             }
-        const ParticleSystemParticles& own = systems[0]->GetParticles();
-        const ParticleSystemParticles& general = systems[1]->GetParticles();
-        ASSERT_EQ(own.array_size(), general.array_size());
-        ASSERT_GT(own.array_size(), 0u);
-        const size_t n = own.array_size();
-        EXPECT_EQ(std::memcmp(own.position.data(), general.position.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(own.velocity.data(), general.velocity.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(own.animatedVelocity.data(), general.animatedVelocity.data(), n * sizeof(Vector3f)), 0);
-        EXPECT_EQ(std::memcmp(own.agePercent.data(), general.agePercent.data(), n * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(own.invStartLifetime.data(), general.invStartLifetime.data(), n * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(own.randomSeed.data(), general.randomSeed.data(), n * sizeof(uint32_t)), 0);
-        EXPECT_EQ(std::memcmp(own.rotation[2].data(), general.rotation[2].data(), n * sizeof(float)), 0);
+        ExpectSameStreams(systems[0]->GetParticles(), systems[1]->GetParticles());
+    }
+}
+
+// With constant start values and a cone's base, the initial and the shape module take their
+// draws in one loop, a run of particles at a time; two equal colours make the initial module's
+// start values vary in form only, which sends the same system through each module's own start
+// over the whole emission. Both give the same bytes in every stream and leave both generators
+// in the same state: emissions of one particle, of less than a run, of several runs and a part.
+TEST_F(ParticleSystemStepTest, InitialAndConeDrawsTakenTogetherGiveEachModulesOwnBytes)
+{
+    for (float rate : {20.0f, 3000.0f, 27000.0f})
+    {
+        SCOPED_TRACE("rate " + std::to_string(rate));
+        ParticleSystem* systems[2] = {nullptr, nullptr};
+        for (int separate = 0; separate < 2; ++separate)
+        {
+            ParticleSystem& ps = Playing(rate, 5.0f);
+            ps.SetMaxNumParticles(20000);
+            ps.SetStartSpeed(2.0f);
+            ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+            ps.GetShapeModule().SetEnabled(true);
+            ps.GetShapeModule().m_Radius = 1.5f;
+            ps.GetShapeModule().m_Angle = 30.0f;
+            if (separate == 1)
+                ps.GetInitialModule().GetColor().minMaxState = kGradientStateTwoColors;
+            ps.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(2.0f, 1.0f, 0.5f));
+            systems[separate] = &ps;
+        }
+        for (int frame = 1; frame <= 3; ++frame)
+            for (ParticleSystem* ps : systems)
+            {
+                const float f = float(frame);
+                Transform& transform = ps->GetGameObject().GetComponentTransform();
+                transform.SetPosition(Vector3f(0.3f * f, 0.1f * f * f, -0.2f * f));
+                transform.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.3f * f));
+                Frame(*ps, 0.05f);
+            }
+        ExpectSameStreams(systems[0]->GetParticles(), systems[1]->GetParticles());
+        const auto expectSameState = [](const Rand& a, const Rand& b) {
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w);
+        };
+        expectSameState(systems[0]->GetShapeModule().GetRandom(), systems[1]->GetShapeModule().GetRandom());
+        expectSameState(systems[0]->GetInitialModule().GetRandom(), systems[1]->GetInitialModule().GetRandom());
     }
 }
