@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "scripting-api/Audio/AudioClip.h"
 
@@ -87,5 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzAudio::Require(samples[guard] == -3.0f);
     }
     DestroySingleObject(clip);
+    // A destroyed clip's sound is disposed of, and freed by the sound manager's next update, as
+    // the next frame would run it: without one every clip's samples stayed until the run ended.
+    s_ClipDataManager->GetSoundManager().Update();
     return 0;
 }

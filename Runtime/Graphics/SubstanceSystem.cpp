@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 SubstanceSystem* SubstanceSystem::g_SubstanceSystem = nullptr;
 
@@ -845,14 +844,6 @@ ProceduralMaterial* SubstanceSystem::SyncMaterial(ProceduralMaterialData* data)
 void SubstanceSystem::ForceSubstanceResults(const std::map<int, SubstanceTexture_>& results)
 {
     m_CurrentResults = results;
-}
-
-bool SubstanceSystem::WaitForWorkerIdleForTests() const
-{
-    // Bounded: ten million yields are far beyond any batch of the tests.
-    for (long i = 0; i < 10000000 && m_ThreadBusy.load() != 0; ++i)
-        std::this_thread::yield();
-    return m_ThreadBusy.load() == 0;
 }
 
 // ---- Memory budget ----

@@ -141,8 +141,6 @@ public:
     // False makes the main thread leave texture extractions unanswered.
     void SetAnswerExtractionsForTests(bool answer) { m_AnswerExtractions = answer; }
     bool IsExtractionPendingForTests() const { return m_ExtractPending.load() == 1; }
-    // Yields until the worker has finished its batch (bounded); false when it had not.
-    bool WaitForWorkerIdleForTests() const;
     bool IsWorkerBusyForTests() const { return m_ThreadBusy.load() != 0; }
     size_t GetUploadEntriesForTests() const { return m_TexturesToIntegrate.size(); }
     // Only while the worker is idle: messages of the kind waiting for the main thread.

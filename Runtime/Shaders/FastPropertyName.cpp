@@ -42,21 +42,41 @@ int gStaticConstructionQueuedCount = -1;
 // Counts the tables made, so that a kept index from an earlier one is known as such.
 uint32_t gFastPropertyTableGeneration = 0;
 
+// The calling thread's stack, asked for once per thread: for the main thread the C library
+// finds it by reading and parsing /proc/self/maps, which cost every name made while the table
+// is down (a reader of many shader properties, before any start-up) a file read of its own.
+// A thread's stack stays where it is for the thread's life.
+struct ThreadStack
+{
+    bool asked = false;
+    bool known = false;
+    uintptr_t start = 0;
+    size_t size = 0;
+};
+thread_local ThreadStack tThreadStack;
+
 // Whether the address lies on the calling thread's stack. Such a name (a property looked up on
 // each use) is gone long before the table is made, and the start-up would write where it was, so
 // it does not wait in the queue; names of static storage and on the heap do.
 bool IsOnThisThreadsStack(const void* address)
 {
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return false;
-    void* base = nullptr;
-    size_t size = 0;
-    const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0;
-    pthread_attr_destroy(&attributes);
+    ThreadStack& stack = tThreadStack;
+    if (!stack.asked)
+    {
+        stack.asked = true;
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+        {
+            void* base = nullptr;
+            size_t size = 0;
+            stack.known = pthread_attr_getstack(&attributes, &base, &size) == 0;
+            stack.start = reinterpret_cast<uintptr_t>(base);
+            stack.size = size;
+            pthread_attr_destroy(&attributes);
+        }
+    }
     const auto at = reinterpret_cast<uintptr_t>(address);
-    const auto start = reinterpret_cast<uintptr_t>(base);
-    return known && at >= start && at - start < size;
+    return stack.known && at >= stack.start && at - stack.start < stack.size;
 }
 
 int ClassifyNewPropertyName(const char* name)

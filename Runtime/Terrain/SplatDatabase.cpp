@@ -427,7 +427,10 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
     const size_t res = size_t(m_AlphamapResolution);
     out.resize_initialized(size_t(layers) * res * res, 0);
     std::vector<ColorRGBA32> texels(res * res);
-    for (int j = 0; j < GetAlphamapCount(); ++j)
+    // Alphamaps past the layers' last carry no channel of theirs: read, they cost a map each
+    // and give nothing, and a list of them that bytes alone make long is unbounded work.
+    const int used = std::min(GetAlphamapCount(), (layers + 3) / 4);
+    for (int j = 0; j < used; ++j)
     {
         Texture2D* texture = TerrainTextures::Resolve(m_AlphaTextures[size_t(j)], !mainThread);
         const bool valid = texture != nullptr && size_t(texture->GetDataWidth()) == res &&

@@ -106,7 +106,9 @@ TEST(EffectUnitTest, AnEchoRepeatsAnImpulseAfterItsDelayInSamplesDecayingEachTim
     EXPECT_NEAR(out[2 * delay] / direct, 0.8f * 0.5f, 1e-4f);
     for (size_t i = 1; i < 3 * delay; ++i)
         if (i != delay && i != 2 * delay)
+        {
             ASSERT_NEAR(out[i], 0.0f, 1e-6f) << "at " << i;
+        }
 }
 
 TEST(EffectUnitTest, ParametersAreHeldToTheUnitsRangesAndReadBack)

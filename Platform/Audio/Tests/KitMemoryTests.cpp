@@ -68,7 +68,7 @@ TEST_F(KitMemoryTest, SamplesStreamsAndEffectBuffersComeFromTheCallbacksOfTheirT
     using Heap = CountingHeap<0>;
     Heap::Install(FMOD_MEMORY_ALL);
     {
-        Kit kit;
+        audiotest::Kit kit;
         FMOD::Sound* sample = kit.FromFloats(std::vector<float>(4800, 0.25f), 1, 48000, FMOD_CREATESAMPLE);
         ASSERT_NE(sample, nullptr);
         EXPECT_GE(Heap::live[FMOD_MEMORY_SAMPLEDATA], 1);
@@ -92,7 +92,7 @@ TEST_F(KitMemoryTest, TypesOutsideTheMaskStayOnTheKitsHeapAndEveryBlockGoesBackW
     using First = CountingHeap<1>;
     using Second = CountingHeap<2>;
     First::Install(FMOD_MEMORY_SAMPLEDATA);
-    Kit kit;
+    audiotest::Kit kit;
     FMOD::Sound* early = kit.FromFloats(std::vector<float>(480, 0.5f), 1, 48000, FMOD_CREATESAMPLE);
     ASSERT_NE(early, nullptr);
     kit.Mix(256);
@@ -119,7 +119,7 @@ TEST_F(KitMemoryTest, AnEchoHoldsTheLineItHasHeardNotItsWholeDelay)
     ASSERT_EQ(FMOD_Memory_Initialize(nullptr, 0, &ByteHeap::Alloc, &ByteHeap::Realloc, &ByteHeap::Free,
                                      FMOD_MEMORY_DSP_BUFFER),
               FMOD_OK);
-    Kit kit;
+    audiotest::Kit kit;
     FMOD::ChannelGroup* master = nullptr;
     ASSERT_EQ(kit.system->getMasterChannelGroup(&master), FMOD_OK);
     FMOD::DSP* echo = nullptr;

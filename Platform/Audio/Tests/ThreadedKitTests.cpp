@@ -47,7 +47,7 @@ TEST(ThreadedKitTest, LoadsStreamsAndTheMixerRunBesideTheCaller)
 
     std::vector<FMOD::Sound*> sounds(6, nullptr);
     for (size_t i = 0; i < sounds.size(); ++i)
-        ASSERT_EQ(system->createSound(path, FMOD_NONBLOCKING | (i % 2 ? FMOD_CREATESTREAM : 0), nullptr, &sounds[i]),
+        ASSERT_EQ(system->createSound(path, FMOD_NONBLOCKING | (i % 2 ? FMOD_CREATESTREAM : FMOD_DEFAULT), nullptr, &sounds[i]),
                   FMOD_OK);
     ASSERT_TRUE(UpdateUntil(system,
                             [&]

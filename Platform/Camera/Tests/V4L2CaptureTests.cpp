@@ -345,7 +345,9 @@ TEST(V4L2HostDevices, EveryVideoNodeOfTheHostProbesWithoutHarm)
             continue; // busy with another reader
         CaptureFrame frame;
         if (stream.Read(frame, 2000))
+        {
             EXPECT_EQ(frame.pixels.size(), static_cast<size_t>(frame.bytesPerRow) * frame.height) << path;
+        }
     }
 }
 } // namespace

@@ -48,7 +48,9 @@ TEST(GlesContext, ReleasingTheDisplayEndsTheDriversThreadsAndCreateOpensItAgain)
     EXPECT_EQ(GlesContext::LiveContextCount(), 0);
     EXPECT_TRUE(GlesContext::ReleaseDisplay());
     if (driverThreads > 0)
+    {
         EXPECT_EQ(GlesTesting::CountThreadsNamed("llvmpipe"), 0);
+    }
 
     std::unique_ptr<GlesContext> again = GlesContext::Create(3);
     ASSERT_NE(again, nullptr);

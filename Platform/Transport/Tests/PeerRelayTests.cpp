@@ -207,9 +207,13 @@ TEST_F(PeerRelayTest, TrafficSurvivesALossyRelay)
         ASSERT_TRUE(SendBytes(client, Numbered(kOrdered, i, 100), RELIABLE_ORDERED, i % 2 == 0 ? 0 : 7, relayAddress));
         ASSERT_TRUE(SendBytes(client, Numbered(kSequenced, i, 16), UNRELIABLE_SEQUENCED, 1, relayAddress));
         if (i == kMessages / 2)
+        {
             ASSERT_TRUE(SendBytes(client, big, RELIABLE_ORDERED, 3, relayAddress));
+        }
         if (i < unorderedCopies.size())
+        {
             ASSERT_TRUE(SendBytes(client, Numbered(kUnordered, i, 40), RELIABLE, 2, relayAddress));
+        }
         if (i % 100 == 0)
             step();
     }

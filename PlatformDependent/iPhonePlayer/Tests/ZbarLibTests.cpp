@@ -100,7 +100,9 @@ TEST_F(DecodeTest, ColouredCodesReadByTheirBrightnessAsAPersonSeesIt)
         out.fill(0);
         EXPECT_EQ(Run(ColouredQRTestImage("hello", c.dark, c.light)), c.expected) << c.name;
         if (c.expected == 5)
+        {
             EXPECT_EQ(OutBytes(5), "hello") << c.name;
+        }
     }
 }
 

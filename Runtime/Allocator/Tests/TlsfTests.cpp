@@ -271,7 +271,9 @@ TEST_F(TlsfHeap, RandomisedSequenceKeepsTheHeapConsistent)
     for (int step = 0; step < 3000; ++step)
     {
         const int action = int(rng() % 3);
-        const size_t size = 1 + rng() % (rng() % 8 == 0 ? 20000 : 300);
+        // Drawn apart: the two operands of % are not evaluated in a defined order.
+        const size_t drawn = rng();
+        const size_t size = 1 + drawn % (rng() % 8 == 0 ? 20000 : 300);
         const size_t align = alignments[rng() % 5];
         if (action == 0 || live.empty())
         {

@@ -98,7 +98,9 @@ TEST_F(AudioClipDownloadTest, TheTypeComesFromTheUrlAndUnplayableKindsAreRefused
         EXPECT_EQ(clip.InitStream(ref.download, nullptr, c.stream, false, FMOD_SOUND_TYPE_UNKNOWN), c.error == nullptr)
             << c.url;
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.error)) << log.Text();
+        }
         clip.MainThreadCleanup();
     }
 }

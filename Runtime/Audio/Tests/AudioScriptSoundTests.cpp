@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/AudioManagerFixture.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/GameObjectUtility.h"

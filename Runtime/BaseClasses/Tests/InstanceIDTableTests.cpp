@@ -180,7 +180,9 @@ TEST(InstanceIDTable, WalksSeeExactlyTheLiveEntriesAfterChurnPurgeAndGrowth)
                 id += 2;
             }
             if (step % 250 == 0 || live.size() < 3)
+            {
                 ASSERT_EQ(sortedWalk(table), liveObjects()) << expected << " step " << step;
+            }
         }
         EXPECT_EQ(sortedWalk(table), liveObjects()) << expected;
         while (!live.empty())

@@ -223,7 +223,9 @@ TEST_F(FlareVisibilityTest, FadeSpeedThreeTakesFourFramesInAndSevenOutAtATenthOf
         const float expected = std::max(1.0f - 0.15f * frame, 0.0f);
         EXPECT_NEAR(Visibility(camera, handle), expected, 1e-5f) << "frame " << frame;
         if (frame < 7)
+        {
             EXPECT_GT(Visibility(camera, handle), 0.0f) << "frame " << frame;
+        }
     }
     EXPECT_EQ(Visibility(camera, handle), 0.0f);
 }

@@ -292,7 +292,9 @@ TEST_F(HaloPixels, AHaloInFrontGlowsAndOneTooCloseOrOnAMaskedLayerDoesNot)
         EXPECT_TRUE(Dark(At(pixels, 2, 2))) << c.what << ": outside the square";
         // The glow falls off: half way to the edge is dimmer than the centre.
         if (c.drawn)
+        {
             EXPECT_LT(At(pixels, kSize / 2 + 8, kSize / 2)[0], centre[0] - 60) << c.what;
+        }
         manager->DeleteHalo(handle);
     }
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);

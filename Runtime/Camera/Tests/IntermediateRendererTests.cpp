@@ -95,7 +95,9 @@ TEST_F(IntermediateRendererTest, AMeshRendererBecomesOneNodeWithItsSubMeshAndThe
     EXPECT_NE(queue.nodes[0].flags & RenderNodeQueue::kTwoSidedShadows, 0);
     EXPECT_FLOAT_EQ(queue.nodes[0].worldMatrix.GetPosition().y, 2.0f);
     if (Orvane::Material::GetDefault() != nullptr)
+    {
         EXPECT_NE(queue.GetMaterial(0, 0).shared, nullptr);
+    }
 }
 
 TEST_F(IntermediateRendererTest, AMeshNodeUploadsPendingGeometryAndKeepsWhatTheMeshHeldUntilTheQueueIsCleanedUp)

@@ -150,9 +150,13 @@ TEST_F(ReflectionSelectionTest, TheRankingAndBlendOfOverlappingProbes)
         EXPECT_EQ(ProbeOf(sample.probes[0]), c.first) << c.what;
         EXPECT_EQ(ProbeOf(sample.probes[1]), c.second) << c.what;
         if (c.first < 0)
+        {
             EXPECT_TRUE(SameEntry(sample.probes[0], fallback.probes[0])) << c.what;
+        }
         if (c.second < 0)
+        {
             EXPECT_TRUE(SameEntry(sample.probes[1], fallback.probes[1])) << c.what;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // The shadow view the caster-culling tests share: a camera at the origin looking down -z with a
 // 60 degree perspective (aspect 1, near 1, far 100) whose shadows end 50 ahead.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"

@@ -140,7 +140,9 @@ TEST_F(SessionEventManagerTest, AStopWhileTheLastEventJobRunsArchivesTheSessionO
         void OnSessionContainerArchived(SessionContainer&) override
         {
             if (stopOnWrite)
+            {
                 EXPECT_TRUE(manager->Stop());
+            }
         }
         void OnSessionContainerArchivedAndReady(SessionContainer&) override { ++ready; }
         SessionEventManager* manager = nullptr;

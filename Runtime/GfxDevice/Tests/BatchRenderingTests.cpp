@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -671,10 +672,35 @@ TEST_F(BatchRenderingTest, BatchVerticesOfEveryLayoutEqualTheScalarFormulasBitFo
         }
     }
 }
+// The first byte at which two runs of sprite vertices of this stride differ, or -1 where they
+// match. Positions and normals are sums of products: where such a sum is NaN, which operand's
+// NaN it keeps (sign and payload) is the optimiser's choice, so there any NaN matches any NaN.
+// Every other word (the colour, the uvs and tangents, which are copies, every result that is a
+// number) must be the same bytes.
+ptrdiff_t FirstSpriteVertexDifference(const uint8_t* got, const uint8_t* want, size_t bytes, uint32_t stride)
+{
+    const uint32_t summedWords = stride == 24 ? 3 : 6;
+    for (size_t at = 0; at < bytes; at += 4)
+    {
+        if (std::memcmp(got + at, want + at, 4) == 0)
+            continue;
+        float a, b;
+        std::memcpy(&a, got + at, 4);
+        std::memcpy(&b, want + at, 4);
+        if ((at % stride) / 4 < summedWords && std::isnan(a) && std::isnan(b))
+            continue;
+        size_t k = at;
+        while (got[k] == want[k])
+            ++k;
+        return static_cast<ptrdiff_t>(k);
+    }
+    return -1;
+}
+
 // A run of sprites of one mesh is written in one call; it must leave the bytes TransformSprite
-// leaves sprite after sprite, for every channel layout, mesh shape and count, with indices
-// wrapping past 16 bits, odd float values passing through untouched, and nothing written past
-// the run, whether the vector kernels are installed or not.
+// leaves sprite after sprite (a NaN sum any NaN, see above), for every channel layout, mesh
+// shape and count, with indices wrapping past 16 bits, odd float values passing through, and
+// nothing written past the run, whether the vector kernels are installed or not.
 TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
 {
     const auto bitsOf = [](uint32_t bits)
@@ -716,6 +742,10 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
         {4, quad, {{{1.0f, 0.0f, 0.0f}}, {{2.0f, -0.0f, 0.0f}}, {{1.0f, 3.0f, 0.0f}}, {{2.0f, 3.0f, 0.0f}}}},
         {4, quad, {{{0.0f, 1.0f, 0.0f}}, {{2.0f, 1.0f, 0.0f}}, {{0.0f, 3.0f, 0.0f}}, {{2.0f, 3.0f, -0.0f}}}},
         {4, quad, {{{0.0f, 1.0f, 0.0f}}, {{2.0f, 1.0f, 0.0f}}, {{2.0f, 3.0f, 0.0f}}, {{0.0f, 3.0f, 0.0f}}}},
+        // Coordinates whose products and sums round, so that a sum taken in another order shows,
+        // as a grid and as a quad that is not one.
+        {4, quad, {{{0.1f, 0.7f, 0.3f}}, {{1234.567f, 0.7f, 0.3f}}, {{0.1f, -3.3e-3f, 0.3f}}, {{1234.567f, -3.3e-3f, 0.3f}}}},
+        {4, quad, {{{0.1f, 0.7f, 0.3f}}, {{1234.567f, 0.7f, 0.3f}}, {{0.1f, -3.3e-3f, 0.3f}}, {{1234.567f, -3.3e-3f, 0.9f}}}},
     };
     const uint32_t masks[] = {(1u << 0) | (1u << 2) | (1u << 3), (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3),
                               (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 7)};
@@ -775,7 +805,8 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
                                          shape.indices.data(), uint32_t(shape.indices.size()), offset);
                         EXPECT_EQ(v, gotV.data() + vertexBytes);
                         EXPECT_EQ(ix, gotI.data() + indexCount);
-                        EXPECT_EQ(0, std::memcmp(gotV.data(), wantV.data(), wantV.size()));
+                        EXPECT_EQ(FirstSpriteVertexDifference(gotV.data(), wantV.data(), vertexBytes, stride), -1);
+                        EXPECT_EQ(0, std::memcmp(gotV.data() + vertexBytes, wantV.data() + vertexBytes, kGuard));
                         EXPECT_EQ(gotI, wantI);
                     }
     }

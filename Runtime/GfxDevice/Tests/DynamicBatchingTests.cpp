@@ -194,7 +194,9 @@ TEST_F(DynamicBatchingTest, WithoutAChunkOrABatchNothingIsDrawnOrCounted)
         device.ClearDraws();
         DynamicVBOChunkHandle held;
         if (c.holdChunk)
+        {
             ASSERT_TRUE(device.GetDynamicVBO().GetChunk(12, 4, 6, kPrimitiveTriangles, held));
+        }
         {
             CapturedLog log;
             if (c.begin)

@@ -46,7 +46,9 @@ TEST_F(RenderTextureTest, CreateHalvesPowerOfTwoSizesToTheMaximumAndRefusesOther
         EXPECT_EQ(texture->GetWidth(), c.finalWidth);
         EXPECT_EQ(texture->GetHeight(), c.finalHeight);
         if (c.message)
+        {
             EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
         // The reduced size survives a release.
         texture->Release();
         EXPECT_FALSE(texture->IsCreated());

@@ -119,7 +119,9 @@ void ExpectCovers(const Mesh& mesh, int width, int height, const std::function<b
             if (inside && opaque(x, y))
                 EXPECT_EQ(covered, 4) << "opaque pixel " << x << "," << y;
             else if (!inside || mustBeEmpty(x, y))
+            {
                 EXPECT_EQ(covered, 0) << "transparent pixel " << x << "," << y;
+            }
         }
     }
 }
@@ -455,7 +457,9 @@ TEST(SpriteMeshGenerator, EveryRandomShapeIsCoveredWithoutOverlap)
                     const int covered = mesh.CoveredSamples(x, y);
                     ASSERT_NE(covered, -1) << round << " mode " << mode;
                     if (mode == 1 && opaque(x, y))
+                    {
                         ASSERT_EQ(covered, 4) << round << " pixel " << x << "," << y;
+                    }
                 }
         }
     }

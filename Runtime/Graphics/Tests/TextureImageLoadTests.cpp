@@ -594,7 +594,9 @@ TEST(TextureImageLoad, AProgressiveJPEGWithMoreScansThanAnyEncoderWritesIsRefuse
         EXPECT_EQ(image != nullptr, c.decodes) << c.repeats;
         EXPECT_EQ(log.Contains("JPEG has more than 100 scans; not decoded."), !c.decodes) << c.repeats;
         if (image)
+        {
             EXPECT_EQ(image->GetWidth(), 64);
+        }
     }
 }
 

@@ -133,7 +133,9 @@ TEST_F(TexturePackingTest, RectanglesNeverOverlapAndLeaveThePaddingEmpty)
     }
     for (size_t k = 0; k < owner.size(); ++k)
         if (owner[k] < 0)
+        {
             ASSERT_EQ(pixels[k].a, 0) << "pixel " << k % W << "," << k / W;
+        }
 }
 
 TEST_F(TexturePackingTest, RepeatsShareARectangleAndNullsGetNone)

@@ -72,8 +72,10 @@ TEST_F(GUIClipStateTest, ChildrenAreCutToTheirParentAndKeepTheirContentInPlace)
         EXPECT_GE(top.physicalRect.height, 0) << c.name;
         EXPECT_EQ(clip.GetTopRect(), c.pushed) << c.name;
         if (c.physical.width > 0)
+        {
             EXPECT_EQ(clip.Unclip(Vector2f(0, 0)), Vector2f(c.pushed.x, c.pushed.y))
                 << c.name << ": the local origin stays where it was pushed";
+        }
         clip.Pop(event);
     }
 }

@@ -434,7 +434,9 @@ TEST_F(GUIManagerTest, AnExceptionFromOnGUIGoesToTheGUIAPIAndIsLoggedWhenNotHand
         EXPECT_EQ(ManagedCalls(), (Strings{"BeginGUI 0 1", "EndGUIFromException"}));
         EXPECT_EQ(ScriptExceptions().size(), handled ? 0u : 1u);
         if (!handled && !ScriptExceptions().empty())
+        {
             EXPECT_EQ(ScriptExceptions()[0].context, a.GetInstanceID());
+        }
         EXPECT_EQ(state.m_ClipState.GetCount(), 0u) << "the clip stack is emptied";
         EXPECT_EQ(state.m_OnGUIDepth, 0);
         EXPECT_EQ(state.m_ObjectGUIState, nullptr);

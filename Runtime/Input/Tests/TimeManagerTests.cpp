@@ -210,7 +210,9 @@ TEST_F(TimeManagerTest, SettersClampOrRefuse)
         EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), c.expectMaximum);
         EXPECT_FLOAT_EQ(time->GetTimeScale(), c.expectScale);
         if (c.fixed)
+        {
             EXPECT_FLOAT_EQ(time->GetFixedTimeHolder().m_InvDeltaTime * time->GetFixedDeltaTime(), 1.0f);
+        }
         if (c.expectLog != nullptr)
             EXPECT_TRUE(log.Contains(c.expectLog)) << log.Text();
         else

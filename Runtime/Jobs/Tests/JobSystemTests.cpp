@@ -656,10 +656,14 @@ TEST(JobSystem, RunsOfAGroupShortenTowardsItsEndAndStayInsideIt)
             ASSERT_LT(end, c.jobs) << "job " << k;
             const int length = end - k + 1;
             if (k == 0)
+            {
                 EXPECT_EQ(length, c.firstRun == 0 ? 1 : c.firstRun);
+            }
             EXPECT_LE(length, previous) << "job " << k;
             if (c.divisor != 0 && c.jobs - k < 2 * c.divisor)
+            {
                 EXPECT_EQ(length, 1) << "job " << k << " is among the group's last";
+            }
             previous = length;
         }
     }

@@ -150,7 +150,9 @@ TEST_F(CachingManagerTest, DescriptionValidity)
                   c.valid)
             << c.text;
         if (c.valid)
+        {
             EXPECT_EQ(files, c.files) << c.text;
+        }
     }
     // Without a file list three lines suffice.
     int time = 0;

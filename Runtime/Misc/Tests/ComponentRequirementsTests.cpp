@@ -132,7 +132,9 @@ TEST_F(ComponentAddTest, TheRulesPlanRequiredComponentsFirstAndRefuseWithoutChan
         EXPECT_EQ(error, std::string(test.error).empty() ? "stale" : test.error);
         EXPECT_EQ(added == nullptr, !std::string(test.error).empty());
         if (added != nullptr)
+        {
             EXPECT_EQ(go.GetComponentPtrAtIndex(go.GetComponentCount() - 1), added);
+        }
         EXPECT_EQ(log.Text(), "") << "no refusal logs by itself";
 
         // Without an error string the same decision, and still nothing logged.

@@ -60,7 +60,9 @@ protected:
     {
         PlayerTesting::PlayerMessageListener::cancelQuit = false;
         if (!m_PreviousFolder.empty())
+        {
             EXPECT_EQ(chdir(m_PreviousFolder.c_str()), 0);
+        }
         ResetPlayerStateForTests();
         EngineTest::TearDown();
     }

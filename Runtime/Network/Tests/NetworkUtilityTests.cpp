@@ -46,7 +46,9 @@ TEST(NetworkUtility, PrepareAddressRefusesWhatItCannotResolve)
         sockaddr_storage storage{};
         EXPECT_EQ(PrepareUDPAddress(c.host, 7, reinterpret_cast<sockaddr*>(&storage), sizeof(storage), c.family), -1);
         if (c.printed != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.printed)) << log.Text();
+        }
     }
 }
 

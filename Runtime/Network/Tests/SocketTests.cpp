@@ -42,7 +42,9 @@ TEST(SocketCheckError, AnswersAndLogsByResultErrnoAndText)
         else
             EXPECT_TRUE(log.Contains(c.logged)) << c.name << ": " << log.Text();
         if (c.result >= 0)
+        {
             EXPECT_EQ(errno, 0) << c.name;
+        }
     }
 }
 

@@ -378,11 +378,17 @@ TEST(ParticleRotationModule, SignSharedWithStartRotationAndAxes)
             }
         }
         if (c.randomizeDirection == 1.0f)
+        {
             EXPECT_EQ(negative, 64);
+        }
         if (c.randomizeDirection == 0.0f)
+        {
             EXPECT_EQ(negative, 0);
+        }
         if (c.randomizeDirection == 0.5f)
+        {
             EXPECT_TRUE(negative > 10 && negative < 54) << negative;
+        }
     }
     // Procedural: sign x c x 0.5 x L, about z only without separate axes.
     RotationModule module;

@@ -83,15 +83,23 @@ void ExpectSameParticle(const ParticleSystemParticles& x, size_t a, const Partic
     EXPECT_EQ(x.velocity[a].x, y.velocity[b].x);
     EXPECT_EQ(x.animatedVelocity[a].x, y.animatedVelocity[b].x);
     if (x.usesInitialVelocity)
+    {
         EXPECT_EQ(x.initialVelocity[a].x, y.initialVelocity[b].x);
+    }
     if (axis)
+    {
         EXPECT_EQ(x.axisOfRotation[a].x, y.axisOfRotation[b].x);
+    }
     for (int k = 0; k < 3; ++k)
     {
         if (!x.rotation[k].empty())
+        {
             EXPECT_EQ(x.rotation[k][a], y.rotation[k][b]) << k;
+        }
         if (!x.rotationalSpeed[k].empty())
+        {
             EXPECT_EQ(x.rotationalSpeed[k][a], y.rotationalSpeed[k][b]) << k;
+        }
     }
     EXPECT_EQ(x.size[a], y.size[b]);
     EXPECT_EQ(x.color[a], y.color[b]);
@@ -100,7 +108,9 @@ void ExpectSameParticle(const ParticleSystemParticles& x, size_t a, const Partic
     EXPECT_EQ(x.invStartLifetime[a], y.invStartLifetime[b]);
     if (accumulators)
         for (int k = 0; k < x.numEmitAccumulators; ++k)
+        {
             EXPECT_EQ(x.emitAccumulator[k][a], y.emitAccumulator[k][b]) << k;
+        }
 }
 
 // Every optional stream on, so that each field of a record has a place.
@@ -354,7 +364,7 @@ TEST(ParticleStorage, EachNonFiniteWordOfARecordIsStoredAsZero)
     CapturedLog log;
     ParticleSystemParticle odd = Record(40);
     const uint32_t allBits = 0xffffffffu;
-    std::memcpy(&odd.color, &allBits, sizeof(allBits));
+    odd.color = ColorRGBA32(allBits);
     odd.randomSeed = allBits;
     const ParticleSystemParticle out = stored(odd, false);
     EXPECT_EQ(std::memcmp(&out, &odd, sizeof(out)), 0);
@@ -455,9 +465,13 @@ TEST(ParticleStorage, MergeCopiesExactlyTheStreamsItIsAskedForPerCombination)
         {
             ExpectSameParticle(dst, 4 + i, src, i, copyAxis, copyAccumulators);
             if (!copyAxis)
+            {
                 EXPECT_EQ(dst.axisOfRotation[4 + i].x, before.axisOfRotation[4 + i].x);
+            }
             if (!copyAccumulators)
+            {
                 EXPECT_EQ(dst.emitAccumulator[0][4 + i], before.emitAccumulator[0][4 + i]);
+            }
         }
     }
 }

@@ -97,7 +97,9 @@ TEST_F(LegacyAnimatorTest, DampingGrowthAndForce)
         EXPECT_NEAR(p.position.x, c.velocityX, 1e-5f);
         // A shrinking animator leaves the grown size at the emitter's.
         if (c.sizeGrow < 0.0f)
+        {
             EXPECT_EQ(m_Emitter->GetInfo().grownMaxSize, m_Emitter->GetMaxSize());
+        }
     }
 }
 

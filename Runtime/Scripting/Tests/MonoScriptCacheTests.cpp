@@ -261,7 +261,9 @@ TEST_F(MonoScriptCacheTest, SlotsFollowTheSignatureRulesAndEachFaultIsLoggedOnce
         // Built once: a second lookup logs nothing more.
         EXPECT_EQ(FindOrCreateMonoScriptCache(c.klass, nullptr), cache) << c.what;
         if (!c.error.empty())
+        {
             EXPECT_EQ(log.Count(c.error), 1u) << c.what;
+        }
         cache->Release();
     }
     // What the derived class does not declare comes from its base.

@@ -130,7 +130,9 @@ TEST_F(PersistentManagerTest, AReadThatGrowsTheQueueStillCompletesItsOwnEntry)
     {
         if (value == 10)
             for (size_t i = 1; i < ids.size(); ++i)
+            {
                 ASSERT_NE(PreallocateObjectFromPersistentManager(ids[i], true), nullptr) << i;
+            }
     };
 
     Object* first = Manager().ReadObjectThreaded(ids[0]);
@@ -434,7 +436,8 @@ TEST_F(PersistentManagerTest, AScriptLayoutMismatchNamesTheBehavioursScriptWhenI
     const BehaviourScriptInstanceIDFunction previous = SetBehaviourScriptInstanceIDHook(nullptr);
     for (bool known : {false, true})
     {
-        SetBehaviourScriptInstanceIDHook(known ? [](Object&) { return s_ScriptID; } : nullptr);
+        SetBehaviourScriptInstanceIDHook(
+            known ? static_cast<BehaviourScriptInstanceIDFunction>([](Object&) { return s_ScriptID; }) : nullptr);
         StoredThing target(kMemBaseObject, kCreateObjectDefault);
         const TypeTree* tree = nullptr;
         bool safe = false;

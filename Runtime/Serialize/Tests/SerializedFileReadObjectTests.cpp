@@ -128,7 +128,9 @@ TEST(SerializedFileReadObject, ReadsThroughTheReaderTheStoredLayoutAsks)
                 EXPECT_EQ(tree == nullptr, c.tree == StoredTree::kNone);
             }
             if (c.tree != StoredTree::kNone)
+            {
                 EXPECT_EQ(file->GetTypes().at(310).equalState, c.tree == StoredTree::kSame ? 0 : 1);
+            }
             if (c.log)
                 EXPECT_EQ(log.Count(c.log), 2u) << log.Text();
             else

@@ -303,7 +303,9 @@ TEST(SerializedFile, TruncationAtEveryCutPointIsRefused)
                 OpenedSerializedFile opened(forged);
                 // The external path may run to the block end; only cuts before it must fail.
                 if (size < layout.externalCountAt - layout.metadataStart + 4 + (version >= 6 ? 1 : 0) + 20)
+                {
                     ASSERT_EQ(opened.result, -1) << "metadata cut at " << size;
+                }
             }
         }
 }

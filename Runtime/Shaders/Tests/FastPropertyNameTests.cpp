@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -98,6 +99,29 @@ TEST_F(FastPropertyNameTest, NamesOffTheStackWaitForTheTableAndNamesOnItDoNot)
     EXPECT_EQ(onTheHeap->index, 1);
     EXPECT_EQ(s_Later.index, 2);
     EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_LookedUpOnEachUse"), 3);
+}
+
+// Each thread's own stack counts, whichever thread asked first: a name on a second thread's
+// stack does not wait for the table either, and one that thread makes on the heap does.
+TEST_F(FastPropertyNameTest, ANameOnAnotherThreadsStackDoesNotWaitEither)
+{
+    Prismel::CommonPropertyNames::StaticCleanup();
+    {
+        Prismel::FastPropertyName onThisStack("_OnTheFirstStack");
+        EXPECT_EQ(onThisStack.index, -1);
+    }
+    std::unique_ptr<Prismel::FastPropertyName> madeThere;
+    std::thread(
+        [&]
+        {
+            Prismel::FastPropertyName onThatStack("_OnTheSecondStack");
+            madeThere = std::make_unique<Prismel::FastPropertyName>("_MadeThereOnTheHeap");
+        })
+        .join();
+    // The thread and its stack are gone: the start-up must not write there.
+    Prismel::CommonPropertyNames::StaticInitialize();
+    EXPECT_EQ(madeThere->index, 0) << "only the name on the heap waited";
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_OnTheSecondStack"), 1);
 }
 
 // A name kept for the life of the process follows the table through a clean-up and start-up,

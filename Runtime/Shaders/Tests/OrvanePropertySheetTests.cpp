@@ -131,7 +131,9 @@ TEST_F(OrvanePropertySheetTest, TheTypeTreeNamesPairsAndPutsTheTextureFirst)
         TypeTreeIterator node(&tree, i);
         const std::string name = node.Name();
         if (name == "m_Scale" || name == "m_Offset")
+        {
             EXPECT_NE(node.GetNode().m_MetaFlag & 0x200000u, 0u) << name;
+        }
     }
 }
 

@@ -138,7 +138,9 @@ TEST_F(SpeedTreeWindManagerTest, FilledSheetsCarryTheTableAndEachTreesTimes)
         const bool timeSlot =
             i == 4 || i == 8 || i == 10 || i == 32 || i == 36 || i == 42 || i == 44 || i == 48 || i == 54 || i == 56;
         if (!timeSlot)
+        {
             EXPECT_EQ(values[1 + i], wind.GetShaderTable()[i]) << i;
+        }
     }
     EXPECT_EQ(values[1 + 42], 7.0f); // t5 in "_ST_WindLeaf1Twitch".z
     EXPECT_EQ(values[1 + 4], 1.5f);  // t0 in "_ST_WindGlobal".x

@@ -181,7 +181,9 @@ TEST_F(TreeDatabaseTest, PrefabsThatCannotBeTreesWarnAndStayUnusable)
         EXPECT_EQ(p.kind, c.kind) << c.name;
         EXPECT_EQ(log.Count(c.warning), 1u) << c.name << ": " << log.Text();
         if (c.kind == TreeDatabase::Prototype::kMeshTree)
+        {
             EXPECT_EQ(p.imposterMaterials[0]->GetShader(), plainShader) << c.name;
+        }
     }
 }
 

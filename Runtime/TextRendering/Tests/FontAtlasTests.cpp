@@ -422,7 +422,9 @@ TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfte
     {
         Font& font = MakeAtlasFont(c.fontSize);
         if (!c.before.empty())
+        {
             ASSERT_TRUE(Cache(font, c.before.c_str(), c.beforeSize)) << c.what;
+        }
         const UTF16String s(c.text.c_str());
         std::vector<TextFormatChange> changes;
         TextRenderingPrivate::GetFormatString(s, changes);

@@ -178,7 +178,9 @@ TEST_F(FontFreeTypeTest, TheFaceChosenForACharacterComesWithThatFacesGlyphOfIt)
         EXPECT_EQ(face, regular.GetDynamicData().GetFaceForCharacter(c.names, *c.fallbacks, c.style, c.ch)) << k;
         EXPECT_EQ(glyph, c.expected != nullptr ? FT_Get_Char_Index(c.expected, c.ch) : 0u) << k;
         if (c.expected != nullptr)
+        {
             EXPECT_NE(glyph, 0u) << k;
+        }
     }
 }
 

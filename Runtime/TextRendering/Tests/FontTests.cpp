@@ -326,7 +326,9 @@ TEST_F(FontAssetTest, LookupsKeepTheFirstCachedRecordOfEachKeyInKeyOrderWhetherR
             for (const auto& [key, advance] : cached)
             {
                 if (std::get<1>(key) == 0 && std::get<2>(key) == 0)
+                {
                     EXPECT_EQ(font.GetCharacterAdvance(std::get<0>(key), 0, 0), advance) << std::get<0>(key);
+                }
             }
         }
     }

@@ -259,7 +259,7 @@ TEST_F(TextGeneratorTest, TheLayoutWritesOnlyPositionsAndADrawnQuadsColourAndTex
         const size_t room = static_cast<size_t>(text.length) + 1 + kSpareQuads;
         dynamic_array<UI::UIVertex> vertices;
         vertices.resize_uninitialized(room * 4);
-        std::memset(vertices.data(), kUnwritten, vertices.size() * sizeof(UI::UIVertex));
+        std::memset(static_cast<void*>(vertices.data()), kUnwritten, vertices.size() * sizeof(UI::UIVertex));
         NativeTextGenerator g(text, m_Font, ColorRGBA32(1, 2, 3, 4), 0, 1.0f, c.extents, true, 0, 1.0f, 0, 4, false,
                               1.0f, 1.0f, false, false, &vertices);
         g.Setup();
@@ -289,14 +289,18 @@ TEST_F(TextGeneratorTest, TheLayoutWritesOnlyPositionsAndADrawnQuadsColourAndTex
             EXPECT_TRUE(unwritten(v, offsetof(UI::UIVertex, uv1), sizeof(UI::UIVertex) - offsetof(UI::UIVertex, uv1)))
                 << c.name << ": the second texture coordinate and tangent of vertex " << v;
             if (quad < undrawnBefore && !drawn[quad])
+            {
                 EXPECT_TRUE(unwritten(v, offsetof(UI::UIVertex, color),
                                       offsetof(UI::UIVertex, uv1) - offsetof(UI::UIVertex, color)))
                     << c.name << ": the colour and texture coordinate of undrawn vertex " << v;
+            }
             if (quad >= room - kSpareQuads)
                 EXPECT_TRUE(unwritten(v, 0, sizeof(UI::UIVertex))) << c.name << ": spare vertex " << v;
             else if (quad < quads)
+            {
                 EXPECT_FALSE(unwritten(v, 0, sizeof(UI::UIVertex::position)))
                     << c.name << ": the position of vertex " << v;
+            }
         }
     }
 }

@@ -98,7 +98,9 @@ uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLi
     for (int m = 0; m < TextRenderingPrivate::kMaxTextMaterials; ++m)
     {
         if (lists == IndexLists::kSkipped)
+        {
             EXPECT_TRUE(generator.GetIndices(m).empty()) << c.name << ": material " << m;
+        }
         if (lists != IndexLists::kPrinted)
             continue;
         print.Int(static_cast<int64_t>(generator.GetIndices(m).size()));

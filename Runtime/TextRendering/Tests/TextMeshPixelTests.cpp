@@ -143,7 +143,9 @@ TEST_F(TextMeshPixelTest, GlyphsCarriedThroughAtlasRefillsDrawAsWhenTheTextIsWal
         font->SetRefillFromStartForTests(k % 2 == 1);
         const uint16_t space = ' ';
         if (k >= 2)
+        {
             ASSERT_TRUE(font->CacheFontForText(&space, 1, 0, 1.0f, 0, {}));
+        }
         ASSERT_TRUE(font->CacheFontForText(distinct.data(), static_cast<int>(distinct.size()), 0, 1.0f, 0, {}));
         ASSERT_EQ(font->GetTexWidth(), 512u) << "the atlas grew twice";
         ASSERT_EQ(font->GetTexHeight(), 512u);

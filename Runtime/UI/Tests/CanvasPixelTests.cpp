@@ -111,7 +111,7 @@ protected:
             colors.push_back(v.color);
             uvs.emplace_back(v.u, v.v);
         }
-        for (uint16_t q = 0; q + 3 < count; q += 4)
+        for (uint16_t q = 0; uint32_t(q) + 3 < count; q += 4)
             for (uint16_t k : {0, 1, 2, 2, 3, 0})
                 indices.push_back(static_cast<uint16_t>(q + k));
         mesh->SetVertices(positions.data(), count);

@@ -595,7 +595,9 @@ TEST(UIBatchSorting, AKeptOrderFollowsManyFramesOfChangesAsAWholeSort)
             orderChanges += canvas.KeptOrder() != previous ? 1 : 0;
             previous = canvas.KeptOrder();
             if (frame == 20 || frame == 21 || frame == 40)
+            {
                 EXPECT_FALSE(wasUpdated) << "frame " << frame << " needs a whole sort";
+            }
         }
         // Most frames were brought up to date, and most of those moved something.
         EXPECT_GE(updated, 70) << "cell size " << bucket;

@@ -103,7 +103,9 @@ TEST_F(ArchiveStorageCreatorTest, NodeDeclarations)
         LoggedLines().clear();
         EXPECT_EQ(creator.AppendRawNode(c.path, ArchiveStorageHeader::kNodeDefault, c.offset, c.size), c.accepted);
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(Logged(c.message));
+        }
     }
     EXPECT_EQ(creator.GetDirectoryInfo().nodes.size(), 3u);
 }

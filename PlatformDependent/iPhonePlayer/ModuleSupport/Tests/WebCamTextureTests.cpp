@@ -331,7 +331,9 @@ TEST_F(WebCamTextureTest, ColouredCodesDecodeFromTheBytesBothDecodeCallersHandOv
         EXPECT_EQ(Decode(width, height, scanned.data(), static_cast<int32_t>(scanned.size()), text), expected)
             << "the camera texture read as ARGB32";
         if (c.decodes)
+        {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), 5), "hello");
+        }
 
         // The login dialog's copy.
         const std::vector<ColorRGBA32> colours = camera.GetPixels32();
@@ -343,7 +345,9 @@ TEST_F(WebCamTextureTest, ColouredCodesDecodeFromTheBytesBothDecodeCallersHandOv
         EXPECT_EQ(Decode(width, height, raw.data(), static_cast<int32_t>(raw.size()), copied), expected)
             << "the raw data of the ARGB32 copy";
         if (c.decodes)
+        {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(copied), 5), "hello");
+        }
     }
     ResetDecodeScannerForTests();
 }
@@ -410,7 +414,9 @@ TEST_F(WebCamTextureTest, FramesRegisterTheirTextureWhichTheDeviceForgetsBeforeT
                 binds.push_back(call);
         ASSERT_EQ(binds.size(), c.binds ? 1u : 0u) << c.api;
         if (c.binds)
+        {
             EXPECT_EQ(binds[0].rfind("SetTextures " + std::to_string(kShaderFragment) + " 1 ", 0), 0u) << binds[0];
+        }
         EXPECT_EQ(device.samplerChanges.size(), c.binds ? 1u : 0u);
         if (c.binds)
         {
@@ -453,7 +459,9 @@ protected:
             delete_object_internal(texture);
         made.clear();
         if (gpu.device)
+        {
             EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+        }
         gpu.Stop();
         WebCamTextureTest::TearDown();
     }

@@ -635,7 +635,9 @@ TEST_F(DeferredPathsPixelTest, TheLightVolumeCasesAgreeWithTheForwardPath)
                 }
             EXPECT_GT(compared, kSize * kSize / 2) << c.name;
             if (c.lamp)
+            {
                 EXPECT_GT(lampLit, 100) << c.name << ": the lamp lights a good part of the view";
+            }
         }
     hdr = false;
 }
@@ -870,7 +872,9 @@ TEST_F(DeferredPathsPixelTest, AProbeLitQuadReadsTheProbesColourThroughTheDeferr
                 }
             EXPECT_GT(inside, 100);
             if (c.boxSize < 4.0f)
+            {
                 EXPECT_GT(outside, 100);
+            }
         }
     hdr = false;
 }

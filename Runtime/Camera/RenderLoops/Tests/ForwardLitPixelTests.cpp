@@ -301,7 +301,9 @@ TEST_F(ForwardLitPixelTest, ASphereShadesByTheNormalUnderEachPixel)
             if (disc <= 0.0f)
             {
                 if (disc < -0.5f) // clear of the rim: the black clear colour
+                {
                     EXPECT_EQ(p, (Pixel{0, 0, 0, 255})) << "column " << col << " row " << row;
+                }
                 continue;
             }
             const Vector3f hit = ray * (b - std::sqrt(disc));

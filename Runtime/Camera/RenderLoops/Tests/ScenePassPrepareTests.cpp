@@ -161,7 +161,9 @@ TEST_F(ScenePassPrepareTest, ReplacementTagsChooseTheSubshaderOrDropTheObject)
         ShaderReplaceData replace;
         InitShaderReplaceData(replacementShader, c.tag, replace);
         if (std::string(c.tag).empty())
+        {
             EXPECT_EQ(replace.replacementTagID, -1) << c.name;
+        }
         ReplacementPass* pass = ReplacementPass::Create();
         pass->Prepare(*camera, nodes, replace);
         if (c.subShader < 0)

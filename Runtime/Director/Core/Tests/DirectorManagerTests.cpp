@@ -161,7 +161,9 @@ TEST_F(DirectorTest, EachUpdateModeAdvancesByItsOwnStep)
             cases[i].prepareStage == DirectorStage::FixedUpdate ? uint32_t(FixedSteps()) : cases[i].ticks;
         EXPECT_EQ(data.m_UpdateId - idsBefore[i], ticks);
         if (ticks != 0)
+        {
             EXPECT_EQ(data.m_TimeScale, 0.5f);
+        }
     }
     EXPECT_FALSE(Contains(GetDirectorManager().GetAdvanceList(), players[3]->GetController()));
     EXPECT_TRUE(Contains(GetDirectorManager().GetFixedAdvanceList(), players[4]->GetController()));

@@ -1,3 +1,4 @@
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableController.h"

@@ -125,7 +125,9 @@ TEST_F(MetalPrograms, MatricesWriteSixteenValuesOfTheirType)
         EXPECT_NE(block[16 + c.bytes - 1], kUntouched) << c.type;
         EXPECT_EQ(block[16 + c.bytes], kUntouched) << c.type;
         if (c.type == Prismel::kShaderParamFloat)
+        {
             EXPECT_EQ(std::memcmp(block.data() + 16, values.data(), 64), 0);
+        }
     }
 }
 

@@ -286,7 +286,9 @@ TEST(GLESCapsOnMesa, EachLevelReportsWhatTheDriverReports)
         if (IsGfxLevelCore(requested) && major == 4 && minor >= 5)
             EXPECT_EQ(level, kGfxLevelCore45);
         else if (!IsGfxLevelCore(requested))
+        {
             EXPECT_EQ(level, requested);
+        }
         EXPECT_EQ(caps.rendererString.c_str(), api.GetDriverString(gl::kDriverQueryRenderer));
         EXPECT_EQ(caps.maxTextureSize, api.QueryCap(GL_MAX_TEXTURE_SIZE));
         EXPECT_EQ(caps.maxRenderTextureSize, api.QueryCap(GL_MAX_RENDERBUFFER_SIZE));
@@ -304,7 +306,9 @@ TEST(GLESCapsOnMesa, EachLevelReportsWhatTheDriverReports)
         EXPECT_TRUE(caps.supportsRenderTextureFormat[kRTFormatRGB565]);
         EXPECT_TRUE(caps.supportsRenderTextureFormat[kRTFormatARGB4444]);
         if (level != kGfxLevelES2)
+        {
             EXPECT_TRUE(caps.supportsRenderTextureFormat[kRTFormatARGBHalf]);
+        }
         EXPECT_EQ(api.glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "detection leaves no GL error behind";
     }
 }

@@ -68,7 +68,9 @@ protected:
     void TearDown() override
     {
         if (device)
+        {
             EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "GL errors were raised during the test";
+        }
     }
 
     Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }

@@ -259,7 +259,9 @@ TEST(FramebufferManagerGLES, ActivatingABuiltinSetupCanMarkItsContentsUnwanted)
         EXPECT_EQ(active->loadAction, c.loadAction);
         EXPECT_EQ(manager.GetActiveSetup().colorLoadAction[0], c.loadAction);
         if (c.which == GfxFramebufferGLES::kBuiltinActive)
+        {
             EXPECT_EQ(depth.loadAction, c.loadAction);
+        }
         EXPECT_TRUE(manager.IsDirty());
     }
     EXPECT_EQ(manager.GetSamplesCount(), 0);

@@ -67,7 +67,9 @@ TEST(TextureFormatTable, CompressedHalfAndFloatSets)
         EXPECT_EQ(IsHalfTextureFormat(F(f)), f >= 15 && f <= 17) << f;
         EXPECT_EQ(IsFloatTextureFormat(F(f)), f == 6 || f == 18 || f == 19 || f == 20 || f == 23) << f;
         if (f >= 0 && f < kTextureByteTableSize)
+        {
             EXPECT_EQ(GetBytesFromTextureFormat(F(f)), kTextureByteTable[f]) << f;
+        }
     }
     EXPECT_FALSE(IsCompressedTextureFormat(kTexFormatABGR8888));
     // The most negative number must not overflow the range tests.

@@ -490,8 +490,10 @@ TEST_F(MeshCombinerTest, InstancesCopiedWholeMatchTheChannelByChannelRoad)
             EXPECT_TRUE(combined == Snapshot::Of(a)) << "the folded bounds differ from a recalculation";
             ASSERT_EQ(a.GetSubMeshCount(), merge ? 1 : 5);
             if (!merge)
+            {
                 EXPECT_NE(BoundsBits(a.GetSubMesh(0).localAABB), BoundsBits(a.GetLocalAABB()))
                     << "the fixture's first sub-mesh names fewer vertices than the mesh has";
+            }
         }
 }
 
@@ -531,7 +533,7 @@ TEST_F(MeshCombinerTest, AnInstanceMovedInPlaceKeepsTheBoxBitsOfTheChannelByChan
             source.SetVertices(p.data(), count);
             source.SetNormals(n.data(), count);
             std::vector<uint16_t> indices;
-            for (uint16_t i = 0; i + 2 < count; i += 3)
+            for (uint16_t i = 0; uint32_t(i) + 2 < count; i += 3)
                 indices.insert(indices.end(), {i, uint16_t(i + 1), uint16_t(i + 2)});
             if (indices.empty())
                 indices = {0, 0, 0};

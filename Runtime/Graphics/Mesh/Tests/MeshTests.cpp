@@ -502,7 +502,9 @@ TEST_F(MeshTest, IndexChecksAndMessages)
             mesh.SetIndices(c.indices.data(), static_cast<uint32_t>(c.indices.size()), c.subMesh, c.topology);
         EXPECT_EQ(ok, c.message == nullptr) << log.Text();
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
     }
     CapturedLog log;
     EXPECT_FALSE(mesh.SetIndicesComplex(nullptr, 3, 0, kPrimitiveTriangles, 0));

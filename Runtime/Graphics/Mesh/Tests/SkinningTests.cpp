@@ -510,7 +510,7 @@ TEST(TransformVertices, NormalsUseTheInverseTransposeOnlyWithItsFlag)
         float out[6];
         TransformVerticesStridedREF(reinterpret_cast<uint8_t*>(out), m, 1, reinterpret_cast<const uint8_t*>(src), 12,
                                     -1, 28, nullptr, 0, 0,
-                                    inverseTranspose ? kGfxTransformVerticesInverseTransposeNormals : 0);
+                                    inverseTranspose ? uint32_t(kGfxTransformVerticesInverseTransposeNormals) : 0u);
         EXPECT_FLOAT_EQ(inverseTranspose ? 0.5f : 2.0f, out[3]);
         EXPECT_FLOAT_EQ(1.0f, out[4]);
     }

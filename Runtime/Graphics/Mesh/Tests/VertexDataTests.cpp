@@ -349,7 +349,9 @@ TEST(VertexDataTransfer, RecordCountsFollowTheFourCases)
         EXPECT_EQ(data.GetDataSize(), size) << c.what;
         EXPECT_EQ(log.Contains("Unknown shader channel count"), c.unknown) << c.what;
         if (c.expectedMask & Bit(kShaderChannelColor))
+        {
             EXPECT_EQ(data.GetChannel(kShaderChannelColor).dimension, 4) << c.what;
+        }
     }
 }
 

@@ -8,8 +8,11 @@
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace SubstanceTesting
 {
@@ -103,14 +106,14 @@ TEST_F(ProceduralTextureTest, GetPixels32NeedsARawOutputOfAReadableMaterial)
     Finish();
     ProceduralTexture* solid = Output(material, 0);
     ColorRGBA32 colors[16];
-    std::memset(colors, 0x11, sizeof(colors));
+    std::fill(std::begin(colors), std::end(colors), ColorRGBA32(0x11, 0x11, 0x11, 0x11));
     ASSERT_TRUE(solid->GetPixels32(0, 0, 4, 4, colors));
     EXPECT_EQ(colors[5].r, 255);
     EXPECT_EQ(colors[5].g, 0);
     EXPECT_EQ(solid->GetBakedParameters().mipLevels, 1);
 
     solid->GetRecord().format = 0;
-    std::memset(colors, 0x11, sizeof(colors));
+    std::fill(std::begin(colors), std::end(colors), ColorRGBA32(0x11, 0x11, 0x11, 0x11));
     CapturedLog log;
     EXPECT_FALSE(solid->GetPixels32(0, 0, 4, 4, colors));
     EXPECT_TRUE(

@@ -1,8 +1,6 @@
 #include "Runtime/Graphics/Substance/Tests/SubstanceTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
-#include <thread>
-
 namespace SubstanceTesting
 {
 namespace SubstanceSystemTests
@@ -299,7 +297,7 @@ TEST_F(SubstanceThreadedTest, AtMostFortyMaterialsAreUploadedInOneUpdate)
     for (int frame = 0; frame < 100 && done() == 0; ++frame)
     {
         System().Update(false);
-        ASSERT_TRUE(System().WaitForWorkerIdleForTests());
+        ASSERT_TRUE(WaitForWorkerIdle());
     }
     EXPECT_EQ(done(), 40);
     EXPECT_EQ(System().GetUploadEntriesForTests(), 5u);
@@ -316,7 +314,7 @@ TEST_F(SubstanceThreadedTest, AMaterialDestroyedBeforeItsUploadDropsItsResults)
          frame < 100 && System().CountMainThreadMessagesForTests(SubstanceSystem::kMsgTextureResult) == 0; ++frame)
     {
         System().Update(false);
-        ASSERT_TRUE(System().WaitForWorkerIdleForTests());
+        ASSERT_TRUE(WaitForWorkerIdle());
     }
     ASSERT_EQ(System().CountMainThreadMessagesForTests(SubstanceSystem::kMsgTextureResult), 1u);
     delete_object_internal(material);
@@ -360,12 +358,8 @@ TEST_F(SubstanceThreadedTest, ShutdownDuringATextureExtractionReturns)
     {
         System().Update(false);
         // The worker either finishes its batch or stops in the extraction.
-        for (long i = 0; i < 10000000 && !waiting && System().IsWorkerBusyForTests(); ++i)
-        {
-            waiting = System().IsExtractionPendingForTests();
-            std::this_thread::yield();
-        }
-        waiting = waiting || System().IsExtractionPendingForTests();
+        ASSERT_TRUE(WaitForWorkerIdle([&] { return System().IsExtractionPendingForTests(); }));
+        waiting = System().IsExtractionPendingForTests();
     }
     ASSERT_TRUE(waiting);
     SubstanceSystem::Shutdown();

@@ -14,11 +14,13 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace SubstanceTesting
@@ -135,6 +137,19 @@ protected:
     ProceduralTexture* Output(ProceduralMaterial* material, size_t i) { return material->GetTextures()[i]; }
 
     void Finish() { System().WaitFinished(static_cast<LoadProgress*>(nullptr)); }
+
+    // Yields until the worker has finished the batch it was handed (its busy flag is down) or
+    // stop() holds; the hang guard is the only limit. Whether either holds.
+    template<class Stop>
+    bool WaitForWorkerIdle(Stop&& stop)
+    {
+        return HangGuard::StepUntil([&] { return stop() || !System().IsWorkerBusyForTests(); },
+                                    [] { std::this_thread::yield(); });
+    }
+    bool WaitForWorkerIdle()
+    {
+        return WaitForWorkerIdle([] { return false; });
+    }
 
     RecordingGfxDevice device;
 };

@@ -1201,7 +1201,9 @@ TEST_F(ScriptFieldTest, ArraysOfOtherElementsAreNeitherWrittenFromNorFilledByThe
             EXPECT_EQ(json(mixed), json(none));
             EXPECT_EQ(road.held(*mixed), wrong);
             if (!references)
+            {
                 EXPECT_TRUE(same(wrong, before.Get()));
+            }
 
             // Read, from the stream and from the text: a new array of the element class.
             for (bool text : {false, true})

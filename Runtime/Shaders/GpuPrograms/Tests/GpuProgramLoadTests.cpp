@@ -169,7 +169,9 @@ TEST_F(GpuProgramBlob, AConstantBufferLargerThanADeviceBindsRefusesTheBlob)
         std::unique_ptr<Prismel::ParserSubProgram> sub = Load(shadercompiler::WriteGpuProgramBlob(entry));
         EXPECT_EQ(sub != nullptr, c.loads) << c.size;
         if (sub)
+        {
             EXPECT_EQ(sub->constantBuffers.at(0).size, c.size);
+        }
     }
     // The loose record's size means nothing and is never checked.
     BlobEntry loose = FullEntry();

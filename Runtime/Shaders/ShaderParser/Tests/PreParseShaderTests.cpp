@@ -233,7 +233,9 @@ TEST_F(PreParseShaderTest, ContextIsReleasedAfterEveryOutcome)
         std::unique_ptr<ParserShader> shader = Parse(c.text);
         EXPECT_EQ(shader != nullptr, c.parses);
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(HasError(m_Errors, c.error));
+        }
         ExpectContextReleased();
     }
     // The name read before the failure stays for the caller.

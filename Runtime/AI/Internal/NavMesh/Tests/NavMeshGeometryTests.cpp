@@ -101,7 +101,9 @@ TEST(NavMeshGeometry, HeightOverTriangleAcceptsATenThousandthOutside)
         float h = -1.0f;
         ASSERT_EQ(dtClosestHeightPointTriangle(p, a, b, c, h), k.over) << k.x << "," << k.z;
         if (k.over)
+        {
             EXPECT_NEAR(h, 2.0f * k.x + 3.0f * k.z, 1e-5f);
+        }
     }
 }
 

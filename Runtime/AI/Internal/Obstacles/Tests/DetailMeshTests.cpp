@@ -1,5 +1,6 @@
 #include "Runtime/AI/Internal/Obstacles/DetailMesh.h"
 
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/Obstacles/CarveHull.h"
 #include "tools/navmesh-tiles/TileBuilder.h"

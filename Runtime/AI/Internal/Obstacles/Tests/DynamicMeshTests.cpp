@@ -122,7 +122,9 @@ TEST(DynamicMesh, ClipKeepsOutsideRemovesInsideAndHonoursTheHullsList)
         hulls.push_back(c.hull);
         EXPECT_EQ(mesh.ClipPolys(hulls), c.cut);
         if (c.polys >= 0)
+        {
             EXPECT_EQ(mesh.PolyCount(), c.polys);
+        }
         EXPECT_NEAR(MeshArea(mesh), c.area, 1e-4f);
         DynamicMesh::Polygon points(kMemTempAlloc);
         for (int i = 0; i < mesh.PolyCount(); ++i)
@@ -134,7 +136,9 @@ TEST(DynamicMesh, ClipKeepsOutsideRemovesInsideAndHonoursTheHullsList)
             EXPECT_EQ(mesh.GetPoly(i).status, c.cut ? 1 : 0);
         }
         if (!c.cut)
+        {
             EXPECT_EQ(mesh.VertCount(), 4);
+        }
     }
 }
 
