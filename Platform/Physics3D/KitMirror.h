@@ -13,6 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <cassert>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -62,18 +63,29 @@ inline btScalar ToBulletDamping(PxReal rate)
 constexpr float kBoxMargin = 0.01f;
 
 // The Bullet body of a dynamic actor. Bullet's activate(true) is two calls into its library; a
-// script's force call on every body each step wakes each one, so the same wake-up (the state
-// becomes active unless deactivation or simulation is disabled, and the sleep timer restarts) is
-// written here where it inlines.
+// script's force call on every body each step wakes each one, so the same wake-up is written here
+// where it inlines, and the force is summed without reading fields whose values the kit fixes.
 class KitBody final : public btRigidBody
 {
 public:
     using btRigidBody::btRigidBody;
-    void Activate()
+    // Bullet's wake-up for a body the kit built dynamic: the state becomes active (unless
+    // deactivation or simulation is disabled) and the sleep timer restarts. Only a kinematic
+    // actor's body is given a state that keeps it awake, none is kept from simulating, and an
+    // actor that changes between the two gets a new body; so the state is written without being
+    // read, and a wake-up does not wait for that line of the body to arrive.
+    void ActivateDynamic()
     {
-        if (m_activationState1 != DISABLE_DEACTIVATION && m_activationState1 != DISABLE_SIMULATION)
-            m_activationState1 = ACTIVE_TAG;
+        assert(m_activationState1 != DISABLE_DEACTIVATION && m_activationState1 != DISABLE_SIMULATION);
+        m_activationState1 = ACTIVE_TAG;
         m_deactivationTime = 0;
+    }
+    // applyCentralForce with the linear factor the kit leaves at one (it never sets another):
+    // force × 1 is the force bit for bit, so the sum skips the factor's load.
+    void AddCentralForce(const btVector3& force)
+    {
+        assert(getLinearFactor() == btVector3(1, 1, 1));
+        const_cast<btVector3&>(getTotalForce()) += force;
     }
     // Every dynamic actor's mirror body is made as one, in the actor's own storage.
     static KitBody& Of(btRigidBody& body) { return static_cast<KitBody&>(body); }

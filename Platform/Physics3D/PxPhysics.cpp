@@ -347,16 +347,16 @@ void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool 
         if (logging)
             kit::LogCall("PxRigidDynamic::wakeUp");
         m_Sleeping = false;
-        body->Activate();
+        body->ActivateDynamic();
     }
     const btVector3 f = ToBullet(force);
     switch (mode)
     {
     case PxForceMode::eFORCE:
-        body->applyCentralForce(f);
+        body->AddCentralForce(f);
         break;
     case PxForceMode::eACCELERATION:
-        body->applyCentralForce(f * m_Mass);
+        body->AddCentralForce(f * m_Mass);
         break;
     case PxForceMode::eIMPULSE:
         body->applyCentralImpulse(f);
@@ -458,7 +458,7 @@ void PxRigidDynamic::wakeUp()
         kit::LogCall("PxRigidDynamic::wakeUp");
     m_Sleeping = false;
     if (m_MirrorBody != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
-        KitBody::Of(*m_MirrorBody).Activate();
+        KitBody::Of(*m_MirrorBody).ActivateDynamic();
 }
 
 void PxRigidDynamic::putToSleep()

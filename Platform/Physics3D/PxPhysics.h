@@ -631,8 +631,12 @@ private:
     // The simulated body is made here while the actor is in a scene: a force or wake-up then
     // reaches the body's fields at a fixed distance from the actor, not behind one more pointer
     // loaded first.
+    // Bullet's force sum, the one field of the body a force reads, lies 8 bytes past an 8-byte
+    // boundary of the body; the body starts 8 bytes past a 16-byte boundary of the actor (whose
+    // memory is 16-byte aligned), so the sum's three floats never span two cache lines.
     static constexpr size_t kMirrorBodySize = 768;
-    alignas(16) unsigned char m_MirrorBodyStorage[kMirrorBodySize];
+    alignas(16) unsigned char m_MirrorBodyLead[8];
+    alignas(8) unsigned char m_MirrorBodyStorage[kMirrorBodySize];
 };
 
 // Sets the mass from the simulation shapes' volume at that density, and the inertia to match.

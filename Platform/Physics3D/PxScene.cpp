@@ -404,7 +404,7 @@ void SceneMirror::Add(PxRigidActor& actor)
         btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.0f : dynamic->m_Mass, nullptr, collision,
                                                       kinematic ? btVector3(0, 0, 0) : ToBullet(dynamic->m_Inertia));
         info.m_startWorldTransform = ToBullet(dynamic->m_GlobalPose) * massFrame;
-        static_assert(sizeof(KitBody) <= PxRigidDynamic::kMirrorBodySize && alignof(KitBody) <= 16);
+        static_assert(sizeof(KitBody) <= PxRigidDynamic::kMirrorBodySize && alignof(KitBody) <= 8);
         KitBody* body = ::new (dynamic->m_MirrorBodyStorage) KitBody(info);
         mirror->object = std::unique_ptr<btCollisionObject, MirrorObjectDeleter>(body, MirrorObjectDeleter{true});
         body->setLinearVelocity(ToBullet(dynamic->m_LinearVelocity));

@@ -180,18 +180,20 @@ private:
     void RefreshVehicleMasses();
 
     ListNode<Rigidbody> m_SortedNode;
-    physx::PxRigidDynamic* m_Actor = nullptr;
     physx::PxVehicleNoDrive* m_Vehicle = nullptr;
+    // What every force call reads, in 16 bytes from a 16-byte boundary of the object: one cache
+    // line of the component per call.
+    physx::PxRigidDynamic* m_Actor = nullptr;
+    float m_Mass = 1.0f;
+    bool m_IsInScene = false;
+    bool m_IsKinematic = false;
     std::unique_ptr<physx::PxWheelQueryResult[]> m_VehicleData;
     int m_VehicleIndex = -1;
-    float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
-    bool m_IsInScene = false;
     bool m_ImplicitTensor = true;
     bool m_ImplicitCenterOfMass = true;
     bool m_UseGravity = true;
-    bool m_IsKinematic = false;
     int m_Constraints = 0;
     int m_CollisionDetection = 0;
     int m_AppliedCollisionDetection = 0;

@@ -992,6 +992,63 @@ TEST_F(PhysicsKit, ForcesWakeTheirBodiesExactlyAsRawBullet)
     EXPECT_EQ(sleepingSteps, 0);
 }
 
+// Every force mode reaches the simulated body as Bullet's own sums do: several calls on one body
+// in one step add up, acceleration and velocity change are scaled by the body's mass, and the
+// falling, colliding boxes keep the raw world's bits step after step.
+TEST_F(PhysicsKit, EachForceModeAddsUpExactlyAsRawBullet)
+{
+    MakeScene();
+    AddGround();
+    TwinStack twin(
+        [&](const PxVec3& at)
+        {
+            PxRigidDynamic* box = AddBox(at);
+            PxRigidBodyExt::setMassAndUpdateInertia(*box, 1.0f + 0.5f * at.y);
+            return box;
+        });
+    const PxForceMode::Enum modes[] = {PxForceMode::eFORCE, PxForceMode::eACCELERATION, PxForceMode::eIMPULSE,
+                                       PxForceMode::eVELOCITY_CHANGE};
+    for (int step = 0; step < 120; ++step)
+    {
+        for (size_t i = 0; i < twin.boxes.size(); ++i)
+            for (int call = 0; call < 3; ++call)
+            {
+                const PxForceMode::Enum mode = modes[(step + static_cast<int>(i) + call) % 4];
+                const float scale = mode == PxForceMode::eFORCE || mode == PxForceMode::eACCELERATION ? 3.0f : 0.05f;
+                const PxVec3 push(scale * 0.3f * static_cast<float>(call + 1), scale * 0.7f,
+                                  -scale * 0.11f * static_cast<float>(i));
+                twin.boxes[i]->addForce(push, mode);
+                btRigidBody& body = *twin.rawBoxes[i];
+                const btVector3 f(push.x, push.y, push.z);
+                const btScalar mass = twin.boxes[i]->getMass();
+                body.activate(true);
+                if (mode == PxForceMode::eFORCE)
+                    body.applyCentralForce(f);
+                else if (mode == PxForceMode::eACCELERATION)
+                    body.applyCentralForce(f * mass);
+                else if (mode == PxForceMode::eIMPULSE)
+                    body.applyCentralImpulse(f);
+                else
+                    body.applyCentralImpulse(f * mass);
+            }
+        Step();
+        twin.raw.world.stepSimulation(0.02f, 0, 0.02f);
+        SCOPED_TRACE(step);
+        twin.ExpectSame();
+        for (size_t i = 0; i < twin.boxes.size(); ++i)
+        {
+            const PxVec3 kit = twin.boxes[i]->getLinearVelocity();
+            const btVector3& bullet = twin.rawBoxes[i]->getLinearVelocity();
+            EXPECT_EQ(kit.x, bullet.x()) << i;
+            EXPECT_EQ(kit.y, bullet.y()) << i;
+            EXPECT_EQ(kit.z, bullet.z()) << i;
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_NE(twin.boxes[0]->getMass(), twin.boxes[5]->getMass());
+}
+
 // A body's largest angular velocity holds in every step, for the pose as well as the velocity:
 // a spin given above it, or a torque that keeps pushing, never turns the body more in one step
 // than the cap allows.
