@@ -86,6 +86,9 @@ void FillForStep(ParticleSystemParticles& p, size_t n, size_t dying, uint32_t se
         p.agePercent[i] = i == dying ? 99.9f : rand.GetFloat() * 50.0f;
         p.invStartLifetime[i] = i == dying ? 1.0f : 0.1f + rand.GetFloat();
         p.randomSeed[i] = uint32_t(i);
+        p.size[i] = 1.0f;
+        p.color[i] = ColorRGBA32(255, 255, 255, 255);
+        p.rotation[2][i] = 0.0f;
     }
 }
 } // namespace
