@@ -17,6 +17,7 @@
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemIntegrate.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
@@ -308,12 +309,36 @@ void UpdateModulesPostSimulationIncremental(ParticleSystem& system, ParticleSyst
         system.GetCollisionModule().Update(system, ps, from, dt, &KillParticle);
 }
 
+// Whether the initial module is the only one that changes particles before they move.
+bool OnlyInitialBeforeSimulation(ParticleSystem& system)
+{
+    return !system.GetRotationModule().GetEnabled() && !system.GetVelocityModule().GetEnabled() &&
+           !system.GetInheritVelocityModule().GetEnabled() && !system.GetForceModule().GetEnabled() &&
+           !system.GetExternalForcesModule().GetEnabled() && !system.GetClampVelocityModule().GetEnabled() &&
+           !system.GetRotationBySpeedModule().GetEnabled();
+}
+
+} // namespace
+
 void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
 {
-    UpdateModulesPreSimulationIncremental(system, ps, from, ps.array_size(), dt);
-    SimulateParticles(system, ps, from, dt);
+    // Under the initial module alone, the runs before the first death are stepped whole; the
+    // particles from there on take the per-particle step, deaths and all.
+    size_t rest = from;
+    if (!ps.usesRotationalSpeed && OnlyInitialBeforeSimulation(system) && from < ps.array_size())
+    {
+        Vector3f gravity;
+        const bool addGravity =
+            system.GetInitialModule().GravityStep(system.GetReadOnlyState(), system.GetState(), dt, gravity);
+        rest = IntegrateRunsUnderGravity(ps, from, gravity, addGravity, dt);
+    }
+    UpdateModulesPreSimulationIncremental(system, ps, rest, ps.array_size(), dt);
+    SimulateParticles(system, ps, rest, dt);
     UpdateModulesPostSimulationIncremental(system, ps, from, dt);
 }
+
+namespace
+{
 
 // ---- emission ----------------------------------------------------------------------
 
@@ -457,6 +482,76 @@ bool Four(const Shared& b, size_t i, size_t k, bool continuous)
     return true;
 }
 } // namespace BirthStep
+} // namespace
+
+size_t IntegrateRunsUnderGravity(ParticleSystemParticles& ps, size_t from, const Vector3f& g, bool addGravity,
+                                 float dt)
+{
+    const size_t count = ps.array_size();
+    const float ageStep = dt * 100.0f;
+    float* age = ps.agePercent.data();
+    const float* invLifetime = ps.invStartLifetime.data();
+    simde__m128 gravity[3];
+    BirthStep::Repeat(g, gravity);
+    const simde__m128 dts = simde_mm_set1_ps(dt), ageSteps = simde_mm_set1_ps(ageStep);
+    const simde__m128 limit = simde_mm_set1_ps(100.0f), zero = simde_mm_setzero_ps();
+    for (size_t begin = from; begin < count; begin += kParticleIntegrateRun)
+    {
+        const size_t n = std::min(kParticleIntegrateRun, count - begin);
+        // Whether one of the run dies is known before any of it is stored, so a run where one
+        // dies is left as it was; its ages are worked out again as it moves, from the cache.
+        simde__m128 dies = zero;
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            const simde__m128 a = simde_mm_add_ps(simde_mm_loadu_ps(age + begin + k),
+                                                  simde_mm_mul_ps(ageSteps, simde_mm_loadu_ps(invLifetime + begin + k)));
+            dies = simde_mm_or_ps(dies, simde_mm_cmpgt_ps(a, limit));
+        }
+        bool anyDies = simde_mm_movemask_ps(dies) != 0;
+        for (; k < n; ++k)
+            anyDies |= age[begin + k] + ageStep * invLifetime[begin + k] > 100.0f;
+        if (anyDies)
+            return begin;
+        // Four particles are 12 floats of each stream: the gravity repeats over them as
+        // (x y z x), (y z x y), (z x y z).
+        float* position = &ps.position[begin].x;
+        float* velocity = &ps.velocity[begin].x;
+        float* animated = &ps.animatedVelocity[begin].x;
+        k = 0;
+        for (; k + 4 <= n; k += 4, position += 12, velocity += 12, animated += 12)
+        {
+            float* a = age + begin + k;
+            simde_mm_storeu_ps(
+                a, simde_mm_add_ps(simde_mm_loadu_ps(a),
+                                   simde_mm_mul_ps(ageSteps, simde_mm_loadu_ps(invLifetime + begin + k))));
+            for (int w = 0; w < 3; ++w)
+            {
+                simde__m128 v = simde_mm_loadu_ps(velocity + 4 * w);
+                if (addGravity)
+                    v = simde_mm_add_ps(v, gravity[w]);
+                simde_mm_storeu_ps(velocity + 4 * w, v);
+                simde_mm_storeu_ps(animated + 4 * w, zero);
+                // The cleared animated velocity is still added: it turns a velocity of -0 into +0.
+                const simde__m128 moved = simde_mm_mul_ps(dts, simde_mm_add_ps(v, zero));
+                simde_mm_storeu_ps(position + 4 * w, simde_mm_add_ps(simde_mm_loadu_ps(position + 4 * w), moved));
+            }
+        }
+        for (; k < n; ++k)
+        {
+            const size_t i = begin + k;
+            age[i] += ageStep * invLifetime[i];
+            if (addGravity)
+                ps.velocity[i] += g;
+            ps.animatedVelocity[i] = Vector3f::zero;
+            ps.position[i] += dt * (ps.velocity[i] + ps.animatedVelocity[i]);
+        }
+    }
+    return count;
+}
+
+namespace
+{
 
 void StartStepInitialOnly(ParticleSystem& system, ParticleSystemParticles& ps,
                           const ParticleSystemEmissionState& emission, const Vector3f& emitterVelocityRef,

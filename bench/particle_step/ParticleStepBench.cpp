@@ -1,7 +1,7 @@
 // A particle system's frame through its own calls against what the same work costs written
-// plainly: 100,000 particles stepped under gravity against an Eigen array loop (and a memcpy of
-// the streams the step touches, the memory limit); 10,000 particles emitted from a cone per
-// step against a plain structure-of-arrays fill with the same draws; and BeginUpdateAll with
+// plainly: 100,000 particles stepped under gravity (the step alone, and the whole frame with its
+// bounds) against an Eigen array loop (and a memcpy of the streams the step touches, the memory
+// limit); 10,000 particles emitted from a cone per step against a plain structure-of-arrays fill with the same draws; and BeginUpdateAll with
 // SyncJobs for 200 small systems against scheduling and completing 200 empty jobs.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,6 +11,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemIntegrate.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/Rand.h"
 
@@ -81,7 +82,8 @@ ParticleSystem& NewSystem(float rate, float lifetime, float gravity, int maxPart
 
 // ---- 100,000 particles stepped under gravity ----
 
-void BM_StepSystem(benchmark::State& state)
+// A playing system of 100,000 young particles under gravity, no emission.
+ParticleSystem& FallingSystem()
 {
     ParticleSystem& ps = NewSystem(0.0f, 1e5f, 1.0f, kStepParticles);
     ps.GetEmissionModule().SetEnabled(false);
@@ -97,6 +99,32 @@ void BM_StepSystem(benchmark::State& state)
         p.invStartLifetime[i] = 1e-5f;
         p.size[i] = 1.0f;
     }
+    return ps;
+}
+
+// The step itself: the modules before the integration, the integration and the ones after it.
+// One frame first sets the system's matrices, which its gravity is taken through.
+void BM_StepSystem(benchmark::State& state)
+{
+    ParticleSystem& ps = FallingSystem();
+    ParticleSystemParticles& p = ps.GetParticles();
+    ParticleSystem::Update(ps, kDt, false, false, 0);
+    for (auto _ : state)
+    {
+        UpdateModulesIncremental(ps, p, 0, kDt);
+        benchmark::DoNotOptimize(p.position.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kStepParticles);
+    DestroyObjectHighLevel(&ps.GetGameObject());
+}
+BENCHMARK(BM_StepSystem)->Unit(benchmark::kMicrosecond);
+
+// The whole frame of the same system, as a reported row: the step above plus the frame's
+// matrices, time stepping and the bounds over every particle's position.
+void BM_StepSystemFrame(benchmark::State& state)
+{
+    ParticleSystem& ps = FallingSystem();
+    ParticleSystemParticles& p = ps.GetParticles();
     for (auto _ : state)
     {
         ParticleSystem::Update(ps, kDt, false, false, 0);
@@ -105,7 +133,7 @@ void BM_StepSystem(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kStepParticles);
     DestroyObjectHighLevel(&ps.GetGameObject());
 }
-BENCHMARK(BM_StepSystem)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepSystemFrame)->Unit(benchmark::kMicrosecond);
 
 // The same step written as array expressions: gravity into velocity, age, position.
 void BM_StepEigenBaseline(benchmark::State& state)

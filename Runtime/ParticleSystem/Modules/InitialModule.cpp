@@ -300,8 +300,8 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const Par
                            ParticleSystemParticles& ps, size_t fromIndex, size_t toIndex, float dt,
                            bool clearRotationalSpeed) const
 {
-    const Vector3f g = GetGravity(roState, state) * dt;
-    if (SqrMagnitude(g) > 1e-8f)
+    Vector3f g;
+    if (GravityStep(roState, state, dt, g))
         for (size_t i = fromIndex; i < toIndex; ++i)
             ps.velocity[i] += g;
     for (size_t i = fromIndex; i < toIndex; ++i)
@@ -312,6 +312,13 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const Par
         for (int axis = firstAxis; axis < 3; ++axis)
             std::fill(ps.rotationalSpeed[axis].begin() + fromIndex, ps.rotationalSpeed[axis].begin() + toIndex, 0.0f);
     }
+}
+
+bool InitialModule::GravityStep(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                float dt, Vector3f& step) const
+{
+    step = GetGravity(roState, state) * dt;
+    return SqrMagnitude(step) > 1e-8f;
 }
 
 Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state) const

@@ -31,6 +31,9 @@ public:
                 ParticleSystemParticles& ps, size_t fromIndex, size_t toIndex, float dt,
                 bool clearRotationalSpeed) const;
     Vector3f GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state) const;
+    // The velocity gravity adds over dt; false when it is too small to be added at all.
+    bool GravityStep(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, float dt,
+                     Vector3f& step) const;
 
     void CheckConsistency();
     void ResetSeed(const ParticleSystemReadOnlyState& roState);

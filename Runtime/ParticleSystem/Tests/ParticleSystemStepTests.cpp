@@ -7,13 +7,16 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/ParticleSystem/ParticleSystemIntegrate.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
+#include "Runtime/Utilities/Rand.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,28 @@ protected:
         EXPECT_EQ(std::memcmp(a.rotation[2].data(), b.rotation[2].data(), n * sizeof(float)), 0);
     }
 };
+
+// n particles with mixed values, signed zeros among them (-0 + -0 stays -0, -0 + +0 does not),
+// all young but the one at `dying` (none when past the end), which is past its lifetime after a
+// step of 0.02 s.
+void FillForStep(ParticleSystemParticles& p, size_t n, size_t dying, uint32_t seed)
+{
+    p.array_resize(n);
+    Rand rand(seed);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto value = [&] { return (rand.GetFloat() - 0.5f) * 8.0f; };
+        p.position[i] = i % 5 == 2 ? Vector3f(-0.0f, -0.0f, 0.0f) : Vector3f(value(), value(), value());
+        p.velocity[i] = i % 5 == 2 ? Vector3f(-0.0f, 0.0f, -0.0f) : Vector3f(value(), value(), value());
+        p.animatedVelocity[i] = Vector3f(value(), value(), value());
+        p.agePercent[i] = i == dying ? 99.9f : rand.GetFloat() * 50.0f;
+        p.invStartLifetime[i] = i == dying ? 1.0f : 0.1f + rand.GetFloat();
+        p.randomSeed[i] = uint32_t(i);
+        p.size[i] = 1.0f;
+        p.color[i] = ColorRGBA32(255, 255, 255, 255);
+        p.rotation[2][i] = 0.0f;
+    }
+}
 } // namespace
 } // namespace ParticleSystemStepTests
 
@@ -407,4 +432,79 @@ TEST_F(ParticleSystemStepTest, InitialAndConeDrawsTakenTogetherGiveEachModulesOw
         expectSameState(systems[0]->GetShapeModule().GetRandom(), systems[1]->GetShapeModule().GetRandom());
         expectSameState(systems[0]->GetInitialModule().GetRandom(), systems[1]->GetInitialModule().GetRandom());
     }
+}
+
+// The run-at-a-time step against the step written particle by particle, byte for byte: every
+// count from 0 to 37 and a few spanning several runs, starting at 0 and past it, with and
+// without gravity, with no particle dying or one dying at several places. Where one dies, the
+// runs before its own are stepped and its run and every later particle are left as they were.
+TEST(ParticleRunStep, GivesThePerParticleStepsBytesAndStopsAtTheRunWhereOneDies)
+{
+    const float dt = 0.02f;
+    const Vector3f g(0.3f, -9.81f * dt, -0.0f);
+    std::vector<size_t> counts;
+    for (size_t n = 0; n <= 37; ++n)
+        counts.push_back(n);
+    for (size_t n : {64u, 65u, 67u, 128u, 150u})
+        counts.push_back(n);
+    ParticleSystemParticles fast, plain;
+    for (size_t n : counts)
+        for (size_t from : {size_t(0), size_t(3)})
+            for (bool addGravity : {true, false})
+                for (size_t dying : {n, from, n / 2, n - 1, from + 64, n - 2})
+                {
+                    if (from > n || (dying < from && dying != n))
+                        continue;
+                    SCOPED_TRACE("count " + std::to_string(n) + " from " + std::to_string(from) + " gravity " +
+                                 std::to_string(addGravity) + " dying " + std::to_string(dying));
+                    FillForStep(fast, n, dying, uint32_t(n * 7 + from));
+                    FillForStep(plain, n, dying, uint32_t(n * 7 + from));
+                    const size_t rest = IntegrateRunsUnderGravity(fast, from, g, addGravity, dt);
+                    const size_t expected = dying >= n ? n : from + (dying - from) / kParticleIntegrateRun * kParticleIntegrateRun;
+                    ASSERT_EQ(rest, expected);
+                    for (size_t i = from; i < rest; ++i)
+                    {
+                        if (addGravity)
+                            plain.velocity[i] += g;
+                        plain.animatedVelocity[i] = Vector3f::zero;
+                        plain.agePercent[i] += dt * 100.0f * plain.invStartLifetime[i];
+                        plain.position[i] += dt * (plain.velocity[i] + plain.animatedVelocity[i]);
+                    }
+                    ASSERT_EQ(fast.array_size(), n);
+                    if (n == 0)
+                        continue;
+                    EXPECT_EQ(std::memcmp(fast.position.data(), plain.position.data(), n * sizeof(Vector3f)), 0);
+                    EXPECT_EQ(std::memcmp(fast.velocity.data(), plain.velocity.data(), n * sizeof(Vector3f)), 0);
+                    EXPECT_EQ(
+                        std::memcmp(fast.animatedVelocity.data(), plain.animatedVelocity.data(), n * sizeof(Vector3f)),
+                        0);
+                    EXPECT_EQ(std::memcmp(fast.agePercent.data(), plain.agePercent.data(), n * sizeof(float)), 0);
+                }
+}
+
+// A system with only the initial module before its particles move takes the run-at-a-time step;
+// an enabled inherit-velocity module, idle in local space, sends the same system through the
+// per-particle step. Over frames where particles die in the first, a middle and the last run,
+// both keep the same particles in the same places, byte for byte.
+TEST_F(ParticleSystemStepTest, RunStepGivesThePerParticleStepsParticles)
+{
+    CapturedLog log; // no physics here: the default gravity and its warning
+    ParticleSystem* systems[2] = {nullptr, nullptr};
+    for (int idle = 0; idle < 2; ++idle)
+    {
+        ParticleSystem& ps = Playing(0.0f);
+        ps.GetEmissionModule().SetEnabled(false);
+        ps.SetGravityModifier(1.0f);
+        ps.GetInheritVelocityModule().SetEnabled(idle == 1);
+        FillForStep(ps.GetParticles(), 150, 150, 11);
+        // Lifetimes that end over the frames below, spread over the runs.
+        for (size_t i : {5u, 6u, 70u, 100u, 149u})
+            ps.GetParticles().invStartLifetime[i] = 1.0f / (0.01f * float(i % 7 + 1));
+        systems[idle] = &ps;
+    }
+    for (int frame = 0; frame < 6; ++frame)
+        for (ParticleSystem* ps : systems)
+            Frame(*ps, 0.02f);
+    EXPECT_EQ(systems[0]->GetParticles().array_size(), 145u);
+    ExpectSameStreams(systems[0]->GetParticles(), systems[1]->GetParticles());
 }
