@@ -69,15 +69,14 @@ class KitBody final : public btRigidBody
 {
 public:
     using btRigidBody::btRigidBody;
-    // Bullet's wake-up for a body the kit built dynamic: the state becomes active (unless
-    // deactivation or simulation is disabled) and the sleep timer restarts. Only a kinematic
-    // actor's body is given a state that keeps it awake, none is kept from simulating, and an
-    // actor that changes between the two gets a new body; so the state is written without being
-    // read, and a wake-up does not wait for that line of the body to arrive.
+    // Bullet's wake-up for a body the kit built dynamic: the state becomes active unless
+    // deactivation or simulation is disabled, and the sleep timer restarts. The kit gives only a
+    // kinematic actor's body a state that keeps it awake, but Bullet itself takes a body whose
+    // bounds overflow out of the simulation, so the state is read before it is written.
     void ActivateDynamic()
     {
-        assert(m_activationState1 != DISABLE_DEACTIVATION && m_activationState1 != DISABLE_SIMULATION);
-        m_activationState1 = ACTIVE_TAG;
+        if (m_activationState1 != DISABLE_DEACTIVATION && m_activationState1 != DISABLE_SIMULATION)
+            m_activationState1 = ACTIVE_TAG;
         m_deactivationTime = 0;
     }
     // applyCentralForce with the linear factor the kit leaves at one (it never sets another):

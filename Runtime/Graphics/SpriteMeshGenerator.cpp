@@ -1008,11 +1008,20 @@ bool IsStraightLine(const Vector2f& p, const Vector2f& a, const Vector2f& b)
     return SmgDistanceToSegment(p, a, b) <= 0.0001f;
 }
 
+// Each point is tested against the last point kept and the next one in the outline, and the kept
+// ones are gathered in place: one pass, where erasing each straight point moved the rest of a long
+// outline once per point.
 void ProcessVertices(std::vector<SpriteMeshGenerator::vertex>& v)
 {
-    for (size_t i = 1; i + 1 < v.size(); ++i)
-        while (i + 1 < v.size() && IsStraightLine(v[i].position, v[i - 1].position, v[i + 1].position))
-            v.erase(v.begin() + static_cast<ptrdiff_t>(i));
+    if (v.size() >= 3)
+    {
+        size_t kept = 1;
+        for (size_t i = 1; i + 1 < v.size(); ++i)
+            if (!IsStraightLine(v[i].position, v[kept - 1].position, v[i + 1].position))
+                v[kept++] = v[i];
+        v[kept++] = v.back();
+        v.resize(kept);
+    }
     if (v.size() >= 3 && IsStraightLine(v.front().position, v.back().position, v[1].position))
         v.erase(v.begin());
     if (v.size() >= 3 && IsStraightLine(v.back().position, v[v.size() - 2].position, v.front().position))

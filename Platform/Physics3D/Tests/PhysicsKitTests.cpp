@@ -3,6 +3,7 @@
 // filter is asked once per shape pair until the actor is re-filtered, and a kit scene moves its
 // bodies exactly as raw Bullet moves the same bodies.
 #include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/KitMirror.h"
 #include "Platform/Physics3D/KitPairTable.h"
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
@@ -1047,6 +1048,31 @@ TEST_F(PhysicsKit, EachForceModeAddsUpExactlyAsRawBullet)
             return;
     }
     EXPECT_NE(twin.boxes[0]->getMass(), twin.boxes[5]->getMass());
+}
+
+// The kit's own wake-up of a dynamic body leaves every activation state as Bullet's activate(true)
+// does: a sleeping or waiting body becomes active with its sleep timer restarted, while a body kept
+// awake, or one Bullet took out of the simulation because its bounds overflowed, keeps its state.
+TEST(PhysicsKitWakeUp, EveryActivationStateEndsAsBulletsOwnWakeUpLeavesIt)
+{
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    const int states[] = {ACTIVE_TAG, ISLAND_SLEEPING, WANTS_DEACTIVATION, DISABLE_DEACTIVATION, DISABLE_SIMULATION};
+    for (const int state : states)
+    {
+        const btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, btVector3(1, 1, 1));
+        KitBody kit(info);
+        btRigidBody raw(info);
+        for (btRigidBody* body : {static_cast<btRigidBody*>(&kit), &raw})
+        {
+            body->forceActivationState(state);
+            body->setDeactivationTime(3.5f);
+        }
+        kit.ActivateDynamic();
+        raw.activate(true);
+        SCOPED_TRACE(state);
+        EXPECT_EQ(kit.getActivationState(), raw.getActivationState());
+        EXPECT_EQ(kit.getDeactivationTime(), raw.getDeactivationTime());
+    }
 }
 
 // A body's largest angular velocity holds in every step, for the pose as well as the velocity:

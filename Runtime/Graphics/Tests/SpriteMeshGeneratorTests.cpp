@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace SpriteMeshGeneratorTesting
@@ -399,6 +400,58 @@ TEST(SpriteMeshGenerator, StraightLineVerticesAreRemoved)
     EXPECT_FALSE(IsStraightLine(Vector2f(1, 0.0002f), Vector2f(0, 0), Vector2f(2, 0)));
     // Beyond the segment's end the distance is to the end point.
     EXPECT_FALSE(IsStraightLine(Vector2f(3, 0), Vector2f(0, 0), Vector2f(2, 0)));
+}
+
+// The straight points go as if each were erased in turn, the next one then tested against the
+// same kept neighbour: outlines on a small grid (many points in line, runs of them, repeated
+// points) give the same kept points in the same order as that one-by-one removal.
+TEST(SpriteMeshGenerator, StraightPointsGoAsIfErasedOneByOne)
+{
+    const auto oneByOne = [](std::vector<Generator::vertex> v)
+    {
+        for (size_t i = 1; i + 1 < v.size(); ++i)
+            while (i + 1 < v.size() && IsStraightLine(v[i].position, v[i - 1].position, v[i + 1].position))
+                v.erase(v.begin() + static_cast<ptrdiff_t>(i));
+        if (v.size() >= 3 && IsStraightLine(v.front().position, v.back().position, v[1].position))
+            v.erase(v.begin());
+        if (v.size() >= 3 && IsStraightLine(v.back().position, v[v.size() - 2].position, v.front().position))
+            v.pop_back();
+        return v;
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(0, 3), length(0, 40);
+    for (int round = 0; round < 400; ++round)
+    {
+        std::vector<Generator::vertex> v;
+        const int count = length(random);
+        for (int k = 0; k < count; ++k)
+        {
+            const float x = static_cast<float>(coordinate(random));
+            const float y = static_cast<float>(coordinate(random));
+            v.emplace_back(Vector2f(x, y));
+        }
+        const std::vector<Generator::vertex> expected = oneByOne(v);
+        ProcessVertices(v);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(v.size(), expected.size());
+        for (size_t k = 0; k < v.size(); ++k)
+        {
+            EXPECT_EQ(v[k].position, expected[k].position) << k;
+        }
+    }
+    // A long straight edge: nearly every point goes, the same ones.
+    std::vector<Generator::vertex> edge;
+    for (int k = 0; k <= 3000; ++k)
+        edge.emplace_back(Vector2f(static_cast<float>(k) * 0.01f, 0.0f));
+    edge.emplace_back(Vector2f(15.0f, 15.0f));
+    const std::vector<Generator::vertex> expected = oneByOne(edge);
+    ProcessVertices(edge);
+    ASSERT_EQ(edge.size(), expected.size());
+    EXPECT_LT(edge.size(), 10u);
+    for (size_t k = 0; k < edge.size(); ++k)
+    {
+        EXPECT_EQ(edge[k].position, expected[k].position) << k;
+    }
 }
 
 TEST(SpriteMeshGenerator, AutomaticDetailFollowsAreaPerVertex)
