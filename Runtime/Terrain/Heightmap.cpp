@@ -467,7 +467,7 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
     }
 }
 
-void Heightmap::CellOf(float x, float y, int& ix, int& iy, float& tx, float& ty) const
+inline void Heightmap::CellOf(float x, float y, int& ix, int& iy, float& tx, float& ty) const
 {
     const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
     ix = int(fx);
@@ -499,10 +499,9 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
                              { return CalculateNormalSobel(i, j, m_Width, m_Height, m_Heights, scale); });
 }
 
-Vector3f Heightmap::NormalCache::CornerNormal(int i, int j, const Vector3f& scale)
+inline Vector3f Heightmap::NormalCache::CornerNormal(int i, int j, const Vector3f& scale)
 {
-    // Neighbouring corners land in different slots.
-    Slot& slot = m_Slots[(unsigned(i) * 17u + unsigned(j)) & 255u];
+    Slot& slot = m_Slots[((unsigned(i) & 31u) << 4) | (unsigned(j) & 15u)];
     if (slot.x != i || slot.y != j)
     {
         slot.normal = CalculateNormalSobel(i, j, m_Map.m_Width, m_Map.m_Height, m_Map.m_Heights, scale);

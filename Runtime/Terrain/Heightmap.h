@@ -91,7 +91,9 @@ public:
             Vector3f normal;
         };
         const Heightmap& m_Map;
-        Slot m_Slots[256];
+        // 32 columns by 16 rows of corners: a patch's 17 columns never share a slot, and its
+        // first and last rows, which do, are not in use together.
+        Slot m_Slots[512];
         // The corners (00, 10, 01, 11) of the cell the last batch ended in: a patch's instances
         // come a few to a cell.
         int m_CellX = INT_MIN, m_CellY = INT_MIN;

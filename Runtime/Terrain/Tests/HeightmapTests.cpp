@@ -310,7 +310,7 @@ TEST(Heightmap, BatchedCachedNormalsAreTheInterpolatedNormalsExactly)
         map.SetSize(size);
         Fill(map, [](int i, int j) { return 0.5f + 0.4f * std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f); });
         Heightmap::NormalCache cache(map);
-        std::mt19937 random(uint32_t(resolution));
+        std::mt19937 random{uint32_t(resolution)};
         std::uniform_real_distribution<float> unit(-0.05f, 1.05f), near(0.0f, 1.0f / float(resolution));
         for (int batch = 0; batch < 2000; ++batch)
         {
