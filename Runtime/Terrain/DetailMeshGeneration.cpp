@@ -158,66 +158,85 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                         continue;
                     m_Random.SetSeed((uint32_t(patchX) * uint32_t(N) + uint32_t(patchY)) * 1013u +
                                      ((uint32_t(k) * uint32_t(S) + uint32_t(y)) * uint32_t(S) + uint32_t(x)));
-                    for (int i = 0; i < n; ++i)
+                    // Four instances at a time: their draws in the order one by one takes them,
+                    // then their ground normals together, then the rest of each.
+                    bool full = false;
+                    for (int first = 0; first < n && !full; first += 4)
                     {
-                        // The counts bound what fits; the check keeps a caller's smaller buffers safe.
-                        if (V + nv > unsigned(vertexCount) || I + ni > unsigned(indexCount))
-                            break;
-                        const float u1 = DetailMeshGenerationLocal::UnitDraw(m_Random),
-                                    u2 = DetailMeshGenerationLocal::UnitDraw(m_Random);
-                        const float nx = (float(patchX) / float(N) + float(x) * cell) + u1 * cell;
-                        const float nz = (float(patchY) / float(N) + float(y) * cell) + u2 * cell;
-                        const Vector3f position(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz),
-                                                nz * terrainSize.z);
-                        const float t = NoiseInUnitRange(position.x * p.noiseSpread, position.z * p.noiseSpread);
-                        const ColorRGBAf tint = p.healthyColor * t + p.dryColor * (1.0f - t);
-                        CopyColor(p.colors.data(), colors.data(), ColorRGBA32(tint), V, nv);
-                        for (unsigned v = 0; v < nv; ++v)
+                        const int block = std::min(4, n - first);
+                        float blockX[4], blockZ[4], blockAngle[4];
+                        for (int b = 0; b < block; ++b)
                         {
-                            uv1[V + v] = Vector2f(nx, nz);
-                            uv0[V + v] = p.uvs[v];
+                            const float u1 = DetailMeshGenerationLocal::UnitDraw(m_Random),
+                                        u2 = DetailMeshGenerationLocal::UnitDraw(m_Random);
+                            blockX[b] = (float(patchX) / float(N) + float(x) * cell) + u1 * cell;
+                            blockZ[b] = (float(patchY) / float(N) + float(y) * cell) + u2 * cell;
+                            blockAngle[b] = billboard ? 0.0f
+                                                      : DetailMeshGenerationLocal::UnitDraw(m_Random) *
+                                                            std::bit_cast<float>(0x40C90FDAu);
                         }
-                        if (billboard)
+                        Vector3f blockNormals[4];
+                        if (billboard || renderMode == kDetailMeshGrass)
+                            groundNormals.GetInterpolatedNormals(blockX, blockZ, block, blockNormals);
+                        for (int b = 0; b < block; ++b)
                         {
-                            const float hw = 0.5f * p.minWidth + 0.5f * (p.maxWidth - p.minWidth) * t;
-                            const float hh = p.minHeight + (p.maxHeight - p.minHeight) * t;
-                            maxHalfWidth = std::max(maxHalfWidth, hw);
-                            maxHeight = std::max(maxHeight, hh);
-                            const Vector3f normal = groundNormals.GetInterpolatedNormal(nx, nz);
-                            // The quad's corners; beyond four vertices the corners repeat.
-                            const Vector4f corners[4] = {Vector4f(-hw, 0, 0, 0), Vector4f(-hw, hh, 0, 0),
-                                                         Vector4f(hw, hh, 0, 0), Vector4f(hw, 0, 0, 0)};
+                            // The counts bound what fits; the check keeps a caller's smaller buffers safe.
+                            if (V + nv > unsigned(vertexCount) || I + ni > unsigned(indexCount))
+                            {
+                                full = true;
+                                break;
+                            }
+                            const float nx = blockX[b], nz = blockZ[b];
+                            const Vector3f position(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz),
+                                                    nz * terrainSize.z);
+                            const float t = NoiseInUnitRange(position.x * p.noiseSpread, position.z * p.noiseSpread);
+                            const ColorRGBAf tint = p.healthyColor * t + p.dryColor * (1.0f - t);
+                            CopyColor(p.colors.data(), colors.data(), ColorRGBA32(tint), V, nv);
                             for (unsigned v = 0; v < nv; ++v)
                             {
-                                positions[V + v] = position;
-                                normals[V + v] = normal;
-                                tangents[V + v] = corners[v % 4];
+                                uv1[V + v] = Vector2f(nx, nz);
+                                uv0[V + v] = p.uvs[v];
                             }
-                        }
-                        else
-                        {
-                            const float width = p.minWidth * (1.0f - t) + p.maxWidth * t;
-                            const float height = p.minHeight * (1.0f - t) + p.maxHeight * t;
-                            const float angle =
-                                DetailMeshGenerationLocal::UnitDraw(m_Random) * std::bit_cast<float>(0x40C90FDAu);
-                            const Quaternionf rotation(0.0f, std::sin(angle / 2.0f), 0.0f, std::cos(angle / 2.0f));
-                            Matrix4x4f m;
-                            m.SetTRS(position, rotation, Vector3f(width, height, width));
-                            // Waving meshes take the ground's normal, lit meshes their own turned.
-                            const bool ground = renderMode == kDetailMeshGrass || !ownNormals;
-                            const Vector3f groundNormal = renderMode == kDetailMeshGrass
-                                                              ? groundNormals.GetInterpolatedNormal(nx, nz)
-                                                              : Vector3f(0.0f, 1.0f, 0.0f);
-                            for (unsigned v = 0; v < nv; ++v)
+                            if (billboard)
                             {
-                                positions[V + v] = m.MultiplyPoint3(p.vertices[v]);
-                                normals[V + v] = ground ? groundNormal : RotateVectorByQuat(rotation, p.normals[v]);
+                                const float hw = 0.5f * p.minWidth + 0.5f * (p.maxWidth - p.minWidth) * t;
+                                const float hh = p.minHeight + (p.maxHeight - p.minHeight) * t;
+                                maxHalfWidth = std::max(maxHalfWidth, hw);
+                                maxHeight = std::max(maxHeight, hh);
+                                const Vector3f normal = blockNormals[b];
+                                // The quad's corners; beyond four vertices the corners repeat.
+                                const Vector4f corners[4] = {Vector4f(-hw, 0, 0, 0), Vector4f(-hw, hh, 0, 0),
+                                                             Vector4f(hw, hh, 0, 0), Vector4f(hw, 0, 0, 0)};
+                                for (unsigned v = 0; v < nv; ++v)
+                                {
+                                    positions[V + v] = position;
+                                    normals[V + v] = normal;
+                                    tangents[V + v] = corners[v % 4];
+                                }
                             }
+                            else
+                            {
+                                const float width = p.minWidth * (1.0f - t) + p.maxWidth * t;
+                                const float height = p.minHeight * (1.0f - t) + p.maxHeight * t;
+                                const float angle = blockAngle[b];
+                                const Quaternionf rotation(0.0f, std::sin(angle / 2.0f), 0.0f, std::cos(angle / 2.0f));
+                                Matrix4x4f m;
+                                m.SetTRS(position, rotation, Vector3f(width, height, width));
+                                // Waving meshes take the ground's normal, lit meshes their own turned.
+                                const bool ground = renderMode == kDetailMeshGrass || !ownNormals;
+                                const Vector3f groundNormal =
+                                    renderMode == kDetailMeshGrass ? blockNormals[b] : Vector3f(0.0f, 1.0f, 0.0f);
+                                for (unsigned v = 0; v < nv; ++v)
+                                {
+                                    positions[V + v] = m.MultiplyPoint3(p.vertices[v]);
+                                    normals[V + v] = ground ? groundNormal : RotateVectorByQuat(rotation, p.normals[v]);
+                                }
+                            }
+                            for (unsigned j = 0; j < ni; ++j)
+                                indices[I + j] = uint16_t(p.triangles[j] + V);
+                            V += nv;
+                            I += ni;
                         }
-                        for (unsigned j = 0; j < ni; ++j)
-                            indices[I + j] = uint16_t(p.triangles[j] + V);
-                        V += nv;
-                        I += ni;
                     }
                 }
             }

@@ -467,14 +467,23 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
     }
 }
 
+inline void Heightmap::CellOf(float x, float y, int& ix, int& iy, float& tx, float& ty) const
+{
+    const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
+    ix = int(fx);
+    iy = int(fy);
+    tx = fx - float(ix);
+    ty = fy - float(iy);
+}
+
 template<class Corner>
 Vector3f Heightmap::InterpolateNormal(float x, float y, Corner corner) const
 {
     if (m_Heights.empty())
         return Vector3f(0.0f, 1.0f, 0.0f);
-    const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
-    const int ix = int(fx), iy = int(fy);
-    const float tx = fx - float(ix), ty = fy - float(iy);
+    int ix, iy;
+    float tx, ty;
+    CellOf(x, y, ix, iy, tx, ty);
     const Vector3f scale(m_Scale.x, m_Scale.y / kFullHeight, m_Scale.z);
     const Vector3f c00 = corner(ix, iy, scale);
     const Vector3f c10 = corner(ix + 1, iy, scale);
@@ -490,23 +499,77 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
                              { return CalculateNormalSobel(i, j, m_Width, m_Height, m_Heights, scale); });
 }
 
+inline Vector3f Heightmap::NormalCache::CornerNormal(int i, int j, const Vector3f& scale)
+{
+    Slot& slot = m_Slots[((unsigned(i) & 31u) << 4) | (unsigned(j) & 15u)];
+    if (slot.x != i || slot.y != j)
+    {
+        slot.normal = CalculateNormalSobel(i, j, m_Map.m_Width, m_Map.m_Height, m_Map.m_Heights, scale);
+        slot.x = i;
+        slot.y = j;
+    }
+    return slot.normal;
+}
+
 Vector3f Heightmap::NormalCache::GetInterpolatedNormal(float x, float y)
 {
-    const Heightmap& map = m_Map;
-    return map.InterpolateNormal(x, y,
-                                 [&](int i, int j, const Vector3f& scale)
-                                 {
-                                     // Neighbouring corners land in different slots.
-                                     Slot& slot = m_Slots[(unsigned(i) * 17u + unsigned(j)) & 255u];
-                                     if (slot.x != i || slot.y != j)
-                                     {
-                                         slot.normal = CalculateNormalSobel(i, j, map.m_Width, map.m_Height,
-                                                                            map.m_Heights, scale);
-                                         slot.x = i;
-                                         slot.y = j;
-                                     }
-                                     return slot.normal;
-                                 });
+    return m_Map.InterpolateNormal(x, y,
+                                   [this](int i, int j, const Vector3f& scale) { return CornerNormal(i, j, scale); });
+}
+
+void Heightmap::NormalCache::GetInterpolatedNormals(const float* x, const float* y, int count, Vector3f* out)
+{
+#if defined(__SSE2__)
+    if (count > 0 && count <= 4 && !m_Map.m_Heights.empty())
+    {
+        // Lane l holds point l; the lanes past count repeat the first point and are not stored.
+        alignas(16) float tx[4], ty[4], c[4][3][4];
+        const Heightmap& map = m_Map;
+        const Vector3f scale(map.m_Scale.x, map.m_Scale.y / kFullHeight, map.m_Scale.z);
+        for (int l = 0; l < 4; ++l)
+        {
+            const int k = l < count ? l : 0;
+            int ix, iy;
+            map.CellOf(x[k], y[k], ix, iy, tx[l], ty[l]);
+            if (ix != m_CellX || iy != m_CellY)
+            {
+                m_CellCorners[0] = CornerNormal(ix, iy, scale);
+                m_CellCorners[1] = CornerNormal(ix + 1, iy, scale);
+                m_CellCorners[2] = CornerNormal(ix, iy + 1, scale);
+                m_CellCorners[3] = CornerNormal(ix + 1, iy + 1, scale);
+                m_CellX = ix;
+                m_CellY = iy;
+            }
+            for (int q = 0; q < 4; ++q)
+            {
+                c[q][0][l] = m_CellCorners[q].x;
+                c[q][1][l] = m_CellCorners[q].y;
+                c[q][2][l] = m_CellCorners[q].z;
+            }
+        }
+        // The scalar form's operations lane by lane, in its order.
+        const __m128 one = _mm_set1_ps(1.0f), wx = _mm_load_ps(tx), wy = _mm_load_ps(ty);
+        const __m128 vx = _mm_sub_ps(one, wx), vy = _mm_sub_ps(one, wy);
+        __m128 blend[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_load_ps(c[0][a]), vx), _mm_mul_ps(_mm_load_ps(c[1][a]), wx));
+            const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_load_ps(c[2][a]), vx), _mm_mul_ps(_mm_load_ps(c[3][a]), wx));
+            blend[a] = _mm_add_ps(_mm_mul_ps(low, vy), _mm_mul_ps(high, wy));
+        }
+        const __m128 square = _mm_add_ps(_mm_add_ps(_mm_mul_ps(blend[0], blend[0]), _mm_mul_ps(blend[1], blend[1])),
+                                         _mm_mul_ps(blend[2], blend[2]));
+        const __m128 r = _mm_div_ps(one, _mm_sqrt_ps(square));
+        alignas(16) float n[3][4];
+        for (int a = 0; a < 3; ++a)
+            _mm_store_ps(n[a], _mm_mul_ps(blend[a], r));
+        for (int l = 0; l < count; ++l)
+            out[l] = Vector3f(n[0][l], n[1][l], n[2][l]);
+        return;
+    }
+#endif
+    for (int k = 0; k < count; ++k)
+        out[k] = GetInterpolatedNormal(x[k], y[k]);
 }
 
 float Heightmap::GetSteepness(float x, float y) const

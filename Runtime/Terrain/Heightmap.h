@@ -78,8 +78,12 @@ public:
     public:
         explicit NormalCache(const Heightmap& map) : m_Map(map) {}
         Vector3f GetInterpolatedNormal(float x, float y);
+        // GetInterpolatedNormal for up to four points at once, the same bits: the blends and the
+        // normalisations go four lanes at a time, which hides their roots and divisions.
+        void GetInterpolatedNormals(const float* x, const float* y, int count, Vector3f* out);
 
     private:
+        Vector3f CornerNormal(int i, int j, const Vector3f& scale);
         struct Slot
         {
             // Corners may lie one past the grid (-1 included): the sentinel is none of them.
@@ -87,7 +91,13 @@ public:
             Vector3f normal;
         };
         const Heightmap& m_Map;
-        Slot m_Slots[256];
+        // 32 columns by 16 rows of corners: a patch's 17 columns never share a slot, and its
+        // first and last rows, which do, are not in use together.
+        Slot m_Slots[512];
+        // The corners (00, 10, 01, 11) of the cell the last batch ended in: a patch's instances
+        // come a few to a cell.
+        int m_CellX = INT_MIN, m_CellY = INT_MIN;
+        Vector3f m_CellCorners[4];
     };
     float GetSteepness(float x, float y) const;
     Vector3f GetSize() const;
@@ -190,6 +200,8 @@ private:
     // The normal at (x, y) from the four corners' normals corner(ix, iy, scale).
     template<class Corner>
     Vector3f InterpolateNormal(float x, float y, Corner corner) const;
+    // The grid cell of (x, y), its lower corner and the weights of the point in it.
+    void CellOf(float x, float y, int& ix, int& iy, float& tx, float& ty) const;
     static int PatchCount(int levels) { return ((1 << (2 * (levels + 1))) - 1) / 3; }
     float SampleHeight(int x, int y) const;
     const char* AssetName() const;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace DetailMeshGenerationTests
@@ -320,6 +322,80 @@ TEST_F(DetailMeshGenerationTest, LitMeshNormalsTurnWithTheInstanceAndTheGrassQua
         EXPECT_NEAR(Magnitude(b.normals[v]), 1.0f, 1e-5f) << v;
     }
     EXPECT_FALSE(b.normals[64 * 4] == b.normals[65 * 4]) << "each instance turned by its own angle";
+}
+
+// Instances are drawn a few at a time and their ground normals taken together: every instance
+// still takes its words from the sample's generator in order (two, and a third for the turn of a
+// waving mesh), and every ground normal is the heightmap's own interpolated normal at the
+// instance, bit for bit, over several grids, sizes, patches and counts of one to seven a sample.
+TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDrawsKeepTheirOrder)
+{
+    struct Case
+    {
+        int resolution;
+        Vector3f size;
+        float amplitude, periodsX, periodsY;
+    };
+    const Case cases[] = {{33, Vector3f(64, 10, 64), 0.3f, 1, 1},
+                          {65, Vector3f(40, 90, 200), 0.45f, 3, 2},
+                          {17, Vector3f(500, 3, 30), 0.2f, 2, 5}};
+    for (const Case& c : cases)
+    {
+        data->GetDetailDatabase().MainThreadCleanup();
+        data = &TerrainTesting::BuildTerrainData(
+            c.resolution, c.size, TerrainTesting::Sinusoid(c.amplitude, c.periodsX, c.periodsY, c.resolution - 1));
+        Details().SetDetailResolution(32, 8);
+        AddPrototype(kDetailMeshGrass);
+        std::vector<int> counts(32 * 32);
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = int(i * 5 % 7) + 1;
+        ASSERT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
+        const Heightmap& map = data->GetHeightmap();
+        for (int mode : {kDetailMeshGrass, kDetailBillboard})
+        {
+            Details().GetDetailPrototypes()[0].renderMode = mode;
+            for (const auto& [px, py] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{2, 3}})
+            {
+                Mesh* mesh = Details().BuildMesh(px, py, c.size, mode, 1.0f);
+                ASSERT_NE(mesh, nullptr);
+                const MeshBytes b = Read(*mesh);
+                size_t vertex = 0;
+                for (int y = 0; y < 8; ++y)
+                {
+                    for (int x = 0; x < 8; ++x)
+                    {
+                        const int n = counts[size_t(py * 8 + y) * 32 + size_t(px * 8 + x)];
+                        Rand draws(uint32_t((px * 4 + py) * 1013 + (y * 8 + x)));
+                        for (int i = 0; i < n; ++i, vertex += 4)
+                        {
+                            ASSERT_LT(vertex + 3, b.normals.size());
+                            const float u1 = float(draws.Get() & 0x7FFFFF) / 8388608.0f;
+                            const float u2 = float(draws.Get() & 0x7FFFFF) / 8388608.0f;
+                            const float nx = (float(px) / 4.0f + float(x) / 32.0f) + u1 / 32.0f;
+                            const float nz = (float(py) / 4.0f + float(y) / 32.0f) + u2 / 32.0f;
+                            ASSERT_TRUE(b.uv1[2 * vertex] == nx && b.uv1[2 * vertex + 1] == nz)
+                                << mode << " " << x << ", " << y << " #" << i;
+                            const Vector3f expected = map.GetInterpolatedNormal(nx, nz);
+                            for (size_t v = vertex; v < vertex + 4; ++v)
+                            {
+                                ASSERT_EQ(std::memcmp(&b.normals[v], &expected, sizeof(Vector3f)), 0)
+                                    << mode << " " << x << ", " << y << " #" << i;
+                            }
+                            if (mode == kDetailMeshGrass)
+                            {
+                                // The quad's bottom edge, (-0.5, 0, 0) to (0.5, 0, 0), turned by the third word.
+                                const float angle = float(draws.Get() & 0x7FFFFF) / 8388608.0f * 6.2831853f;
+                                const Vector3f edge = Normalize(b.positions[vertex + 3] - b.positions[vertex]);
+                                EXPECT_NEAR(edge.x, std::cos(angle), 1e-3f) << x << ", " << y << " #" << i;
+                                EXPECT_NEAR(edge.z, -std::sin(angle), 1e-3f) << x << ", " << y << " #" << i;
+                            }
+                        }
+                    }
+                }
+                EXPECT_EQ(vertex, b.normals.size());
+            }
+        }
+    }
 }
 
 TEST(DetailCopyColorTest, InstanceChannelsScaleThePrototypeColours)

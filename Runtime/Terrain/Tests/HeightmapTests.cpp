@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace HeightmapTests
@@ -293,6 +294,44 @@ TEST(Heightmap, TheNormalCacheGivesTheInterpolatedNormalExactly)
     {
         const Vector3f expected = map.GetInterpolatedNormal(u, v), cached = cache.GetInterpolatedNormal(u, v);
         ASSERT_TRUE(expected.x == cached.x && expected.y == cached.y && expected.z == cached.z) << u << ", " << v;
+    }
+}
+
+// Batches of one to four points give each point's interpolated normal bit for bit: points that
+// share a cell, neighbours, points far apart and past the edges, on grids of other sizes.
+TEST(Heightmap, BatchedCachedNormalsAreTheInterpolatedNormalsExactly)
+{
+    const std::pair<int, Vector3f> grids[] = {
+        {65, Vector3f(64.0f, 30.0f, 128.0f)}, {33, Vector3f(500.0f, 2.0f, 7.0f)}, {129, Vector3f(1.0f, 600.0f, 1.0f)}};
+    for (const auto& [resolution, size] : grids)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(resolution);
+        map.SetSize(size);
+        Fill(map, [](int i, int j) { return 0.5f + 0.4f * std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f); });
+        Heightmap::NormalCache cache(map);
+        std::mt19937 random{uint32_t(resolution)};
+        std::uniform_real_distribution<float> unit(-0.05f, 1.05f), near(0.0f, 1.0f / float(resolution));
+        for (int batch = 0; batch < 2000; ++batch)
+        {
+            const int count = batch % 4 + 1;
+            float x[4], y[4];
+            const float baseX = unit(random), baseY = unit(random);
+            for (int k = 0; k < count; ++k)
+            {
+                // Every third batch spreads; the others stay about one cell wide.
+                x[k] = batch % 3 == 0 ? unit(random) : baseX + near(random);
+                y[k] = batch % 3 == 0 ? unit(random) : baseY + near(random);
+            }
+            Vector3f out[4];
+            cache.GetInterpolatedNormals(x, y, count, out);
+            for (int k = 0; k < count; ++k)
+            {
+                const Vector3f expected = map.GetInterpolatedNormal(x[k], y[k]);
+                ASSERT_EQ(std::memcmp(&expected, &out[k], sizeof(Vector3f)), 0)
+                    << resolution << ": " << x[k] << ", " << y[k] << " in a batch of " << count;
+            }
+        }
     }
 }
 
