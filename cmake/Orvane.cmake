@@ -136,9 +136,16 @@ set(ORVANE_MERGED_UNIT_SIZE 100 CACHE STRING "Sources per merged unit")
 # -O1, which costs these files a few seconds of compiling. The rest stays -O0 (see
 # orvane_configure_instrumented in scripts/lib/passes.sh for why), and other builds keep their
 # own level.
+# The inliner's limit is raised for them: UndefinedBehaviorSanitizer's object-size check puts an
+# unfolded check and its handler call on every member access, so the inliner prices a one-line
+# accessor (an iterator's compare, a node look-up) above its default limit of 225 and leaves it a
+# call of its own with its own coverage hooks. Inlined, each check folds away where the object's
+# size is not known at the access and stays where it is, as in the callee. At 1000 the checked
+# reader's accessors inline (its fuzz target ran 5-40% more inputs a second), for 2.5 s more of
+# compiling their unit.
 set(ORVANE_HOT_PATH_OPTIONS "")
 if(ORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(ORVANE_HOT_PATH_OPTIONS -O1)
+    set(ORVANE_HOT_PATH_OPTIONS -O1 -mllvm -inline-threshold=1000)
 endif()
 # orvane_hot_paths(<files...>): files of the calling folder of that kind. Where the options are
 # empty they stay in their folder's units, so other builds compile them exactly as before.
