@@ -5,14 +5,6 @@
 
 #include <cmath>
 
-Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
-{
-    // v + 2w(u×v) + 2u×(u×v) with u the vector part: q·v·q⁻¹ without building a matrix.
-    Vector3f u(q.x, q.y, q.z);
-    Vector3f t = Cross(u, v) * 2.0f;
-    return v + t * q.w + Cross(u, t);
-}
-
 Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle)
 {
     float half = angle * 0.5f;

@@ -165,7 +165,14 @@ inline bool CompareRotationsApproximately(const Quaternionf& a, const Quaternion
 }
 
 // q·v·q⁻¹ for a unit q, expanded.
-Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v);
+// v + 2w(u×v) + 2u×(u×v) with u the vector part: q·v·q⁻¹ without building a matrix. Inline: the
+// transform walks and the crowd's write-back call it for every point they place.
+inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+{
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
 // Rotation of angle radians about a unit axis: (axis·sin(angle/2), cos(angle/2)).
 Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle);
 

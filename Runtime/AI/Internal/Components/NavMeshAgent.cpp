@@ -30,15 +30,6 @@ constexpr float kAgentMaxSpeed = 1e15f;
 constexpr float kAgentInfinity = std::numeric_limits<float>::infinity();
 constexpr float kAgentPi = 3.14159265358979f;
 
-// q·v·q⁻¹ as RotateVectorByQuat computes it, operation for operation, here where the write-back
-// can inline it: the root path's pivot then rounds exactly as the transform's own conversion.
-Vector3f RotateByRootRotation(const Quaternionf& q, const Vector3f& v)
-{
-    const Vector3f u(q.x, q.y, q.z);
-    const Vector3f t = Cross(u, v) * 2.0f;
-    return v + t * q.w + Cross(u, t);
-}
-
 void NavMeshAgentTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<NavMeshAgent*>(static_cast<Object*>(receiver))->OnTransformChanged(data.GetInt());
@@ -515,7 +506,7 @@ int NavMeshAgent::WriteBackToRoot(Transform& own, const dtCrowdAgent& agent, flo
         const Vector3f position = own.GetLocalPosition();
         const Vector3f& scale = own.GetLocalScale();
         const Vector3f scaledOffset(scale.x * 0.0f, scale.y * -m_BaseOffset, scale.z * 0.0f);
-        const Vector3f offsetPoint = position + RotateByRootRotation(own.GetLocalRotation(), scaledOffset);
+        const Vector3f offsetPoint = position + RotateVectorByQuat(own.GetLocalRotation(), scaledOffset);
         own.GetLocalPositionField() = AgentVector(agent.position) - offsetPoint + position;
         mask = kPositionChanged;
     }
