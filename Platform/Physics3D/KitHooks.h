@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct btBroadphasePair;
 
 namespace physx::kit
 {
@@ -37,15 +40,24 @@ unsigned GetCreationFailures();
 
 // What the filter shader decided for one shape pair, kept until either actor is re-filtered.
 // Eight bytes in all, so that a cached answer is copied and returned in one register move: six
-// were put together through the stack, and reading them back stalled every look-up.
+// were put together through the stack, and reading them back stalled every look-up. The spare
+// bytes are a member, so that every bit of the eight is a value: with padding there, the
+// compiler built each answer field by field into the register still holding the last one, and
+// so chained every look-up to the one before.
 struct alignas(8) PairFilter
 {
     PxFilterFlags filterFlags = 0;
     PxPairFlags pairFlags = 0;
     bool solve = false;
+    PxU8 spare[3] = {};
 };
 // The pair's filter result through the scene's cache (the benchmark measures it alone).
 PairFilter FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
+// The same, as a step asks it for the shapes it met in one of Bullet's object pairs: kept in
+// the pair's own record when each actor has one shape.
+PairFilter FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b, btBroadphasePair& met);
+// Bullet's object pairs of the scene's broad phase, any waiting proxy placed first.
+std::span<btBroadphasePair> BroadPhasePairs(PxScene& scene);
 
 // Delivered to the scene's callback inside its next fetchResults, after the step's own events.
 void QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> event);

@@ -408,6 +408,27 @@ struct SceneMirror
     }
     // The shader's answer for a pair not in the cache, asked in the order given, then cached.
     kit::PairFilter FilterNewPair(const PxShape& a, const PxShape& b);
+    // The same answer for the shapes a step met in Bullet's object pair `met` (null: met
+    // elsewhere). When each of the two actors has one shape, the object pair is that one shape
+    // pair, and its answer is also kept in the pair's spare word: a step answers it from the
+    // record the dispatch already reads instead of hashing both shapes into a table far larger
+    // than the cache. Bullet zeroes the word of every pair it makes. Changing an actor's shapes
+    // builds its object again, and removing it takes its pairs away, so a kept word always
+    // belongs to two one-shape actors; re-filtering an actor zeroes the words of its pairs
+    // (ForgetPairs) as it drops their cached answers.
+    kit::PairFilter FilterPairMet(btBroadphasePair* met, const PxShape& a, const PxShape& b)
+    {
+        const uint64_t word = met != nullptr ? reinterpret_cast<uintptr_t>(met->m_internalInfo1) : 0;
+        if ((word & kPairWordKept) != 0)
+            return std::bit_cast<kit::PairFilter>(word & (kPairWordKept - 1));
+        return FilterPairToKeep(a, b, met);
+    }
+    // The answer of a pair whose word holds none, kept there when the pair qualifies. The
+    // arguments come in the order the benchmark's hook receives them, so that a miss leaves it
+    // without moving them between registers first.
+    kit::PairFilter FilterPairToKeep(const PxShape& a, const PxShape& b, btBroadphasePair* met);
+    // The word holds the answer's bytes as it lays them out, and this bit beyond them.
+    static constexpr uintptr_t kPairWordKept = uintptr_t{1} << 40;
     // Kit state of every dynamic actor from the world, after a step.
     void ReadBack();
     // In the step task: the step itself and the checks whose errors are queued.

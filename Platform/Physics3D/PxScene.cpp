@@ -7,10 +7,15 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <thread>
+#include <utility>
 
 namespace physx
 {
@@ -21,10 +26,24 @@ PxShape* ShapeOf(const btCollisionShape* shape)
     return shape != nullptr ? static_cast<PxShape*>(shape->getUserPointer()) : nullptr;
 }
 
+// The object pair the step's dispatch is colliding on this thread, until its first pair of
+// compound children asks the filter: with one shape on each side those children are the object
+// pair's only shape pair, while a later question in the same collision comes from compounds
+// nested inside a child.
+thread_local btBroadphasePair* t_PairBeingMet = nullptr;
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    t_PairBeingMet = &pair;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    t_PairBeingMet = nullptr;
+}
+
 // Bullet asks once per overlapping pair of compound children whether to collide them; the
 // answer is the pair's cached filter result.
 bool ChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
+    btBroadphasePair* const met = std::exchange(t_PairBeingMet, nullptr);
     PxShape* a = ShapeOf(shape0);
     PxShape* b = ShapeOf(shape1);
     if (a == nullptr || b == nullptr || a->getActor() == nullptr || a->getActor()->getScene() == nullptr)
@@ -32,7 +51,7 @@ bool ChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* s
     PxScene& scene = *a->getActor()->getScene();
     if (scene.getDesc().filterShader == nullptr)
         return true;
-    const kit::PairFilter filter = kit::FilterShapePair(scene, *a, *b);
+    const kit::PairFilter filter = SceneMirror::Of(scene).FilterPairMet(met, *a, *b);
     // A trigger pair is never solved: its bounds meeting makes it a candidate for the exact
     // overlap test after the step. Two triggers never report each other.
     const bool triggerA = (a->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0;
@@ -256,6 +275,17 @@ kit::PairFilter kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxS
     return SceneMirror::Of(scene).FilterPair(a, b);
 }
 
+kit::PairFilter kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b, btBroadphasePair& met)
+{
+    return SceneMirror::Of(scene).FilterPairMet(&met, a, b);
+}
+
+std::span<btBroadphasePair> kit::BroadPhasePairs(PxScene& scene)
+{
+    btBroadphasePairArray& pairs = SceneMirror::Of(scene).broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    return {&pairs[0], static_cast<size_t>(pairs.size())};
+}
+
 PxU32 kit::BroadPhasePairCount(const PxScene& scene)
 {
     return static_cast<PxU32>(
@@ -311,6 +341,7 @@ kit::BroadPhaseState kit::ReadBroadPhase(const PxScene& scene)
 SceneMirror::SceneMirror(PxScene& owner) : scene(owner)
 {
     gCompoundCompoundChildShapePairCallback = &ChildPairCallback;
+    dispatcher.setNearCallback(&NearCallback);
     gContactAddedCallback = &ContactAddedCallback;
     world.setGravity(ToBullet(owner.m_Desc.gravity));
 }
@@ -507,11 +538,18 @@ void SceneMirror::ForgetFilteredPairs(const PxRigidActor& actor)
 void SceneMirror::ForgetPairs(const PxRigidActor& actor)
 {
     ForgetFilteredPairs(actor);
-    // Bullet's own pairs of the actor go too, with their contacts: the next step meets the
-    // pairs anew and asks the filter again.
+    // Bullet's own pairs of the actor go too, with their contacts and the answers kept in them:
+    // the next step meets the pairs anew and asks the filter again.
     if (actor.m_Mirror != nullptr && actor.m_Mirror->object->getBroadphaseHandle() != nullptr)
+    {
+        const btBroadphaseProxy* proxy = actor.m_Mirror->object->getBroadphaseHandle();
+        btBroadphasePairArray& all = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].m_pProxy0 == proxy || all[i].m_pProxy1 == proxy)
+                all[i].m_internalInfo1 = nullptr;
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(actor.m_Mirror->object->getBroadphaseHandle(),
                                                                   &dispatcher);
+    }
 }
 
 kit::PairFilter SceneMirror::FilterNewPair(const PxShape& a, const PxShape& b)
@@ -528,6 +566,21 @@ kit::PairFilter SceneMirror::FilterNewPair(const PxShape& a, const PxShape& b)
                    (result.pairFlags & PxPairFlag::eSOLVE_CONTACT) != 0 && !trigger;
     pairs.Insert(std::min(&a, &b), std::max(&a, &b), result);
     return result;
+}
+
+kit::PairFilter SceneMirror::FilterPairToKeep(const PxShape& a, const PxShape& b, btBroadphasePair* met)
+{
+    const kit::PairFilter filter = FilterPair(a, b);
+    if (met != nullptr && a.m_Actor != nullptr && b.m_Actor != nullptr && a.m_Actor->m_Shapes.size() == 1 &&
+        b.m_Actor->m_Shapes.size() == 1)
+    {
+        static_assert(offsetof(kit::PairFilter, filterFlags) == 0 && offsetof(kit::PairFilter, pairFlags) == 2 &&
+                      offsetof(kit::PairFilter, solve) == 4 && sizeof(kit::PairFilter) == 8);
+        met->m_internalInfo1 = reinterpret_cast<void*>(uintptr_t{filter.filterFlags} |
+                                                       uintptr_t{filter.pairFlags} << 16 |
+                                                       uintptr_t{filter.solve} << 32 | kPairWordKept);
+    }
+    return filter;
 }
 
 void SceneMirror::ReadBack()

@@ -18,11 +18,13 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace
@@ -95,7 +97,8 @@ struct KitWorld
     PxScene* scene = nullptr;
     std::vector<PxRigidDynamic*> boxes;
     std::vector<PxShape*> shapes;
-    explicit KitWorld(int count = kBoxes)
+    // Boxes in a grid (or, heaped, all at one place high above the ground: every two overlap).
+    explicit KitWorld(int count = kBoxes, bool heaped = false)
     {
         PxSceneDesc desc(physics->getTolerancesScale());
         desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
@@ -108,7 +111,8 @@ struct KitWorld
         scene->addActor(*ground);
         for (int i = 0; i < count; ++i)
         {
-            PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(BoxPosition(i)));
+            PxRigidDynamic* box =
+                physics->createRigidDynamic(PxTransform(heaped ? PxVec3(0.0f, 10.0f, 0.0f) : BoxPosition(i)));
             PxShape* shape = box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
             shape->setSimulationFilterData({1, 1, 0, 0});
             PxRigidBodyExtUpdateMassAndInertia(*box, 1.0f);
@@ -220,9 +224,53 @@ BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 constexpr int kPairs = 10000;
 
+// The first 10,000 of the pairs Bullet's broad phase holds for 200 boxes heaped at one place
+// (all 19,900 pairs overlap), in its order, as a step's dispatch walks them.
+std::span<btBroadphasePair> FirstPairs(std::span<btBroadphasePair> all, benchmark::State& state)
+{
+    if (all.size() < static_cast<size_t>(kPairs))
+        state.SkipWithError("the heaped boxes' broad phase holds too few pairs");
+    return all.first(std::min(all.size(), static_cast<size_t>(kPairs)));
+}
+
+// Each pair is asked with the two shapes Bullet hands the kit's compound callback, here found
+// from the pair's proxies through a table by their numbers.
 void BM_KitPairFilterCached(benchmark::State& state)
 {
-    KitWorld world(200); // 200 shapes: 19,900 possible pairs, 10,000 of them asked
+    KitWorld world(200, true);
+    const std::span<btBroadphasePair> pairs = FirstPairs(kit::BroadPhasePairs(*world.scene), state);
+    std::vector<PxShape*> shapeOf;
+    for (const btBroadphasePair& pair : pairs)
+        for (const btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1})
+        {
+            if (shapeOf.size() <= static_cast<size_t>(proxy->m_uniqueId))
+                shapeOf.resize(proxy->m_uniqueId + 1);
+            static_cast<PxRigidActor*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer())
+                ->getShapes(&shapeOf[proxy->m_uniqueId], 1);
+        }
+    for (btBroadphasePair& pair : pairs)
+        kit::FilterShapePair(*world.scene, *shapeOf[pair.m_pProxy0->m_uniqueId], *shapeOf[pair.m_pProxy1->m_uniqueId],
+                             pair);
+    for (auto _ : state)
+    {
+        int solved = 0;
+        for (btBroadphasePair& pair : pairs)
+            solved += kit::FilterShapePair(*world.scene, *shapeOf[pair.m_pProxy0->m_uniqueId],
+                                           *shapeOf[pair.m_pProxy1->m_uniqueId], pair)
+                              .solve
+                          ? 1
+                          : 0;
+        benchmark::DoNotOptimize(solved);
+    }
+    state.SetItemsProcessed(state.iterations() * kPairs);
+}
+BENCHMARK(BM_KitPairFilterCached);
+
+// Reported: the cache's table alone, as asked of shapes met outside a step's dispatch (shapes of
+// actors with several shapes, the contact reports): 10,000 pairs of 200 shapes.
+void BM_KitPairFilterCachedByShapes(benchmark::State& state)
+{
+    KitWorld world(200);
     std::vector<std::pair<PxShape*, PxShape*>> pairs;
     for (int a = 0; a < 200 && static_cast<int>(pairs.size()) < kPairs; ++a)
         for (int b = a + 1; b < 200 && static_cast<int>(pairs.size()) < kPairs; ++b)
@@ -238,7 +286,7 @@ void BM_KitPairFilterCached(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
-BENCHMARK(BM_KitPairFilterCached);
+BENCHMARK(BM_KitPairFilterCachedByShapes);
 
 void BM_BulletGroupMaskTest(benchmark::State& state)
 {
@@ -264,6 +312,33 @@ void BM_BulletGroupMaskTest(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
 BENCHMARK(BM_BulletGroupMaskTest);
+
+// Reported: the same test asked of the pairs as Bullet's pair array holds them (the walk the kit
+// row makes), from a raw Bullet broad phase of 200 proxies heaped at one place.
+void BM_BulletGroupMaskTestOverPairRecords(benchmark::State& state)
+{
+    btDbvtBroadphase broadphase;
+    btCollisionDispatcher* const noDispatcher = nullptr;
+    const btVector3 low(-0.5f, 9.5f, -0.5f), high(0.5f, 10.5f, 0.5f);
+    std::vector<btBroadphaseProxy*> proxies;
+    for (int i = 0; i < 200; ++i)
+        proxies.push_back(broadphase.createProxy(low, high, BOX_SHAPE_PROXYTYPE, nullptr, static_cast<int>(1 + i % 3),
+                                                 -1, noDispatcher));
+    btBroadphasePairArray& all = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    const std::span<btBroadphasePair> pairs = FirstPairs({&all[0], static_cast<size_t>(all.size())}, state);
+    const btHashedOverlappingPairCache cache;
+    for (auto _ : state)
+    {
+        int collide = 0;
+        for (const btBroadphasePair& pair : pairs)
+            collide += cache.needsBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1) ? 1 : 0;
+        benchmark::DoNotOptimize(collide);
+    }
+    state.SetItemsProcessed(state.iterations() * kPairs);
+    for (btBroadphaseProxy* proxy : proxies)
+        broadphase.destroyProxy(proxy, noDispatcher);
+}
+BENCHMARK(BM_BulletGroupMaskTestOverPairRecords);
 
 constexpr int kInterpolated = 1000;
 

@@ -19,12 +19,14 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace PhysicsKitTests
@@ -623,6 +625,113 @@ TEST_F(PhysicsKit, RefilteringAnActorDropsExactlyItsOwnShapesPairs)
     s_ShaderCalls = 0;
     askAll();
     EXPECT_EQ(s_ShaderCalls, 0) << "every answer came from the cache";
+}
+
+// Each pair's flags name its two layers and how often the shader has been asked for it, so an
+// answer kept past its re-filtering, or given to another pair, shows. Nothing is solved, so
+// heaped bodies stay heaped.
+std::map<std::pair<PxU32, PxU32>, int> s_TimesAsked;
+PxPairFlags AskedPairFlags(PxU32 a, PxU32 b, int times)
+{
+    return static_cast<PxPairFlags>(std::min(a, b) * 128 + std::max(a, b) + times * 4096);
+}
+PxFilterFlags AskCountingShader(PxFilterObjectAttributes, PxFilterData d0, PxFilterObjectAttributes, PxFilterData d1,
+                                PxPairFlags& flags, const void*, PxU32)
+{
+    ++s_ShaderCalls;
+    const int times = ++s_TimesAsked[{std::min(d0.word0, d1.word0), std::max(d0.word0, d1.word0)}];
+    flags = AskedPairFlags(d0.word0, d1.word0, times);
+    return PxFilterFlag::eSUPPRESS;
+}
+
+// A step asks the filter of every pair of compound children it meets. Pairs of two one-shape
+// actors keep their answer in Bullet's own record of the object pair; pairs with an actor of two
+// shapes do not (the object pair is two shape pairs there). Stage by stage (steps, re-filtering a
+// one-shape and a two-shape actor, removing and adding an actor again), the shader is asked
+// exactly for the pairs whose answer was dropped, every record keeps an answer exactly when it
+// should, and every shape pair gets its own latest answer, from the record and from the cache.
+TEST_F(PhysicsKit, AStepKeepsAOneShapePairsAnswerInBulletsPairUntilItsActorIsRefiltered)
+{
+    MakeScene(&AskCountingShader);
+    scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    s_TimesAsked.clear();
+    // 10 one-shape boxes and 2 actors of two shapes, heaped: every two children overlap.
+    std::vector<PxRigidDynamic*> actors;
+    PxU32 layer = 1;
+    for (int i = 0; i < 12; ++i)
+    {
+        PxRigidDynamic* actor = physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+        for (int k = 0; k < (i < 10 ? 1 : 2); ++k)
+        {
+            PxShape* shape = actor->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+            shape->setLocalPose(PxTransform(PxVec3(0.1f * static_cast<float>(k), 0.0f, 0.0f)));
+            shape->setSimulationFilterData(PxFilterData{layer++, 0, 0, 0});
+        }
+        PxRigidBodyExtUpdateMassAndInertia(*actor, 1.0f);
+        scene->addActor(*actor);
+        actors.push_back(actor);
+    }
+    const auto shapesOf = [](const btBroadphaseProxy* proxy)
+    {
+        const auto* actor =
+            static_cast<const PxRigidActor*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        std::vector<PxShape*> shapes(actor->getNbShapes());
+        actor->getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+        return shapes;
+    };
+    const auto layerOf = [](const PxShape* shape) { return shape->getSimulationFilterData().word0; };
+    const auto check = [&]
+    {
+        ASSERT_EQ(kit::BroadPhasePairs(*scene).size(), 66u);
+        for (btBroadphasePair& pair : kit::BroadPhasePairs(*scene))
+        {
+            const std::vector<PxShape*> first = shapesOf(pair.m_pProxy0), second = shapesOf(pair.m_pProxy1);
+            const bool oneShapeEach = first.size() == 1 && second.size() == 1;
+            EXPECT_EQ(pair.m_internalInfo1 != nullptr, oneShapeEach) << layerOf(first[0]) << " " << layerOf(second[0]);
+            for (PxShape* a : first)
+                for (PxShape* b : second)
+                {
+                    const PxU32 la = layerOf(a), lb = layerOf(b);
+                    const PxPairFlags expected =
+                        AskedPairFlags(la, lb, s_TimesAsked[{std::min(la, lb), std::max(la, lb)}]);
+                    ASSERT_EQ(kit::FilterShapePair(*scene, *b, *a, pair).pairFlags, expected) << la << " " << lb;
+                    ASSERT_EQ(kit::FilterShapePair(*scene, *a, *b).pairFlags, expected) << la << " " << lb;
+                }
+        }
+    };
+    constexpr int kShapes = 14;
+    // The pairs between children of different actors: 91 less the two pairs inside an actor.
+    constexpr int kPairs = kShapes * (kShapes - 1) / 2 - 2;
+    struct Stage
+    {
+        const char* name;
+        std::function<void()> change;
+        int asked; // by the next step
+    };
+    const Stage stages[] = {
+        {"first step", [] {}, kPairs},
+        {"second step", [] {}, 0},
+        {"a one-shape actor re-filtered", [&] { scene->resetFiltering(*actors[4]); }, kShapes - 1},
+        {"a two-shape actor re-filtered", [&] { scene->resetFiltering(*actors[11]); }, 2 * (kShapes - 2)},
+        {"a one-shape actor removed and added", [&]
+         {
+             scene->removeActor(*actors[7]);
+             scene->addActor(*actors[7]);
+         },
+         kShapes - 1},
+        {"third step", [] {}, 0},
+    };
+    for (const Stage& stage : stages)
+    {
+        SCOPED_TRACE(stage.name);
+        s_ShaderCalls = 0;
+        stage.change();
+        Step();
+        EXPECT_EQ(s_ShaderCalls, stage.asked);
+        s_ShaderCalls = 0;
+        check();
+        EXPECT_EQ(s_ShaderCalls, 0) << "every answer came from the record or the cache";
+    }
 }
 
 // The cache on its own, over shapes at scattered addresses (shapes made one after another sit at
