@@ -7,7 +7,8 @@
 // (corner rounding, combined friction, damping, sleep speeds), so both piles move and fall
 // asleep alike: the `positions` counters of the two rows hash the boxes' final positions. The
 // pair filter row asks the kit's hook for pairs already cached, one call per pair as Bullet's
-// compound pairs call the kit; the interpolation row runs the engine's batched pass.
+// compound pairs call the kit, each with the Bullet pair a step's dispatch meets it in; the
+// interpolation row runs the engine's batched pass.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
