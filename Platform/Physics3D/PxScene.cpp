@@ -283,6 +283,8 @@ kit::PairFilter kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxS
 std::span<btBroadphasePair> kit::BroadPhasePairs(PxScene& scene)
 {
     btBroadphasePairArray& pairs = SceneMirror::Of(scene).broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    if (pairs.size() == 0)
+        return {};
     return {&pairs[0], static_cast<size_t>(pairs.size())};
 }
 

@@ -326,7 +326,9 @@ void BM_BulletGroupMaskTestOverPairRecords(benchmark::State& state)
         proxies.push_back(broadphase.createProxy(low, high, BOX_SHAPE_PROXYTYPE, nullptr, static_cast<int>(1 + i % 3),
                                                  -1, noDispatcher));
     btBroadphasePairArray& all = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    const std::span<btBroadphasePair> pairs = FirstPairs({&all[0], static_cast<size_t>(all.size())}, state);
+    const std::span<btBroadphasePair> pairs =
+        FirstPairs(all.size() == 0 ? std::span<btBroadphasePair>() : std::span(&all[0], static_cast<size_t>(all.size())),
+                   state);
     const btHashedOverlappingPairCache cache;
     for (auto _ : state)
     {
