@@ -13,7 +13,9 @@
 #include "Runtime/ParticleSystem/ParticleSystemSort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <simde/x86/sse.h>
@@ -69,6 +71,30 @@ constexpr float kDegToRad = 0.0174532924f;
 constexpr float kHalfSqrt2 = 0.707106769f;
 constexpr float kQuarterPi = 0.785398126f;
 constexpr float kAxisEpsilon = 0.00001f;
+
+// The sine and cosine of the normals' angle. Renderers mostly share one normal direction, and
+// the pair was a twentieth of a frame of small systems: each thread keeps the last angle's pair,
+// known by the angle's bits (so -0 and each NaN keep their own results).
+struct AngleSinCos
+{
+    float sine;
+    float cosine;
+};
+
+AngleSinCos NormalAngleSinCos(float angle)
+{
+    thread_local bool known = false;
+    thread_local uint32_t lastBits = 0;
+    thread_local AngleSinCos last{0.0f, 1.0f};
+    const uint32_t bits = std::bit_cast<uint32_t>(angle);
+    if (!known || bits != lastBits)
+    {
+        last = AngleSinCos{std::sin(angle), std::cos(angle)};
+        lastBits = bits;
+        known = true;
+    }
+    return last;
+}
 
 Vector3f NormalizedOrZero(const Vector3f& v)
 {
@@ -185,15 +211,15 @@ void PrepareForRenderThreaded(const ParticleSystemNonIncrementalModules& modules
     else
         temp.numTilesY = static_cast<uint16_t>(temp.numTilesY & ~ParticleSystemTempData::kHasSheetIndexBit);
 
-    const float angle = rendererData.m_NormalDirection * 90.0f * kDegToRad;
-    temp.normalBend = std::cos(angle);
+    const AngleSinCos angle = NormalAngleSinCos(rendererData.m_NormalDirection * 90.0f * kDegToRad);
+    temp.normalBend = angle.cosine;
     const bool flat =
         mode == kParticleSystemRenderModeHorizontalBillboard || mode == kParticleSystemRenderModeVerticalBillboard;
     if (!flat && mode != kParticleSystemRenderModeStretch && mode != kParticleSystemRenderModeMesh)
         temp.normalBend *= kHalfSqrt2;
     const Vector3f facing =
         flat ? NormalizedOrZero(Cross(temp.billboardAxisU, temp.billboardAxisV)) : Vector3f(0.0f, 0.0f, 1.0f);
-    temp.normalFacing = std::sin(angle) * Matrix3x3f(temp.cameraToWorld).MultiplyVector3(facing);
+    temp.normalFacing = angle.sine * Matrix3x3f(temp.cameraToWorld).MultiplyVector3(facing);
 
     temp.sameRotation = ParticlesShareRotation(modules, particles);
 }

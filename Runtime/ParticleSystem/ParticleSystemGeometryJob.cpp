@@ -13,11 +13,11 @@
 #include "Runtime/ParticleSystem/ParticleSystemSort.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -27,42 +27,43 @@ constexpr uint32_t kBillboardStride = sizeof(ParticleSystemVertex);
 constexpr uint32_t kMaxIndexedQuads = 16384;
 constexpr size_t kStackArrayBytes = 2000;
 
-// An array that lives on the stack while its bytes (plus alignment room) stay under 2000. Only
-// the count asked for is constructed: the lists are made twice a camera, mostly far shorter than
-// the stack room.
+// An array that lives on the stack while its bytes (plus alignment room) stay under 2000, else
+// in temporary memory. No entry is constructed until it is put: the lists are made twice a
+// camera and filled one entry per scheduled renderer, mostly far shorter than their room.
 template<class T, size_t kStackCount = kStackArrayBytes / sizeof(T)>
 class TempArray
 {
-    static_assert(std::is_trivially_destructible_v<T>);
+    static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
 
 public:
-    explicit TempArray(size_t count)
+    explicit TempArray(size_t count) : m_Heap(kMemTempAlloc)
     {
         if (count * sizeof(T) + 15 >= kStackArrayBytes)
         {
-            m_Heap.reset(new T[count]);
-            m_Data = m_Heap.get();
+            m_Heap.resize_uninitialized(count);
+            m_Data = m_Heap.data();
         }
         else
-        {
-            std::uninitialized_value_construct_n(reinterpret_cast<T*>(m_Stack), count);
-            m_Data = std::launder(reinterpret_cast<T*>(m_Stack));
-        }
+            m_Data = reinterpret_cast<T*>(m_Stack);
     }
     TempArray(const TempArray&) = delete;
     TempArray& operator=(const TempArray&) = delete;
+    // Only entries put before may be read.
     T* data() { return m_Data; }
     T& operator[](size_t i) { return m_Data[i]; }
+    T& Put(size_t i, const T& value) { return *::new (static_cast<void*>(m_Data + i)) T(value); }
+    // Entry i as T's defaults, for the caller to fill.
+    T& Make(size_t i) { return *::new (static_cast<void*>(m_Data + i)) T; }
 
 private:
     alignas(T) unsigned char m_Stack[kStackCount * sizeof(T)];
-    std::unique_ptr<T[]> m_Heap;
+    dynamic_array<T> m_Heap;
     T* m_Data = nullptr;
 };
 
-ParticleSystemGeometryJob* NewJob()
+ParticleSystemGeometryJob* NewJob(size_t particleCount, bool needsSheetIndex)
 {
-    return ORVANE_NEW_ALIGNED(ParticleSystemGeometryJob, kMemTempJobAlloc, 16)();
+    return ORVANE_NEW_ALIGNED(ParticleSystemGeometryJob, kMemTempJobAlloc, 16)(particleCount, needsSheetIndex);
 }
 
 void DeleteJob(ParticleSystemGeometryJob* job)
@@ -70,16 +71,16 @@ void DeleteJob(ParticleSystemGeometryJob* job)
     ORVANE_DELETE(job, kMemTempJobAlloc);
 }
 
-GeometryJobInstruction Instruction(GeometryJobFence fence, ParticleSystemGeometryJob* job, uint32_t stride,
-                                   uint32_t vertices, uint32_t indices)
+// Entry i of the list: the job of the fence with its layout; every other field its default.
+void PutInstruction(TempArray<GeometryJobInstruction>& list, size_t i, GeometryJobFence fence,
+                    ParticleSystemGeometryJob* job, uint32_t stride, uint32_t vertices, uint32_t indices)
 {
-    GeometryJobInstruction instruction;
+    GeometryJobInstruction& instruction = list.Make(i);
     instruction.fence = fence;
     instruction.data = &job->header;
     instruction.vertexStride = stride;
     instruction.vertexCount = vertices;
     instruction.indexCount = indices;
-    return instruction;
 }
 
 // The particle's rotation: Euler angles with 3D rotation, else about its own axis.
@@ -124,7 +125,7 @@ size_t WriteMeshParticles(ParticleSystemGeometryJob& job, uint8_t* vertexData, s
 {
     const ParticleSystemTempMeshData& m = job.meshData;
     const ParticleSystemParticles& ps = *job.particles;
-    const ParticleSystemParticlesTempData& look = *job.particlesTemp;
+    const ParticleSystemParticlesTempData& look = job.particlesTemp;
     const size_t count = std::min(ps.array_size(), look.particleCount);
     const MeshWriter writer = ChooseWriter(m.normalTangentMask, job.temp.HasSheetIndex());
     const Vector3f scale = job.temp.particleScale;
@@ -177,19 +178,19 @@ size_t WriteMeshParticles(ParticleSystemGeometryJob& job, uint8_t* vertexData, s
 void ParticleSystemGeometryJob::RenderJob(GeometryJobData* data)
 {
     auto* job = reinterpret_cast<ParticleSystemGeometryJob*>(data);
-    if (job->header.vertexData != nullptr && job->particles != nullptr && job->particlesTemp != nullptr)
+    if (job->header.vertexData != nullptr && job->particles != nullptr)
     {
         const int sortMode = job->rendererData.m_SortMode;
         if (job->sortedWhenScheduled)
             job->rendererData.m_SortMode = kParticleSortModeNone;
-        PrepareForRenderThreaded(job->modules, *job->particlesTemp, *job->particles, job->temp, job->rendererData);
+        PrepareForRenderThreaded(job->modules, job->particlesTemp, *job->particles, job->temp, job->rendererData);
         job->rendererData.m_SortMode = static_cast<uint16_t>(sortMode);
         if (job->meshData.meshCount == 0)
         {
             // The device laid out four vertices per particle for this job.
             const size_t fits = job->header.vertexDataSize / 4;
-            if (fits >= job->particlesTemp->particleCount)
-                DrawParticles(job->temp, job->rendererData, *job->particles, *job->particlesTemp,
+            if (fits >= job->particlesTemp.particleCount)
+                DrawParticles(job->temp, job->rendererData, *job->particles, job->particlesTemp,
                               static_cast<ParticleSystemVertex*>(job->header.vertexData));
         }
         else if (job->header.indexData != nullptr)
@@ -219,8 +220,6 @@ void ParticleSystemGeometryJob::RenderJob(GeometryJobData* data)
             job->meshData.meshes[k].shared->Release();
     if (job->particles != nullptr && job->particles->RemoveOwner())
         DeleteSharedParticleData(job->particles, job->modules);
-    if (job->particlesTemp != nullptr)
-        ORVANE_DELETE(job->particlesTemp, kMemTempJobAlloc);
     DeleteJob(job);
 }
 
@@ -269,14 +268,13 @@ void ParticleSystemGeometryJob::ScheduleJobs(BaseRenderer** renderers, size_t co
             continue;
 
         ParticleSystemParticles& particles = system->GetParticles();
-        ParticleSystemGeometryJob* job = NewJob();
+        const ParticleSystemNonIncrementalModules modules = system->GetNonIncrementalModules();
+        ParticleSystemGeometryJob* job = NewJob(particleCount, modules.uv != nullptr && modules.uv->GetEnabled());
         particles.AddOwner();
         job->particles = &particles;
-        job->modules = system->GetNonIncrementalModules();
+        job->modules = modules;
         renderer.PrepareForRender(*system, camera, farPlaneWidth, particles, job->temp);
         job->rendererData = settings;
-        job->particlesTemp = ORVANE_NEW(ParticleSystemParticlesTempData, kMemTempJobAlloc)(
-            particleCount, job->modules.uv != nullptr && job->modules.uv->GetEnabled());
 
         if (meshMode)
         {
@@ -301,8 +299,8 @@ void ParticleSystemGeometryJob::ScheduleJobs(BaseRenderer** renderers, size_t co
             const uint32_t indices = m.chunkCount > 0 ? static_cast<uint32_t>(m.chunkEndIndex[m.chunkCount - 1]) : 0;
             draw.vertexByteOffset = (meshVertexOffset + stride - 1) / stride * stride;
             draw.indexByteOffset = meshIndexOffset;
-            meshes[meshCount] = Instruction(meshFence, job, m.vertexStride, vertices, indices);
-            meshRenderers[meshCount++] = &renderer;
+            PutInstruction(meshes, meshCount, meshFence, job, m.vertexStride, vertices, indices);
+            meshRenderers.Put(meshCount++, &renderer);
             draw.particleToWorld = job->temp.particleToWorld;
             draw.meshData = m;
             meshVertexOffset = draw.vertexByteOffset + vertices * stride;
@@ -310,9 +308,9 @@ void ParticleSystemGeometryJob::ScheduleJobs(BaseRenderer** renderers, size_t co
         }
         else
         {
-            billboards[billboardCount] =
-                Instruction(billboardFence, job, kBillboardStride, static_cast<uint32_t>(4 * particleCount), 0);
-            billboardRenderers[billboardCount++] = &renderer;
+            PutInstruction(billboards, billboardCount, billboardFence, job, kBillboardStride,
+                           static_cast<uint32_t>(4 * particleCount), 0);
+            billboardRenderers.Put(billboardCount++, &renderer);
             draw.vertexByteOffset = billboardOffset;
             draw.indexByteOffset = 0;
             draw.particleToWorld = job->temp.particleToWorld;
@@ -325,10 +323,10 @@ void ParticleSystemGeometryJob::ScheduleJobs(BaseRenderer** renderers, size_t co
     const bool nativeQuads = GetGraphicsCaps().hasNativeQuad;
     if (largest > 0 && !nativeQuads)
     {
-        ParticleSystemGeometryJob* indexJob = NewJob();
-        billboards[billboardCount] = Instruction(billboardFence, indexJob, 1, 0,
-                                                 static_cast<uint32_t>(6 * std::min<size_t>(largest, kMaxIndexedQuads)));
-        billboardRenderers[billboardCount++] = nullptr;
+        ParticleSystemGeometryJob* indexJob = NewJob(0, false);
+        PutInstruction(billboards, billboardCount, billboardFence, indexJob, 1, 0,
+                       static_cast<uint32_t>(6 * std::min<size_t>(largest, kMaxIndexedQuads)));
+        billboardRenderers.Put(billboardCount++, nullptr);
     }
 
     if (meshCount > 0)

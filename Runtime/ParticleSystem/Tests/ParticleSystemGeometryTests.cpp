@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace ParticleSystemGeometryTests
@@ -301,6 +304,38 @@ TEST(ParticleGeometryTest, HalfwayNormalsMixTheCornerDirectionAndTheCamerasBackw
                        std::to_string(direction) + " corner " + std::to_string(k));
         }
     }
+}
+
+// A thread keeps the last normal angle's sine and cosine: along a run of renderers whose normal
+// directions change (-0 after 0, two different NaNs, repeats), each renderer's normal terms are
+// the bits of a thread that prepares that renderer alone.
+TEST(ParticleGeometryTest, NormalTermsOfADirectionDoNotDependOnTheRenderersBeforeIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float otherNan = std::bit_cast<float>(std::bit_cast<uint32_t>(nan) | 0x1234u);
+    const float directions[] = {1.0f, 1.0f, 0.5f, 0.0f, -0.0f, -0.0f, 0.0f, nan, otherNan, 0.25f, 0.5f, 1.0f};
+    for (uint16_t mode : {uint16_t(kParticleSystemRenderModeBillboard), uint16_t(kParticleSystemRenderModeStretch)})
+        for (float direction : directions)
+        {
+            auto terms = [&]
+            {
+                Frame f;
+                f.data.m_RenderMode = mode;
+                f.data.m_NormalDirection = direction;
+                f.Camera(Vector3f(1, 2, 3), Turn(0.3f, 0.5f, 0.2f));
+                f.Add(Vector3f(0, 0, 0), 1.0f, 0.3f);
+                f.Prepare();
+                std::vector<uint8_t> bytes(16);
+                std::memcpy(bytes.data(), &f.temp.normalBend, 4);
+                std::memcpy(bytes.data() + 4, &f.temp.normalFacing, 12);
+                return bytes;
+            };
+            const std::vector<uint8_t> got = terms();
+            std::vector<uint8_t> alone;
+            std::thread([&] { alone = terms(); }).join();
+            EXPECT_EQ(got, alone) << "mode " << mode << ", direction bits 0x" << std::hex
+                                  << std::bit_cast<uint32_t>(direction);
+        }
 }
 
 TEST(ParticleGeometryTest, SharedRotationWritesTheSameBytesAsThePerParticlePath)

@@ -2,6 +2,7 @@
 // geometry jobs through the recording device, which runs them into memory: the reuse of one
 // camera state, billboards split into draws of at most 16384 sharing one index list, mesh
 // particles cut into chunks under 16-bit indices, and the vertices that reach the draws.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -115,6 +116,20 @@ protected:
         data.instances = instances.data();
         data.instanceCount = static_cast<uint32_t>(instances.size());
         renderers[0]->RenderMultiple(data, channels);
+    }
+
+    // Every drawn vertex's bytes, draw after draw.
+    std::vector<uint8_t> DrawnBytes()
+    {
+        std::vector<uint8_t> out;
+        for (const RecordedDraw& d : device.Draws())
+        {
+            const auto& bytes = static_cast<const RecordingGfxBuffer*>(d.vertexBuffer)->bytes;
+            const size_t first = size_t(d.range.firstVertex + d.range.baseVertex) * d.stride;
+            out.insert(out.end(), bytes.begin() + ptrdiff_t(first),
+                       bytes.begin() + ptrdiff_t(first + size_t(d.range.vertexCount) * d.stride));
+        }
+        return out;
     }
 
     RecordingGfxDevice device;
@@ -554,6 +569,99 @@ TEST_F(ParticleRendererTest, OutOfRangeModesDrawUnsortedBillboardsAndWarnOncePer
     ASSERT_EQ(device.Draws().size(), 1u);
     EXPECT_EQ(device.Draws()[0].range.vertexCount, 8u);
 }
+
+namespace
+{
+// Fills memory of the job temporaries with the byte and gives it back, so that the next job
+// records are made over it (the allocator that serves the label in the tests hands freed memory
+// out again); the first record's memory is checked to hold the byte.
+void FillJobTemporaries(uint8_t byte)
+{
+    constexpr size_t kRecord = sizeof(ParticleSystemGeometryJob);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64; ++i)
+    {
+        // Larger than a record: an allocator's own words at the end of a freed block stay outside it.
+        blocks.push_back(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, 4 * kRecord, 16));
+        std::memset(blocks.back(), byte, 4 * kRecord);
+    }
+    for (void* block : blocks)
+        ORVANE_FREE(kMemTempJobAlloc, block);
+    auto* probe = static_cast<uint8_t*>(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, kRecord, 16));
+    size_t filled = 0;
+    while (filled < kRecord && probe[filled] == byte)
+        ++filled;
+    ORVANE_FREE(kMemTempJobAlloc, probe);
+    // A heap may keep a link in the last word of memory it was given back (in a record, the last
+    // module pointer, which is always copied in).
+    ASSERT_GE(filled, kRecord - 8) << "the next record is not made over the filled memory";
+}
+} // namespace
+
+// A job record is made in memory that earlier jobs wrote: a frame whose records are made over
+// bytes of 0xFF draws exactly what the same frame made over zeros draws. Billboards, stretched and
+// horizontal quads and mesh particles of two meshes, each sorted but the last; 24 renderers take
+// the job lists off the stack.
+TEST_F(ParticleRendererTest, JobRecordsOverUsedMemoryDrawWhatRecordsOverZerosDraw)
+{
+    const int modes[4] = {kParticleSystemRenderModeBillboard, kParticleSystemRenderModeStretch,
+                          kParticleSystemRenderModeMesh, kParticleSystemRenderModeHorizontalBillboard};
+    const int sorts[4] = {kParticleSortModeDistance, kParticleSortModeYoungestInFront,
+                          kParticleSortModeOldestInFront, kParticleSortModeNone};
+    for (size_t systems : {4u, 24u})
+    {
+        std::vector<uint8_t> reference;
+        std::vector<uint32_t> referenceCounts;
+        for (uint8_t byte : {uint8_t(0x00), uint8_t(0xFF)})
+        {
+            DynamicVBO::ResetForTests();
+            device.ClearDraws();
+            std::vector<ParticleSystemRenderer*> scene;
+            for (size_t i = 0; i < systems; ++i)
+            {
+                ParticleSystemRenderer& r = MakeSystem(5 + 3 * i);
+                ParticleSystemParticles& ps = r.GetGameObject().QueryComponent<ParticleSystem>()->GetParticles();
+                for (size_t j = 0; j < ps.array_size(); ++j)
+                {
+                    ps.agePercent[j] = float((j * 37) % 100);
+                    ps.velocity[j] = Vector3f(0.1f * float(j), -0.2f, 0.3f);
+                }
+                r.SetRenderMode(modes[i % 4]);
+                r.SetSortMode(sorts[i % 4]);
+                r.SetVelocityScale(0.5f);
+                if (modes[i % 4] == kParticleSystemRenderModeMesh)
+                {
+                    r.SetMesh(0, PPtr<Mesh>(&MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles)));
+                    r.SetMesh(1, PPtr<Mesh>(&MakeMesh(6, {0, 1, 2, 3, 4, 5}, kPrimitiveTriangles)));
+                }
+                scene.push_back(&r);
+            }
+            FillJobTemporaries(byte);
+            Cull(scene);
+            Draw(scene);
+            const std::vector<uint8_t> bytes = DrawnBytes();
+            std::vector<uint32_t> counts;
+            for (const RecordedDraw& d : device.Draws())
+            {
+                counts.push_back(d.range.vertexCount);
+                counts.push_back(d.range.indexCount);
+            }
+            ASSERT_FALSE(bytes.empty());
+            if (byte == 0)
+            {
+                reference = bytes;
+                referenceCounts = counts;
+            }
+            else
+            {
+                EXPECT_EQ(counts, referenceCounts) << systems << " systems";
+                EXPECT_TRUE(bytes == reference) << systems << " systems";
+            }
+            for (ParticleSystemRenderer* r : scene)
+                DestroyObjectHighLevel(&r->GetGameObject());
+        }
+    }
+}
 } // namespace ParticleSystemRendererTests
 
 namespace ParticleSystemRendererTests
@@ -581,19 +689,6 @@ protected:
         meshes.SetMesh(0, PPtr<Mesh>(&MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles)));
         meshes.SetMesh(1, PPtr<Mesh>(&MakeMesh(700, {0, 1, 2, 697, 698, 699}, kPrimitiveTriangles)));
         return {&billboards, &meshes};
-    }
-    // Every drawn vertex's bytes, draw after draw.
-    std::vector<uint8_t> DrawnBytes()
-    {
-        std::vector<uint8_t> out;
-        for (const RecordedDraw& d : device.Draws())
-        {
-            const auto& bytes = static_cast<const RecordingGfxBuffer*>(d.vertexBuffer)->bytes;
-            const size_t first = size_t(d.range.firstVertex + d.range.baseVertex) * d.stride;
-            out.insert(out.end(), bytes.begin() + ptrdiff_t(first),
-                       bytes.begin() + ptrdiff_t(first + size_t(d.range.vertexCount) * d.stride));
-        }
-        return out;
     }
 };
 } // namespace
