@@ -60,13 +60,6 @@ struct OneLane
     using Mask = bool;
     static constexpr size_t kWidth = 1;
     static Value Set(float v) { return v; }
-    static void InterpolatePositions(const InterpolationPose* previous, const InterpolationPose* current, Value take,
-                                     Value keep, InterpolationPose* out)
-    {
-        out->position = Vector3f(current->position.x * take + previous->position.x * keep,
-                                 current->position.y * take + previous->position.y * keep,
-                                 current->position.z * take + previous->position.z * keep);
-    }
     static void LoadRotations(const InterpolationPose* poses, Value (&rotation)[4])
     {
         rotation[0] = poses->rotation.x;
@@ -96,18 +89,8 @@ struct FourLanes
     using Mask = simde__m128;
     static constexpr size_t kWidth = 4;
     static Value Set(float v) { return simde_mm_set1_ps(v); }
-    // Four poses are 28 floats, seven registers: each float of the run is blended, the
-    // positions' and (for now) the rotations'.
-    static void InterpolatePositions(const InterpolationPose* previous, const InterpolationPose* current, Value take,
-                                     Value keep, InterpolationPose* out)
-    {
-        const float* from = &previous->position.x;
-        const float* to = &current->position.x;
-        float* made = &out->position.x;
-        for (size_t k = 0; k < 7 * 4; k += 4)
-            simde_mm_storeu_ps(made + k, simde_mm_add_ps(simde_mm_mul_ps(simde_mm_loadu_ps(to + k), take),
-                                                         simde_mm_mul_ps(simde_mm_loadu_ps(from + k), keep)));
-    }
+    static Value Load(const float* p) { return simde_mm_loadu_ps(p); }
+    static void Store(float* p, Value v) { simde_mm_storeu_ps(p, v); }
     static void LoadRotations(const InterpolationPose* poses, Value (&rotation)[4])
     {
         for (size_t j = 0; j < 4; ++j)
@@ -157,17 +140,8 @@ struct EightLanes
     using Mask = __m256;
     static constexpr size_t kWidth = 8;
     static Value Set(float v) { return _mm256_set1_ps(v); }
-    // Eight poses are seven registers, as four are seven of the narrow pass's.
-    static void InterpolatePositions(const InterpolationPose* previous, const InterpolationPose* current, Value take,
-                                     Value keep, InterpolationPose* out)
-    {
-        const float* from = &previous->position.x;
-        const float* to = &current->position.x;
-        float* made = &out->position.x;
-        for (size_t k = 0; k < 7 * 8; k += 8)
-            _mm256_storeu_ps(made + k, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(to + k), take),
-                                                     _mm256_mul_ps(_mm256_loadu_ps(from + k), keep)));
-    }
+    static Value Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, Value v) { _mm256_storeu_ps(p, v); }
     // Lanes 0-3 (the low half) are poses 0-3, lanes 4-7 poses 4-7: each register loaded holds
     // pose j and pose j + 4, and one transpose within the halves makes the components.
     static void LoadRotations(const InterpolationPose* poses, Value (&rotation)[4])
