@@ -37,13 +37,18 @@ struct InterpolationPose
 };
 
 // The rotation f (0..1) of the way from `from` to `to`, as Slerp gives it: the shorter arc, and
-// for rotations less than about 36 degrees apart (dot at least 0.95) the same renormalised blend,
-// bit for bit. On the arc itself the arc cosine and the two sines are polynomials: no calls into
-// the maths library, and the same operations in every vector lane. Within 4e-7 of Slerp in each
-// component of unit rotations.
+// for rotations less than about 36 degrees apart (dot at least 0.95) the renormalised blend. On
+// the arc itself the arc cosine and the two sines are polynomials: no calls into the maths
+// library, and the same operations in every vector lane. Within 5e-7 of Slerp in each component
+// of unit rotations.
 Quaternionf InterpolatedRotation(const Quaternionf& from, const Quaternionf& to, float f);
 // For each of count bodies: position current * f + previous * (1 - f) and rotation
-// InterpolatedRotation(previous, current, f), bit for bit the scalar forms, four bodies a step.
-// out must not overlap the inputs.
+// InterpolatedRotation(previous, current, f), bit for bit the one-body forms, several bodies a
+// step. out must not overlap the inputs.
 void InterpolatePoses(const InterpolationPose* previous, const InterpolationPose* current, float f,
                       InterpolationPose* out, size_t count);
+// Whether the pass takes eight bodies a step in 256-bit registers (the processor has them and
+// tests have not switched them off); the bits are the same either way. AllowWideInterpolation
+// returns the previous setting; for tests of the four-lane path.
+bool WideInterpolation();
+bool AllowWideInterpolation(bool allowed);

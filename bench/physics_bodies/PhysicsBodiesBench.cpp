@@ -4,7 +4,8 @@
 // collider) beside 1,000 btRigidBody over btBoxShape added to and removed from a world; AddForce on 1,000
 // bodies beside applyCentralForce; the mass distribution update of a body with 10 box colliders
 // beside btCompoundShape::calculatePrincipalAxisTransform over 10 boxes; and, reported, a resize
-// of one body among 1,000 resting boxes (the cost of a rebuild with many pairs in the scene).
+// of one body among 1,000 resting boxes (the cost of a rebuild with many pairs in the scene) and
+// the physics manager's per-frame interpolation of 1,000 bodies.
 #include "Platform/Physics3D/KitHooks.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -141,6 +142,43 @@ void AddForceOnBodies(benchmark::State& state)
         DestroyObjectHighLevel(&body->GetGameObject(), true);
 }
 
+// Reported (beside the interpolation row of the step's folder, which times the batched pass
+// alone): the physics manager's per-frame update between two steps for 1,000 interpolating,
+// turning bodies. Each body's poses are gathered, the batch's pass runs, each transform is set
+// and told of the change.
+void InterpolationUpdateOfBodies(benchmark::State& state)
+{
+    PhysicsManager& manager = *GetPhysicsManagerPtr();
+    const Vector3f gravity = manager.GetGravity();
+    manager.SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < kBodies; ++i)
+    {
+        Rigidbody& body = MakeBoxBody(i);
+        body.SetInterpolation(kInterpolate);
+        body.SetAngularVelocity(Vector3f(0.1f * static_cast<float>(i % 7), 0.5f, -1.0f));
+        bodies.push_back(&body);
+    }
+    // The step records every body's previous pose and lets the frames interpolate.
+    manager.FixedUpdate();
+    TimeManager& time = GetTimeManager();
+    const double stepped = time.GetFixedTime();
+    int frame = 0;
+    for (auto _ : state)
+    {
+        frame = (frame + 1) % 19;
+        time.SetTimesForTests(stepped + 0.001 * (frame + 1), stepped);
+        manager.Update();
+    }
+    int asleep = 0;
+    for (Rigidbody* body : bodies)
+        asleep += body->IsSleeping() ? 1 : 0;
+    state.counters["asleep"] = asleep;
+    for (Rigidbody* body : bodies)
+        DestroyObjectHighLevel(&body->GetGameObject(), true);
+    manager.SetGravity(gravity);
+}
+
 void RawBulletApplyCentralForce(benchmark::State& state)
 {
     RawWorld raw;
@@ -273,6 +311,7 @@ BENCHMARK(CreateDestroyBoxBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBulletCreateDestroyBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AddForceOnBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBulletApplyCentralForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InterpolationUpdateOfBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizeOneBoxAmongRestingBoxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MassDistributionOfTenShapes)->Unit(benchmark::kNanosecond);
 BENCHMARK(MassDistributionOfTenShapesUnchanged)->Unit(benchmark::kNanosecond);

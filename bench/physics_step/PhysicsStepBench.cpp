@@ -379,13 +379,24 @@ void InterpolateFrames(benchmark::State& state, Interpolate interpolate)
 }
 
 // The engine's interpolation pass (what the physics manager's per-frame update runs over each
-// batch of bodies): every body's position and rotation.
+// batch of bodies): every body's position and rotation. `wide`: whether it took eight bodies a
+// step (the processor's 256-bit registers).
 void BM_Interpolate1000Bodies(benchmark::State& state)
 {
     InterpolateFrames(state, [](const Pose* previous, const Pose* current, float f, Pose* out)
                       { InterpolatePoses(previous, current, f, out, kInterpolated); });
+    state.counters["wide"] = WideInterpolation() ? 1 : 0;
 }
 BENCHMARK(BM_Interpolate1000Bodies);
+
+// Reported: the same pass four bodies a step, as on a processor without 256-bit registers.
+void BM_Interpolate1000BodiesFourLanes(benchmark::State& state)
+{
+    const bool wide = AllowWideInterpolation(false);
+    BM_Interpolate1000Bodies(state);
+    AllowWideInterpolation(wide);
+}
+BENCHMARK(BM_Interpolate1000BodiesFourLanes);
 
 // Reported: the same poses through the maths library's Slerp, one body at a time.
 void BM_Interpolate1000BodiesOneSlerpEach(benchmark::State& state)

@@ -5,6 +5,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/ProcessorFeatures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -349,12 +350,13 @@ TEST(RigidbodyInterpolationMath, TheRotationIsSlerpsWithinFourFloatSteps)
     EXPECT_TRUE(std::isnan(broken.x) && std::isnan(broken.w));
 }
 
-// The batched pass gives each body the bits of the one-body forms, whatever its place: every
-// count up to 21 (groups of eight and four and the tail), arc and blend lanes mixed in one group,
-// all-blend groups, and nothing written past the last body.
+// The batched pass gives each body the bits of the one-body forms, whatever its place and
+// whichever registers the processor lets it use: every count up to 45 (runs of groups of eight,
+// groups of eight and four, the tail), arc and blend lanes mixed in one group, all-blend groups,
+// and nothing written past the last body.
 TEST(RigidbodyInterpolationMath, TheBatchGivesEachBodyTheOneBodyBits)
 {
-    constexpr size_t kMost = 21;
+    constexpr size_t kMost = 45;
     std::vector<InterpolationPose> previous(kMost), current(kMost);
     for (size_t i = 0; i < kMost; ++i)
     {
@@ -362,33 +364,42 @@ TEST(RigidbodyInterpolationMath, TheBatchGivesEachBodyTheOneBodyBits)
         previous[i].position = Vector3f(s * 0.7f - 3.0f, 1.0f / (s + 1.0f), -s * s);
         current[i].position = previous[i].position + Vector3f(0.3f, -s * 0.01f, 2.5f);
         previous[i].rotation = Normalize(RotationAway(Quaternionf::identity, 0.9 * s, 11u + i));
-        // Bodies 3, 4, 9, 15 and 20 turn far (the arc); body 7 turns to its own negation.
-        const bool far = i == 3 || i == 4 || i == 9 || i == 15 || i == 20;
-        current[i].rotation = i == 7 ? -previous[i].rotation
-                                     : RotationAway(previous[i].rotation, far ? 1.1 + 0.2 * s : 0.002 * s, 97u + i);
+        // These bodies turn far (the arc); bodies 7 and 38 turn to their own negation.
+        const bool far = i == 3 || i == 4 || i == 9 || i == 15 || i == 20 || i == 26 || i == 33 || i == 44;
+        current[i].rotation = i == 7 || i == 38
+                                  ? -previous[i].rotation
+                                  : RotationAway(previous[i].rotation, far ? 1.1 + 0.02 * s : 0.002 * s, 97u + i);
     }
-    const float fractions[] = {0.0f, 0.3f, 0.65f, 1.0f};
-    for (const float f : fractions)
+    const bool wideBefore = AllowWideInterpolation(true);
+    for (const bool wide : {true, false})
     {
-        for (size_t count = 0; count <= kMost; ++count)
+        AllowWideInterpolation(wide);
+        // Where the processor has the wide registers, allowing them takes them.
+        EXPECT_EQ(WideInterpolation(), wide && ProcessorFeatures::HasAvx2());
+        for (const float f : {0.0f, 0.3f, 0.65f, 1.0f})
         {
-            std::vector<InterpolationPose> out(count + 1);
-            std::memset(static_cast<void*>(out.data()), 0x5A, out.size() * sizeof(InterpolationPose));
-            InterpolatePoses(previous.data(), current.data(), f, out.data(), count);
-            for (size_t i = 0; i < count; ++i)
+            for (size_t count = 0; count <= kMost; ++count)
             {
-                InterpolationPose expected;
-                expected.position = current[i].position * f + previous[i].position * (1.0f - f);
-                expected.rotation = InterpolatedRotation(previous[i].rotation, current[i].rotation, f);
-                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof(expected)), 0) << f << " " << count << " " << i;
-            }
-            const unsigned char* after = reinterpret_cast<const unsigned char*>(&out[count]);
-            for (size_t b = 0; b < sizeof(InterpolationPose); ++b)
-            {
-                ASSERT_EQ(after[b], 0x5A) << "written past the last body: " << count;
+                std::vector<InterpolationPose> out(count + 1);
+                std::memset(static_cast<void*>(out.data()), 0x5A, out.size() * sizeof(InterpolationPose));
+                InterpolatePoses(previous.data(), current.data(), f, out.data(), count);
+                for (size_t i = 0; i < count; ++i)
+                {
+                    InterpolationPose expected;
+                    expected.position = current[i].position * f + previous[i].position * (1.0f - f);
+                    expected.rotation = InterpolatedRotation(previous[i].rotation, current[i].rotation, f);
+                    ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof(expected)), 0)
+                        << (wide ? "wide " : "narrow ") << f << " " << count << " " << i;
+                }
+                const unsigned char* after = reinterpret_cast<const unsigned char*>(&out[count]);
+                for (size_t b = 0; b < sizeof(InterpolationPose); ++b)
+                {
+                    ASSERT_EQ(after[b], 0x5A) << "written past the last body: " << count << (wide ? " wide" : " narrow");
+                }
             }
         }
     }
+    AllowWideInterpolation(wideBefore);
 }
 
 // More interpolating bodies than one batch holds, each turning at its own rate: every body's
