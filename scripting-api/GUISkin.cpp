@@ -8,6 +8,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GUIStyle.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 namespace OrvaneEngine
 {
 namespace
@@ -85,6 +89,22 @@ constexpr const char* kBuiltinFieldNames[GUISkin::kBuiltinStyleCount] = {
     "m_verticalScrollbarDownButton",
     "m_scrollView",
 };
+
+// The built-in styles in the cache's key order: a build places each key after the last one, one
+// comparison each, where a search from the root took about six.
+const std::array<GUISkin::BuiltinStyle, GUISkin::kBuiltinStyleCount>& BuiltinKeyOrder()
+{
+    static const std::array<GUISkin::BuiltinStyle, GUISkin::kBuiltinStyleCount> order = []
+    {
+        std::array<GUISkin::BuiltinStyle, GUISkin::kBuiltinStyleCount> sorted{};
+        std::copy(std::begin(kBuildOrder), std::end(kBuildOrder), sorted.begin());
+        const GUISkin::StyleCache::key_compare before{};
+        std::sort(sorted.begin(), sorted.end(), [&](GUISkin::BuiltinStyle a, GUISkin::BuiltinStyle b)
+                  { return before(kBuiltinKeys[a], kBuiltinKeys[b]); });
+        return sorted;
+    }();
+    return order;
+}
 
 constexpr int kStyleSlotSize = int(sizeof(MonoObject*));
 
@@ -196,16 +216,15 @@ void GUISkin::BuildStyleCache()
             m_Styles[which] = ScriptRef<GUIStyle>(new GUIStyle());
             m_MadeMissingStyle = true;
         }
-    m_Cache.emplace();
+    StyleCache& cache = m_Cache.emplace();
+    for (BuiltinStyle which : BuiltinKeyOrder())
+        cache.emplace_hint(cache.end(), kBuiltinKeys[which], m_Styles[which]);
     for (BuiltinStyle which : kBuildOrder)
-    {
-        (*m_Cache)[kBuiltinKeys[which]] = m_Styles[which];
         m_Styles[which]->set_name(kBuiltinKeys[which]);
-    }
     if (MonoArray* custom = m_CustomStyles.Get())
         for (uintptr_t i = 0; i < custom->length; ++i)
             if (auto* style = dynamic_cast<GUIStyle*>(StyleSlot(custom, i)))
-                (*m_Cache)[style->get_name()] = ScriptRef<GUIStyle>(style);
+                cache[style->get_name()] = ScriptRef<GUIStyle>(style);
     GUIStyle& error = *get_error();
     error.set_stretchHeight(true);
     error.get_normal()->set_textColor(Color(1.0f, 0.0f, 0.0f, 1.0f));

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace OrvaneEngine
 {
@@ -233,6 +236,94 @@ TEST_F(GUIStyleScriptTest, SkinCachesFindBuiltinAndCustomStylesWithoutRegardToCa
     log.Clear();
     EXPECT_EQ(GUIStyle::FromName("box"), GUISkin::get_error());
     EXPECT_FALSE(log.Text().empty());
+}
+
+// Every built-in style is found by its key in either case and carries it as its name, and the
+// list gives the built-in and custom styles in the order of their names without regard to case
+// (a custom style taking a built-in key replaces that entry where it stands).
+TEST_F(GUIStyleScriptTest, SkinListsEveryStyleInNameOrderAndFindsEachBuiltinByItsKey)
+{
+    ScriptRef<GUISkin> skin(new GUISkin());
+    const auto custom = [](const char* name)
+    {
+        ScriptRef<GUIStyle> style(new GUIStyle());
+        style->set_name(name);
+        return style;
+    };
+    const ScriptRef<GUIStyle> first = custom("Aardvark"), button = custom("BUTTON"), middle = custom("Middle"),
+                              last = custom("zz");
+    skin->set_customStyles(std::vector<ScriptRef<GUIStyle>>{last, button, middle, first});
+
+    const struct
+    {
+        GUISkin::BuiltinStyle which;
+        const char* key;
+    } builtins[] = {
+        {GUISkin::kBox, "box"},
+        {GUISkin::kButton, "button"},
+        {GUISkin::kToggle, "toggle"},
+        {GUISkin::kLabel, "label"},
+        {GUISkin::kTextField, "textfield"},
+        {GUISkin::kTextArea, "textarea"},
+        {GUISkin::kWindow, "window"},
+        {GUISkin::kHorizontalSlider, "horizontalslider"},
+        {GUISkin::kHorizontalSliderThumb, "horizontalsliderthumb"},
+        {GUISkin::kVerticalSlider, "verticalslider"},
+        {GUISkin::kVerticalSliderThumb, "verticalsliderthumb"},
+        {GUISkin::kHorizontalScrollbar, "horizontalscrollbar"},
+        {GUISkin::kHorizontalScrollbarThumb, "horizontalscrollbarthumb"},
+        {GUISkin::kHorizontalScrollbarLeftButton, "horizontalscrollbarleftbutton"},
+        {GUISkin::kHorizontalScrollbarRightButton, "horizontalscrollbarrightbutton"},
+        {GUISkin::kVerticalScrollbar, "verticalscrollbar"},
+        {GUISkin::kVerticalScrollbarThumb, "verticalscrollbarthumb"},
+        {GUISkin::kVerticalScrollbarUpButton, "verticalscrollbarupbutton"},
+        {GUISkin::kVerticalScrollbarDownButton, "verticalscrollbardownbutton"},
+        {GUISkin::kScrollView, "scrollview"},
+    };
+    ASSERT_EQ(std::size(builtins), size_t(GUISkin::kBuiltinStyleCount));
+    for (const auto& b : builtins)
+    {
+        GUIStyle* style = skin->GetBuiltin(b.which);
+        ASSERT_NE(style, nullptr) << b.key;
+        EXPECT_EQ(style->get_name(), b.key);
+        std::string upper = b.key;
+        for (char& c : upper)
+            c = char(c - 'a' + 'A');
+        const GUIStyle* expected = b.which == GUISkin::kButton ? button.Get() : style;
+        EXPECT_EQ(skin->FindStyle(b.key), expected) << b.key;
+        EXPECT_EQ(skin->FindStyle(upper), expected) << upper;
+    }
+
+    const auto builtin = [&](GUISkin::BuiltinStyle which) { return skin->GetBuiltin(which); };
+    const std::vector<const GUIStyle*> order = {
+        first.Get(),
+        builtin(GUISkin::kBox),
+        button.Get(),
+        builtin(GUISkin::kHorizontalScrollbar),
+        builtin(GUISkin::kHorizontalScrollbarLeftButton),
+        builtin(GUISkin::kHorizontalScrollbarRightButton),
+        builtin(GUISkin::kHorizontalScrollbarThumb),
+        builtin(GUISkin::kHorizontalSlider),
+        builtin(GUISkin::kHorizontalSliderThumb),
+        builtin(GUISkin::kLabel),
+        middle.Get(),
+        builtin(GUISkin::kScrollView),
+        builtin(GUISkin::kTextArea),
+        builtin(GUISkin::kTextField),
+        builtin(GUISkin::kToggle),
+        builtin(GUISkin::kVerticalScrollbar),
+        builtin(GUISkin::kVerticalScrollbarDownButton),
+        builtin(GUISkin::kVerticalScrollbarThumb),
+        builtin(GUISkin::kVerticalScrollbarUpButton),
+        builtin(GUISkin::kVerticalSlider),
+        builtin(GUISkin::kVerticalSliderThumb),
+        builtin(GUISkin::kWindow),
+        last.Get(),
+    };
+    std::vector<const GUIStyle*> listed;
+    for (const ScriptRef<GUIStyle>& style : skin->GetEnumerator())
+        listed.push_back(style.Get());
+    EXPECT_EQ(listed, order);
 }
 
 TEST_F(GUIStyleScriptTest, SettingsReportThePlatformFlashSpeedForANegativeOne)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace TypeTreeTests
 {
 using namespace serialize_test;
@@ -59,6 +61,44 @@ dynamic_array<uint8_t> LE(int32_t v)
     return out;
 }
 } // namespace
+
+// Stored names compare as the reader needs: two entries of the common table only as the same
+// entry, anything else by its text, null only with null.
+TEST(TypeTree, StoredStringsCompareByEntryOrByText)
+{
+    const char* common = GetCommonStringTable().FindCommonString("m_Name");
+    const char* otherCommon = GetCommonStringTable().FindCommonString("m_Script");
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(otherCommon, nullptr);
+    const std::string copy = "m_Name", prefix = "m_Na", longer = "m_Names", sameStart = "m_Nbme", empty = "";
+    const std::string otherEmpty = "";
+    const struct
+    {
+        const char* stored;
+        const char* text;
+        bool equal;
+        const char* what;
+    } cases[] = {
+        {nullptr, nullptr, true, "null with null"},
+        {nullptr, "m_Name", false, "null with text"},
+        {"m_Name", nullptr, false, "text with null"},
+        {common, common, true, "one common entry"},
+        {common, otherCommon, false, "two common entries"},
+        {common, copy.c_str(), true, "a common entry with its text elsewhere"},
+        {copy.c_str(), common, true, "text with its common entry"},
+        {copy.c_str(), "m_Name", true, "equal text in two places"},
+        {copy.c_str(), prefix.c_str(), false, "a prefix"},
+        {prefix.c_str(), copy.c_str(), false, "longer text"},
+        {copy.c_str(), longer.c_str(), false, "one more byte"},
+        {copy.c_str(), sameStart.c_str(), false, "the same first bytes"},
+        {"r", "g", false, "another first byte"},
+        {empty.c_str(), otherEmpty.c_str(), true, "two empty texts"},
+        {empty.c_str(), copy.c_str(), false, "empty with text"},
+        {copy.c_str(), empty.c_str(), false, "text with empty"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypeTreeStringEquals(c.stored, c.text), c.equal) << c.what;
+}
 
 TEST(TypeTree, CommonStringsHaveTheirFixedOffsets)
 {
