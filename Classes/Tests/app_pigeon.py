@@ -39,14 +39,20 @@ FIRST_TEXT_BOX = (95, 342, 400, 370)
 SECOND_TEXT_BOX = (95, 415, 600, 445)
 
 
+def app_lines(log):
+    """The app's own lines of its output, without the log's source-file lines and blank lines."""
+    return [line for line in log.splitlines() if line.strip() and not line.startswith("(Filename: ")]
+
+
 ROAD.game_run("login", "phone-login.txt", 120)
 pigeon = ROAD.game_run("pigeon", "pigeon.txt", FRAMES)
 rows, game_seen = pigeon.rows, pigeon.game_log
 lines = game_seen.splitlines()
 if "connect accepted: account 4001" in lines and not any(line.startswith("pigeon ") for line in lines):
     if not any(re.match(r"\d+ ", line) for line in lines[lines.index("connect accepted: account 4001") + 1:]):
-        fail("pigeon: the game connection was lost right after the game login; the game server logged:\n%s"
-             % game_seen)
+        fail("pigeon: after the game login the app sent the game server no request before it ended (a lost "
+             "connection, or inputs that missed their screens); the game server logged:\n%s\n"
+             "the app's last lines:\n%s" % (game_seen, "\n".join(app_lines(pigeon.log)[-40:])))
 pigeons = [line[len("pigeon "):] for line in lines if line.startswith("pigeon ")]
 if len(pigeons) != 1:
     fail("pigeon: the game server logged %d pigeons, not one; it logged:\n%s" % (len(pigeons), game_seen))

@@ -15,10 +15,8 @@
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "tools/net-peer/NetPeer.h"
 
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace NetPeer
 {
@@ -61,11 +59,6 @@ NetworkManager& MakeManager(Testing::HeadlessNetworkWorld& world, const Argument
     manager->maxDelay = a.maxDelay;
     manager->autoCreatePlayer = false;
     return *manager;
-}
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 } // namespace
 

@@ -23,13 +23,11 @@
 #include "scripting-api/networking/transport/PlayerController.h"
 #include "tools/net-peer/NetPeer.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace NetPeer
 {
@@ -170,11 +168,6 @@ NetworkLobbyPlayer* Local(const NetworkLobbyManager& lobby)
         if (entry && entry.GetWrapper()->get_isLocalPlayer())
             return entry.GetWrapper();
     return nullptr;
-}
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 } // namespace
 

@@ -28,12 +28,10 @@
 #include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace NetPeer
 {
@@ -136,11 +134,6 @@ NetworkManager& MakeManager(Testing::HeadlessNetworkWorld& world, ToolScenes& sc
     prefab.gameObject.SetActive(false);
     manager->playerPrefab = prefab.gameObject;
     return *manager;
-}
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 } // namespace
 

@@ -28,7 +28,6 @@
 #include "tools/net-peer/NetPeer.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -36,7 +35,6 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace NetPeer
@@ -103,11 +101,6 @@ NetworkIdentity* OwnPlayer()
             return identity;
     }
     return nullptr;
-}
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 volatile std::sig_atomic_t s_StopHosting = 0;

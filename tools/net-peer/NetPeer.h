@@ -42,6 +42,8 @@ struct Arguments
 void Line(const std::string& json);
 // The transport's pass on this thread.
 void Frame();
+// A millisecond's rest between the passes of a loop that waits for the peers.
+void Pause();
 // The engine's slot 36: the transport's updater calls the identity's per-frame entry.
 void ZarnetSlot();
 // Set by SIGTERM or SIGINT; the scenario ends its loop cleanly.

@@ -68,6 +68,11 @@ void Line(const std::string& json)
     std::fflush(stdout);
 }
 
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void Frame()
 {
     if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())

@@ -25,11 +25,9 @@
 #include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace NetPeer
 {
@@ -101,11 +99,6 @@ struct SpawnClient
         ClientScene::OnOwnerMessage(m);
     }
 };
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 } // namespace
 
 int RunSpawnServer(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)

@@ -28,11 +28,9 @@
 #include "tools/net-peer/GameServerPeer.h"
 #include "tools/net-peer/NetPeer.h"
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace NetPeer
 {
@@ -118,11 +116,6 @@ Made MakeSceneObject(Testing::HeadlessNetworkWorld& world)
     made.identity->ForceSceneId(kSceneId);
     made.gameObject.SetActive(false);
     return made;
-}
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // ---- the host -------------------------------------------------------------------------------
