@@ -214,13 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map.RecomputeInvalidPatches(recomputed);
     RequireGrid(!recomputed.empty());
     // The painted layers: stored resolutions come back clamped, a block read past the alphamap is
-    // refused, a regeneration and the terrain's flush run over whatever layers were read.
+    // refused, and the terrain manager's dirty check and the terrain's flush follow the load's
+    // regeneration over whatever layers were read. The load made the base map already: a second
+    // regeneration here doubled the cost of the largest map (2048^2 texels per layer, seconds in
+    // this build) and reached no code the load's did not.
     SplatDatabase& splat = asset->GetSplatDatabase();
     RequireGrid(splat.GetAlphamapResolution() >= 16 && splat.GetAlphamapResolution() <= 2048);
     RequireGrid(splat.GetBaseMapResolution() >= 16 && splat.GetBaseMapResolution() <= 2048);
     float weights[16] = {};
     RequireGrid(!splat.GetAlphamaps(splat.GetAlphamapResolution() - 1, 0, 2, 2, weights, 16));
-    splat.RecalculateBasemap(false);
+    splat.RecalculateBasemapIfDirty();
     user->QueryComponent<Terrain>()->OnTerrainChanged(TerrainData::kChangedHeightmap);
     user->QueryComponent<Terrain>()->FlushDirty();
     ExerciseDetails(*asset, *grass, data, size);
