@@ -231,6 +231,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
 
     FuzzObjectReads::WriteBack(*asset);
+    // The alphamaps the load made for missing slots are objects of their own, which a scene's
+    // unload would free: here they are freed with the asset, or every input's maps (up to 22 MB
+    // each at 2048^2) stayed for the rest of the run. The grass texture is the only object of an
+    // earlier input a reference can name.
+    std::vector<Texture2D*> alphamaps;
+    for (const PPtr<Texture2D>& reference : splat.GetAlphaTextures())
+    {
+        Texture2D* texture = reference;
+        if (texture != nullptr && texture != grass &&
+            std::find(alphamaps.begin(), alphamaps.end(), texture) == alphamaps.end())
+            alphamaps.push_back(texture);
+    }
     DestroySingleObject(asset);
+    for (Texture2D* texture : alphamaps)
+        DestroySingleObject(texture);
     return 0;
 }
