@@ -437,5 +437,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ClientScene::ResetForTests();
     NetworkClient::SetActive(false);
     SetLogEntryHandler(nullptr);
+    mono_gc_collect(0);
     return 0;
 }

@@ -214,13 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map.RecomputeInvalidPatches(recomputed);
     RequireGrid(!recomputed.empty());
     // The painted layers: stored resolutions come back clamped, a block read past the alphamap is
-    // refused, a regeneration and the terrain's flush run over whatever layers were read.
+    // refused, and the terrain manager's dirty check and the terrain's flush follow the load's
+    // regeneration over whatever layers were read. The load made the base map already: a second
+    // regeneration here doubled the cost of the largest map (2048^2 texels per layer, seconds in
+    // this build) and reached no code the load's did not.
     SplatDatabase& splat = asset->GetSplatDatabase();
     RequireGrid(splat.GetAlphamapResolution() >= 16 && splat.GetAlphamapResolution() <= 2048);
     RequireGrid(splat.GetBaseMapResolution() >= 16 && splat.GetBaseMapResolution() <= 2048);
     float weights[16] = {};
     RequireGrid(!splat.GetAlphamaps(splat.GetAlphamapResolution() - 1, 0, 2, 2, weights, 16));
-    splat.RecalculateBasemap(false);
+    splat.RecalculateBasemapIfDirty();
     user->QueryComponent<Terrain>()->OnTerrainChanged(TerrainData::kChangedHeightmap);
     user->QueryComponent<Terrain>()->FlushDirty();
     ExerciseDetails(*asset, *grass, data, size);
@@ -228,6 +231,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)keep;
 
     FuzzObjectReads::WriteBack(*asset);
+    // The alphamaps the load made for missing slots are objects of their own, which a scene's
+    // unload would free: here they are freed with the asset, or every input's maps (up to 22 MB
+    // each at 2048^2) stayed for the rest of the run. The grass texture is the only object of an
+    // earlier input a reference can name.
+    std::vector<Texture2D*> alphamaps;
+    for (const PPtr<Texture2D>& reference : splat.GetAlphaTextures())
+    {
+        Texture2D* texture = reference;
+        if (texture != nullptr && texture != grass &&
+            std::find(alphamaps.begin(), alphamaps.end(), texture) == alphamaps.end())
+            alphamaps.push_back(texture);
+    }
     DestroySingleObject(asset);
+    for (Texture2D* texture : alphamaps)
+        DestroySingleObject(texture);
     return 0;
 }

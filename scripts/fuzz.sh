@@ -25,9 +25,15 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # A folder the caller has configured with the fuzz targets (scripts/test.sh's, a dev build) is
-# built as it stands: configuring again would only repeat the caller's configure.
+# built as it stands: configuring again would only repeat the caller's configure. One configure
+# and build at a time in a folder, as scripts/run.sh does: two runs started together would write
+# ninja's records at once and corrupt them. The targets themselves run side by side.
+mkdir -p "$build"
+exec {build_lock}>"$build/.run-build.lock"
+flock "$build_lock"
 grep -qx 'ORVANE_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null || orvane_configure_instrumented "$build"
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+exec {build_lock}>&-
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 # libFuzzer ends a run in the first whole second past -max_total_time (a limit of 2 ran 3 s), so

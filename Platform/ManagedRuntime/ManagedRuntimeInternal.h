@@ -7,8 +7,9 @@
 
 namespace ManagedRuntimeInternal
 {
-// A boxed value type: a copy of the value, instanceSize bytes.
-struct BoxedValue : MonoObject
+// A boxed value type: a copy of the value, instanceSize bytes. Final: mono_object_unbox tells a
+// box by its exact type.
+struct BoxedValue final : MonoObject
 {
     std::unique_ptr<unsigned char[]> data;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -364,8 +365,12 @@ MonoObject* mono_value_box(MonoDomain*, MonoClass* klass, const void* data)
 
 void* mono_object_unbox(MonoObject* object)
 {
-    auto* box = dynamic_cast<ManagedRuntimeInternal::BoxedValue*>(object);
-    return box != nullptr ? box->data.get() : nullptr;
+    // Every value argument of a script call comes through here. The box type is final, so its
+    // exact type is the whole test: a comparison of type identities, where a dynamic_cast walked
+    // the hierarchy's records on every call. Anything else is no box and has no value to give.
+    if (object == nullptr || typeid(*object) != typeid(ManagedRuntimeInternal::BoxedValue))
+        return nullptr;
+    return static_cast<ManagedRuntimeInternal::BoxedValue*>(object)->data.get();
 }
 
 void mono_runtime_object_init(MonoObject* object)

@@ -89,9 +89,19 @@ uint32_t SplatFixed(double value, uint32_t mask)
 }
 } // namespace
 
+// The texel loops below are arithmetic over every texel of maps up to 2048^2, for every layer.
+// In the fuzz build the coverage pass traces each of their comparisons (most of their time
+// there, seconds a load) and they steer the fuzzer nowhere: the branches that depend on the
+// input are in their callers, which keep their coverage.
+#if defined(__clang__)
+#define ORVANE_SPLAT_TEXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define ORVANE_SPLAT_TEXEL_LOOP
+#endif
+
 // ---- Blends ----
 
-uint32_t BlendBasemapTexelBytes(const uint8_t* weights, const ColorRGBA32* pixels, int layers)
+ORVANE_SPLAT_TEXEL_LOOP uint32_t BlendBasemapTexelBytes(const uint8_t* weights, const ColorRGBA32* pixels, int layers)
 {
     uint32_t sum[4] = {0, 0, 0, 0};
     for (int k = 0; k < layers; ++k)
@@ -133,7 +143,7 @@ uint8_t FloatChannel(float sumOfSquares)
 }
 } // namespace
 
-ColorRGBA32 BlendBasemapTexelFloat(const float* weights, const ColorRGBAf* pixels, int layers)
+ORVANE_SPLAT_TEXEL_LOOP ColorRGBA32 BlendBasemapTexelFloat(const float* weights, const ColorRGBAf* pixels, int layers)
 {
     float sum[4] = {0, 0, 0, 0};
     for (int k = 0; k < layers; ++k)
@@ -146,6 +156,76 @@ ColorRGBA32 BlendBasemapTexelFloat(const float* weights, const ColorRGBAf* pixel
     }
     return ColorRGBA32(FloatChannel(sum[0]), FloatChannel(sum[1]), FloatChannel(sum[2]), FloatChannel(sum[3]));
 }
+
+namespace
+{
+// The base map's texels, row by row (its state in plain arrays: each layer's current row of
+// pixels and column coordinate, so that a texel costs the layers' loads and the blend).
+ORVANE_SPLAT_TEXEL_LOOP void BlendBaseMapTexels(LayerSampler* samplers, int layers, const uint8_t* weights,
+                                                uint32_t res, int B, bool floatBlend, ColorRGBA32* out)
+{
+    std::vector<ColorRGBA32> texel(static_cast<size_t>(layers));
+    std::vector<ColorRGBAf> texelF(static_cast<size_t>(layers));
+    std::vector<float> weightF(static_cast<size_t>(layers));
+    std::vector<uint32_t> column(static_cast<size_t>(layers));
+    std::vector<const ColorRGBA32*> pixelRow(static_cast<size_t>(layers));
+    ColorRGBA32* const texels = texel.data();
+    uint32_t* const columns = column.data();
+    const ColorRGBA32** const rows = pixelRow.data();
+    const size_t stride = size_t(layers);
+    const uint32_t step = uint32_t((uint64_t(res) * 65536u) / uint32_t(B));
+    const uint32_t lastTexel = res - 1;
+    uint32_t v = 0;
+    for (int r = 0; r < B; ++r, v += step)
+    {
+        for (int k = 0; k < layers; ++k)
+        {
+            const LayerSampler& s = samplers[k];
+            columns[k] = s.startX;
+            rows[k] = s.pixels.data() + size_t(s.rowCoordinate >> 16) * s.width;
+        }
+        const uint32_t alphaRowIndex = (v >> 16) < lastTexel ? (v >> 16) : lastTexel;
+        const uint8_t* const alphaRow = weights + size_t(alphaRowIndex) * res * stride;
+        uint32_t u = 0;
+        for (int c = 0; c < B; ++c, u += step, ++out)
+        {
+            const uint32_t alphaColumn = (u >> 16) < lastTexel ? (u >> 16) : lastTexel;
+            const uint8_t* const w = alphaRow + size_t(alphaColumn) * stride;
+            for (int k = 0; k < layers; ++k)
+            {
+                texels[k] = rows[k][columns[k] >> 16];
+                columns[k] = (columns[k] + samplers[k].stepX) & samplers[k].maskX;
+            }
+            if (floatBlend)
+            {
+                for (int k = 0; k < layers; ++k)
+                {
+                    weightF[size_t(k)] = w[k] / 255.0f;
+                    const ColorRGBA32& p = texels[k];
+                    texelF[size_t(k)] = ColorRGBAf(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f);
+                }
+                *out = BlendBasemapTexelFloat(weightF.data(), texelF.data(), layers);
+            }
+            else
+                *out = ColorRGBA32(BlendBasemapTexelBytes(w, texels, layers));
+        }
+        for (int k = 0; k < layers; ++k)
+            samplers[k].rowCoordinate = (samplers[k].rowCoordinate + samplers[k].stepZ) & samplers[k].maskZ;
+    }
+}
+
+// One alphamap's channels into the interleaved byte weights (every texel of the map).
+ORVANE_SPLAT_TEXEL_LOOP void InterleaveAlphamap(const ColorRGBA32* texel, size_t count, int channels, size_t layers,
+                                                uint8_t* to)
+{
+    for (size_t t = 0; t < count; ++t, ++texel, to += layers)
+    {
+        const uint8_t bytes[4] = {texel->r, texel->g, texel->b, texel->a};
+        for (int c = 0; c < channels; ++c)
+            to[c] = bytes[c];
+    }
+}
+} // namespace
 
 // ---- Stored form ----
 
@@ -425,7 +505,9 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
     }
     const int layers = GetDepth();
     const size_t res = size_t(m_AlphamapResolution);
-    out.resize_initialized(size_t(layers) * res * res, 0);
+    // Zeroed in one fill: weights of an alphamap that is missing stay 0.
+    out.resize_uninitialized(size_t(layers) * res * res);
+    std::fill(out.begin(), out.end(), uint8_t(0));
     std::vector<ColorRGBA32> texels(res * res);
     // Alphamaps past the layers' last carry no channel of theirs: read, they cost a map each
     // and give nothing, and a list of them that bytes alone make long is unbounded work.
@@ -442,12 +524,7 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
             std::fill(texels.begin(), texels.end(), ColorRGBA32());
         }
         const int channels = std::min(4, layers - 4 * j);
-        for (size_t t = 0; t < texels.size(); ++t)
-        {
-            const uint8_t bytes[4] = {texels[t].r, texels[t].g, texels[t].b, texels[t].a};
-            for (int c = 0; c < channels; ++c)
-                out[t * size_t(layers) + size_t(4 * j + c)] = bytes[c];
-        }
+        InterleaveAlphamap(texels.data(), texels.size(), channels, size_t(layers), out.data() + size_t(4 * j));
     }
 }
 
@@ -556,47 +633,7 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
     m_SpecularMetallicMap->UnshareTextureData();
     std::vector<ColorRGBA32> base(size_t(B) * B, ColorRGBA32(255, 255, 255, 255));
     if (layers > 0)
-    {
-        std::vector<ColorRGBA32> texel(static_cast<size_t>(layers));
-        std::vector<ColorRGBAf> texelF(static_cast<size_t>(layers));
-        std::vector<float> weightF(static_cast<size_t>(layers));
-        const uint32_t step = uint32_t((uint64_t(res) * 65536u) / uint32_t(B));
-        uint32_t v = 0;
-        for (int r = 0; r < B; ++r, v += step)
-        {
-            std::vector<uint32_t> column(static_cast<size_t>(layers));
-            for (int k = 0; k < layers; ++k)
-                column[size_t(k)] = samplers[size_t(k)].startX;
-            const size_t alphaRow = size_t(std::min(v >> 16, res - 1)) * res;
-            uint32_t u = 0;
-            for (int c = 0; c < B; ++c, u += step)
-            {
-                const uint8_t* w = weights.data() + (alphaRow + std::min(u >> 16, res - 1)) * size_t(layers);
-                for (int k = 0; k < layers; ++k)
-                {
-                    LayerSampler& s = samplers[size_t(k)];
-                    texel[size_t(k)] =
-                        s.pixels[size_t(s.rowCoordinate >> 16) * s.width + size_t(column[size_t(k)] >> 16)];
-                    column[size_t(k)] = (column[size_t(k)] + s.stepX) & s.maskX;
-                }
-                ColorRGBA32& out = base[size_t(r) * B + c];
-                if (floatBlend)
-                {
-                    for (int k = 0; k < layers; ++k)
-                    {
-                        weightF[size_t(k)] = w[k] / 255.0f;
-                        const ColorRGBA32& p = texel[size_t(k)];
-                        texelF[size_t(k)] = ColorRGBAf(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f);
-                    }
-                    out = BlendBasemapTexelFloat(weightF.data(), texelF.data(), layers);
-                }
-                else
-                    out = ColorRGBA32(BlendBasemapTexelBytes(w, texel.data(), layers));
-            }
-            for (LayerSampler& s : samplers)
-                s.rowCoordinate = (s.rowCoordinate + s.stepZ) & s.maskZ;
-        }
-    }
+        BlendBaseMapTexels(samplers.data(), layers, weights.data(), res, B, floatBlend, base.data());
     m_BaseMap->SetPixels32(0, base.data(), int(base.size()));
 
     const int side = m_SpecularMetallicMap->GetDataWidth();

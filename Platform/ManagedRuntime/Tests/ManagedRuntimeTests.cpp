@@ -221,6 +221,58 @@ TEST_F(ManagedRuntimeTest, ArraysAreContiguousAndCountTheirReferences)
     EXPECT_EQ(mono_array_class_get(int32, 4), nullptr);
 }
 
+// A box gives the address of its value, however it was made; every other object (and null) gives
+// none: callers read the value through it, so a wrong object is refused, never read as one.
+TEST_F(ManagedRuntimeTest, OnlyABoxGivesItsValue)
+{
+    MonoClass* int32 = mono_orvane_class_for_cpp_type(typeid(int32_t));
+    const int32_t fortyTwo = 42;
+    MonoObject* probe = mono_object_new(mono_domain_get(), m_Probe);
+    int value = 3;
+    void* arguments[1] = {&value};
+    MonoException* exception = nullptr;
+    struct Case
+    {
+        const char* name;
+        MonoObject* object;
+        int expected; // the boxed int32 (or bool, as 0 or 1); -1: no box
+    };
+    const Case cases[] = {
+        {"a boxed int", mono_value_box(mono_domain_get(), int32, &fortyTwo), 42},
+        {"a new object of a value class", mono_object_new(mono_domain_get(), int32), 0},
+        {"the shared box of true", mono_runtime_invoke(MethodOf(m_Probe, "IsPositive"), probe, arguments, &exception),
+         1},
+        {"a string", mono_string_new_wrapper("42"), -1},
+        {"a script object", probe, -1},
+        {"a script object of a derived class", mono_object_new(mono_domain_get(), m_Child), -1},
+        {"an array", mono_array_new(mono_domain_get(), int32, 1), -1},
+        {"null", nullptr, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.expected >= 0)
+        {
+            ASSERT_NE(c.object, nullptr);
+        }
+        void* data = mono_object_unbox(c.object);
+        if (c.expected < 0)
+        {
+            EXPECT_EQ(data, nullptr);
+            continue;
+        }
+        ASSERT_NE(data, nullptr);
+        if (mono_object_get_class(c.object) == int32)
+        {
+            EXPECT_EQ(*static_cast<int32_t*>(data), c.expected);
+        }
+        else
+        {
+            EXPECT_EQ(int(*static_cast<bool*>(data)), c.expected);
+        }
+    }
+}
+
 TEST_F(ManagedRuntimeTest, BoundMethodsUnpackArgumentsAndBoxResults)
 {
     MonoObject* probe = mono_object_new(mono_domain_get(), m_Probe);

@@ -15,7 +15,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
-#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -174,8 +173,6 @@ protected:
             ScriptingTesting::InstallTestScriptingManager();
         }
         RegisterStateMachineBehaviourMethods();
-        m_Delayed = ObjectTransferTesting::Produce<DelayedCallManager>();
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Delayed);
         Calls().clear();
         Hooks().clear();
         MonoImage* engine = mono_orvane_image_loaded("OrvaneEngine.dll");
@@ -340,7 +337,6 @@ protected:
         return animator;
     }
 
-    DelayedCallManager* m_Delayed = nullptr;
     MonoClass* m_AnimatorProbe = nullptr;
     MonoClass* m_EventProbe = nullptr;
     MonoClass* m_StateProbe = nullptr;
@@ -573,8 +569,6 @@ TEST_F(AnimatorCallbackTest, DestroyingTheAnimatorInsideACallbackEndsItsCallback
                 expected.erase(last + 1, expected.end());
             }
             EXPECT_EQ(Calls(), expected);
-            // A script's Destroy runs with the frame's delayed calls (the fixture's loop has none).
-            m_Delayed->Update(DelayedCallManager::kDelayedCallFrame);
             Calls().clear();
             Frame(1.0 / 30.0);
             if (target == kAnimator || target == kGameObject)

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -300,6 +302,119 @@ TEST_F(SplatDatabaseTest, TheBaseMapIsMadeOnTheLoadingThreadAndUploadedOnTheMain
     EXPECT_EQ(base->GetHideFlags(), 61);
     EXPECT_EQ(BasePixel(7, 9).r, 254);
     EXPECT_EQ(BasePixel(7, 9).g, 0);
+}
+
+// Every base-map texel against the sampling the fixed-point steps describe, in closed form: layer
+// k's pixel at column ((start + c * step) & mask) >> 16 and row ((startZ + r * stepZ) & maskZ) >> 16
+// of its texture (power-of-two sizes, where the masked running sums wrap to the same), its weight
+// from channel k % 4 of alphamap k / 4 at the nearest texel ((r or c) * A * 65536 / B) >> 16.
+TEST_F(SplatDatabaseTest, EveryBaseMapTexelSamplesItsLayersAndAlphamapsAsTheFixedPointStepsSay)
+{
+    struct LayerCase
+    {
+        int width, height;
+        Vector2f tileSize, tileOffset;
+    };
+    const LayerCase layerCases[] = {
+        {8, 8, {15.0f, 15.0f}, {0.0f, 0.0f}},  {16, 4, {7.5f, 20.0f}, {3.0f, 1.5f}},
+        {4, 16, {60.0f, 30.0f}, {0.0f, 7.0f}}, {8, 2, {22.5f, 45.0f}, {10.0f, 0.0f}},
+        {2, 8, {12.0f, 9.0f}, {5.0f, 2.0f}},   {16, 16, {33.0f, 6.0f}, {1.0f, 4.0f}},
+    };
+    struct Case
+    {
+        int base, alpha, layers;
+    };
+    const Case cases[] = {{64, 32, 6}, {32, 64, 6}, {40, 24, 5}, {48, 48, 1}};
+    std::mt19937 random(7);
+    std::vector<std::vector<ColorRGBA32>> pixels;
+    std::vector<SplatPrototype> layers;
+    for (const LayerCase& l : layerCases)
+    {
+        std::vector<ColorRGBA32> texels(size_t(l.width) * l.height);
+        for (ColorRGBA32& t : texels)
+        {
+            const uint32_t bits = random();
+            t = ColorRGBA32(uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24));
+        }
+        auto* t = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        ASSERT_TRUE(t->InitTexture(l.width, l.height, kTexFormatRGBA32, 0, 1));
+        t->SetPixels32(0, texels.data(), int(texels.size()));
+        pixels.push_back(texels);
+        SplatPrototype p = Layer(t);
+        p.tileSize = l.tileSize;
+        p.tileOffset = l.tileOffset;
+        layers.push_back(p);
+    }
+    const Vector3f size = data->GetHeightmap().GetSize();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "base " << c.base << " alpha " << c.alpha << " layers " << c.layers);
+        SplatDatabase& s = Splat();
+        SetLayers(std::vector<SplatPrototype>(layers.begin(), layers.begin() + c.layers));
+        s.SetAlphamapResolution(c.alpha);
+        s.SetBaseMapResolution(c.base);
+        std::vector<float> weights(size_t(c.alpha) * c.alpha * c.layers);
+        for (float& w : weights)
+            w = float(random() % 256) / 255.0f;
+        ASSERT_TRUE(s.SetAlphamaps(0, 0, c.alpha, c.alpha, weights.data(), weights.size()));
+        s.RecalculateBasemapIfDirty();
+        std::vector<std::vector<ColorRGBA32>> alphamaps;
+        for (int j = 0; j < s.GetAlphamapCount(); ++j)
+        {
+            std::vector<ColorRGBA32> texels(size_t(c.alpha) * c.alpha);
+            ASSERT_TRUE(s.GetAlphaTexture(j)->GetPixels32(0, texels.data(), int(texels.size())));
+            alphamaps.push_back(texels);
+        }
+        std::vector<ColorRGBA32> base(size_t(c.base) * c.base);
+        ASSERT_NE(s.GetBasemap(), nullptr);
+        ASSERT_TRUE(s.GetBasemap()->GetPixels32(0, base.data(), int(base.size())));
+
+        struct Steps
+        {
+            uint32_t startX, startZ, stepX, stepZ, maskX, maskZ;
+        };
+        std::vector<Steps> steps;
+        for (int k = 0; k < c.layers; ++k)
+        {
+            const LayerCase& l = layerCases[k];
+            const double tilesX = double(size.x) / double(l.tileSize.x), tilesZ = double(size.z) / double(l.tileSize.y);
+            Steps st;
+            st.stepX = uint32_t(int(tilesX * l.width / c.base * 65536.0));
+            st.stepZ = uint32_t(int(tilesZ * l.height / c.base * 65536.0));
+            st.maskX = uint32_t(l.width) * 65536u - 1u;
+            st.maskZ = uint32_t(l.height) * 65536u - 1u;
+            const uint32_t offsetX = uint32_t(int(double(l.tileOffset.x) / double(l.tileSize.x) * l.width * 65536.0));
+            const uint32_t offsetZ = uint32_t(int(double(l.tileOffset.y) / double(l.tileSize.y) * l.height * 65536.0));
+            st.startX = (offsetX + st.stepX / 2) & st.maskX;
+            st.startZ = (offsetZ + st.stepZ / 2) & st.maskZ;
+            steps.push_back(st);
+        }
+        const uint32_t alphaStep = uint32_t(c.alpha) * 65536u / uint32_t(c.base);
+        int wrong = 0;
+        for (int r = 0; r < c.base; ++r)
+            for (int col = 0; col < c.base; ++col)
+            {
+                const size_t ar = std::min<uint32_t>((uint32_t(r) * alphaStep) >> 16, uint32_t(c.alpha - 1));
+                const size_t ac = std::min<uint32_t>((uint32_t(col) * alphaStep) >> 16, uint32_t(c.alpha - 1));
+                uint8_t w[6];
+                ColorRGBA32 texel[6];
+                for (int k = 0; k < c.layers; ++k)
+                {
+                    const ColorRGBA32 a = alphamaps[size_t(k / 4)][ar * size_t(c.alpha) + ac];
+                    const uint8_t channels[4] = {a.r, a.g, a.b, a.a};
+                    w[k] = channels[k % 4];
+                    const Steps& st = steps[size_t(k)];
+                    const uint32_t px = ((st.startX + uint32_t(col) * st.stepX) & st.maskX) >> 16;
+                    const uint32_t pz = ((st.startZ + uint32_t(r) * st.stepZ) & st.maskZ) >> 16;
+                    texel[k] = pixels[size_t(k)][size_t(pz) * size_t(layerCases[k].width) + px];
+                }
+                const ColorRGBA32 expected(BlendBasemapTexelBytes(w, texel, c.layers));
+                const ColorRGBA32 got = base[size_t(r) * c.base + col];
+                if (std::memcmp(&expected, &got, 4) != 0 && ++wrong <= 3)
+                    ADD_FAILURE() << "texel (" << col << ", " << r << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 } // namespace
 } // namespace SplatDatabaseTests

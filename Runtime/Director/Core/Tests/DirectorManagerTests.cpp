@@ -2,8 +2,10 @@
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingObjectServices.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +333,41 @@ TEST_F(DirectorTest, APlayFromInsideAStageIsRegisteredAtTheNextStage)
     manager.ExecuteStage(DirectorStage::LateUpdate);
     EXPECT_TRUE(Contains(manager.GetAdvanceList(), second.GetController()));
     EXPECT_EQ(manager.GetProcessGroups(DirectorStage::Update)[0].m_Jobs.size(), 2u);
+}
+
+// A script's Destroy from inside a stage is a delayed call: the frame runs it, as the player's frame
+// does, at the first delayed-call pass at or past its time.
+TEST_F(DirectorTest, AScriptsDestroyFromInsideAStageRunsWithTheFramesDelayedCalls)
+{
+    struct Case
+    {
+        float delay;
+        int framesStillThere; // of 0.02 s, the destroying one included
+    };
+    const Case cases[] = {{0.0f, 0}, {0.05f, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.delay);
+        RecordingDirectorPlayer& player = MakePlayer();
+        Playable root;
+        player.Play(&root, nullptr);
+        WarmUp();
+        Orvane::GameObject& doomed = CreateGameObject("Doomed", "Transform", nullptr);
+        const int id = doomed.GetInstanceID();
+        OnStage() = [&](DirectorStage)
+        {
+            OnStage() = nullptr;
+            Scripting::DestroyObjectFromScripting(PPtr<Object>(&doomed), c.delay);
+        };
+        for (int frame = 0; frame < c.framesStillThere; ++frame)
+        {
+            Frame(0.02);
+            EXPECT_NE(Object::IDToPointer(id), nullptr) << "frame " << frame;
+        }
+        Frame(0.02);
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+        player.Stop();
+    }
 }
 
 TEST_F(DirectorTest, AChangedTopologyFlagsTheFrameAndTellsThePlayerOnce)

@@ -4,8 +4,10 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
@@ -110,6 +112,8 @@ void DirectorTest::SetUp()
 {
     PlayerTesting::SetExtraPlayerTestClasses(&RegisterDirectorTestClasses);
     PlayerFixture::SetUp();
+    m_Delayed = Produce<DelayedCallManager>();
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Delayed);
     ResetManagedRuntimeForTests();
     ResetScriptingThreadAttachmentsForTests();
     RegisterManagedEngineAssembly();

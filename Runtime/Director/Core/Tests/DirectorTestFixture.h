@@ -1,9 +1,10 @@
 #pragma once
 // Test fixture of the director: the player's frame fixture (time on a manual clock, the
 // recording device) with the scripting runtime up, a fresh director manager filling its
-// player-loop slots, a player class that records its stage calls, and script playable
-// classes: one overriding the four callbacks, one overriding none, and a generic class
-// below the first.
+// player-loop slots, a delayed-call manager in its slot (so each frame runs its delayed calls,
+// a script's Destroy among them, where the player's frame does), a player class that records its
+// stage calls, and script playable classes: one overriding the four callbacks, one overriding
+// none, and a generic class below the first.
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/Director/Core/FrameData.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class DelayedCallManager;
 
 namespace DirectorTesting
 {
@@ -88,6 +91,7 @@ public:
     // A script node of the class (attached to its native node as the script side does).
     Playable* MakeScriptNode(MonoClass* klass);
 
+    DelayedCallManager* m_Delayed = nullptr;
     MonoClass* m_PlayableBase = nullptr;
     MonoClass* m_ProbeClass = nullptr;
     MonoClass* m_QuietClass = nullptr;

@@ -11,6 +11,7 @@
 #include "scripting-api/networking/objects/Testing/TestBehaviours.h"
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace OrvaneEngine::Networking::Testing
@@ -57,14 +58,28 @@ public:
     TestClasses classes;
 
 private:
-    static MonoObject* Attach(Orvane::GameObject& go, MonoClass* klass)
+    MonoObject* Attach(Orvane::GameObject& go, MonoClass* klass)
     {
         auto* behaviour = static_cast<::MonoBehaviour*>(
             ::Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-        behaviour->SetScript(PPtr<::MonoScript>(CreateMonoScriptFromScriptingType(klass)));
+        behaviour->SetScript(ScriptOf(klass));
         Orvane::GameObject::AddComponentInternal(go, behaviour);
         behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
         return behaviour->GetInstance();
     }
+    // One script object per class, shared by every behaviour of it as a scene's behaviours share
+    // their script asset: the world lives for the process, and one made per behaviour stayed
+    // registered for good (a fuzz target attaching several an input grew by them every input).
+    PPtr<::MonoScript> ScriptOf(MonoClass* klass)
+    {
+        for (const auto& [known, script] : m_Scripts)
+            if (known == klass && static_cast<::MonoScript*>(script) != nullptr)
+                return script;
+        const PPtr<::MonoScript> script(CreateMonoScriptFromScriptingType(klass));
+        m_Scripts.emplace_back(klass, script);
+        return script;
+    }
+
+    std::vector<std::pair<MonoClass*, PPtr<::MonoScript>>> m_Scripts;
 };
 } // namespace OrvaneEngine::Networking::Testing
