@@ -316,9 +316,8 @@ Vector3f Heightmap::CalculateNormalSobel(int x, int y, int width, int height, co
     {
         const int16_t* s = heights.data() + size_t(x) * size_t(height) + size_t(y);
         const ptrdiff_t column = height;
-        return HeightmapLocal::SobelNormal(x, y, scale,
-                                           [&](int i, int j)
-                                           { return float(s[(i - x) * column + (j - y)]) * scale.y; });
+        return HeightmapLocal::SobelNormal(
+            x, y, scale, [&](int i, int j) { return float(s[(i - x) * column + (j - y)]) * scale.y; });
     }
     return HeightmapLocal::SobelNormal(
         x, y, scale,

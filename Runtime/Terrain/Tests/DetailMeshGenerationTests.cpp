@@ -72,6 +72,13 @@ int Bayer(int size, int row, int column)
     return 4 * Bayer(half, row % half, column % half) + kOffsets[row / half][column / half];
 }
 
+struct SinusoidTerrain
+{
+    int resolution;
+    Vector3f size;
+    float amplitude, periodsX, periodsY;
+};
+
 class DetailMeshGenerationTest : public ObjectModelTesting::ObjectModelTest
 {
 protected:
@@ -119,9 +126,32 @@ protected:
         ASSERT_TRUE(Details().SetLayer(px * 8, py * 8, 8, 8, layer, counts.data(), counts.size()));
     }
 
+    // A sinusoid terrain in place of the fixture's, with the same 4 x 4 patches of 8 x 8 samples.
+    void UseTerrain(const SinusoidTerrain& t)
+    {
+        data->GetDetailDatabase().MainThreadCleanup();
+        data = &TerrainTesting::BuildTerrainData(
+            t.resolution, t.size, TerrainTesting::Sinusoid(t.amplitude, t.periodsX, t.periodsY, t.resolution - 1));
+        Details().SetDetailResolution(32, 8);
+    }
+    // Layer 0 of the whole map, counts 1 to 7 in a pattern set by step; the counts written.
+    std::vector<int> FillMap(int step)
+    {
+        std::vector<int> counts(32 * 32);
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = int(i * size_t(step) % 7) + 1;
+        EXPECT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
+        return counts;
+    }
+
     const Vector3f size{64.0f, 10.0f, 64.0f};
     TerrainData* data = nullptr;
 };
+
+// Grids of other resolutions, sizes and slopes.
+const SinusoidTerrain kTerrains[] = {{33, Vector3f(64, 10, 64), 0.3f, 1, 1},
+                                     {65, Vector3f(40, 90, 200), 0.45f, 3, 2},
+                                     {17, Vector3f(500, 3, 30), 0.2f, 2, 5}};
 
 TEST_F(DetailMeshGenerationTest, TheDitherTableIsTheOrderedDitherMatrixColumnByRow)
 {
@@ -333,26 +363,11 @@ TEST_F(DetailMeshGenerationTest, LitMeshNormalsTurnWithTheInstanceAndTheGrassQua
 // instance, bit for bit, over several grids, sizes, patches and counts of one to seven a sample.
 TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDrawsKeepTheirOrder)
 {
-    struct Case
+    for (const SinusoidTerrain& c : kTerrains)
     {
-        int resolution;
-        Vector3f size;
-        float amplitude, periodsX, periodsY;
-    };
-    const Case cases[] = {{33, Vector3f(64, 10, 64), 0.3f, 1, 1},
-                          {65, Vector3f(40, 90, 200), 0.45f, 3, 2},
-                          {17, Vector3f(500, 3, 30), 0.2f, 2, 5}};
-    for (const Case& c : cases)
-    {
-        data->GetDetailDatabase().MainThreadCleanup();
-        data = &TerrainTesting::BuildTerrainData(
-            c.resolution, c.size, TerrainTesting::Sinusoid(c.amplitude, c.periodsX, c.periodsY, c.resolution - 1));
-        Details().SetDetailResolution(32, 8);
+        UseTerrain(c);
         AddPrototype(kDetailMeshGrass);
-        std::vector<int> counts(32 * 32);
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = int(i * 5 % 7) + 1;
-        ASSERT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
+        const std::vector<int> counts = FillMap(5);
         const Heightmap& map = data->GetHeightmap();
         for (int mode : {kDetailMeshGrass, kDetailBillboard})
         {
@@ -403,24 +418,14 @@ TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDra
 
 // Every channel of every vertex is the prototype placed as the generation rule places it, bit
 // for bit: a prototype that is not the grass quad (five vertices, off the plane, its own
-// colours and normals), waving and lit meshes, several terrains and patches, one to seven
+// colours and normals), waving and lit meshes, three terrains, three patches each, one to seven
 // instances a sample. The matrix is the translation times the turn times the size, the normal
 // the ground's (waving) or the prototype's turned (lit).
 TEST_F(DetailMeshGenerationTest, EveryVertexIsThePrototypePlacedByTheRuleBitForBit)
 {
-    struct Case
+    for (const SinusoidTerrain& c : kTerrains)
     {
-        int resolution;
-        Vector3f size;
-        float amplitude, periodsX, periodsY;
-    };
-    const Case cases[] = {{33, Vector3f(64, 10, 64), 0.3f, 1, 1}, {65, Vector3f(40, 90, 200), 0.45f, 3, 2}};
-    for (const Case& c : cases)
-    {
-        data->GetDetailDatabase().MainThreadCleanup();
-        data = &TerrainTesting::BuildTerrainData(
-            c.resolution, c.size, TerrainTesting::Sinusoid(c.amplitude, c.periodsX, c.periodsY, c.resolution - 1));
-        Details().SetDetailResolution(32, 8);
+        UseTerrain(c);
         DetailPrototype p;
         p.minWidth = 0.5f;
         p.maxWidth = 2.5f;
@@ -446,10 +451,7 @@ TEST_F(DetailMeshGenerationTest, EveryVertexIsThePrototypePlacedByTheRuleBitForB
         for (uint16_t i : {0, 1, 2, 2, 3, 0, 1, 4, 2})
             p.triangles.push_back(i);
         Details().GetDetailPrototypes().push_back(p);
-        std::vector<int> counts(32 * 32);
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = int(i * 3 % 7) + 1;
-        ASSERT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
+        const std::vector<int> counts = FillMap(3);
         const Heightmap& map = data->GetHeightmap();
         for (int mode : {kDetailMeshGrass, kDetailMeshLit})
         {
@@ -500,10 +502,12 @@ TEST_F(DetailMeshGenerationTest, EveryVertexIsThePrototypePlacedByTheRuleBitForB
                         }
                     }
                 }
-                const std::pair<const char*, bool> channels[] = {
-                    {"positions", SameBytes(b.positions, e.positions)}, {"normals", SameBytes(b.normals, e.normals)},
-                    {"colours", SameBytes(b.colors, e.colors)},         {"uv0", SameBytes(b.uv0, e.uv0)},
-                    {"uv1", SameBytes(b.uv1, e.uv1)},                   {"indices", SameBytes(b.indices, e.indices)}};
+                const std::pair<const char*, bool> channels[] = {{"positions", SameBytes(b.positions, e.positions)},
+                                                                 {"normals", SameBytes(b.normals, e.normals)},
+                                                                 {"colours", SameBytes(b.colors, e.colors)},
+                                                                 {"uv0", SameBytes(b.uv0, e.uv0)},
+                                                                 {"uv1", SameBytes(b.uv1, e.uv1)},
+                                                                 {"indices", SameBytes(b.indices, e.indices)}};
                 for (const auto& [name, same] : channels)
                     EXPECT_TRUE(same) << name << ", mode " << mode << ", patch " << px << ", " << py;
                 DestroySingleObject(mesh);
