@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,24 @@ protected:
             counts[i] = int(i * size_t(step) % 7) + 1;
         EXPECT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
         return counts;
+    }
+
+    // The meshes of patches (0, 0), (3, 1) and (2, 3) at density 1, with layer 0's prototype in
+    // each of the modes: fn(mode, patch x, patch y, the mesh's bytes).
+    template<class Fn>
+    void ForEachPatchMesh(std::initializer_list<int> modes, const Vector3f& terrainSize, Fn fn)
+    {
+        for (int mode : modes)
+        {
+            Details().GetDetailPrototypes()[0].renderMode = mode;
+            for (const auto& [px, py] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{2, 3}})
+            {
+                Mesh* mesh = Details().BuildMesh(px, py, terrainSize, mode, 1.0f);
+                ASSERT_NE(mesh, nullptr);
+                fn(mode, px, py, Read(*mesh));
+                DestroySingleObject(mesh);
+            }
+        }
     }
 
     const Vector3f size{64.0f, 10.0f, 64.0f};
@@ -369,14 +388,10 @@ TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDra
         AddPrototype(kDetailMeshGrass);
         const std::vector<int> counts = FillMap(5);
         const Heightmap& map = data->GetHeightmap();
-        for (int mode : {kDetailMeshGrass, kDetailBillboard})
-        {
-            Details().GetDetailPrototypes()[0].renderMode = mode;
-            for (const auto& [px, py] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{2, 3}})
+        ForEachPatchMesh(
+            {kDetailMeshGrass, kDetailBillboard}, c.size,
+            [&](int mode, int px, int py, const MeshBytes& b)
             {
-                Mesh* mesh = Details().BuildMesh(px, py, c.size, mode, 1.0f);
-                ASSERT_NE(mesh, nullptr);
-                const MeshBytes b = Read(*mesh);
                 size_t vertex = 0;
                 for (int y = 0; y < 8; ++y)
                 {
@@ -411,8 +426,7 @@ TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDra
                     }
                 }
                 EXPECT_EQ(vertex, b.normals.size());
-            }
-        }
+            });
     }
 }
 
@@ -453,14 +467,10 @@ TEST_F(DetailMeshGenerationTest, EveryVertexIsThePrototypePlacedByTheRuleBitForB
         Details().GetDetailPrototypes().push_back(p);
         const std::vector<int> counts = FillMap(3);
         const Heightmap& map = data->GetHeightmap();
-        for (int mode : {kDetailMeshGrass, kDetailMeshLit})
-        {
-            Details().GetDetailPrototypes()[0].renderMode = mode;
-            for (const auto& [px, py] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{2, 3}})
+        ForEachPatchMesh(
+            {kDetailMeshGrass, kDetailMeshLit}, c.size,
+            [&](int mode, int px, int py, const MeshBytes& b)
             {
-                Mesh* mesh = Details().BuildMesh(px, py, c.size, mode, 1.0f);
-                ASSERT_NE(mesh, nullptr);
-                const MeshBytes b = Read(*mesh);
                 MeshBytes e;
                 for (int y = 0; y < 8; ++y)
                 {
@@ -510,9 +520,7 @@ TEST_F(DetailMeshGenerationTest, EveryVertexIsThePrototypePlacedByTheRuleBitForB
                                                                  {"indices", SameBytes(b.indices, e.indices)}};
                 for (const auto& [name, same] : channels)
                     EXPECT_TRUE(same) << name << ", mode " << mode << ", patch " << px << ", " << py;
-                DestroySingleObject(mesh);
-            }
-        }
+            });
     }
 }
 
