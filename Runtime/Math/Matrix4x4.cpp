@@ -292,34 +292,6 @@ Matrix4x4f& Matrix4x4f::SetTR(const Vector3f& position, const Quaternionf& rotat
     return *this;
 }
 
-// The rotation of SetTR with its columns scaled, in one pass: each entry is the same float
-// product as rotating first and scaling after, so the results are bit for bit the same.
-Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
-{
-    const Quaternionf& q = rotation;
-    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    m_Data[0] = (1.0f - (yy + zz)) * scale.x;
-    m_Data[1] = (xy + wz) * scale.x;
-    m_Data[2] = (xz - wy) * scale.x;
-    m_Data[3] = 0.0f;
-    m_Data[4] = (xy - wz) * scale.y;
-    m_Data[5] = (1.0f - (xx + zz)) * scale.y;
-    m_Data[6] = (yz + wx) * scale.y;
-    m_Data[7] = 0.0f;
-    m_Data[8] = (xz + wy) * scale.z;
-    m_Data[9] = (yz - wx) * scale.z;
-    m_Data[10] = (1.0f - (xx + yy)) * scale.z;
-    m_Data[11] = 0.0f;
-    m_Data[12] = position.x;
-    m_Data[13] = position.y;
-    m_Data[14] = position.z;
-    m_Data[15] = 1.0f;
-    return *this;
-}
-
 Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& position, const Quaternionf& rotation)
 {
     QuaternionToMatrix(Conjugate(rotation), *this);

@@ -128,13 +128,20 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
     const float cell = 1.0f / float(N * S);
     const bool billboard = renderMode == kDetailBillboard;
 
-    dynamic_array<Vector3f> positions(size_t(vertexCount), kMemTempAlloc);
-    dynamic_array<Vector3f> normals(size_t(vertexCount), kMemTempAlloc);
-    dynamic_array<ColorRGBA32> colors(size_t(vertexCount), kMemTempAlloc);
-    dynamic_array<Vector2f> uv0(size_t(vertexCount), kMemTempAlloc);
-    dynamic_array<Vector2f> uv1(size_t(vertexCount), kMemTempAlloc);
-    dynamic_array<Vector4f> tangents(billboard ? size_t(vertexCount) : 0, kMemTempAlloc);
-    dynamic_array<uint16_t> indices(size_t(indexCount), kMemTempAlloc);
+    // Only the first V vertices and I indices reach the mesh, and every one of them is written
+    // first: the buffers are not zeroed.
+    dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
+    dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
+    dynamic_array<Vector2f> uv0(kMemTempAlloc), uv1(kMemTempAlloc);
+    dynamic_array<Vector4f> tangents(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    positions.resize_for_overwrite(size_t(vertexCount));
+    normals.resize_for_overwrite(size_t(vertexCount));
+    colors.resize_for_overwrite(size_t(vertexCount));
+    uv0.resize_for_overwrite(size_t(vertexCount));
+    uv1.resize_for_overwrite(size_t(vertexCount));
+    tangents.resize_for_overwrite(billboard ? size_t(vertexCount) : 0);
+    indices.resize_for_overwrite(size_t(indexCount));
 
     unsigned V = 0, I = 0;
     float maxHalfWidth = 0.0f, maxHeight = 0.0f;

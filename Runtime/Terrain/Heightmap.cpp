@@ -311,6 +311,14 @@ float Heightmap::InterpolatedHeightClamped(float x, float y) const
 Vector3f Heightmap::CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
                                          const Vector3f& scale)
 {
+    // Inside the border every neighbour is in the grid and no index needs clamping.
+    if (x >= 1 && y >= 1 && x <= width - 2 && y <= height - 2)
+    {
+        const int16_t* s = heights.data() + size_t(x) * size_t(height) + size_t(y);
+        const ptrdiff_t column = height;
+        return HeightmapLocal::SobelNormal(
+            x, y, scale, [&](int i, int j) { return float(s[(i - x) * column + (j - y)]) * scale.y; });
+    }
     return HeightmapLocal::SobelNormal(
         x, y, scale,
         [&](int i, int j)
@@ -499,12 +507,20 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
                              { return CalculateNormalSobel(i, j, m_Width, m_Height, m_Heights, scale); });
 }
 
-inline Vector3f Heightmap::NormalCache::CornerNormal(int i, int j, const Vector3f& scale)
+inline const float* Heightmap::NormalCache::CornerNormal(int i, int j, const Vector3f& scale)
 {
     Slot& slot = m_Slots[((unsigned(i) & 31u) << 4) | (unsigned(j) & 15u)];
     if (slot.x != i || slot.y != j)
     {
-        slot.normal = CalculateNormalSobel(i, j, m_Map.m_Width, m_Map.m_Height, m_Map.m_Heights, scale);
+        const Vector3f n = CalculateNormalSobel(i, j, m_Map.m_Width, m_Map.m_Height, m_Map.m_Heights, scale);
+#if defined(__SSE2__)
+        // One store, which the blend's load right after can take over whole.
+        _mm_store_ps(slot.normal, _mm_setr_ps(n.x, n.y, n.z, 0.0f));
+#else
+        slot.normal[0] = n.x;
+        slot.normal[1] = n.y;
+        slot.normal[2] = n.z;
+#endif
         slot.x = i;
         slot.y = j;
     }
@@ -514,7 +530,11 @@ inline Vector3f Heightmap::NormalCache::CornerNormal(int i, int j, const Vector3
 Vector3f Heightmap::NormalCache::GetInterpolatedNormal(float x, float y)
 {
     return m_Map.InterpolateNormal(x, y,
-                                   [this](int i, int j, const Vector3f& scale) { return CornerNormal(i, j, scale); });
+                                   [this](int i, int j, const Vector3f& scale)
+                                   {
+                                       const float* n = CornerNormal(i, j, scale);
+                                       return Vector3f(n[0], n[1], n[2]);
+                                   });
 }
 
 void Heightmap::NormalCache::GetInterpolatedNormals(const float* x, const float* y, int count, Vector3f* out)
@@ -522,15 +542,18 @@ void Heightmap::NormalCache::GetInterpolatedNormals(const float* x, const float*
 #if defined(__SSE2__)
     if (count > 0 && count <= 4 && !m_Map.m_Heights.empty())
     {
-        // Lane l holds point l; the lanes past count repeat the first point and are not stored.
-        alignas(16) float tx[4], ty[4], c[4][3][4];
         const Heightmap& map = m_Map;
         const Vector3f scale(map.m_Scale.x, map.m_Scale.y / kFullHeight, map.m_Scale.z);
+        const __m128 one = _mm_set1_ps(1.0f);
+        // Point l's blend in lane order x, y, z, 0: the scalar form's operations on the three
+        // axes at once, in its order. The points past count repeat the first and are not stored.
+        __m128 blend[4];
         for (int l = 0; l < 4; ++l)
         {
             const int k = l < count ? l : 0;
             int ix, iy;
-            map.CellOf(x[k], y[k], ix, iy, tx[l], ty[l]);
+            float tx, ty;
+            map.CellOf(x[k], y[k], ix, iy, tx, ty);
             if (ix != m_CellX || iy != m_CellY)
             {
                 m_CellCorners[0] = CornerNormal(ix, iy, scale);
@@ -540,31 +563,28 @@ void Heightmap::NormalCache::GetInterpolatedNormals(const float* x, const float*
                 m_CellX = ix;
                 m_CellY = iy;
             }
-            for (int q = 0; q < 4; ++q)
-            {
-                c[q][0][l] = m_CellCorners[q].x;
-                c[q][1][l] = m_CellCorners[q].y;
-                c[q][2][l] = m_CellCorners[q].z;
-            }
+            const __m128 wx = _mm_set1_ps(tx), wy = _mm_set1_ps(ty);
+            const __m128 vx = _mm_sub_ps(one, wx), vy = _mm_sub_ps(one, wy);
+            const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_load_ps(m_CellCorners[0]), vx),
+                                          _mm_mul_ps(_mm_load_ps(m_CellCorners[1]), wx));
+            const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_load_ps(m_CellCorners[2]), vx),
+                                           _mm_mul_ps(_mm_load_ps(m_CellCorners[3]), wx));
+            blend[l] = _mm_add_ps(_mm_mul_ps(low, vy), _mm_mul_ps(high, wy));
         }
-        // The scalar form's operations lane by lane, in its order.
-        const __m128 one = _mm_set1_ps(1.0f), wx = _mm_load_ps(tx), wy = _mm_load_ps(ty);
-        const __m128 vx = _mm_sub_ps(one, wx), vy = _mm_sub_ps(one, wy);
-        __m128 blend[3];
-        for (int a = 0; a < 3; ++a)
-        {
-            const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_load_ps(c[0][a]), vx), _mm_mul_ps(_mm_load_ps(c[1][a]), wx));
-            const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_load_ps(c[2][a]), vx), _mm_mul_ps(_mm_load_ps(c[3][a]), wx));
-            blend[a] = _mm_add_ps(_mm_mul_ps(low, vy), _mm_mul_ps(high, wy));
-        }
-        const __m128 square = _mm_add_ps(_mm_add_ps(_mm_mul_ps(blend[0], blend[0]), _mm_mul_ps(blend[1], blend[1])),
-                                         _mm_mul_ps(blend[2], blend[2]));
+        // Axes in lanes for the square sum, the root and the division, four points at a time.
+        __m128 bx = blend[0], by = blend[1], bz = blend[2], bw = blend[3];
+        _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+        const __m128 square = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bx, bx), _mm_mul_ps(by, by)), _mm_mul_ps(bz, bz));
         const __m128 r = _mm_div_ps(one, _mm_sqrt_ps(square));
-        alignas(16) float n[3][4];
-        for (int a = 0; a < 3; ++a)
-            _mm_store_ps(n[a], _mm_mul_ps(blend[a], r));
+        __m128 n0 = _mm_mul_ps(bx, r), n1 = _mm_mul_ps(by, r), n2 = _mm_mul_ps(bz, r), n3 = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(n0, n1, n2, n3);
+        alignas(16) float n[4][4];
+        _mm_store_ps(n[0], n0);
+        _mm_store_ps(n[1], n1);
+        _mm_store_ps(n[2], n2);
+        _mm_store_ps(n[3], n3);
         for (int l = 0; l < count; ++l)
-            out[l] = Vector3f(n[0][l], n[1][l], n[2][l]);
+            out[l] = Vector3f(n[l][0], n[l][1], n[l][2]);
         return;
     }
 #endif

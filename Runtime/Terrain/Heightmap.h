@@ -83,21 +83,23 @@ public:
         void GetInterpolatedNormals(const float* x, const float* y, int count, Vector3f* out);
 
     private:
-        Vector3f CornerNormal(int i, int j, const Vector3f& scale);
+        // The corner's normal as x, y, z, 0, from its slot (computed there first if missing).
+        const float* CornerNormal(int i, int j, const Vector3f& scale);
         struct Slot
         {
+            // Whole, so the blends load a corner in one piece.
+            alignas(16) float normal[4] = {};
             // Corners may lie one past the grid (-1 included): the sentinel is none of them.
             int x = INT_MIN, y = INT_MIN;
-            Vector3f normal;
         };
         const Heightmap& m_Map;
         // 32 columns by 16 rows of corners: a patch's 17 columns never share a slot, and its
         // first and last rows, which do, are not in use together.
         Slot m_Slots[512];
         // The corners (00, 10, 01, 11) of the cell the last batch ended in: a patch's instances
-        // come a few to a cell.
+        // come a few to a cell. They sit in four different slots, which stay until the next cell.
         int m_CellX = INT_MIN, m_CellY = INT_MIN;
-        Vector3f m_CellCorners[4];
+        const float* m_CellCorners[4] = {};
     };
     float GetSteepness(float x, float y) const;
     Vector3f GetSize() const;

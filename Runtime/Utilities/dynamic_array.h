@@ -214,6 +214,18 @@ public:
         m_Size = n;
     }
 
+    // For elements the caller writes before any is read: the storage only, nothing constructed,
+    // not even a default constructor's zeros. Only for types whose objects the allocation itself
+    // brings into being (trivially copyable and destructible).
+    void resize_for_overwrite(size_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                      "only elements that need no construction");
+        if (n > capacity())
+            reserve(grown_capacity(n, false));
+        m_Size = n;
+    }
+
     void resize_initialized(size_t n, const T& value = T(), bool doubleOnGrowth = false)
     {
         if (n > capacity())

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -11,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -69,6 +73,13 @@ int Bayer(int size, int row, int column)
     return 4 * Bayer(half, row % half, column % half) + kOffsets[row / half][column / half];
 }
 
+struct SinusoidTerrain
+{
+    int resolution;
+    Vector3f size;
+    float amplitude, periodsX, periodsY;
+};
+
 class DetailMeshGenerationTest : public ObjectModelTesting::ObjectModelTest
 {
 protected:
@@ -116,9 +127,50 @@ protected:
         ASSERT_TRUE(Details().SetLayer(px * 8, py * 8, 8, 8, layer, counts.data(), counts.size()));
     }
 
+    // A sinusoid terrain in place of the fixture's, with the same 4 x 4 patches of 8 x 8 samples.
+    void UseTerrain(const SinusoidTerrain& t)
+    {
+        data->GetDetailDatabase().MainThreadCleanup();
+        data = &TerrainTesting::BuildTerrainData(
+            t.resolution, t.size, TerrainTesting::Sinusoid(t.amplitude, t.periodsX, t.periodsY, t.resolution - 1));
+        Details().SetDetailResolution(32, 8);
+    }
+    // Layer 0 of the whole map, counts 1 to 7 in a pattern set by step; the counts written.
+    std::vector<int> FillMap(int step)
+    {
+        std::vector<int> counts(32 * 32);
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = int(i * size_t(step) % 7) + 1;
+        EXPECT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
+        return counts;
+    }
+
+    // The meshes of patches (0, 0), (3, 1) and (2, 3) at density 1, with layer 0's prototype in
+    // each of the modes: fn(mode, patch x, patch y, the mesh's bytes).
+    template<class Fn>
+    void ForEachPatchMesh(std::initializer_list<int> modes, const Vector3f& terrainSize, Fn fn)
+    {
+        for (int mode : modes)
+        {
+            Details().GetDetailPrototypes()[0].renderMode = mode;
+            for (const auto& [px, py] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{2, 3}})
+            {
+                Mesh* mesh = Details().BuildMesh(px, py, terrainSize, mode, 1.0f);
+                ASSERT_NE(mesh, nullptr);
+                fn(mode, px, py, Read(*mesh));
+                DestroySingleObject(mesh);
+            }
+        }
+    }
+
     const Vector3f size{64.0f, 10.0f, 64.0f};
     TerrainData* data = nullptr;
 };
+
+// Grids of other resolutions, sizes and slopes.
+const SinusoidTerrain kTerrains[] = {{33, Vector3f(64, 10, 64), 0.3f, 1, 1},
+                                     {65, Vector3f(40, 90, 200), 0.45f, 3, 2},
+                                     {17, Vector3f(500, 3, 30), 0.2f, 2, 5}};
 
 TEST_F(DetailMeshGenerationTest, TheDitherTableIsTheOrderedDitherMatrixColumnByRow)
 {
@@ -330,35 +382,16 @@ TEST_F(DetailMeshGenerationTest, LitMeshNormalsTurnWithTheInstanceAndTheGrassQua
 // instance, bit for bit, over several grids, sizes, patches and counts of one to seven a sample.
 TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDrawsKeepTheirOrder)
 {
-    struct Case
+    for (const SinusoidTerrain& c : kTerrains)
     {
-        int resolution;
-        Vector3f size;
-        float amplitude, periodsX, periodsY;
-    };
-    const Case cases[] = {{33, Vector3f(64, 10, 64), 0.3f, 1, 1},
-                          {65, Vector3f(40, 90, 200), 0.45f, 3, 2},
-                          {17, Vector3f(500, 3, 30), 0.2f, 2, 5}};
-    for (const Case& c : cases)
-    {
-        data->GetDetailDatabase().MainThreadCleanup();
-        data = &TerrainTesting::BuildTerrainData(
-            c.resolution, c.size, TerrainTesting::Sinusoid(c.amplitude, c.periodsX, c.periodsY, c.resolution - 1));
-        Details().SetDetailResolution(32, 8);
+        UseTerrain(c);
         AddPrototype(kDetailMeshGrass);
-        std::vector<int> counts(32 * 32);
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = int(i * 5 % 7) + 1;
-        ASSERT_TRUE(Details().SetLayer(0, 0, 32, 32, 0, counts.data(), counts.size()));
+        const std::vector<int> counts = FillMap(5);
         const Heightmap& map = data->GetHeightmap();
-        for (int mode : {kDetailMeshGrass, kDetailBillboard})
-        {
-            Details().GetDetailPrototypes()[0].renderMode = mode;
-            for (const auto& [px, py] : {std::pair{0, 0}, std::pair{3, 1}, std::pair{2, 3}})
+        ForEachPatchMesh(
+            {kDetailMeshGrass, kDetailBillboard}, c.size,
+            [&](int mode, int px, int py, const MeshBytes& b)
             {
-                Mesh* mesh = Details().BuildMesh(px, py, c.size, mode, 1.0f);
-                ASSERT_NE(mesh, nullptr);
-                const MeshBytes b = Read(*mesh);
                 size_t vertex = 0;
                 for (int y = 0; y < 8; ++y)
                 {
@@ -393,8 +426,101 @@ TEST_F(DetailMeshGenerationTest, GroundNormalsAreTheInterpolatedNormalsAndTheDra
                     }
                 }
                 EXPECT_EQ(vertex, b.normals.size());
-            }
+            });
+    }
+}
+
+// Every channel of every vertex is the prototype placed as the generation rule places it, bit
+// for bit: a prototype that is not the grass quad (five vertices, off the plane, its own
+// colours and normals), waving and lit meshes, three terrains, three patches each, one to seven
+// instances a sample. The matrix is the translation times the turn times the size, the normal
+// the ground's (waving) or the prototype's turned (lit).
+TEST_F(DetailMeshGenerationTest, EveryVertexIsThePrototypePlacedByTheRuleBitForBit)
+{
+    for (const SinusoidTerrain& c : kTerrains)
+    {
+        UseTerrain(c);
+        DetailPrototype p;
+        p.minWidth = 0.5f;
+        p.maxWidth = 2.5f;
+        p.minHeight = 1.5f;
+        p.maxHeight = 3.0f;
+        p.noiseSpread = 0.3f;
+        p.healthyColor = ColorRGBAf(0.2f, 0.9f, 0.3f, 1.0f);
+        p.dryColor = ColorRGBAf(0.8f, 0.7f, 0.1f, 0.5f);
+        const Vector3f vertices[] = {Vector3f(-0.5f, 0, 0.1f), Vector3f(-0.4f, 1, 0.2f), Vector3f(0.5f, 0.9f, -0.3f),
+                                     Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0.4f)};
+        const Vector3f normals[] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0.6f, 0.8f, 0),
+                                    Vector3f(0, 0.6f, -0.8f)};
+        const ColorRGBA32 colors[] = {ColorRGBA32(200, 180, 90, 255), ColorRGBA32(255, 128, 64, 32),
+                                      ColorRGBA32(0, 255, 17, 200), ColorRGBA32(255, 255, 255, 255),
+                                      ColorRGBA32(1, 2, 3, 4)};
+        for (int v = 0; v < 5; ++v)
+        {
+            p.vertices.push_back(vertices[v]);
+            p.normals.push_back(normals[v]);
+            p.colors.push_back(colors[v]);
+            p.uvs.push_back(Vector2f(0.1f * float(v), 1.0f - 0.2f * float(v)));
         }
+        for (uint16_t i : {0, 1, 2, 2, 3, 0, 1, 4, 2})
+            p.triangles.push_back(i);
+        Details().GetDetailPrototypes().push_back(p);
+        const std::vector<int> counts = FillMap(3);
+        const Heightmap& map = data->GetHeightmap();
+        ForEachPatchMesh(
+            {kDetailMeshGrass, kDetailMeshLit}, c.size,
+            [&](int mode, int px, int py, const MeshBytes& b)
+            {
+                MeshBytes e;
+                for (int y = 0; y < 8; ++y)
+                {
+                    for (int x = 0; x < 8; ++x)
+                    {
+                        const int n = counts[size_t(py * 8 + y) * 32 + size_t(px * 8 + x)];
+                        Rand draws(uint32_t((px * 4 + py) * 1013 + (y * 8 + x)));
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const float u1 = float(draws.Get() & 0x7FFFFF) / 8388608.0f;
+                            const float u2 = float(draws.Get() & 0x7FFFFF) / 8388608.0f;
+                            const float u3 = float(draws.Get() & 0x7FFFFF) / 8388608.0f;
+                            const float nx = (float(px) / 4.0f + float(x) / 32.0f) + u1 / 32.0f;
+                            const float nz = (float(py) / 4.0f + float(y) / 32.0f) + u2 / 32.0f;
+                            const Vector3f at(nx * c.size.x, map.GetInterpolatedHeight(nx, nz), nz * c.size.z);
+                            const float t = NoiseInUnitRange(at.x * p.noiseSpread, at.z * p.noiseSpread);
+                            const ColorRGBA32 tint(p.healthyColor * t + p.dryColor * (1.0f - t));
+                            const float width = p.minWidth * (1.0f - t) + p.maxWidth * t;
+                            const float height = p.minHeight * (1.0f - t) + p.maxHeight * t;
+                            const float angle = u3 * std::bit_cast<float>(0x40C90FDAu);
+                            const Quaternionf turn(0.0f, std::sin(angle / 2.0f), 0.0f, std::cos(angle / 2.0f));
+                            Matrix4x4f m;
+                            m.SetTRS(at, turn, Vector3f(width, height, width));
+                            const uint32_t first = uint32_t(e.positions.size());
+                            for (int v = 0; v < 5; ++v)
+                            {
+                                e.positions.push_back(m.MultiplyPoint3(vertices[v]));
+                                e.normals.push_back(mode == kDetailMeshGrass ? map.GetInterpolatedNormal(nx, nz)
+                                                                             : RotateVectorByQuat(turn, normals[v]));
+                                e.colors.push_back(ColorRGBA32(uint8_t((colors[v].r * (tint.r + 1u)) >> 8),
+                                                               uint8_t((colors[v].g * (tint.g + 1u)) >> 8),
+                                                               uint8_t((colors[v].b * (tint.b + 1u)) >> 8),
+                                                               uint8_t((colors[v].a * (tint.a + 1u)) >> 8)));
+                                e.uv0.insert(e.uv0.end(), {p.uvs[size_t(v)].x, p.uvs[size_t(v)].y});
+                                e.uv1.insert(e.uv1.end(), {nx, nz});
+                            }
+                            for (uint16_t k : p.triangles)
+                                e.indices.push_back(first + k);
+                        }
+                    }
+                }
+                const std::pair<const char*, bool> channels[] = {{"positions", SameBytes(b.positions, e.positions)},
+                                                                 {"normals", SameBytes(b.normals, e.normals)},
+                                                                 {"colours", SameBytes(b.colors, e.colors)},
+                                                                 {"uv0", SameBytes(b.uv0, e.uv0)},
+                                                                 {"uv1", SameBytes(b.uv1, e.uv1)},
+                                                                 {"indices", SameBytes(b.indices, e.indices)}};
+                for (const auto& [name, same] : channels)
+                    EXPECT_TRUE(same) << name << ", mode " << mode << ", patch " << px << ", " << py;
+            });
     }
 }
 

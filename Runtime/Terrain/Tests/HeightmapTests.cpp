@@ -276,6 +276,47 @@ TEST(Heightmap, RampNormalAndSteepnessFollowTheSlope)
         EXPECT_NEAR(map.GetMaximumHeightError(0, 0, level), 0.0f, 1e-4f) << level;
 }
 
+// The Sobel normal of every sample, the border rows and one past them included, is the kernel
+// over clamped indices bit for bit, on grids that are not square (the column length is the
+// grid's height) and whose slopes differ along the two axes.
+TEST(Heightmap, SobelNormalIsTheKernelOverClampedSamples)
+{
+    struct Case
+    {
+        int width, height;
+        Vector3f scale;
+    };
+    const Case cases[] = {{5, 9, Vector3f(2.0f, 0.01f, 3.0f)},
+                          {9, 4, Vector3f(0.5f, 7.0f, 0.25f)},
+                          {3, 3, Vector3f(1.0f, 1.0f, 1.0f)},
+                          {17, 17, Vector3f(16.0f, 0.002f, 4.0f)}};
+    for (const Case& c : cases)
+    {
+        dynamic_array<int16_t> heights;
+        for (int i = 0; i < c.width; ++i)
+            for (int j = 0; j < c.height; ++j)
+                heights.push_back(int16_t((i * 37 + j * j * 11 + i * j * 5) % 701 - 200));
+        auto h = [&](int i, int j)
+        {
+            i = std::clamp(i, 0, c.width - 1);
+            j = std::clamp(j, 0, c.height - 1);
+            return float(heights[size_t(i) * size_t(c.height) + size_t(j)]) * c.scale.y;
+        };
+        for (int x = -1; x <= c.width; ++x)
+            for (int y = -1; y <= c.height; ++y)
+            {
+                const float gx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
+                                 (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
+                const float gy = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
+                                 (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
+                const Vector3f expected = Normalize(Vector3f(-gx / c.scale.x, 8.0f, -gy / c.scale.z));
+                const Vector3f n = Heightmap::CalculateNormalSobel(x, y, c.width, c.height, heights, c.scale);
+                ASSERT_EQ(std::memcmp(&expected, &n, sizeof(Vector3f)), 0)
+                    << c.width << " x " << c.height << " at " << x << ", " << y;
+            }
+    }
+}
+
 // The cache gives the uncached normal bit for bit: for points inside, on and past the edges, and
 // after its slots were filled by other corners.
 TEST(Heightmap, TheNormalCacheGivesTheInterpolatedNormalExactly)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -139,6 +140,58 @@ TEST(DynamicArray, ResizeInitialized)
         for (size_t i = 0; i < a.size(); ++i)
             EXPECT_EQ(a[i], i < c.start ? 1 : 9) << i;
     }
+}
+
+// Storage for elements the caller writes next: earlier elements stay, new ones are not
+// constructed (a zeroing default constructor does not run), and outside memory is left as it was.
+TEST(DynamicArray, ResizeForOverwriteKeepsElementsAndConstructsNone)
+{
+    // Zeroed by its default constructor, which the new elements must not run.
+    struct Point
+    {
+        Point() = default;
+        Point(int inX, int inY) : x(inX), y(inY) {}
+        int x = 0, y = 0;
+    };
+    struct Case
+    {
+        size_t start, capacity, n, expectedCapacity;
+    };
+    const Case cases[] = {{0, 0, 5, 5}, {2, 4, 3, 4}, {4, 4, 5, 5}, {6, 8, 2, 8}, {3, 3, 3, 3}};
+    for (const Case& c : cases)
+    {
+        dynamic_array<Point> a;
+        a.reserve(c.capacity);
+        for (size_t i = 0; i < c.start; ++i)
+            a.push_back(Point(int(i) + 1, -int(i) - 1));
+        a.resize_for_overwrite(c.n);
+        EXPECT_EQ(a.size(), c.n);
+        EXPECT_EQ(a.capacity(), c.expectedCapacity) << c.start << "->" << c.n;
+        for (size_t i = 0; i < std::min(c.start, c.n); ++i)
+            EXPECT_TRUE(a[i].x == int(i) + 1 && a[i].y == -int(i) - 1) << c.start << "->" << c.n << " #" << i;
+    }
+
+    // Within the capacity the storage is the same, so the values written before come back: no
+    // element was constructed over them.
+    dynamic_array<Point> b;
+    for (int i = 0; i < 6; ++i)
+        b.push_back(Point(7 * i + 3, 11 * i + 5));
+    const Point* storage = b.data();
+    b.resize_for_overwrite(0);
+    b.resize_for_overwrite(6);
+    EXPECT_EQ(b.data(), storage);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(b[size_t(i)].x == 7 * i + 3 && b[size_t(i)].y == 11 * i + 5) << i;
+
+    int outside[3] = {4, 5, 6};
+    dynamic_array<int> e;
+    e.assign_external(outside, outside + 3);
+    e.resize_for_overwrite(8);
+    EXPECT_TRUE(e.owns_data());
+    EXPECT_EQ(e.size(), 8u);
+    EXPECT_TRUE(e[0] == 4 && e[1] == 5 && e[2] == 6);
+    e[0] = 40;
+    EXPECT_EQ(outside[0], 4);
 }
 
 TEST(DynamicArray, ResizeInitializedWithOwnElementAcrossGrowth)
