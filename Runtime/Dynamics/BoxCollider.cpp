@@ -113,8 +113,7 @@ void BoxCollider::Transfer(TransferFunction& transfer)
         // Non-finite stored values would reach the kit as its geometry and pose.
         if (!IsFinite(m_Size))
             m_Size = Vector3f(1.0f, 1.0f, 1.0f);
-        if (!IsFinite(m_Center))
-            m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+        RepairStoredCentre(m_Center);
     }
 }
 

@@ -204,8 +204,7 @@ void CapsuleCollider::Transfer(TransferFunction& transfer)
             m_Radius = 0.5f;
         if (!std::isfinite(m_Height))
             m_Height = 1.0f;
-        if (!IsFinite(m_Center))
-            m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+        RepairStoredCentre(m_Center);
     }
 }
 

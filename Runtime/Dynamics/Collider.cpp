@@ -546,9 +546,40 @@ void Collider::TransformChanged(int changeMask)
         ReCreate();
 }
 
+namespace
+{
+bool CentreInReach(const Vector3f& centre)
+{
+    return std::fabs(centre.x) <= Collider::kMaxCentre && std::fabs(centre.y) <= Collider::kMaxCentre &&
+           std::fabs(centre.z) <= Collider::kMaxCentre;
+}
+} // namespace
+
+// A centre past the reach is refused like a non-finite one: the kit cannot place it.
+bool Collider::RefuseCentre(const Vector3f& centre) const
+{
+    if (RefuseNonFinite(IsFinite(centre), "The centre"))
+        return true;
+    if (CentreInReach(centre))
+        return false;
+    ErrorStringObject(Format("The centre (%g, %g, %g) of the collider %s is farther than %g from its object; the "
+                             "value is refused",
+                             centre.x, centre.y, centre.z,
+                             GetSceneHierarchyPathDescriptive(const_cast<Collider*>(this)).c_str(), kMaxCentre)
+                          .c_str(),
+                      GetInstanceID());
+    return true;
+}
+
+void Collider::RepairStoredCentre(Vector3f& centre) const
+{
+    if (!IsFinite(centre) || RefuseCentre(centre))
+        centre = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
 void Collider::SetShapeCenter(Vector3f& field, const Vector3f& center)
 {
-    if (RefuseNonFinite(IsFinite(center), "The centre"))
+    if (RefuseCentre(center))
         return;
     if (center != field)
         field = center;

@@ -33,6 +33,12 @@ class Collider : public Orvane::Component
     ORVANE_DECLARE_OBJECT(Collider, Orvane::Component, 56, "Collider")
     ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
+    // The farthest a primitive's centre may sit from its object along each axis. A body's mass
+    // frame sits at its shapes' centre and is turned to their principal axes; the kit turns it
+    // back each step in floats, and a centre near the float limit overflows there, leaving the
+    // body's pose NaN. The kit simulates no shape larger than this either.
+    static constexpr float kMaxCentre = 1e16f;
+
     // The colliders' own change bit: their centre or direction moved.
     static constexpr int kLocalPlacementChanged = static_cast<int>(0x80000000u);
 
@@ -109,6 +115,7 @@ protected:
     physx::PxTransform GetShapeWorldPose() const;
     // Non-finite script values are refused with an error naming the collider.
     bool RefuseNonFinite(bool finite, const char* what) const;
+    bool RefuseCentre(const Vector3f& centre) const;
     // The primitives' setters. A size (radius, height, edge lengths) reaches a live shape as new
     // geometry and a new mass distribution; a centre as a new local placement.
     template<class T>
@@ -123,6 +130,9 @@ protected:
         RigidbodyMassDistributionChanged();
     }
     void SetShapeCenter(Vector3f& field, const Vector3f& center);
+    // A stored centre the shape can be placed at: a non-finite one reads as the object's origin,
+    // and so, with an error, does one past the simulation's reach (see kMaxCentre).
+    void RepairStoredCentre(Vector3f& centre) const;
     // For a derived class's stored form that places the enabled flag itself.
     bool& EnabledField() { return m_Enabled; }
 

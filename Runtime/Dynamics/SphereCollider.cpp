@@ -114,8 +114,7 @@ void SphereCollider::Transfer(TransferFunction& transfer)
     {
         if (!std::isfinite(m_Radius))
             m_Radius = 0.5f;
-        if (!IsFinite(m_Center))
-            m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+        RepairStoredCentre(m_Center);
     }
 }
 

@@ -142,8 +142,7 @@ void WheelCollider::CheckConsistency()
         m_SuspensionSpring.spring = 35000.0f;
     if (!std::isfinite(m_SuspensionSpring.damper))
         m_SuspensionSpring.damper = 4500.0f;
-    if (!IsFinite(m_Center))
-        m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    RepairStoredCentre(m_Center);
     if (!std::isfinite(m_Radius))
         m_Radius = 0.5f;
     if (!std::isfinite(m_SuspensionDistance))
@@ -520,7 +519,7 @@ bool WheelCollider::RefuseNonFiniteWheel(bool finite, const char* what) const
 
 void WheelCollider::SetCenter(const Vector3f& center)
 {
-    if (RefuseNonFiniteWheel(IsFinite(center), "The centre") || center == m_Center)
+    if (RefuseCentre(center) || center == m_Center)
         return;
     m_Center = center;
     TransformChanged(kPositionChanged | kRotationChanged);

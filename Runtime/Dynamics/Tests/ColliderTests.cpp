@@ -10,7 +10,9 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace ColliderTests
 {
@@ -444,6 +446,59 @@ TEST_F(ColliderTest, DirectionsOutsideTheThreeAxesAreClampedWithAWarning)
     ObjectTransferTesting::ReadObject<false>(read, bytes);
     EXPECT_EQ(read.GetDirection(), 2);
     EXPECT_TRUE(log.Contains("capsule direction 7")) << log.Text();
+}
+
+// A centre near the float limit overflowed when the kit turned the capsule's rotated mass frame
+// back after a step: the body's pose became NaN. Past the reach, set and stored centres are
+// refused with an error; at the reach, both are kept and the stepped body stays finite.
+TEST_F(ColliderTest, ACentrePastTheReachIsRefusedSetOrStoredAndTheBodyStaysFinite)
+{
+    const float most = std::numeric_limits<float>::max();
+    struct Case
+    {
+        float centre;
+        bool kept;
+    };
+    for (Case c : {Case{Collider::kMaxCentre, true}, Case{-Collider::kMaxCentre, true}, Case{1.1e16f, false},
+                   Case{most, false}, Case{-most, false}})
+    {
+        const Vector3f centre(c.centre, c.centre, c.centre);
+        const Vector3f expected = c.kept ? centre : Vector3f(0, 0, 0);
+        Orvane::GameObject& go = Make("Body", nullptr, Vector3f(0, 0, 0), "Rigidbody", "CapsuleCollider");
+        CapsuleCollider& capsule = Get<CapsuleCollider>(go);
+        capsule.SetDirection(2);
+        {
+            CapturedLog log;
+            capsule.SetCenter(centre);
+            EXPECT_EQ(capsule.GetCenter(), expected) << c.centre;
+            EXPECT_EQ(log.Contains("\"Body\" is farther than"), !c.kept) << log.Text();
+        }
+        manager->FixedUpdate();
+        const PxTransform pose = Get<Rigidbody>(go).GetActor()->getGlobalPose();
+        EXPECT_TRUE(std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z)) << c.centre;
+        EXPECT_TRUE(std::isfinite(pose.q.x) && std::isfinite(pose.q.y) && std::isfinite(pose.q.z) &&
+                    std::isfinite(pose.q.w))
+            << c.centre;
+        DestroyObjectHighLevel(&go);
+
+        // Each primitive stores its centre last.
+        auto readStored = [&](auto* type, const char* className)
+        {
+            using T = std::remove_pointer_t<decltype(type)>;
+            Orvane::GameObject& source = Make("Stored", nullptr, Vector3f(0, 0, 0), className);
+            dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(Get<T>(source));
+            std::memcpy(bytes.data() + bytes.size() - sizeof(centre), &centre, sizeof(centre));
+            auto& read = *ObjectTransferTesting::Produce<T>();
+            CapturedLog log;
+            ObjectTransferTesting::ReadObject<false>(read, bytes);
+            EXPECT_EQ(read.GetCenter(), expected) << className << " " << c.centre;
+            EXPECT_EQ(log.Contains("farther than"), !c.kept) << log.Text();
+            DestroyObjectHighLevel(&source);
+        };
+        readStored(static_cast<BoxCollider*>(nullptr), "BoxCollider");
+        readStored(static_cast<SphereCollider*>(nullptr), "SphereCollider");
+        readStored(static_cast<CapsuleCollider*>(nullptr), "CapsuleCollider");
+    }
 }
 
 TEST_F(ColliderTest, OlderBoxDataWithHalfExtentsReadsDoubled)

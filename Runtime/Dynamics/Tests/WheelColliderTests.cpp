@@ -8,6 +8,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -192,6 +193,40 @@ TEST_F(WheelColliderTest, HugeSizesAndMassesReachTheSlotBounded)
     Run(0.2f);
     EXPECT_TRUE(IsFinite(car.GetVelocity()));
     EXPECT_TRUE(std::isfinite(car.GetVehicle()->mWheelsDynData.getWheelRotationSpeed(0)));
+}
+
+// A wheel centre near the float limit left the wheel's world pose infinite after a few steps.
+// Set or stored past the colliders' reach, it is refused with an error, and the car and its
+// wheel's pose stay finite.
+TEST_F(WheelColliderTest, ACentrePastTheReachIsRefusedSetOrStored)
+{
+    AddGround();
+    Rigidbody& car = MakeCar(Vector3f(0.0f, 0.8f, 0.0f), 4);
+    WheelCollider& wheel = *wheels[0];
+    const Vector3f far(0.0f, -3e38f, 0.0f);
+    {
+        CapturedLog log;
+        wheel.SetCenter(far);
+        EXPECT_TRUE(log.Contains("farther than")) << log.Text();
+    }
+    EXPECT_EQ(wheel.GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
+    dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(wheel);
+    // The centre follows the component's game object reference (a file and a path id).
+    std::memcpy(bytes.data() + 12, &far, sizeof(far));
+    {
+        CapturedLog log;
+        ObjectTransferTesting::ReadObject<false>(wheel, bytes);
+        wheel.CheckConsistency();
+        EXPECT_TRUE(log.Contains("farther than")) << log.Text();
+    }
+    EXPECT_EQ(wheel.GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
+    wheel.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Run(0.4f);
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation = Quaternionf::identity;
+    wheel.GetWorldPose(&position, &rotation);
+    EXPECT_TRUE(IsFinite(position));
+    EXPECT_TRUE(IsFinite(car.GetVelocity()));
 }
 
 // A mirrored wheel (negative Y scale) is still a wheel of positive size, while a force point
