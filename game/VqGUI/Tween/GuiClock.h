@@ -24,16 +24,18 @@ public:
     float RealTimeSinceStartup() const override { return realTime; }
     float GameTime() const override { return gameTime; }
     float FrameDeltaTime() const override { return deltaTime; }
-    float TouchTime() const override { return realTime; }
+    float TouchTime() const override { return touchTime; }
     void Advance(float seconds)
     {
         realTime += seconds;
         gameTime += seconds;
+        touchTime += seconds;
         deltaTime = seconds;
     }
 
     float realTime = 100.0f;
     float gameTime = 10.0f;
+    float touchTime = 1.0f;
     float deltaTime = 0.0f;
 };
 
