@@ -22,6 +22,7 @@
 #include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
 #include "game/GameContent/Config/CommonConfigString.h"
 #include "game/Global/ResManager.h"
+#include "game/VqGUI/Tween/GuiClock.h"
 
 #include <cctype>
 #include <csignal>
@@ -371,6 +372,10 @@ int main(int argc, char** argv)
     OrvaneSetRequestedGLESVersion(options.glesVersion);
     if (!options.input.empty() && !OrvaneLoadInputScript(options.input))
         Fail("cannot use the input script " + options.input);
+    // The script's touches carry its own 60 Hz time: a tap of two frames stays a tap, and a
+    // press held for its frames a long press, however long a loaded machine takes to draw them.
+    if (!options.input.empty())
+        VqGUI::SetTouchClock([] { return static_cast<float>(OrvaneInputScriptTime()); });
     AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
 
     OrvaneSetLogLevelTags(options.logLevels);

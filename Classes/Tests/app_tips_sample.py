@@ -48,11 +48,11 @@ MARK = (179, 150, 36)
 MARK_EDGE = 52
 FIRST_RUN_FRAMES = 90
 # The second run: a tap on the tip closes it once the sample has long staged its backpack, then
-# a press on the first cell is held for 12 frames (0.8 s at the game's 15 frames a second, past
-# the long press's 0.3 s).
+# a press on the first cell is held for 30 frames: 0.5 s of the input script's own 60 Hz clock,
+# which a scripted run times presses on, past the long press's 0.3 s however fast the frames draw.
 TAP_FRAME = 150
 PRESS_FRAME = TAP_FRAME + 4
-HOLD_FRAMES = 12
+HOLD_FRAMES = 30
 SECOND_RUN_FRAMES = PRESS_FRAME + HOLD_FRAMES + 20
 
 

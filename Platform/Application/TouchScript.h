@@ -95,6 +95,9 @@ public:
     void SetLoggedCheck(std::function<bool(const std::string&)> logged) { m_Logged = std::move(logged); }
     // A wait line holds the script: the frames shown meanwhile are not the script's.
     bool Holding() const { return m_Holding; }
+    // The time of the step last played, at 60 Hz from frame 1 (the time its touches carry):
+    // the script's own clock, which a held step does not move.
+    double Time() const { return m_Frame / 60.0; }
     // The texts of the script's wait lines.
     std::vector<std::string> WaitTexts() const;
 

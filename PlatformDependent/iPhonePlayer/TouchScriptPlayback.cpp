@@ -128,6 +128,11 @@ bool OrvaneInputScriptHolding()
     return s_Player && s_Player->Holding();
 }
 
+double OrvaneInputScriptTime()
+{
+    return s_Player ? s_Player->Time() : -1.0;
+}
+
 void ResetInputScriptForTests()
 {
     s_Player.reset();

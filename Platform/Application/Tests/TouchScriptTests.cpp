@@ -226,6 +226,8 @@ TEST(TouchScript, AWaitLineHoldsTheScriptUntilItsTextIsLogged)
     {
         EXPECT_EQ(player.PlayNextFrame(sink), 3);
         EXPECT_TRUE(player.Holding());
+        // The script's clock, which its touches' timestamps and presses are read on, stands.
+        EXPECT_DOUBLE_EQ(player.Time(), 3 / 60.0);
     }
     EXPECT_EQ(phases, (std::vector<int>{kTouchRecordBegan})); // the touch's end waits with the script
     EXPECT_EQ(asked.front(), "login succeeded, main view");

@@ -1,5 +1,5 @@
 // Tells a long press, a release and a tap of a cell apart. A press held longer than 0.3 s of
-// real time is a long press, reported once while the finger is still down; every release is
+// the touches' clock (real time on a device, GuiClock::TouchTime) is a long press, reported once while the finger is still down; every release is
 // reported at the next update, followed by a tap when the press was short and the UI saw a
 // click. A release after a long press is never a tap: the long press forgets its start.
 #pragma once

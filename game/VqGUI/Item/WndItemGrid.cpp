@@ -96,7 +96,7 @@ void WndItemGrid::FlushTime()
 void WndItemGrid::OnPointerDown(OrvaneEngine::EventSystems::PointerEventData&)
 {
     if (callBackEx)
-        touch.Down(Clock().RealTimeSinceStartup());
+        touch.Down(Clock().TouchTime());
 }
 
 void WndItemGrid::OnPointerUp(OrvaneEngine::EventSystems::PointerEventData&)
@@ -116,7 +116,7 @@ void WndItemGrid::OnPointerClick(OrvaneEngine::EventSystems::PointerEventData&)
 void WndItemGrid::Update()
 {
     if (callBackEx)
-        touch.Update(Clock().RealTimeSinceStartup(), true,
+        touch.Update(Clock().TouchTime(), true,
                      [this](TouchEvent event)
                      {
                          // The callback may refill or hide this cell: keep a copy while it runs.

@@ -150,7 +150,7 @@ void PetItemGrid::FlushItem(const std::shared_ptr<GameLogic::Item>& pet, int pos
 void PetItemGrid::OnPointerDown(OrvaneEngine::EventSystems::PointerEventData&)
 {
     if (callback)
-        touch.Down(Clock().RealTimeSinceStartup());
+        touch.Down(Clock().TouchTime());
 }
 
 void PetItemGrid::OnPointerUp(OrvaneEngine::EventSystems::PointerEventData&)
@@ -171,7 +171,7 @@ void PetItemGrid::Update()
         return;
     // The merge dialog's main and sub pets, and an empty cell, are never tapped.
     const bool clickAllowed = item && !m_bMainItem && !m_bSubItem;
-    touch.Update(Clock().RealTimeSinceStartup(), clickAllowed,
+    touch.Update(Clock().TouchTime(), clickAllowed,
                  [this](TouchEvent event)
                  {
                      const PetItemCallBack report = callback;

@@ -8,6 +8,7 @@ namespace
 {
 const GuiClock kEngineClock;
 const GuiClock* s_Clock = &kEngineClock;
+float (*s_TouchSource)() = nullptr;
 } // namespace
 
 float GuiClock::RealTimeSinceStartup() const
@@ -23,6 +24,16 @@ float GuiClock::GameTime() const
 float GuiClock::FrameDeltaTime() const
 {
     return OrvaneEngine::Time::get_deltaTime();
+}
+
+float GuiClock::TouchTime() const
+{
+    return s_TouchSource != nullptr ? s_TouchSource() : RealTimeSinceStartup();
+}
+
+void SetTouchClock(float (*source)())
+{
+    s_TouchSource = source;
 }
 
 const GuiClock& Clock()

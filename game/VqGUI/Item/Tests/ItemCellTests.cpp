@@ -192,6 +192,44 @@ TEST_F(ItemCellTest, PressesReleasesAndTapsAsTheRecogniserTellsThem)
     }
 }
 
+// A press is timed on the touches' clock, not by how long the frames took to draw: a scripted
+// tap of two frames on a loaded machine (a second of real time each) is a tap, and a press held
+// for more than 0.3 s of touch time is a long press however quickly its frames were drawn.
+TEST_F(ItemCellTest, APressLastsAsLongAsTheTouchesClockSays)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        float drawSeconds;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"two frames drawn slowly", 2, 1.0f, {"4:1", "4:2"}},
+        {"two frames drawn at once", 2, 0.0f, {"4:1", "4:2"}},
+        {"twenty frames drawn at once", 20, 0.0f, {"4:0", "4:1"}},
+        {"twenty frames drawn slowly", 20, 1.0f, {"4:0", "4:1"}},
+    };
+    for (const Case& c : cases)
+    {
+        events.clear();
+        cell->FlushItem(ItemBuilder(kPotion).Make(), 4, Recorder());
+        const auto frame = [&]
+        {
+            clock->gui.realTime += c.drawSeconds;
+            clock->gui.touchTime += 1.0f / 60.0f;
+            Frame();
+        };
+        Down(*cell);
+        for (int i = 1; i < c.frames; ++i)
+            frame();
+        Up(*cell);
+        Click(*cell);
+        frame();
+        EXPECT_EQ(events, c.expected) << c.name;
+    }
+}
+
 TEST_F(ItemCellTest, ACellWithoutThePressCallbackStillPassesTaps)
 {
     int taps = 0;

@@ -125,6 +125,22 @@ TEST_F(PetCellTest, TouchesGiveLongPressReleaseAndClick)
     }
 }
 
+// The press is timed on the touches' clock: two frames that took seconds to draw are a tap.
+TEST_F(PetCellTest, ASlowlyDrawnTapIsATap)
+{
+    cell->FlushItemNew(Pet(), 2, Recorder());
+    Down(*cell);
+    clock->gui.realTime += 2.0f;
+    clock->gui.touchTime += 1.0f / 60.0f;
+    Frame();
+    Up(*cell);
+    Click(*cell);
+    clock->gui.realTime += 2.0f;
+    clock->gui.touchTime += 1.0f / 60.0f;
+    Frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"2:1", "2:2"}));
+}
+
 TEST_F(PetCellTest, NoCallbackNoTouches)
 {
     cell->FlushItemNew(Pet(), 0, nullptr);

@@ -200,5 +200,20 @@ TEST_F(TweenTest, AMissingMethodIsLoggedOncePerTweenAndBadValuesStartNothing)
     EXPECT_EQ(ValueTo(target, args), nullptr);
     EXPECT_EQ(CountRunning(target), 0);
 }
+
+// The engine clock's touch time is the given source's (a scripted run's own clock), and real
+// time again once the source is taken away; the other clocks never follow the source.
+TEST_F(TweenTest, TheEngineClocksTouchTimeFollowsTheGivenSourceAndOnlyIt)
+{
+    const VqGUI::GuiClock engine;
+    VqGUI::SetTouchClock([] { return 12345.5f; });
+    EXPECT_EQ(engine.TouchTime(), 12345.5f);
+    EXPECT_NE(engine.RealTimeSinceStartup(), 12345.5f);
+    VqGUI::SetTouchClock(nullptr);
+    const float before = engine.RealTimeSinceStartup();
+    const float touch = engine.TouchTime();
+    EXPECT_GE(touch, before);
+    EXPECT_LE(touch, engine.RealTimeSinceStartup());
+}
 } // namespace
 } // namespace TweenTests
