@@ -529,6 +529,8 @@ inline const float* Heightmap::NormalCache::CornerNormal(int i, int j, const Vec
 
 Vector3f Heightmap::NormalCache::GetInterpolatedNormal(float x, float y)
 {
+    // The corners this point fills may take the slots the batches' cell points into.
+    m_CellX = m_CellY = INT_MIN;
     return m_Map.InterpolateNormal(x, y,
                                    [this](int i, int j, const Vector3f& scale)
                                    {

@@ -97,7 +97,8 @@ public:
         // first and last rows, which do, are not in use together.
         Slot m_Slots[512];
         // The corners (00, 10, 01, 11) of the cell the last batch ended in: a patch's instances
-        // come a few to a cell. They sit in four different slots, which stay until the next cell.
+        // come a few to a cell. They sit in four different slots, which stay until the next cell or
+        // a single point's corners, which may take them (it forgets the cell).
         int m_CellX = INT_MIN, m_CellY = INT_MIN;
         const float* m_CellCorners[4] = {};
     };

@@ -376,6 +376,30 @@ TEST(Heightmap, BatchedCachedNormalsAreTheInterpolatedNormalsExactly)
     }
 }
 
+// A single point whose corners take the slots of the cell the last batch ended in, between two
+// batches in that cell: the second batch still gives that cell's normals.
+TEST(Heightmap, ABatchAfterASinglePointInAnAliasedCellGivesItsOwnCellsNormals)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    map.SetSize(Vector3f(64.0f, 30.0f, 128.0f));
+    Fill(map, [](int i, int j) { return 0.5f + 0.4f * std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f); });
+    Heightmap::NormalCache cache(map);
+    // Cell (6, 6) and cell (38, 6): 32 columns apart, so their corners share slots.
+    float x[2] = {0.1f, 0.105f}, y[2] = {0.1f, 0.102f};
+    Vector3f out[2];
+    cache.GetInterpolatedNormals(x, y, 2, out);
+    const Vector3f far = cache.GetInterpolatedNormal(0.6f, 0.1f);
+    const Vector3f farExpected = map.GetInterpolatedNormal(0.6f, 0.1f);
+    ASSERT_EQ(std::memcmp(&far, &farExpected, sizeof(Vector3f)), 0);
+    cache.GetInterpolatedNormals(x, y, 2, out);
+    for (int k = 0; k < 2; ++k)
+    {
+        const Vector3f expected = map.GetInterpolatedNormal(x[k], y[k]);
+        ASSERT_EQ(std::memcmp(&expected, &out[k], sizeof(Vector3f)), 0) << x[k] << ", " << y[k];
+    }
+}
+
 TEST(Heightmap, FlatTerrainHasNoSlopeNoErrorAndThinBoxes)
 {
     Heightmap map(nullptr);
