@@ -12,6 +12,8 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -681,3 +683,8 @@ void ResetGUIStyleResourcesForTests()
     s_BlendMaterial = PPtr<Orvane::Material>();
     s_TextMaterial = PPtr<Orvane::Material>();
 }
+
+// The readers' one copy of a style's transfer (GUIStyle.h says why).
+template void GUIStyle::Transfer(StreamedBinaryRead<false>&);
+template void GUIStyle::Transfer(StreamedBinaryRead<true>&);
+template void GUIStyle::Transfer(SafeBinaryRead&);

@@ -193,3 +193,11 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         CheckStoredValues();
 }
+
+// The readers' copies are made once, in GUIStyle.cpp, not in every unit that reads a style: a
+// skin reads twenty-odd styles of about a hundred values each, and that file is built with the
+// hot-path options where a build has them (the unoptimised instrumented build), so each value's
+// chain of small transfer templates folds into one loop-free body.
+extern template void GUIStyle::Transfer(StreamedBinaryRead<false>&);
+extern template void GUIStyle::Transfer(StreamedBinaryRead<true>&);
+extern template void GUIStyle::Transfer(SafeBinaryRead&);
