@@ -30,6 +30,34 @@ UTF16String& UTF16String::operator=(const UTF16String& other)
     return *this;
 }
 
+UTF16String::UTF16String(UTF16String&& other) noexcept
+{
+    TakeFrom(other);
+}
+
+UTF16String& UTF16String::operator=(UTF16String&& other) noexcept
+{
+    if (&other != this)
+        TakeFrom(other);
+    return *this;
+}
+
+void UTF16String::TakeFrom(UTF16String& other)
+{
+    if (!other.owns)
+    {
+        CopyString(other);
+        return;
+    }
+    FreeOwned();
+    text = other.text;
+    length = other.length;
+    owns = true;
+    other.text = nullptr;
+    other.length = 0;
+    other.owns = false;
+}
+
 UTF16String::~UTF16String()
 {
     FreeOwned();

@@ -11,6 +11,11 @@ public:
     explicit UTF16String(const char* utf8);
     UTF16String(const UTF16String& other);
     UTF16String& operator=(const UTF16String& other);
+    // An owned buffer is handed over and the source left empty: a converted temporary given to
+    // a string (every measured or drawn text is) costs no second buffer and copy. A borrowed one
+    // is copied, as by the copy above.
+    UTF16String(UTF16String&& other) noexcept;
+    UTF16String& operator=(UTF16String&& other) noexcept;
     ~UTF16String();
 
     // Frees an owned buffer, then copies other's units into a new owned buffer.
@@ -25,4 +30,5 @@ public:
 
 private:
     void FreeOwned();
+    void TakeFrom(UTF16String& other);
 };

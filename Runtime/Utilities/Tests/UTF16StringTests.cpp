@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,6 +65,71 @@ TEST(UTF16String, CopiesOwnTheirBuffers)
     copy = same;
     EXPECT_EQ(copy, original);
     EXPECT_NE(UTF16String("a"), UTF16String("b"));
+}
+
+// A move hands an owned buffer over and leaves the source empty, so the buffer is freed once;
+// a borrowed buffer is copied, as a copy would: the result owns its text and the source still
+// borrows the same units.
+TEST(UTF16String, MovesHandOverOwnedBuffersAndCopyBorrowedOnes)
+{
+    const UTF16 units[] = {0x62, 0x6F, 0x72};
+    enum class Into
+    {
+        Constructed,
+        AssignedOverEmpty,
+        AssignedOverOwned,
+    };
+    for (Into into : {Into::Constructed, Into::AssignedOverEmpty, Into::AssignedOverOwned})
+        for (bool owned : {true, false})
+        {
+            UTF16String source;
+            if (owned)
+                source.CopyString(UTF16String("bor"));
+            else
+            {
+                source.text = units;
+                source.length = 3;
+            }
+            const UTF16* before = source.text;
+            std::optional<UTF16String> made;
+            if (into == Into::Constructed)
+                made.emplace(std::move(source));
+            else
+            {
+                made.emplace();
+                if (into == Into::AssignedOverOwned)
+                    *made = UTF16String("some text"); // freed by the assignment below
+                *made = std::move(source);
+            }
+            const UTF16String& target = *made;
+            const std::string where = std::string(owned ? "owned" : "borrowed") + " into " +
+                                      (into == Into::Constructed         ? "a new string"
+                                       : into == Into::AssignedOverEmpty ? "an empty string"
+                                                                         : "an owning string");
+            ASSERT_EQ(target.length, 3) << where;
+            EXPECT_EQ(std::vector<UTF16>(target.text, target.text + 3), std::vector<UTF16>(units, units + 3)) << where;
+            EXPECT_TRUE(target.owns) << where;
+            if (owned)
+            {
+                EXPECT_EQ(target.text, before) << where;
+                EXPECT_EQ(source.text, nullptr) << where;
+                EXPECT_EQ(source.length, 0) << where;
+                EXPECT_FALSE(source.owns) << where;
+            }
+            else
+            {
+                EXPECT_NE(target.text, units) << where;
+                EXPECT_EQ(source.text, units) << where;
+                EXPECT_EQ(source.length, 3) << where;
+                EXPECT_FALSE(source.owns) << where;
+            }
+        }
+
+    UTF16String self("keep");
+    UTF16String& alias = self;
+    self = std::move(alias);
+    EXPECT_EQ(self, UTF16String("keep"));
+    EXPECT_TRUE(self.owns);
 }
 
 TEST(UTF8, StrictAndLenientConversion)
