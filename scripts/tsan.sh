@@ -45,13 +45,17 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # main thread's destruction of it. Our threads are what this pass checks; the pixels are the same.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # Each program runs in shards of its tests, one process each, and every program's shards share
-# one pool of as many processes as a program has shards (at most four: the sanitizer's memory):
-# a program whose shards end early leaves no core idle while another's slowest shard runs (the
+# one pool of as many processes as there are jobs (at most four: the sanitizer's memory): a
+# program whose shards end early leaves no core idle while another's slowest shard runs (the
 # instrumented pass already runs the programs' shards at once, so their tests do not share files
-# or ports). The large programs start first. Each shard's output (the engine's log of every
-# test) goes to build/tsan/NAME.SHARD.log; a failure prints the end of it, where the report is,
-# and every other shard still runs to its end.
-shards=$(( jobs < 4 ? jobs : 4 ))
+# or ports). The large programs start first, and each has four shards for each process of the
+# pool: with one per process, the last shard to start (half of a large program's tests) ran alone
+# for up to a fifth of the pass on two cores; a process more costs a fifth of a second of start-up
+# and of its suites' set-up. ORVANE_TSAN_SHARDS sets the count. Each shard's output (the engine's
+# log of every test) goes to build/tsan/NAME.SHARD.log; a failure prints the end of it, where the
+# report is, and every other shard still runs to its end.
+pool=$(( jobs < 4 ? jobs : 4 ))
+shards="${ORVANE_TSAN_SHARDS:-$(( pool * 4 ))}"
 declare -A shard_of=()
 running=0
 failed=0
@@ -72,7 +76,7 @@ run_tests() {
     name="$(basename "$1")"
     shift
     for ((shard = 0; shard < shards; shard++)); do
-        [ "$running" -ge "$shards" ] && finish_one
+        [ "$running" -ge "$pool" ] && finish_one
         GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
             "$program" "$@" --gtest_brief=1 >"$build/$name.$shard.log" 2>&1 &
         shard_of[$!]="$name.$shard"
@@ -97,5 +101,5 @@ if [ "$failed" != 0 ]; then
     echo "tsan.sh: a thread test failed" >&2
     exit 1
 fi
-echo "tsan.sh: every program passed ($shards shards each)"
+echo "tsan.sh: every program passed ($shards shards each, $pool at a time)"
 pass_end
