@@ -259,6 +259,7 @@ function(_orvane_write_merged_units)
         set(_index 0)
         set(_content "")
         set(_in_unit 0)
+        set(_filtered OFF)
         foreach(src ${_cxx})
             # Rooted at the repository (an include path of every target), so merged units are
             # the same in every checkout and a compiler cache shared between checkouts can match.
@@ -266,13 +267,20 @@ function(_orvane_write_merged_units)
             if(_rel MATCHES "^\\.\\.")
                 set(_rel ${src})
             endif()
-            string(APPEND _content "#include \"${_rel}\"\n")
+            # The tests a filter leaves out of the file (_orvane_filter_test_files).
+            get_property(_prefix GLOBAL PROPERTY ORVANE_MERGED_PREFIX_${src})
+            if(_prefix AND NOT _filtered)
+                string(APPEND _content "#include \"Runtime/Testing/FilteredTests.h\"\n")
+                set(_filtered ON)
+            endif()
+            string(APPEND _content "${_prefix}#include \"${_rel}\"\n")
             math(EXPR _in_unit "${_in_unit} + 1")
             if(_in_unit EQUAL ORVANE_MERGED_UNIT_SIZE)
                 _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}" "${_options}")
                 math(EXPR _index "${_index} + 1")
                 set(_content "")
                 set(_in_unit 0)
+                set(_filtered OFF)
             endif()
         endforeach()
         if(_in_unit GREATER 0)
@@ -316,7 +324,11 @@ endif()
 # ORVANE_TEST_FILTER_<library>: a GoogleTest filter ("*Thread*:*Atomic*", positive patterns
 # only). When set, only the library's test files that define a test it matches, and those that
 # define none (shared fixtures), are compiled: a pass that runs a few tests (ThreadSanitizer's)
-# does not build all of them.
+# does not build all of them. In a kept file the filter's unit also leaves out the code of the
+# plain and fixture tests (TEST, TEST_F) the filter does not match: they are still parsed and
+# checked, but not compiled to code or registered (Runtime/Testing/FilteredTests.h). Most of the
+# engine's kept files hold one or two thread tests among twenty, and the code of the others was
+# most of what their units cost.
 function(_orvane_filter_test_files out filter)
     string(REPLACE ":" ";" _patterns "${filter}")
     set(_regexes "")
@@ -334,21 +346,72 @@ function(_orvane_filter_test_files out filter)
             # No test of its own: support code (fixtures, fakes) that the tests share.
             list(APPEND _kept ${file})
         endif()
+        set(_matched OFF)
+        set(_skipped "")
         foreach(line ${_lines})
-            string(REGEX MATCH "\\( *([A-Za-z0-9_]+) *, *([A-Za-z0-9_]+)" _ ${line})
-            set(_name "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+            string(REGEX MATCH "^ *((TYPED_)?TEST(_F|_P)?) *\\( *([A-Za-z0-9_]+) *, *([A-Za-z0-9_]+)" _ ${line})
+            set(_macro "${CMAKE_MATCH_1}")
+            set(_suite "${CMAKE_MATCH_4}")
+            set(_test "${CMAKE_MATCH_5}")
+            set(_name "${_suite}.${_test}")
+            set(_match OFF)
             foreach(regex ${_regexes})
                 if(_name MATCHES "${regex}")
-                    list(APPEND _kept ${file})
+                    set(_match ON)
                     break()
                 endif()
             endforeach()
-            if(file IN_LIST _kept)
-                break()
+            if(_match)
+                set(_matched ON)
+            elseif(_macro STREQUAL "TEST" OR _macro STREQUAL "TEST_F")
+                string(APPEND _skipped "#define ORVANE_FILTERED_OUT_${_suite}_${_test} ~,\n")
             endif()
         endforeach()
+        if(_matched)
+            list(APPEND _kept ${file})
+            if(_skipped)
+                # Written before the file's line in its merged unit (_orvane_write_merged_units).
+                set_property(GLOBAL PROPERTY ORVANE_MERGED_PREFIX_${file} "${_skipped}")
+            endif()
+        endif()
     endforeach()
     set(${out} ${_kept} PARENT_SCOPE)
+endfunction()
+
+# orvane_test_tool(<program> <tool> <definitions...>): <program>'s tests start the program <tool>,
+# whose path they take from the compile definitions named (each is given to <program> beside the
+# call), so <program> is built after it. A test program built for a filter
+# (ORVANE_TEST_FILTER_<library>) waits for the tool, and so has it built, only when one of the
+# sources it compiles names one of the definitions: the thread-sanitizer pass's programs start
+# none of the peers and simulators their other tests do.
+function(orvane_test_tool program tool)
+    # A deferred call reads its arguments' variables when it runs: the values go in as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _orvane_test_tool [[${program}]] [[${tool}]] ${ARGN})")
+endfunction()
+
+# Runs once every module has added its tests to <program>.
+function(_orvane_test_tool program tool)
+    string(REGEX REPLACE "_tests$" "" _library ${program})
+    if(DEFINED ORVANE_TEST_FILTER_${_library})
+        get_target_property(_sources ${program} SOURCES)
+        get_target_property(_dir ${program} SOURCE_DIR)
+        list(JOIN ARGN "|" _names)
+        set(_named OFF)
+        foreach(src ${_sources})
+            get_filename_component(_path ${src} ABSOLUTE BASE_DIR ${_dir})
+            if(_path MATCHES "\\.(cpp|cc|h)$" AND EXISTS ${_path})
+                file(STRINGS ${_path} _uses REGEX "(^|[^A-Za-z0-9_])(${_names})([^A-Za-z0-9_]|$)" LIMIT_COUNT 1)
+                if(_uses)
+                    set(_named ON)
+                    break()
+                endif()
+            endif()
+        endforeach()
+        if(NOT _named)
+            return()
+        endif()
+    endif()
+    add_dependencies(${program} ${tool})
 endfunction()
 
 # Test programs whose tests share units across their modules, not only within each: the game's

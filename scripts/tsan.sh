@@ -45,13 +45,17 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # main thread's destruction of it. Our threads are what this pass checks; the pixels are the same.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # Each program runs in shards of its tests, one process each, and every program's shards share
-# one pool of as many processes as a program has shards (at most four: the sanitizer's memory):
-# a program whose shards end early leaves no core idle while another's slowest shard runs (the
+# one pool of as many processes as there are jobs (at most four: the sanitizer's memory): a
+# program whose shards end early leaves no core idle while another's slowest shard runs (the
 # instrumented pass already runs the programs' shards at once, so their tests do not share files
-# or ports). The large programs start first. Each shard's output (the engine's log of every
-# test) goes to build/tsan/NAME.SHARD.log; a failure prints the end of it, where the report is,
-# and every other shard still runs to its end.
-shards=$(( jobs < 4 ? jobs : 4 ))
+# or ports). The large programs start first, each in four shards for each process of the pool:
+# with one per process, the last shard to start (half of a large program's tests) ran alone for
+# up to a fifth of the pass on two cores; a process more costs a fifth of a second of start-up and
+# of its suites' set-up. ORVANE_TSAN_SHARDS sets their count. The small programs keep a shard per
+# process. Each shard's output (the engine's log of every test) goes to build/tsan/NAME.SHARD.log;
+# a failure prints the end of it, where the report is, and every other shard still runs to its end.
+pool=$(( jobs < 4 ? jobs : 4 ))
+large_shards="${ORVANE_TSAN_SHARDS:-$(( pool * 4 ))}"
 declare -A shard_of=()
 running=0
 failed=0
@@ -68,11 +72,11 @@ finish_one() {
     running=$((running - 1))
 }
 run_tests() {
-    local program="$1" name shard
-    name="$(basename "$1")"
-    shift
+    local shards="$1" program="$2" name shard
+    name="$(basename "$program")"
+    shift 2
     for ((shard = 0; shard < shards; shard++)); do
-        [ "$running" -ge "$shards" ] && finish_one
+        [ "$running" -ge "$pool" ] && finish_one
         GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
             "$program" "$@" --gtest_brief=1 >"$build/$name.$shard.log" 2>&1 &
         shard_of[$!]="$name.$shard"
@@ -81,15 +85,15 @@ run_tests() {
 }
 # OpenAL's loopback device starts the sound server's client threads inside libraries the
 # sanitizer does not see into; the game's sounds are rendered through it only in those tests.
-run_tests "$build/game/orvane_game_tests" --gtest_filter="$game_filter:-*LoopbackTest.*"
-run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
-run_tests "$build/Runtime/Allocator/orvane_allocator_tests" --gtest_filter="$filter"
-run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
-run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
-run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'
-run_tests "$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*'
+run_tests "$large_shards" "$build/game/orvane_game_tests" --gtest_filter="$game_filter:-*LoopbackTest.*"
+run_tests "$large_shards" "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
+run_tests "$pool" "$build/Runtime/Allocator/orvane_allocator_tests" --gtest_filter="$filter"
+run_tests "$pool" "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
+run_tests "$pool" "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
+run_tests "$pool" "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'
+run_tests "$pool" "$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*'
 # The client's name lookup completes on a thread of its own.
-run_tests "$build/scripting-api/networking/orvane_networking_tests" --gtest_filter='*Concurrent*'
+run_tests "$pool" "$build/scripting-api/networking/orvane_networking_tests" --gtest_filter='*Concurrent*'
 while [ "$running" -gt 0 ]; do
     finish_one
 done
@@ -97,5 +101,5 @@ if [ "$failed" != 0 ]; then
     echo "tsan.sh: a thread test failed" >&2
     exit 1
 fi
-echo "tsan.sh: every program passed ($shards shards each)"
+echo "tsan.sh: every program passed (the large in $large_shards shards, the others in $pool; $pool at a time)"
 pass_end
