@@ -29,7 +29,7 @@
 #include <cstring>
 #include <string>
 
-namespace
+namespace AccountMessagesFuzz
 {
 // The dialogs a handler asks for, counted.
 class CountingDialogs : public VqGUI::CommonDlg::ICommonDlgView
@@ -168,10 +168,11 @@ void LockAnswer(int kind, std::string_view payload)
     if (text.empty())
         std::abort();
 }
-} // namespace
+} // namespace AccountMessagesFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace AccountMessagesFuzz;
     QuietGameFolders();
     SetGameLogSink([](GameLogLevel, const std::string&) {});
     return 0;
@@ -179,6 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AccountMessagesFuzz;
     if (size == 0)
         return 0;
     CountingDialogs dialogs;

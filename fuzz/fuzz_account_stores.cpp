@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace AccountStoresFuzz
 {
 using namespace AppLogic;
 namespace Store = AccountStoreFile;
@@ -29,10 +29,11 @@ XMLParse::XMLTagPtr Root(const std::string& text, const char* name)
 {
     return Store::Parse(text, name, "fuzz");
 }
-} // namespace
+} // namespace AccountStoresFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AccountStoresFuzz;
     QuietGameFolders();
     SetGameLogSink([](GameLogLevel, const std::string&) {});
     if (size < 1 || size > 70000)

@@ -25,7 +25,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace AnimationClipFuzz
 {
 void StartClipFuzzOnce()
 {
@@ -151,10 +151,11 @@ void BindAsControllerClips(AnimationClip& clip)
     BindToHierarchy(*set, allocator);
     OrvaneEngine::Animation::DestroyAnimationSetBindings(set, allocator);
 }
-} // namespace
+} // namespace AnimationClipFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AnimationClipFuzz;
     StartClipFuzzOnce();
     if (size < 1)
         return 0;

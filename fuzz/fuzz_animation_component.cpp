@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace AnimationComponentFuzz
 {
 struct AnimationFuzzFixture
 {
@@ -56,10 +56,11 @@ const AnimationFuzzFixture& StartAnimationFuzzOnce()
     }();
     return fixture;
 }
-} // namespace
+} // namespace AnimationComponentFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AnimationComponentFuzz;
     const AnimationFuzzFixture& fixture = StartAnimationFuzzOnce();
     if (size < 1)
         return 0;

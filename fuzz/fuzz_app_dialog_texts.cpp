@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace AppDialogTextsFuzz
 {
 std::vector<std::string> SplitZeros(const uint8_t* data, size_t size)
 {
@@ -106,16 +106,18 @@ void ServerSettings(const uint8_t* data, size_t size, bool asset)
     if (read == AppLogic::AppServerSettingsRead::Refused && error.empty())
         abort();
 }
-} // namespace
+} // namespace AppDialogTextsFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace AppDialogTextsFuzz;
     QuietGameFolders();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AppDialogTextsFuzz;
     if (size == 0)
         return 0;
     switch (data[0] % 5)

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace ArchiveConverterFuzz
 {
 // Small target blocks: inputs are small, and a large block is cleared for every input.
 constexpr uint32_t kFuzzTargetBlockSize = 4096;
@@ -27,10 +27,11 @@ struct FuzzConverterTarget : IArchiveStorageConverterListener
         return converter->GetDirectoryInfo() != nullptr;
     }
 };
-} // namespace
+} // namespace ArchiveConverterFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ArchiveConverterFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ArchiveConverterFuzz;
     FuzzConverterTarget target;
     ArchiveStorageConverter converter(&target, false);
     // At most two pieces: the converter tries the header and directory again after each one,

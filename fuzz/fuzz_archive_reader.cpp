@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
+namespace ArchiveReaderFuzz
 {
 constexpr const char* kFuzzArchivePath = "mem:/fuzz/archive";
 
@@ -24,10 +24,11 @@ bool WriteFuzzArchive(const uint8_t* data, size_t size)
     return file.Open(kFuzzArchivePath, kFilePermissionWrite) && (size == 0 || file.Write(size, data, &written)) &&
            file.Close();
 }
-} // namespace
+} // namespace ArchiveReaderFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ArchiveReaderFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ArchiveReaderFuzz;
     if (!WriteFuzzArchive(data, size))
         return 0;
     ArchiveStorageReader* reader = ORVANE_NEW(ArchiveStorageReader, kMemFile)();

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace AudioClipDataFuzz
 {
 AudioManager* s_ClipDataManager = nullptr;
 
@@ -33,10 +33,11 @@ constexpr int32_t kLargestArray = 1 << 16;
 // A clip the kit takes is zeroed whole as it is made: a few hundred MiB of that took 44 s here
 // and reached nothing a clip of a few MiB does not. Lengths the kit refuses still go through.
 constexpr uint64_t kLargestClipBytes = 1u << 22;
-} // namespace
+} // namespace AudioClipDataFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioClipDataFuzz;
     static bool initialized = []
     {
         s_ClipDataManager = FuzzAudio::StartManualAudio();

@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace AudioClipsFuzz
 {
 AudioManager* s_Manager = nullptr;
 std::string s_Path;
@@ -94,10 +94,11 @@ void ExerciseMovie(AudioClip& clip, const uint8_t* data, size_t size)
     clip.Cleanup();
     s_Manager->GetSoundManager().Update();
 }
-} // namespace
+} // namespace AudioClipsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioClipsFuzz;
     static bool initialized = []
     {
         s_Manager = FuzzAudio::StartManualAudio();

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace AudioDecodeFuzz
 {
 FMOD::System* s_System = nullptr;
 
@@ -40,10 +40,11 @@ void PlayToTheEnd(FMOD::Sound* sound, bool stream)
     }
     s_System->update();
 }
-} // namespace
+} // namespace AudioDecodeFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace AudioDecodeFuzz;
     FMOD_System_Create(&s_System);
     audiokit::SetWorkerThreadEnabled(s_System, false);
     s_System->setOutput(FMOD_OUTPUTTYPE_MANUAL);
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioDecodeFuzz;
     if (size == 0)
         return 0;
     // An exact copy, so that a read past the input trips the address checks.

@@ -17,14 +17,15 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace AudioMixerFuzz
 {
 AudioManager* s_Manager = nullptr;
 using FuzzAudio::Require;
-} // namespace
+} // namespace AudioMixerFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioMixerFuzz;
     static const bool initialized = []
     {
         s_Manager = FuzzAudio::StartManualAudio();

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace AudioMixerConstantFuzz
 {
 using namespace audio::mixer;
 
@@ -69,10 +69,11 @@ void ReadAndRun(Reader& reader, const dynamic_array<uint8_t>& bytes)
     Run(*stored.constant, allocator);
     DestroyAudioMixerConstant(stored.constant, allocator);
 }
-} // namespace
+} // namespace AudioMixerConstantFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace AudioMixerConstantFuzz;
     InitializeStdConverters();
     FMOD_System_Create(&s_System);
     audiokit::SetWorkerThreadEnabled(s_System, false);
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioMixerConstantFuzz;
     if (s_System == nullptr)
         LLVMFuzzerInitialize(nullptr, nullptr);
     dynamic_array<uint8_t> bytes;

@@ -31,7 +31,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace AudioSettingsFuzz
 {
 AudioManager* s_Manager = nullptr;
 
@@ -201,16 +201,18 @@ void RunPluginTable(const uint8_t* data, size_t size)
         Require(dsp->release() == FMOD_OK);
     }
 }
-} // namespace
+} // namespace AudioSettingsFuzz
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    using namespace AudioSettingsFuzz;
     FuzzFlags::WithoutEntropicSchedule(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioSettingsFuzz;
     static bool initialized = []
     {
         s_Manager = FuzzAudio::StartManualAudio();

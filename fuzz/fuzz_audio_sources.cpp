@@ -27,7 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace AudioSourcesFuzz
 {
 AudioManager* s_Manager = nullptr;
 AudioClip* s_Clip = nullptr;
@@ -103,10 +103,11 @@ void RequireKitValues(FMOD::Channel* channel)
     if (channel->getReverbProperties(&reverb) == FMOD_OK)
         Require(reverb.Room >= -10000 && reverb.Room <= 1000);
 }
-} // namespace
+} // namespace AudioSourcesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AudioSourcesFuzz;
     static bool initialized = []
     {
         s_Manager = FuzzAudio::StartManualAudio();

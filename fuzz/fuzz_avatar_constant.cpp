@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
+namespace AvatarConstantFuzz
 {
 namespace avatarfuzz = torvik::animation;
 
@@ -120,10 +120,11 @@ void ReadAvatarAsset(const dynamic_array<uint8_t>& bytes, int read)
     FuzzObjectReads::WriteBack(*avatar);
     delete_object_internal(avatar);
 }
-} // namespace
+} // namespace AvatarConstantFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace AvatarConstantFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     InitializeObjectModel(nullptr);
     avatarfuzz::AvatarConstant::InitializeClass();
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace AvatarConstantFuzz;
     if (s_Trees[0][0] == nullptr)
         LLVMFuzzerInitialize(nullptr, nullptr);
     if (size < 1)

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace BillboardAssetFuzz
 {
 ChannelAssigns BillboardChannels()
 {
@@ -46,10 +46,11 @@ BillboardAsset& FixedAsset()
     }();
     return *asset;
 }
-} // namespace
+} // namespace BillboardAssetFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace BillboardAssetFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

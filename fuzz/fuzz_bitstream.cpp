@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace
+namespace BitstreamFuzz
 {
 using PeerKit::BitStream;
 
@@ -49,10 +49,11 @@ PeerKit::Peer& CallTarget()
     }
     return s_Peer;
 }
-} // namespace
+} // namespace BitstreamFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace BitstreamFuzz;
     if (size == 0)
         return 0;
     const size_t opCount = std::min<size_t>(data[0] % 32, size - 1);

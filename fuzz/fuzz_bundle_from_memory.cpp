@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace BundleFromMemoryFuzz
 {
 template<class T>
 T* NewObject()
@@ -103,10 +103,11 @@ void ExerciseManifest(AssetBundleManifest& manifest)
     }
     (void)manifest.GetAssetBundleHash(OrvaneStr("no such bundle"));
 }
-} // namespace
+} // namespace BundleFromMemoryFuzz
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    using namespace BundleFromMemoryFuzz;
     FuzzFlags::WithoutEntropicSchedule(argc, argv);
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
@@ -123,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace BundleFromMemoryFuzz;
     if (size < 1)
         return 0;
     const uint8_t selector = data[0];

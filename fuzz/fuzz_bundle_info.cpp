@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace BundleInfoFuzz
 {
 constexpr const char* kFolder = "mem:/cache/bundle";
 
@@ -22,10 +22,11 @@ bool WriteInfo(const uint8_t* data, size_t size)
     return file.Open("mem:/cache/bundle/__info", kFilePermissionWrite) &&
            (size == 0 || file.Write(size, data, &written)) && file.Close();
 }
-} // namespace
+} // namespace BundleInfoFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace BundleInfoFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace BundleInfoFuzz;
     if (!WriteInfo(data, size))
         return 0;
     const size_t lines = size_t(std::count(data, data + size, uint8_t('\n'))) + 1;

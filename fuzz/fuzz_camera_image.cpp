@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace CameraImageFuzz
 {
 void RegisterCameraClasses()
 {
@@ -92,10 +92,11 @@ void Deliver(WebCamTexture& camera, std::shared_ptr<CaptureFrame> frame)
     controller->DidOutputFrame(frame);
     ReadFrame(camera, *frame);
 }
-} // namespace
+} // namespace CameraImageFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CameraImageFuzz;
     WebCamTexture& camera = *Camera();
     auto frame = std::make_shared<CaptureFrame>();
     std::string error;

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace CameraReadFuzz
 {
 // The app's screen, so viewport rectangles meet real pixel sizes.
 void ConfigureScreen(RecordingGfxDevice& device)
@@ -28,10 +28,11 @@ void ConfigureScreen(RecordingGfxDevice& device)
     SetScreenManager(screen);
     device.SetBackBufferSize(750, 1334);
 }
-} // namespace
+} // namespace CameraReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CameraReadFuzz;
     FuzzRecordingDevice::StartOnce(nullptr, &ConfigureScreen);
     if (size < 1)
         return 0;

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace
+namespace CameraRenderablesReadFuzz
 {
 void RequireFinite(float v)
 {
@@ -73,10 +73,11 @@ void ReadAndExercise(const dynamic_array<uint8_t>& bytes, int read, bool version
     FuzzObjectReads::WriteBack(*object);
     DestroySingleObject(object);
 }
-} // namespace
+} // namespace CameraRenderablesReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CameraRenderablesReadFuzz;
     FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace ChatTextFuzz
 {
 TextRenderingPrivate::Font* ChatFuzzFont()
 {
@@ -90,10 +90,11 @@ void LayOut(const std::string& utf8, uint8_t flags)
             __builtin_trap();
     }
 }
-} // namespace
+} // namespace ChatTextFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ChatTextFuzz;
     FuzzFonts::StartOnce();
     static const bool quiet = []
     {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace ClipMuscleFuzz
 {
 namespace clipfuzz = torvik::animation;
 
@@ -65,10 +65,11 @@ int16_t* ClipIndicesOrNull(std::vector<int16_t>& v)
 {
     return v.empty() ? nullptr : v.data();
 }
-} // namespace
+} // namespace ClipMuscleFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ClipMuscleFuzz;
     ClipMuscleReader r(data, size);
     const uint32_t flags = r.Take<uint32_t>();
     auto constant = std::make_unique<clipfuzz::ClipMuscleConstant>();

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace CloudRestoreFuzz
 {
 void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -50,10 +50,11 @@ std::vector<Event> EventsOf(const SessionContainer& container)
         events.push_back({container.m_Events.GetEvent(i)->m_Data, container.m_Events.GetEvent(i)->m_Flags});
     return events;
 }
-} // namespace
+} // namespace CloudRestoreFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CloudRestoreFuzz;
     static const std::string archive = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace ComputeShaderFuzz
 {
 // Makes every program; binds and dispatches nothing.
 class NullComputeDevice : public GfxComputeDevice
@@ -84,10 +84,11 @@ ComputeDevice* StartOnce()
     }();
     return device;
 }
-} // namespace
+} // namespace ComputeShaderFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ComputeShaderFuzz;
     ComputeDevice* device = StartOnce();
     if (size < 1)
         return 0;

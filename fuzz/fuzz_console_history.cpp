@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ConsoleHistoryFuzz
 {
 // Counts what would have been sent, so the commands run to their end.
 struct CountingRequests : ConsoleRequests
@@ -40,10 +40,11 @@ bool PlainWords(const std::string& line)
             return false;
     return line.find("  ") == std::string::npos;
 }
-} // namespace
+} // namespace ConsoleHistoryFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ConsoleHistoryFuzz;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = input.find('\0');
     const std::string file = input.substr(0, split);

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace ControllerAssetFuzz
 {
 using FuzzRequire::Require;
 
@@ -47,10 +47,11 @@ const TypeTree& ControllerAssetTree(int stateVersion, int nodeVersion)
     }
     return *tree;
 }
-} // namespace
+} // namespace ControllerAssetFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ControllerAssetFuzz;
     StartControllerAssetFuzzOnce();
     if (size < 1)
         return 0;

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace
+namespace ControllerConstantFuzz
 {
 namespace controllerfuzz = torvik::animation;
 
@@ -37,10 +37,11 @@ struct StoredControllerConstant
     }
 };
 
-} // namespace
+} // namespace ControllerConstantFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ControllerConstantFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     controllerfuzz::ControllerConstant::InitializeClass();
     torvik::statemachine::StateConstant::InitializeClass();
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ControllerConstantFuzz;
     static const bool s_Initialised = LLVMFuzzerInitialize(nullptr, nullptr) == 0;
     (void)s_Initialised;
     if (size < 1)

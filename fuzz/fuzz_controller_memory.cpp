@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace ControllerMemoryFuzz
 {
 namespace memoryfuzz = torvik::animation;
 
@@ -21,16 +21,18 @@ struct ReferenceMemoryController
     torvik::memory::ChainedAllocator blob{4096};
     memoryfuzz::ControllerConstant* constant = torvik_testing::SampleController(blob);
 };
-} // namespace
+} // namespace ControllerMemoryFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ControllerMemoryFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ControllerMemoryFuzz;
     static ReferenceMemoryController* s_Reference = new ReferenceMemoryController();
     if (size < 1)
         return 0;

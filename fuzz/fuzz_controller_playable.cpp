@@ -23,7 +23,7 @@
 #include <cstring>
 #include <string>
 
-namespace
+namespace ControllerPlayableFuzz
 {
 using FuzzRequire::Require;
 
@@ -184,16 +184,18 @@ void QueryControllerPlayable(AnimatorControllerPlayable& playable)
         playable.GetLayerWeight(layer);
     }
 }
-} // namespace
+} // namespace ControllerPlayableFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ControllerPlayableFuzz;
     ControllerPlayableFuzzAsset();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ControllerPlayableFuzz;
     AnimatorController& asset = ControllerPlayableFuzzAsset();
     torvik::memory::TorvikAllocator heap(kMemAnimation);
     auto* playable = AnimationPlayable::Create<AnimatorControllerPlayable>(heap);

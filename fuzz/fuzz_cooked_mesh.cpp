@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace CookedMeshFuzz
 {
 struct FuzzCookedSink : physx::PxOutputStream
 {
@@ -110,10 +110,11 @@ void FuzzCookedHull(const uint8_t* data, size_t size)
     (void)physx::PxGeometryQuery::getWorldBounds(geometry, physx::PxTransform());
     kitHull->release();
 }
-} // namespace
+} // namespace CookedMeshFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CookedMeshFuzz;
     FuzzCookedHull(data, size);
     physx::PxCookedTriangleMesh mesh;
     std::string error;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace CrashReportFuzz
 {
 std::optional<std::string> NameOddAddresses(uint64_t address)
 {
@@ -14,10 +14,11 @@ std::optional<std::string> NameOddAddresses(uint64_t address)
         return std::nullopt;
     return std::string(2000, 'm');
 }
-} // namespace
+} // namespace CrashReportFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CrashReportFuzz;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::optional<CrashCapture::CrashLog> log = CrashCapture::ReadCrashLog(bytes, 0.0);
     // The log's own image identity, so that the rewrite runs rather than passing the text on.

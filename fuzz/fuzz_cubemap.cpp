@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace CubemapFuzz
 {
 void RegisterCubemapClasses()
 {
@@ -25,10 +25,11 @@ void RegisterCubemapClasses()
     RegisterClass_Cubemap();
 }
 
-} // namespace
+} // namespace CubemapFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CubemapFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterCubemapClasses);
     if (size < 1)
         return 0;

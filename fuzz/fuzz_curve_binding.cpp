@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace CurveBindingFuzz
 {
 using FuzzRequire::Require;
 using CurveBindingFixture = FuzzBindingScene::Fixture;
@@ -112,10 +112,11 @@ const char* ReadCurveBindingText(const uint8_t*& cursor, const uint8_t* end, std
     cursor = zero != nullptr ? zero + 1 : end;
     return texts.back().c_str();
 }
-} // namespace
+} // namespace CurveBindingFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CurveBindingFuzz;
     CurveBindingFixture& f = CurveBindingFixtureOnce();
     static const int kClasses[8] = {1, 4, 21, 108, 114, 137, 23, 25};
     struct Record

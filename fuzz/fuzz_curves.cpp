@@ -24,7 +24,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace CurvesFuzz
 {
 std::vector<float> TrailingTimes(const uint8_t* data, size_t size, size_t position)
 {
@@ -225,10 +225,11 @@ void ExerciseMinMaxGradient(const MinMaxGradient& gradient, const std::vector<fl
     volatile uint32_t sink = sum;
     (void)sink;
 }
-} // namespace
+} // namespace CurvesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace CurvesFuzz;
     if (size < 1)
         return 0;
     curve_test::StreamReader reader(data + 1, size - 1);

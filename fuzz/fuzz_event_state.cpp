@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace EventStateFuzz
 {
 using namespace OrvaneEngine::Events;
 
@@ -113,10 +113,11 @@ void Read(Fixture& fixture, const dynamic_array<uint8_t>& bytes, MonoObject* ins
     }
     cache.End();
 }
-} // namespace
+} // namespace EventStateFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace EventStateFuzz;
     static Fixture* fixture = new Fixture();
     if (size < 1)
         return 0;

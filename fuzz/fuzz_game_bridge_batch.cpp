@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace GameBridgeBatchFuzz
 {
 struct Sink
 {
@@ -17,10 +17,11 @@ struct Sink
     void OnGui(std::shared_ptr<CppMsg::CppMsgGuiEvent>) { ++seen; }
     void OnPair(std::shared_ptr<CppMsg::CppMsgKeyBytesPair>) { ++seen; }
 };
-} // namespace
+} // namespace GameBridgeBatchFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GameBridgeBatchFuzz;
     QuietGameFolders();
     if (size > 65536)
         return 0;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace GameDataRulesFuzz
 {
 constexpr size_t kPetBytes = 40;
 
@@ -67,10 +67,11 @@ std::vector<int64_t> Conditions(const uint8_t*& at, const uint8_t* end)
     }
     return list;
 }
-} // namespace
+} // namespace GameDataRulesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GameDataRulesFuzz;
     QuietGameWithEmptyTables();
     if (size < 2 * kPetBytes + 1)
         return 0;

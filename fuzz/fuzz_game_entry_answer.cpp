@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace GameEntryAnswerFuzz
 {
 // Takes every dialog and shows nothing.
 class SilentDialogs : public VqGUI::CommonDlg::ICommonDlgView
@@ -42,10 +42,11 @@ public:
     VqGUI::CommonDlg::NotNetworkPanel* GetNotNetwork() override { return nullptr; }
     void SetNotNetworkActive(bool) override {}
 };
-} // namespace
+} // namespace GameEntryAnswerFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GameEntryAnswerFuzz;
     QuietGameFolders();
     SetGameLogSink([](GameLogLevel, const std::string&) {});
     if (size < 1 || size > 8192)

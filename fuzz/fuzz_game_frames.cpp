@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace GameFramesFuzz
 {
 // The game records' bridge messages and the answers they queue are taken, as the client does.
 void DrainFramesFuzzQueues(int game)
@@ -29,10 +29,11 @@ void DrainFramesFuzzQueues(int game)
     std::vector<unsigned char> sent(static_cast<size_t>(GetSendNetMsgSize(game)));
     GetSendNetBuf(game, sent.data());
 }
-} // namespace
+} // namespace GameFramesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GameFramesFuzz;
     QuietGameFolders();
     if (size < 1 || size > 8192)
         return 0;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace GameTablesFuzz
 {
 using GameLogic::VqGameData;
 
@@ -47,10 +47,11 @@ void RunLookups(VqGameData& data, uint32_t probe)
     data.GetPetSpritePathEx(probe, found, frame);
     data.GetPetTantleIconPath(probe, found, frame);
 }
-} // namespace
+} // namespace GameTablesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GameTablesFuzz;
     QuietGameFolders();
     SetGameLogSink([](GameLogLevel, const std::string&) {});
     if (size < 1 || size > 1 << 20)

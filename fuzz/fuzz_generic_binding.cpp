@@ -27,7 +27,7 @@
 #include <limits>
 #include <string>
 
-namespace
+namespace GenericBindingFuzz
 {
 using FuzzRequire::Require;
 
@@ -85,10 +85,11 @@ void WriteGenericBound(const OrvaneEngine::Animation::BoundCurve& bound, int res
     if (bound.bindType == 6)
         Require(*static_cast<const uint8_t*>(bound.targetPtr) <= 1);
 }
-} // namespace
+} // namespace GenericBindingFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GenericBindingFuzz;
     FuzzBindingScene::Fixture& f = FuzzBindingScene::FixtureOnce();
     static const char* const kPaths[7] = {"", "body", "body/arm", "lamp", "scripted", "d", "d/d"};
     static const int kClasses[12] = {1, 4, 23, 25, 95, 108, 114, 137, 212, 327, 9999, 65535};

@@ -28,7 +28,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace GiDataFilesFuzz
 {
 constexpr const char* kGIFuzzFolder = "mem:/gi";
 const char* const kGIFuzzKinds[8] = {"iws.neo", "vis", "caw", "rsc.neo", "rgb", "ecm", "rpc.neo", "pos"};
@@ -50,10 +50,11 @@ void WriteGIFuzzFile(const std::string& kind, const uint8_t* data, size_t size)
         file.Close();
     }
 }
-} // namespace
+} // namespace GiDataFilesFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace GiDataFilesFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GiDataFilesFuzz;
     size_t at = 0;
     for (const char* kind : kGIFuzzKinds)
     {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace GlslDefineBlockFuzz
 {
 bool IsSpace(char c)
 {
@@ -69,10 +69,11 @@ std::string Reference(const std::string& name, const std::string& source, std::s
         rest.append(source, restFrom, std::string::npos);
     return result;
 }
-} // namespace
+} // namespace GlslDefineBlockFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GlslDefineBlockFuzz;
     const std::string source(reinterpret_cast<const char*>(data), size);
     for (const char* name : {"VERTEX", "FRAGMENT", "GEOMETRY", "", "A#B"})
     {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace HumanDescriptionFuzz
 {
 using FuzzRequire::Require;
 
@@ -70,10 +70,11 @@ std::string HumanDescriptionName(const HumanDescriptionFixture& f, uint8_t selec
         return "Nowhere";
     return "";
 }
-} // namespace
+} // namespace HumanDescriptionFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace HumanDescriptionFuzz;
     HumanDescriptionFixture& f = HumanDescriptionFixtureOnce();
     const uint8_t* cursor = data;
     const uint8_t* end = data + size;

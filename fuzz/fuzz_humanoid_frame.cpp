@@ -16,7 +16,7 @@
 #include <initializer_list>
 #include <limits>
 
-namespace
+namespace HumanoidFrameFuzz
 {
 using FuzzRequire::Require;
 namespace humanoidfuzz = torvik::animation;
@@ -160,10 +160,11 @@ void ReadScriptValues(HumanoidFrameReader& r, torvik::human::HumanPose& p)
         g.m_HintWeightT = r.Value();
     }
 }
-} // namespace
+} // namespace HumanoidFrameFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace HumanoidFrameFuzz;
     // Built once: the avatars are the rig's, and each input starts them from a fresh memory.
     static torvik_testing::HumanoidAvatar trsAvatar(torvik_testing::HumanoidRigOptions(), true);
     static torvik_testing::HumanoidAvatar affineAvatar(torvik_testing::HumanoidRigOptions(), false);

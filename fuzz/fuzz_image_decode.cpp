@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace ImageDecodeFuzz
 {
 Texture2D& FuzzTexture()
 {
@@ -19,10 +19,11 @@ Texture2D& FuzzTexture()
         static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
     return *texture;
 }
-} // namespace
+} // namespace ImageDecodeFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ImageDecodeFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     InitializeObjectModel();
     return 0;
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ImageDecodeFuzz;
     std::unique_ptr<Image> image = DecodePNGOrJPEG(data, size);
     if (image != nullptr)
     {

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace InputFieldFuzz
 {
 namespace EngineUI = OrvaneEngine::UI;
 
@@ -90,10 +90,11 @@ uint16_t Take16(const uint8_t*& at, const uint8_t* end)
         v = static_cast<uint16_t>(v | (*at++ << (8 * i)));
     return v;
 }
-} // namespace
+} // namespace InputFieldFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace InputFieldFuzz;
     static const bool ready = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

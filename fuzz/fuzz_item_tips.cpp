@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ItemTipsFuzz
 {
 struct Reader
 {
@@ -82,10 +82,11 @@ void Prepare()
     }();
     (void)once;
 }
-} // namespace
+} // namespace ItemTipsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ItemTipsFuzz;
     Prepare();
     if (size < 4)
         return 0;

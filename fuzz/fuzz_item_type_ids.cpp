@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ItemTypeIdsFuzz
 {
 uint32_t Word(const uint8_t* p)
 {
@@ -24,10 +24,11 @@ uint32_t Word(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-} // namespace
+} // namespace ItemTypeIdsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ItemTypeIdsFuzz;
     QuietGameWithEmptyTables();
     if (size < 12)
         return 0;

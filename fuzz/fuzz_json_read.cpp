@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace JsonReadFuzz
 {
 struct FuzzJsonFields : MonoObject
 {
@@ -85,10 +85,11 @@ void Guarded(Call&& call)
     {
     }
 }
-} // namespace
+} // namespace JsonReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace JsonReadFuzz;
     static MonoClass* klass = FuzzScriptClasses::StartQuietly(RegisterFuzzClass);
     static MonoObject* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
     ICallString text;

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace LegacyManagerPacketsFuzz
 {
 const PeerKit::SystemAddress kMaster("127.0.0.1", 23466);
 
@@ -49,10 +49,11 @@ const PeerKit::SystemAddress kSenders[] = {
     PeerKit::SystemAddress("127.0.0.1", 23466), // master server
     PeerKit::SystemAddress("127.0.0.9", 31000), // stranger
 };
-} // namespace
+} // namespace LegacyManagerPacketsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LegacyManagerPacketsFuzz;
     using FuzzRequire::Require;
     if (size < 3)
         return 0;

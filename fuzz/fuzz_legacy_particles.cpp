@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace LegacyParticlesFuzz
 {
 using FuzzRequire::Require;
 
@@ -92,10 +92,11 @@ Mesh* BuildLegacyMesh(LegacyInput& in)
     mesh->SetIndices(indices.data(), indexCount, 0, topology);
     return mesh;
 }
-} // namespace
+} // namespace LegacyParticlesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LegacyParticlesFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterParticlesLegacyClasses);
     if (size < 2)
         return 0;

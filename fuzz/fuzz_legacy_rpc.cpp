@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace LegacyRpcFuzz
 {
 struct FuzzRPCTarget : OrvaneEngine::MonoBehaviour
 {
@@ -161,10 +161,11 @@ void FuzzScriptCall(const uint8_t* data, size_t size)
     // The arguments' script objects are the collector's: free them within the run.
     mono_gc_collect(0);
 }
-} // namespace
+} // namespace LegacyRpcFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LegacyRpcFuzz;
     using FuzzRequire::Require;
     static const bool s_Quiet = []
     {

@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace LegacyStateFuzz
 {
 // One value of every kind, in one fixed order, as a script's serialiser reads and writes them.
 struct FuzzStateScript : OrvaneEngine::MonoBehaviour
@@ -128,10 +128,11 @@ bool Finite(const Vector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-} // namespace
+} // namespace LegacyStateFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LegacyStateFuzz;
     using FuzzRequire::Require;
     if (size < 2)
         return 0;

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace
+namespace LightingObjectsFuzz
 {
 using FuzzRequire::Require;
 
@@ -124,10 +124,11 @@ void ReadAndExercise(const dynamic_array<uint8_t>& bytes, int read, int storedVe
     FuzzObjectReads::WriteBack(*object);
     DestroySingleObject(object);
 }
-} // namespace
+} // namespace LightingObjectsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LightingObjectsFuzz;
     FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

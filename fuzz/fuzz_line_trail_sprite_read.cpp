@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace LineTrailSpriteReadFuzz
 {
 RecordingScreenManager gScreen;
 
@@ -80,10 +80,11 @@ void DrawRun(BaseRenderer& renderer, const ChannelAssigns& channels)
     data.instanceCount = 2;
     renderer.RenderMultiple(data, channels);
 }
-} // namespace
+} // namespace LineTrailSpriteReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LineTrailSpriteReadFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

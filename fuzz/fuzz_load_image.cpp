@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
+namespace LoadImageFuzz
 {
 void RegisterScriptTextures()
 {
@@ -20,10 +20,11 @@ void RegisterScriptTextures()
     OrvaneEngine::Texture::Register();
     OrvaneEngine::Texture2D::Register();
 }
-} // namespace
+} // namespace LoadImageFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace LoadImageFuzz;
     FuzzRecordingDevice::StartOnce(nullptr);
     RegisterScriptTextures();
     return 0;
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LoadImageFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr);
     // Nothing here reads the journal: its lines (a checksum of every upload) would be most of the
     // device's cost.

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-namespace
+namespace LogicAppRepliesFuzz
 {
 LogicCpp::NetWorkLogic* AppConnection()
 {
@@ -37,10 +37,11 @@ void Drain(LogicCpp::NetWorkLogic* network)
     network->GetSendBuf_ConnMsg(reinterpret_cast<unsigned char*>(block.data()));
     GetReqFromCpp(reinterpret_cast<unsigned char*>(block.data()));
 }
-} // namespace
+} // namespace LogicAppRepliesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LogicAppRepliesFuzz;
     LogicFuzzStart();
     LogicCpp::NetWorkLogic* network = AppConnection();
     static unsigned char receive[4096];

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace LogicReceivePathFuzz
 {
 class Record : public LogicCpp::StructMsgBase
 {
@@ -60,10 +60,11 @@ LogicCpp::NetWorkLogic* Connection()
     }();
     return network;
 }
-} // namespace
+} // namespace LogicReceivePathFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LogicReceivePathFuzz;
     LogicFuzzStart();
     if (size < 2)
         return 0;

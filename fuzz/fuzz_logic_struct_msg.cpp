@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace LogicStructMsgFuzz
 {
 class Record : public LogicCpp::StructMsgBase
 {
@@ -93,10 +93,11 @@ void FuzzCountedStrings(const uint8_t* data, size_t size)
             __builtin_trap();
     }
 }
-} // namespace
+} // namespace LogicStructMsgFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LogicStructMsgFuzz;
     if (size < 1)
         return 0;
     const unsigned selector = data[0] & 0x7F;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace LzmaFuzz
 {
 void* LzmaReferenceAlloc(void*, size_t size)
 {
@@ -25,10 +25,11 @@ void LzmaReferenceFree(void*, void* address)
 }
 
 ISzAlloc s_LzmaReferenceAlloc = {&LzmaReferenceAlloc, &LzmaReferenceFree};
-} // namespace
+} // namespace LzmaFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace LzmaFuzz;
     static IDecompressor* s_Decompressor = CreateDecompressor(kCompressionLzma, kMemFile);
     if (size < 2)
         return 0;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ManagedNameTextsFuzz
 {
 // The types the handler acts on, so that most inputs reach a branch.
 constexpr uint16_t kNameFuzzTypes[] = {3, 11, 16, 25, 30, 38, 60, 113, 125, 190, 191, 300, 308, 628, 641, 662};
@@ -41,10 +41,11 @@ uint32_t TakeNameFuzzWord(const uint8_t*& data, size_t& size)
     size -= n;
     return value;
 }
-} // namespace
+} // namespace ManagedNameTextsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ManagedNameTextsFuzz;
     QuietGameFolders();
     if (size > 4096)
         return 0;

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace MaterialFuzz
 {
 void RegisterMaterialClasses()
 {
@@ -38,10 +38,11 @@ void StartOnce()
     }();
     (void)started;
 }
-} // namespace
+} // namespace MaterialFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace MaterialFuzz;
     StartOnce();
     if (size < 1)
         return 0;

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace MeshRendererReadFuzz
 {
 // Two sub-meshes, so healed and clamped subsets have something to choose from.
 Mesh& MakeMesh()
@@ -35,10 +35,11 @@ Mesh& MakeMesh()
     mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return mesh;
 }
-} // namespace
+} // namespace MeshRendererReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace MeshRendererReadFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

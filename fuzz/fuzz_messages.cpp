@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace MessagesFuzz
 {
 using google::protobuf::MessageLite;
 
@@ -199,10 +199,11 @@ MessageLite* (*const kFactories[])() = {
     New<MsgSynDeviceInfo>,
 };
 constexpr size_t kFactoryCount = sizeof(kFactories) / sizeof(kFactories[0]);
-} // namespace
+} // namespace MessagesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace MessagesFuzz;
     if (size < 1)
         return 0;
     const std::unique_ptr<MessageLite> first(kFactories[data[0] % kFactoryCount]());

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace MetalProgramsFuzz
 {
 struct FuzzReader
 {
@@ -42,16 +42,18 @@ struct FuzzReader
 };
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardBytes = 64;
-} // namespace
+} // namespace MetalProgramsFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace MetalProgramsFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace MetalProgramsFuzz;
     static mtl::Device s_Device;
     metal::g_Device = &s_Device;
     FuzzReader in{data, size};

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace NavmeshCarveFuzz
 {
 using FuzzRequire::Require;
 
@@ -75,10 +75,11 @@ std::vector<uint8_t> CarveFuzzTile(uint8_t selector, const uint8_t* rest, size_t
     }
     return navmeshtiles::BuildTileBlob(d);
 }
-} // namespace
+} // namespace NavmeshCarveFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NavmeshCarveFuzz;
     if (size < 2)
         return 0;
     NavMeshTestAlloc::Install();

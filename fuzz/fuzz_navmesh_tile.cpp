@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace NavmeshTileFuzz
 {
 const std::vector<uint8_t>& NavTileNeighbourBlob()
 {
@@ -92,10 +92,11 @@ void NavTileAskAbout(dtNavMesh& mesh, const dtMeshHeader& header)
     }
     dtFreeNavMeshQuery(query);
 }
-} // namespace
+} // namespace NavmeshTileFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NavmeshTileFuzz;
     NavMeshTestAlloc::Install();
     // Exactly the input's bytes, so a read past them is an overrun the sanitizer sees.
     std::vector<uint8_t> blob(data, data + size);

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
+namespace NetworkReaderFuzz
 {
 using OrvaneEngine::Networking::NetworkReader;
 
@@ -149,10 +149,11 @@ void ReadOne(NetworkReader& reader, uint8_t choice)
         break;
     }
 }
-} // namespace
+} // namespace NetworkReaderFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace NetworkReaderFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     // A known id whose object is gone: the look-up finds the key and answers none.
     OrvaneEngine::Networking::ClientScene::SetLocalObject(OrvaneEngine::Networking::NetworkInstanceId(3),
@@ -162,6 +163,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NetworkReaderFuzz;
     if (size == 0)
         return 0;
     const size_t reads = std::min<size_t>(data[0], size - 1);

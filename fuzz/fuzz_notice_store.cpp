@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace
+namespace NoticeStoreFuzz
 {
 using AppLogic::MainScene::SafetyNotice::SafetyNotice;
 using AppLogic::MainScene::SafetyNotice::SafetyNoticeData;
@@ -58,16 +58,18 @@ void CheckOrderAndRows(const SafetyNoticeData& store)
     if (next != static_cast<int64_t>(notices.size()))
         abort();
 }
-} // namespace
+} // namespace NoticeStoreFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace NoticeStoreFuzz;
     QuietGameFolders();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NoticeStoreFuzz;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     SafetyNoticeData store;
     for (const std::string& record : Split(input, '\n'))

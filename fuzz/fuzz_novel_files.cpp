@@ -21,7 +21,7 @@
 #include <fstream>
 #include <string>
 
-namespace
+namespace NovelFilesFuzz
 {
 using namespace AppLogic::Novel;
 
@@ -40,10 +40,11 @@ void Check(const NovelData& model)
         std::abort();
     }
 }
-} // namespace
+} // namespace NovelFilesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NovelFilesFuzz;
     static const std::string home = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace NovelPagesFuzz
 {
 using namespace AppLogic::MainScene::Novel;
 
@@ -34,10 +34,11 @@ bool IsLow(char16_t u)
 {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
-} // namespace
+} // namespace NovelPagesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NovelPagesFuzz;
     static const bool quiet = []
     {
         SetGameLogSink([](GameLogLevel, const std::string&) {});

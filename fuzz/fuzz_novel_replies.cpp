@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace NovelRepliesFuzz
 {
 using namespace AppLogic::Novel;
 
@@ -33,10 +33,11 @@ NovelData& Model()
     }();
     return *model;
 }
-} // namespace
+} // namespace NovelRepliesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace NovelRepliesFuzz;
     QuietGameWithEmptyTables();
     if (size < 1 || size > 200000)
         return 0;

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace OcclusionReadFuzz
 {
 using FuzzRequire::Require;
 
@@ -66,10 +66,11 @@ void ExerciseSceneSettings(const dynamic_array<uint8_t>& bytes, int read, bool v
     Require(umbra.loaded == 0);
     SetIUmbra(nullptr);
 }
-} // namespace
+} // namespace OcclusionReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace OcclusionReadFuzz;
     FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

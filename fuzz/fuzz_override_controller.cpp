@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace OverrideControllerFuzz
 {
 using FuzzRequire::Require;
 
@@ -109,10 +109,11 @@ void ExerciseOverride(AnimatorOverrideController& over)
     RuntimeAnimatorController* effective = AnimatorOverrideController::GetEffectiveController(&over);
     Require(effective == nullptr || dynamic_object_cast<AnimatorOverrideController>(effective) == nullptr);
 }
-} // namespace
+} // namespace OverrideControllerFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace OverrideControllerFuzz;
     OverridePool& pool = StartOverrideFuzzOnce();
     if (size < 1)
         return 0;

@@ -42,7 +42,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace ParticleBindingsFuzz
 {
 using FuzzRequire::Require;
 
@@ -219,10 +219,11 @@ void RunBindingsRecord(const OrvaneEngine::ParticleSystem& face, const uint8_t* 
     }
     }
 }
-} // namespace
+} // namespace ParticleBindingsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ParticleBindingsFuzz;
     static bool started = []
     {
         StartBindingsWorld();

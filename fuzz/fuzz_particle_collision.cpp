@@ -29,7 +29,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace ParticleCollisionFuzz
 {
 using FuzzRequire::Require;
 
@@ -58,10 +58,11 @@ bool FiniteVector(const Vector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-} // namespace
+} // namespace ParticleCollisionFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ParticleCollisionFuzz;
     if (size < 2)
         return 0;
     FuzzParticleWorld::StartOnce();

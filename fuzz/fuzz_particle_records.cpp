@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace ParticleRecordsFuzz
 {
 void Check(bool ok)
 {
@@ -40,16 +40,18 @@ void Age(ParticleSystemParticles& ps, float dt)
     ps.array_resize(count);
     Check(ps.CheckConsistency());
 }
-} // namespace
+} // namespace ParticleRecordsFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ParticleRecordsFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ParticleRecordsFuzz;
     if (size < 2)
         return 0;
     const uint8_t streams = data[0];

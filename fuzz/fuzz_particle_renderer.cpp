@@ -29,7 +29,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace ParticleRendererFuzz
 {
 RecordingScreenManager gParticleScreen;
 
@@ -142,10 +142,11 @@ void AddParticles(ParticleSystem& system, int count)
     }
     system.GetParticles().AddParticles(records.data(), records.size(), Vector3f(0, 0, 0));
 }
-} // namespace
+} // namespace ParticleRendererFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ParticleRendererFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterParticleRendererClasses);
     if (size < 3)
         return 0;

@@ -40,7 +40,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace ParticleSystemFuzz
 {
 using particle_stored_forms::CoreSettings;
 using particle_stored_forms::Version1Settings;
@@ -388,10 +388,11 @@ void SampleFuzzedMesh(const dynamic_array<uint8_t>& bytes)
         DestroyObjectHighLevel(bone);
     DestroyObjectHighLevel(&mesh);
 }
-} // namespace
+} // namespace ParticleSystemFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ParticleSystemFuzz;
     if (size < 1 || size > 1 << 16)
         return 0;
     dynamic_array<uint8_t> bytes;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace PeerDatagramFuzz
 {
 using namespace PeerKit;
 
@@ -78,10 +78,11 @@ void ReachState(Peer& peer, uint8_t state)
         break;
     }
 }
-} // namespace
+} // namespace PeerDatagramFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace PeerDatagramFuzz;
     if (size == 0)
         return 0;
     s_Now = 1000;

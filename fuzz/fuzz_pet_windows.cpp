@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace PetWindowsFuzz
 {
 using GameLogic::ItemContainer;
 using VqGUI::CommonDlg::CommonDlgCallBack;
@@ -288,10 +288,11 @@ std::shared_ptr<GameLogic::Item> MakeItem(Reader& in)
     item->SetEggHatchTime(in.Half());
     return item;
 }
-} // namespace
+} // namespace PetWindowsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace PetWindowsFuzz;
     Windows& w = Setup();
     if (size < 12)
         return 0;

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace PhysicsSettingsFuzz
 {
 void RequirePhysics(bool condition)
 {
@@ -25,10 +25,11 @@ void RequirePhysics(bool condition)
         __builtin_trap();
 }
 
-} // namespace
+} // namespace PhysicsSettingsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace PhysicsSettingsFuzz;
     static physx::PxRigidDynamic* body = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace PigeonComposerFuzz
 {
 using VqGUI::Social::PigeonComposer;
 
@@ -80,10 +80,11 @@ void CheckSent(const PigeonComposer& composer, const std::string& pending)
     if (Count(GameLogic::ChatHistoryItem::LinkMarkup(shown, 0, records), "<a href=") > 1)
         __builtin_trap();
 }
-} // namespace
+} // namespace PigeonComposerFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace PigeonComposerFuzz;
     static const bool quiet = []
     {
         SetGameLogSink([](GameLogLevel, const std::string&) {});

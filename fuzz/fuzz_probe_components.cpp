@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace ProbeComponentsFuzz
 {
 using FuzzRequire::Require;
 
@@ -63,10 +63,11 @@ void ExerciseProbe(ReflectionProbe& read, const AABB& bounds)
     manager.RemoveProbe(read);
     DestroySingleObject(other);
 }
-} // namespace
+} // namespace ProbeComponentsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ProbeComponentsFuzz;
     FuzzRecordingDevice::StartOnce(nullptr);
     constexpr size_t kHeader = 1 + 6 * sizeof(float);
     if (size < kHeader)

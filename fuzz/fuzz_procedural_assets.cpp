@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace ProceduralAssetsFuzz
 {
 // The package of the test graphs, made once: what a bundle's material points at.
 SubstanceArchive& TestArchive()
@@ -80,10 +80,11 @@ void GenerateMaterial(const uint8_t* data, size_t size, int read)
         DestroySingleObject(texture);
     DestroySingleObject(readTexture);
 }
-} // namespace
+} // namespace ProceduralAssetsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ProceduralAssetsFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterModule_Substance);
     if (size < 1)
         return 0;

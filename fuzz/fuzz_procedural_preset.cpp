@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace ProceduralPresetFuzz
 {
 ProceduralMaterial* MaterialOnce()
 {
@@ -39,10 +39,11 @@ ProceduralMaterial* MaterialOnce()
     }();
     return material;
 }
-} // namespace
+} // namespace ProceduralPresetFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ProceduralPresetFuzz;
     ProceduralMaterial* material = MaterialOnce();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> values;

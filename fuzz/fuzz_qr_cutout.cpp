@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace QrCutoutFuzz
 {
 using namespace AppLogic::MainScene::QRCodeLogin;
 
@@ -47,10 +47,11 @@ int Side(uint16_t raw)
 
 // A frame of at most a quarter of a million pixels keeps each input quick.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 18;
-} // namespace
+} // namespace QrCutoutFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace QrCutoutFuzz;
     Reader in(data, size);
     ScanLayoutInput layoutInput;
     layoutInput.cameraWidth = Side(in.Take<uint16_t>());

@@ -35,7 +35,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace RenderSettingsReadFuzz
 {
 // The settings classes are core classes; materials come with the shader module.
 void RegisterSettingsClasses()
@@ -80,10 +80,11 @@ void ExerciseLensFlare(const dynamic_array<uint8_t>& bytes, int read, bool versi
     FuzzObjectReads::WriteBack(*lens);
     DestroySingleObject(lens);
 }
-} // namespace
+} // namespace RenderSettingsReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace RenderSettingsReadFuzz;
     FuzzRecordingDevice::StartOnce(&RegisterSettingsClasses);
     if (size < 2)
         return 0;

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace RenderTextureReadFuzz
 {
 void RegisterRenderTextureClasses()
 {
@@ -43,10 +43,11 @@ void ConfigureRenderTextureCaps(RecordingGfxDevice&)
         mask = 1 | 2 | 4 | 8;
     RenderTextureMap::Initialize();
 }
-} // namespace
+} // namespace RenderTextureReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace RenderTextureReadFuzz;
     RecordingGfxDevice* device =
         FuzzRecordingDevice::StartOnce(&RegisterRenderTextureClasses, &ConfigureRenderTextureCaps);
     if (size < 1)

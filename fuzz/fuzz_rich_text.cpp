@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace RichTextFuzz
 {
 TextRenderingPrivate::Font* RichTextFuzzFont()
 {
@@ -54,10 +54,11 @@ void CheckFormatChanges(const UTF16String& text)
     if (stack.size() != 1 || deepest > static_cast<size_t>(kMaxFormatNesting) + 1)
         __builtin_trap();
 }
-} // namespace
+} // namespace RichTextFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace RichTextFuzz;
     FuzzFonts::StartOnce();
     if (size < 1)
         return 0;

@@ -30,7 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace ScriptFieldsFuzz
 {
 struct FuzzFields : OrvaneEngine::MonoBehaviour
 {
@@ -88,10 +88,11 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, MonoCla
     }
     cache.End();
 }
-} // namespace
+} // namespace ScriptFieldsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ScriptFieldsFuzz;
     static MonoClass* klass = FuzzScriptClasses::StartQuietly(RegisterFuzzClass);
     if (size < 1)
         return 0;

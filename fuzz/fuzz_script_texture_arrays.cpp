@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
+namespace ScriptTextureArraysFuzz
 {
 constexpr int kFormats[] = {1, 3, 4, 5, 7, 13, 14, 10, 12};
 constexpr size_t kHeader = 8;
@@ -141,10 +141,11 @@ void Volume(const uint8_t* header, const uint8_t* data, size_t size)
         abort();
     Destroy(*volume);
 }
-} // namespace
+} // namespace ScriptTextureArraysFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace ScriptTextureArraysFuzz;
     FuzzRecordingDevice::StartOnce(nullptr, &Configure);
     RegisterScriptTextures();
     return 0;
@@ -152,6 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace ScriptTextureArraysFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr, &Configure);
     if (size < kHeader)
         return 0;

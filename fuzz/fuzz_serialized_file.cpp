@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace SerializedFileFuzz
 {
 class FuzzSerializedThing : public Object
 {
@@ -41,12 +41,12 @@ public:
 };
 // The class ID the fuzz inputs name for this type.
 static_assert(FuzzSerializedThing::kClassID == 310);
-} // namespace
-
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(FuzzSerializedThing)
+} // namespace SerializedFileFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace SerializedFileFuzz;
     static bool quiet = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

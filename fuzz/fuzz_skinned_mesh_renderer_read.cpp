@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace SkinnedMeshRendererReadFuzz
 {
 // Eight vertices in two rows of bones, two blend-shape channels.
 Mesh& BarMesh()
@@ -49,10 +49,11 @@ Mesh& BarMesh()
     }();
     return *mesh;
 }
-} // namespace
+} // namespace SkinnedMeshRendererReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace SkinnedMeshRendererReadFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(nullptr);
     if (size < 1)
         return 0;

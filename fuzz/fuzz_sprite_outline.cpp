@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace SpriteOutlineFuzz
 {
 void CheckMesh(const SpriteMeshGenerator& generator)
 {
@@ -24,10 +24,11 @@ void CheckMesh(const SpriteMeshGenerator& generator)
         if (index >= vertices.size())
             __builtin_trap();
 }
-} // namespace
+} // namespace SpriteOutlineFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace SpriteOutlineFuzz;
     if (size < 6)
         return 0;
     const uint8_t kind = data[0];

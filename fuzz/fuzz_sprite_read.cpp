@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
+namespace SpriteReadFuzz
 {
 void RegisterSpriteClasses()
 {
@@ -35,10 +35,11 @@ Texture2D* StartOnce()
     }();
     return texture;
 }
-} // namespace
+} // namespace SpriteReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace SpriteReadFuzz;
     StartOnce();
     if (size < 1)
         return 0;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace
+namespace StreamedClipFuzz
 {
 float WordAsFloat(const uint8_t* p)
 {
@@ -17,10 +17,11 @@ float WordAsFloat(const uint8_t* p)
     std::memcpy(&f, p, sizeof(f));
     return f;
 }
-} // namespace
+} // namespace StreamedClipFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace StreamedClipFuzz;
     if (size < 12)
         return 0;
     uint32_t curves;

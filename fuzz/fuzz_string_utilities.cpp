@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace StringUtilitiesFuzz
 {
 void Check(bool condition)
 {
@@ -69,10 +69,11 @@ void DriveText(const std::string& text)
     UTF16String utf16(c);
     Check(utf16.length >= 0 && static_cast<size_t>(utf16.length) <= std::strlen(c));
 }
-} // namespace
+} // namespace StringUtilitiesFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace StringUtilitiesFuzz;
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     std::vector<std::string> texts;

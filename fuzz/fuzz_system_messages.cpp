@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace SystemMessagesFuzz
 {
 using OrvaneEngine::Networking::ByteArray;
 using OrvaneEngine::Networking::NetworkReader;
@@ -21,16 +21,18 @@ ByteArray Written(const FuzzNetworkMessages::MessageBase& message, NetworkWriter
     message.Serialize(writer);
     return writer.ToArray();
 }
-} // namespace
+} // namespace SystemMessagesFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace SystemMessagesFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace SystemMessagesFuzz;
     if (size == 0)
         return 0;
     const auto make = FuzzNetworkMessages::kMessages[data[0] % FuzzNetworkMessages::kMessageCount];

@@ -36,7 +36,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace TerrainDataFuzz
 {
 void RequireGrid(bool condition)
 {
@@ -157,10 +157,11 @@ void ExerciseTerrainComponent(const dynamic_array<uint8_t>& bytes, int read, int
     DestroyObjectHighLevel(&go);
     DestroySingleObject(asset);
 }
-} // namespace
+} // namespace TerrainDataFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace TerrainDataFuzz;
     static Orvane::GameObject* user = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace TextComponentsFuzz
 {
 using TextRenderingPrivate::Font;
 
@@ -59,10 +59,11 @@ T* Produce()
     object->Reset();
     return object;
 }
-} // namespace
+} // namespace TextComponentsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace TextComponentsFuzz;
     FuzzRecordingDevice::StartOnce(&RegisterTextClasses);
     if (size < 1)
         return 0;

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace TextEditorFuzz
 {
 using OrvaneEngine::TextEditor;
 
@@ -102,16 +102,18 @@ void SetEventType(int type)
     event.type = type;
     GetSpecificGUIState(0).SetEvent(event);
 }
-} // namespace
+} // namespace TextEditorFuzz
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    using namespace TextEditorFuzz;
     FuzzFlags::WithoutEntropicSchedule(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace TextEditorFuzz;
     EditorWorld& world = World();
     if (size < 1)
         return 0;

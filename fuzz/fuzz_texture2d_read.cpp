@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace Texture2dReadFuzz
 {
 void RegisterTextureClasses()
 {
@@ -24,10 +24,11 @@ void RegisterTextureClasses()
     RegisterClass_Texture2D();
 }
 
-} // namespace
+} // namespace Texture2dReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace Texture2dReadFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterTextureClasses);
     if (size < 1)
         return 0;

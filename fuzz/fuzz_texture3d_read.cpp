@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace Texture3dReadFuzz
 {
 void RegisterVolumeClasses()
 {
@@ -57,10 +57,11 @@ void ExerciseVolume(Texture3D& texture, RecordingGfxDevice& device)
     }
     device.volumeUploads.clear();
 }
-} // namespace
+} // namespace Texture3dReadFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace Texture3dReadFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterVolumeClasses, &ConfigureVolumeCaps);
     if (size < 1)
         return 0;

@@ -13,14 +13,15 @@
 #include <filesystem>
 #include <string>
 
-namespace
+namespace TextureCacheNamesFuzz
 {
 const char* const kBase = "http://images.invalid/root";
 std::string g_CacheFolder;
-} // namespace
+} // namespace TextureCacheNamesFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace TextureCacheNamesFuzz;
     QuietGameFolders();
     const std::string home =
         std::filesystem::temp_directory_path().string() + "/orvane-fuzz-texcache-" + std::to_string(getpid());
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace TextureCacheNamesFuzz;
     using GameLogic::TextureManager;
     const std::string name(reinterpret_cast<const char*>(data), size);
     const std::string path = TextureManager::GetCachePath(name, false);

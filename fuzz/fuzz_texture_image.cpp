@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace TextureImageFuzz
 {
 // The formats worth aiming at, so that most inputs pick a real one.
 const int kFormats[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,  23,
@@ -117,10 +117,11 @@ void ExerciseRawTextureData(TextureFormat format, int width, int height, uint8_t
         device->ClearCalls();
     }
 }
-} // namespace
+} // namespace TextureImageFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace TextureImageFuzz;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     InitializeObjectModel(&RegisterTextureClasses);
     static RecordingGfxDevice device;
@@ -130,6 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace TextureImageFuzz;
     if (size < 10)
         return 0;
     const TextureFormat from = PickFormat(data[0]);

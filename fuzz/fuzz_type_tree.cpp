@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <cstring>
 
-static const int kVersions[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+namespace TypeTreeFuzz
+{
+const int kVersions[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+} // namespace TypeTreeFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace TypeTreeFuzz;
     static bool quiet = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

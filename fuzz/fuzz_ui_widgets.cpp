@@ -47,7 +47,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace UiWidgetsFuzz
 {
 namespace UI = OrvaneEngine::UI;
 
@@ -341,10 +341,11 @@ void RunUnderCanvas(HeadlessUI::CanvasWorld& world, const dynamic_array<uint8_t>
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(0xFF);
 }
-} // namespace
+} // namespace UiWidgetsFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace UiWidgetsFuzz;
     HeadlessUI::CanvasWorld& world = World();
     if (size < 17)
         return 0;

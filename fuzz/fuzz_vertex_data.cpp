@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
+namespace VertexDataFuzz
 {
 void Exercise(VertexData& data)
 {
@@ -35,10 +35,11 @@ void Exercise(VertexData& data)
                      VertexLayouts::kVertexChannelsDefault);
     CopyVertexDataChannels(data.GetVertexCount(), data.GetChannelMask(), data, converted);
 }
-} // namespace
+} // namespace VertexDataFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace VertexDataFuzz;
     if (size < 1 || size > (1u << 16))
         return 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace VfsPathsFuzz
 {
 struct Input
 {
@@ -85,10 +85,11 @@ void WriteAndReadBack(MemoryFileData& data, Input& input)
     if (input.Byte() & 1)
         data.SetLength(input.Number(1 << 17));
 }
-} // namespace
+} // namespace VfsPathsFuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace VfsPathsFuzz;
     // Refused paths are logged; the fuzzer has no use for the text.
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
@@ -98,6 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace VfsPathsFuzz;
     Input input{data, size};
     int operations = 0;
     while (!input.Empty() && operations++ < 64)

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace
+namespace VisibleIfFuzz
 {
 ProceduralMaterial* MaterialOnce()
 {
@@ -36,10 +36,11 @@ ProceduralMaterial* MaterialOnce()
     }();
     return material;
 }
-} // namespace
+} // namespace VisibleIfFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace VisibleIfFuzz;
     ProceduralMaterial* material = MaterialOnce();
     const std::string expression(reinterpret_cast<const char*>(data), size);
     (void)VisibleIf::Evaluate(material, expression);

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
+namespace WindAssetFuzz
 {
 float RequestValue(const uint8_t* data, size_t size, size_t index)
 {
@@ -25,10 +25,11 @@ float RequestValue(const uint8_t* data, size_t size, size_t index)
     std::memcpy(&value, data + (index * 7) % (size - sizeof(float) + 1), sizeof(value));
     return value;
 }
-} // namespace
+} // namespace WindAssetFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace WindAssetFuzz;
     FuzzQuietStart::StartObjectModelOnce();
     if (size < 1)
         return 0;

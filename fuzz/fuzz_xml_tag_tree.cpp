@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace XmlTagTreeFuzz
 {
 struct ByteSource
 {
@@ -110,10 +110,11 @@ bool Same(const XMLParse::XMLTag& ours, const pugi::xml_node& theirs)
     }
     return index == ours.children.size();
 }
-} // namespace
+} // namespace XmlTagTreeFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace XmlTagTreeFuzz;
     QuietGameFolders();
     if (size == 0 || size > 65536)
         return 0;

@@ -160,8 +160,12 @@ AABB CapsuleCollider::GetBounds()
     Vector3f axis(0.0f, 0.0f, 0.0f);
     axis[m_Direction] = length * 0.5f;
     const Vector3f rotated = transform.TransformDirection(axis);
-    return AABB(transform.TransformPoint(m_Center),
-                Vector3f(std::fabs(rotated.x) + radius, std::fabs(rotated.y) + radius, std::fabs(rotated.z) + radius));
+    const Vector3f centre = transform.TransformPoint(m_Center);
+    const Vector3f extent(std::fabs(rotated.x) + radius, std::fabs(rotated.y) + radius, std::fabs(rotated.z) + radius);
+    // A centre scaled past the float range: the kit kept the shape's last pose, and so do the bounds.
+    if (!IsFinite(centre) || !IsFinite(extent))
+        return Super::GetBounds();
+    return AABB(centre, extent);
 }
 
 void CapsuleCollider::SetRadius(float radius)

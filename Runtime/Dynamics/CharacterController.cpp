@@ -371,8 +371,32 @@ bool CharacterController::ArePropertiesValidExplainErrors()
     return !reported;
 }
 
+bool CharacterController::PlacementFinite() const
+{
+    const Transform& transform = GetGameObject().GetComponentTransform();
+    const Vector3f world = transform.TransformPoint(m_Center);
+    const auto [radius, height] = GetGlobalExtents();
+    return IsFinite(world) && IsFinite(world - transform.GetPosition()) && std::isfinite(radius) &&
+           std::isfinite(height);
+}
+
+bool CharacterController::RefusePlacement() const
+{
+    if (PlacementFinite())
+        return false;
+    ErrorStringObject(Format("The placement of the character controller %s is past the float range (its object "
+                             "placed or scaled too far); the controller keeps its last placement",
+                             GetSceneHierarchyPathDescriptive(const_cast<CharacterController*>(this)).c_str())
+                          .c_str(),
+                      GetInstanceID());
+    return true;
+}
+
 void CharacterController::Create(const Rigidbody*)
 {
+    // A controller made earlier keeps its last placement; none is made at one the kit cannot take.
+    if (RefusePlacement())
+        return;
     PxCapsuleControllerDesc desc;
     const Transform& transform = GetGameObject().GetComponentTransform();
     desc.position = ToExtended(transform.TransformPoint(m_Center));
@@ -415,7 +439,7 @@ void CharacterController::Cleanup()
 
 void CharacterController::Resize()
 {
-    if (m_Controller == nullptr)
+    if (m_Controller == nullptr || RefusePlacement())
         return;
     const auto [radius, height] = GetGlobalExtents();
     auto* capsule = static_cast<PxCapsuleController*>(m_Controller);
@@ -430,7 +454,7 @@ void CharacterController::ScaleChanged()
 
 void CharacterController::TransformChanged(int changeMask)
 {
-    if (m_Controller == nullptr)
+    if (m_Controller == nullptr || ((changeMask & 1) != 0 && RefusePlacement()))
         return;
     if ((changeMask & 8) != 0)
         Resize();
@@ -445,6 +469,13 @@ AABB CharacterController::GetBounds()
 {
     if (m_Shape == nullptr)
         return Super::GetBounds();
+    if (!PlacementFinite())
+    {
+        // The last placement the kit was given.
+        const auto* capsule = static_cast<const PxCapsuleController*>(m_Controller);
+        const float radius = capsule->getRadius();
+        return AABB(ToVector(capsule->getPosition()), Vector3f(radius, radius + capsule->getHeight() * 0.5f, radius));
+    }
     const auto [radius, height] = GetGlobalExtents();
     return AABB(GetGameObject().GetComponentTransform().TransformPoint(m_Center),
                 Vector3f(radius, radius + height * 0.5f, radius));
@@ -464,7 +495,7 @@ bool CharacterController::RefuseMotion(const Vector3f& value, const char* what) 
 
 int CharacterController::Move(const Vector3f& motion)
 {
-    if (m_Controller == nullptr || RefuseMotion(motion, "The motion"))
+    if (m_Controller == nullptr || RefuseMotion(motion, "The motion") || RefusePlacement())
         return 0;
     const Vector3f before = ToVector(m_Controller->getPosition());
     m_Controller->invalidateCache();

@@ -154,6 +154,12 @@ private:
     bool ArePropertiesValidExplainErrors();
     void Resize();
     bool RefuseMotion(const Vector3f& value, const char* what) const;
+    // Whether the centre's world point, its offset from the object and the world extents are all
+    // finite: an object scaled or placed near the float limit may overflow them.
+    bool PlacementFinite() const;
+    // As PlacementFinite, with an error naming the object when not: the kit then keeps the last
+    // placement it was given, and the object stays where it is.
+    bool RefusePlacement() const;
 
     physx::PxController* m_Controller = nullptr;
     ControllerContactFilter m_ContactFilter;

@@ -90,7 +90,11 @@ AABB SphereCollider::GetBounds()
     if (m_Shape == nullptr)
         return Super::GetBounds();
     const float r = GetScaledRadius(Vector3f(1.0f, 1.0f, 1.0f));
-    return AABB(GetGlobalCenter(), Vector3f(r, r, r));
+    const Vector3f centre = GetGlobalCenter();
+    // A centre scaled past the float range: the kit kept the shape's last pose, and so do the bounds.
+    if (!IsFinite(centre) || !std::isfinite(r))
+        return Super::GetBounds();
+    return AABB(centre, Vector3f(r, r, r));
 }
 
 void SphereCollider::SetRadius(float radius)

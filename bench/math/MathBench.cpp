@@ -32,7 +32,7 @@ struct Lcg
 
 Quaternionf RandomRotation(Lcg& rng)
 {
-    return Normalize(Quaternionf(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)));
+    return Normalize(Quaternionf{rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)});
 }
 
 // Affine TRS matrices: invertible, well conditioned, bottom row (0, 0, 0, 1).
@@ -42,8 +42,12 @@ std::vector<Matrix4x4f> MakeMatrices(uint32_t seed)
     rng.state = seed;
     std::vector<Matrix4x4f> out(kCount);
     for (Matrix4x4f& m : out)
-        m.SetTRS(Vector3f(rng.Next(-10, 10), rng.Next(-10, 10), rng.Next(-10, 10)), RandomRotation(rng),
-                 Vector3f(rng.Next(0.5f, 2), rng.Next(0.5f, 2), rng.Next(0.5f, 2)));
+    {
+        const Vector3f position{rng.Next(-10, 10), rng.Next(-10, 10), rng.Next(-10, 10)};
+        const Quaternionf rotation = RandomRotation(rng);
+        const Vector3f scale{rng.Next(0.5f, 2), rng.Next(0.5f, 2), rng.Next(0.5f, 2)};
+        m.SetTRS(position, rotation, scale);
+    }
     return out;
 }
 
@@ -79,7 +83,7 @@ std::vector<Vector3f> MakeVectors()
     Lcg rng;
     std::vector<Vector3f> out(kCount);
     for (Vector3f& v : out)
-        v = Vector3f(rng.Next(-100, 100), rng.Next(-100, 100), rng.Next(-100, 100));
+        v = Vector3f{rng.Next(-100, 100), rng.Next(-100, 100), rng.Next(-100, 100)};
     return out;
 }
 

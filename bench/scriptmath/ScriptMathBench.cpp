@@ -49,7 +49,7 @@ std::vector<Vector3> MakeVectors(uint32_t seed, float lo, float hi)
     BenchRandom rng{seed};
     std::vector<Vector3> out(kCount);
     for (Vector3& v : out)
-        v = Vector3(rng.Next(lo, hi), rng.Next(lo, hi), rng.Next(lo, hi));
+        v = Vector3{rng.Next(lo, hi), rng.Next(lo, hi), rng.Next(lo, hi)};
     return out;
 }
 

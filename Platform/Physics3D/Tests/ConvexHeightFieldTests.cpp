@@ -276,7 +276,7 @@ std::vector<Cloud> CandidateClouds()
 
     std::vector<PxVec3> needle;
     for (int i = 0; i < 3000; ++i)
-        needle.emplace_back(1e4f + 100.0f * place(random), -2e3f + place(random), 500.0f + place(random));
+        needle.push_back(PxVec3{1e4f + 100.0f * place(random), -2e3f + place(random), 500.0f + place(random)});
     clouds.push_back({"a needle far from the origin", needle, 1.0f, false});
 
     // A turned cube's corners, points within two grid steps inside its faces (some of them round
@@ -302,12 +302,12 @@ std::vector<Cloud> CandidateClouds()
     {
         const int axis = i % 3;
         const float side = (i / 3) % 2 == 0 ? 1.0f : -1.0f;
-        PxVec3 local(0.95f * place(random), 0.95f * place(random), 0.95f * place(random));
+        PxVec3 local{0.95f * place(random), 0.95f * place(random), 0.95f * place(random)};
         (&local.x)[axis] = side * (1.0f - 2.0f * step * unit(random));
         cube.push_back(turn(local));
     }
     for (int i = 0; i < 2000; ++i)
-        cube.push_back(turn(PxVec3(0.9f * place(random), 0.9f * place(random), 0.9f * place(random))));
+        cube.push_back(turn(PxVec3{0.9f * place(random), 0.9f * place(random), 0.9f * place(random)}));
     clouds.push_back({"a turned cube, points just inside its faces", cube, 0.7f, false});
 
     std::vector<PxVec3> repeated;

@@ -230,6 +230,88 @@ TEST_F(CharacterControllerTest, NonFiniteMovesAndDisabledControllersMoveNothing)
     EXPECT_EQ(controller.GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
 }
 
+// A centre, height or radius near the float limit, and an object placed or scaled near it. Where
+// the centre's world point or the world size overflow, the controller refuses the placement naming
+// its object and neither it nor its object moves; otherwise it moves. Either way the object's
+// position, the kit's position and size and the bounds stay finite.
+TEST_F(CharacterControllerTest, HugeCentresSizesAndPlacementsLeaveTheMoveFinite)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CharacterController&)> change;
+        bool refused;
+    };
+    const float most = std::numeric_limits<float>::max();
+    auto place = [](const Vector3f& position, const Vector3f& scale, const Vector3f& centre)
+    {
+        return [=](CharacterController& c)
+        {
+            Transform& transform = c.GetGameObject().GetComponentTransform();
+            transform.SetPosition(position);
+            transform.SetLocalScale(scale);
+            c.SetCenter(centre);
+        };
+    };
+    const Vector3f one(1, 1, 1), feet(0, 1.085f, 0), none(0, 0, 0);
+    const std::vector<Case> cases = {
+        {"centre 1e30", place(feet, one, Vector3f(1e30f, 1e30f, 1e30f)), false},
+        {"centre 3e38", place(feet, one, Vector3f(0, 3e38f, -3e38f)), false},
+        {"centre at the limit", place(feet, one, Vector3f(most, most, most)), false},
+        {"centre 3e38 at 3e38", place(Vector3f(0, 3e38f, 0), one, Vector3f(0, 3e38f, 0)), true},
+        {"centre 2 scaled 1e30", place(feet, Vector3f(1e30f, 1e30f, 1e30f), Vector3f(2, 2, 2)), false},
+        {"centre 2 scaled 3e38", place(feet, Vector3f(3e38f, 3e38f, 3e38f), Vector3f(2, 2, 2)), true},
+        {"height 1e30", [](CharacterController& c) { c.SetHeight(1e30f); }, false},
+        {"height 3e38", [](CharacterController& c) { c.SetHeight(3e38f); }, false},
+        {"radius 1e30", [](CharacterController& c) { c.SetRadius(1e30f); }, false},
+        {"radius 3e38", [](CharacterController& c) { c.SetRadius(3e38f); }, false},
+        {"radius and height at the limit",
+         [=](CharacterController& c)
+         {
+             c.SetHeight(most);
+             c.SetRadius(most);
+         },
+         false},
+        {"position 1e30", place(Vector3f(1e30f, 0, 1e30f), one, none), false},
+        {"position 3e38", place(Vector3f(3e38f, 3e38f, 0), one, none), false},
+        {"scale 1e30", place(feet, Vector3f(1e30f, 1e30f, 1e30f), none), false},
+        {"height scaled past the limit", place(feet, Vector3f(1, 3e38f, 1), none), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Floor();
+        CharacterController& controller = Character();
+        CapturedLog log;
+        c.change(controller);
+        const Vector3f before = Position(controller);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Tick();
+            controller.Move(Vector3f(0.1f, -0.2f, 0.05f));
+            controller.SimpleMove(Vector3f(0.5f, 0.0f, 0.0f));
+        }
+        EXPECT_EQ(log.Contains("controller Scene hierarchy path \"hero\" is past the float range"), c.refused)
+            << log.Text();
+        EXPECT_TRUE(IsFinite(Position(controller))) << Position(controller).x;
+        if (c.refused)
+        {
+            EXPECT_EQ(Position(controller), before);
+        }
+        EXPECT_TRUE(IsFinite(controller.GetVelocity()));
+        auto* kit = static_cast<physx::PxCapsuleController*>(controller.GetController());
+        ASSERT_NE(kit, nullptr);
+        const physx::PxExtendedVec3 at = kit->getPosition();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        EXPECT_TRUE(std::isfinite(kit->getHeight()) && std::isfinite(kit->getRadius())) << kit->getHeight();
+        const AABB bounds = controller.GetBounds();
+        EXPECT_TRUE(IsFinite(bounds.GetCenter()) && IsFinite(bounds.GetExtent()))
+            << bounds.GetCenter().y << " " << bounds.GetExtent().y;
+    }
+}
+
 struct WalkCase
 {
     const char* name;

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace ColliderTests
 {
@@ -498,6 +500,78 @@ TEST_F(ColliderTest, ACentrePastTheReachIsRefusedSetOrStoredAndTheBodyStaysFinit
         readStored(static_cast<BoxCollider*>(nullptr), "BoxCollider");
         readStored(static_cast<SphereCollider*>(nullptr), "SphereCollider");
         readStored(static_cast<CapsuleCollider*>(nullptr), "CapsuleCollider");
+    }
+}
+
+// Placements the colliders do not own, near the float limit: an object's position or scale (times
+// a centre they hold within their reach). Two
+// bodies share each placement (so the kit has a pair to resolve) and step; whatever the engine
+// makes of the value, the kit's poses, the bounds and the transforms stay finite.
+TEST_F(ColliderTest, AHugePositionOrScaleOfTheObjectLeavesPosesAndBoundsFinite)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f position, scale;
+        Vector3f centre = Vector3f(0, 0, 0);
+    };
+    const float most = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"position 1e30", Vector3f(1e30f, 1e30f, 1e30f), Vector3f(1, 1, 1)},
+        {"position 3e38", Vector3f(3e38f, -3e38f, 3e38f), Vector3f(1, 1, 1)},
+        {"position at the limit", Vector3f(most, most, 0), Vector3f(1, 1, 1)},
+        {"scale 1e30", Vector3f(0, 0, 0), Vector3f(1e30f, 1e30f, 1e30f)},
+        {"scale 3e38", Vector3f(0, 0, 0), Vector3f(3e38f, 3e38f, 3e38f)},
+        {"scale 3e38 on one axis", Vector3f(0, 0, 0), Vector3f(1, 3e38f, 1)},
+        {"both 1e30", Vector3f(1e30f, 0, -1e30f), Vector3f(1e30f, 1, 1e30f)},
+        {"centre 1 scaled 3e38", Vector3f(0, 0, 0), Vector3f(3e38f, 3e38f, 3e38f), Vector3f(1, 1, 1)},
+        {"centre 1e16 scaled 1e30", Vector3f(0, 0, 0), Vector3f(1e30f, 1e30f, 1e30f), Vector3f(1e16f, 0, 1e16f)},
+    };
+    auto finite = [](const PxTransform& t)
+    {
+        return std::isfinite(t.p.x) && std::isfinite(t.p.y) && std::isfinite(t.p.z) && std::isfinite(t.q.x) &&
+               std::isfinite(t.q.y) && std::isfinite(t.q.z) && std::isfinite(t.q.w);
+    };
+    for (const Case& c : cases)
+    {
+        for (const char* kind : {"BoxCollider", "SphereCollider", "CapsuleCollider", "CapsuleCollider x"})
+        {
+            const bool alongX = std::strcmp(kind, "CapsuleCollider x") == 0;
+            SCOPED_TRACE(std::string(c.name) + " " + kind);
+            std::vector<Orvane::GameObject*> objects;
+            for (int body = 0; body < 2; ++body)
+            {
+                Orvane::GameObject& go = Make(body == 0 ? "First" : "Second", nullptr, c.position, "Rigidbody",
+                                              alongX ? "CapsuleCollider" : kind);
+                if (alongX)
+                    Get<CapsuleCollider>(go).SetDirection(0);
+                if (auto* box = dynamic_cast<BoxCollider*>(go.QueryComponent<Collider>()))
+                    box->SetCenter(c.centre);
+                else if (auto* sphere = dynamic_cast<SphereCollider*>(go.QueryComponent<Collider>()))
+                    sphere->SetCenter(c.centre);
+                else
+                    Get<CapsuleCollider>(go).SetCenter(c.centre);
+                Of(go).SetLocalScale(c.scale);
+                objects.push_back(&go);
+            }
+            for (int step = 0; step < 3; ++step)
+                manager->FixedUpdate();
+            for (Orvane::GameObject* go : objects)
+            {
+                Collider& collider = *go->QueryComponent<Collider>();
+                if (collider.GetShape() != nullptr)
+                {
+                    EXPECT_TRUE(finite(collider.GetShape()->getActor()->getGlobalPose()));
+                    EXPECT_TRUE(finite(collider.GetShape()->getLocalPose()));
+                }
+                const AABB bounds = collider.GetBounds();
+                EXPECT_TRUE(IsFinite(bounds.GetCenter()) && IsFinite(bounds.GetExtent()))
+                    << bounds.GetCenter().x << " " << bounds.GetExtent().x;
+                EXPECT_TRUE(IsFinite(Of(*go).GetPosition()));
+                EXPECT_TRUE(std::isfinite(Of(*go).GetRotation().x) && std::isfinite(Of(*go).GetRotation().w));
+                DestroyObjectHighLevel(go);
+            }
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST_F(TexturePackingTest, RectanglesNeverOverlapAndLeaveThePaddingEmpty)
     {
         const ColorRGBA32 color(static_cast<uint8_t>(10 + i), static_cast<uint8_t>(200 - i), 77, 255);
         colors.push_back(color);
-        textures.push_back(Solid(1 + static_cast<int>(next() % 48), 1 + static_cast<int>(next() % 48), color));
+        const int width = 1 + static_cast<int>(next() % 48);
+        const int height = 1 + static_cast<int>(next() % 48);
+        textures.push_back(Solid(width, height, color));
     }
     Texture2D* atlas = NewTexture();
     std::vector<Rectf> rects(textures.size());

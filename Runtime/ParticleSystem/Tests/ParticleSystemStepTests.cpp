@@ -80,9 +80,9 @@ void FillForStep(ParticleSystemParticles& p, size_t n, size_t dying, uint32_t se
     for (size_t i = 0; i < n; ++i)
     {
         const auto value = [&] { return (rand.GetFloat() - 0.5f) * 8.0f; };
-        p.position[i] = i % 5 == 2 ? Vector3f(-0.0f, -0.0f, 0.0f) : Vector3f(value(), value(), value());
-        p.velocity[i] = i % 5 == 2 ? Vector3f(-0.0f, 0.0f, -0.0f) : Vector3f(value(), value(), value());
-        p.animatedVelocity[i] = Vector3f(value(), value(), value());
+        p.position[i] = i % 5 == 2 ? Vector3f(-0.0f, -0.0f, 0.0f) : Vector3f{value(), value(), value()};
+        p.velocity[i] = i % 5 == 2 ? Vector3f(-0.0f, 0.0f, -0.0f) : Vector3f{value(), value(), value()};
+        p.animatedVelocity[i] = Vector3f{value(), value(), value()};
         p.agePercent[i] = i == dying ? 99.9f : rand.GetFloat() * 50.0f;
         p.invStartLifetime[i] = i == dying ? 1.0f : 0.1f + rand.GetFloat();
         p.randomSeed[i] = uint32_t(i);

@@ -451,10 +451,12 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     for (int i = 0; i < 400; ++i)
     {
         Matrix4x4f matrix;
-        const Vector3f at(static_cast<float>(next() % 600), static_cast<float>(next() % 400),
-                          next() % 53 == 0 ? 5.0f : 0.0f);
+        const Vector3f at{static_cast<float>(next() % 600), static_cast<float>(next() % 400),
+                          next() % 53 == 0 ? 5.0f : 0.0f};
         matrix.SetTRS(at, Quaternionf(0, 0, 0, 1), next() % 6 == 0 ? Vector3f(1.5f, 0.5f, 1) : Vector3f(1, 1, 1));
-        UIInstruction& element = AddElement(meshes[next() % 3], materials[next() % 3], matrix);
+        const uint32_t mesh = next() % 3;
+        const uint32_t material = next() % 3;
+        UIInstruction& element = AddElement(meshes[mesh], materials[material], matrix);
         element.texture = TextureID(1 + next() % 3);
         if (next() % 4 == 0)
             element.color = ColorRGBAf(0.5f, 1, 0.25f, 0.75f);
@@ -801,13 +803,15 @@ TEST_F(UIBatchGenerationTest, ARegenerationAfterChangesDrawsAsAFirstGenerationOf
     auto place = [&](UIInstruction& element)
     {
         Matrix4x4f matrix;
-        matrix.SetTranslate(Vector3f(static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0));
+        matrix.SetTranslate(Vector3f{static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0});
         element.matrix = matrix;
         DoSyncWorldRect(element);
     };
     for (int i = 0; i < 600; ++i)
     {
-        UIInstruction& element = AddElement(meshes[next() % 2], materials[next() % 2]);
+        const uint32_t mesh = next() % 2;
+        const uint32_t material = next() % 2;
+        UIInstruction& element = AddElement(meshes[mesh], materials[material]);
         element.texture = TextureID(1 + next() % 3);
         place(element);
     }
@@ -925,13 +929,15 @@ TEST_F(UIBatchGenerationTest, ACanvasListDrawsFromItsKeptCopyAsTheSameListGivenB
     auto place = [&](UIInstruction& element)
     {
         Matrix4x4f matrix;
-        matrix.SetTranslate(Vector3f(static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0));
+        matrix.SetTranslate(Vector3f{static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0});
         element.matrix = matrix;
         DoSyncWorldRect(element);
     };
     for (int i = 0; i < 500; ++i)
     {
-        UIInstruction& element = AddElement(meshes[next() % 2], materials[next() % 2]);
+        const uint32_t mesh = next() % 2;
+        const uint32_t material = next() % 2;
+        UIInstruction& element = AddElement(meshes[mesh], materials[material]);
         element.texture = TextureID(1 + next() % 3);
         place(element);
     }
@@ -1035,8 +1041,10 @@ TEST_F(UIBatchGenerationTest, RenderersChangedBetweenFramesDrawAsTheirCanvasList
     std::vector<CanvasRenderer*> renderers;
     for (int i = 0; i < 60; ++i)
     {
-        CanvasRenderer& r = MakeRenderer("r", &TransformOf(root), meshes[next() % 2], materials[next() % 2]);
-        TransformOf(r).SetLocalPosition(Vector3f(static_cast<float>(next() % 100), static_cast<float>(next() % 80), 0));
+        const uint32_t mesh = next() % 2;
+        const uint32_t material = next() % 2;
+        CanvasRenderer& r = MakeRenderer("r", &TransformOf(root), meshes[mesh], materials[material]);
+        TransformOf(r).SetLocalPosition(Vector3f{static_cast<float>(next() % 100), static_cast<float>(next() % 80), 0});
         renderers.push_back(&r);
     }
     for (int frame = 0; frame < 6; ++frame)
@@ -1049,7 +1057,7 @@ TEST_F(UIBatchGenerationTest, RenderersChangedBetweenFramesDrawAsTheirCanvasList
                 {
                 case 0:
                     TransformOf(*r).SetLocalPosition(
-                        Vector3f(static_cast<float>(next() % 100), static_cast<float>(next() % 80), 0));
+                        Vector3f{static_cast<float>(next() % 100), static_cast<float>(next() % 80), 0});
                     break;
                 case 1:
                     r->SetColor(next() % 2 == 0 ? ColorRGBAf(1, 0.5f, 0.25f, 1) : ColorRGBAf(1, 1, 1, 1));
@@ -1117,7 +1125,9 @@ TEST_F(UIBatchGenerationTest, ACanvasBringingItsKeptOrderUpToDateDrawsAsItsListG
         element.localBounds = MinMaxAABB(mesh->GetLocalAABB());
         element.index = static_cast<int>(list.size());
         element.texture = TextureID(1 + next() % 3);
-        moveTo(element, static_cast<float>(next() % 250), static_cast<float>(next() % 180), 0);
+        const float x = static_cast<float>(next() % 250);
+        const float y = static_cast<float>(next() % 180);
+        moveTo(element, x, y, 0);
         list.push_back(element);
         canvas.MarkInstructionChanged(element.index);
     };
@@ -1182,8 +1192,12 @@ TEST_F(UIBatchGenerationTest, ACanvasBringingItsKeptOrderUpToDateDrawsAsItsListG
                     break;
                 }
                 case 2:
-                    moveTo(element, static_cast<float>(next() % 250), static_cast<float>(next() % 180), 0);
+                {
+                    const float x = static_cast<float>(next() % 250);
+                    const float y = static_cast<float>(next() % 180);
+                    moveTo(element, x, y, 0);
                     break;
+                }
                 case 3:
                     element.texture = TextureID(1 + next() % 3);
                     break;

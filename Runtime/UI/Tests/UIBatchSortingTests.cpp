@@ -155,7 +155,9 @@ std::vector<RenderableUIInstruction> GeneratedCanvas(int count, uint32_t seed)
         const uint32_t kind = next() % 16;
         const float w = kind == 0 ? 0.0f : kind < 3 ? static_cast<float>(200 + next() % 900) : 4.0f + next() % 60;
         const float h = kind < 3 ? static_cast<float>(100 + next() % 500) : 4.0f + next() % 60;
-        RenderableUIInstruction r = SortBox(i, x, y, x + w, y + h, 1 + static_cast<int>(next() % 3), 1 + next() % 3);
+        const int material = 1 + static_cast<int>(next() % 3);
+        const uint32_t texture = 1 + next() % 3;
+        RenderableUIInstruction r = SortBox(i, x, y, x + w, y + h, material, texture);
         r.alphaOnlyTexture = next() % 7 == 0;
         r.clippingEnabled = next() % 5 == 0;
         r.clipRect = Rectf(static_cast<float>(next() % 2), 0, 100, 100);
@@ -344,7 +346,9 @@ TEST(UIBatchSorting, HostileBoxesSortAsThePlainAlgorithmSortsThem)
             // Mostly proper boxes a few cells wide; the rest take any two coordinates.
             float x1 = next() % 3 != 0 ? x0 + static_cast<float>(next() % 5) * b * 0.5f : coordinate();
             float y1 = next() % 3 != 0 ? y0 + static_cast<float>(next() % 5) * b * 0.5f : coordinate();
-            RenderableUIInstruction r = SortBox(i, x0, y0, x1, y1, 1 + static_cast<int>(next() % 2), 1 + next() % 2);
+            const int material = 1 + static_cast<int>(next() % 2);
+            const uint32_t texture = 1 + next() % 2;
+            RenderableUIInstruction r = SortBox(i, x0, y0, x1, y1, material, texture);
             r.flat = next() % 150 != 0;
             in.push_back(r);
         }
@@ -366,7 +370,9 @@ TEST(UIBatchSorting, ACrowdedCellSortsAsThePlainAlgorithmSortsIt)
             const float x0 = static_cast<float>(next() % 3000) / 10.0f;
             const float w = next() % 20 == 0 ? 200.0f : 1.0f + static_cast<float>(next() % 30) / 10.0f;
             const float y0 = static_cast<float>(next() % 40);
-            in.push_back(SortBox(i, x0, y0, x0 + w, y0 + 2.0f, 1 + static_cast<int>(next() % 3), 1 + next() % 2));
+            const int material = 1 + static_cast<int>(next() % 3);
+            const uint32_t texture = 1 + next() % 2;
+            in.push_back(SortBox(i, x0, y0, x0 + w, y0 + 2.0f, material, texture));
         }
         EXPECT_EQ(SortedIndices(in, 100000), PlainSortedIndices(in, 100000)) << count << " boxes";
     }
@@ -530,7 +536,9 @@ TEST(UIBatchSorting, AKeptOrderFollowsManyFramesOfChangesAsAWholeSort)
             const float y = static_cast<float>(next() % 300);
             const float w = next() % 20 == 0 ? 150.0f : 4.0f + static_cast<float>(next() % 30);
             const float h = 4.0f + static_cast<float>(next() % 30);
-            return SortBox(i, x, y, x + w, y + h, 1 + static_cast<int>(next() % 2), 1 + next() % 3);
+            const int material = 1 + static_cast<int>(next() % 2);
+            const uint32_t texture = 1 + next() % 3;
+            return SortBox(i, x, y, x + w, y + h, material, texture);
         };
         std::vector<RenderableUIInstruction> in;
         for (int i = 0; i < 500; ++i)
