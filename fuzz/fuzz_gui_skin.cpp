@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace GuiSkinFuzz
 {
 TextRenderingPrivate::Font* SkinFont()
 {
@@ -117,7 +117,7 @@ void CheckFinite(float v)
     if (!std::isfinite(v))
         __builtin_trap();
 }
-} // namespace
+} // namespace GuiSkinFuzz
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GuiSkinFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
     // Nothing here reads the journal: its lines (a checksum of every upload) would be most of the
     // device's cost.

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
+namespace GuiStyleFuzz
 {
 using TextRenderingPrivate::Font;
 
@@ -66,7 +66,7 @@ void CheckRect(const Rectf& r)
     CheckFinite(r.width);
     CheckFinite(r.height);
 }
-} // namespace
+} // namespace GuiStyleFuzz
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace GuiStyleFuzz;
     RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
     // Nothing here reads the journal: its lines (a checksum of every upload) would be most of the
     // device's cost.
