@@ -29,6 +29,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -83,14 +84,17 @@ ORVANE_SAME_LAYOUT(Hash128, ::Hash128, inline)
 #undef ORVANE_SAME_LAYOUT
 
 // Whole arrays cross by copy too: a native call that takes or fills an array of native values
-// gets an array of that type, and the script side receives a copy of what it filled.
+// gets an array of that type, and the script side receives a copy of what it filled. Each is the
+// bytes ToNative or ToScript gives every value (the layouts are checked to be the same above),
+// copied at once: value by value, unoptimised, a camera frame's copy into a texture was most of
+// the game's scanner tests. (Both types copy as bytes, checked above, though the native ones have
+// constructors of their own: hence the copies' destinations as plain memory.)
 template<class Script>
 std::vector<typename NativeLayoutOf<Script>::Native> ToNativeArray(const Script* values, size_t count)
 {
-    std::vector<typename NativeLayoutOf<Script>::Native> native;
-    native.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        native.push_back(ToNative(values[i]));
+    std::vector<typename NativeLayoutOf<Script>::Native> native(count);
+    if (count != 0)
+        std::memcpy(static_cast<void*>(native.data()), values, count * sizeof(Script));
     return native;
 }
 
@@ -103,17 +107,15 @@ std::vector<typename NativeLayoutOf<Script>::Native> ToNativeArray(const std::ve
 template<class Native>
 void CopyToScript(const Native* values, size_t count, typename ScriptLayoutOf<Native>::Script* out)
 {
-    for (size_t i = 0; i < count; ++i)
-        out[i] = ToScript(values[i]);
+    if (count != 0)
+        std::memcpy(static_cast<void*>(out), values, count * sizeof(Native));
 }
 
 template<class Native>
 std::vector<typename ScriptLayoutOf<Native>::Script> ToScriptArray(const std::vector<Native>& values)
 {
-    std::vector<typename ScriptLayoutOf<Native>::Script> script;
-    script.reserve(values.size());
-    for (const Native& value : values)
-        script.push_back(ToScript(value));
+    std::vector<typename ScriptLayoutOf<Native>::Script> script(values.size());
+    CopyToScript(values.data(), values.size(), script.data());
     return script;
 }
 

@@ -2,12 +2,11 @@
 
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/FileBytes.h"
 #include "Runtime/TextRendering/FontPlatform.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace FontTesting
 {
@@ -55,8 +54,7 @@ bool UsePrivateSystemFonts()
 
 std::vector<char> ReadSystemFontFile(const char* fileName)
 {
-    std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + fileName, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return TestFiles::ReadBytes(std::string("/usr/share/fonts/truetype/dejavu/") + fileName);
 }
 
 void FontTest::SetUp()

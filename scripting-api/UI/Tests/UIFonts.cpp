@@ -2,10 +2,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Testing/FileBytes.h"
 #include "Runtime/TextRendering/Font.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace UITesting
@@ -23,12 +22,19 @@ TextRenderingPrivate::Font* NewFont(int size)
     font->SetFontSize(size);
     return font;
 }
+
+// The font file's bytes, read once for the process: the text tests make their fonts again for
+// every test. Empty when the file cannot be read.
+const std::vector<char>& DejaVuSansBytes()
+{
+    static const std::vector<char> bytes = TestFiles::ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    return bytes;
+}
 } // namespace
 
 OrvaneEngine::Font DejaVuSans(int size, unsigned atlasSize)
 {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char>& data = DejaVuSansBytes();
     if (data.empty())
         return nullptr;
     TextRenderingPrivate::Font* font = NewFont(size);
