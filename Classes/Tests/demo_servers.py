@@ -236,13 +236,14 @@ def read_moments(folder, moments, size, out, out_prefix):
             for _, name in moments}
 
 
-def read_screenshot(name, shot, size, out, out_prefix):
+def read_screenshot(name, shot, size, out, out_prefix, every=1):
     """The rows of a screenshot of the screen's size (copied into out, when given, as out_prefix
-    + name): the one a run wrote at its end, or one of its --screenshot-at moments."""
+    + name): the one a run wrote at its end, or one of its --screenshot-at moments. With every
+    above 1, only every every-th row, each with every every-th pixel (png_pixels.read_png)."""
     if out:
         shutil.copy(shot, os.path.join(out, out_prefix + name + ".png"))
     try:
-        width, height, rows = png_pixels.read_png(shot)
+        width, height, rows = png_pixels.read_png(shot, every)
     except (OSError, png_pixels.PNGError) as error:
         fail("%s: no readable screenshot: %s" % (name, error))
     if (width, height) != size:

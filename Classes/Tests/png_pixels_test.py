@@ -3,7 +3,8 @@
 RGB and RGBA, of odd sizes, each row written with one of the five row filters (chosen at random,
 and every filter in every image), the image data split over several chunks. Written here with
 each filter's plain definition (the byte minus its predictor), so a fault in the reader's own
-arithmetic shows as a wrong pixel. A data stream cut short is refused.
+arithmetic shows as a wrong pixel; read with a step, the rows and pixels of that step. A data
+stream cut short is refused.
 usage: png_pixels_test.py"""
 import os
 import random
@@ -51,6 +52,20 @@ def encode(width, height, channels, pixels, kinds, data_cut=0):
             + b"".join(chunk(b"IDAT", part) for part in thirds) + chunk(b"IEND", b""))
 
 
+def sparse_reads(path, want, case):
+    """The image read with every = 2, 3 and 7: every such row from the first, each with every such
+    pixel from the first, as the whole image has them."""
+    for every in (2, 3, 7):
+        _, _, rows = png_pixels.read_png(path, every)
+        if rows != [row[::every] for row in want[::every]]:
+            fail("case %d: read with a step of %d, the rows are not rows[::%d], each [::%d]" % (case, every, every, every))
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
 def main():
     draw = random.Random(20270102)
     path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "png-pixels-test-%d.png" % os.getpid())
@@ -73,6 +88,7 @@ def main():
                       % (case, width, height, channels, kinds, wrong, wrong and rows[wrong[1]][wrong[0]],
                          wrong and want[wrong[1]][wrong[0]]))
                 sys.exit(1)
+            sparse_reads(path, want, case)
         with open(path, "wb") as f:
             f.write(encode(9, 9, 3, [[(1, 2, 3)] * 9] * 9, [2] * 9, data_cut=5))
         try:
@@ -84,7 +100,7 @@ def main():
     finally:
         if os.path.exists(path):
             os.remove(path)
-    print("png_pixels: 24 images of every row filter read back as written; a cut stream refused")
+    print("png_pixels: 24 images of every row filter read back as written, whole and with steps; a cut stream refused")
 
 
 main()
