@@ -67,6 +67,13 @@ def server_line(proc, guard=None):
 
 
 def near(got, want, slack):
+    """Each channel of got within slack of want's (over the channels both have). Roads call it on
+    every pixel of a screenshot: the usual pair of colours is compared without a generator, which
+    took four times as long."""
+    if len(got) == 3 == len(want):
+        r, g, b = got
+        want_r, want_g, want_b = want
+        return -slack <= r - want_r <= slack and -slack <= g - want_g <= slack and -slack <= b - want_b <= slack
     return all(abs(a - b) <= slack for a, b in zip(got, want))
 
 

@@ -4,7 +4,7 @@ RGB and RGBA, of odd sizes, each row written with one of the five row filters (c
 and every filter in every image), the image data split over several chunks. Written here with
 each filter's plain definition (the byte minus its predictor), so a fault in the reader's own
 arithmetic shows as a wrong pixel; read with a step, the rows and pixels of that step. A data
-stream cut short is refused.
+stream cut short is refused. The probes' colour comparison agrees with its definition.
 usage: png_pixels_test.py"""
 import os
 import random
@@ -61,6 +61,21 @@ def sparse_reads(path, want, case):
             fail("case %d: read with a step of %d, the rows are not rows[::%d], each [::%d]" % (case, every, every, every))
 
 
+def probe_comparison(draw):
+    """demo_servers.near, the probes' colour comparison, against its definition (every channel
+    both colours have within the slack): channels at the slack's edges on both sides, colours of
+    three and of other lengths."""
+    import demo_servers
+    for _ in range(3000):
+        slack = draw.choice((0, 1, 2, 6, 12))
+        want = tuple(draw.randint(0, 255) for _ in range(3))
+        got = tuple(min(255, max(0, w + draw.choice((-slack - 1, -slack, 0, slack, slack + 1, draw.randint(-20, 20)))))
+                    for w in want)
+        for a, b in ((got, want), (got + (7,), want), (got[:2], want), (got, want[:2])):
+            if demo_servers.near(a, b, slack) != all(abs(x - y) <= slack for x, y in zip(a, b)):
+                fail("near(%s, %s, %d) is %s" % (a, b, slack, demo_servers.near(a, b, slack)))
+
+
 def fail(text):
     print("FAIL: " + text)
     sys.exit(1)
@@ -100,7 +115,8 @@ def main():
     finally:
         if os.path.exists(path):
             os.remove(path)
-    print("png_pixels: 24 images of every row filter read back as written, whole and with steps; a cut stream refused")
+    probe_comparison(draw)
+    print("png_pixels: 24 images of every row filter read back as written, whole and with steps; a cut stream refused; the probes' comparison as defined")
 
 
 main()
