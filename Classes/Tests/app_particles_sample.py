@@ -29,7 +29,7 @@ height, width = len(rows), len(rows[0])
 
 
 def near(got, want, slack=2):
-    return all(abs(a - b) <= slack for a, b in zip(got, want))
+    return demo_servers.near(got, want, slack)
 
 
 for x, y in ((0, 0), (width - 1, 0), (width // 2, height // 9), (240, 349), (width // 2, 520)):

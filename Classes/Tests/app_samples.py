@@ -83,8 +83,8 @@ def run_sample(name):
                   env=dict(ENV, ORVANE_STATE_DIR=os.path.join(STATE, "state-" + name)))
     if done.returncode != 0:
         fail("--sample %s exited %d; output:\n%s%s" % (name, done.returncode, done.stdout, done.stderr))
-    rows = demo_servers.read_screenshot(name, shot, (WIDTH * SCALE, HEIGHT * SCALE), None, "")
-    count = len({pixel for row in rows[::8] for pixel in row[::8]})
+    rows = demo_servers.read_screenshot(name, shot, (WIDTH * SCALE, HEIGHT * SCALE), None, "", every=8)
+    count = len({pixel for row in rows for pixel in row})
     if count < 2:
         fail("--sample %s: the screenshot is one flat colour %s" % (name, rows[0][0]))
     return count

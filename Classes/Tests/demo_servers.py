@@ -67,6 +67,13 @@ def server_line(proc, guard=None):
 
 
 def near(got, want, slack):
+    """Each channel of got within slack of want's (over the channels both have). Roads call it on
+    every pixel of a screenshot: the usual pair of colours is compared without a generator, which
+    took four times as long."""
+    if len(got) == 3 == len(want):
+        r, g, b = got
+        want_r, want_g, want_b = want
+        return -slack <= r - want_r <= slack and -slack <= g - want_g <= slack and -slack <= b - want_b <= slack
     return all(abs(a - b) <= slack for a, b in zip(got, want))
 
 
@@ -236,13 +243,14 @@ def read_moments(folder, moments, size, out, out_prefix):
             for _, name in moments}
 
 
-def read_screenshot(name, shot, size, out, out_prefix):
+def read_screenshot(name, shot, size, out, out_prefix, every=1):
     """The rows of a screenshot of the screen's size (copied into out, when given, as out_prefix
-    + name): the one a run wrote at its end, or one of its --screenshot-at moments."""
+    + name): the one a run wrote at its end, or one of its --screenshot-at moments. With every
+    above 1, only every every-th row, each with every every-th pixel (png_pixels.read_png)."""
     if out:
         shutil.copy(shot, os.path.join(out, out_prefix + name + ".png"))
     try:
-        width, height, rows = png_pixels.read_png(shot)
+        width, height, rows = png_pixels.read_png(shot, every)
     except (OSError, png_pixels.PNGError) as error:
         fail("%s: no readable screenshot: %s" % (name, error))
     if (width, height) != size:

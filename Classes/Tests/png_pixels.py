@@ -1,4 +1,5 @@
 """Reading the app's screenshots: the pixels of an 8-bit RGB or RGBA, non-interlaced PNG."""
+import itertools
 import struct
 import zlib
 
@@ -7,8 +8,11 @@ class PNGError(Exception):
     pass
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA, non-interlaced PNG."""
+def read_png(path, every=1):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA, non-interlaced PNG. With
+    every above 1, only every every-th row from the first, each with every every-th pixel from the
+    first (rows[::every], each row[::every]): a look at the whole image that does not pay for a
+    million pixels' tuples."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -32,16 +36,17 @@ def read_png(path):
     stride = width * channels
     if len(raw) < height * (stride + 1):
         raise PNGError("%s: the image data ends before its last row" % path)
-    rows, previous = [], bytes(stride)
+    rows, previous, step = [], bytes(stride), channels * every
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)]
         if kind == 2:
             line = _add_bytes(line, previous)
         elif kind != 0:
-            line = _unfilter(kind, bytearray(line), previous, channels)
-        # Each pixel's (r, g, b), the alpha of an RGBA image left out.
-        rows.append(list(zip(line[0::channels], line[1::channels], line[2::channels])))
+            line = _unfilter(kind, line, previous, channels)
+        if y % every == 0:
+            # Each pixel's (r, g, b), the alpha of an RGBA image left out.
+            rows.append(list(zip(line[0::step], line[1::step], line[2::step])))
         previous = line
     return width, height, rows
 
@@ -64,19 +69,36 @@ def _add_bytes(a, b):
 
 
 def _unfilter(kind, line, previous, channels):
-    """A row of the Sub, Average or Paeth filter, byte by byte: each byte depends on the one before it."""
-    for i in range(len(line)):
-        left = line[i - channels] if i >= channels else 0
-        up = previous[i]
-        corner = previous[i - channels] if i >= channels else 0
+    """A row of the Sub, Average or Paeth filter. Each byte depends on the one a pixel before it, so
+    each channel is undone on its own as a run through the row: the row's bytes of that channel,
+    the previous row's above them, and the result so far. An RGBA image's alpha bytes, which no
+    channel's predictor reads and no caller gets, are left as zero: a quarter of the work."""
+    if kind not in (1, 3, 4):
+        raise PNGError("unknown PNG row filter %d" % kind)
+    out = bytearray(len(line))
+    for channel in range(3):
+        raw, above = line[channel::channels], previous[channel::channels]
         if kind == 1:
-            line[i] = (line[i] + left) & 255
-        elif kind == 3:
-            line[i] = (line[i] + (left + up) // 2) & 255
-        elif kind == 4:
-            p = left + up - corner
-            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-            line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+            # The left neighbour's sum, byte by byte: a running sum modulo 256.
+            out[channel::channels] = bytes(itertools.accumulate(raw, lambda left, x: (left + x) & 255))
+            continue
+        done, left, corner = bytearray(len(raw)), 0, 0
+        if kind == 3:
+            for i, (x, up) in enumerate(zip(raw, above)):
+                left = done[i] = (x + ((left + up) >> 1)) & 255
         else:
-            raise PNGError("unknown PNG row filter %d" % kind)
-    return bytes(line)
+            for i, (x, up) in enumerate(zip(raw, above)):
+                # The Paeth predictor: of left, up and corner the one nearest left + up - corner,
+                # ties to left, then up.
+                pa, pb = up - corner, left - corner
+                pc = pa + pb
+                pa, pb, pc = -pa if pa < 0 else pa, -pb if pb < 0 else pb, -pc if pc < 0 else pc
+                if pa <= pb and pa <= pc:
+                    left = done[i] = (x + left) & 255
+                elif pb <= pc:
+                    left = done[i] = (x + up) & 255
+                else:
+                    left = done[i] = (x + corner) & 255
+                corner = up
+        out[channel::channels] = done
+    return bytes(out)

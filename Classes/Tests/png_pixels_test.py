@@ -3,7 +3,8 @@
 RGB and RGBA, of odd sizes, each row written with one of the five row filters (chosen at random,
 and every filter in every image), the image data split over several chunks. Written here with
 each filter's plain definition (the byte minus its predictor), so a fault in the reader's own
-arithmetic shows as a wrong pixel. A data stream cut short is refused.
+arithmetic shows as a wrong pixel; read with a step, the rows and pixels of that step. A data
+stream cut short is refused. The probes' colour comparison agrees with its definition.
 usage: png_pixels_test.py"""
 import os
 import random
@@ -51,6 +52,35 @@ def encode(width, height, channels, pixels, kinds, data_cut=0):
             + b"".join(chunk(b"IDAT", part) for part in thirds) + chunk(b"IEND", b""))
 
 
+def sparse_reads(path, want, case):
+    """The image read with every = 2, 3 and 7: every such row from the first, each with every such
+    pixel from the first, as the whole image has them."""
+    for every in (2, 3, 7):
+        _, _, rows = png_pixels.read_png(path, every)
+        if rows != [row[::every] for row in want[::every]]:
+            fail("case %d: read with a step of %d, the rows are not rows[::%d], each [::%d]" % (case, every, every, every))
+
+
+def probe_comparison(draw):
+    """demo_servers.near, the probes' colour comparison, against its definition (every channel
+    both colours have within the slack): channels at the slack's edges on both sides, colours of
+    three and of other lengths."""
+    import demo_servers
+    for _ in range(3000):
+        slack = draw.choice((0, 1, 2, 6, 12))
+        want = tuple(draw.randint(0, 255) for _ in range(3))
+        got = tuple(min(255, max(0, w + draw.choice((-slack - 1, -slack, 0, slack, slack + 1, draw.randint(-20, 20)))))
+                    for w in want)
+        for a, b in ((got, want), (got + (7,), want), (got[:2], want), (got, want[:2])):
+            if demo_servers.near(a, b, slack) != all(abs(x - y) <= slack for x, y in zip(a, b)):
+                fail("near(%s, %s, %d) is %s" % (a, b, slack, demo_servers.near(a, b, slack)))
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
 def main():
     draw = random.Random(20270102)
     path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "png-pixels-test-%d.png" % os.getpid())
@@ -73,6 +103,7 @@ def main():
                       % (case, width, height, channels, kinds, wrong, wrong and rows[wrong[1]][wrong[0]],
                          wrong and want[wrong[1]][wrong[0]]))
                 sys.exit(1)
+            sparse_reads(path, want, case)
         with open(path, "wb") as f:
             f.write(encode(9, 9, 3, [[(1, 2, 3)] * 9] * 9, [2] * 9, data_cut=5))
         try:
@@ -84,7 +115,8 @@ def main():
     finally:
         if os.path.exists(path):
             os.remove(path)
-    print("png_pixels: 24 images of every row filter read back as written; a cut stream refused")
+    probe_comparison(draw)
+    print("png_pixels: 24 images of every row filter read back as written, whole and with steps; a cut stream refused; the probes' comparison as defined")
 
 
 main()
