@@ -3,12 +3,16 @@ the input script that presses a key at frame 5, the app's screenshot ladder (one
 frames), the app and net-peer processes whose lines the script follows in the order they come,
 the wait for the ladder's screenshot after an event, and the end of every process the road
 started. A process that ends before the script stops it fails the road with what every process
-printed; every wait is on a line a process prints, and frames are only the runs' hang guard."""
+printed; every wait is on a line a process prints, and frames are only the runs' hang guard.
+The samples' roads hold the host's lock on their fixed port while their processes run."""
+import fcntl
 import os
 import queue
 import re
+import signal
 import subprocess
 import sys
+import tempfile
 import threading
 
 import demo_servers
@@ -19,8 +23,11 @@ from demo_servers import fail
 LADDER, SETTLE = 30, 10
 # The frames of a process that runs until the road ends it.
 UNTIL_STOPPED = 100000000
-# The port every network sample's manager binds (the road entries lock it).
+# The port every network sample's manager binds. CTest's resource lock keeps one pass's entries
+# apart; a lock file of the host keeps apart the roads of every pass and every run by hand, which
+# would otherwise find the port taken by another road's host or server and end at once.
 SAMPLE_PORT = 7777
+PORT_LOCK = os.path.join(tempfile.gettempdir(), "orvane-port-%d.lock" % SAMPLE_PORT)
 # What the samples' player behaviour logs of each player it sees.
 PLAYER_LINE = re.compile(r"net-sample: player netId=(\d+) local=([01]) frame=(\d+)")
 SCREENSHOT = "screenshot: "
@@ -36,8 +43,9 @@ class NetRoad:
     queue. name names the state folder; out, when given, keeps the screenshots read; a process
     the app starts without frames runs last_frame frames."""
 
-    def __init__(self, name, app, data, out=None, net_peer=None, last_frame=6000):
+    def __init__(self, name, app, data, out=None, net_peer=None, last_frame=6000, sample_port=False):
         self.app_path, self.data, self.out, self.net_peer_path = app, data, out, net_peer
+        self.sample_port, self.port_lock = sample_port, None
         self.state = demo_servers.own_state("orvane-%s-state-" % name)
         self.guard = demo_servers.hang_guard()
         self.last_frame = last_frame
@@ -46,11 +54,17 @@ class NetRoad:
         self.procs, self.output, self.stopped = {}, {}, set()
 
     def __enter__(self):
+        if self.sample_port:
+            self.port_lock = hold_port_lock(self.guard)
         return self
 
     def __exit__(self, *exc):
         for tag in list(self.procs):
             self.stop(tag)
+        # Every process that bound the port has ended (stop waits for it): the next road may bind it.
+        if self.port_lock is not None:
+            self.port_lock.close()
+            self.port_lock = None
         return False
 
     def press(self, key, more=""):
@@ -155,10 +169,30 @@ class NetRoad:
                                             self.out, "")
 
 
+def hold_port_lock(guard):
+    """The host's lock on SAMPLE_PORT, taken once the road holding it ends (its open file; closing
+    it, or the script's end however it comes, lets the lock go). A wait past the hang guard is a
+    hang."""
+    lock = open(PORT_LOCK, "a")
+
+    def waited(*_):
+        demo_servers.hang("the wait for the lock of port %d (%s), which another road holds," % (SAMPLE_PORT, PORT_LOCK), guard)
+
+    previous = signal.signal(signal.SIGALRM, waited)
+    signal.alarm(max(1, int(guard)))
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, previous)
+    return lock
+
+
 def peer_road(name, last_frame=6000):
-    """The road of a script whose arguments are APP DATA_DIR NET_PEER [OUT_DIR]."""
+    """The road of a script whose arguments are APP DATA_DIR NET_PEER [OUT_DIR], on the samples' port."""
     app, data, net_peer = sys.argv[1], sys.argv[2], sys.argv[3]
-    return NetRoad(name, app, data, sys.argv[4] if len(sys.argv) > 4 else None, net_peer, last_frame)
+    return NetRoad(name, app, data, sys.argv[4] if len(sys.argv) > 4 else None, net_peer, last_frame,
+                   sample_port=True)
 
 
 def drawn(rows, boxes):
