@@ -176,7 +176,8 @@ def hold_port_lock(guard):
     lock = open(PORT_LOCK, "a")
 
     def waited(*_):
-        demo_servers.hang("the wait for the lock of port %d (%s), which another road holds," % (SAMPLE_PORT, PORT_LOCK), guard)
+        demo_servers.hang("the wait for the lock of port %d (%s), which another road holds," % (SAMPLE_PORT, PORT_LOCK),
+                          guard)
 
     previous = signal.signal(signal.SIGALRM, waited)
     signal.alarm(max(1, int(guard)))
