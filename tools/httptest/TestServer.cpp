@@ -12,12 +12,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <regex>
+#include <string_view>
 #include <thread>
 
 namespace HttpTest
@@ -65,6 +67,122 @@ bool WriteCertificate(const std::string& certPath, const std::string& keyPath)
     EVP_PKEY_free(key);
     return ok;
 }
+
+// Requests answered from memory, as a connection would carry them.
+class MemoryStream : public httplib::Stream
+{
+public:
+    explicit MemoryStream(std::string request) : m_Request(std::move(request)) {}
+
+    bool is_readable() const override { return m_Read < m_Request.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override
+    {
+        const size_t count = std::min(size, m_Request.size() - m_Read);
+        m_Request.copy(ptr, count, m_Read);
+        m_Read += count;
+        return static_cast<ssize_t>(count);
+    }
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        m_Response.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip = "127.0.0.1";
+        port = 0;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip = "127.0.0.1";
+        port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    const std::string& Response() const { return m_Response; }
+
+private:
+    std::string m_Request;
+    size_t m_Read = 0;
+    std::string m_Response;
+};
+
+// The server library makes some of its tables lazily, as function statics, while it answers its
+// first request; its compiled code then reads each static's "made" flag with a plain load, which
+// the thread sanitizer does not see as an acquire. So a fresh process whose first requests reach
+// two workers at once looked, to the sanitizer, like a race on such a table (one worker making it,
+// another reading it). Answering requests of the kinds the routes below answer once, on the thread
+// that makes the first server and before any worker exists, makes them there: every worker starts
+// after this, and the sanitizer sees that order.
+class FirstRequests : public httplib::Server
+{
+    static constexpr char kProvided[] = "provided";
+
+    static std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\r')); }
+
+public:
+    FirstRequests()
+    {
+        Get("/length", [](const httplib::Request&, httplib::Response& response)
+            { response.set_content(std::string(64, 'w'), "text/plain"); });
+        Get("/provider",
+            [](const httplib::Request&, httplib::Response& response)
+            {
+                response.set_content_provider(sizeof(kProvided) - 1, "application/octet-stream",
+                                              [](size_t offset, size_t length, httplib::DataSink& sink)
+                                              { return sink.write(kProvided + offset, length); });
+            });
+        Get("/chunked",
+            [](const httplib::Request&, httplib::Response& response)
+            {
+                response.set_chunked_content_provider("text/plain",
+                                                      [](size_t, httplib::DataSink& sink)
+                                                      {
+                                                          sink.write("chunk", 5);
+                                                          sink.done();
+                                                          return true;
+                                                      });
+            });
+        Post("/length", [](const httplib::Request& request, httplib::Response& response)
+             { response.set_content(request.body, "text/plain"); });
+    }
+
+    // Answers each request once. A status line other than the one a connection would get means
+    // these requests no longer walk the paths the tests' requests take: said on standard error.
+    void Answer()
+    {
+        static const std::pair<const char*, const char*> requests[] = {
+            {"GET /length HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+            {"GET /length HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=2-5\r\nAccept-Encoding: gzip, deflate, "
+             "br\r\n\r\n",
+             "HTTP/1.1 206 Partial Content\r\n"},
+            {"GET /length HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n",
+             "HTTP/1.1 200 OK\r\n"},
+            {"GET /provider HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=0-3\r\n\r\n",
+             "HTTP/1.1 206 Partial Content\r\n"},
+            {"GET /chunked HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+            {"POST /length?a=1&b=%20 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+             "Content-Length: 2\r\n\r\n{}",
+             "HTTP/1.1 200 OK\r\n"},
+            {"DELETE /missing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404 Not Found\r\n"},
+        };
+        for (const auto& [request, status] : requests)
+        {
+            MemoryStream stream(request);
+            bool closed = false;
+            process_request(stream, true, closed, [](httplib::Request&) {});
+            if (stream.Response().rfind(status, 0) != 0)
+            {
+                const std::string_view asked = FirstLine(request);
+                const std::string_view answered = FirstLine(stream.Response());
+                std::fprintf(stderr, "httptest: the library answered \"%.*s\" with \"%.*s\"\n",
+                             static_cast<int>(asked.size()), asked.data(), static_cast<int>(answered.size()),
+                             answered.data());
+            }
+        }
+    }
+};
 } // namespace
 
 struct TestServer::State
@@ -202,6 +320,12 @@ struct TestServer::State
 
 TestServer::TestServer(bool tls, int port) : m_State(std::make_unique<State>())
 {
+    // Once a process, before this server's thread (and so any worker) starts.
+    [[maybe_unused]] static const bool answeredFirstRequests = []
+    {
+        FirstRequests().Answer();
+        return true;
+    }();
     m_State->tls = tls;
     if (tls)
     {
