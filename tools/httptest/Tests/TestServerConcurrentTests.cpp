@@ -76,7 +76,10 @@ TEST(DISABLED_TestServerConcurrentChild, AnswersItsFirstRequestsAtOnce)
                       const bool together =
                           changed.wait_for(lock, HangGuard::kLimit, [&] { return arrived >= kAtOnce; });
                       HttpTest::Reply reply;
-                      reply.body = together ? "together" : "alone";
+                      // Past the hang guard the six never met: a hang, said as one in the answer.
+                      reply.body = together ? "together"
+                                            : "hang: " + std::to_string(arrived) + " of " + std::to_string(kAtOnce) +
+                                                  " requests arrived within the hang guard";
                       return reply;
                   });
     std::vector<std::string> answers(kAtOnce);
