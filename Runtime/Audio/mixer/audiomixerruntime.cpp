@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 // Kit failures inside the mixer go to the console and the operation goes on.
 #define MIXER_FMOD_CALL(call) ::audio::mixer::ReportKitResult((call), __FILE__, __LINE__)
@@ -236,15 +237,26 @@ std::string ValidateAudioMixerConstant(const AudioMixerConstant& c)
             return Fault("group %u has a parent index out of range", g);
         if (!IndexOrNone(group.volumeIndex, parameters) || !IndexOrNone(group.pitchIndex, parameters))
             return Fault("group %u has a parameter index out of range", g);
-        // Every parent chain ends at the master group within the group count.
+    }
+    // Every parent chain ends at the master group. The walks follow only parents checked above,
+    // and each group is walked once: a walk stops at a group already known to reach the master,
+    // so a long chain costs its length, not its length squared.
+    enum : uint8_t { kUnknown, kOnThisWalk, kReachesMaster };
+    std::vector<uint8_t> reach(c.groupCount, kUnknown);
+    reach[0] = kReachesMaster;
+    const auto parentOf = [&](uint32_t g) { return static_cast<uint32_t>(c.groups[g].parentConstantIndex); };
+    for (uint32_t g = 1; g < c.groupCount; ++g)
+    {
         uint32_t at = g;
-        uint32_t steps = 0;
-        while (at != 0)
+        while (reach[at] == kUnknown)
         {
-            if (++steps > c.groupCount)
-                return Fault("group %u is in a parent cycle", g);
-            at = static_cast<uint32_t>(c.groups[at].parentConstantIndex);
+            reach[at] = kOnThisWalk;
+            at = parentOf(at);
         }
+        if (reach[at] == kOnThisWalk)
+            return Fault("group %u is in a parent cycle", g);
+        for (at = g; reach[at] == kOnThisWalk; at = parentOf(at))
+            reach[at] = kReachesMaster;
     }
 
     uint32_t sideChainTakers = 0;
