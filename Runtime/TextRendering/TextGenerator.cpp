@@ -160,9 +160,9 @@ float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 {
     const int fontSize = m_Font->GetFontSize();
     if (size != 0 && fontSize != 0)
-        return m_Font->GetLineSpacing() * static_cast<float>(std::min(size, kMaxFontSize)) /
-               static_cast<float>(fontSize);
-    return m_Font->GetLineSpacing();
+        return SaturatingTextLength(m_Font->GetLineSpacing() * static_cast<float>(std::min(size, kMaxFontSize)) /
+                                    static_cast<float>(fontSize));
+    return SaturatingTextLength(m_Font->GetLineSpacing());
 }
 
 void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
@@ -271,12 +271,9 @@ bool NativeTextGenerator::Setup()
 
     const float spaceAdvance = m_Font->GetCharacterAdvance(' ', m_BaseSize, static_cast<unsigned>(m_FontStyle));
     m_TabWidth = SaturatingTextInt(static_cast<double>(m_TabSize) * (spaceAdvance != 0.0f ? spaceAdvance : 4.0f));
-    m_BaseLineHeight = m_Font->GetLineSpacing();
-    if (m_BaseSize != 0 && m_Font->GetFontSize() != 0)
-        m_BaseLineHeight = m_Font->GetLineSpacing() * static_cast<float>(std::min(m_BaseSize, kMaxFontSize)) /
-                           static_cast<float>(m_Font->GetFontSize());
+    m_BaseLineHeight = ComputeLineHeightForSize(m_BaseSize);
     m_LineHeight = m_BaseLineHeight;
-    m_ExtraLineSpacing = m_BaseLineHeight * (m_LineSpacing - 1.0f);
+    m_ExtraLineSpacing = SaturatingTextLength(m_BaseLineHeight * (m_LineSpacing - 1.0f));
     m_CharacterLineHeights.clear();
     m_PenX = m_PenY = 0.0f;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -41,12 +42,12 @@ protected:
     }
 
     NativeTextGenerator& Run(const std::string& text, Vector2f extents = Vector2f(0.0f, kUnlimited), int alignment = 0,
-                             bool richText = true, int tabSize = 4)
+                             bool richText = true, int tabSize = 4, float lineSpacing = 1.0f)
     {
         m_Text = UTF16String(text.c_str());
         m_Vertices.resize_initialized(static_cast<size_t>(m_Text.length) * 4 + 4, UI::UIVertex());
         m_Generator = std::make_unique<NativeTextGenerator>(m_Text, m_Font, ColorRGBA32(1, 2, 3, 4), 0, 1.0f, extents,
-                                                            richText, 0, 1.0f, alignment, tabSize, false, 1.0f, 1.0f,
+                                                            richText, 0, lineSpacing, alignment, tabSize, false, 1.0f, 1.0f,
                                                             false, false, &m_Vertices);
         m_Setup = m_Generator->Setup();
         m_Fits = m_Generator->ProcessString();
@@ -100,6 +101,34 @@ TEST_F(TextGeneratorTest, TheHeightLimitTruncatesAndTheFinalLineKeepsTheFitsFlag
     EXPECT_FALSE(m_Fits);
     Run("a", Vector2f(0.0f, 11.0f));
     EXPECT_FALSE(m_Setup);
+}
+
+TEST_F(TextGeneratorTest, ExtraLineSpacingMovesEveryLineAndAHugeOneLeavesTheLayoutFinite)
+{
+    // At spacing 2 each line advances its height, 12, and the extra 12 x (2 - 1); the bounds end
+    // at the last line's bottom, without the extra below it.
+    NativeTextGenerator& two = Run("a\nb", Vector2f(0.0f, kUnlimited), 0, true, 4, 2.0f);
+    ASSERT_EQ(two.GetLineInfos().size(), 2u);
+    EXPECT_EQ(two.GetLineInfos()[1].top, 24.0f);
+    EXPECT_EQ(two.GetBounds(), Rectf(0.0f, 0.0f, 10.0f, 36.0f));
+
+    // A stored component's spacing is any finite float: times the line height it overflows, and
+    // the pen and the bounds became infinite, then NaN (inf - inf).
+    for (const char* text : {"a", "a\nb\nc"})
+        for (float spacing : {-1.728e38f, FLT_MAX, -FLT_MAX, 1e30f})
+        {
+            SCOPED_TRACE(::testing::Message() << text << " at " << spacing);
+            NativeTextGenerator& g = Run(text, Vector2f(0.0f, kUnlimited), 0, true, 4, spacing);
+            const Rectf b = g.GetBounds();
+            EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height))
+                << b.x << " " << b.y << " " << b.width << " " << b.height;
+            for (const UI::UIVertex& v : m_Vertices)
+                ASSERT_TRUE(std::isfinite(v.position[0]) && std::isfinite(v.position[1])) << v.position[1];
+            for (const Vector2f& c : g.GetCursorPositions())
+                ASSERT_TRUE(std::isfinite(c.y)) << c.y;
+            for (const TextRenderingPrivate::LineInfo& line : g.GetLineInfos())
+                ASSERT_TRUE(std::isfinite(line.top)) << line.top;
+        }
 }
 
 TEST_F(TextGeneratorTest, TabsMoveToTheNextStopAndATabWidthOfZeroToZero)
