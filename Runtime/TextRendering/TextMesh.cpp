@@ -9,6 +9,8 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/StoredTextSettings.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace TextRenderingPrivate
 {
@@ -129,10 +131,24 @@ void TextMesh::ApplyToMesh()
     Matrix4x4f scale;
     scale.SetScale(Vector3f(k, -k, k));
     matrix *= scale;
-    mesh->CopyTransformed(*entry->GetMesh(), matrix);
     AABB bounds;
     TransformAABB(entry->GetMesh()->GetLocalAABB(), matrix, bounds);
-    mesh->SetBounds(bounds);
+    // A stored character size or offset is any finite float; scaled, the layout can pass the float
+    // range. Every position lies inside the box, so a finite box means finite positions.
+    if (!IsFinite(bounds.GetCenter()) || !IsFinite(bounds.GetExtent()))
+    {
+        ErrorString(Format("TextMesh: the text does not fit in the float range at character size %g and offset %g; "
+                           "its mesh is left empty",
+                           m_CharacterSize, m_OffsetZ)
+                        .c_str());
+        mesh->Clear(false);
+        mesh->SetBounds(AABB());
+    }
+    else
+    {
+        mesh->CopyTransformed(*entry->GetMesh(), matrix);
+        mesh->SetBounds(bounds);
+    }
     if (MeshRenderer* renderer = RendererOf(*this))
         renderer->SetSharedMesh(PPtr<Mesh>(mesh));
 }

@@ -241,7 +241,12 @@ std::string ValidateAudioMixerConstant(const AudioMixerConstant& c)
     // Every parent chain ends at the master group. The walks follow only parents checked above,
     // and each group is walked once: a walk stops at a group already known to reach the master,
     // so a long chain costs its length, not its length squared.
-    enum : uint8_t { kUnknown, kOnThisWalk, kReachesMaster };
+    enum : uint8_t
+    {
+        kUnknown,
+        kOnThisWalk,
+        kReachesMaster
+    };
     std::vector<uint8_t> reach(c.groupCount, kUnknown);
     reach[0] = kReachesMaster;
     const auto parentOf = [&](uint32_t g) { return static_cast<uint32_t>(c.groups[g].parentConstantIndex); };

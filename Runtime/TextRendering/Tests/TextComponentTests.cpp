@@ -98,6 +98,35 @@ TEST_F(TextComponentTest, ATextMeshPlacesItsBlockAroundTheLocalOriginByAnchorAnd
     }
 }
 
+TEST_F(TextComponentTest, ATextMeshScaledPastTheFloatRangeIsLeftEmptyWithAnError)
+{
+    // A stored character size is any finite float: times the layout's extent it can overflow, and
+    // the mesh held infinite positions. A size whose text still fits is drawn as it is.
+    Font& font = MakeGlyphFont();
+    struct Case
+    {
+        float characterSize;
+        bool drawn;
+    };
+    const Case cases[] = {{1e30f, true}, {-1.71465e38f, false}, {std::numeric_limits<float>::max(), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "character size " << c.characterSize);
+        TextMesh& text = MakeTextMesh(font, "abcd", false);
+        CapturedLog log;
+        text.SetCharacterSize(c.characterSize);
+        const Mesh& mesh = *text.GetMesh();
+        std::vector<Vector3f> points(mesh.GetVertexCount());
+        mesh.ExtractVertexArray(points.data());
+        for (const Vector3f& p : points)
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
+        EXPECT_EQ(!points.empty(), c.drawn);
+        const AABB bounds = mesh.GetLocalAABB();
+        EXPECT_TRUE(IsFinite(bounds.GetCenter()) && IsFinite(bounds.GetExtent()));
+        EXPECT_EQ(log.Count("TextMesh: the text"), c.drawn ? 0u : 1u) << log.Text();
+    }
+}
+
 TEST_F(TextComponentTest, ATextMeshHandsItsMeshAndTheFontMaterialToTheRendererOnly)
 {
     Font& font = MakeGlyphFont();

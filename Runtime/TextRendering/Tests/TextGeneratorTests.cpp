@@ -47,8 +47,8 @@ protected:
         m_Text = UTF16String(text.c_str());
         m_Vertices.resize_initialized(static_cast<size_t>(m_Text.length) * 4 + 4, UI::UIVertex());
         m_Generator = std::make_unique<NativeTextGenerator>(m_Text, m_Font, ColorRGBA32(1, 2, 3, 4), 0, 1.0f, extents,
-                                                            richText, 0, lineSpacing, alignment, tabSize, false, 1.0f, 1.0f,
-                                                            false, false, &m_Vertices);
+                                                            richText, 0, lineSpacing, alignment, tabSize, false, 1.0f,
+                                                            1.0f, false, false, &m_Vertices);
         m_Setup = m_Generator->Setup();
         m_Fits = m_Generator->ProcessString();
         return *m_Generator;

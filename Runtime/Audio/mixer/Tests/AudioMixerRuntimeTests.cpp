@@ -278,7 +278,13 @@ TEST(AudioMixerRuntime, EveryFaultOfAConstantIsRefusedWithItsMessage)
         {"group 2 has a parent index out of range", [](MixerDesign& s) { s.groups[2].parent = 3; }, none},
         {"group 1 is in a parent cycle", [](MixerDesign& s) { s.groups[1].parent = 2; }, none},
         // Group 1's chain runs through group 2, whose own parent lies past the groups.
-        {"group 2 has a parent index out of range", [](MixerDesign& s) { s.groups[1].parent = 2; s.groups[2].parent = 7; }, none},
+        {"group 2 has a parent index out of range",
+         [](MixerDesign& s)
+         {
+             s.groups[1].parent = 2;
+             s.groups[2].parent = 7;
+         },
+         none},
         {"group 1 has a parameter index out of range", [](MixerDesign& s) { s.groups[1].pitch = 4; }, none},
         {"snapshot 1 has another value count", [](MixerDesign& s) { s.snapshots[1].values.pop_back(); }, none},
         {"snapshot 1 has a value that is not finite", [](MixerDesign& s) { s.snapshots[1].values[2] = NAN; }, none},
