@@ -12,6 +12,9 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
+#include <limits>
+
 namespace TextRenderingPrivate
 {
 namespace
@@ -134,8 +137,14 @@ void TextMesh::ApplyToMesh()
     AABB bounds;
     TransformAABB(entry->GetMesh()->GetLocalAABB(), matrix, bounds);
     // A stored character size or offset is any finite float; scaled, the layout can pass the float
-    // range. Every position lies inside the box, so a finite box means finite positions.
-    if (!IsFinite(bounds.GetCenter()) || !IsFinite(bounds.GetExtent()))
+    // range. Every position lies inside the box: a box within half the range leaves each
+    // position's own rounding room, so no position is infinite.
+    const auto inRange = [](const Vector3f& v)
+    {
+        constexpr float kLimit = std::numeric_limits<float>::max() / 2.0f;
+        return std::fabs(v.x) <= kLimit && std::fabs(v.y) <= kLimit && std::fabs(v.z) <= kLimit;
+    };
+    if (!inRange(bounds.GetMin()) || !inRange(bounds.GetMax()))
     {
         ErrorString(Format("TextMesh: the text does not fit in the float range at character size %g and offset %g; "
                            "its mesh is left empty",
