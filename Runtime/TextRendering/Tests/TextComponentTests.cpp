@@ -108,7 +108,11 @@ TEST_F(TextComponentTest, ATextMeshScaledPastTheFloatRangeIsLeftEmptyWithAnError
         float characterSize;
         bool drawn;
     };
-    const Case cases[] = {{1e30f, true}, {-1.71465e38f, false}, {std::numeric_limits<float>::max(), false}};
+    // "abcd" spans 40 units: at a scale of a thirtieth of the range, the box's centre and half
+    // size are finite but its far corner, where the last glyph ends, is not.
+    const float thirtieth = std::numeric_limits<float>::max() / 30.0f / font.GetPixelScale();
+    const Case cases[] = {
+        {1e30f, true}, {-1.71465e38f, false}, {std::numeric_limits<float>::max(), false}, {thirtieth, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "character size " << c.characterSize);
