@@ -246,5 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CheckStoredParticles(*s_BindingsSystem);
     }
+    // Nothing else collects in this process: without a collection every input's script arrays
+    // (up to the largest a record asks for) would stay until the process ran out of memory.
+    mono_gc_collect(0);
     return 0;
 }
