@@ -82,6 +82,23 @@ bool ResolveHost(const char* host, uint16_t port, SystemAddress& out)
 }
 
 // Names from the wire go into log lines: anything unprintable is shown as '?'.
+// A message's kind: its first byte, or the byte behind the 8-byte stamp of a timestamped one.
+uint8_t MessageKindOf(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return 0;
+    return bytes[0] == ID_TIMESTAMP && bytes.size() >= 10 ? bytes[9] : bytes[0];
+}
+
+// The identifiers this kit hands out itself about connections and pings. A remote peer's
+// message of one of these kinds would pass for the kit's own report: a connected client could
+// make its server drop it from the game while it stays connected, or answer a ping.
+bool IsReportIdentifier(uint8_t id)
+{
+    return (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= ID_INVALID_PASSWORD) || id == ID_MODIFIED_PACKET ||
+           id == ID_PONG;
+}
+
 std::string Printable(const uint8_t* data, size_t length)
 {
     std::string text(reinterpret_cast<const char*>(data), length);
@@ -1057,6 +1074,18 @@ void Peer::OnMessage(const Wire::Message& message, Connection& connection)
     DeliverInOrder(reliability, channel, order, std::move(whole), connection);
 }
 
+void Peer::DeliverMessage(const std::vector<uint8_t>& bytes, const Connection& connection)
+{
+    const uint8_t kind = MessageKindOf(bytes);
+    if (IsReportIdentifier(kind))
+    {
+        Log("peer: message from " + connection.address.ToString() + " dropped: its kind " + std::to_string(kind) +
+            " is one only this peer reports");
+        return;
+    }
+    Deliver(bytes.data(), bytes.size(), connection.address, connection.guid);
+}
+
 void Peer::DeliverInOrder(uint8_t reliability, uint8_t channel, uint32_t order, std::vector<uint8_t>&& bytes,
                           Connection& connection)
 {
@@ -1064,7 +1093,7 @@ void Peer::DeliverInOrder(uint8_t reliability, uint8_t channel, uint32_t order, 
     {
     case UNRELIABLE:
     case RELIABLE:
-        Deliver(bytes.data(), bytes.size(), connection.address, connection.guid);
+        DeliverMessage(bytes, connection);
         return;
     case UNRELIABLE_SEQUENCED:
     case RELIABLE_SEQUENCED:
@@ -1072,7 +1101,7 @@ void Peer::DeliverInOrder(uint8_t reliability, uint8_t channel, uint32_t order, 
             return; // older than what was handed out: sequenced traffic never goes back
         connection.anySequence[channel] = true;
         connection.highestSequence[channel] = order;
-        Deliver(bytes.data(), bytes.size(), connection.address, connection.guid);
+        DeliverMessage(bytes, connection);
         return;
     default:
         break;
@@ -1086,11 +1115,11 @@ void Peer::DeliverInOrder(uint8_t reliability, uint8_t channel, uint32_t order, 
         held.emplace(order, std::move(bytes));
         return;
     }
-    Deliver(bytes.data(), bytes.size(), connection.address, connection.guid);
+    DeliverMessage(bytes, connection);
     ++expected;
     while (!held.empty() && held.begin()->first == expected)
     {
-        Deliver(held.begin()->second.data(), held.begin()->second.size(), connection.address, connection.guid);
+        DeliverMessage(held.begin()->second, connection);
         held.erase(held.begin());
         ++expected;
     }

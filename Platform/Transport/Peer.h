@@ -174,6 +174,7 @@ private:
     void Remove(const SystemAddress& address);
     void Report(uint8_t identifier, const SystemAddress& from, const RakNetGUID& guid);
     bool Deliver(const uint8_t* data, size_t length, const SystemAddress& from, const RakNetGUID& guid);
+    void DeliverMessage(const std::vector<uint8_t>& bytes, const Connection& connection);
     bool QueueHasRoom(size_t length) const;
     bool MayAnswerUnknown(Time now);
     void SendRaw(const std::vector<uint8_t>& datagram, const SystemAddress& to);

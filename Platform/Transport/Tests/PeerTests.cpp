@@ -259,6 +259,61 @@ TEST_F(PeerTest, CloseWithNoticeIsDisconnectionAndSilenceIsLoss)
     EXPECT_EQ(server.peer.NumberOfConnections(), 0);
 }
 
+TEST_F(PeerTest, APeersMessageOfAKindThePeerReportsItselfIsDropped)
+{
+    TestPeer server(4, 4);
+    TestPeer client(1);
+    ASSERT_TRUE(Connect(client, server));
+    ASSERT_TRUE(StepUntil({&client, &server}, [&] { return server.Count(ID_NEW_INCOMING_CONNECTION) == 1; }));
+    const SystemAddress to = server.Address();
+    const size_t before = server.seen.size();
+    auto send = [&](const std::vector<uint8_t>& bytes, PacketReliability reliability)
+    {
+        ASSERT_TRUE(client.peer.Send(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                     HIGH_PRIORITY, reliability, 0, to, false));
+    };
+    auto stamped = [](uint8_t kind)
+    {
+        std::vector<uint8_t> bytes(12, 0);
+        bytes[0] = ID_TIMESTAMP;
+        bytes[9] = kind;
+        return bytes;
+    };
+    const uint8_t reported[] = {ID_CONNECTION_REQUEST_ACCEPTED,
+                                ID_CONNECTION_ATTEMPT_FAILED,
+                                ID_ALREADY_CONNECTED,
+                                ID_NEW_INCOMING_CONNECTION,
+                                ID_NO_FREE_INCOMING_CONNECTIONS,
+                                ID_DISCONNECTION_NOTIFICATION,
+                                ID_CONNECTION_LOST,
+                                ID_RSA_PUBLIC_KEY_MISMATCH,
+                                ID_CONNECTION_BANNED,
+                                ID_INVALID_PASSWORD,
+                                ID_MODIFIED_PACKET,
+                                ID_PONG};
+    for (uint8_t kind : reported)
+    {
+        send({kind, 1, 2, 3}, RELIABLE_ORDERED);
+        send(stamped(kind), RELIABLE_ORDERED);
+    }
+    send({ID_DISCONNECTION_NOTIFICATION}, RELIABLE);
+    send({ID_CONNECTION_LOST}, RELIABLE_SEQUENCED);
+    std::vector<uint8_t> big(Wire::kMaxChunk * 3, 7);
+    big[0] = ID_DISCONNECTION_NOTIFICATION;
+    send(big, RELIABLE_ORDERED);
+    // Kinds of the application's own, bare and stamped, still arrive, and in order after the rest.
+    send(stamped(ID_USER_PACKET_ENUM + 3), RELIABLE_ORDERED);
+    send({ID_USER_PACKET_ENUM}, RELIABLE_ORDERED);
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return server.Count(ID_USER_PACKET_ENUM) == 1; }));
+
+    std::vector<uint8_t> kinds;
+    for (size_t i = before; i < server.seen.size(); ++i)
+        kinds.push_back(server.seen[i].id);
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{ID_TIMESTAMP, ID_USER_PACKET_ENUM}));
+    EXPECT_TRUE(server.peer.IsConnected(client.Address()));
+    EXPECT_TRUE(client.peer.IsConnected(to));
+}
+
 TEST_F(PeerTest, KeepAlivesHoldAConnectionThatCarriesNoTraffic)
 {
     TestPeer server(4, 4);
