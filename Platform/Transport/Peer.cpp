@@ -81,7 +81,6 @@ bool ResolveHost(const char* host, uint16_t port, SystemAddress& out)
     return true;
 }
 
-// Names from the wire go into log lines: anything unprintable is shown as '?'.
 // A message's kind: its first byte, or the byte behind the 8-byte stamp of a timestamped one.
 uint8_t MessageKindOf(const std::vector<uint8_t>& bytes)
 {
@@ -99,6 +98,7 @@ bool IsReportIdentifier(uint8_t id)
            id == ID_PONG;
 }
 
+// Names from the wire go into log lines: anything unprintable is shown as '?'.
 std::string Printable(const uint8_t* data, size_t length)
 {
     std::string text(reinterpret_cast<const char*>(data), length);
