@@ -370,6 +370,36 @@ TEST_F(TerrainManagerTest, TheGIProxyMeshIsTheTerrainsOwnUnitQuadMadeOnce)
 // The tree step and the component forward to the camera's tree renderer: a tree's update
 // re-boxes its renderer, the frame's probe set re-anchors the renderers, and the renderer's LOD
 // manager takes its slot.
+// A delayed height change leaves the trees where they stood until the terrain applies it; then
+// they stand on the new ground, as after a height change that is not delayed.
+TEST_F(TerrainManagerTest, ApplyingADelayedHeightChangeRegroundsTheTrees)
+{
+    TerrainData& data = Data();
+    TreeDatabase& trees = data.GetTreeDatabase();
+    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+    prototypes.resize_initialized(1);
+    {
+        CapturedLog log; // the prototype has no prefab
+        trees.SetTreePrototypes(prototypes);
+    }
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.0f, 0.5f);
+    ASSERT_TRUE(trees.AddTree(tree));
+    const float grounded = trees.GetInstances()[0].position.y;
+    ASSERT_NEAR(grounded, 0.25f, 1e-4f);
+    Terrain& terrain = MakeTerrain(&data);
+
+    const std::vector<float> raised(33 * 33, 0.75f);
+    ASSERT_TRUE(data.GetHeightmap().SetHeights(0, 0, 33, 33, raised.data(), raised.size(), true));
+    EXPECT_EQ(trees.GetInstances()[0].position.y, grounded);
+    terrain.ApplyDelayedHeightmapModification();
+    EXPECT_NEAR(trees.GetInstances()[0].position.y, 0.75f, 1e-4f);
+    // Nothing left to apply: the trees stay where they are now.
+    trees.GetInstances()[0].position.y = 0.5f;
+    terrain.ApplyDelayedHeightmapModification();
+    EXPECT_FLOAT_EQ(trees.GetInstances()[0].position.y, 0.5f);
+}
+
 TEST_F(TerrainManagerTest, TheTreeStepAndTheComponentReachTheCamerasTreeRenderer)
 {
     InitializeLODGroupManager(); // the global manager takes slot 0, as at start-up
