@@ -400,6 +400,50 @@ TEST_F(TerrainManagerTest, ApplyingADelayedHeightChangeRegroundsTheTrees)
     EXPECT_FLOAT_EQ(trees.GetInstances()[0].position.y, 0.5f);
 }
 
+// Tree positions are fractions of the terrain's size: a resized terrain takes its trees along,
+// as it does its height patches.
+TEST_F(TerrainManagerTest, ResizingTheTerrainMovesItsTreesWithIt)
+{
+    TerrainData& data = Data();
+    TreeDatabase& trees = data.GetTreeDatabase();
+    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+    prototypes.resize_initialized(1);
+    {
+        CapturedLog log;
+        trees.SetTreePrototypes(prototypes);
+    }
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 4, 1), Vector3f(1, 0, -1)};
+    mesh.SetVertices(corners, 3);
+    mesh.RecalculateBounds();
+    TreeDatabase::Prototype& p = *trees.GetPrototypes()[0];
+    p.kind = TreeDatabase::Prototype::kMeshTree;
+    p.mesh = &mesh;
+    p.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+    p.treeHeight = p.treeVisibleHeight = 4.0f;
+    p.treeWidth = 2.0f;
+    p.treeAspectRatio = 0.5f;
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.0f, 0.5f);
+    trees.GetInstances().push_back(tree);
+    Terrain& terrain = MakeTerrain(&data);
+    terrain.m_DrawTreesAndFoliage = true;
+    Camera& camera = MakeCamera();
+    CapturedLog log;
+    Cull(camera);
+    Terrain::Renderer* entry = terrain.GetRenderer(camera, false);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->trees->GetLegacyBounds().size(), 1u);
+    EXPECT_NEAR(entry->trees->GetLegacyBounds()[0].GetCenter().x, 32.0f, 1e-3f);
+    data.GetHeightmap().SetSize(Vector3f(128, 10, 128));
+    Cull(camera);
+    entry = terrain.GetRenderer(camera, false);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->trees->GetLegacyBounds().size(), 1u);
+    EXPECT_NEAR(entry->trees->GetLegacyBounds()[0].GetCenter().x, 64.0f, 1e-3f);
+    EXPECT_NEAR(entry->trees->GetLegacyBounds()[0].GetCenter().z, 64.0f, 1e-3f);
+}
+
 TEST_F(TerrainManagerTest, TheTreeStepAndTheComponentReachTheCamerasTreeRenderer)
 {
     InitializeLODGroupManager(); // the global manager takes slot 0, as at start-up
