@@ -113,6 +113,7 @@ void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
     m_PatchSamples = samples;
     m_Patches.clear();
     m_Patches.resize_initialized(size_t(count) * size_t(count));
+    ++m_MapGeneration;
 }
 
 DetailDatabase::PatchRange DetailDatabase::PatchesOf(int xBase, int yBase, int totalWidth, int totalHeight) const
@@ -210,8 +211,8 @@ bool DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHei
     const PatchRange r = PatchesOf(xBase, yBase, totalWidth, totalHeight);
     const size_t area = size_t(m_PatchSamples) * size_t(m_PatchSamples);
     const int samples = m_PatchSamples;
-    ForEachSample(m_Patches, m_PatchCount, samples, xBase, yBase, totalWidth, totalHeight, r.firstX, r.lastX,
-                  r.firstY, r.lastY,
+    ForEachSample(m_Patches, m_PatchCount, samples, xBase, yBase, totalWidth, totalHeight, r.firstX, r.lastX, r.firstY,
+                  r.lastY,
                   [&](const DetailPatch& patch, auto walk)
                   {
                       for (size_t k = 0; k < patch.layerIndices.size(); ++k)
@@ -267,8 +268,8 @@ bool DetailDatabase::SetLayer(int xBase, int yBase, int totalWidth, int totalHei
     const PatchRange r = PatchesOf(xBase, yBase, totalWidth, totalHeight);
     const int samples = m_PatchSamples;
     const size_t area = size_t(samples) * size_t(samples);
-    ForEachSample(m_Patches, m_PatchCount, samples, xBase, yBase, totalWidth, totalHeight, r.firstX, r.lastX,
-                  r.firstY, r.lastY,
+    ForEachSample(m_Patches, m_PatchCount, samples, xBase, yBase, totalWidth, totalHeight, r.firstX, r.lastX, r.firstY,
+                  r.lastY,
                   [&](DetailPatch& patch, auto walk)
                   {
                       const int local = AddLayerIndex(layer, patch, samples);

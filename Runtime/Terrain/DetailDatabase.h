@@ -155,6 +155,9 @@ public:
 
     int GetPatchCount() const { return m_PatchCount; }
     int GetResolutionPerPatch() const { return m_PatchSamples; }
+    // Counts the times the map was laid out anew (SetDetailResolution): patch meshes built for an
+    // earlier layout belong to patches that are gone.
+    uint32_t GetMapGeneration() const { return m_MapGeneration; }
     const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
     // Tests only: a stored map as a damaged file may hold it, with no checks.
     dynamic_array<DetailPatch>& GetPatchesForTests() { return m_Patches; }
@@ -197,6 +200,7 @@ private:
     dynamic_array<DetailPrototype> m_DetailPrototypes = dynamic_array<DetailPrototype>(kMemTerrain);
     int m_PatchCount = 0;
     int m_PatchSamples = 8;
+    uint32_t m_MapGeneration = 0;
     dynamic_array<Vector3f> m_RandomRotations = dynamic_array<Vector3f>(kMemTerrain);
     // Owned; made with an instance ID on the main thread, without one on the loading thread.
     Texture2D* m_AtlasTexture = nullptr;

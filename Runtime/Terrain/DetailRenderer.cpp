@@ -175,6 +175,13 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
         return;
     m_TerrainSize = data->GetHeightmap().GetSize();
     DetailDatabase& details = data->GetDetailDatabase();
+    // A map laid out anew keys its patches anew: a cached patch would be drawn where no detail
+    // is left, or stand in for the new patch that takes its key.
+    if (m_MapGeneration != int64_t(details.GetMapGeneration()))
+    {
+        ReloadAllDetails();
+        m_MapGeneration = details.GetMapGeneration();
+    }
     const int N = details.GetPatchCount();
     if (N <= 0)
         return;

@@ -84,6 +84,8 @@ private:
     PatchMap m_Patches[kDetailRenderModeCount];
     Vector3f m_Position;
     int m_RenderCount = 0;
+    // The detail map layout the cached patches were built for; -1 before the first frame.
+    int64_t m_MapGeneration = -1;
     float m_WaveTime = 0.0f;
     // Filled once per mode and frame; each queued renderer takes a copy.
     ShaderPropertySheet* m_Properties = nullptr;

@@ -14,6 +14,7 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -445,6 +446,8 @@ void Terrain::ApplyDelayedHeightmapModification()
     data->GetHeightmap().RecomputeInvalidPatches(recomputed);
     if (recomputed.empty())
         return;
+    // A delayed change left the trees standing on the old ground.
+    data->GetTreeDatabase().RecalculateTreePositions();
     for (Renderer* entry : m_Renderers)
     {
         entry->terrain->ReloadPrecomputedError();

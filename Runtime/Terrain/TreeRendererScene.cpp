@@ -15,10 +15,11 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeInstanceRenderers.h"
 
 #include <algorithm>
@@ -173,12 +174,13 @@ void TreeRenderer::CreateLODRenderersForTree(int instance)
         k = AppendLODTreeInstance(tree.index, AABB(b.GetCenter() + w, b.GetExtent()), info.windAsset, meshLevels > 0,
                                   billboard);
     }
-    const int groupIndex = m_LODGroupManager->AddLODGroup(group.Describe(), &group, w,
-                                                          TreeLODWorldSize(group, prototype, tree));
+    const int groupIndex =
+        m_LODGroupManager->AddLODGroup(group.Describe(), &group, w, TreeLODWorldSize(group, prototype, tree));
     Matrix4x4f M;
     prototype.GetTreeInstanceMatrix(M, w, tree);
     const bool disable = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
-    auto append = [&](TreeIntermediateRenderer* renderer, uint32_t lodMask) {
+    auto append = [&](TreeIntermediateRenderer* renderer, uint32_t lodMask)
+    {
         renderer->AnchorLightProbe(m_ProbeSetOffset, m_ProbeSetCount);
         SceneNode node;
         node.renderer = renderer;
@@ -203,7 +205,8 @@ void TreeRenderer::CreateLODRenderersForTree(int instance)
     }
     if (billboard)
     {
-        auto* renderer = new BillboardTreeInstanceRenderer(*this, instance, k, billboardSource->GetLightProbeUsage() == 1);
+        auto* renderer =
+            new BillboardTreeInstanceRenderer(*this, instance, k, billboardSource->GetLightProbeUsage() == 1);
         Matrix4x4f at;
         at.SetTranslate(w);
         renderer->Initialize(at, b, info.billboardAsset->GetMaterial(), 0, billboardSource->GetShadowCastingMode(),
@@ -222,8 +225,8 @@ void TreeRenderer::CreateMeshTreeRendererForTree(int instance)
     matrix.SetTranslate(w);
     // Local to the tree's foot: scale and sway are the shader's, from the frame's properties.
     const AABB local = TreeBounds(m_Database->GetPrototypes(), tree, Vector3f(0.0f, 0.0f, 0.0f));
-    auto* renderer = new LegacyTreeInstanceRenderer(*this, instance, LegacyMesh(tree), prototype.materials, matrix,
-                                                    local);
+    auto* renderer =
+        new LegacyTreeInstanceRenderer(*this, instance, LegacyMesh(tree), prototype.materials, matrix, local);
     renderer->AnchorLightProbe(m_ProbeSetOffset, m_ProbeSetCount);
     m_InstanceSceneNodeIndex[size_t(instance)] = int(m_LegacySceneNodes.size());
     SceneNode node;
@@ -294,6 +297,8 @@ void TreeRenderer::ReloadTrees(int maxTreesPerLeaf)
 {
     if (m_Database != nullptr)
     {
+        // Positions are fractions of the terrain's size, which a height change may have changed.
+        m_TerrainSize = m_Database->GetTerrainData().GetHeightmap().GetSize();
         m_RenderedBatches.clear();
         m_TreeBinaryTree = TreeBinaryTreeBuilder::Build(*m_Database, m_TerrainPosition, m_TerrainSize, maxTreesPerLeaf);
     }
@@ -326,7 +331,8 @@ void TreeRenderer::TreeUpdated(int instance)
         m_LegacyBounds[size_t(n)] = renderer->UpdateTransform(renderer->GetCachedTransformInfo().worldMatrix, b);
         return;
     }
-    auto owns = [&](size_t node) {
+    auto owns = [&](size_t node)
+    {
         return node < m_LODSceneNodes.size() &&
                static_cast<TreeIntermediateRenderer*>(m_LODSceneNodes[node].renderer)->GetTreeIndex() == instance;
     };
@@ -359,7 +365,8 @@ void TreeRenderer::TreeUpdated(int instance)
         {
             // Re-placed with its entry's local matrix, as at creation.
             auto* lod = static_cast<LODTreeInstanceRenderer*>(renderer);
-            m_LODBounds[node] = lod->UpdateTransform(M * lod->GetLocalMatrix(), lod->GetCachedTransformInfo().localAABB);
+            m_LODBounds[node] =
+                lod->UpdateTransform(M * lod->GetLocalMatrix(), lod->GetCachedTransformInfo().localAABB);
         }
     }
 }
@@ -421,8 +428,9 @@ void TreeRenderer::UpdateWindAssetPointers()
     if (!changed)
         return;
     for (LODTreeInstanceData& record : m_LODTreeInstances)
-        record.windAsset =
-            record.prototypeIndex < m_PrototypeInfos.size() ? m_PrototypeInfos[record.prototypeIndex].windAsset : nullptr;
+        record.windAsset = record.prototypeIndex < m_PrototypeInfos.size()
+                               ? m_PrototypeInfos[record.prototypeIndex].windAsset
+                               : nullptr;
 }
 
 void TreeRenderer::UpdateBillboardAssetPointers()

@@ -263,6 +263,40 @@ TEST_F(DetailRendererTest, SetLayerRebuildsOnlyTheChangedPatches)
     EXPECT_EQ(details.GetPatches(kDetailMeshGrass).at(2 + 3 * 8).mesh->GetVertexCount(), (64u + 2u) * 4u);
 }
 
+// A new detail resolution lays the patches out anew: what was built for the old grid is neither
+// drawn nor taken for the new patch that reuses its place in the cache.
+TEST_F(DetailRendererTest, ANewDetailResolutionDrawsOnlyTheNewPatches)
+{
+    Camera& camera = MakeCamera(Vector3f(32, 80, 32));
+    for (bool collect : {false, true})
+    {
+        SCOPED_TRACE(collect ? "collecting" : "keeping every patch");
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.SetDetailResolution(64, 8);
+        std::vector<int> ones(64 * 64, 1);
+        ASSERT_TRUE(details.SetLayer(0, 0, 64, 64, 0, ones.data(), ones.size()));
+        Renderer().ReloadAllDetails();
+        Renderer().Render(camera, 200.0f, 0, 1.0f, collect);
+        ASSERT_EQ(camera.GetIntermediateRenderers().size(), 64u);
+        camera.GetIntermediateRenderers().Clear();
+
+        // 4 x 4 patches of 16 x 16 samples, 16 world units each, all empty; then grass in patch
+        // (1, 1) alone, whose key is old patch (5, 0)'s.
+        details.SetDetailResolution(64, 16);
+        std::vector<int> block(16 * 16, 1);
+        ASSERT_TRUE(details.SetLayer(16, 16, 16, 16, 0, block.data(), block.size()));
+        Renderer().Render(camera, 200.0f, 0, 1.0f, collect);
+        ASSERT_EQ(camera.GetIntermediateRenderers().size(), 1u);
+        const auto& queued = static_cast<MeshIntermediateRenderer&>(camera.GetIntermediateRenderers()[0]);
+        ASSERT_NE(queued.GetMesh(), nullptr);
+        for (const Vector3f& p : Positions(*queued.GetMesh()))
+        {
+            EXPECT_TRUE(p.x >= 15.0f && p.x <= 33.0f && p.z >= 15.0f && p.z <= 33.0f) << p.x << ", " << p.z;
+        }
+        camera.GetIntermediateRenderers().Clear();
+    }
+}
+
 TEST_F(DetailRendererTest, NegativeDensityDrawsNothingAndTheWavePhaseFollowsTheFrameTime)
 {
     Camera& camera = MakeCamera(Vector3f(32, 30, 32));

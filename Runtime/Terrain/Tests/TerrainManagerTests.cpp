@@ -86,6 +86,33 @@ protected:
         manager->CullAllTerrains(camera, parameters);
         camera.GetIntermediateRenderers().Clear();
     }
+    // The asset's tree store with one prototype, whose missing prefab is logged and captured.
+    static TreeDatabase& OnePrototypeStore(TerrainData& data)
+    {
+        TreeDatabase& trees = data.GetTreeDatabase();
+        dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+        prototypes.resize_initialized(1);
+        CapturedLog log;
+        trees.SetTreePrototypes(prototypes);
+        return trees;
+    }
+    // The same, its prototype prepared as a legacy mesh tree 2 wide and 4 high on its origin.
+    static TreeDatabase& MeshTreeStore(TerrainData& data)
+    {
+        TreeDatabase& trees = OnePrototypeStore(data);
+        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 4, 1), Vector3f(1, 0, -1)};
+        mesh.SetVertices(corners, 3);
+        mesh.RecalculateBounds();
+        TreeDatabase::Prototype& p = *trees.GetPrototypes()[0];
+        p.kind = TreeDatabase::Prototype::kMeshTree;
+        p.mesh = &mesh;
+        p.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
+        p.treeHeight = p.treeVisibleHeight = 4.0f;
+        p.treeWidth = 2.0f;
+        p.treeAspectRatio = 0.5f;
+        return trees;
+    }
 
     TimeManager* time = nullptr;
     TerrainManager* manager = nullptr;
@@ -367,6 +394,57 @@ TEST_F(TerrainManagerTest, TheGIProxyMeshIsTheTerrainsOwnUnitQuadMadeOnce)
     EXPECT_EQ(manager->GetEnlightenProxyMesh(nullptr), nullptr);
 }
 
+// A delayed height change leaves the trees where they stood until the terrain applies it; then
+// they stand on the new ground, as after a height change that is not delayed.
+TEST_F(TerrainManagerTest, ApplyingADelayedHeightChangeRegroundsTheTrees)
+{
+    TerrainData& data = Data();
+    TreeDatabase& trees = OnePrototypeStore(data);
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.0f, 0.5f);
+    ASSERT_TRUE(trees.AddTree(tree));
+    const float grounded = trees.GetInstances()[0].position.y;
+    ASSERT_NEAR(grounded, 0.25f, 1e-4f);
+    Terrain& terrain = MakeTerrain(&data);
+
+    const std::vector<float> raised(33 * 33, 0.75f);
+    ASSERT_TRUE(data.GetHeightmap().SetHeights(0, 0, 33, 33, raised.data(), raised.size(), true));
+    EXPECT_EQ(trees.GetInstances()[0].position.y, grounded);
+    terrain.ApplyDelayedHeightmapModification();
+    EXPECT_NEAR(trees.GetInstances()[0].position.y, 0.75f, 1e-4f);
+    // Nothing left to apply: the trees stay where they are now.
+    trees.GetInstances()[0].position.y = 0.5f;
+    terrain.ApplyDelayedHeightmapModification();
+    EXPECT_FLOAT_EQ(trees.GetInstances()[0].position.y, 0.5f);
+}
+
+// Tree positions are fractions of the terrain's size: a resized terrain takes its trees along,
+// as it does its height patches.
+TEST_F(TerrainManagerTest, ResizingTheTerrainMovesItsTreesWithIt)
+{
+    TerrainData& data = Data();
+    TreeDatabase& trees = MeshTreeStore(data);
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.0f, 0.5f);
+    trees.GetInstances().push_back(tree);
+    Terrain& terrain = MakeTerrain(&data);
+    terrain.m_DrawTreesAndFoliage = true;
+    Camera& camera = MakeCamera();
+    CapturedLog log;
+    Cull(camera);
+    Terrain::Renderer* entry = terrain.GetRenderer(camera, false);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->trees->GetLegacyBounds().size(), 1u);
+    EXPECT_NEAR(entry->trees->GetLegacyBounds()[0].GetCenter().x, 32.0f, 1e-3f);
+    data.GetHeightmap().SetSize(Vector3f(128, 10, 128));
+    Cull(camera);
+    entry = terrain.GetRenderer(camera, false);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->trees->GetLegacyBounds().size(), 1u);
+    EXPECT_NEAR(entry->trees->GetLegacyBounds()[0].GetCenter().x, 64.0f, 1e-3f);
+    EXPECT_NEAR(entry->trees->GetLegacyBounds()[0].GetCenter().z, 64.0f, 1e-3f);
+}
+
 // The tree step and the component forward to the camera's tree renderer: a tree's update
 // re-boxes its renderer, the frame's probe set re-anchors the renderers, and the renderer's LOD
 // manager takes its slot.
@@ -374,24 +452,7 @@ TEST_F(TerrainManagerTest, TheTreeStepAndTheComponentReachTheCamerasTreeRenderer
 {
     InitializeLODGroupManager(); // the global manager takes slot 0, as at start-up
     TerrainData& data = Data();
-    TreeDatabase& trees = data.GetTreeDatabase();
-    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
-    prototypes.resize_initialized(1);
-    {
-        CapturedLog log;
-        trees.SetTreePrototypes(prototypes);
-    }
-    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 4, 1), Vector3f(1, 0, -1)};
-    mesh.SetVertices(corners, 3);
-    mesh.RecalculateBounds();
-    TreeDatabase::Prototype& p = *trees.GetPrototypes()[0];
-    p.kind = TreeDatabase::Prototype::kMeshTree;
-    p.mesh = &mesh;
-    p.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
-    p.treeHeight = p.treeVisibleHeight = 4.0f;
-    p.treeWidth = 2.0f;
-    p.treeAspectRatio = 0.5f;
+    TreeDatabase& trees = MeshTreeStore(data);
     for (float x : {0.25f, 0.5f, 0.75f})
     {
         TreeInstance tree;
