@@ -129,6 +129,57 @@ TEST_F(PhysicsFilteringTest, BodiesOnIgnoredLayersPassThroughEachOtherWhileOther
     EXPECT_NEAR(TransformOf(top9).GetPosition().y, 0.5f, 0.01f) << "fell through onto the ground";
     EXPECT_NEAR(TransformOf(top10).GetPosition().y, 1.5f, 0.01f);
 }
+// A collider whose game object changes layer is filtered again against what it already touches,
+// as an ignore between two layers is: a box resting on a box of a layer it now ignores falls
+// through it, and a box whose collisions a script turns off falls through the ground.
+TEST_F(PhysicsFilteringTest, AColliderWhoseFilterWordsChangeIsFilteredAgainstWhatItTouches)
+{
+    struct Case
+    {
+        const char* what;
+        bool byLayer; // else the character-controller-style collision switch on the collider
+    };
+    const Case cases[] = {{"moved to an ignored layer", true}, {"collisions turned off", false}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        const auto make = [](const char* name, const Vector3f& position, int layer, bool body) -> Orvane::GameObject&
+        {
+            Orvane::GameObject& go =
+                CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
+            go.SetLayer(layer);
+            go.GetComponentTransform().SetPosition(position);
+            return go;
+        };
+        Orvane::GameObject& ground = make("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
+        ObjectModelTesting::Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
+        Orvane::GameObject& base = make("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, false);
+        Orvane::GameObject& top = make("top10", Vector3f(0.0f, 1.6f, 0.0f), 10, true);
+        manager->IgnoreCollision(8, 9, true);
+        for (int i = 0; i < 30; ++i)
+            manager->FixedUpdate();
+        ASSERT_NEAR(top.GetComponentTransform().GetPosition().y, 1.5f, 0.01f) << "resting on the layer-8 box";
+        if (test.byLayer)
+            top.SetLayer(9);
+        else
+            ObjectModelTesting::Get<BoxCollider>(top).SetDisableCollision(true);
+        for (int i = 0; i < 40; ++i)
+            manager->FixedUpdate();
+        if (test.byLayer)
+        {
+            EXPECT_NEAR(top.GetComponentTransform().GetPosition().y, 0.5f, 0.01f) << "fell through onto the ground";
+        }
+        else
+        {
+            EXPECT_LT(top.GetComponentTransform().GetPosition().y, -1.0f) << "fell through everything";
+        }
+        manager->IgnoreCollision(8, 9, false);
+        DestroyObjectHighLevel(&top, true);
+        DestroyObjectHighLevel(&base, true);
+        DestroyObjectHighLevel(&ground, true);
+    }
+}
+
 // The whole path a game takes: collider components on game objects, their layers, and frames of
 // the player loop's physics slots, with the step's work spread over three job workers (the
 // thread sanitizer runs this test).
@@ -137,7 +188,8 @@ TEST_F(PhysicsFilteringTest, ThreadedColliderScenesRestAndKeepLayerIgnoresInTheF
     CreateJobSystem(3);
     const auto make = [](const char* name, const Vector3f& position, int layer, bool body) -> Orvane::GameObject&
     {
-        Orvane::GameObject& go = CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
+        Orvane::GameObject& go =
+            CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
         go.SetLayer(layer);
         go.GetComponentTransform().SetPosition(position);
         return go;
