@@ -27,6 +27,15 @@ protected:
     }
 };
 
+// A game object with a box collider (and a rigid body when asked) on the layer, at the position.
+Orvane::GameObject& MakeBoxObject(const char* name, const Vector3f& position, int layer, bool body)
+{
+    Orvane::GameObject& go = CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
+    go.SetLayer(layer);
+    go.GetComponentTransform().SetPosition(position);
+    return go;
+}
+
 constexpr PxU32 kTrigger = PxFilterObjectFlag::eTRIGGER;
 constexpr PxU32 kDynamic = PxFilterObjectType::eRIGID_DYNAMIC;
 constexpr PxU32 kKinematic = kDynamic | PxU32{PxFilterObjectFlag::eKINEMATIC};
@@ -143,18 +152,10 @@ TEST_F(PhysicsFilteringTest, AColliderWhoseFilterWordsChangeIsFilteredAgainstWha
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
-        const auto make = [](const char* name, const Vector3f& position, int layer, bool body) -> Orvane::GameObject&
-        {
-            Orvane::GameObject& go =
-                CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
-            go.SetLayer(layer);
-            go.GetComponentTransform().SetPosition(position);
-            return go;
-        };
-        Orvane::GameObject& ground = make("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
+        Orvane::GameObject& ground = MakeBoxObject("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
         ObjectModelTesting::Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
-        Orvane::GameObject& base = make("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, false);
-        Orvane::GameObject& top = make("top10", Vector3f(0.0f, 1.6f, 0.0f), 10, true);
+        Orvane::GameObject& base = MakeBoxObject("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, false);
+        Orvane::GameObject& top = MakeBoxObject("top10", Vector3f(0.0f, 1.6f, 0.0f), 10, true);
         manager->IgnoreCollision(8, 9, true);
         for (int i = 0; i < 30; ++i)
             manager->FixedUpdate();
@@ -186,20 +187,12 @@ TEST_F(PhysicsFilteringTest, AColliderWhoseFilterWordsChangeIsFilteredAgainstWha
 TEST_F(PhysicsFilteringTest, ThreadedColliderScenesRestAndKeepLayerIgnoresInTheFixedStep)
 {
     CreateJobSystem(3);
-    const auto make = [](const char* name, const Vector3f& position, int layer, bool body) -> Orvane::GameObject&
-    {
-        Orvane::GameObject& go =
-            CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
-        go.SetLayer(layer);
-        go.GetComponentTransform().SetPosition(position);
-        return go;
-    };
-    Orvane::GameObject& ground = make("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
+    Orvane::GameObject& ground = MakeBoxObject("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
     ObjectModelTesting::Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
-    make("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, true);
-    Orvane::GameObject& top9 = make("top9", Vector3f(0.0f, 2.0f, 0.0f), 9, true);
-    make("other8", Vector3f(4.0f, 0.5f, 0.0f), 8, true);
-    Orvane::GameObject& top10 = make("top10", Vector3f(4.0f, 2.0f, 0.0f), 10, true);
+    MakeBoxObject("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, true);
+    Orvane::GameObject& top9 = MakeBoxObject("top9", Vector3f(0.0f, 2.0f, 0.0f), 9, true);
+    MakeBoxObject("other8", Vector3f(4.0f, 0.5f, 0.0f), 8, true);
+    Orvane::GameObject& top10 = MakeBoxObject("top10", Vector3f(4.0f, 2.0f, 0.0f), 10, true);
     manager->IgnoreCollision(8, 9, true);
     double now = 100.0;
     for (int frame = 0; frame < 150; ++frame) // 3 s at 50 frames a second
