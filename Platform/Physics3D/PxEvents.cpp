@@ -150,8 +150,10 @@ void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlySh
                 state.second->getActor() == &actor && (onlyShape == nullptr || state.second == onlyShape);
             if (!first && !second)
                 return false;
-            // What rested on the shapes going away is woken, or it would hang asleep where they were.
-            WakeAfterLostTouch(*(first ? state.second : state.first)->getActor());
+            // What rested on the shapes going away is woken, or it would hang asleep where they were
+            // (a trigger holds nothing up).
+            if (!state.trigger)
+                WakeAfterLostTouch(*(first ? state.second : state.first)->getActor());
             if ((state.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST) != 0)
             {
                 // The removed side's actor is gone by the time the report is read.
