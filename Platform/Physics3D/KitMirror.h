@@ -13,8 +13,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
-#include <cassert>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -163,9 +163,9 @@ struct TouchingPair
     ShapePairKey key{};
     TouchState state;
     std::vector<PxContactPairPoint> points; // only when the pair's flags ask for contact points
-    size_t previous = kNone; // the pair's place among the step before's pairs
-    size_t current = kNone;  // in the step before's pairs: the pair's place among this step's
-    bool resting = false;    // kept from the step before untested: no report
+    size_t previous = kNone;                // the pair's place among the step before's pairs
+    size_t current = kNone;                 // in the step before's pairs: the pair's place among this step's
+    bool resting = false;                   // kept from the step before untested: no report
 };
 
 // The touching pairs of a step in the order first met, so that reports come in a stable order.
@@ -210,7 +210,7 @@ public:
     }
 
     // Drops the pairs the predicate names; the others keep their order.
-    template <typename Predicate>
+    template<typename Predicate>
     void EraseIf(Predicate&& erase)
     {
         size_t kept = 0;
@@ -395,6 +395,14 @@ struct SceneMirror
     void ForgetPairs(const PxRigidActor& actor);
     // Only the pair filter's cached answers of the actor's shapes.
     void ForgetFilteredPairs(const PxRigidActor& actor);
+    // A shape's filter words changed: when the filter has answered for any of its pairs, its
+    // actor is filtered again as `resetFiltering` does it. A shape no pair has met yet (one just
+    // made) costs a look-up.
+    void FilterDataChanged(const PxShape& shape)
+    {
+        if (pairs.Knows(&shape) && shape.getActor() != nullptr)
+            ForgetPairs(*shape.getActor());
+    }
     // Through the cache; the shader is called once per new pair. Bullet asks for every
     // overlapping compound-child pair in every step, so the cached answer is found inline and
     // only a new pair leaves for the shader.
@@ -465,10 +473,10 @@ struct SceneMirror
     bool pending = false;             // main thread: simulate called, results not fetched
     std::atomic<bool> stepDone{true}; // set by the step task when the world has stepped
     std::vector<QueuedError> errors;  // written by the step task, read after stepDone
-    std::vector<std::function<void(PxSimulationEventCallback&)>> events;  // main thread only
-    TouchingPairs touching; // after the last fetch; main thread only
-    TouchingPairs gathered; // the fetch's own, kept between fetches for its storage
-    std::vector<size_t> lostPairs; // the fetch's own, as gathered
+    std::vector<std::function<void(PxSimulationEventCallback&)>> events; // main thread only
+    TouchingPairs touching;                                              // after the last fetch; main thread only
+    TouchingPairs gathered;                      // the fetch's own, kept between fetches for its storage
+    std::vector<size_t> lostPairs;               // the fetch's own, as gathered
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only
     // The query shapes in scene order and a bounds tree over them, rebuilt by the next query

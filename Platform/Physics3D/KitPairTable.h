@@ -17,7 +17,7 @@ namespace physx
 {
 class PxShape;
 
-template <typename Value>
+template<typename Value>
 class ShapePairTable
 {
 public:
@@ -190,6 +190,8 @@ public:
     }
 
     size_t Size() const { return m_Table.Size(); }
+    // Whether the cache holds any pair of the shape.
+    bool Knows(const PxShape* shape) const { return m_Partners.find(shape) != m_Partners.end(); }
 
 private:
     // One of a shape's pairs: the other shape, and where this pair stands in that shape's list.

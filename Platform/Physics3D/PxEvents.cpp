@@ -36,6 +36,16 @@ bool IsAwakeActor(const PxRigidActor& actor)
     return !dynamic.isSleeping();
 }
 
+// A sleeping dynamic body that loses a touch because the other side leaves the scene.
+void WakeAfterLostTouch(PxRigidActor& actor)
+{
+    if (actor.getType() != PxActorType::eRIGID_DYNAMIC || actor.getScene() == nullptr)
+        return;
+    auto& dynamic = static_cast<PxRigidDynamic&>(actor);
+    if (dynamic.isSleeping() && (dynamic.getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC) == 0)
+        dynamic.wakeUp();
+}
+
 PxShape* ChildShapeAt(const btCollisionObject& object, int index)
 {
     const btCollisionShape* shape = object.getCollisionShape();
@@ -131,52 +141,58 @@ const btCollisionShape* SceneMirror::ChildOf(const PxShape& shape, btTransform& 
 
 void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlyShape)
 {
-    touching.EraseIf([&](const TouchingPair& touched)
-    {
-        const TouchState& state = touched.state;
-        const bool first = state.first->getActor() == &actor && (onlyShape == nullptr || state.first == onlyShape);
-        const bool second = state.second->getActor() == &actor && (onlyShape == nullptr || state.second == onlyShape);
-        if (!first && !second)
-            return false;
-        if ((state.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST) != 0)
+    touching.EraseIf(
+        [&](const TouchingPair& touched)
         {
-            // The removed side's actor is gone by the time the report is read.
-            PxRigidActor* firstActor = first && onlyShape == nullptr ? nullptr : state.first->getActor();
-            PxRigidActor* secondActor = second && onlyShape == nullptr ? nullptr : state.second->getActor();
-            if (state.trigger)
+            const TouchState& state = touched.state;
+            const bool first = state.first->getActor() == &actor && (onlyShape == nullptr || state.first == onlyShape);
+            const bool second =
+                state.second->getActor() == &actor && (onlyShape == nullptr || state.second == onlyShape);
+            if (!first && !second)
+                return false;
+            // What rested on the shapes going away is woken, or it would hang asleep where they were
+            // (a trigger holds nothing up).
+            if (!state.trigger)
+                WakeAfterLostTouch(*(first ? state.second : state.first)->getActor());
+            if ((state.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST) != 0)
             {
-                const bool firstIsTrigger = IsTriggerShape(*state.first);
-                PxTriggerPair pair;
-                pair.triggerShape = firstIsTrigger ? state.first : state.second;
-                pair.triggerActor = firstIsTrigger ? firstActor : secondActor;
-                pair.otherShape = firstIsTrigger ? state.second : state.first;
-                pair.otherActor = firstIsTrigger ? secondActor : firstActor;
-                pair.status = PxPairFlag::eNOTIFY_TOUCH_LOST;
-                const bool triggerRemoved = firstIsTrigger ? first : second;
-                const bool otherRemoved = firstIsTrigger ? second : first;
-                pair.flags = static_cast<PxU8>((triggerRemoved ? PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER : 0) |
-                                               (otherRemoved ? PxTriggerPairFlag::eREMOVED_SHAPE_OTHER : 0));
-                removed.triggers.push_back(pair);
+                // The removed side's actor is gone by the time the report is read.
+                PxRigidActor* firstActor = first && onlyShape == nullptr ? nullptr : state.first->getActor();
+                PxRigidActor* secondActor = second && onlyShape == nullptr ? nullptr : state.second->getActor();
+                if (state.trigger)
+                {
+                    const bool firstIsTrigger = IsTriggerShape(*state.first);
+                    PxTriggerPair pair;
+                    pair.triggerShape = firstIsTrigger ? state.first : state.second;
+                    pair.triggerActor = firstIsTrigger ? firstActor : secondActor;
+                    pair.otherShape = firstIsTrigger ? state.second : state.first;
+                    pair.otherActor = firstIsTrigger ? secondActor : firstActor;
+                    pair.status = PxPairFlag::eNOTIFY_TOUCH_LOST;
+                    const bool triggerRemoved = firstIsTrigger ? first : second;
+                    const bool otherRemoved = firstIsTrigger ? second : first;
+                    pair.flags = static_cast<PxU8>((triggerRemoved ? PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER : 0) |
+                                                   (otherRemoved ? PxTriggerPairFlag::eREMOVED_SHAPE_OTHER : 0));
+                    removed.triggers.push_back(pair);
+                }
+                else
+                {
+                    RemovedPairs::Contact contact;
+                    contact.header.actors[0] = firstActor;
+                    contact.header.actors[1] = secondActor;
+                    if (onlyShape == nullptr)
+                        contact.header.flags =
+                            static_cast<PxU16>((first ? PxContactPairHeaderFlag::eREMOVED_ACTOR_0 : 0) |
+                                               (second ? PxContactPairHeaderFlag::eREMOVED_ACTOR_1 : 0));
+                    contact.pair.shapes[0] = state.first;
+                    contact.pair.shapes[1] = state.second;
+                    contact.pair.events = PxPairFlag::eNOTIFY_TOUCH_LOST;
+                    contact.pair.flags = static_cast<PxU16>((first ? PxContactPairFlag::eREMOVED_SHAPE_0 : 0) |
+                                                            (second ? PxContactPairFlag::eREMOVED_SHAPE_1 : 0));
+                    removed.contacts.push_back(contact);
+                }
             }
-            else
-            {
-                RemovedPairs::Contact contact;
-                contact.header.actors[0] = firstActor;
-                contact.header.actors[1] = secondActor;
-                if (onlyShape == nullptr)
-                    contact.header.flags = static_cast<PxU16>(
-                        (first ? PxContactPairHeaderFlag::eREMOVED_ACTOR_0 : 0) |
-                        (second ? PxContactPairHeaderFlag::eREMOVED_ACTOR_1 : 0));
-                contact.pair.shapes[0] = state.first;
-                contact.pair.shapes[1] = state.second;
-                contact.pair.events = PxPairFlag::eNOTIFY_TOUCH_LOST;
-                contact.pair.flags = static_cast<PxU16>((first ? PxContactPairFlag::eREMOVED_SHAPE_0 : 0) |
-                                                        (second ? PxContactPairFlag::eREMOVED_SHAPE_1 : 0));
-                removed.contacts.push_back(contact);
-            }
-        }
-        return true;
-    });
+            return true;
+        });
 }
 
 void kit::SetKeepUnchangedTouching(bool keep)
@@ -192,8 +208,8 @@ void kit::SetKeepUnchangedTouching(bool keep)
 // it), and every other pair rests, the gathering would give the last fetch's pairs back.
 bool SceneMirror::TouchingUnchanged() const
 {
-    if (!s_KeepUnchangedTouching.load(std::memory_order_relaxed) || awakeDynamics != 0 ||
-        !triggerCandidates.empty() || !removed.triggers.empty() || !removed.contacts.empty())
+    if (!s_KeepUnchangedTouching.load(std::memory_order_relaxed) || awakeDynamics != 0 || !triggerCandidates.empty() ||
+        !removed.triggers.empty() || !removed.contacts.empty())
         return false;
     size_t next = 0; // the last fetch's pair the next touching manifold must hold
     const int manifolds = dispatcher.getNumManifolds();
@@ -344,8 +360,10 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
     }
 
     // Trigger pairs: the candidates of the step, each tested exactly once.
-    std::sort(triggerCandidates.begin(), triggerCandidates.end(), [](const ShapePairKey& x, const ShapePairKey& y)
-              { return std::less<const PxShape*>()(x.a, y.a) || (x.a == y.a && std::less<const PxShape*>()(x.b, y.b)); });
+    std::sort(triggerCandidates.begin(), triggerCandidates.end(),
+              [](const ShapePairKey& x, const ShapePairKey& y) {
+                  return std::less<const PxShape*>()(x.a, y.a) || (x.a == y.a && std::less<const PxShape*>()(x.b, y.b));
+              });
     triggerCandidates.erase(std::unique(triggerCandidates.begin(), triggerCandidates.end()), triggerCandidates.end());
     for (const ShapePairKey& key : triggerCandidates)
     {
@@ -427,7 +445,8 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         if (current == TouchingPair::kNone || now[current].state.trigger != touching[i].state.trigger)
             lostPairs.push_back(i);
     }
-    std::sort(lostPairs.begin(), lostPairs.end(), [&](size_t x, size_t y)
+    std::sort(lostPairs.begin(), lostPairs.end(),
+              [&](size_t x, size_t y)
               {
                   const ShapePairKey& kx = touching[x].key;
                   const ShapePairKey& ky = touching[y].key;

@@ -121,6 +121,18 @@ void PxShape::setLocalPose(const PxTransform& pose)
     ShapeChanged();
 }
 
+void PxShape::setSimulationFilterData(const PxFilterData& data)
+{
+    const bool same = data.word0 == m_SimulationFilter.word0 && data.word1 == m_SimulationFilter.word1 &&
+                      data.word2 == m_SimulationFilter.word2 && data.word3 == m_SimulationFilter.word3;
+    m_SimulationFilter = data;
+    // The pairs the shape is already in hold the answer the filter gave for the old words (a
+    // layer, a collision switch, the reports asked for): they are met anew and asked again.
+    if (!same && m_Actor != nullptr)
+        if (SceneMirror* mirror = MirrorOf(*m_Actor))
+            mirror->FilterDataChanged(*this);
+}
+
 void PxShape::setFlag(PxShapeFlag::Enum flag, bool value)
 {
     setFlags(static_cast<PxU8>(value ? (m_Flags | flag) : (m_Flags & ~flag)));
@@ -727,8 +739,7 @@ PxU32 PxBatchQuery::execute()
             filter.flags = static_cast<PxU16>(filter.flags | PxQueryFlag::ePREFILTER);
             kit::BatchPreFilter callback(m_Desc.preFilterShader, ray.filter);
             hit = m_Scene->raycast(ray.origin, ray.dir, ray.distance, buffer,
-                                   PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, filter,
-                                   &callback);
+                                   PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE, filter, &callback);
         }
         else
             hit = m_Scene->raycast(ray.origin, ray.dir, ray.distance, buffer);

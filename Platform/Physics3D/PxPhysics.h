@@ -411,7 +411,8 @@ public:
     PxTransform getLocalPose() const { return m_LocalPose; }
     void setLocalPose(const PxTransform& pose);
     PxFilterData getSimulationFilterData() const { return m_SimulationFilter; }
-    void setSimulationFilterData(const PxFilterData& data) { m_SimulationFilter = data; }
+    // New words are filtered again against every shape this one has already met.
+    void setSimulationFilterData(const PxFilterData& data);
     PxFilterData getQueryFilterData() const { return m_QueryFilter; }
     void setQueryFilterData(const PxFilterData& data) { m_QueryFilter = data; }
     PxGeometryType::Enum getGeometryType() const { return m_Geometry.type; }

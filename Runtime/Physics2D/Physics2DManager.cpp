@@ -344,7 +344,8 @@ void Physics2DManager::DynamicUpdate()
             position.x = state.m_Stepped.position.x + velocity.x * elapsed;
             position.y = state.m_Stepped.position.y + velocity.y * elapsed;
             const float angularVelocity = body.GetAngularVelocity();
-            rotation = angularVelocity > 1e-6f
+            // A speed: a body turning clockwise (negative velocity) is turned ahead as well.
+            rotation = std::abs(angularVelocity) > 1e-6f
                            ? RotateAboutWorldZ(state.m_Stepped.rotation,
                                                angularVelocity * kPhysics2DDegreesToRadians * elapsed)
                            : state.m_Stepped.rotation;

@@ -145,6 +145,52 @@ TEST_F(ColliderTest, ABodyGoingAwayHandsItsCollidersUpOrToStaticActors)
     EXPECT_EQ(sphere.GetShape()->getActor()->getType(), PxActorType::eRIGID_STATIC);
 }
 
+// A body asleep on a collider wakes when that collider goes, however it goes, and falls onto the
+// ground below instead of hanging where its support was.
+TEST_F(ColliderTest, ABodyAsleepOnAColliderWakesAndFallsWhenTheColliderGoes)
+{
+    enum class Way
+    {
+        StaticDisabled,
+        StaticDestroyed,
+        StaticDeactivated,
+    };
+    struct Case
+    {
+        const char* what;
+        Way way;
+    };
+    const Case cases[] = {{"a static collider disabled", Way::StaticDisabled},
+                          {"a static collider's object destroyed", Way::StaticDestroyed},
+                          {"a static collider's object deactivated", Way::StaticDeactivated}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        Orvane::GameObject& ground = Make("ground", nullptr, Vector3f(0.0f, -0.5f, 0.0f), "BoxCollider");
+        Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
+        Orvane::GameObject& shelf = Make("shelf", nullptr, Vector3f(0.0f, 2.5f, 0.0f), "BoxCollider");
+        Orvane::GameObject& box = Make("box", nullptr, Vector3f(0.0f, 3.6f, 0.0f), "BoxCollider", "Rigidbody");
+        Rigidbody& body = Get<Rigidbody>(box);
+        for (int i = 0; i < 1000 && !body.IsSleeping(); ++i)
+            manager->FixedUpdate();
+        ASSERT_TRUE(body.IsSleeping());
+        ASSERT_NEAR(Of(box).GetPosition().y, 3.5f, 0.01f) << "asleep on the shelf";
+        if (test.way == Way::StaticDestroyed)
+            DestroyObjectHighLevel(&shelf, true);
+        else if (test.way == Way::StaticDeactivated)
+            shelf.Deactivate(Orvane::kNormalDeactivate);
+        else
+            Get<BoxCollider>(shelf).SetEnabled(false);
+        for (int i = 0; i < 100; ++i)
+            manager->FixedUpdate();
+        EXPECT_NEAR(Of(box).GetPosition().y, 0.5f, 0.01f) << "fell onto the ground";
+        DestroyObjectHighLevel(&box, true);
+        if (test.way != Way::StaticDestroyed)
+            DestroyObjectHighLevel(&shelf, true);
+        DestroyObjectHighLevel(&ground, true);
+    }
+}
+
 TEST_F(ColliderTest, FilterWordsCarryLayerReportsActorKindAndTheCollider)
 {
     struct Case

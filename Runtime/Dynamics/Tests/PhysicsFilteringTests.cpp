@@ -27,6 +27,15 @@ protected:
     }
 };
 
+// A game object with a box collider (and a rigid body when asked) on the layer, at the position.
+Orvane::GameObject& MakeBoxObject(const char* name, const Vector3f& position, int layer, bool body)
+{
+    Orvane::GameObject& go = CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
+    go.SetLayer(layer);
+    go.GetComponentTransform().SetPosition(position);
+    return go;
+}
+
 constexpr PxU32 kTrigger = PxFilterObjectFlag::eTRIGGER;
 constexpr PxU32 kDynamic = PxFilterObjectType::eRIGID_DYNAMIC;
 constexpr PxU32 kKinematic = kDynamic | PxU32{PxFilterObjectFlag::eKINEMATIC};
@@ -129,25 +138,61 @@ TEST_F(PhysicsFilteringTest, BodiesOnIgnoredLayersPassThroughEachOtherWhileOther
     EXPECT_NEAR(TransformOf(top9).GetPosition().y, 0.5f, 0.01f) << "fell through onto the ground";
     EXPECT_NEAR(TransformOf(top10).GetPosition().y, 1.5f, 0.01f);
 }
+// A collider whose game object changes layer is filtered again against what it already touches,
+// as an ignore between two layers is: a box resting on a box of a layer it now ignores falls
+// through it, and a box whose collisions a script turns off falls through the ground.
+TEST_F(PhysicsFilteringTest, AColliderWhoseFilterWordsChangeIsFilteredAgainstWhatItTouches)
+{
+    struct Case
+    {
+        const char* what;
+        bool byLayer; // else the character-controller-style collision switch on the collider
+    };
+    const Case cases[] = {{"moved to an ignored layer", true}, {"collisions turned off", false}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        Orvane::GameObject& ground = MakeBoxObject("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
+        ObjectModelTesting::Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
+        Orvane::GameObject& base = MakeBoxObject("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, false);
+        Orvane::GameObject& top = MakeBoxObject("top10", Vector3f(0.0f, 1.6f, 0.0f), 10, true);
+        manager->IgnoreCollision(8, 9, true);
+        for (int i = 0; i < 30; ++i)
+            manager->FixedUpdate();
+        ASSERT_NEAR(top.GetComponentTransform().GetPosition().y, 1.5f, 0.01f) << "resting on the layer-8 box";
+        if (test.byLayer)
+            top.SetLayer(9);
+        else
+            ObjectModelTesting::Get<BoxCollider>(top).SetDisableCollision(true);
+        for (int i = 0; i < 40; ++i)
+            manager->FixedUpdate();
+        if (test.byLayer)
+        {
+            EXPECT_NEAR(top.GetComponentTransform().GetPosition().y, 0.5f, 0.01f) << "fell through onto the ground";
+        }
+        else
+        {
+            EXPECT_LT(top.GetComponentTransform().GetPosition().y, -1.0f) << "fell through everything";
+        }
+        manager->IgnoreCollision(8, 9, false);
+        DestroyObjectHighLevel(&top, true);
+        DestroyObjectHighLevel(&base, true);
+        DestroyObjectHighLevel(&ground, true);
+    }
+}
+
 // The whole path a game takes: collider components on game objects, their layers, and frames of
 // the player loop's physics slots, with the step's work spread over three job workers (the
 // thread sanitizer runs this test).
 TEST_F(PhysicsFilteringTest, ThreadedColliderScenesRestAndKeepLayerIgnoresInTheFixedStep)
 {
     CreateJobSystem(3);
-    const auto make = [](const char* name, const Vector3f& position, int layer, bool body) -> Orvane::GameObject&
-    {
-        Orvane::GameObject& go = CreateGameObject(name, "Transform", "BoxCollider", body ? "Rigidbody" : nullptr, nullptr);
-        go.SetLayer(layer);
-        go.GetComponentTransform().SetPosition(position);
-        return go;
-    };
-    Orvane::GameObject& ground = make("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
+    Orvane::GameObject& ground = MakeBoxObject("ground", Vector3f(0.0f, -0.5f, 0.0f), 0, false);
     ObjectModelTesting::Get<BoxCollider>(ground).SetSize(Vector3f(40.0f, 1.0f, 40.0f));
-    make("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, true);
-    Orvane::GameObject& top9 = make("top9", Vector3f(0.0f, 2.0f, 0.0f), 9, true);
-    make("other8", Vector3f(4.0f, 0.5f, 0.0f), 8, true);
-    Orvane::GameObject& top10 = make("top10", Vector3f(4.0f, 2.0f, 0.0f), 10, true);
+    MakeBoxObject("base8", Vector3f(0.0f, 0.5f, 0.0f), 8, true);
+    Orvane::GameObject& top9 = MakeBoxObject("top9", Vector3f(0.0f, 2.0f, 0.0f), 9, true);
+    MakeBoxObject("other8", Vector3f(4.0f, 0.5f, 0.0f), 8, true);
+    Orvane::GameObject& top10 = MakeBoxObject("top10", Vector3f(4.0f, 2.0f, 0.0f), 10, true);
     manager->IgnoreCollision(8, 9, true);
     double now = 100.0;
     for (int frame = 0; frame < 150; ++frame) // 3 s at 50 frames a second

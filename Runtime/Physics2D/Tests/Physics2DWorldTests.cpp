@@ -98,11 +98,11 @@ TEST_F(Physics2DTest, WriteBackKeepsTheTiltAndTakesTheBodyAngle)
     };
     const float s = std::sin(15.0f * 0.017453292f);
     const float c = std::cos(15.0f * 0.017453292f);
-    const Case cases[] = {{Quaternionf(s, 0.0f, 0.0f, c), 30.0f, "30 degrees about X"},
-                          {Quaternionf(-s, 0.0f, 0.0f, -c), 30.0f, "the same with w < 0"},
-                          {Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, "no turn"},
-                          {Quaternionf(0.0f, 0.0f, std::sin(1.7453292f), std::cos(1.7453292f)), 0.0f,
-                           "200 degrees about Z, w < 0"}};
+    const Case cases[] = {
+        {Quaternionf(s, 0.0f, 0.0f, c), 30.0f, "30 degrees about X"},
+        {Quaternionf(-s, 0.0f, 0.0f, -c), 30.0f, "the same with w < 0"},
+        {Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, "no turn"},
+        {Quaternionf(0.0f, 0.0f, std::sin(1.7453292f), std::cos(1.7453292f)), 0.0f, "200 degrees about Z, w < 0"}};
     for (const Case& test : cases)
     {
         Rigidbody2D& body = MakeBody(test.what, 0.0f, 0.0f);
@@ -223,7 +223,7 @@ TEST_F(Physics2DTest, InterpolationBlendsFromThePoseBeforeTheStep)
 
 TEST_F(Physics2DTest, ExtrapolationTurnsByTheAngularVelocity)
 {
-    const float cases[] = {0.0f, 90.0f};
+    const float cases[] = {0.0f, 90.0f, -90.0f};
     for (const float degreesPerSecond : cases)
     {
         SCOPED_TRACE(degreesPerSecond);
@@ -247,7 +247,7 @@ TEST_F(Physics2DTest, ExtrapolationTurnsByTheAngularVelocity)
         else
         {
             const float stepAngle = 2.0f * std::atan2(stepped.z, stepped.w) * 57.29578f;
-            EXPECT_NEAR(ZAngleDegrees(q) - stepAngle, 45.0f, 1e-3);
+            EXPECT_NEAR(ZAngleDegrees(q) - stepAngle, degreesPerSecond * 0.5f, 1e-3);
         }
         DestroyObjectHighLevel(&body.GetGameObject(), true);
     }
