@@ -271,7 +271,8 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
     const bool linked = formFactorBlock.type == kFormFactorBlockLinked;
     const FormFactor* formFactors = linked ? nullptr : BlockRecords<FormFactor>(formFactorBlock, formFactorCount);
     size_t linkedCount = 0;
-    const LinkedFormFactor* linkedFactors = linked ? BlockRecords<LinkedFormFactor>(formFactorBlock, linkedCount) : nullptr;
+    const LinkedFormFactor* linkedFactors =
+        linked ? BlockRecords<LinkedFormFactor>(formFactorBlock, linkedCount) : nullptr;
     if (h.clusterCount < 1 || clusterCount != static_cast<size_t>(h.clusterCount) || normalCount != clusterCount)
         return KitFail(error, "cluster counts disagree");
     if (weightCount != static_cast<size_t>(h.outputWidth) * static_cast<size_t>(h.outputHeight))
@@ -393,10 +394,14 @@ void BaseSystem::SetAlbedoData(SystemAlbedoData data)
                                  data.emissiveBuffer->Colours() + size_t{data.emissiveBuffer->clusterCount} * 4);
 }
 
-void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights)
+void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights, float bounceScale,
+                      float outputScale)
 {
     if (m_Core == nullptr)
         return;
+    // Scales from stored settings: one that is negative or not a number passes no light.
+    const float bounce = bounceScale > 0.0f ? bounceScale : 0.0f;
+    const float output = outputScale > 0.0f ? outputScale : 0.0f;
     const size_t clusterCount = m_ClusterVisibility.size();
     size_t pointCount = 0, inputClusterCount = 0;
     const InputPoint* points = BlockRecords<InputPoint>(m_Workspace->blocks[kIwsPoints], pointCount);
@@ -448,10 +453,10 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         EnvironmentIrradiance(environment, &m_ClusterNormals[i * 3], out);
         for (int k = 0; k < 3; ++k)
         {
-            out[k] = out[k] * m_ClusterVisibility[i] + gathered[i * 3 + k];
+            out[k] = (out[k] * m_ClusterVisibility[i] + gathered[i * 3 + k]) * output;
             const float a = albedo != nullptr ? GammaByteToLinear(albedo[i * 4 + k]) : kDefaultAlbedo;
             const float e = emissive != nullptr ? emissive[i * 4 + k] / 4096.0f : 0.0f;
-            const float radiosity = a * (direct[k] + gathered[i * 3 + k]) + e;
+            const float radiosity = bounce * a * (direct[k] + gathered[i * 3 + k]) + e;
             // A runaway value (form factors summing above 1) stays finite.
             m_ClusterRadiosity[i * 3 + k] = std::isfinite(radiosity) ? std::min(radiosity, 65504.0f) : 0.0f;
             if (!std::isfinite(out[k]))

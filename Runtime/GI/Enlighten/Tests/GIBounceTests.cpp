@@ -196,6 +196,47 @@ TEST_F(GIBounceTest, ALitRedWallMakesTheFloorBesideItRedderThanFarFloor)
     system->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 
+// The GI settings' bounce scale scales the light the lit wall passes to the floor, and their
+// indirect output scale the floor's irradiance in the lightmap; the wall, lit only directly,
+// has no irradiance of its own to scale.
+TEST_F(GIBounceTest, TheBounceAndIndirectOutputScalesOfTheSettingsReachTheLightmap)
+{
+    gitool::SystemSpec spec = Spec(3, {0, 1, 0, 0, 1, 0, 1, 0, 0}, {});
+    spec.bounces = {{2, 0, 0.3f}};
+    Enlighten::CpuSystem* system = Load(spec);
+    ASSERT_NE(system, nullptr);
+    OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t> albedo(3);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Enlighten::SetUniformAlbedo(albedo.buffer, white);
+    Enlighten::SystemAlbedoData data;
+    data.albedoBuffer = albedo.buffer;
+    system->SetAlbedoData(data);
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
+    struct Case
+    {
+        float bounce, output, floor;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0.3f}, {0.5f, 1.0f, 0.15f}, {1.0f, 2.0f, 0.6f}, {0.5f, 3.0f, 0.45f}, {0.0f, 1.0f, 0.0f}};
+    GISettings& settings = scene.settings->GetGISettings();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "bounce " << c.bounce << ", output " << c.output);
+        settings.m_BounceScale = c.bounce;
+        settings.m_IndirectOutputScale = c.output;
+        Ticks(3);
+        const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
+        ASSERT_GE(pixels.size(), 16u * 4u);
+        float floor[3], wall[3];
+        GIRuntimeTesting::DecodeRGBM(&pixels[0], false, floor);    // texel 0: cluster 0
+        GIRuntimeTesting::DecodeRGBM(&pixels[3 * 4], false, wall); // texel 3: cluster 2
+        EXPECT_NEAR(floor[0], c.floor, 0.02f + 0.03f * c.floor);
+        EXPECT_NEAR(floor[2], c.floor, 0.02f + 0.03f * c.floor);
+        EXPECT_LT(wall[0], 0.01f);
+    }
+    system->SetAlbedoData(Enlighten::SystemAlbedoData());
+}
+
 // A probe beside a lit red wall (the wall filling its −x half of the sphere) takes the wall's
 // red through its cluster weights, its L1 pointing at the wall; a probe whose weights name a
 // system that is not loaded keeps the environment alone, here black.
