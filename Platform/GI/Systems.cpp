@@ -8,44 +8,23 @@ namespace Enlighten
 {
 // ---- Environment ----
 
+namespace
+{
+// The engine's cube-face bases (right, up, and the negated forward): the environment it sends is
+// captured through them, each face's rows read back from the bottom of the render up.
+constexpr float kFaceBases[6][3][3] = {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+                                       {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                                       {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+} // namespace
+
 void CubeTexelDirection(int face, int x, int y, int resolution, float direction[3])
 {
     const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(resolution) * 2.0f - 1.0f;
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(resolution) * 2.0f - 1.0f;
-    float d[3] = {0.0f, 0.0f, 0.0f};
-    switch (face)
-    {
-    case 0:
-        d[0] = 1.0f;
-        d[1] = v;
-        d[2] = -u;
-        break;
-    case 1:
-        d[0] = -1.0f;
-        d[1] = v;
-        d[2] = u;
-        break;
-    case 2:
-        d[0] = u;
-        d[1] = 1.0f;
-        d[2] = -v;
-        break;
-    case 3:
-        d[0] = u;
-        d[1] = -1.0f;
-        d[2] = v;
-        break;
-    case 4:
-        d[0] = u;
-        d[1] = v;
-        d[2] = 1.0f;
-        break;
-    default:
-        d[0] = -u;
-        d[1] = v;
-        d[2] = -1.0f;
-        break;
-    }
+    const float(&basis)[3][3] = kFaceBases[face >= 0 && face < 6 ? face : 5];
+    float d[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = u * basis[0][k] + v * basis[1][k] - basis[2][k];
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int k = 0; k < 3; ++k)
         direction[k] = d[k] / length;
