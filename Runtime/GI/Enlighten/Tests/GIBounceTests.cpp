@@ -72,6 +72,15 @@ protected:
         for (int i = 0; i < n; ++i)
             scene.manager->Update();
     }
+    // The system takes one albedo for every cluster, from a buffer the caller keeps alive.
+    static void GiveUniformAlbedo(Enlighten::CpuSystem& system, OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t>& albedo,
+                                  const uint8_t colour[4])
+    {
+        Enlighten::SetUniformAlbedo(albedo.buffer, colour);
+        Enlighten::SystemAlbedoData data;
+        data.albedoBuffer = albedo.buffer;
+        system.SetAlbedoData(data);
+    }
     static gitool::SystemSpec Spec(int clusters, std::vector<float> normals, std::vector<float> positions)
     {
         gitool::SystemSpec spec;
@@ -207,10 +216,7 @@ TEST_F(GIBounceTest, TheBounceAndIndirectOutputScalesOfTheSettingsReachTheLightm
     ASSERT_NE(system, nullptr);
     OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t> albedo(3);
     const uint8_t white[4] = {255, 255, 255, 255};
-    Enlighten::SetUniformAlbedo(albedo.buffer, white);
-    Enlighten::SystemAlbedoData data;
-    data.albedoBuffer = albedo.buffer;
-    system->SetAlbedoData(data);
+    GiveUniformAlbedo(*system, albedo, white);
     scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
     struct Case
     {
@@ -251,10 +257,7 @@ TEST_F(GIBounceTest, AProbeBesideALitRedWallTakesItsRedWithItsL1PointingAtTheWal
     ASSERT_EQ(scene.manager->GetRuntimeProbeSetCount(), 1u);
     OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t> albedo(1);
     const uint8_t red[4] = {255, 0, 0, 255};
-    Enlighten::SetUniformAlbedo(albedo.buffer, red);
-    Enlighten::SystemAlbedoData data;
-    data.albedoBuffer = albedo.buffer;
-    wall->SetAlbedoData(data);
+    GiveUniformAlbedo(*wall, albedo, red);
     scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
     scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
     // The wall is lit in the first tick; the probes read the wall's light as the next one begins.
