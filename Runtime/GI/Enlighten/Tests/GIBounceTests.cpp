@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace GIBounceTests
 {
@@ -80,6 +82,16 @@ protected:
         Enlighten::SystemAlbedoData data;
         data.albedoBuffer = albedo.buffer;
         system.SetAlbedoData(data);
+    }
+    // The decoded irradiance of one texel of atlas 0's lightmap; NaN while there is none.
+    std::array<float, 3> Irradiance(size_t texel) const
+    {
+        const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        std::array<float, 3> rgb = {none, none, none};
+        if (pixels.size() >= (texel + 1) * 4)
+            GIRuntimeTesting::DecodeRGBM(&pixels[texel * 4], false, rgb.data());
+        return rgb;
     }
     static gitool::SystemSpec Spec(int clusters, std::vector<float> normals, std::vector<float> positions)
     {
@@ -194,11 +206,8 @@ TEST_F(GIBounceTest, ALitRedWallMakesTheFloorBesideItRedderThanFarFloor)
     system->SetAlbedoData(data);
     scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
     Ticks(3);
-    const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
-    ASSERT_GE(pixels.size(), 16u * 4u);
-    float nearFloor[3], farFloor[3];
-    GIRuntimeTesting::DecodeRGBM(&pixels[0], false, nearFloor);    // texel 0: cluster 0
-    GIRuntimeTesting::DecodeRGBM(&pixels[2 * 4], false, farFloor); // texel 2: cluster 1
+    const std::array<float, 3> nearFloor = Irradiance(0); // texel 0: cluster 0
+    const std::array<float, 3> farFloor = Irradiance(2);  // texel 2: cluster 1
     EXPECT_NEAR(nearFloor[0], 0.3f, 0.03f);
     EXPECT_LT(nearFloor[1], 0.02f);
     EXPECT_GT(nearFloor[0], farFloor[0] * 5.0f);
@@ -231,11 +240,8 @@ TEST_F(GIBounceTest, TheBounceAndIndirectOutputScalesOfTheSettingsReachTheLightm
         settings.m_BounceScale = c.bounce;
         settings.m_IndirectOutputScale = c.output;
         Ticks(3);
-        const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
-        ASSERT_GE(pixels.size(), 16u * 4u);
-        float floor[3], wall[3];
-        GIRuntimeTesting::DecodeRGBM(&pixels[0], false, floor);    // texel 0: cluster 0
-        GIRuntimeTesting::DecodeRGBM(&pixels[3 * 4], false, wall); // texel 3: cluster 2
+        const std::array<float, 3> floor = Irradiance(0); // texel 0: cluster 0
+        const std::array<float, 3> wall = Irradiance(3);  // texel 3: cluster 2
         EXPECT_NEAR(floor[0], c.floor, 0.02f + 0.03f * c.floor);
         EXPECT_NEAR(floor[2], c.floor, 0.02f + 0.03f * c.floor);
         EXPECT_LT(wall[0], 0.01f);
