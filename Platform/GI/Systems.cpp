@@ -8,44 +8,23 @@ namespace Enlighten
 {
 // ---- Environment ----
 
+namespace
+{
+// The engine's cube-face bases (right, up, and the negated forward): the environment it sends is
+// captured through them, each face's rows read back from the bottom of the render up.
+constexpr float kFaceBases[6][3][3] = {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+                                       {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                                       {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+} // namespace
+
 void CubeTexelDirection(int face, int x, int y, int resolution, float direction[3])
 {
     const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(resolution) * 2.0f - 1.0f;
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(resolution) * 2.0f - 1.0f;
-    float d[3] = {0.0f, 0.0f, 0.0f};
-    switch (face)
-    {
-    case 0:
-        d[0] = 1.0f;
-        d[1] = v;
-        d[2] = -u;
-        break;
-    case 1:
-        d[0] = -1.0f;
-        d[1] = v;
-        d[2] = u;
-        break;
-    case 2:
-        d[0] = u;
-        d[1] = 1.0f;
-        d[2] = -v;
-        break;
-    case 3:
-        d[0] = u;
-        d[1] = -1.0f;
-        d[2] = v;
-        break;
-    case 4:
-        d[0] = u;
-        d[1] = v;
-        d[2] = 1.0f;
-        break;
-    default:
-        d[0] = -u;
-        d[1] = v;
-        d[2] = -1.0f;
-        break;
-    }
+    const float(&basis)[3][3] = kFaceBases[face >= 0 && face < 6 ? face : 5];
+    float d[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = u * basis[0][k] + v * basis[1][k] - basis[2][k];
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int k = 0; k < 3; ++k)
         direction[k] = d[k] / length;
@@ -271,7 +250,8 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
     const bool linked = formFactorBlock.type == kFormFactorBlockLinked;
     const FormFactor* formFactors = linked ? nullptr : BlockRecords<FormFactor>(formFactorBlock, formFactorCount);
     size_t linkedCount = 0;
-    const LinkedFormFactor* linkedFactors = linked ? BlockRecords<LinkedFormFactor>(formFactorBlock, linkedCount) : nullptr;
+    const LinkedFormFactor* linkedFactors =
+        linked ? BlockRecords<LinkedFormFactor>(formFactorBlock, linkedCount) : nullptr;
     if (h.clusterCount < 1 || clusterCount != static_cast<size_t>(h.clusterCount) || normalCount != clusterCount)
         return KitFail(error, "cluster counts disagree");
     if (weightCount != static_cast<size_t>(h.outputWidth) * static_cast<size_t>(h.outputHeight))
@@ -393,10 +373,14 @@ void BaseSystem::SetAlbedoData(SystemAlbedoData data)
                                  data.emissiveBuffer->Colours() + size_t{data.emissiveBuffer->clusterCount} * 4);
 }
 
-void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights)
+void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights, float bounceScale,
+                      float outputScale)
 {
     if (m_Core == nullptr)
         return;
+    // Scales from stored settings: one that is negative or not a number passes no light.
+    const float bounce = bounceScale > 0.0f ? bounceScale : 0.0f;
+    const float output = outputScale > 0.0f ? outputScale : 0.0f;
     const size_t clusterCount = m_ClusterVisibility.size();
     size_t pointCount = 0, inputClusterCount = 0;
     const InputPoint* points = BlockRecords<InputPoint>(m_Workspace->blocks[kIwsPoints], pointCount);
@@ -448,10 +432,10 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         EnvironmentIrradiance(environment, &m_ClusterNormals[i * 3], out);
         for (int k = 0; k < 3; ++k)
         {
-            out[k] = out[k] * m_ClusterVisibility[i] + gathered[i * 3 + k];
+            out[k] = (out[k] * m_ClusterVisibility[i] + gathered[i * 3 + k]) * output;
             const float a = albedo != nullptr ? GammaByteToLinear(albedo[i * 4 + k]) : kDefaultAlbedo;
             const float e = emissive != nullptr ? emissive[i * 4 + k] / 4096.0f : 0.0f;
-            const float radiosity = a * (direct[k] + gathered[i * 3 + k]) + e;
+            const float radiosity = bounce * a * (direct[k] + gathered[i * 3 + k]) + e;
             // A runaway value (form factors summing above 1) stays finite.
             m_ClusterRadiosity[i * 3 + k] = std::isfinite(radiosity) ? std::min(radiosity, 65504.0f) : 0.0f;
             if (!std::isfinite(out[k]))

@@ -162,8 +162,11 @@ public:
     // ---- The kit's own side ----
     // Solves into the system's own buffers (any thread; one system on one thread at a time).
     // Lights (may be empty) light the input points; their light bounces once per tick from
-    // each cluster into the others through the form factors, on top of the environment.
-    void Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights = {});
+    // each cluster into the others through the form factors, on top of the environment. The
+    // light a cluster reflects is scaled by `bounceScale` and the output irradiance by
+    // `outputScale` (the worker properties' bounce and indirect output scales).
+    void Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights = {},
+               float bounceScale = 1.0f, float outputScale = 1.0f);
     // Linear radiosity of each cluster after the last solve (3 per cluster).
     const std::vector<float>& GetClusterRadiosity() const { return m_ClusterRadiosity; }
 

@@ -225,7 +225,8 @@ bool MultithreadCpuWorkerCommon::DoNextTask(MultithreadCpuWorkerCommon* worker, 
     if (task < systems)
     {
         CpuSystem* system = worker->m_TickSystems[task];
-        system->Solve(worker->FindEnvironment(system->GetEmissiveEnvironment()), worker->m_Lights);
+        system->Solve(worker->FindEnvironment(system->GetEmissiveEnvironment()), worker->m_Lights,
+                      worker->m_Properties.m_BounceScale, worker->m_Properties.m_IndirectOutputScale);
         return true;
     }
     if (task - systems < worker->m_TickProbeSets.size())

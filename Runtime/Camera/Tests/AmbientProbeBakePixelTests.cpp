@@ -2,12 +2,13 @@
 // both targets (half float, and 8 bits with half float turned off), a sky red above and blue
 // below gives the analytic y-term pair through the read-back's channel order, a six-pass sky
 // draws its faces in the cube's order, and a bake that cannot run gives a black probe.
-#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
-#include "Runtime/Camera/SkyboxMeshGenerator.h"
-#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Platform/GI/Systems.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SkyboxMeshGenerator.h"
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GI/AmbientProbeBaker.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -123,8 +124,8 @@ TEST_F(AmbientProbeBake, RedAboveBlueBelowGivesTheAnalyticPairInTheYTerm)
 TEST_F(AmbientProbeBake, ASixPassSkyDrawsItsFacesInTheCubesDirections)
 {
     // Sky faces +z, -z, +x, -x, +y, -y: only +y red and only +z green.
-    const std::string colours[6] = {"vec3(0.0, 1.0, 0.0)", "vec3(0.0)", "vec3(0.0)", "vec3(0.0)",
-                                    "vec3(1.0, 0.0, 0.0)", "vec3(0.0)"};
+    const std::string colours[6] = {"vec3(0.0, 1.0, 0.0)", "vec3(0.0)",           "vec3(0.0)",
+                                    "vec3(0.0)",           "vec3(1.0, 0.0, 0.0)", "vec3(0.0)"};
     Orvane::Material& sky = MakeMaterial(SixPassShader(colours));
     SphericalHarmonicsL2 probe;
     ASSERT_TRUE(gi::BakeAmbientProbe(&sky, probe, 1.0f));
@@ -201,6 +202,50 @@ TEST_F(EnvironmentCapture, ASkyRedAboveAndBlueBelowGivesPlusYRedAndMinusYBlueThr
         EXPECT_NEAR(down[0], 0.0f, 0.01f);
         EXPECT_NEAR(down[2], 1.0f, 0.01f);
         EXPECT_EQ(data[3], 1.0f) << "alpha 1";
+    }
+}
+
+// A sky red where the direction points along +x, green along +y, blue along +z.
+std::string AxesShader()
+{
+    return "Shader \"T/Axes\" { SubShader { Pass { ZWrite Off Cull Off\n" +
+           LoopTesting::ProgramText("in highp vec4 _glesVertex;\nin highp vec3 _glesMultiTexCoord0;\nout highp vec3 "
+                                    "dir;\nvoid main() { dir = _glesMultiTexCoord0; gl_Position = glstate_matrix_mvp * "
+                                    "_glesVertex; }",
+                                    "in highp vec3 dir;\nvoid main() { fragColor = vec4(step(0.0, dir), 1.0); }", "",
+                                    "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0") +
+           "} } }";
+}
+
+// The captured texels are where the kit looks for them: projected through the kit's own texel
+// directions, a sky lit on the positive side of one axis per channel gives each channel the
+// half sphere's terms along its own axis and none along the others, on every face.
+TEST_F(EnvironmentCapture, TheKitSeesTheCapturedSkyTheWayItWasDrawn)
+{
+    render->SetSkyboxMaterial(&MakeMaterial(AxesShader()));
+    Enlighten::EmissiveEnvironment environment;
+    environment.resolution = 8;
+    environment.texels.assign(8 * 8 * 6 * 4, -1.0f);
+    ASSERT_TRUE(EnlightenRuntimeManager::GenerateEnvironmentData(8, environment.texels.data()));
+    float sh[12];
+    Enlighten::EnvironmentL1(&environment, sh);
+    // Half the sphere: the constant 2π·Y0 and π·Y1 along the lit axis (terms x, y, z at 1 to 3).
+    const float constant = 2.0f * 3.14159265f * 0.282094792f, along = 3.14159265f * 0.488602512f;
+    for (int c = 0; c < 3; ++c)
+    {
+        SCOPED_TRACE(testing::Message() << "channel " << c);
+        EXPECT_NEAR(sh[c * 4], constant, 0.02f * constant);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (axis == c)
+            {
+                EXPECT_NEAR(sh[c * 4 + 1 + axis], along, 0.05f * along) << "its own axis " << axis;
+            }
+            else
+            {
+                EXPECT_LT(std::fabs(sh[c * 4 + 1 + axis]), 0.02f) << "another axis " << axis;
+            }
+        }
     }
 }
 

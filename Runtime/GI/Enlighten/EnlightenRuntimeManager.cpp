@@ -229,6 +229,16 @@ int EnlightenRuntimeManager::ScheduleTerrainMaterialUpdate(int terrainInstanceID
     return scheduled;
 }
 
+void EnlightenRuntimeManager::SetSynchronousMode(bool synchronous)
+{
+    // A synchronous solve leaves every system and probe set with no update pending. Back in the
+    // normal mode they are solved every tick again; left at none, no later light, material or
+    // emission change would reach the output.
+    if (m_SynchronousMode && !synchronous && m_UpdateManager != nullptr)
+        m_UpdateManager->EnqueueSetAllUpdateCounters(-1);
+    m_SynchronousMode = synchronous;
+}
+
 void EnlightenRuntimeManager::ScheduleEnvironmentUpdate()
 {
     // The environment stage resends whenever the hash it last sent is stale.

@@ -92,7 +92,7 @@ public:
     void ScheduleTerrainMaterialUpdate(const Terrain& terrain, const Rectf& rect) override;
     void ScheduleEnvironmentUpdate() override;
     bool GetSynchronousMode() const override { return m_SynchronousMode; }
-    void SetSynchronousMode(bool synchronous) override { m_SynchronousMode = synchronous; }
+    void SetSynchronousMode(bool synchronous) override;
     void SyncRuntimeData(int sceneHandle) override;
     void SyncRuntimeData(const char* dataPath) override;
     void UpdateAllMaterials() override;

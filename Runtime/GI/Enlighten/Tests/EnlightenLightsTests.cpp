@@ -4,9 +4,11 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GI/GIHashing.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -130,6 +132,33 @@ TEST_F(EnlightenLightsTest, ANonFiniteLightIsNotSentAndWarnsOnce)
     scene.manager->Update();
     EXPECT_EQ(journal.Count("UpdateLight"), 0u);
     EXPECT_EQ(log.Count("not finite"), 1u) << log.Text();
+}
+
+// A synchronous solve counts every system down to no pending update; once the mode is off the
+// systems must be solved each tick again, or a light changed afterwards stays as it was.
+TEST_F(EnlightenLightsTest, ALightChangedAfterASynchronousSolveReachesTheSystemInTheNormalMode)
+{
+    Light& sun = MakeLight(kLightDirectional);
+    sun.GetGameObjectPtr()->QueryComponent<Transform>()->SetRotation(
+        Quaternionf(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)));
+    sun.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    sun.SetIntensity(1.0f);
+    scene.manager->Update();
+    const Enlighten::CpuSystem* system =
+        scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(1)));
+    ASSERT_NE(system, nullptr);
+    ASSERT_EQ(system->GetClusterRadiosity().size(), 3u);
+    // Straight down onto an up-facing cluster of the default albedo 0.5.
+    EXPECT_NEAR(system->GetClusterRadiosity()[0], 0.5f, 0.01f);
+
+    scene.manager->SetSynchronousMode(false);
+    sun.SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    for (int frame = 0; frame < 4; ++frame)
+        scene.manager->Update();
+    scene.manager->GetUpdateManager()->FinishTick();
+    scene.manager->GetUpdateManager()->FlushCommands();
+    EXPECT_NEAR(system->GetClusterRadiosity()[0], 0.0f, 0.01f) << "red is gone";
+    EXPECT_NEAR(system->GetClusterRadiosity()[1], 0.5f, 0.01f);
 }
 
 TEST(EnlightenFalloffTable, FollowsTheEnginesAttenuationBetweenItsReservedEnds)

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace GIBounceTests
 {
@@ -71,6 +73,25 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             scene.manager->Update();
+    }
+    // The system takes one albedo for every cluster, from a buffer the caller keeps alive.
+    static void GiveUniformAlbedo(Enlighten::CpuSystem& system, OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t>& albedo,
+                                  const uint8_t colour[4])
+    {
+        Enlighten::SetUniformAlbedo(albedo.buffer, colour);
+        Enlighten::SystemAlbedoData data;
+        data.albedoBuffer = albedo.buffer;
+        system.SetAlbedoData(data);
+    }
+    // The decoded irradiance of one texel of atlas 0's lightmap; NaN while there is none.
+    std::array<float, 3> Irradiance(size_t texel) const
+    {
+        const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        std::array<float, 3> rgb = {none, none, none};
+        if (pixels.size() >= (texel + 1) * 4)
+            GIRuntimeTesting::DecodeRGBM(&pixels[texel * 4], false, rgb.data());
+        return rgb;
     }
     static gitool::SystemSpec Spec(int clusters, std::vector<float> normals, std::vector<float> positions)
     {
@@ -185,14 +206,46 @@ TEST_F(GIBounceTest, ALitRedWallMakesTheFloorBesideItRedderThanFarFloor)
     system->SetAlbedoData(data);
     scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
     Ticks(3);
-    const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
-    ASSERT_GE(pixels.size(), 16u * 4u);
-    float nearFloor[3], farFloor[3];
-    GIRuntimeTesting::DecodeRGBM(&pixels[0], false, nearFloor);    // texel 0: cluster 0
-    GIRuntimeTesting::DecodeRGBM(&pixels[2 * 4], false, farFloor); // texel 2: cluster 1
+    const std::array<float, 3> nearFloor = Irradiance(0); // texel 0: cluster 0
+    const std::array<float, 3> farFloor = Irradiance(2);  // texel 2: cluster 1
     EXPECT_NEAR(nearFloor[0], 0.3f, 0.03f);
     EXPECT_LT(nearFloor[1], 0.02f);
     EXPECT_GT(nearFloor[0], farFloor[0] * 5.0f);
+    system->SetAlbedoData(Enlighten::SystemAlbedoData());
+}
+
+// The GI settings' bounce scale scales the light the lit wall passes to the floor, and their
+// indirect output scale the floor's irradiance in the lightmap; the wall, lit only directly,
+// has no irradiance of its own to scale.
+TEST_F(GIBounceTest, TheBounceAndIndirectOutputScalesOfTheSettingsReachTheLightmap)
+{
+    gitool::SystemSpec spec = Spec(3, {0, 1, 0, 0, 1, 0, 1, 0, 0}, {});
+    spec.bounces = {{2, 0, 0.3f}};
+    Enlighten::CpuSystem* system = Load(spec);
+    ASSERT_NE(system, nullptr);
+    OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t> albedo(3);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GiveUniformAlbedo(*system, albedo, white);
+    scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
+    struct Case
+    {
+        float bounce, output, floor;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0.3f}, {0.5f, 1.0f, 0.15f}, {1.0f, 2.0f, 0.6f}, {0.5f, 3.0f, 0.45f}, {0.0f, 1.0f, 0.0f}};
+    GISettings& settings = scene.settings->GetGISettings();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "bounce " << c.bounce << ", output " << c.output);
+        settings.m_BounceScale = c.bounce;
+        settings.m_IndirectOutputScale = c.output;
+        Ticks(3);
+        const std::array<float, 3> floor = Irradiance(0); // texel 0: cluster 0
+        const std::array<float, 3> wall = Irradiance(3);  // texel 3: cluster 2
+        EXPECT_NEAR(floor[0], c.floor, 0.02f + 0.03f * c.floor);
+        EXPECT_NEAR(floor[2], c.floor, 0.02f + 0.03f * c.floor);
+        EXPECT_LT(wall[0], 0.01f);
+    }
     system->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 
@@ -210,10 +263,7 @@ TEST_F(GIBounceTest, AProbeBesideALitRedWallTakesItsRedWithItsL1PointingAtTheWal
     ASSERT_EQ(scene.manager->GetRuntimeProbeSetCount(), 1u);
     OwnedBuffer<Enlighten::AlbedoBuffer, uint8_t> albedo(1);
     const uint8_t red[4] = {255, 0, 0, 255};
-    Enlighten::SetUniformAlbedo(albedo.buffer, red);
-    Enlighten::SystemAlbedoData data;
-    data.albedoBuffer = albedo.buffer;
-    wall->SetAlbedoData(data);
+    GiveUniformAlbedo(*wall, albedo, red);
     scene.SetUniformEnvironment(0.0f, 0.0f, 0.0f);
     scene.manager->GetUpdateManager()->EnqueueUpdateLight(Directional(-1, 0, 0, 1, 1, 1));
     // The wall is lit in the first tick; the probes read the wall's light as the next one begins.
