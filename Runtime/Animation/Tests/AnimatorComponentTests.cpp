@@ -310,3 +310,33 @@ TEST_F(AnimatorComponentTest, TheLayerMixerTakesEachLayersValueMaskAndRootMotion
     }
 }
 } // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AClipDestroyedUnderAScriptGraphLeavesItsNodeWithoutAClipAtTheNextBind)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& source = MakeController(2);
+    AnimationClip* walk = source.EditAnimationClips()[1];
+    AnimationClipPlayable clipNode;
+    clipNode.SetClip(walk);
+    animator.SetPlayable(&clipNode);
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 2u);
+    EXPECT_EQ(clipNode.GetLiveClip(), walk);
+
+    // The animator hears of it and drops its data; the node still holds the freed clip's address.
+    DestroySingleObject(walk);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(clipNode.GetLiveClip(), nullptr);
+
+    // The next frame's bind asks the graph for its clips: none is left to bind.
+    EXPECT_TRUE(animator.Prepare());
+    EXPECT_EQ(clipNode.GetClip(), nullptr);
+    EXPECT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 0u);
+    FrameData frame;
+    animator.PostProcessTopologyChangeMultithreaded(frame, &clipNode, 0);
+    EXPECT_TRUE(animator.IsInitialized());
+    animator.SetPlayable(nullptr);
+}
+} // namespace AnimatorComponentTests
