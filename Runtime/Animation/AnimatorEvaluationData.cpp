@@ -14,6 +14,8 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/animationset.h"
@@ -450,16 +452,25 @@ void Animator::TransformChanged(int changeMask)
         memory.m_AvatarX.s = AnimatorMath::ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
 }
 
+// A script's root placement moves the character (root motion places the transform from it), so a
+// value that is not finite, or a rotation of zero length, is refused as the body and goal
+// setters refuse theirs.
 void Animator::SetAvatarPosition(const Vector3f& position)
 {
-    if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
+    if (!m_AvatarDataSet.m_IsInitialized)
+        return;
+    if (!IsFinite(position))
+        return LogWarning("rootPosition refused a position that is not finite.");
+    m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
 }
 
 void Animator::SetAvatarRotation(const Quaternionf& rotation)
 {
-    if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
+    if (!m_AvatarDataSet.m_IsInitialized)
+        return;
+    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+        return LogWarning("rootRotation refused a rotation that is zero or not finite.");
+    m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
 }
 
 // ---- Assignment ----
