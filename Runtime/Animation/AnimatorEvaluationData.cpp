@@ -25,6 +25,7 @@
 #include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
 
+#include <algorithm>
 #include <new>
 
 // ---- Avatar data set ----
@@ -421,6 +422,23 @@ void Animator::SetPlayable(AnimationPlayable* root)
         DestroyControllerPlayable();
     }
     m_Playable = root;
+    m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
+}
+
+// A script's graph loses nodes when the script releases them. The owned controller playable and
+// what hangs below it are not script-made, so only a script's graph can be affected: its root
+// going takes the graph with it (the animator lets go of its data while the nodes still exist);
+// any other node going may be a controller playable the lists hold, so they are collected again.
+void Animator::PlayablesDestroyed(const dynamic_array<Playable*>& doomed)
+{
+    if (m_Playable == nullptr || m_Playable == m_ControllerPlayable)
+        return;
+    if (std::binary_search(doomed.begin(), doomed.end(), static_cast<Playable*>(m_Playable)))
+    {
+        ClearObject();
+        m_Playable = nullptr;
+    }
     m_ControllerPlayables.clear();
     m_ControllerAdapters.clear();
 }

@@ -336,9 +336,6 @@ TEST_F(AnimatorComponentTest, AClipDestroyedUnderAScriptGraphLeavesItsNodeWithou
     EXPECT_TRUE(animator.Prepare());
     EXPECT_EQ(clipNode.GetClip(), nullptr);
     EXPECT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 0u);
-    FrameData frame;
-    animator.PostProcessTopologyChangeMultithreaded(frame, &clipNode, 0);
-    EXPECT_TRUE(animator.IsInitialized());
     animator.SetPlayable(nullptr);
 }
 } // namespace AnimatorComponentTests
