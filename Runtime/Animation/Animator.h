@@ -142,6 +142,7 @@ public:
     void PostProcessTopologyChangeMultithreaded(const FrameData& frameData, Playable* root, int outputPort) override;
     void OnShutdown() override;
     void SetPrepareStage() override;
+    void PlayablesDestroyed(const dynamic_array<Playable*>& doomed) override;
 
     virtual void TransformChanged(int changeMask);
 

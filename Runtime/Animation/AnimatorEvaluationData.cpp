@@ -14,6 +14,8 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/animationset.h"
@@ -23,6 +25,7 @@
 #include "Runtime/torvik/generic/valuearray.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
 
+#include <algorithm>
 #include <new>
 
 // ---- Avatar data set ----
@@ -423,6 +426,23 @@ void Animator::SetPlayable(AnimationPlayable* root)
     m_ControllerAdapters.clear();
 }
 
+// A script's graph loses nodes when the script releases them. The owned controller playable and
+// what hangs below it are not script-made, so only a script's graph can be affected: its root
+// going takes the graph with it (the animator lets go of its data while the nodes still exist);
+// any other node going may be a controller playable the lists hold, so they are collected again.
+void Animator::PlayablesDestroyed(const dynamic_array<Playable*>& doomed)
+{
+    if (m_Playable == nullptr || m_Playable == m_ControllerPlayable)
+        return;
+    if (std::binary_search(doomed.begin(), doomed.end(), static_cast<Playable*>(m_Playable)))
+    {
+        ClearObject();
+        m_Playable = nullptr;
+    }
+    m_ControllerPlayables.clear();
+    m_ControllerAdapters.clear();
+}
+
 // ---- The avatar's root ----
 
 void Animator::TransformChanged(int changeMask)
@@ -450,16 +470,25 @@ void Animator::TransformChanged(int changeMask)
         memory.m_AvatarX.s = AnimatorMath::ToFloat4(transform->GetWorldScaleLossy(), 1.0f);
 }
 
+// A script's root placement moves the character (root motion places the transform from it), so a
+// value that is not finite, or a rotation of zero length, is refused as the body and goal
+// setters refuse theirs.
 void Animator::SetAvatarPosition(const Vector3f& position)
 {
-    if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
+    if (!m_AvatarDataSet.m_IsInitialized)
+        return;
+    if (!IsFinite(position))
+        return LogWarning("rootPosition refused a position that is not finite.");
+    m_AvatarDataSet.m_AvatarMemory->m_AvatarX.t = AnimatorMath::ToFloat4(position, 0.0f);
 }
 
 void Animator::SetAvatarRotation(const Quaternionf& rotation)
 {
-    if (m_AvatarDataSet.m_IsInitialized)
-        m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
+    if (!m_AvatarDataSet.m_IsInitialized)
+        return;
+    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+        return LogWarning("rootRotation refused a rotation that is zero or not finite.");
+    m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
 }
 
 // ---- Assignment ----

@@ -94,6 +94,8 @@ void Animator::SetTarget(int target, float targetNormalizedTime)
 {
     if (uint32_t(target) > kLastTarget || !HasData())
         return;
+    if (!std::isfinite(targetNormalizedTime))
+        return LogWarning("SetTarget refused: its time must be finite.");
     torvik::animation::AvatarInput& input = *m_AvatarDataSet.m_AvatarInput;
     input.m_TargetIndex = target;
     input.m_TargetTime = targetNormalizedTime;

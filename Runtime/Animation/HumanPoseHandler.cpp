@@ -1,8 +1,8 @@
 #include "Runtime/Animation/HumanPoseHandler.h"
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/Avatar.h"
-#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/torvik/animation/avatar.h"
@@ -38,7 +38,7 @@ math::trsX HandlerGlobalOf(const s::Skeleton& skeleton, const s::SkeletonPose& l
 } // namespace
 
 HumanPoseHandler::HumanPoseHandler(Avatar& avatar, Transform& root)
-    : m_Allocator(kMemAnimation), m_Root(&root), m_AvatarUser(nullptr)
+    : m_Allocator(kMemAnimation), m_RootInstanceID(root.GetInstanceID()), m_AvatarUser(nullptr)
 {
     const torvik::animation::AvatarConstant* constant = avatar.GetAsset();
     if (constant == nullptr || constant->m_Human.IsNull() || constant->m_HumanSkeletonIndexCount == 0)
@@ -87,9 +87,14 @@ void HumanPoseHandler::OnAvatarMessage(void* context, const MessageIdentifier& m
     handler->Release();
 }
 
+Transform* HumanPoseHandler::LiveRoot() const
+{
+    return dynamic_object_cast<Transform>(Object::IDToPointer(m_RootInstanceID));
+}
+
 bool HumanPoseHandler::GetHumanPose(Vector3f& bodyPosition, Quaternionf& bodyRotation, float* muscles)
 {
-    if (m_Constant == nullptr || !m_AvatarUser.IsInList())
+    if (m_Constant == nullptr || !m_AvatarUser.IsInList() || LiveRoot() == nullptr)
         return false;
     const s::Skeleton& avatarSkeleton = *m_Constant->m_AvatarSkeleton;
     const h::Human* human = m_Constant->m_Human.Get();
@@ -125,10 +130,10 @@ bool HumanPoseHandler::GetHumanPose(Vector3f& bodyPosition, Quaternionf& bodyRot
     return true;
 }
 
-bool HumanPoseHandler::SetHumanPose(const Vector3f& bodyPosition, const Quaternionf& bodyRotation,
-                                    const float* muscles)
+bool HumanPoseHandler::SetHumanPose(const Vector3f& bodyPosition, const Quaternionf& bodyRotation, const float* muscles)
 {
-    if (m_Constant == nullptr || !m_AvatarUser.IsInList())
+    Transform* root = LiveRoot();
+    if (m_Constant == nullptr || !m_AvatarUser.IsInList() || root == nullptr)
         return false;
     const s::Skeleton& avatarSkeleton = *m_Constant->m_AvatarSkeleton;
     const h::Human* human = m_Constant->m_Human.Get();
@@ -137,8 +142,8 @@ bool HumanPoseHandler::SetHumanPose(const Vector3f& bodyPosition, const Quaterni
 
     Vector3f rootPosition;
     Quaternionf rootRotation;
-    m_Root->GetPositionAndRotation(rootPosition, rootRotation);
-    const Vector3f rootScale = m_Root->GetWorldScaleLossy();
+    root->GetPositionAndRotation(rootPosition, rootRotation);
+    const Vector3f rootScale = root->GetWorldScaleLossy();
     const math::trsX x = {math::float4(rootPosition.x, rootPosition.y, rootPosition.z, 0.0f),
                           math::float4(rootRotation.x, rootRotation.y, rootRotation.z, rootRotation.w),
                           math::float4(rootScale.x, rootScale.y, rootScale.z, 1.0f)};
@@ -177,6 +182,6 @@ bool HumanPoseHandler::SetHumanPose(const Vector3f& bodyPosition, const Quaterni
             A.m_X[node] = H.m_X[i];
     }
     oa::SetHumanTransformPropertyValues(*m_Binding, A, 1);
-    m_Root->SendTransformChangedToModifiedTransforms();
+    root->SendTransformChangedToModifiedTransforms();
     return true;
 }

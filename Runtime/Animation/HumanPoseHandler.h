@@ -40,7 +40,8 @@ public:
     HumanPoseHandler(const HumanPoseHandler&) = delete;
     HumanPoseHandler& operator=(const HumanPoseHandler&) = delete;
 
-    // False when the avatar is not a valid humanoid, or was rebuilt or destroyed since.
+    // False when the avatar is not a valid humanoid, or was rebuilt or destroyed since, or the
+    // root was destroyed.
     bool IsBound() const { return m_Constant != nullptr; }
     bool GetHumanPose(Vector3f& bodyPosition, Quaternionf& bodyRotation, float* muscles);
     bool SetHumanPose(const Vector3f& bodyPosition, const Quaternionf& bodyRotation, const float* muscles);
@@ -48,10 +49,12 @@ public:
 private:
     static void OnAvatarMessage(void* context, const MessageIdentifier& message);
     void Release();
+    Transform* LiveRoot() const;
 
     torvik::memory::TorvikAllocator m_Allocator;
     const torvik::animation::AvatarConstant* m_Constant = nullptr;
-    Transform* m_Root = nullptr;
+    // The root by instance ID: a script may keep the handler after the character is destroyed.
+    int m_RootInstanceID = 0;
     OrvaneEngine::Animation::AvatarBindingConstant* m_Binding = nullptr;
     torvik::skeleton::SkeletonPose* m_AvatarPose = nullptr; // local
     torvik::skeleton::SkeletonPose* m_AvatarWorkPose = nullptr;

@@ -45,7 +45,7 @@ void AnimationClipPlayable_InstantiateEnginePlayable(AnimationClipPlayable* self
 
 OrvaneEngine::AnimationClip* AnimationClipPlayable_get_clip(AnimationClipPlayable* self)
 {
-    return OrvaneEngine::AnimationClip::From(ClipNode(self).GetClip());
+    return OrvaneEngine::AnimationClip::From(ClipNode(self).GetLiveClip());
 }
 
 float AnimationClipPlayable_get_speed(AnimationClipPlayable* self)

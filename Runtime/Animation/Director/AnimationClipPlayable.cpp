@@ -27,6 +27,19 @@ AnimationClipPlayable::~AnimationClipPlayable()
     ReleaseClipMemory();
 }
 
+void AnimationClipPlayable::SetClip(AnimationClip* clip)
+{
+    m_Clip = clip;
+    m_ClipInstanceID = clip != nullptr ? clip->GetInstanceID() : 0;
+}
+
+AnimationClip* AnimationClipPlayable::GetLiveClip() const
+{
+    if (m_Clip == nullptr || Object::IDToPointer(m_ClipInstanceID) != m_Clip)
+        return nullptr;
+    return m_Clip;
+}
+
 Object* AnimationClipPlayable::GetAsset() const
 {
     return m_Clip;
@@ -98,6 +111,9 @@ void AnimationClipPlayable::ClearBindings()
 
 void AnimationClipPlayable::GetAnimationClips(dynamic_array<AnimationClip*>& clips)
 {
+    // Asked whenever the animator binds: a clip destroyed since leaves the node as one without a
+    // clip, before anything reads the freed object.
+    m_Clip = GetLiveClip();
     if (m_Clip != nullptr)
         clips.push_back(m_Clip);
     AnimationPlayable::GetAnimationClips(clips);

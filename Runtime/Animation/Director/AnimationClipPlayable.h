@@ -29,9 +29,13 @@ public:
     explicit AnimationClipPlayable(ScriptingObjectPtr instance);
     ~AnimationClipPlayable() override;
 
-    // The clip belongs to the controller's animation set, which outlives its playables.
-    void SetClip(AnimationClip* clip) { m_Clip = clip; }
+    // A state machine's clip belongs to the controller's animation set, which outlives its
+    // playables; a script's clip may be destroyed while its node lives on, so the node also keeps
+    // the clip's instance ID to tell a live clip from a freed one.
+    void SetClip(AnimationClip* clip);
     AnimationClip* GetClip() const { return m_Clip; }
+    // The clip when it still exists, else null; what a script reads back.
+    AnimationClip* GetLiveClip() const;
     Object* GetAsset() const override;
     Motion* GetMotion() const;
 
@@ -110,6 +114,7 @@ private:
     int32_t m_EventLayer = 0;
     uint32_t m_LastUpdateId = ~0u;
     AnimationClip* m_Clip = nullptr;
+    int m_ClipInstanceID = 0;
     torvik::statemachine::StateMachineMemory* m_StateMachineMemory = nullptr;
     double m_Speed = 1.0;
     double m_Time = 0.0;

@@ -34,11 +34,11 @@ torvik::human::HumanPoseMask LayerMask(const AnimationPlayableEvaluationConstant
 struct TemporaryNodeState
 {
     TemporaryNodeState(const AnimationPlayableEvaluationConstant& constant)
-        : m_Allocator(kMemDefault)
-        , m_State(torvik::animation::CreateAnimationNodeState(*constant.m_ValuesConstant, constant.m_HasRootMotion,
+        : m_Allocator(kMemDefault),
+          m_State(torvik::animation::CreateAnimationNodeState(*constant.m_ValuesConstant, constant.m_HasRootMotion,
                                                               constant.m_IsHuman, constant.m_LayersAffectMassCenter,
-                                                              m_Allocator))
-        , m_Weights(torvik::CreateValueArrayWeight(constant.m_ValuesConstant, m_Allocator))
+                                                              m_Allocator)),
+          m_Weights(torvik::CreateValueArrayWeight(constant.m_ValuesConstant, m_Allocator))
     {
     }
     ~TemporaryNodeState()
@@ -116,6 +116,13 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationPlayableEvaluationC
     torvik::animation::AnimationNodeState* out = output.m_NodeState;
     if (out == nullptr || out->m_Values == nullptr || out->m_ValuesMask == nullptr)
         return;
+    // Past the depth bound the mixer evaluates as one without inputs.
+    const AnimationInputDepth depth;
+    if (!depth.MayGoDeeper())
+    {
+        AnimationNodeStateClear(constant, *out);
+        return;
+    }
     // Counted first, then walked again: no list is built per evaluation.
     const int inputs = GetInputCount();
     int activeCount = 0;
@@ -233,9 +240,9 @@ void AnimationLayerMixerPlayable::AnimationPlayableAllocate(const AnimationPlaya
             DestroyNodeStates();
             m_NodeStates.resize_initialized(size_t(GetInputCount()), nullptr);
             for (torvik::animation::AnimationNodeState*& state : m_NodeStates)
-                state = torvik::animation::CreateAnimationNodeState(
-                    *constant->m_ValuesConstant, constant->m_HasRootMotion, constant->m_IsHuman,
-                    constant->m_LayersAffectMassCenter, m_Allocator);
+                state = torvik::animation::CreateAnimationNodeState(*constant->m_ValuesConstant,
+                                                                    constant->m_HasRootMotion, constant->m_IsHuman,
+                                                                    constant->m_LayersAffectMassCenter, m_Allocator);
         }
         m_HasRootMotion = constant->m_HasRootMotion;
         m_IsHuman = constant->m_IsHuman;
@@ -265,6 +272,12 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationPlayableEvalua
     if (out == nullptr || out->m_Values == nullptr || out->m_ValuesMask == nullptr ||
         m_NodeStates.size() != size_t(GetInputCount()) || m_LayerParameters.size() != size_t(GetInputCount()))
         return;
+    const AnimationInputDepth depth;
+    if (!depth.MayGoDeeper())
+    {
+        AnimationNodeStateClear(constant, *out);
+        return;
+    }
     const auto layerInput = [&](unsigned i)
     {
         AnimationPlayableEvaluationInput copy = input;

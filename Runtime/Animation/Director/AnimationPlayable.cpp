@@ -2,6 +2,10 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Director/Core/RecursivePlayableTraverser.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/curvedata.h"
@@ -9,6 +13,21 @@
 
 #include <algorithm>
 #include <vector>
+
+// ---- the depth bound ----
+
+thread_local int AnimationInputDepth::s_Depth = 0;
+
+AnimationInputDepth::AnimationInputDepth() : m_MayGoDeeper(++s_Depth <= RecursivePlayableTraverser::kMaxDepth)
+{
+    // Said once per pass that reaches the bound, and only where the animator binds (the main
+    // thread): the evaluation jobs meet the same graph every frame.
+    if (s_Depth == RecursivePlayableTraverser::kMaxDepth + 1 && Thread::CurrentThreadIsMainThread())
+        ErrorString(Format("Animation playable graph deeper than %d levels or connected in a cycle; inputs below "
+                           "are left out",
+                           RecursivePlayableTraverser::kMaxDepth)
+                        .c_str());
+}
 
 // ---- the base ----
 

@@ -16,6 +16,23 @@ class AnimatorControllerPlayable;
 class Object;
 class UserList;
 
+// The animation passes walk a node's inputs by recursion, and a script may connect a graph into
+// a cycle or a chain deeper than the stack holds. Each pass counts how deep it is on its thread
+// and leaves the inputs below the director's depth bound alone.
+class AnimationInputDepth
+{
+public:
+    AnimationInputDepth();
+    ~AnimationInputDepth() { --s_Depth; }
+    AnimationInputDepth(const AnimationInputDepth&) = delete;
+    AnimationInputDepth& operator=(const AnimationInputDepth&) = delete;
+    bool MayGoDeeper() const { return m_MayGoDeeper; }
+
+private:
+    static thread_local int s_Depth;
+    bool m_MayGoDeeper;
+};
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -107,10 +124,13 @@ public:
     }
 
 private:
-    // Forwards to every non-null input, each once per call.
+    // Forwards to every non-null input, each once per call, down to the depth bound.
     template<class F>
     void ForEachInput(F&& f)
     {
+        const AnimationInputDepth depth;
+        if (!depth.MayGoDeeper())
+            return;
         for (int i = 0; i < GetInputCount(); ++i)
             if (AnimationPlayable* node = GetAnimationInput(i))
                 f(*node, i);

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -308,5 +310,76 @@ TEST_F(AnimatorComponentTest, TheLayerMixerTakesEachLayersValueMaskAndRootMotion
         EXPECT_NE(mixer->GetParameters(unsigned(i)).m_ValueMask, nullptr);
         EXPECT_EQ(mixer->GetParameters(unsigned(i)).m_RootMotion, binding.layerRootMotionMask[i] != 0);
     }
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AClipDestroyedUnderAScriptGraphLeavesItsNodeWithoutAClipAtTheNextBind)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController& source = MakeController(2);
+    AnimationClip* walk = source.EditAnimationClips()[1];
+    AnimationClipPlayable clipNode;
+    clipNode.SetClip(walk);
+    animator.SetPlayable(&clipNode);
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 2u);
+    EXPECT_EQ(clipNode.GetLiveClip(), walk);
+
+    // The animator hears of it and drops its data; the node still holds the freed clip's address.
+    DestroySingleObject(walk);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(clipNode.GetLiveClip(), nullptr);
+
+    // The next frame's bind asks the graph for its clips: none is left to bind.
+    EXPECT_TRUE(animator.Prepare());
+    EXPECT_EQ(clipNode.GetClip(), nullptr);
+    EXPECT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 0u);
+    animator.SetPlayable(nullptr);
+}
+} // namespace AnimatorComponentTests
+
+namespace AnimatorComponentTests
+{
+TEST_F(AnimatorComponentTest, AScriptGraphConnectedIntoACycleIsBoundAndEvaluatedDownToTheDepthBound)
+{
+    AnimationLogRecorder log;
+    Animator& animator = MakeAnimator();
+    AnimatorController& source = MakeController(2);
+    AnimationClip* walk = source.EditAnimationClips()[1];
+    AnimationMixerPlayable a;
+    AnimationMixerPlayable b;
+    AnimationClipPlayable clipNode;
+    clipNode.SetClip(walk);
+    clipNode.SetPlayState(PlayState::Playing);
+    // a plays the clip and b; b plays a.
+    ASSERT_TRUE(Playable::Connect(&clipNode, &a, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&b, &a, -1, -1));
+    ASSERT_TRUE(Playable::Connect(&a, &b, -1, -1));
+    a.SetInputWeight(0, 0.5f);
+    a.SetInputWeight(1, 0.5f);
+    animator.SetPlayable(&a);
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_EQ(animator.GetBindingsDataSet().m_AnimationSetBindings->genericBindingsSize, 2u);
+    EXPECT_TRUE(clipNode.IsAllocated());
+    const std::vector<std::string> messages = AnimationLogRecorder::Messages();
+    EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                           [](const std::string& m) { return m.find("connected in a cycle") != std::string::npos; }),
+              messages.end());
+
+    PlayableController clock;
+    const dynamic_array<DirectorJob> jobs = JobsOn(clock, {&animator});
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        clock.GetFrameData().m_LastTime = clock.GetFrameData().m_Time;
+        clock.GetFrameData().m_Time += 1.0 / 30.0;
+        Animator::UpdateAvatars(jobs, true, true, true);
+    }
+    EXPECT_TRUE(animator.IsInitialized());
+    animator.SetPlayable(nullptr);
+    for (Playable* node : {static_cast<Playable*>(&a), static_cast<Playable*>(&b)})
+        for (int i = 0; i < node->GetInputCount(); ++i)
+            Playable::Disconnect(node, i);
 }
 } // namespace AnimatorComponentTests

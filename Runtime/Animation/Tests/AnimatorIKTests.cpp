@@ -142,6 +142,27 @@ TEST_F(AnimatorIKTest, BodyPlacementIsReadAndWrittenOutsideThePass)
     EXPECT_TRUE(animator.GetStabilizeFeet());
 }
 
+TEST_F(AnimatorIKTest, TheRootPlacementRefusesAPositionOrRotationItCouldNotPlaceTheCharacterBy)
+{
+    Animator& animator = MakeBoundAnimator(true, m_Fake);
+    const Vector3f position(1, 2, 3);
+    const Quaternionf rotation(0.0f, 0.6f, 0.0f, 0.8f);
+    animator.SetAvatarPosition(position);
+    animator.SetAvatarRotation(rotation);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    AnimationLogRecorder log;
+    for (const Vector3f& bad : {Vector3f(nan, 0, 0), Vector3f(0, -inf, 0)})
+        animator.SetAvatarPosition(bad);
+    for (const Quaternionf& bad : {Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, nan, 1), Quaternionf(inf, 0, 0, 1)})
+        animator.SetAvatarRotation(bad);
+    EXPECT_EQ(AnimationLogRecorder::Entries().size(), 5u);
+    EXPECT_EQ(animator.GetAvatarPosition(), position);
+    const Quaternionf kept = animator.GetAvatarRotation();
+    EXPECT_NEAR(kept.y, 0.6f, 1e-6f);
+    EXPECT_NEAR(kept.w, 0.8f, 1e-6f);
+}
+
 TEST_F(AnimatorIKTest, BoneTransformsAreTheBoundTransformsOfMappedBonesAndNullForUnexposedOnes)
 {
     Animator& animator = MakeBoundAnimator(true, m_Fake);

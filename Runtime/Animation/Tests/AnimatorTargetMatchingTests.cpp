@@ -246,6 +246,13 @@ TEST_F(AnimatorTargetMatchingTest, SetTargetWritesTheAvatarInputOnlyForKnownTarg
     animator.SetTarget(-1, 0.1f);
     EXPECT_EQ(Input(animator).m_TargetIndex, 4);
     EXPECT_FALSE(animator.IsMatchingTarget());
+    // A time that is not finite would reach the target's clip sampling and the match: refused.
+    AnimationLogRecorder log;
+    animator.SetTarget(2, std::numeric_limits<float>::quiet_NaN());
+    animator.SetTarget(3, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(AnimationLogRecorder::Entries().size(), 2u);
+    EXPECT_EQ(Input(animator).m_TargetIndex, 4);
+    EXPECT_FLOAT_EQ(Input(animator).m_TargetTime, 0.75f);
 }
 } // namespace AnimatorTargetMatchingTests
 

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,8 @@ TEST_F(HumanPoseHandlerTest, FingerMusclesReachTheFingerBones)
     ASSERT_TRUE(handler.SetHumanPose(Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1), muscles));
     const Quaternionf leftAfter = loaded.transforms.at("LeftIndexIntermediate")->GetLocalRotation();
     const Quaternionf rightAfter = loaded.transforms.at("RightIndexIntermediate")->GetLocalRotation();
-    const auto dot = [](const Quaternionf& a, const Quaternionf& b) {
-        return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    };
+    const auto dot = [](const Quaternionf& a, const Quaternionf& b)
+    { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); };
     EXPECT_LT(dot(leftBefore, leftAfter), 0.999f);
     EXPECT_NEAR(dot(rightBefore, rightAfter), 1.0f, 1e-6f);
 }
@@ -90,9 +90,9 @@ TEST_F(HumanPoseHandlerTest, ARebuiltOrDestroyedAvatarMakesTheHandlerAnswerFalse
     Quaternionf rotation;
     HumanPoseHandler rebuilt(*avatar, loaded.root->GetComponentTransform());
     ASSERT_TRUE(rebuilt.GetHumanPose(position, rotation, muscles));
-    ASSERT_EQ(AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, loaded.description,
-                                         HumanoidFixture::HumanOptions()),
-              "");
+    ASSERT_EQ(
+        AvatarBuilder::BuildAvatar(*avatar, *loaded.root, false, loaded.description, HumanoidFixture::HumanOptions()),
+        "");
     EXPECT_FALSE(rebuilt.GetHumanPose(position, rotation, muscles));
     EXPECT_FALSE(rebuilt.SetHumanPose(position, rotation, muscles));
 
@@ -104,12 +104,26 @@ TEST_F(HumanPoseHandlerTest, ARebuiltOrDestroyedAvatarMakesTheHandlerAnswerFalse
     EXPECT_FALSE(destroyed.SetHumanPose(position, rotation, muscles));
 }
 
+TEST_F(HumanPoseHandlerTest, AHandlerWhoseRootWasDestroyedAnswersFalse)
+{
+    float muscles[HumanPoseHandler::kMuscleCount] = {};
+    Vector3f position;
+    Quaternionf rotation(0, 0, 0, 1);
+    HumanPoseHandler handler(*avatar, loaded.root->GetComponentTransform());
+    ASSERT_TRUE(handler.SetHumanPose(position, rotation, muscles));
+    // The character goes with its whole hierarchy while a script still holds the handler.
+    DestroyObjectHighLevel(loaded.root, true);
+    loaded = HumanoidFixture::Loaded();
+    EXPECT_FALSE(handler.SetHumanPose(position, rotation, muscles));
+    EXPECT_FALSE(handler.GetHumanPose(position, rotation, muscles));
+}
+
 TEST_F(HumanPoseHandlerTest, AGenericAvatarBindsNothing)
 {
     Avatar& generic = *ObjectTransferTesting::Produce<Avatar>();
-    ASSERT_EQ(AvatarBuilder::BuildAvatar(generic, *loaded.root, false, loaded.description,
-                                         HumanoidFixture::GenericOptions()),
-              "");
+    ASSERT_EQ(
+        AvatarBuilder::BuildAvatar(generic, *loaded.root, false, loaded.description, HumanoidFixture::GenericOptions()),
+        "");
     HumanPoseHandler handler(generic, loaded.root->GetComponentTransform());
     float muscles[HumanPoseHandler::kMuscleCount] = {};
     Vector3f position;

@@ -588,6 +588,12 @@ void DirectorManager::InsertAndDestroyPendingPlayables()
 void DirectorManager::DetachDoomedPlayables(dynamic_array<Playable*>& doomed)
 {
     std::sort(doomed.begin(), doomed.end());
+    // A player may keep nodes of the graph it plays outside its jobs (an animator keeps its root
+    // and the controller playables in it), also while stopped: every player hears what goes.
+    dynamic_array<Object*> players(kMemTempAlloc);
+    Object::FindObjectsOfType(DirectorPlayer::kClassID, players, false);
+    for (Object* player : players)
+        static_cast<DirectorPlayer*>(player)->PlayablesDestroyed(doomed);
     const auto isDoomed = [&](const Playable* node)
     { return IsRealNode(node) && std::binary_search(doomed.begin(), doomed.end(), node); };
     for (Playable* node : m_Playables)

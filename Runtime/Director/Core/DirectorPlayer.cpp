@@ -77,6 +77,8 @@ void DirectorPlayer::Stop()
 
 void DirectorPlayer::OnShutdown() {}
 
+void DirectorPlayer::PlayablesDestroyed(const dynamic_array<Playable*>&) {}
+
 void DirectorPlayer::SetPrepareStage()
 {
     if (m_Controller != nullptr)

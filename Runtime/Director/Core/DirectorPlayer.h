@@ -30,6 +30,9 @@ public:
     virtual void Stop();
     virtual void OnShutdown();
     virtual void SetPrepareStage();
+    // Script-made nodes the director is about to destroy (sorted by address), while they still
+    // exist: a player that keeps nodes of its graph beyond its jobs lets go of them here.
+    virtual void PlayablesDestroyed(const dynamic_array<Playable*>& doomed);
 
     // The stage callback GetStages hands out: a processing walk per job.
     static void ProcessStage(const dynamic_array<DirectorJob>& jobs);

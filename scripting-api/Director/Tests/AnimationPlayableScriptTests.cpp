@@ -1,9 +1,14 @@
 // The script faces of the animation playables: input edits on mixers and their refusal on clip
 // and controller playables, and a controller's parameters and cross-fades from script.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
 #include "Runtime/torvik/generic/crc32.h"
@@ -161,5 +166,46 @@ TEST_F(AnimationPlayableScriptTest, CrossFadeKeepsThePlayingStateWhereCrossFadeI
     EXPECT_EQ(request.m_TimeOffset, 0.0f);
     EXPECT_EQ(request.m_TransitionDuration, 0.25f);
     DestroySingleObject(&asset);
+}
+} // namespace AnimationPlayableScriptTests
+
+namespace AnimationPlayableScriptTests
+{
+// An animator playing a script's graph keeps the graph's root and the controller playables in it;
+// the script may release either while the animator still holds them.
+TEST_F(AnimationPlayableScriptTest, AnAnimatorLetsGoOfTheNodesOfItsGraphThatAScriptReleases)
+{
+    for (const bool underMixer : {false, true})
+    {
+        SCOPED_TRACE(underMixer ? "the controller playable under a mixer root" : "the controller playable as root");
+        Orvane::GameObject& go = CreateGameObject("walker", "Transform", "Animator", nullptr);
+        auto* animator = go.QueryComponent<::Animator>();
+        ASSERT_NE(animator, nullptr);
+        AnimatorController& asset = Controller();
+        Director::AnimatorControllerPlayable* node = Make<Director::AnimatorControllerPlayable>(
+            static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&asset)));
+        Director::AnimationMixerPlayable* mixer = Make<Director::AnimationMixerPlayable>();
+        if (underMixer)
+        {
+            ASSERT_EQ(mixer->AddInput(node), 0);
+        }
+        ::Playable& root = underMixer ? mixer->NativeOrRaise() : node->NativeOrRaise();
+        DirectorManager& manager = GetDirectorManager();
+        manager.InsertAndDestroyPendingPlayables();
+        animator->Play(&root, nullptr);
+        animator->SetPlayable(static_cast<::AnimationPlayable*>(&root));
+        ASSERT_TRUE(animator->Prepare());
+        ASSERT_GT(animator->GetLayerCount(), 0);
+
+        node->Dispose();
+        manager.InsertAndDestroyPendingPlayables();
+        // The released node is not read again: the animator answers as one without it.
+        EXPECT_EQ(animator->GetLayerCount(), 0);
+        EXPECT_EQ(animator->SetFloat(int(torvik_testing::kSampleSpeedID), 1.0f), underMixer ? 0 : 64);
+        EXPECT_EQ(animator->IsInitialized(), underMixer);
+        animator->Stop();
+        DestroyObjectHighLevel(&go, true);
+        DestroySingleObject(&asset);
+    }
 }
 } // namespace AnimationPlayableScriptTests
