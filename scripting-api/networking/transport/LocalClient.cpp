@@ -31,8 +31,10 @@ LocalClient::~LocalClient()
         if (NetworkServer* server = NetworkServer::TryGetInstance())
             if (const std::shared_ptr<NetworkConnection>& connection = get_connection())
                 server->RemoveLocalClient(*connection);
-    if (NetworkServer* server = NetworkServer::TryGetInstance())
-        if (ZLocalConnectionToClient* local = server->get_localConnection(); local && local->get_localClient() == this)
+    // Also the ends the server has let go: an object's observer list may still hold one.
+    for (const std::weak_ptr<ZLocalConnectionToClient>& end : m_ServerEnds)
+        if (const std::shared_ptr<ZLocalConnectionToClient> local = end.lock();
+            local && local->get_localClient() == this)
             local->DetachLocalClient();
 }
 
@@ -47,6 +49,9 @@ bool LocalClient::InternalConnectLocalServer(bool generateConnectMsg)
     const auto connection = std::make_shared<ZLocalConnectionToServer>(m_LocalServer);
     SetHandlers(*connection);
     connection->connectionId = m_LocalServer->AddLocalClient(this);
+    if (ZLocalConnectionToClient* local = m_LocalServer->get_localConnection();
+        local && local->get_localClient() == this)
+        m_ServerEnds.push_back(std::static_pointer_cast<ZLocalConnectionToClient>(local->shared_from_this()));
     SetLocalConnection(connection, Connected);
     SetActive(true);
     RegisterSystemHandlers(true);

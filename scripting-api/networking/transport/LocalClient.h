@@ -18,6 +18,7 @@ namespace OrvaneEngine::Networking
 {
 class MessageBase;
 class NetworkServer;
+class ZLocalConnectionToClient;
 
 class LocalClient : public NetworkClient
 {
@@ -64,6 +65,9 @@ private:
     bool m_PoolMade = false;
     bool m_Delivering = false;
     NetworkServer* m_LocalServer = nullptr;
+    // The server's ends made for this client. One outlives the server's own hold on it in the
+    // observer lists of the objects it saw, and is detached when this client goes.
+    std::vector<std::weak_ptr<ZLocalConnectionToClient>> m_ServerEnds;
     NetworkMessage m_InternalMessage;
     ByteArray m_Body;
     NetworkReader m_Reader;

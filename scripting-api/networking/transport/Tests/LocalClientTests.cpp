@@ -251,4 +251,29 @@ TEST_F(LocalClientTest, AHostWhoseClientShutsDownStillServesItsRemoteClient)
     // The server's host stayed open.
     EXPECT_TRUE((*m_Fake)->HasHost(NetworkServer::get_serverHostId()));
 }
+
+// The server's end of a ready host client stays among its objects' observers after the client
+// has gone (only a transport connection leaves them at its disconnect). What is later sent to
+// those observers must not reach the freed client.
+TEST_F(LocalClientTest, AnObjectWhoseObserverWasTheFreedHostClientIsDestroyedSafely)
+{
+    LocalClient* client = ClientScene::ConnectLocalServer();
+    ASSERT_TRUE(ClientScene::Ready(client->get_connection()));
+    const std::shared_ptr<NetworkConnection> remote = MakeConnection(1, true);
+    NetworkServer::AddConnectionForTests(remote);
+    NetworkServer::SetClientReady(*remote);
+    Networked shared = MakeNetworked("Shared", {m_Classes.a});
+    shared.identity->SetDynamicAssetId(NetworkHash128::Parse("0123456789abcdef0123456789abcdef"));
+    NetworkServer::Spawn(shared.gameObject);
+    ASSERT_EQ(shared.identity->get_observers()->size(), 2u);
+    client->Disconnect();
+    client->Shutdown();
+    ClientScene::Shutdown();
+    (*m_Fake)->sent.clear();
+    NetworkServer::Destroy(shared.gameObject);
+    const std::vector<SentFrame> frames = SentFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].connectionId, 1);
+    EXPECT_EQ(frames[0].msgType, MsgType::ObjectDestroy);
+}
 } // namespace LocalClientTests
