@@ -205,9 +205,10 @@ void NetworkServer::RegisterMessageHandlers()
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::Animation,
         NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationServerMessage>("OnAnimationServerMessage"));
-    m_SimpleServer.RegisterHandlerSafe(MsgType::AnimationParameters,
-                                       NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationParametersServerMessage>(
-                                           "OnAnimationParametersServerMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::AnimationParameters,
+        NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationParametersServerMessage>(
+            "OnAnimationParametersServerMessage"));
     m_SimpleServer.RegisterHandlerSafe(MsgType::AnimationTrigger,
                                        NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationTriggerServerMessage>(
                                            "OnAnimationTriggerServerMessage"));
@@ -322,6 +323,16 @@ int NetworkServer::AddLocalClient(LocalClient* localClient)
     return 0;
 }
 
+void NetworkServer::EndLocalConnection(ZLocalConnectionToClient& local)
+{
+    local.Disconnect();
+    // A transport connection leaves its objects' observers as it disconnects; the local one has
+    // no transport host and stays among them. Left there, it would keep the next host client,
+    // which takes the same connection id 0, from observing those objects.
+    local.RemoveObservers();
+    local.Dispose();
+}
+
 void NetworkServer::RemoveLocalClient(const NetworkConnection& localClientConnection)
 {
     for (auto it = m_LocalConnections.begin(); it != m_LocalConnections.end(); ++it)
@@ -334,8 +345,7 @@ void NetworkServer::RemoveLocalClient(const NetworkConnection& localClientConnec
     {
         // Held while it ends: the list above may have held its last other share.
         const std::shared_ptr<ZLocalConnectionToClient> local = std::move(m_LocalConnection);
-        local->Disconnect();
-        local->Dispose();
+        EndLocalConnection(*local);
     }
     s_LocalClientActive = false;
     m_SimpleServer.RemoveConnectionAtIndex(0);
@@ -567,8 +577,7 @@ void NetworkServer::InternalDisconnectAll()
     if (m_LocalConnection)
     {
         const std::shared_ptr<ZLocalConnectionToClient> local = std::move(m_LocalConnection);
-        local->Disconnect();
-        local->Dispose();
+        EndLocalConnection(*local);
     }
     s_Active = false;
     s_LocalClientActive = false;

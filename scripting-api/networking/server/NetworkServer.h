@@ -245,6 +245,8 @@ private:
     void SetMaxPacketSizeFromTopology();
     void InternalSetMaxDelay(float seconds);
     void SetClientReadyInternal(NetworkConnection& connection);
+    // Disconnects, leaves every observer list and disposes the server's end of the host client.
+    static void EndLocalConnection(ZLocalConnectionToClient& local);
     void InternalSetClientNotReady(NetworkConnection& connection);
     bool InternalPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
                                      int16_t playerControllerId, bool replace);

@@ -252,28 +252,48 @@ TEST_F(LocalClientTest, AHostWhoseClientShutsDownStillServesItsRemoteClient)
     EXPECT_TRUE((*m_Fake)->HasHost(NetworkServer::get_serverHostId()));
 }
 
-// The server's end of a ready host client stays among its objects' observers after the client
-// has gone (only a transport connection leaves them at its disconnect). What is later sent to
-// those observers must not reach the freed client.
-TEST_F(LocalClientTest, AnObjectWhoseObserverWasTheFreedHostClientIsDestroyedSafely)
+// The server's end of the host client outlives the client wherever the server's objects keep
+// it: the host player's identity names it as its connection. What is later sent through it must
+// not reach the freed client.
+TEST_F(LocalClientTest, ASendThroughTheEndOfAFreedHostClientReachesNoClient)
 {
     LocalClient* client = ClientScene::ConnectLocalServer();
     ASSERT_TRUE(ClientScene::Ready(client->get_connection()));
-    const std::shared_ptr<NetworkConnection> remote = MakeConnection(1, true);
-    NetworkServer::AddConnectionForTests(remote);
-    NetworkServer::SetClientReady(*remote);
-    Networked shared = MakeNetworked("Shared", {m_Classes.a});
-    shared.identity->SetDynamicAssetId(NetworkHash128::Parse("0123456789abcdef0123456789abcdef"));
-    NetworkServer::Spawn(shared.gameObject);
-    ASSERT_EQ(shared.identity->get_observers()->size(), 2u);
+    Networked player = MakeNetworked("Player", {m_Classes.a});
+    ASSERT_TRUE(NetworkServer::AddPlayerForConnection(NetworkServer::get_connections().at(0), player.gameObject, 0));
+    const std::shared_ptr<NetworkConnection> end = player.identity->get_connectionToClient();
+    ASSERT_NE(end, nullptr);
     client->Disconnect();
     client->Shutdown();
     ClientScene::Shutdown();
-    (*m_Fake)->sent.clear();
-    NetworkServer::Destroy(shared.gameObject);
-    const std::vector<SentFrame> frames = SentFrames();
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].connectionId, 1);
-    EXPECT_EQ(frames[0].msgType, MsgType::ObjectDestroy);
+    NetworkSystem::IntegerMessage message(4);
+    EXPECT_TRUE(end->Send(kGame, message));
+    const std::vector<uint8_t> frame = Frame(kGame, {9});
+    EXPECT_TRUE(end->SendBytes(frame.data(), static_cast<int>(frame.size()), 0));
+}
+
+// A host client that goes leaves the observers of the objects it saw: the next one, on the same
+// connection id 0, is taken as their observer when it is ready, and hears what is sent to them.
+TEST_F(LocalClientTest, TheNextHostClientObservesTheObjectsTheLastOneSaw)
+{
+    LocalClient* first = ClientScene::ConnectLocalServer();
+    ASSERT_TRUE(ClientScene::Ready(first->get_connection()));
+    Networked shared = MakeNetworked("Shared", {m_Classes.a});
+    shared.identity->SetDynamicAssetId(NetworkHash128::Parse("0123456789abcdef0123456789abcdef"));
+    NetworkServer::Spawn(shared.gameObject);
+    first->Disconnect();
+    EXPECT_TRUE(shared.identity->get_observers()->empty());
+
+    LocalClient* second = ClientScene::ConnectLocalServer();
+    ASSERT_NE(second, first);
+    Listen(*second, kGame);
+    ASSERT_TRUE(ClientScene::Ready(second->get_connection()));
+    const std::shared_ptr<NetworkConnection> local = NetworkServer::get_connections().at(0);
+    ASSERT_EQ(shared.identity->get_observers()->size(), 1u);
+    EXPECT_TRUE(shared.identity->get_observers()->front() == local);
+    NetworkSystem::IntegerMessage message(4);
+    EXPECT_TRUE(NetworkServer::SendToReady(shared.gameObject, kGame, message));
+    second->Update();
+    EXPECT_EQ(heard.seen, (std::vector<std::string>{"200:4@0"}));
 }
 } // namespace LocalClientTests
