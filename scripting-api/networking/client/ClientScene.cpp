@@ -18,6 +18,9 @@
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
 
+#include <memory>
+#include <vector>
+
 namespace OrvaneEngine::Networking
 {
 bool ClientScene::s_IsReady = false;
@@ -41,6 +44,20 @@ std::vector<std::unique_ptr<LocalClient>>& LocalClients()
 {
     static std::vector<std::unique_ptr<LocalClient>> s_Clients;
     return s_Clients;
+}
+
+// Shut-down local clients whose delivery was running: a handler of theirs shut them down, and
+// their update goes on once it returns. Freed at the next start or shutdown after it has ended.
+std::vector<std::unique_ptr<LocalClient>>& RetiredLocalClients()
+{
+    static std::vector<std::unique_ptr<LocalClient>> s_Clients;
+    return s_Clients;
+}
+
+void FreeRetiredLocalClients()
+{
+    std::vector<std::unique_ptr<LocalClient>>& retired = RetiredLocalClients();
+    std::erase_if(retired, [](const std::unique_ptr<LocalClient>& client) { return !client->get_delivering(); });
 }
 
 std::string NameOf(const std::shared_ptr<NetworkConnection>& connection)
@@ -305,6 +322,7 @@ void ClientScene::SetReconnectId(int newReconnectId, const std::vector<NetworkSy
 
 LocalClient* ClientScene::MakeLocalClient(bool generateConnectMsg)
 {
+    FreeRetiredLocalClients();
     LocalClients().push_back(std::make_unique<LocalClient>());
     LocalClient* client = LocalClients().back().get();
     NetworkServer::get_instance().ActivateLocalClientScene();
@@ -336,7 +354,11 @@ void ClientScene::Shutdown()
     // replaced by an absent entry as it goes.
     for (const std::unique_ptr<LocalClient>& client : LocalClients())
         client->Shutdown();
+    for (std::unique_ptr<LocalClient>& client : LocalClients())
+        if (client->get_delivering())
+            RetiredLocalClients().push_back(std::move(client));
     LocalClients().clear();
+    FreeRetiredLocalClients();
     // Restarting the transport would close a running server's host too.
     if (!NetworkServer::get_active())
     {
@@ -406,5 +428,6 @@ void ClientScene::ResetForTests()
     s_PendingOwnerIds.clear();
     Scene().ClearLocalObjects();
     LocalClients().clear();
+    RetiredLocalClients().clear();
 }
 } // namespace OrvaneEngine::Networking

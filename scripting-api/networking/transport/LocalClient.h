@@ -51,6 +51,8 @@ public:
     size_t get_pendingCount() const { return m_IncomingMessages.size() + m_DeferredMessages.size(); }
     size_t get_poolCount() const { return m_MessagePool.size(); }
     bool get_connected() const { return m_Connected; }
+    // Its update is handing posted messages to their handlers.
+    bool get_delivering() const { return m_Delivering; }
     NetworkServer* get_localServer() const { return m_LocalServer; }
 
 private:

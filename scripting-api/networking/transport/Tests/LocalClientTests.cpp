@@ -296,4 +296,34 @@ TEST_F(LocalClientTest, TheNextHostClientObservesTheObjectsTheLastOneSaw)
     second->Update();
     EXPECT_EQ(heard.seen, (std::vector<std::string>{"200:4@0"}));
 }
+// A handler of the host client may end every client (the disconnect notice is where a game
+// does): the client whose update delivers the notice goes on after the handler returns.
+struct ShutsEverythingDown
+{
+    int heard = 0;
+    void OnDisconnect(NetworkMessage&)
+    {
+        ++heard;
+        NetworkClient::ShutdownAll();
+    }
+};
+
+TEST_F(LocalClientTest, AHandlerMayShutDownEveryClientWhileItsClientDelivers)
+{
+    LocalClient* client = ClientScene::ConnectLocalServer();
+    ShutsEverythingDown handler;
+    client->RegisterHandler(MsgType::Disconnect,
+                            NetworkMessageDelegate::Bind<&ShutsEverythingDown::OnDisconnect>(&handler, "OnDisconnect"));
+    // A second post after the notice: the delivery goes on with it once the handler returns.
+    client->Disconnect();
+    const std::vector<uint8_t> frame = Frame(kGame, {1});
+    client->PostInternalMessage(frame.data(), static_cast<int>(frame.size()), 0);
+    NetworkClient::UpdateClients();
+    EXPECT_EQ(handler.heard, 1);
+    EXPECT_TRUE(NetworkClient::get_allClients().empty());
+    // The next host client starts afresh.
+    LocalClient* next = ClientScene::ConnectLocalServer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(NetworkServer::get_localClientActive());
+}
 } // namespace LocalClientTests
