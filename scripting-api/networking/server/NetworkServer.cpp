@@ -28,6 +28,7 @@
 namespace OrvaneEngine::Networking
 {
 std::atomic<NetworkServer*> NetworkServer::s_Instance{nullptr};
+NetworkServer* NetworkServer::s_Retired = nullptr;
 std::mutex NetworkServer::s_InstanceLock;
 bool NetworkServer::s_Active = false;
 bool NetworkServer::s_DontListen = false;
@@ -103,6 +104,16 @@ NetworkServer& NetworkServer::get_instance()
 void NetworkServer::ClearInstance()
 {
     NetworkServer* server = s_Instance.exchange(nullptr, std::memory_order_acq_rel);
+    if (server == nullptr)
+        return;
+    // The update that reached the handler shutting it down still runs inside the server.
+    if (server->m_UpdateDepth > 0)
+    {
+        if (s_Retired != nullptr && s_Retired->m_UpdateDepth == 0)
+            delete s_Retired;
+        s_Retired = server;
+        return;
+    }
     delete server;
 }
 
@@ -507,13 +518,25 @@ void NetworkServer::GenerateError(NetworkConnection* connection, int error)
 
 void NetworkServer::Update()
 {
-    if (NetworkServer* server = TryGetInstance())
-        server->InternalUpdate();
+    NetworkServer* server = TryGetInstance();
+    if (server == nullptr)
+        return;
+    ++server->m_UpdateDepth;
+    server->InternalUpdate();
+    --server->m_UpdateDepth;
+    if (server == s_Retired && server->m_UpdateDepth == 0)
+    {
+        s_Retired = nullptr;
+        delete server;
+    }
 }
 
 void NetworkServer::InternalUpdate()
 {
     m_SimpleServer.Update();
+    // A handler may have shut this server down: what it held is not updated further.
+    if (TryGetInstance() != this)
+        return;
     if (s_DontListen)
         m_SimpleServer.UpdateConnections();
     UpdateServerObjects();
@@ -528,6 +551,9 @@ void NetworkServer::UpdateServerObjects()
         m_UpdateList.push_back(entry);
     for (const auto& [id, reference] : m_UpdateList)
     {
+        // A behaviour's state write may have shut the server down.
+        if (TryGetInstance() != this)
+            return;
         NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
         if (identity == nullptr)
             continue;

@@ -273,8 +273,12 @@ private:
     std::vector<std::pair<NetworkInstanceId, ObjectRef<NetworkIdentity>>> m_UpdateList;
     float m_MaxDelay = 0.1f;
     int m_UpdateCount = 0;
+    // Nonzero while Update runs on this server: a handler it reaches may shut the server down.
+    int m_UpdateDepth = 0;
 
     static std::atomic<NetworkServer*> s_Instance;
+    // A server shut down from inside its own update, freed once that update has returned.
+    static NetworkServer* s_Retired;
     static std::mutex s_InstanceLock;
     static bool s_Active;
     static bool s_DontListen;
