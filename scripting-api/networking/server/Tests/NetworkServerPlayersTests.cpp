@@ -274,5 +274,25 @@ TEST_F(NetworkServerPlayersTest, DestroyingAConnectionsPlayersTakesItsOwnedObjec
     EXPECT_EQ(NetworkServer::FindLocalObject(playerId), nullptr);
     EXPECT_TRUE(bob->get_playerControllers().empty());
 }
+// A new owner takes the object from the old one's set too: the old owner neither moves it (the
+// transform and animator handlers go by that set) nor takes it with it when it goes.
+TEST_F(NetworkServerPlayersTest, AnObjectMadeAnothersPlayerLeavesItsOldOwnersSet)
+{
+    Networked car = Spawned("Car");
+    car.identity->set_localPlayerAuthority(true);
+    ASSERT_TRUE(car.identity->AssignClientAuthority(alice));
+    ASSERT_TRUE(NetworkServer::AddPlayerForConnection(bob, car.gameObject, 0));
+    EXPECT_TRUE(car.identity->get_clientAuthorityOwner() == bob);
+    const NetworkInstanceId carId = car.identity->get_netId();
+    ASSERT_TRUE(bob->get_clientOwnedObjects().has_value());
+    EXPECT_EQ(bob->get_clientOwnedObjects()->count(carId), 1u);
+    ASSERT_TRUE(alice->get_clientOwnedObjects().has_value());
+    EXPECT_EQ(alice->get_clientOwnedObjects()->count(carId), 0u);
+
+    Networked alicesPlayer = Spawned("AlicesPlayer");
+    alice->SetPlayerController(PlayerController(alicesPlayer.gameObject, 0));
+    NetworkServer::DestroyPlayersForConnection(*alice);
+    EXPECT_NE(NetworkServer::FindLocalObject(carId), nullptr);
+}
 } // namespace
 } // namespace NetworkServerPlayersTests
