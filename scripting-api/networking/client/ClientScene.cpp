@@ -356,7 +356,11 @@ void ClientScene::Shutdown()
         client->Shutdown();
     for (std::unique_ptr<LocalClient>& client : LocalClients())
         if (client->get_delivering())
+        {
+            // Kept for its running delivery, but off the server now, as a freed one is.
+            client->LeaveServer();
             RetiredLocalClients().push_back(std::move(client));
+        }
     LocalClients().clear();
     FreeRetiredLocalClients();
     // Restarting the transport would close a running server's host too.

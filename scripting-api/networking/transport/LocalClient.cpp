@@ -26,11 +26,20 @@ LocalClient::LocalClient() : m_Body(MakeByteArray(0)), m_Reader(m_Body) {}
 
 LocalClient::~LocalClient()
 {
-    // The server's end must not post to a client that is gone.
+    LeaveServer();
+}
+
+void LocalClient::LeaveServer()
+{
+    // The server's end must not post to a client that is gone. Only this client's own end is
+    // removed: a later host client may hold the server by now.
     if (m_Connected)
         if (NetworkServer* server = NetworkServer::TryGetInstance())
             if (const std::shared_ptr<NetworkConnection>& connection = get_connection())
-                server->RemoveLocalClient(*connection);
+                if (const ZLocalConnectionToClient* local = server->get_localConnection();
+                    local != nullptr && local->get_localClient() == this)
+                    server->RemoveLocalClient(*connection);
+    m_Connected = false;
     // Also the ends the server has let go: an object's observer list may still hold one.
     for (const std::weak_ptr<ZLocalConnectionToClient>& end : m_ServerEnds)
         if (const std::shared_ptr<ZLocalConnectionToClient> local = end.lock();

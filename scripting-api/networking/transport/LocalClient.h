@@ -37,6 +37,9 @@ public:
 
     // Joins the process's server; the connect notification is posted when asked for.
     bool InternalConnectLocalServer(bool generateConnectMsg);
+    // Leaves the server without a notice: its end is removed and no end of it reaches this
+    // client any more. What a freed client does; also one shut down while it delivers.
+    void LeaveServer();
     void Disconnect() override;
     void Update() override;
     // The server hands the host's player to its own client.

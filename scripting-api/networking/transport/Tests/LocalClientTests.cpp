@@ -301,10 +301,14 @@ TEST_F(LocalClientTest, TheNextHostClientObservesTheObjectsTheLastOneSaw)
 struct ShutsEverythingDown
 {
     int heard = 0;
+    bool startAgain = false;
+    LocalClient* next = nullptr;
     void OnDisconnect(NetworkMessage&)
     {
         ++heard;
         NetworkClient::ShutdownAll();
+        if (startAgain)
+            next = ClientScene::ConnectLocalServer();
     }
 };
 
@@ -325,5 +329,30 @@ TEST_F(LocalClientTest, AHandlerMayShutDownEveryClientWhileItsClientDelivers)
     LocalClient* next = ClientScene::ConnectLocalServer();
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(NetworkServer::get_localClientActive());
+}
+
+// Shut down from its handler while still joined to the server, the client leaves the server at
+// once, as a freed one would: the host client the handler starts next takes the server's end,
+// and keeps it when the last one is freed.
+TEST_F(LocalClientTest, AHostClientShutDownFromItsHandlerLeavesTheServerToTheNextOne)
+{
+    LocalClient* client = ClientScene::ConnectLocalServer();
+    ShutsEverythingDown handler;
+    handler.startAgain = true;
+    client->RegisterHandler(kGame,
+                            NetworkMessageDelegate::Bind<&ShutsEverythingDown::OnDisconnect>(&handler, "OnDisconnect"));
+    const std::vector<uint8_t> frame = Frame(kGame, {1});
+    client->PostInternalMessage(frame.data(), static_cast<int>(frame.size()), 0);
+    NetworkClient::UpdateClients();
+    EXPECT_EQ(handler.heard, 1);
+    ASSERT_NE(handler.next, nullptr);
+    ASSERT_NE(NetworkServer::get_instance().get_localConnection(), nullptr);
+    EXPECT_EQ(NetworkServer::get_instance().get_localConnection()->get_localClient(), handler.next);
+    EXPECT_EQ(handler.next->get_connection()->connectionId, 0);
+    // The next start frees the shut-down client, its delivery over; the server's end stays the
+    // one of the client the handler started (so the start itself is refused a second one).
+    ClientScene::ConnectLocalServer();
+    ASSERT_NE(NetworkServer::get_instance().get_localConnection(), nullptr);
+    EXPECT_EQ(NetworkServer::get_instance().get_localConnection()->get_localClient(), handler.next);
 }
 } // namespace LocalClientTests
