@@ -46,8 +46,9 @@ std::vector<std::unique_ptr<LocalClient>>& LocalClients()
     return s_Clients;
 }
 
-// Shut-down local clients whose delivery was running: a handler of theirs shut them down, and
-// their update goes on once it returns. Freed at the next start or shutdown after it has ended.
+// Shut-down local clients, off the server, kept until the next local client starts: a manager
+// or a game may still hold one and stop it again, and a handler of one may have shut them down
+// while its update runs. One whose delivery still runs is kept longer.
 std::vector<std::unique_ptr<LocalClient>>& RetiredLocalClients()
 {
     static std::vector<std::unique_ptr<LocalClient>> s_Clients;
@@ -355,14 +356,12 @@ void ClientScene::Shutdown()
     for (const std::unique_ptr<LocalClient>& client : LocalClients())
         client->Shutdown();
     for (std::unique_ptr<LocalClient>& client : LocalClients())
-        if (client->get_delivering())
-        {
-            // Kept for its running delivery, but off the server now, as a freed one is.
-            client->LeaveServer();
-            RetiredLocalClients().push_back(std::move(client));
-        }
+    {
+        // Off the server now, as a freed one is.
+        client->LeaveServer();
+        RetiredLocalClients().push_back(std::move(client));
+    }
     LocalClients().clear();
-    FreeRetiredLocalClients();
     // Restarting the transport would close a running server's host too.
     if (!NetworkServer::get_active())
     {

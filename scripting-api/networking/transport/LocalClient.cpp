@@ -29,16 +29,20 @@ LocalClient::~LocalClient()
     LeaveServer();
 }
 
+bool LocalClient::OwnsServerEnd(const NetworkServer& server) const
+{
+    const ZLocalConnectionToClient* local = server.get_localConnection();
+    return local != nullptr && local->get_localClient() == this;
+}
+
 void LocalClient::LeaveServer()
 {
     // The server's end must not post to a client that is gone. Only this client's own end is
     // removed: a later host client may hold the server by now.
     if (m_Connected)
-        if (NetworkServer* server = NetworkServer::TryGetInstance())
+        if (NetworkServer* server = NetworkServer::TryGetInstance(); server != nullptr && OwnsServerEnd(*server))
             if (const std::shared_ptr<NetworkConnection>& connection = get_connection())
-                if (const ZLocalConnectionToClient* local = server->get_localConnection();
-                    local != nullptr && local->get_localClient() == this)
-                    server->RemoveLocalClient(*connection);
+                server->RemoveLocalClient(*connection);
     m_Connected = false;
     // Also the ends the server has let go: an object's observer list may still hold one.
     for (const std::weak_ptr<ZLocalConnectionToClient>& end : m_ServerEnds)
@@ -80,8 +84,9 @@ void LocalClient::Disconnect()
         m_Connected = false;
     }
     SetConnectState(Disconnected);
+    // Only this client's own end: a later host client may hold the server by now.
     if (connection != nullptr)
-        if (NetworkServer* server = NetworkServer::TryGetInstance())
+        if (NetworkServer* server = NetworkServer::TryGetInstance(); server != nullptr && OwnsServerEnd(*server))
             server->RemoveLocalClient(*connection);
 }
 

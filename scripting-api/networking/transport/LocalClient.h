@@ -59,6 +59,8 @@ public:
     NetworkServer* get_localServer() const { return m_LocalServer; }
 
 private:
+    // The server's current end is the one made for this client.
+    bool OwnsServerEnd(const NetworkServer& server) const;
     void ProcessInternalMessages();
     // `held` keeps the connection a record is delivered to alive while its handlers run (one may
     // end it); it is copied again only when the client's connection changed.

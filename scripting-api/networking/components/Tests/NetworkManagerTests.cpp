@@ -829,5 +829,20 @@ TEST_F(NetworkManagerTest, AClientStartedAgainFromTheDisconnectHandlerLeavesTheS
     NetworkClient::UpdateClients();
     EXPECT_TRUE(HasConnectState(manager));
 }
+// The manager still names its host client after every client was shut down: stopping the host
+// then stops what is left and touches no freed client.
+TEST_F(NetworkManagerTest, AHostStopsAfterEveryClientWasShutDown)
+{
+    RecordingManager& manager = MakeManager("Manager");
+    ASSERT_NE(manager.StartHost(), nullptr);
+    NetworkClient::ShutdownAll();
+    EXPECT_EQ(NetworkServer::get_instance().get_localConnection(), nullptr);
+    manager.StopHost();
+    EXPECT_EQ(manager.client, nullptr);
+    EXPECT_FALSE(NetworkServer::get_active());
+    // A new host starts afresh.
+    ASSERT_NE(manager.StartHost(), nullptr);
+    EXPECT_TRUE(NetworkServer::get_localClientActive());
+}
 } // namespace
 } // namespace NetworkManagerTests
