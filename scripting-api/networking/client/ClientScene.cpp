@@ -18,6 +18,9 @@
 #include "scripting-api/networking/transport/NetworkConnection.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
 
+#include <memory>
+#include <vector>
+
 namespace OrvaneEngine::Networking
 {
 bool ClientScene::s_IsReady = false;
@@ -41,6 +44,21 @@ std::vector<std::unique_ptr<LocalClient>>& LocalClients()
 {
     static std::vector<std::unique_ptr<LocalClient>> s_Clients;
     return s_Clients;
+}
+
+// Shut-down local clients, off the server, kept until the next local client starts: a manager
+// or a game may still hold one and stop it again, and a handler of one may have shut them down
+// while its update runs. One whose delivery still runs is kept longer.
+std::vector<std::unique_ptr<LocalClient>>& RetiredLocalClients()
+{
+    static std::vector<std::unique_ptr<LocalClient>> s_Clients;
+    return s_Clients;
+}
+
+void FreeRetiredLocalClients()
+{
+    std::vector<std::unique_ptr<LocalClient>>& retired = RetiredLocalClients();
+    std::erase_if(retired, [](const std::unique_ptr<LocalClient>& client) { return !client->get_delivering(); });
 }
 
 std::string NameOf(const std::shared_ptr<NetworkConnection>& connection)
@@ -305,6 +323,7 @@ void ClientScene::SetReconnectId(int newReconnectId, const std::vector<NetworkSy
 
 LocalClient* ClientScene::MakeLocalClient(bool generateConnectMsg)
 {
+    FreeRetiredLocalClients();
     LocalClients().push_back(std::make_unique<LocalClient>());
     LocalClient* client = LocalClients().back().get();
     NetworkServer::get_instance().ActivateLocalClientScene();
@@ -336,6 +355,12 @@ void ClientScene::Shutdown()
     // replaced by an absent entry as it goes.
     for (const std::unique_ptr<LocalClient>& client : LocalClients())
         client->Shutdown();
+    for (std::unique_ptr<LocalClient>& client : LocalClients())
+    {
+        // Off the server now, as a freed one is.
+        client->LeaveServer();
+        RetiredLocalClients().push_back(std::move(client));
+    }
     LocalClients().clear();
     // Restarting the transport would close a running server's host too.
     if (!NetworkServer::get_active())
@@ -406,5 +431,6 @@ void ClientScene::ResetForTests()
     s_PendingOwnerIds.clear();
     Scene().ClearLocalObjects();
     LocalClients().clear();
+    RetiredLocalClients().clear();
 }
 } // namespace OrvaneEngine::Networking

@@ -20,7 +20,9 @@
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace OrvaneEngine::Networking
 {
@@ -277,8 +279,9 @@ NetworkClient* NetworkManager::StartClient(const MatchInfo* info, const Connecti
     if (m_GlobalConfig.has_value())
         NetworkTransport::Init(*m_GlobalConfig);
 
-    // An earlier client of this manager stays with the client list until it is shut down.
-    m_RetiredClients.clear();
+    // An earlier client of this manager stays with the client list until it is shut down, and
+    // one whose own update is running (a start from its disconnect handler) until that returns.
+    FreeRetiredClients();
     m_OwnedClients.push_back(std::make_unique<NetworkClient>());
     client = m_OwnedClients.back().get();
 
@@ -466,6 +469,12 @@ void NetworkManager::ReleaseOwnedClients()
     m_OwnedClients = std::move(kept);
 }
 
+void NetworkManager::FreeRetiredClients()
+{
+    std::erase_if(m_RetiredClients,
+                  [](const std::unique_ptr<NetworkClient>& retired) { return !retired->get_updating(); });
+}
+
 void NetworkManager::Shutdown()
 {
     if (s_Singleton == nullptr)
@@ -474,7 +483,7 @@ void NetworkManager::Shutdown()
     s_StartPositionIndex = 0;
     s_ClientReadyConnection.reset();
     s_Singleton->StopHost();
-    s_Singleton->m_RetiredClients.clear();
+    s_Singleton->FreeRetiredClients();
     s_Singleton = nullptr;
 }
 

@@ -269,6 +269,8 @@ private:
     void CreatePlayer(NetworkConnection& conn, int16_t playerControllerId);
     std::shared_ptr<NetworkConnection> SharedOf(NetworkConnection& conn) const;
     void ReleaseOwnedClients();
+    // Frees the retired clients, all but one whose own update is still running.
+    void FreeRetiredClients();
     static const NetworkSceneAccess& Scenes();
     static void RegisterStoredFields(MonoImage* image, ManagedClassBuilder& builder);
 

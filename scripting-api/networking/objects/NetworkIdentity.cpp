@@ -207,8 +207,13 @@ void NetworkIdentity::SetClientOwner(const std::shared_ptr<NetworkConnection>& c
             Debug::LogError(Format("SetClientOwner without a connection on %s; refused", Name().c_str()));
         return;
     }
-    if (!clientAuthorityOwner.expired() && LogFilter::get_logError())
+    const std::shared_ptr<NetworkConnection> previous = clientAuthorityOwner.lock();
+    if (previous != nullptr && LogFilter::get_logError())
         Debug::LogError("The object already has an owning connection; it is replaced");
+    // The old owner's set follows: by it the old owner would still move the object, and its
+    // disconnect would destroy it with its own.
+    if (previous != nullptr && previous != connection)
+        previous->RemoveOwnedObject(*this);
     clientAuthorityOwner = connection;
     connection->AddOwnedObject(*this);
 }
@@ -496,8 +501,8 @@ void RegisterStoredIdTypes(MonoImage* image, MonoClass*& hashClass, MonoClass*& 
                     .Sealed()
                     .Serializable()
                     .CppType<NetworkHash128>();
-    static const char* const kByteNames[16] = {"byte0", "byte1", "byte2",  "byte3",  "byte4",  "byte5",
-                                               "byte6", "byte7", "byte8",  "byte9",  "byte10", "byte11",
+    static const char* const kByteNames[16] = {"byte0",  "byte1",  "byte2",  "byte3", "byte4",  "byte5",
+                                               "byte6",  "byte7",  "byte8",  "byte9", "byte10", "byte11",
                                                "byte12", "byte13", "byte14", "byte15"};
     static_assert(sizeof(NetworkHash128) == 16, "the sixteen bytes are the whole value");
     for (int index = 0; index < 16; ++index)

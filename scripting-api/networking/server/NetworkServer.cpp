@@ -28,6 +28,7 @@
 namespace OrvaneEngine::Networking
 {
 std::atomic<NetworkServer*> NetworkServer::s_Instance{nullptr};
+NetworkServer* NetworkServer::s_Retired = nullptr;
 std::mutex NetworkServer::s_InstanceLock;
 bool NetworkServer::s_Active = false;
 bool NetworkServer::s_DontListen = false;
@@ -103,6 +104,16 @@ NetworkServer& NetworkServer::get_instance()
 void NetworkServer::ClearInstance()
 {
     NetworkServer* server = s_Instance.exchange(nullptr, std::memory_order_acq_rel);
+    if (server == nullptr)
+        return;
+    // The update that reached the handler shutting it down still runs inside the server.
+    if (server->m_UpdateDepth > 0)
+    {
+        if (s_Retired != nullptr && s_Retired->m_UpdateDepth == 0)
+            delete s_Retired;
+        s_Retired = server;
+        return;
+    }
     delete server;
 }
 
@@ -205,9 +216,10 @@ void NetworkServer::RegisterMessageHandlers()
     m_SimpleServer.RegisterHandlerSafe(
         MsgType::Animation,
         NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationServerMessage>("OnAnimationServerMessage"));
-    m_SimpleServer.RegisterHandlerSafe(MsgType::AnimationParameters,
-                                       NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationParametersServerMessage>(
-                                           "OnAnimationParametersServerMessage"));
+    m_SimpleServer.RegisterHandlerSafe(
+        MsgType::AnimationParameters,
+        NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationParametersServerMessage>(
+            "OnAnimationParametersServerMessage"));
     m_SimpleServer.RegisterHandlerSafe(MsgType::AnimationTrigger,
                                        NetworkMessageDelegate::Bind<&NetworkAnimator::OnAnimationTriggerServerMessage>(
                                            "OnAnimationTriggerServerMessage"));
@@ -322,6 +334,16 @@ int NetworkServer::AddLocalClient(LocalClient* localClient)
     return 0;
 }
 
+void NetworkServer::EndLocalConnection(ZLocalConnectionToClient& local)
+{
+    local.Disconnect();
+    // A transport connection leaves its objects' observers as it disconnects; the local one has
+    // no transport host and stays among them. Left there, it would keep the next host client,
+    // which takes the same connection id 0, from observing those objects.
+    local.RemoveObservers();
+    local.Dispose();
+}
+
 void NetworkServer::RemoveLocalClient(const NetworkConnection& localClientConnection)
 {
     for (auto it = m_LocalConnections.begin(); it != m_LocalConnections.end(); ++it)
@@ -334,8 +356,7 @@ void NetworkServer::RemoveLocalClient(const NetworkConnection& localClientConnec
     {
         // Held while it ends: the list above may have held its last other share.
         const std::shared_ptr<ZLocalConnectionToClient> local = std::move(m_LocalConnection);
-        local->Disconnect();
-        local->Dispose();
+        EndLocalConnection(*local);
     }
     s_LocalClientActive = false;
     m_SimpleServer.RemoveConnectionAtIndex(0);
@@ -497,13 +518,25 @@ void NetworkServer::GenerateError(NetworkConnection* connection, int error)
 
 void NetworkServer::Update()
 {
-    if (NetworkServer* server = TryGetInstance())
-        server->InternalUpdate();
+    NetworkServer* server = TryGetInstance();
+    if (server == nullptr)
+        return;
+    ++server->m_UpdateDepth;
+    server->InternalUpdate();
+    --server->m_UpdateDepth;
+    if (server == s_Retired && server->m_UpdateDepth == 0)
+    {
+        s_Retired = nullptr;
+        delete server;
+    }
 }
 
 void NetworkServer::InternalUpdate()
 {
     m_SimpleServer.Update();
+    // A handler may have shut this server down: what it held is not updated further.
+    if (TryGetInstance() != this)
+        return;
     if (s_DontListen)
         m_SimpleServer.UpdateConnections();
     UpdateServerObjects();
@@ -518,6 +551,9 @@ void NetworkServer::UpdateServerObjects()
         m_UpdateList.push_back(entry);
     for (const auto& [id, reference] : m_UpdateList)
     {
+        // A behaviour's state write may have shut the server down.
+        if (TryGetInstance() != this)
+            return;
         NetworkIdentity* identity = reference ? reference.GetWrapper() : nullptr;
         if (identity == nullptr)
             continue;
@@ -567,8 +603,7 @@ void NetworkServer::InternalDisconnectAll()
     if (m_LocalConnection)
     {
         const std::shared_ptr<ZLocalConnectionToClient> local = std::move(m_LocalConnection);
-        local->Disconnect();
-        local->Dispose();
+        EndLocalConnection(*local);
     }
     s_Active = false;
     s_LocalClientActive = false;

@@ -245,6 +245,8 @@ private:
     void SetMaxPacketSizeFromTopology();
     void InternalSetMaxDelay(float seconds);
     void SetClientReadyInternal(NetworkConnection& connection);
+    // Disconnects, leaves every observer list and disposes the server's end of the host client.
+    static void EndLocalConnection(ZLocalConnectionToClient& local);
     void InternalSetClientNotReady(NetworkConnection& connection);
     bool InternalPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
                                      int16_t playerControllerId, bool replace);
@@ -271,8 +273,12 @@ private:
     std::vector<std::pair<NetworkInstanceId, ObjectRef<NetworkIdentity>>> m_UpdateList;
     float m_MaxDelay = 0.1f;
     int m_UpdateCount = 0;
+    // Nonzero while Update runs on this server: a handler it reaches may shut the server down.
+    int m_UpdateDepth = 0;
 
     static std::atomic<NetworkServer*> s_Instance;
+    // A server shut down from inside its own update, freed once that update has returned.
+    static NetworkServer* s_Retired;
     static std::mutex s_InstanceLock;
     static bool s_Active;
     static bool s_DontListen;

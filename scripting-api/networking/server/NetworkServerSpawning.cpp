@@ -326,8 +326,13 @@ void NetworkServer::DestroyObject(NetworkIdentity& identity, bool destroyServerO
         Debug::Log(Format("Destroying object %s", netId.ToString().c_str()));
     if (NetworkServer* server = TryGetInstance())
         server->m_NetworkScene.RemoveLocalObject(netId);
+    // Both ends of the ownership go: an object unspawned and spawned again (a pooled one) would
+    // otherwise still take its old owner's commands and refuse every other owner.
     if (const std::shared_ptr<NetworkConnection> owner = identity.get_clientAuthorityOwner())
+    {
         owner->RemoveOwnedObject(identity);
+        identity.ClearClientOwner();
+    }
     const GameObjectRef gameObject = identity.get_gameObject();
     NetworkSystem::ObjectDestroyMessage message;
     message.netId = netId;

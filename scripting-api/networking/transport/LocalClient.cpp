@@ -26,13 +26,28 @@ LocalClient::LocalClient() : m_Body(MakeByteArray(0)), m_Reader(m_Body) {}
 
 LocalClient::~LocalClient()
 {
-    // The server's end must not post to a client that is gone.
+    LeaveServer();
+}
+
+bool LocalClient::OwnsServerEnd(const NetworkServer& server) const
+{
+    const ZLocalConnectionToClient* local = server.get_localConnection();
+    return local != nullptr && local->get_localClient() == this;
+}
+
+void LocalClient::LeaveServer()
+{
+    // The server's end must not post to a client that is gone. Only this client's own end is
+    // removed: a later host client may hold the server by now.
     if (m_Connected)
-        if (NetworkServer* server = NetworkServer::TryGetInstance())
+        if (NetworkServer* server = NetworkServer::TryGetInstance(); server != nullptr && OwnsServerEnd(*server))
             if (const std::shared_ptr<NetworkConnection>& connection = get_connection())
                 server->RemoveLocalClient(*connection);
-    if (NetworkServer* server = NetworkServer::TryGetInstance())
-        if (ZLocalConnectionToClient* local = server->get_localConnection(); local && local->get_localClient() == this)
+    m_Connected = false;
+    // Also the ends the server has let go: an object's observer list may still hold one.
+    for (const std::weak_ptr<ZLocalConnectionToClient>& end : m_ServerEnds)
+        if (const std::shared_ptr<ZLocalConnectionToClient> local = end.lock();
+            local && local->get_localClient() == this)
             local->DetachLocalClient();
 }
 
@@ -47,6 +62,9 @@ bool LocalClient::InternalConnectLocalServer(bool generateConnectMsg)
     const auto connection = std::make_shared<ZLocalConnectionToServer>(m_LocalServer);
     SetHandlers(*connection);
     connection->connectionId = m_LocalServer->AddLocalClient(this);
+    if (ZLocalConnectionToClient* local = m_LocalServer->get_localConnection();
+        local && local->get_localClient() == this)
+        m_ServerEnds.push_back(std::static_pointer_cast<ZLocalConnectionToClient>(local->shared_from_this()));
     SetLocalConnection(connection, Connected);
     SetActive(true);
     RegisterSystemHandlers(true);
@@ -66,8 +84,9 @@ void LocalClient::Disconnect()
         m_Connected = false;
     }
     SetConnectState(Disconnected);
+    // Only this client's own end: a later host client may hold the server by now.
     if (connection != nullptr)
-        if (NetworkServer* server = NetworkServer::TryGetInstance())
+        if (NetworkServer* server = NetworkServer::TryGetInstance(); server != nullptr && OwnsServerEnd(*server))
             server->RemoveLocalClient(*connection);
 }
 

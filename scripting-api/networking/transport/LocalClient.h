@@ -18,6 +18,7 @@ namespace OrvaneEngine::Networking
 {
 class MessageBase;
 class NetworkServer;
+class ZLocalConnectionToClient;
 
 class LocalClient : public NetworkClient
 {
@@ -36,6 +37,9 @@ public:
 
     // Joins the process's server; the connect notification is posted when asked for.
     bool InternalConnectLocalServer(bool generateConnectMsg);
+    // Leaves the server without a notice: its end is removed and no end of it reaches this
+    // client any more. What a freed client does; also one shut down while it delivers.
+    void LeaveServer();
     void Disconnect() override;
     void Update() override;
     // The server hands the host's player to its own client.
@@ -50,9 +54,13 @@ public:
     size_t get_pendingCount() const { return m_IncomingMessages.size() + m_DeferredMessages.size(); }
     size_t get_poolCount() const { return m_MessagePool.size(); }
     bool get_connected() const { return m_Connected; }
+    // Its update is handing posted messages to their handlers.
+    bool get_delivering() const { return m_Delivering; }
     NetworkServer* get_localServer() const { return m_LocalServer; }
 
 private:
+    // The server's current end is the one made for this client.
+    bool OwnsServerEnd(const NetworkServer& server) const;
     void ProcessInternalMessages();
     // `held` keeps the connection a record is delivered to alive while its handlers run (one may
     // end it); it is copied again only when the client's connection changed.
@@ -64,6 +72,9 @@ private:
     bool m_PoolMade = false;
     bool m_Delivering = false;
     NetworkServer* m_LocalServer = nullptr;
+    // The server's ends made for this client. One outlives the server's own hold on it in the
+    // observer lists of the objects it saw, and is detached when this client goes.
+    std::vector<std::weak_ptr<ZLocalConnectionToClient>> m_ServerEnds;
     NetworkMessage m_InternalMessage;
     ByteArray m_Body;
     NetworkReader m_Reader;

@@ -524,6 +524,13 @@ bool NetworkClient::IsOwnConnection(int kind, int connectionId)
 
 void NetworkClient::Update()
 {
+    ++m_UpdateDepth;
+    UpdateTransport();
+    --m_UpdateDepth;
+}
+
+void NetworkClient::UpdateTransport()
+{
     if (m_ClientId == -1)
         return;
     switch (m_AsyncConnect)

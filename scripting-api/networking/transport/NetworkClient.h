@@ -97,6 +97,9 @@ public:
     void RegisterSystemHandlers(bool localClient);
 
     virtual void Update();
+    // The client's own update is running: a handler it reached may have stopped the client,
+    // which must then outlive that update.
+    bool get_updating() const { return m_UpdateDepth > 0; }
 
     static void AddClient(NetworkClient* client);
     static bool RemoveClient(NetworkClient* client);
@@ -121,6 +124,7 @@ public:
     const std::string& get_requestedHost() const { return m_RequestedServerHost; }
 
 protected:
+    void UpdateTransport();
     void GenerateConnectError(int error);
     void GenerateDataError(int error);
     void GenerateDisconnectError(int error);
@@ -153,6 +157,7 @@ private:
     std::string m_ServerIp;
     int m_ServerPort = 0;
     int m_ClientId = -1;
+    int m_UpdateDepth = 0;
     int m_ClientConnectionId = -1;
     int m_StatResetTime = 0;
     const EndPoint* m_RemoteEndPoint = nullptr;

@@ -43,7 +43,6 @@ using OrvaneEngine::GameObjectRef;
 using OrvaneEngine::ObjectRef;
 using OrvaneEngine::ObjectRefBase;
 using OrvaneEngine::TransformRef;
-using OrvaneEngine::Networking::NetworkSystem::AddPlayerMessage;
 using OrvaneEngine::Networking::ClientScene;
 using OrvaneEngine::Networking::LogFilter;
 using OrvaneEngine::Networking::MsgType;
@@ -59,6 +58,7 @@ using OrvaneEngine::Networking::NetworkStartPosition;
 using OrvaneEngine::Networking::NetworkWriter;
 using OrvaneEngine::Networking::PlayerController;
 using OrvaneEngine::Networking::PlayerSpawnMethod;
+using OrvaneEngine::Networking::NetworkSystem::AddPlayerMessage;
 using OrvaneEngine::Networking::Testing::NetworkObjectsTest;
 
 // Records every callback it is given, then runs the default.
@@ -90,6 +90,14 @@ public:
         calls.push_back("OnServerAddPlayer2");
         NetworkManager::OnServerAddPlayer(conn, id);
     }
+    // A game that tries again at once when the server drops it.
+    bool reconnectOnDisconnect = false;
+    void OnClientDisconnect(NetworkConnection& conn) override
+    {
+        NetworkManager::OnClientDisconnect(conn);
+        if (reconnectOnDisconnect)
+            StartClient();
+    }
 };
 
 // A scene load that is done when the test says so.
@@ -110,7 +118,8 @@ struct SceneLoads
     {
         NetworkSceneAccess access;
         access.loadedSceneName = [this] { return loaded; };
-        access.load = [this](const std::string& name) -> std::unique_ptr<NetworkSceneLoad> {
+        access.load = [this](const std::string& name) -> std::unique_ptr<NetworkSceneLoad>
+        {
             if (name == "NotInBuild")
                 return nullptr;
             started.push_back(name);
@@ -143,10 +152,12 @@ protected:
     RecordingManager& MakeManager(const char* name, const std::function<void(RecordingManager&)>& prepare = {})
     {
         Orvane::GameObject& go = MakeObject(name);
-        return Script<RecordingManager>(Attach(go, m_Recording, true, 0, [&](MonoBehaviour& behaviour) {
-            if (prepare)
-                prepare(Script<RecordingManager>(behaviour));
-        }));
+        return Script<RecordingManager>(Attach(go, m_Recording, true, 0,
+                                               [&](MonoBehaviour& behaviour)
+                                               {
+                                                   if (prepare)
+                                                       prepare(Script<RecordingManager>(behaviour));
+                                               }));
     }
     GameObjectRef PlayerPrefab() { return MakeNetworked("PlayerPrefab", {m_Classes.a}).gameObject; }
     ObjectRef<> StartAt(const char* name, float x)
@@ -234,12 +245,14 @@ TEST_F(NetworkManagerTest, AwakeClampsTheSettings)
     for (const Case& c : cases)
     {
         const std::string name = "Manager" + std::to_string(n++);
-        RecordingManager& manager = MakeManager(name.c_str(), [&](RecordingManager& m) {
-            m.dontDestroyOnLoad = false;
-            m.simulatedLatency = c.latency;
-            m.packetLossPercentage = c.loss;
-            m.maxConnections = c.connections;
-        });
+        RecordingManager& manager = MakeManager(name.c_str(),
+                                                [&](RecordingManager& m)
+                                                {
+                                                    m.dontDestroyOnLoad = false;
+                                                    m.simulatedLatency = c.latency;
+                                                    m.packetLossPercentage = c.loss;
+                                                    m.maxConnections = c.connections;
+                                                });
         EXPECT_EQ(manager.simulatedLatency, c.wantLatency) << c.latency;
         EXPECT_FLOAT_EQ(manager.packetLossPercentage, c.wantLoss) << c.loss;
         EXPECT_EQ(manager.maxConnections, c.wantConnections) << c.connections;
@@ -259,22 +272,24 @@ TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsItsStoredSettings)
 {
     GameObjectRef player = PlayerPrefab();
     GameObjectRef extra = PlayerPrefab();
-    RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) {
-        m.dontDestroyOnLoad = false;
-        m.networkPort = 9001;
-        m.networkAddress = "10.0.0.5";
-        m.serverBindAddress = "127.0.0.1";
-        m.onlineScene = "NetArena";
-        m.offlineScene = "NetOffline";
-        m.matchHost = "match.example";
-        m.matchName = "Arena";
-        m.playerPrefab = player;
-        m.get_spawnPrefabs().push_back(extra);
-        m.playerSpawnMethod = PlayerSpawnMethod::RoundRobin;
-        m.set_logLevel(LogFilter::Error);
-        m.maxDelay = 0.05f;
-        m.simulatedLatency = 40;
-    });
+    RecordingManager& manager = MakeManager("Manager",
+                                            [&](RecordingManager& m)
+                                            {
+                                                m.dontDestroyOnLoad = false;
+                                                m.networkPort = 9001;
+                                                m.networkAddress = "10.0.0.5";
+                                                m.serverBindAddress = "127.0.0.1";
+                                                m.onlineScene = "NetArena";
+                                                m.offlineScene = "NetOffline";
+                                                m.matchHost = "match.example";
+                                                m.matchName = "Arena";
+                                                m.playerPrefab = player;
+                                                m.get_spawnPrefabs().push_back(extra);
+                                                m.playerSpawnMethod = PlayerSpawnMethod::RoundRobin;
+                                                m.set_logLevel(LogFilter::Error);
+                                                m.maxDelay = 0.05f;
+                                                m.simulatedLatency = 40;
+                                            });
     const GameObjectRef copy(
         OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject()).GetWrapper());
     auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
@@ -322,17 +337,19 @@ TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsItsChannelsAndTheirConfiguratio
     };
     for (const Case& c : cases)
     {
-        RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) {
-            m.dontDestroyOnLoad = false;
-            m.customConfig = true;
-            m.matchSize = 3000000000u;
-            for (int kind : c.channels)
-                m.get_channels().push_back(static_cast<QosType>(kind));
-        });
+        RecordingManager& manager = MakeManager("Manager",
+                                                [&](RecordingManager& m)
+                                                {
+                                                    m.dontDestroyOnLoad = false;
+                                                    m.customConfig = true;
+                                                    m.matchSize = 3000000000u;
+                                                    for (int kind : c.channels)
+                                                        m.get_channels().push_back(static_cast<QosType>(kind));
+                                                });
         CapturedLog log;
-        const GameObjectRef copy(OrvaneEngine::ObjectRefBase::Instantiate(
-                                     OrvaneEngine::ComponentRef(&manager).get_gameObject())
-                                     .GetWrapper());
+        const GameObjectRef copy(
+            OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject())
+                .GetWrapper());
         auto* made = static_cast<NetworkManager*>(copy.GetComponent<NetworkManager>().GetWrapper());
         ASSERT_NE(made, nullptr);
         std::vector<int> got;
@@ -348,13 +365,16 @@ TEST_F(NetworkManagerTest, ACopyOfTheManagerKeepsItsChannelsAndTheirConfiguratio
 
 TEST_F(NetworkManagerTest, StoredSettingsOutOfRangeTakeTheirDefaultsWithAWarning)
 {
-    RecordingManager& manager = MakeManager("Manager", [&](RecordingManager& m) {
-        m.dontDestroyOnLoad = false;
-        m.playerSpawnMethod = static_cast<PlayerSpawnMethod>(7);
-        m.set_logLevel(9);
-        m.maxDelay = std::numeric_limits<float>::quiet_NaN();
-        m.get_globalConfig().ReactorModelValue = static_cast<OrvaneEngine::Networking::ReactorModel>(7);
-    });
+    RecordingManager& manager = MakeManager("Manager",
+                                            [&](RecordingManager& m)
+                                            {
+                                                m.dontDestroyOnLoad = false;
+                                                m.playerSpawnMethod = static_cast<PlayerSpawnMethod>(7);
+                                                m.set_logLevel(9);
+                                                m.maxDelay = std::numeric_limits<float>::quiet_NaN();
+                                                m.get_globalConfig().ReactorModelValue =
+                                                    static_cast<OrvaneEngine::Networking::ReactorModel>(7);
+                                            });
     CapturedLog log;
     const GameObjectRef copy(
         OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::ComponentRef(&manager).get_gameObject()).GetWrapper());
@@ -516,14 +536,18 @@ TEST_F(NetworkManagerTest, ASecondManagerIsDestroyedOnlyWhenItKeepsAcrossLoads)
 
 TEST_F(NetworkManagerTest, TheLastAddressIsCarriedOverToAManagerWithoutOne)
 {
-    MakeManager("First", [](RecordingManager& m) {
-        m.dontDestroyOnLoad = false;
-        m.networkAddress = "10.0.0.9";
-    });
-    RecordingManager& second = MakeManager("Second", [](RecordingManager& m) {
-        m.dontDestroyOnLoad = false;
-        m.networkAddress.clear();
-    });
+    MakeManager("First",
+                [](RecordingManager& m)
+                {
+                    m.dontDestroyOnLoad = false;
+                    m.networkAddress = "10.0.0.9";
+                });
+    RecordingManager& second = MakeManager("Second",
+                                           [](RecordingManager& m)
+                                           {
+                                               m.dontDestroyOnLoad = false;
+                                               m.networkAddress.clear();
+                                           });
     EXPECT_EQ(second.networkAddress, "10.0.0.9");
     ASSERT_TRUE(NetworkManager::get_savedAddress().has_value());
     EXPECT_EQ(*NetworkManager::get_savedAddress(), "10.0.0.9");
@@ -689,9 +713,9 @@ TEST_F(NetworkManagerTest, PlayersAreMadeAtTheirStartPositionOrAtTheOriginAndHos
         Deliver(alice, AddPlayerBody(id, {}), &NetworkManager::OnServerAddPlayerMessageInternal, manager);
     EXPECT_EQ(PlayersOf(*alice), 2);
     EXPECT_TRUE(log.Contains("already a player"));
-    EXPECT_EQ(manager.calls, (std::vector<std::string>{"OnServerAddPlayer2", "OnServerAddPlayer3", "OnServerAddPlayer2",
-                                                       "OnServerAddPlayer2", "OnServerAddPlayer2",
-                                                       "OnServerAddPlayer2"}));
+    EXPECT_EQ(manager.calls,
+              (std::vector<std::string>{"OnServerAddPlayer2", "OnServerAddPlayer3", "OnServerAddPlayer2",
+                                        "OnServerAddPlayer2", "OnServerAddPlayer2", "OnServerAddPlayer2"}));
 }
 
 TEST_F(NetworkManagerTest, RemovePlayerActsOnTheSendersOwnPlayerAndAnUnknownIdDoesNothing)
@@ -717,11 +741,13 @@ TEST_F(NetworkManagerTest, RemovePlayerActsOnTheSendersOwnPlayerAndAnUnknownIdDo
 }
 TEST_F(NetworkManagerTest, AJoiningClientBecomesReadyOnlyAfterTheOnlineSceneHasLoaded)
 {
-    RecordingManager& manager = MakeManager("Manager", [](RecordingManager& m) {
-        m.onlineScene = "NetArena";
-        m.autoCreatePlayer = false;
-        m.networkAddress = "127.0.0.1";
-    });
+    RecordingManager& manager = MakeManager("Manager",
+                                            [](RecordingManager& m)
+                                            {
+                                                m.onlineScene = "NetArena";
+                                                m.autoCreatePlayer = false;
+                                                m.networkAddress = "127.0.0.1";
+                                            });
     ASSERT_NE(manager.StartClient(), nullptr);
     NetworkClient::UpdateClients();
     const std::shared_ptr<NetworkConnection> server = manager.client->get_connection();
@@ -778,6 +804,45 @@ TEST_F(NetworkManagerTest, AServerDroppingTheClientStopsItFromInsideItsOwnUpdate
     EXPECT_FALSE(manager.networkActive);
     // The next start frees the stopped client and makes a new one.
     ASSERT_NE(manager.StartClient(), nullptr);
+}
+// The stopped client is still running its update when the handler starts the next one: that
+// start must not free it.
+TEST_F(NetworkManagerTest, AClientStartedAgainFromTheDisconnectHandlerLeavesTheStoppedOneRunning)
+{
+    RecordingManager& manager = MakeManager("Manager",
+                                            [](RecordingManager& m)
+                                            {
+                                                m.networkAddress = "127.0.0.1";
+                                                m.reconnectOnDisconnect = true;
+                                            });
+    ASSERT_NE(manager.StartClient(), nullptr);
+    NetworkClient::UpdateClients();
+    ASSERT_TRUE(HasConnectState(manager));
+    NetworkClient* first = manager.client;
+    const int host = first->get_hostId();
+    (*m_Fake)->PushKind(host, 2, first->get_transportConnectionId());
+    (*m_Fake)->PushKind(host, 3, 0);
+    NetworkClient::UpdateClients();
+    ASSERT_NE(manager.client, nullptr);
+    EXPECT_NE(manager.client, first);
+    EXPECT_TRUE(manager.networkActive);
+    NetworkClient::UpdateClients();
+    EXPECT_TRUE(HasConnectState(manager));
+}
+// The manager still names its host client after every client was shut down: stopping the host
+// then stops what is left and touches no freed client.
+TEST_F(NetworkManagerTest, AHostStopsAfterEveryClientWasShutDown)
+{
+    RecordingManager& manager = MakeManager("Manager");
+    ASSERT_NE(manager.StartHost(), nullptr);
+    NetworkClient::ShutdownAll();
+    EXPECT_EQ(NetworkServer::get_instance().get_localConnection(), nullptr);
+    manager.StopHost();
+    EXPECT_EQ(manager.client, nullptr);
+    EXPECT_FALSE(NetworkServer::get_active());
+    // A new host starts afresh.
+    ASSERT_NE(manager.StartHost(), nullptr);
+    EXPECT_TRUE(NetworkServer::get_localClientActive());
 }
 } // namespace
 } // namespace NetworkManagerTests

@@ -41,8 +41,7 @@ struct Heard
     void OnDisconnect(NetworkMessage& m) { seen.push_back("disconnect " + std::to_string(m.conn->connectionId)); }
     void OnError(NetworkMessage& m)
     {
-        seen.push_back("error " + std::to_string(m.conn->connectionId) + " " +
-                       std::to_string(m.reader->ReadInt32()));
+        seen.push_back("error " + std::to_string(m.conn->connectionId) + " " + std::to_string(m.reader->ReadInt32()));
     }
 };
 
@@ -78,8 +77,8 @@ TEST_F(NetworkServerHostingTest, ListenOpensAHostUnlessToldNotToAndAFailedListen
         int hosts;
         uint16_t maxPacketSize;
     };
-    for (const Case c : {Case{false, false, true, 1, 1500}, Case{true, false, true, 0, 1500},
-                         Case{false, true, false, 0, 0}})
+    for (const Case c :
+         {Case{false, false, true, 1, 1500}, Case{true, false, true, 0, 1500}, Case{false, true, false, 0, 0}})
     {
         NetworkServer::Shutdown();
         NetworkServer::SetConfigurationForTests(0, 0);
@@ -144,7 +143,9 @@ TEST_F(NetworkServerHostingTest, ExternalConnectionsTakeTheirSlotsOnceAndLeaveOn
         connection->connectionId = c.id;
         EXPECT_FALSE(NetworkServer::AddExternalConnection(connection)) << c.id;
         if (c.line != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        }
     }
 
     EXPECT_FALSE(NetworkServer::RemoveExternalConnection(1)); // a transport connection, never added
@@ -205,6 +206,41 @@ TEST_F(NetworkServerHostingTest, ADisconnectWithAnErrorIsStillHeardLeavesEveryOb
     EXPECT_TRUE(log.Contains("Server disconnect error 5")) << log.Text();
 }
 
+// A client's message may end the game: its handler shuts the server down from inside the
+// server's own update, which goes on until it returns. The next listen starts a fresh server.
+struct StopsTheServer
+{
+    int heard = 0;
+    void OnStop(NetworkMessage&)
+    {
+        ++heard;
+        NetworkServer::Shutdown();
+    }
+};
+
+TEST_F(NetworkServerHostingTest, AHandlerMayShutTheServerDownFromInsideItsUpdate)
+{
+    ASSERT_TRUE(NetworkServer::Listen(7777));
+    StopsTheServer stopper;
+    constexpr int16_t kStop = 300;
+    NetworkServer::RegisterHandler(kStop, NetworkMessageDelegate::Bind<&StopsTheServer::OnStop>(&stopper, "OnStop"));
+    const int host = NetworkServer::get_serverHostId();
+    (*m_Fake)->PushKind(host, 1, 2);
+    NetworkServer::Update();
+    ASSERT_NE(NetworkServer::get_connections().at(2), nullptr);
+    // Two frames in one packet, then another packet. The rest of the packet still reaches its
+    // handler, as after a disconnect from inside one; the next packet is not read.
+    const std::vector<uint8_t> frames = {0, 0, 300 & 0xff, 300 >> 8, 0, 0, 300 & 0xff, 300 >> 8};
+    (*m_Fake)->PushKind(host, 0, 2, 0, 0, frames);
+    (*m_Fake)->PushKind(host, 0, 2, 0, 0, frames);
+    NetworkServer::Update();
+    EXPECT_EQ(stopper.heard, 2);
+    EXPECT_FALSE(NetworkServer::get_active());
+    EXPECT_EQ(NetworkServer::TryGetInstance(), nullptr);
+    ASSERT_TRUE(NetworkServer::Listen(7777));
+    EXPECT_TRUE(NetworkServer::get_connections().empty());
+}
+
 TEST_F(NetworkServerHostingTest, ErrorsReachTheErrorHandlerOnlyWithAConnectionAndAHandler)
 {
     CapturedLog log;
@@ -246,7 +282,9 @@ TEST_F(NetworkServerHostingTest, DestroyedObjectsLeaveTheTableAtTheFirstAnd101st
         NetworkServer::Update();
         EXPECT_EQ(NetworkServer::get_objects().size(), expected) << update;
         if (update == 100)
+        {
             EXPECT_EQ(NetworkServer::get_objects().size(), 2u);
+        }
     }
     EXPECT_EQ(NetworkServer::get_instance().get_updateCount(), 201);
 }
@@ -286,9 +324,9 @@ TEST_F(NetworkServerHostingTest, BecomingTheHostIsRefusedBeforeAnyObjectIsTouche
         bool listenFails;
         const char* line;
     };
-    for (const Case c : {Case{true, true, false, "the server is already active"},
-                         Case{false, false, false, "no client is active"},
-                         Case{false, true, true, "listening on port 7000 failed"}})
+    for (const Case c :
+         {Case{true, true, false, "the server is already active"}, Case{false, false, false, "no client is active"},
+          Case{false, true, true, "listening on port 7000 failed"}})
     {
         NetworkServer::SetActiveForTests(c.serverActive);
         NetworkClient::SetActive(c.clientActive);

@@ -112,6 +112,27 @@ TEST_F(NetworkServerPlayersTest, ACommandRunsOnlyForTheSendersPlayerOrAnObjectIt
     }
 }
 
+// An unspawned object leaves its owner's set: its owner loses it with it, so that once spawned
+// again (a pooled object) it commands it no more and the server may hand it to another client.
+TEST_F(NetworkServerPlayersTest, AnUnspawnedObjectSpawnedAgainHasNoOwnerFromBefore)
+{
+    Networked pooled = MakeNetworked("Pooled", {m_Classes.a});
+    pooled.identity->set_localPlayerAuthority(true);
+    ASSERT_TRUE(NetworkServer::SpawnWithClientAuthority(pooled.gameObject, alice));
+    NetworkServer::UnSpawn(pooled.gameObject);
+    NetworkServer::Spawn(pooled.gameObject);
+    ASSERT_TRUE(pooled.identity->get_isServer());
+    EXPECT_FALSE(pooled.identity->get_clientAuthorityOwner());
+
+    TestCalls().lines.clear();
+    Deliver(alice, Command(pooled.identity->get_netId(), 5), &NetworkServer::OnCommandMessage);
+    EXPECT_TRUE(TestCalls().lines.empty());
+    EXPECT_TRUE(pooled.identity->AssignClientAuthority(bob));
+    EXPECT_TRUE(pooled.identity->get_clientAuthorityOwner() == bob);
+    Deliver(bob, Command(pooled.identity->get_netId(), 6), &NetworkServer::OnCommandMessage);
+    EXPECT_EQ(TestCalls().lines.size(), 1u);
+}
+
 TEST_F(NetworkServerPlayersTest, AReadyRemoteConnectionIsBracketedBySpawnFinishedAndObservesActiveObjects)
 {
     Networked shown = Spawned("Shown");
@@ -122,7 +143,7 @@ TEST_F(NetworkServerPlayersTest, AReadyRemoteConnectionIsBracketedBySpawnFinishe
     EXPECT_TRUE(alice->isReady);
     // State 0, the two active objects' spawns, state 1; the inactive one sends nothing.
     EXPECT_EQ(FrameIds(1), (std::vector<int16_t>{MsgType::ObjectSpawnFinished, MsgType::ObjectSpawn,
-                                                  MsgType::ObjectSpawn, MsgType::ObjectSpawnFinished}));
+                                                 MsgType::ObjectSpawn, MsgType::ObjectSpawnFinished}));
     const std::vector<SentFrame> frames = SentFrames();
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0].body, std::vector<uint8_t>{0});
@@ -215,7 +236,7 @@ TEST_F(NetworkServerPlayersTest, AddingAPlayerReadiesTheConnectionSpawnsItAndTel
     EXPECT_EQ(player.identity->get_clientAuthorityOwner(), alice);
     // State 0, state 1 (nothing spawned yet), the player's spawn, its owner message.
     EXPECT_EQ(FrameIds(1), (std::vector<int16_t>{MsgType::ObjectSpawnFinished, MsgType::ObjectSpawnFinished,
-                                                  MsgType::ObjectSpawn, MsgType::Owner}));
+                                                 MsgType::ObjectSpawn, MsgType::Owner}));
     const std::vector<SentFrame> frames = SentFrames();
     EXPECT_EQ(frames.back().body,
               (std::vector<uint8_t>{static_cast<uint8_t>(player.identity->get_netId().get_Value()), 0}));
@@ -252,6 +273,26 @@ TEST_F(NetworkServerPlayersTest, DestroyingAConnectionsPlayersTakesItsOwnedObjec
     EXPECT_EQ(NetworkServer::FindLocalObject(ownedId), nullptr);
     EXPECT_EQ(NetworkServer::FindLocalObject(playerId), nullptr);
     EXPECT_TRUE(bob->get_playerControllers().empty());
+}
+// A new owner takes the object from the old one's set too: the old owner neither moves it (the
+// transform and animator handlers go by that set) nor takes it with it when it goes.
+TEST_F(NetworkServerPlayersTest, AnObjectMadeAnothersPlayerLeavesItsOldOwnersSet)
+{
+    Networked car = Spawned("Car");
+    car.identity->set_localPlayerAuthority(true);
+    ASSERT_TRUE(car.identity->AssignClientAuthority(alice));
+    ASSERT_TRUE(NetworkServer::AddPlayerForConnection(bob, car.gameObject, 0));
+    EXPECT_TRUE(car.identity->get_clientAuthorityOwner() == bob);
+    const NetworkInstanceId carId = car.identity->get_netId();
+    ASSERT_TRUE(bob->get_clientOwnedObjects().has_value());
+    EXPECT_EQ(bob->get_clientOwnedObjects()->count(carId), 1u);
+    ASSERT_TRUE(alice->get_clientOwnedObjects().has_value());
+    EXPECT_EQ(alice->get_clientOwnedObjects()->count(carId), 0u);
+
+    Networked alicesPlayer = Spawned("AlicesPlayer");
+    alice->SetPlayerController(PlayerController(alicesPlayer.gameObject, 0));
+    NetworkServer::DestroyPlayersForConnection(*alice);
+    EXPECT_NE(NetworkServer::FindLocalObject(carId), nullptr);
 }
 } // namespace
 } // namespace NetworkServerPlayersTests

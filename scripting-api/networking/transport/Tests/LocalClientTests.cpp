@@ -251,4 +251,108 @@ TEST_F(LocalClientTest, AHostWhoseClientShutsDownStillServesItsRemoteClient)
     // The server's host stayed open.
     EXPECT_TRUE((*m_Fake)->HasHost(NetworkServer::get_serverHostId()));
 }
+
+// The server's end of the host client outlives the client wherever the server's objects keep
+// it: the host player's identity names it as its connection. What is later sent through it must
+// not reach the freed client.
+TEST_F(LocalClientTest, ASendThroughTheEndOfAFreedHostClientReachesNoClient)
+{
+    LocalClient* client = ClientScene::ConnectLocalServer();
+    ASSERT_TRUE(ClientScene::Ready(client->get_connection()));
+    Networked player = MakeNetworked("Player", {m_Classes.a});
+    ASSERT_TRUE(NetworkServer::AddPlayerForConnection(NetworkServer::get_connections().at(0), player.gameObject, 0));
+    const std::shared_ptr<NetworkConnection> end = player.identity->get_connectionToClient();
+    ASSERT_NE(end, nullptr);
+    client->Disconnect();
+    client->Shutdown();
+    ClientScene::Shutdown();
+    NetworkSystem::IntegerMessage message(4);
+    EXPECT_TRUE(end->Send(kGame, message));
+    const std::vector<uint8_t> frame = Frame(kGame, {9});
+    EXPECT_TRUE(end->SendBytes(frame.data(), static_cast<int>(frame.size()), 0));
+}
+
+// A host client that goes leaves the observers of the objects it saw: the next one, on the same
+// connection id 0, is taken as their observer when it is ready, and hears what is sent to them.
+TEST_F(LocalClientTest, TheNextHostClientObservesTheObjectsTheLastOneSaw)
+{
+    LocalClient* first = ClientScene::ConnectLocalServer();
+    ASSERT_TRUE(ClientScene::Ready(first->get_connection()));
+    Networked shared = MakeNetworked("Shared", {m_Classes.a});
+    shared.identity->SetDynamicAssetId(NetworkHash128::Parse("0123456789abcdef0123456789abcdef"));
+    NetworkServer::Spawn(shared.gameObject);
+    first->Disconnect();
+    EXPECT_TRUE(shared.identity->get_observers()->empty());
+
+    LocalClient* second = ClientScene::ConnectLocalServer();
+    ASSERT_NE(second, first);
+    Listen(*second, kGame);
+    ASSERT_TRUE(ClientScene::Ready(second->get_connection()));
+    const std::shared_ptr<NetworkConnection> local = NetworkServer::get_connections().at(0);
+    ASSERT_EQ(shared.identity->get_observers()->size(), 1u);
+    EXPECT_TRUE(shared.identity->get_observers()->front() == local);
+    NetworkSystem::IntegerMessage message(4);
+    EXPECT_TRUE(NetworkServer::SendToReady(shared.gameObject, kGame, message));
+    second->Update();
+    EXPECT_EQ(heard.seen, (std::vector<std::string>{"200:4@0"}));
+}
+// A handler of the host client may end every client (the disconnect notice is where a game
+// does): the client whose update delivers the notice goes on after the handler returns.
+struct ShutsEverythingDown
+{
+    int heard = 0;
+    bool startAgain = false;
+    LocalClient* next = nullptr;
+    void OnDisconnect(NetworkMessage&)
+    {
+        ++heard;
+        NetworkClient::ShutdownAll();
+        if (startAgain)
+            next = ClientScene::ConnectLocalServer();
+    }
+};
+
+TEST_F(LocalClientTest, AHandlerMayShutDownEveryClientWhileItsClientDelivers)
+{
+    LocalClient* client = ClientScene::ConnectLocalServer();
+    ShutsEverythingDown handler;
+    client->RegisterHandler(MsgType::Disconnect,
+                            NetworkMessageDelegate::Bind<&ShutsEverythingDown::OnDisconnect>(&handler, "OnDisconnect"));
+    // A second post after the notice: the delivery goes on with it once the handler returns.
+    client->Disconnect();
+    const std::vector<uint8_t> frame = Frame(kGame, {1});
+    client->PostInternalMessage(frame.data(), static_cast<int>(frame.size()), 0);
+    NetworkClient::UpdateClients();
+    EXPECT_EQ(handler.heard, 1);
+    EXPECT_TRUE(NetworkClient::get_allClients().empty());
+    // The next host client starts afresh.
+    LocalClient* next = ClientScene::ConnectLocalServer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(NetworkServer::get_localClientActive());
+}
+
+// Shut down from its handler while still joined to the server, the client leaves the server at
+// once, as a freed one would: the host client the handler starts next takes the server's end,
+// and keeps it when the last one is freed.
+TEST_F(LocalClientTest, AHostClientShutDownFromItsHandlerLeavesTheServerToTheNextOne)
+{
+    LocalClient* client = ClientScene::ConnectLocalServer();
+    ShutsEverythingDown handler;
+    handler.startAgain = true;
+    client->RegisterHandler(kGame,
+                            NetworkMessageDelegate::Bind<&ShutsEverythingDown::OnDisconnect>(&handler, "OnDisconnect"));
+    const std::vector<uint8_t> frame = Frame(kGame, {1});
+    client->PostInternalMessage(frame.data(), static_cast<int>(frame.size()), 0);
+    NetworkClient::UpdateClients();
+    EXPECT_EQ(handler.heard, 1);
+    ASSERT_NE(handler.next, nullptr);
+    ASSERT_NE(NetworkServer::get_instance().get_localConnection(), nullptr);
+    EXPECT_EQ(NetworkServer::get_instance().get_localConnection()->get_localClient(), handler.next);
+    EXPECT_EQ(handler.next->get_connection()->connectionId, 0);
+    // The next start frees the shut-down client, its delivery over; the server's end stays the
+    // one of the client the handler started (so the start itself is refused a second one).
+    ClientScene::ConnectLocalServer();
+    ASSERT_NE(NetworkServer::get_instance().get_localConnection(), nullptr);
+    EXPECT_EQ(NetworkServer::get_instance().get_localConnection()->get_localClient(), handler.next);
+}
 } // namespace LocalClientTests
