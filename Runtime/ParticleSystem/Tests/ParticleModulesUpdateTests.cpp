@@ -556,6 +556,36 @@ TEST(ParticleUVModule, SheetPositions)
     }
 }
 
+// A sheet whose tile counts multiply past the int range (a stored file or a script can give
+// them) still places each particle in its row: the row's share is one over the whole count.
+TEST(ParticleUVModule, RowsOfASheetWithMoreTilesThanAnIntCounts)
+{
+    struct Case
+    {
+        int tilesX, tilesY, rowIndex;
+    };
+    for (const Case& c : {Case{65536, 65536, 0}, Case{46341, 46341, 0}, Case{46341, 46341, 46340}, Case{1 << 30, 4, 3}})
+    {
+        UVModule row;
+        Line(row.GetFrameOverTime(), 1.0f);
+        row.SetTiles(c.tilesX, c.tilesY);
+        row.SetAnimationType(kUVAnimationSingleRow);
+        row.SetRowIndex(c.rowIndex);
+        row.SetRandomRow(false);
+        ParticleSystemParticles ps;
+        Fill(ps, 3, 50.0f);
+        float sheet[3] = {-1.0f, -1.0f, -1.0f};
+        row.Update(ps, sheet, 0, 3);
+        // Half way through its life, half way along its row.
+        const float rowStep = (1.0f / (float(c.tilesX) * float(c.tilesY))) * float(c.tilesX);
+        const float rowStart = rowStep * std::floor(float(c.tilesY) * (rowStep * float(c.rowIndex)));
+        ASSERT_GT(rowStep, 0.0f);
+        for (float position : sheet)
+            EXPECT_NEAR(position, rowStart + 0.5f * rowStep, 0.01f * rowStep)
+                << c.tilesX << " x " << c.tilesY << " row " << c.rowIndex;
+    }
+}
+
 TEST(ParticleRenderTimeModules, FillTheJobsTemporaryArrays)
 {
     ColorModule color;
