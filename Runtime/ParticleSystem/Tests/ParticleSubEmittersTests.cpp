@@ -5,6 +5,7 @@
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 
@@ -15,10 +16,17 @@ namespace ParticleSubEmittersTests
 class ParticleSubEmitterTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    // A still world-space system at position, emitting only a burst of burst at time 0.
-    static ParticleSystem& Still(const Vector3f& position, int burst, float lifetime, float rate = 0.0f)
+    explicit ParticleSubEmitterTest(void (*registerClasses)() = &ParticleSystemTimeFixture::RegisterParticleClasses)
+        : TimedParticleTest(registerClasses)
     {
-        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+    }
+
+    // A still world-space system at position, emitting only a burst of burst at time 0, with one
+    // more component on its object when one is named.
+    static ParticleSystem& Still(const Vector3f& position, int burst, float lifetime, float rate = 0.0f,
+                                 const char* component = nullptr)
+    {
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", component, nullptr);
         go.QueryComponentTransform()->SetPosition(position);
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.SetRandomSeed(3);
@@ -248,5 +256,63 @@ TEST_F(ParticleSubEmitterTest, ACycleOfThreeSystemsCompletesPrewarm)
     a.Play(true);
     EXPECT_TRUE(a.GetState().playing);
     EXPECT_GT(a.GetParticles().array_size(), 0u);
+}
+
+class ParticleSubEmitterRendererTest : public ParticleSubEmitterTest
+{
+protected:
+    ParticleSubEmitterRendererTest()
+        : ParticleSubEmitterTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer)
+    {
+    }
+};
+
+// A child drawn as meshes keeps a rotation axis per particle (the renderer's preparation for a
+// camera switches the stream on in the main buffer). Particles an inline parent stages for it
+// join with axes: the ones born into its staging buffer while it is drawn as meshes get theirs
+// at birth, and ones staged before the main buffer took the stream (a script switched the
+// renderer to meshes between frames) get the stream's default. The merge never reads a stream
+// the staging buffer does not have.
+TEST_F(ParticleSubEmitterRendererTest, StagedParticlesOfAMeshChildJoinWithTheirAxes)
+{
+    struct Case
+    {
+        bool meshesWhenStaged;
+        Vector3f axis;
+    };
+    for (const Case& c : {Case{true, Vector3f(0.0f, 0.0f, 1.0f)}, Case{false, Vector3f(0.0f, 1.0f, 0.0f)}})
+    {
+        ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
+        ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f, 0.0f, "ParticleSystemRenderer");
+        ParticleSystemRenderer* renderer = child.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        // What the renderer's preparation for a camera does to a system drawn as meshes.
+        const auto drawAsMeshes = [&]
+        {
+            renderer->SetRenderMode(kParticleSystemRenderModeMesh);
+            child.GetParticles().SetUsesAxisOfRotation();
+        };
+        if (c.meshesWhenStaged)
+            drawAsMeshes();
+        parent.GetSubModule().SetEnabled(true);
+        parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+        parent.Play(false);
+        ParticleSystem::Update(parent, 0.05f, true, false, 0);
+        ParticleSystem::Update(parent, 0.1f, true, false, 0);
+        ASSERT_EQ(child.GetStagingParticles().array_size(), 5u);
+        EXPECT_EQ(child.GetStagingParticles().usesAxisOfRotation, c.meshesWhenStaged);
+        if (!c.meshesWhenStaged)
+            drawAsMeshes();
+        ParticleSystem::Update(child, 0.1f, true, false, 0);
+        const ParticleSystemParticles& joined = child.GetParticles();
+        ASSERT_EQ(joined.array_size(), 5u);
+        EXPECT_TRUE(joined.CheckConsistency());
+        for (size_t i = 0; i < joined.array_size(); ++i)
+        {
+            EXPECT_EQ(joined.axisOfRotation[i].x, c.axis.x) << i << " meshes when staged " << c.meshesWhenStaged;
+            EXPECT_EQ(joined.axisOfRotation[i].y, c.axis.y) << i << " meshes when staged " << c.meshesWhenStaged;
+            EXPECT_EQ(joined.axisOfRotation[i].z, c.axis.z) << i << " meshes when staged " << c.meshesWhenStaged;
+        }
+    }
 }
 } // namespace ParticleSubEmittersTests
