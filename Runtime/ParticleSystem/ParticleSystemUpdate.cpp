@@ -1140,8 +1140,17 @@ void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& c
         mode == kParticleSystemEmitPlayback ? child.GetParticles() : child.GetStagingParticles();
     const size_t fromIndex = AddNewParticles(child, ps, size_t(command.particleCount));
     st.emittingSubParticles = true;
+    // A mesh shape samples vertex data held for the emission. Sub-emissions are made on the main
+    // thread (played back after the jobs, or at once by a parent updated inline), outside the
+    // child's own frame or after it let its data go: what the child does not hold is held here.
+    ShapeModule& shape = child.GetShapeModule();
+    const bool holdMesh = shape.GetEnabled() && !shape.HoldsMeshData();
+    if (holdMesh)
+        shape.AcquireMeshData(st.worldToLocal);
     StartModules(child, ps, command.emissionState, velocity, matrix, fromIndex, command.deltaTime, t,
                  size_t(command.numContinuous), 0.0f);
+    if (holdMesh)
+        shape.ReleaseMeshData();
     if (fromIndex == 0)
         child.KeepUpdating();
     // The parent stepped on after recording: the new particles catch up in fixed steps.

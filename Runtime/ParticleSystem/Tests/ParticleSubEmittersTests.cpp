@@ -1,5 +1,6 @@
 // Sub-emitters: death bursts where a particle ends, birth emission inside the child's delayed
 // cycle, the bounded command buffer, catch-up of late commands and cyclic sub-emitter links.
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
@@ -256,6 +257,64 @@ TEST_F(ParticleSubEmitterTest, ACycleOfThreeSystemsCompletesPrewarm)
     a.Play(true);
     EXPECT_TRUE(a.GetState().playing);
     EXPECT_GT(a.GetParticles().array_size(), 0u);
+}
+
+// A child that emits from a mesh places what its parent's particles start on that mesh, whether
+// the parent emits into it at once (updated inline) or plays its commands back after the jobs:
+// the child's own frame, which holds the mesh data for its job, is not running then.
+TEST_F(ParticleSubEmitterTest, AMeshShapedChildPlacesSubEmissionsOnItsMesh)
+{
+    auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[3] = {Vector3f(10, 0, 0), Vector3f(10, 1, 0), Vector3f(10, 0, 1)};
+    const Vector3f normals[3] = {Vector3f(1, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 0)};
+    mesh.SetVertices(corners, 3);
+    mesh.SetNormals(normals, 3);
+    const uint16_t triangle[3] = {0, 1, 2};
+    mesh.SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    mesh.RecalculateBounds();
+    mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    for (const bool deferred : {false, true})
+    {
+        ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
+        ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f);
+        ShapeModule& shape = child.GetShapeModule();
+        shape.SetEnabled(true);
+        shape.m_Type = kShapeMesh;
+        shape.m_Mesh = &mesh;
+        shape.m_PlacementMode = 0;
+        shape.UpdateCachedMesh();
+        ASSERT_EQ(shape.GetTriangles().size(), 1u);
+        parent.GetSubModule().SetEnabled(true);
+        parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+        parent.Play(false);
+        // A frame of the parent as the manager runs it (commands played back at its end), or inline.
+        const auto frame = [&](float dt)
+        {
+            if (!deferred)
+            {
+                ParticleSystem::Update(parent, dt, true, false, 0);
+                return;
+            }
+            parent.GetState().updatedByJobs = true;
+            ParticleSystem::Update0(parent, dt, true);
+            ParticleSystem::Update1(parent, parent.GetParticles(), dt, true, false, 0);
+            ParticleSystem::Update2(parent, true);
+        };
+        frame(0.05f);
+        frame(0.1f);
+        ASSERT_EQ(parent.GetParticles().array_size(), 0u) << "deferred " << deferred;
+        const ParticleSystemParticles& received = deferred ? child.GetParticles() : child.GetStagingParticles();
+        ASSERT_EQ(received.array_size(), 5u) << "deferred " << deferred;
+        EXPECT_FALSE(shape.HoldsMeshData()) << "the data is let go after the emission";
+        for (size_t i = 0; i < received.array_size(); ++i)
+        {
+            // The dead particle's place plus a corner of the triangle.
+            EXPECT_NEAR(received.position[i].x, 11.0f, 1e-4f) << i << " deferred " << deferred;
+            EXPECT_GE(received.position[i].y, 2.0f - 1e-4f) << i << " deferred " << deferred;
+            EXPECT_GE(received.position[i].z, 3.0f - 1e-4f) << i << " deferred " << deferred;
+        }
+    }
 }
 
 class ParticleSubEmitterRendererTest : public ParticleSubEmitterTest
