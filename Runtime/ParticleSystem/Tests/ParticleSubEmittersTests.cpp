@@ -45,6 +45,17 @@ protected:
         return ps;
     }
 
+    // The parent's particle dies into child (its first death sub-emitter) in the second of two
+    // inline frames.
+    static void DieInto(ParticleSystem& parent, ParticleSystem& child)
+    {
+        parent.GetSubModule().SetEnabled(true);
+        parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+        parent.Play(false);
+        ParticleSystem::Update(parent, 0.05f, true, false, 0);
+        ParticleSystem::Update(parent, 0.1f, true, false, 0);
+    }
+
     static size_t Received(ParticleSystem& child)
     {
         return child.GetParticles().array_size() + child.GetStagingParticles().array_size();
@@ -90,11 +101,7 @@ TEST_F(ParticleSubEmitterTest, StagedParticlesStopAtTheChildsLimit)
     child.SetMaxNumParticles(6);
     child.Emit(4);
     ASSERT_EQ(child.GetParticles().array_size(), 4u);
-    parent.GetSubModule().SetEnabled(true);
-    parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
-    parent.Play(false);
-    ParticleSystem::Update(parent, 0.05f, true, false, 0);
-    ParticleSystem::Update(parent, 0.1f, true, false, 0);
+    DieInto(parent, child);
     ASSERT_EQ(child.GetStagingParticles().array_size(), 5u);
     ParticleSystem::Update(child, 0.1f, true, false, 0);
     EXPECT_EQ(child.GetParticles().array_size(), 6u);
@@ -353,11 +360,7 @@ TEST_F(ParticleSubEmitterRendererTest, StagedParticlesOfAMeshChildJoinWithTheirA
         };
         if (c.meshesWhenStaged)
             drawAsMeshes();
-        parent.GetSubModule().SetEnabled(true);
-        parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
-        parent.Play(false);
-        ParticleSystem::Update(parent, 0.05f, true, false, 0);
-        ParticleSystem::Update(parent, 0.1f, true, false, 0);
+        DieInto(parent, child);
         ASSERT_EQ(child.GetStagingParticles().array_size(), 5u);
         EXPECT_EQ(child.GetStagingParticles().usesAxisOfRotation, c.meshesWhenStaged);
         if (!c.meshesWhenStaged)
