@@ -864,6 +864,28 @@ void ParticleSystem::GetNumTiles(int& uvTilesX, int& uvTilesY) const
     uvTilesY = m_UVModule->GetTilesY();
 }
 
+float ParticleSystem::GetParticleCurrentSize(const ParticleSystemParticle& particle) const
+{
+    SyncJobs();
+    float size = particle.size;
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->UpdateSingle(particle, size);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->UpdateSingle(particle, size);
+    return size;
+}
+
+ColorRGBA32 ParticleSystem::GetParticleCurrentColor(const ParticleSystemParticle& particle) const
+{
+    SyncJobs();
+    ColorRGBA32 color = particle.color;
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->UpdateSingle(particle, color);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->UpdateSingle(particle, color);
+    return color;
+}
+
 // ---- hierarchy ---------------------------------------------------------------------
 
 ParticleSystem* ParticleSystem::GetRootSystem()

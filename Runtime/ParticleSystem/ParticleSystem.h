@@ -115,6 +115,10 @@ public:
     bool SetParticlesExternal(const ParticleSystemParticle* records, int count);
     // Writes at most capacity records (never more than the particles); returns how many.
     int GetParticlesExternal(ParticleSystemParticle* records, int capacity);
+    // One record's size and colour as they are drawn: its own, scaled and tinted by the lifetime
+    // and then the speed module, each when enabled.
+    float GetParticleCurrentSize(const ParticleSystemParticle& particle) const;
+    ColorRGBA32 GetParticleCurrentColor(const ParticleSystemParticle& particle) const;
 
     // The collision events of the last frame scripts may read, and up to count of them from the
     // first one whose receiver is on the game object (never more than the caller's array).

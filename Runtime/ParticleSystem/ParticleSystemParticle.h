@@ -45,6 +45,13 @@ static_assert(offsetof(ParticleSystemParticle, axisOfRotation) == 48 &&
                   offsetof(ParticleSystemParticle, emitAccumulator) == 104,
               "script record field order");
 
+// A record's normalised age, from its remaining and start lifetimes (0 without a start lifetime).
+inline float RecordNormalizedAge(const ParticleSystemParticle& particle)
+{
+    return particle.startLifetime != 0.0f ? (particle.startLifetime - particle.lifetime) / particle.startLifetime
+                                          : 0.0f;
+}
+
 // A parameterised emission: the record and which of its values the caller set.
 struct ParticleSystemEmitParams
 {

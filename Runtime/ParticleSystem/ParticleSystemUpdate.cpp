@@ -152,13 +152,20 @@ void AddStagingBuffer(ParticleSystem& system)
     const size_t room = from < limit ? limit - from : 0;
     if (staging.array_size() > room)
         staging.array_resize(room);
+    // The renderer's preparation for a camera switches the axes on in the main buffer alone (a
+    // system newly drawn as meshes): particles staged before the next frame's set-up lack them.
+    if (ps.usesAxisOfRotation)
+        staging.SetUsesAxisOfRotation();
     ps.array_resize(from + staging.array_size());
     ps.array_merge_preallocated(staging, from, ps.usesAxisOfRotation, ps.numEmitAccumulators > 0);
     staging.array_resize(0);
 }
 
-void AllocateParticleArrays(ParticleSystem& system, ParticleSystemParticles& ps)
+// drawnAsMeshes: the renderer draws the system's particles as meshes, each about its own axis.
+void AllocateParticleArrays(ParticleSystem& system, ParticleSystemParticles& ps, bool drawnAsMeshes)
 {
+    if (drawnAsMeshes)
+        ps.SetUsesAxisOfRotation();
     InitialModule& initial = system.GetInitialModule();
     if (initial.GetEnabled() && initial.GetRotation3D())
         ps.SetUses3DRotation();
@@ -376,8 +383,7 @@ void StartVelocity(ParticleSystem& system, ParticleSystemParticles& ps, size_t f
         }
         else
             for (size_t i = fromIndex; i < count; ++i)
-                ps.velocity[i] *=
-                    Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
+                ps.velocity[i] *= Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
     }
     InheritVelocityModule& inherit = system.GetInheritVelocityModule();
     const int curveState = inherit.GetCurve().GetMinMaxState();
@@ -439,8 +445,7 @@ bool Four(const Shared& b, size_t i, size_t k, bool continuous)
     if (continuous)
     {
         // Below 2^24 these sums are the indices' floats exactly.
-        const simde__m128 index =
-            simde_mm_add_ps(simde_mm_set1_ps(float(k)), simde_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        const simde__m128 index = simde_mm_add_ps(simde_mm_set1_ps(float(k)), simde_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
         const simde__m128 x =
             simde_mm_mul_ps(simde_mm_add_ps(index, simde_mm_set1_ps(b.accumulator)), simde_mm_set1_ps(b.spacing));
         // std::clamp's comparisons, so a NaN passes through as it does there.
@@ -449,9 +454,9 @@ bool Four(const Shared& b, size_t i, size_t k, bool continuous)
     }
     const simde__m128 dt = simde_mm_set1_ps(b.dt);
     const simde__m128 d = simde_mm_mul_ps(frac, dt);
-    const simde__m128 a = simde_mm_add_ps(
-        simde_mm_loadu_ps(b.age + i),
-        simde_mm_mul_ps(simde_mm_mul_ps(d, simde_mm_set1_ps(100.0f)), simde_mm_loadu_ps(b.invLifetime + i)));
+    const simde__m128 a =
+        simde_mm_add_ps(simde_mm_loadu_ps(b.age + i), simde_mm_mul_ps(simde_mm_mul_ps(d, simde_mm_set1_ps(100.0f)),
+                                                                      simde_mm_loadu_ps(b.invLifetime + i)));
     if (simde_mm_movemask_ps(simde_mm_cmpgt_ps(a, simde_mm_set1_ps(100.0f))) != 0)
         return false;
     // The gravity's share is added only where its squared length passes the threshold.
@@ -484,8 +489,7 @@ bool Four(const Shared& b, size_t i, size_t k, bool continuous)
 } // namespace BirthStep
 } // namespace
 
-size_t IntegrateRunsUnderGravity(ParticleSystemParticles& ps, size_t from, const Vector3f& g, bool addGravity,
-                                 float dt)
+size_t IntegrateRunsUnderGravity(ParticleSystemParticles& ps, size_t from, const Vector3f& g, bool addGravity, float dt)
 {
     const size_t count = ps.array_size();
     const float ageStep = dt * 100.0f;
@@ -504,8 +508,9 @@ size_t IntegrateRunsUnderGravity(ParticleSystemParticles& ps, size_t from, const
         size_t k = 0;
         for (; k + 4 <= n; k += 4)
         {
-            const simde__m128 a = simde_mm_add_ps(simde_mm_loadu_ps(age + begin + k),
-                                                  simde_mm_mul_ps(ageSteps, simde_mm_loadu_ps(invLifetime + begin + k)));
+            const simde__m128 a =
+                simde_mm_add_ps(simde_mm_loadu_ps(age + begin + k),
+                                simde_mm_mul_ps(ageSteps, simde_mm_loadu_ps(invLifetime + begin + k)));
             dies = simde_mm_or_ps(dies, simde_mm_cmpgt_ps(a, limit));
         }
         bool anyDies = simde_mm_movemask_ps(dies) != 0;
@@ -522,9 +527,9 @@ size_t IntegrateRunsUnderGravity(ParticleSystemParticles& ps, size_t from, const
         for (; k + 4 <= n; k += 4, position += 12, velocity += 12, animated += 12)
         {
             float* a = age + begin + k;
-            simde_mm_storeu_ps(
-                a, simde_mm_add_ps(simde_mm_loadu_ps(a),
-                                   simde_mm_mul_ps(ageSteps, simde_mm_loadu_ps(invLifetime + begin + k))));
+            simde_mm_storeu_ps(a,
+                               simde_mm_add_ps(simde_mm_loadu_ps(a),
+                                               simde_mm_mul_ps(ageSteps, simde_mm_loadu_ps(invLifetime + begin + k))));
             for (int w = 0; w < 3; ++w)
             {
                 simde__m128 v = simde_mm_loadu_ps(velocity + 4 * w);
@@ -566,10 +571,10 @@ void StartStepInitialOnly(ParticleSystem& system, ParticleSystemParticles& ps,
     const float* invLifetime = ps.invStartLifetime.data();
     const Vector3f emitterVelocity = emitterVelocityRef;
     const float accumulator = emission.m_ToEmitAccumulator, spacing = emission.m_ParticleSpacing;
-    const BirthStep::Shared shared{position, velocity,    age, invLifetime, gravity, emitterVelocity,
-                                   speed,    dt,          frameOffset, accumulator, spacing};
-    // Four at a time while no rotation is integrated and the indices are exact as floats; a group where a particle dies, or that straddles the continuous ones'
-    // end, goes one by one.
+    const BirthStep::Shared shared{position, velocity, age,         invLifetime, gravity, emitterVelocity,
+                                   speed,    dt,       frameOffset, accumulator, spacing};
+    // Four at a time while no rotation is integrated and the indices are exact as floats; a group where a particle
+    // dies, or that straddles the continuous ones' end, goes one by one.
     const bool four = !ps.usesRotationalSpeed;
     constexpr size_t kExactIndices = size_t(1) << 24;
     size_t k = 0;
@@ -648,11 +653,11 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Par
     size_t count = ps.array_size();
     // With no module but the initial one before the simulation, its part of each particle's
     // pre-simulation is done here, with the gravity looked up once for the whole emission.
-    const bool initialOnly =
-        !system.GetRotationModule().GetEnabled() && !system.GetVelocityModule().GetEnabled() &&
-        !system.GetInheritVelocityModule().GetEnabled() && !system.GetForceModule().GetEnabled() &&
-        !system.GetExternalForcesModule().GetEnabled() && !system.GetClampVelocityModule().GetEnabled() &&
-        !system.GetRotationBySpeedModule().GetEnabled();
+    const bool initialOnly = !system.GetRotationModule().GetEnabled() && !system.GetVelocityModule().GetEnabled() &&
+                             !system.GetInheritVelocityModule().GetEnabled() && !system.GetForceModule().GetEnabled() &&
+                             !system.GetExternalForcesModule().GetEnabled() &&
+                             !system.GetClampVelocityModule().GetEnabled() &&
+                             !system.GetRotationBySpeedModule().GetEnabled();
     const Vector3f gravity =
         initialOnly && fromIndex < count ? system.GetInitialModule().GetGravity(ro, st) : Vector3f::zero;
     // Without the inherit-velocity module a constant start speed is StartVelocity's only work.
@@ -1028,8 +1033,11 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
     if (dt > 0.0001f && st.playing)
         st.emitterVelocity =
             ro.useLocalSpace ? Vector3f::zero : (st.localToWorld.GetPosition() - st.previousPosition) / dt;
-    AllocateParticleArrays(system, ps);
-    AllocateParticleArrays(system, system.GetStagingParticles());
+    // The renderer's settings as the frame's set-up read them: a job does not touch the renderer.
+    const bool drawnAsMeshes = system.m_FrameRendererBounds.present &&
+                               system.m_FrameRendererBounds.renderMode == kParticleSystemRenderModeMesh;
+    AllocateParticleArrays(system, ps, drawnAsMeshes);
+    AllocateParticleArrays(system, system.GetStagingParticles(), drawnAsMeshes);
     if (system.GetCollisionModule().GetEnabled())
         system.GetCollisionModule().Cache(ro, st);
 
@@ -1096,8 +1104,10 @@ void ParticleSystem::KeepUpdating()
 
 void ParticleSystem::AllocateParticleArraysForSubEmission()
 {
-    AllocateParticleArrays(*this, *m_Particles);
-    AllocateParticleArrays(*this, m_ParticlesStaging);
+    const RendererBoundsSettings renderer = CaptureRendererBoundsSettings();
+    const bool drawnAsMeshes = renderer.present && renderer.renderMode == kParticleSystemRenderModeMesh;
+    AllocateParticleArrays(*this, *m_Particles, drawnAsMeshes);
+    AllocateParticleArrays(*this, m_ParticlesStaging, drawnAsMeshes);
 }
 
 void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode)
@@ -1130,8 +1140,17 @@ void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& c
         mode == kParticleSystemEmitPlayback ? child.GetParticles() : child.GetStagingParticles();
     const size_t fromIndex = AddNewParticles(child, ps, size_t(command.particleCount));
     st.emittingSubParticles = true;
+    // A mesh shape samples vertex data held for the emission. Sub-emissions are made on the main
+    // thread (played back after the jobs, or at once by a parent updated inline), outside the
+    // child's own frame or after it let its data go: what the child does not hold is held here.
+    ShapeModule& shape = child.GetShapeModule();
+    const bool holdMesh = shape.GetEnabled() && !shape.HoldsMeshData();
+    if (holdMesh)
+        shape.AcquireMeshData(st.worldToLocal);
     StartModules(child, ps, command.emissionState, velocity, matrix, fromIndex, command.deltaTime, t,
                  size_t(command.numContinuous), 0.0f);
+    if (holdMesh)
+        shape.ReleaseMeshData();
     if (fromIndex == 0)
         child.KeepUpdating();
     // The parent stepped on after recording: the new particles catch up in fixed steps.

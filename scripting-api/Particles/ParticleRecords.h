@@ -12,6 +12,7 @@
 namespace OrvaneEngine
 {
 struct Object;
+class ParticleSystem;
 
 // One particle as the simulation stores it. Rotations are kept in radians; the degree
 // accessors convert.
@@ -65,6 +66,12 @@ struct Particle
     void set_angularVelocity(float degreesPerSecond);
     Vector3 get_angularVelocity3D() const;
     void set_angularVelocity3D(const Vector3& degreesPerSecond);
+
+    // The size and colour the record is drawn with in the system: its own, changed by the
+    // system's lifetime and speed modules at the record's age and speed. A null or destroyed
+    // system raises the null-reference exception.
+    float GetCurrentSize(const ParticleSystem& system) const;
+    Color32 GetCurrentColor(const ParticleSystem& system) const;
 
     // A script array of n particle records (zeroed), as `new Particle[n]` makes.
     static ScriptRef<MonoArray> NewArray(size_t count);

@@ -2,8 +2,8 @@
 
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleBindings.h"
@@ -66,8 +66,8 @@ bool FiniteVector(const Vector3f& v)
 // more than the tests.
 bool UsableRecord(const ParticleSystemParticle& record)
 {
-    const float values[] = {record.position.x, record.position.y, record.position.z,
-                            record.velocity.x, record.velocity.y, record.velocity.z,
+    const float values[] = {record.position.x, record.position.y,    record.position.z,
+                            record.velocity.x, record.velocity.y,    record.velocity.z,
                             record.lifetime,   record.startLifetime, record.size};
     bool finite = true;
     for (float value : values)
@@ -288,6 +288,25 @@ void PS_SetParticles(Object* self, MonoArray* particles, int size)
     system.SetParticlesExternal(records, static_cast<int>(count));
 }
 
+// The record's own methods that ask its system.
+float PSP_GetCurrentSize(Object* system, const OrvaneEngine::Particle& particle)
+{
+    ::ParticleSystem& native = SystemOrRaise(system);
+    ParticleSystemParticle record;
+    std::memcpy(static_cast<void*>(&record), &particle, sizeof(record));
+    return native.GetParticleCurrentSize(record);
+}
+
+void PSP_INTERNAL_CALL_GetCurrentColor(Object* system, const OrvaneEngine::Particle& particle,
+                                       OrvaneEngine::Color32& out)
+{
+    ::ParticleSystem& native = SystemOrRaise(system);
+    ParticleSystemParticle record;
+    std::memcpy(static_cast<void*>(&record), &particle, sizeof(record));
+    const ColorRGBA32 color = native.GetParticleCurrentColor(record);
+    out = OrvaneEngine::Color32(color.r, color.g, color.b, color.a);
+}
+
 int PSX_GetSafeCollisionEventSize(Object* system)
 {
     return SystemOrRaise(system).GetSafeCollisionEventSize();
@@ -343,9 +362,10 @@ Object* PSR_get_mesh(Object* self)
 void PSR_set_mesh(Object* self, Object* mesh)
 {
     ::ParticleSystemRenderer& renderer = RendererOrRaise(self);
-    ::Mesh* native = mesh != nullptr ? dynamic_object_cast<::Mesh>(static_cast<::Object*>(
-                                           ::Scripting::GetCachedPtrFromScriptingWrapper(mesh)))
-                                     : nullptr;
+    ::Mesh* native =
+        mesh != nullptr
+            ? dynamic_object_cast<::Mesh>(static_cast<::Object*>(::Scripting::GetCachedPtrFromScriptingWrapper(mesh)))
+            : nullptr;
     renderer.SetMesh(0, PPtr<::Mesh>(native));
 }
 
@@ -559,6 +579,18 @@ int ParticleSystem::GetParticles(MonoArray* particles) const
     return PS_GetParticles(GetWrapper(), particles);
 }
 
+float Particle::GetCurrentSize(const ParticleSystem& system) const
+{
+    return PSP_GetCurrentSize(system.GetWrapper(), *this);
+}
+
+Color32 Particle::GetCurrentColor(const ParticleSystem& system) const
+{
+    Color32 color;
+    PSP_INTERNAL_CALL_GetCurrentColor(system.GetWrapper(), *this, color);
+    return color;
+}
+
 void ParticleSystem::SetParticles(MonoArray* particles, int size) const
 {
     PS_SetParticles(GetWrapper(), particles, size);
@@ -637,6 +669,9 @@ void ParticleSystem::Register()
         .Static<&PS_Internal_Clear>("Internal_Clear")
         .Static<&PS_Internal_IsAlive>("Internal_IsAlive")
         .Static<&PS_Internal_Simulate>("Internal_Simulate");
+    InternalCallBinder<void>("OrvaneEngine.ParticleSystem/Particle")
+        .Static<&PSP_GetCurrentSize>("GetCurrentSize")
+        .Static<&PSP_INTERNAL_CALL_GetCurrentColor>("INTERNAL_CALL_GetCurrentColor");
     EngineClassBuilder("OrvaneEngine", "ParticleSystemExtensionsImpl");
     InternalCallBinder<void>("OrvaneEngine.ParticleSystemExtensionsImpl")
         .Static<&PSX_GetSafeCollisionEventSize>("GetSafeCollisionEventSize")

@@ -59,8 +59,8 @@ void UpdateColors(const MinMaxGradient& gradient, const ParticleSystemParticles&
                                                    offsetScale);
         break;
     case kGradientEvalTwoGradients:
-        UpdateTpl<kGradientEvalTwoGradients, kBySpeed>(gradient, optimized, ps, colors, fromIndex, toIndex,
-                                                       seedOffset, offsetScale);
+        UpdateTpl<kGradientEvalTwoGradients, kBySpeed>(gradient, optimized, ps, colors, fromIndex, toIndex, seedOffset,
+                                                       offsetScale);
         break;
     default:
         UpdateTpl<kGradientEvalGeneral, kBySpeed>(gradient, optimized, ps, colors, fromIndex, toIndex, seedOffset,
@@ -70,8 +70,7 @@ void UpdateColors(const MinMaxGradient& gradient, const ParticleSystemParticles&
 }
 } // namespace
 
-void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t fromIndex,
-                         size_t toIndex) const
+void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const
 {
     UpdateColors<false>(m_Gradient, ps, colors, fromIndex, toIndex, kColorSeedOffset, Vector2f(0.0f, 0.0f));
 }
@@ -81,4 +80,17 @@ void ColorBySpeedModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* 
 {
     UpdateColors<true>(m_Gradient, ps, colors, fromIndex, toIndex, kColorBySpeedSeedOffset,
                        BySpeedOffsetScale(m_Range));
+}
+
+// One record always takes the general evaluation.
+void ColorModule::UpdateSingle(const ParticleSystemParticle& particle, ColorRGBA32& color) const
+{
+    color = Tint(
+        color, Evaluate(m_Gradient, RecordNormalizedAge(particle), ColorWeight(particle.randomSeed, kColorSeedOffset)));
+}
+
+void ColorBySpeedModule::UpdateSingle(const ParticleSystemParticle& particle, ColorRGBA32& color) const
+{
+    const float t = SpeedToCurveTime(particle.velocity + particle.animatedVelocity, BySpeedOffsetScale(m_Range));
+    color = Tint(color, Evaluate(m_Gradient, t, ColorWeight(particle.randomSeed, kColorBySpeedSeedOffset)));
 }

@@ -15,6 +15,8 @@ public:
 
     // colors[i] tinted by the gradient at the particle's age.
     void Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const;
+    // The same for one script record, its age from its remaining and start lifetimes.
+    void UpdateSingle(const ParticleSystemParticle& particle, ColorRGBA32& color) const;
 
 private:
     MinMaxGradient m_Gradient;
@@ -46,6 +48,7 @@ public:
     Vector2f& GetRange() { return m_Range; }
 
     void Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const;
+    void UpdateSingle(const ParticleSystemParticle& particle, ColorRGBA32& color) const;
 
 private:
     MinMaxGradient m_Gradient;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 
+struct ParticleSystemParticle;
 struct ParticleSystemParticles;
 
 // A module is called only while enabled (the initial module always). Its stored form begins

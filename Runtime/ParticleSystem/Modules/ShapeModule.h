@@ -65,9 +65,8 @@ public:
     // generator and nothing else: a caller may take them ahead into `draws` (from GetRandom(),
     // particle by particle) and have [fromIndex, toIndex) placed from them as Start would.
     bool PlacesFromTwoDraws() const { return m_Type == kShapeCone && !m_RandomDirection; }
-    void StartConeBaseFromDraws(const ParticleSystemState& state, ParticleSystemParticles& ps,
-                                const Matrix4x4f& matrix, size_t fromIndex, size_t toIndex, bool computeAxis,
-                                const float (*draws)[2]);
+    void StartConeBaseFromDraws(const ParticleSystemState& state, ParticleSystemParticles& ps, const Matrix4x4f& matrix,
+                                size_t fromIndex, size_t toIndex, bool computeAxis, const float (*draws)[2]);
     // The region the particles can reach, for procedural bounds.
     void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f speedRange) const;
 
@@ -90,6 +89,7 @@ public:
     // the space `worldToLocal` leads to.
     void AcquireMeshData(const Matrix4x4f& worldToLocal);
     void ReleaseMeshData();
+    bool HoldsMeshData() const { return m_Cache.data != nullptr; }
     void MainThreadCleanup();
     const Mesh* GetCachedMesh() const { return m_Cache.mesh; }
     const dynamic_array<MeshTriangleData>& GetTriangles() const { return m_Cache.triangles; }

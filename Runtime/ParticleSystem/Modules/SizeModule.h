@@ -15,6 +15,8 @@ public:
 
     // sizes[i] *= the curve at the particle's age, never below 0.
     void Update(const ParticleSystemParticles& ps, float* sizes, size_t fromIndex, size_t toIndex) const;
+    // The same for one script record, its age from its remaining and start lifetimes.
+    void UpdateSingle(const ParticleSystemParticle& particle, float& size) const;
 
 private:
     MinMaxCurve m_Curve;
@@ -46,6 +48,7 @@ public:
     Vector2f& GetRange() { return m_Range; }
 
     void Update(const ParticleSystemParticles& ps, float* sizes, size_t fromIndex, size_t toIndex) const;
+    void UpdateSingle(const ParticleSystemParticle& particle, float& size) const;
 
 private:
     MinMaxCurve m_Curve;

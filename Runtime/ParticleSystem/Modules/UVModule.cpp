@@ -3,6 +3,8 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModuleLoops.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
+#include <cstdint>
+
 namespace
 {
 constexpr uint32_t kUVSeedOffset = 0x13740583u;
@@ -34,10 +36,11 @@ void UVModule::Update(const ParticleSystemParticles& ps, float* sheetIndices, si
 {
     if (m_AnimationType == kUVAnimationWholeSheet)
     {
-        DispatchEvalMode(m_FrameOverTime.GetEvalMode(), [&](auto mode) {
-            UpdateWholeSheetTpl<decltype(mode)::value>(m_FrameOverTime, m_Cycles, ps, sheetIndices, fromIndex,
-                                                      toIndex);
-        });
+        DispatchEvalMode(m_FrameOverTime.GetEvalMode(),
+                         [&](auto mode) {
+                             UpdateWholeSheetTpl<decltype(mode)::value>(m_FrameOverTime, m_Cycles, ps, sheetIndices,
+                                                                        fromIndex, toIndex);
+                         });
         return;
     }
     if (m_AnimationType != kUVAnimationSingleRow)
@@ -45,7 +48,8 @@ void UVModule::Update(const ParticleSystemParticles& ps, float* sheetIndices, si
     // Scripts may set tiles below 1; the row arithmetic needs at least one of each.
     const int tilesX = std::max(m_TilesX, 1);
     const int tilesY = std::max(m_TilesY, 1);
-    const int tiles = tilesX * tilesY;
+    // Stored or script tile counts may be large enough that their product leaves the int range.
+    const int64_t tiles = int64_t(tilesX) * int64_t(tilesY);
     const float rowStep = (1.0f / float(tiles)) * float(tilesX);
     const float fixedRowStart = rowStep * std::floor(float(tilesY) * (rowStep * float(m_RowIndex)));
     for (size_t i = fromIndex; i < toIndex; ++i)

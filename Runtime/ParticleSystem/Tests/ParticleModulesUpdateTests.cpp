@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace ParticleModulesUpdateTests
 {
@@ -351,8 +353,8 @@ TEST(ParticleRotationModule, SignSharedWithStartRotationAndAxes)
         float randomizeDirection;
         bool threeD, separate;
     };
-    const Case cases[] = {{0.5f, false, false}, {1.0f, false, false}, {0.0f, false, false},
-                          {0.5f, true, false},  {0.5f, true, true}};
+    const Case cases[] = {
+        {0.5f, false, false}, {1.0f, false, false}, {0.0f, false, false}, {0.5f, true, false}, {0.5f, true, true}};
     for (const Case& c : cases)
     {
         RotationModule module;
@@ -469,8 +471,7 @@ TEST(ParticleColorModules, TintOverLifeAndBySpeed)
     ColorModule fresh;
     ParticleSystemParticles ps;
     Fill(ps, 3, 50.0f);
-    ColorRGBA32 colors[3] = {ColorRGBA32(200, 100, 50, 255), ColorRGBA32(255, 255, 255, 255),
-                             ColorRGBA32(0, 0, 0, 0)};
+    ColorRGBA32 colors[3] = {ColorRGBA32(200, 100, 50, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(0, 0, 0, 0)};
     fresh.Update(ps, colors, 0, 3);
     EXPECT_EQ(colors[0].r, 200);
     EXPECT_EQ(colors[0].b, 50);
@@ -555,6 +556,36 @@ TEST(ParticleUVModule, SheetPositions)
     }
 }
 
+// A sheet whose tile counts multiply past the int range (a stored file or a script can give
+// them) still places each particle in its row: the row's share is one over the whole count.
+TEST(ParticleUVModule, RowsOfASheetWithMoreTilesThanAnIntCounts)
+{
+    struct Case
+    {
+        int tilesX, tilesY, rowIndex;
+    };
+    for (const Case& c : {Case{65536, 65536, 0}, Case{46341, 46341, 0}, Case{46341, 46341, 46340}, Case{1 << 30, 4, 3}})
+    {
+        UVModule row;
+        Line(row.GetFrameOverTime(), 1.0f);
+        row.SetTiles(c.tilesX, c.tilesY);
+        row.SetAnimationType(kUVAnimationSingleRow);
+        row.SetRowIndex(c.rowIndex);
+        row.SetRandomRow(false);
+        ParticleSystemParticles ps;
+        Fill(ps, 3, 50.0f);
+        float sheet[3] = {-1.0f, -1.0f, -1.0f};
+        row.Update(ps, sheet, 0, 3);
+        // Half way through its life, half way along its row.
+        const float rowStep = (1.0f / (float(c.tilesX) * float(c.tilesY))) * float(c.tilesX);
+        const float rowStart = rowStep * std::floor(float(c.tilesY) * (rowStep * float(c.rowIndex)));
+        ASSERT_GT(rowStep, 0.0f);
+        for (float position : sheet)
+            EXPECT_NEAR(position, rowStart + 0.5f * rowStep, 0.01f * rowStep)
+                << c.tilesX << " x " << c.tilesY << " row " << c.rowIndex;
+    }
+}
+
 TEST(ParticleRenderTimeModules, FillTheJobsTemporaryArrays)
 {
     ColorModule color;
@@ -586,5 +617,98 @@ TEST(ParticleRenderTimeModules, FillTheJobsTemporaryArrays)
     uv.SetEnabled(false);
     UpdateModulesNonIncremental(modules, ps, temp, 0, 2);
     EXPECT_EQ(temp.sheetIndex[1], 0.0f);
+}
+
+// A script's record of a particle is drawn as the particle it describes: the one-record forms
+// give what the buffer forms give for the same age (remaining over start lifetime), speed and
+// seed, random weights included; a record without a start lifetime reads the curve at age 0.
+TEST(ParticleRenderTimeModules, OneRecordFormsMatchTheBufferForms)
+{
+    // Between a line 0 to 2 (max) and a flat 0.5 (min): the seed's weight shows.
+    MinMaxCurve twoCurves;
+    Line(twoCurves, 2.0f, true);
+    for (Key& key : twoCurves.GetEditorCurvesForEdit().min.GetKeys())
+    {
+        key.value = 0.25f;
+        key.inSlope = key.outSlope = 0.0f;
+    }
+    twoCurves.BuildCurves();
+    SizeModule size;
+    size.GetCurve() = twoCurves;
+    SizeBySpeedModule sizeBySpeed;
+    sizeBySpeed.GetCurve() = twoCurves;
+    sizeBySpeed.GetRange() = Vector2f(2.0f, 4.0f);
+    // Two fades of different colours, mixed by each particle's colour weight.
+    MinMaxGradient gradients;
+    gradients.minMaxState = kGradientStateTwoGradients;
+    const GradientNEW::ColorKey toBlack[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0f}, {ColorRGBAf(0, 0, 0, 1), 1.0f}};
+    const GradientNEW::ColorKey toRed[2] = {{ColorRGBAf(0, 0, 1, 1), 0.0f}, {ColorRGBAf(1, 0, 0, 1), 1.0f}};
+    const GradientNEW::AlphaKey alpha[2] = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+    gradients.maxGradient.SetKeys(toBlack, 2, alpha, 2);
+    gradients.minGradient.SetKeys(toRed, 2, alpha, 2);
+    ColorModule color;
+    color.GetGradient() = gradients;
+    ColorBySpeedModule colorBySpeed;
+    colorBySpeed.GetGradient() = gradients;
+    colorBySpeed.GetRange() = Vector2f(2.0f, 4.0f);
+
+    struct Case
+    {
+        float lifetime, startLifetime, agePercent, speed;
+    };
+    const Case cases[] = {
+        {3.0f, 4.0f, 25.0f, 3.0f}, {2.0f, 4.0f, 50.0f, 1.0f}, {1.0f, 4.0f, 75.0f, 3.5f}, {0.5f, 0.0f, 0.0f, 10.0f}};
+    const size_t n = std::size(cases);
+    ParticleSystemParticles ps;
+    Fill(ps, n, 0.0f);
+    std::vector<ParticleSystemParticle> records(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Case& c = cases[i];
+        ps.agePercent[i] = c.agePercent;
+        ps.velocity[i] = Vector3f(0.0f, c.speed * 0.6f, 0.0f);
+        ps.animatedVelocity[i] = Vector3f(0.0f, 0.0f, c.speed * 0.8f);
+        ps.randomSeed[i] = 0x9e3779b9u * uint32_t(i + 1);
+        ps.color[i] = ColorRGBA32(200, 150, 100, 250);
+        ps.size[i] = 3.0f;
+        ParticleSystemParticle& r = records[i];
+        r = ParticleSystemParticle();
+        r.velocity = ps.velocity[i];
+        r.animatedVelocity = ps.animatedVelocity[i];
+        r.randomSeed = ps.randomSeed[i];
+        r.color = ps.color[i];
+        r.size = ps.size[i];
+        r.lifetime = c.lifetime;
+        r.startLifetime = c.startLifetime;
+    }
+    std::vector<float> sizes(n, 3.0f), sizesBySpeed(n, 3.0f);
+    size.Update(ps, sizes.data(), 0, n);
+    sizeBySpeed.Update(ps, sizesBySpeed.data(), 0, n);
+    std::vector<ColorRGBA32> colors(ps.color.begin(), ps.color.begin() + n), colorsBySpeed = colors;
+    color.Update(ps, colors.data(), 0, n);
+    colorBySpeed.Update(ps, colorsBySpeed.data(), 0, n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        float one = records[i].size;
+        size.UpdateSingle(records[i], one);
+        EXPECT_NEAR(one, sizes[i], 1e-5f) << "size over lifetime, record " << i;
+        float oneBySpeed = records[i].size;
+        sizeBySpeed.UpdateSingle(records[i], oneBySpeed);
+        EXPECT_NEAR(oneBySpeed, sizesBySpeed[i], 1e-5f) << "size by speed, record " << i;
+        // The buffer form reads the gradients' 16-bit precomputed form, the record the keys.
+        const auto expectColor = [&](ColorRGBA32 actual, ColorRGBA32 expected, const char* what)
+        {
+            EXPECT_NEAR(actual.r, expected.r, 1) << what << ", record " << i;
+            EXPECT_NEAR(actual.g, expected.g, 1) << what << ", record " << i;
+            EXPECT_NEAR(actual.b, expected.b, 1) << what << ", record " << i;
+            EXPECT_NEAR(actual.a, expected.a, 1) << what << ", record " << i;
+        };
+        ColorRGBA32 tinted = records[i].color;
+        color.UpdateSingle(records[i], tinted);
+        expectColor(tinted, colors[i], "colour over lifetime");
+        ColorRGBA32 tintedBySpeed = records[i].color;
+        colorBySpeed.UpdateSingle(records[i], tintedBySpeed);
+        expectColor(tintedBySpeed, colorsBySpeed[i], "colour by speed");
+    }
 }
 } // namespace ParticleModulesUpdateTests

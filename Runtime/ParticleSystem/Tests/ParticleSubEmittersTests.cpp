@@ -1,10 +1,12 @@
 // Sub-emitters: death bursts where a particle ends, birth emission inside the child's delayed
 // cycle, the bounded command buffer, catch-up of late commands and cyclic sub-emitter links.
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 
@@ -15,10 +17,17 @@ namespace ParticleSubEmittersTests
 class ParticleSubEmitterTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    // A still world-space system at position, emitting only a burst of burst at time 0.
-    static ParticleSystem& Still(const Vector3f& position, int burst, float lifetime, float rate = 0.0f)
+    explicit ParticleSubEmitterTest(void (*registerClasses)() = &ParticleSystemTimeFixture::RegisterParticleClasses)
+        : TimedParticleTest(registerClasses)
     {
-        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+    }
+
+    // A still world-space system at position, emitting only a burst of burst at time 0, with one
+    // more component on its object when one is named.
+    static ParticleSystem& Still(const Vector3f& position, int burst, float lifetime, float rate = 0.0f,
+                                 const char* component = nullptr)
+    {
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", component, nullptr);
         go.QueryComponentTransform()->SetPosition(position);
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.SetRandomSeed(3);
@@ -34,6 +43,17 @@ protected:
         emission.burstParticleCount[0] = emission.burstParticleMaxCount[0] = uint16_t(burst);
         ps.Stop();
         return ps;
+    }
+
+    // The parent's particle dies into child (its first death sub-emitter) in the second of two
+    // inline frames.
+    static void DieInto(ParticleSystem& parent, ParticleSystem& child)
+    {
+        parent.GetSubModule().SetEnabled(true);
+        parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+        parent.Play(false);
+        ParticleSystem::Update(parent, 0.05f, true, false, 0);
+        ParticleSystem::Update(parent, 0.1f, true, false, 0);
     }
 
     static size_t Received(ParticleSystem& child)
@@ -81,11 +101,7 @@ TEST_F(ParticleSubEmitterTest, StagedParticlesStopAtTheChildsLimit)
     child.SetMaxNumParticles(6);
     child.Emit(4);
     ASSERT_EQ(child.GetParticles().array_size(), 4u);
-    parent.GetSubModule().SetEnabled(true);
-    parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
-    parent.Play(false);
-    ParticleSystem::Update(parent, 0.05f, true, false, 0);
-    ParticleSystem::Update(parent, 0.1f, true, false, 0);
+    DieInto(parent, child);
     ASSERT_EQ(child.GetStagingParticles().array_size(), 5u);
     ParticleSystem::Update(child, 0.1f, true, false, 0);
     EXPECT_EQ(child.GetParticles().array_size(), 6u);
@@ -248,5 +264,117 @@ TEST_F(ParticleSubEmitterTest, ACycleOfThreeSystemsCompletesPrewarm)
     a.Play(true);
     EXPECT_TRUE(a.GetState().playing);
     EXPECT_GT(a.GetParticles().array_size(), 0u);
+}
+
+// A child that emits from a mesh places what its parent's particles start on that mesh, whether
+// the parent emits into it at once (updated inline) or plays its commands back after the jobs:
+// the child's own frame, which holds the mesh data for its job, is not running then.
+TEST_F(ParticleSubEmitterTest, AMeshShapedChildPlacesSubEmissionsOnItsMesh)
+{
+    auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[3] = {Vector3f(10, 0, 0), Vector3f(10, 1, 0), Vector3f(10, 0, 1)};
+    const Vector3f normals[3] = {Vector3f(1, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 0)};
+    mesh.SetVertices(corners, 3);
+    mesh.SetNormals(normals, 3);
+    const uint16_t triangle[3] = {0, 1, 2};
+    mesh.SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    mesh.RecalculateBounds();
+    mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    for (const bool deferred : {false, true})
+    {
+        ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
+        ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f);
+        ShapeModule& shape = child.GetShapeModule();
+        shape.SetEnabled(true);
+        shape.m_Type = kShapeMesh;
+        shape.m_Mesh = &mesh;
+        shape.m_PlacementMode = 0;
+        shape.UpdateCachedMesh();
+        ASSERT_EQ(shape.GetTriangles().size(), 1u);
+        parent.GetSubModule().SetEnabled(true);
+        parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+        parent.Play(false);
+        // A frame of the parent as the manager runs it (commands played back at its end), or inline.
+        const auto frame = [&](float dt)
+        {
+            if (!deferred)
+            {
+                ParticleSystem::Update(parent, dt, true, false, 0);
+                return;
+            }
+            parent.GetState().updatedByJobs = true;
+            ParticleSystem::Update0(parent, dt, true);
+            ParticleSystem::Update1(parent, parent.GetParticles(), dt, true, false, 0);
+            ParticleSystem::Update2(parent, true);
+        };
+        frame(0.05f);
+        frame(0.1f);
+        ASSERT_EQ(parent.GetParticles().array_size(), 0u) << "deferred " << deferred;
+        const ParticleSystemParticles& received = deferred ? child.GetParticles() : child.GetStagingParticles();
+        ASSERT_EQ(received.array_size(), 5u) << "deferred " << deferred;
+        EXPECT_FALSE(shape.HoldsMeshData()) << "the data is let go after the emission";
+        for (size_t i = 0; i < received.array_size(); ++i)
+        {
+            // The dead particle's place plus a corner of the triangle.
+            EXPECT_NEAR(received.position[i].x, 11.0f, 1e-4f) << i << " deferred " << deferred;
+            EXPECT_GE(received.position[i].y, 2.0f - 1e-4f) << i << " deferred " << deferred;
+            EXPECT_GE(received.position[i].z, 3.0f - 1e-4f) << i << " deferred " << deferred;
+        }
+    }
+}
+
+class ParticleSubEmitterRendererTest : public ParticleSubEmitterTest
+{
+protected:
+    ParticleSubEmitterRendererTest()
+        : ParticleSubEmitterTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer)
+    {
+    }
+};
+
+// A child drawn as meshes keeps a rotation axis per particle (the renderer's preparation for a
+// camera switches the stream on in the main buffer). Particles an inline parent stages for it
+// join with axes: the ones born into its staging buffer while it is drawn as meshes get theirs
+// at birth, and ones staged before the main buffer took the stream (a script switched the
+// renderer to meshes between frames) get the stream's default. The merge never reads a stream
+// the staging buffer does not have.
+TEST_F(ParticleSubEmitterRendererTest, StagedParticlesOfAMeshChildJoinWithTheirAxes)
+{
+    struct Case
+    {
+        bool meshesWhenStaged;
+        Vector3f axis;
+    };
+    for (const Case& c : {Case{true, Vector3f(0.0f, 0.0f, 1.0f)}, Case{false, Vector3f(0.0f, 1.0f, 0.0f)}})
+    {
+        ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
+        ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f, 0.0f, "ParticleSystemRenderer");
+        ParticleSystemRenderer* renderer = child.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        // What the renderer's preparation for a camera does to a system drawn as meshes.
+        const auto drawAsMeshes = [&]
+        {
+            renderer->SetRenderMode(kParticleSystemRenderModeMesh);
+            child.GetParticles().SetUsesAxisOfRotation();
+        };
+        if (c.meshesWhenStaged)
+            drawAsMeshes();
+        DieInto(parent, child);
+        ASSERT_EQ(child.GetStagingParticles().array_size(), 5u);
+        EXPECT_EQ(child.GetStagingParticles().usesAxisOfRotation, c.meshesWhenStaged);
+        if (!c.meshesWhenStaged)
+            drawAsMeshes();
+        ParticleSystem::Update(child, 0.1f, true, false, 0);
+        const ParticleSystemParticles& joined = child.GetParticles();
+        ASSERT_EQ(joined.array_size(), 5u);
+        EXPECT_TRUE(joined.CheckConsistency());
+        for (size_t i = 0; i < joined.array_size(); ++i)
+        {
+            EXPECT_EQ(joined.axisOfRotation[i].x, c.axis.x) << i << " meshes when staged " << c.meshesWhenStaged;
+            EXPECT_EQ(joined.axisOfRotation[i].y, c.axis.y) << i << " meshes when staged " << c.meshesWhenStaged;
+            EXPECT_EQ(joined.axisOfRotation[i].z, c.axis.z) << i << " meshes when staged " << c.meshesWhenStaged;
+        }
+    }
 }
 } // namespace ParticleSubEmittersTests

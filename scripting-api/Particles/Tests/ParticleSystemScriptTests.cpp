@@ -6,24 +6,24 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
-#include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/Utilities/Tests/CapturedLog.h"
-#include "scripting-api/Animation/AnimationCurve.h"
-#include "scripting-api/Gradient.h"
-#include "scripting-api/Particles/ParticleModules.h"
-#include "scripting-api/Particles/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/Gradient.h"
+#include "scripting-api/Particles/ParticleModules.h"
+#include "scripting-api/Particles/ParticleSystem.h"
 #include "scripting-api/Particles/Tests/ParticleScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
@@ -97,7 +97,6 @@ protected:
         const ScriptParticle* elements = OrvaneEngine::ParticleElements(array.Get());
         return std::vector<ScriptParticle>(elements, elements + n);
     }
-
 };
 
 TEST(ParticleRecordTest, DegreeAccessorsAndTheSeedsFloatView)
@@ -624,5 +623,48 @@ TEST_F(ParticleSystemScriptTest, ModulesOfADestroyedSystemAnswerDefaultsButPlane
     EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { collision.GetPlane(0); })));
     EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { sub.get_death0(); })));
     EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { sub.set_birth1(ScriptSystem()); })));
+}
+
+// A record's current size and colour are the system's render-time modules applied to it, each
+// only while enabled, over its age (remaining over start lifetime) and its speed.
+TEST_F(ParticleSystemScriptTest, ARecordsCurrentSizeAndColourComeFromTheSystemsModules)
+{
+    ::ParticleSystem& native = MakeSystem("ps");
+    ScriptSystem system = ScriptSystem::From(&native);
+    ScriptParticle particle = Record(3.0f, 4.0f);
+    particle.set_startSize(4.0f);
+    particle.set_startColor(Color32(200, 100, 50, 250));
+    particle.set_velocity(Vector3(0, 3, 0));
+    EXPECT_EQ(particle.GetCurrentSize(system), 4.0f) << "no module: the record's own size";
+    EXPECT_EQ(particle.GetCurrentColor(system).g, 100);
+
+    const auto size = system.get_sizeOverLifetime();
+    size.set_enabled(true);
+    size.set_size(ScriptCurve(2.0f, OrvaneEngine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f)));
+    EXPECT_NEAR(particle.GetCurrentSize(system), 4.0f * 2.0f * 0.25f, 1e-5f) << "a quarter through its life";
+    const auto sizeBySpeed = system.get_sizeBySpeed();
+    sizeBySpeed.set_enabled(true);
+    sizeBySpeed.set_size(ScriptCurve(2.0f, OrvaneEngine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f)));
+    sizeBySpeed.set_range(OrvaneEngine::Vector2(2.0f, 4.0f));
+    EXPECT_NEAR(particle.GetCurrentSize(system), 2.0f * 1.0f, 1e-5f) << "speed 3 is half way through (2, 4)";
+    size.set_enabled(false);
+    EXPECT_NEAR(particle.GetCurrentSize(system), 4.0f * 1.0f, 1e-5f);
+    particle.set_startLifetime(0.0f);
+    size.set_enabled(true);
+    EXPECT_EQ(particle.GetCurrentSize(system), 0.0f) << "without a start lifetime the age curve is read at 0";
+
+    system.get_colorOverLifetime().set_enabled(true);
+    system.get_colorOverLifetime().set_color(ScriptGradient(ScriptColor(0.5f, 0.5f, 0.5f, 1.0f)));
+    const Color32 tinted = particle.GetCurrentColor(system);
+    EXPECT_EQ(tinted.r, (200 * 129) >> 8);
+    EXPECT_EQ(tinted.g, (100 * 129) >> 8);
+    EXPECT_EQ(tinted.a, (250 * 256) >> 8);
+    system.get_colorBySpeed().set_enabled(true);
+    system.get_colorBySpeed().set_color(ScriptGradient(ScriptColor(0.5f, 1.0f, 1.0f, 1.0f)));
+    EXPECT_EQ(particle.GetCurrentColor(system).r, (((200 * 129) >> 8) * 129) >> 8) << "the speed tint on top";
+
+    DestroyObjectHighLevel(&native);
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { particle.GetCurrentSize(system); })));
+    EXPECT_TRUE(IsNullReference(ScriptExceptionRaisedBy([&] { particle.GetCurrentColor(ScriptSystem()); })));
 }
 } // namespace ParticleSystemScriptTests
