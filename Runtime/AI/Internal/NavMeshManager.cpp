@@ -206,11 +206,13 @@ NavMeshManager::~NavMeshManager()
     m_Agents.clear();
     m_Obstacles.clear();
     m_OffMeshLinks.clear();
+    // The carving goes first: its end completes the carve job still in flight, which reads the
+    // layers' source tiles that the clean-up frees.
+    if (m_Carving != nullptr)
+        ORVANE_DELETE(m_Carving, kMemAI);
     Cleanup();
     if (m_Crowd != nullptr)
         ORVANE_DELETE(m_Crowd, kMemAI);
-    if (m_Carving != nullptr)
-        ORVANE_DELETE(m_Carving, kMemAI);
     dtAllocSetCustom(nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
