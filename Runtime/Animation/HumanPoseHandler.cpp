@@ -5,6 +5,9 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/avatar.h"
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
@@ -33,6 +36,18 @@ math::trsX HandlerGlobalOf(const s::Skeleton& skeleton, const s::SkeletonPose& l
         node = skeleton.m_Node[node].m_ParentId;
     }
     return x;
+}
+
+// Every value of a pose finite and its rotation not zero: retargeting turns anything else into
+// NaN bone transforms.
+bool HandlerPoseUsable(const Vector3f& bodyPosition, const Quaternionf& bodyRotation, const float* muscles)
+{
+    if (!IsFinite(bodyPosition) || !IsFinite(bodyRotation) || !(Dot(bodyRotation, bodyRotation) > 0.0f))
+        return false;
+    for (int32_t m = 0; m < HumanPoseHandler::kMuscleCount; ++m)
+        if (!std::isfinite(muscles[m]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -139,6 +154,12 @@ bool HumanPoseHandler::SetHumanPose(const Vector3f& bodyPosition, const Quaterni
     const h::Human* human = m_Constant->m_Human.Get();
     const s::Skeleton& humanSkeleton = *human->m_Skeleton;
     const int32_t r = m_Constant->m_HumanSkeletonIndexArray[0];
+    if (!HandlerPoseUsable(bodyPosition, bodyRotation, muscles))
+    {
+        WarningString("HumanPoseHandler.SetHumanPose refused a pose with a value that is not finite or a zero "
+                      "body rotation.");
+        return false;
+    }
 
     Vector3f rootPosition;
     Quaternionf rootRotation;

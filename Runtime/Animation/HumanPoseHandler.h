@@ -44,6 +44,8 @@ public:
     // root was destroyed.
     bool IsBound() const { return m_Constant != nullptr; }
     bool GetHumanPose(Vector3f& bodyPosition, Quaternionf& bodyRotation, float* muscles);
+    // Also false, with a warning and no bone moved, for a pose that cannot place the body: a
+    // position, rotation or muscle that is not finite, or a zero rotation.
     bool SetHumanPose(const Vector3f& bodyPosition, const Quaternionf& bodyRotation, const float* muscles);
 
 private:

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/HumanPoseHandler.h"
+#include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Animation/Testing/HumanoidFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace HumanPoseHandlerTests
 {
@@ -130,5 +133,60 @@ TEST_F(HumanPoseHandlerTest, AGenericAvatarBindsNothing)
     Quaternionf rotation;
     EXPECT_FALSE(handler.IsBound());
     EXPECT_FALSE(handler.GetHumanPose(position, rotation, muscles));
+}
+// Every transform's local position and rotation below (and including) t, in hierarchy order.
+void CollectLocals(const Transform& t, std::vector<Vector3f>& positions, std::vector<Quaternionf>& rotations)
+{
+    positions.push_back(t.GetLocalPosition());
+    rotations.push_back(t.GetLocalRotation());
+    for (int i = 0; i < t.GetChildrenCount(); ++i)
+        CollectLocals(t.GetChild(i), positions, rotations);
+}
+
+TEST_F(HumanPoseHandlerTest, APoseItCouldNotPlaceTheBodyByIsRefusedAndMovesNoBone)
+{
+    HumanPoseHandler handler(*avatar, loaded.root->GetComponentTransform());
+    ASSERT_TRUE(handler.IsBound());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        Vector3f position;
+        Quaternionf rotation;
+        int muscle;
+        float muscleValue;
+    };
+    const Case cases[] = {
+        {"zero body rotation", Vector3f(0.0f, 1.0f, 0.0f), Quaternionf(0, 0, 0, 0), -1, 0.0f},
+        {"NaN body rotation", Vector3f(0.0f, 1.0f, 0.0f), Quaternionf(nan, 0, 0, 1), -1, 0.0f},
+        {"infinite body position", Vector3f(inf, 1.0f, 0.0f), Quaternionf(0, 0, 0, 1), -1, 0.0f},
+        {"NaN body position", Vector3f(0.0f, nan, 0.0f), Quaternionf(0, 0, 0, 1), -1, 0.0f},
+        {"NaN arm muscle", Vector3f(0.0f, 1.0f, 0.0f), Quaternionf(0, 0, 0, 1), 40, nan},
+        {"infinite finger muscle", Vector3f(0.0f, 1.0f, 0.0f), Quaternionf(0, 0, 0, 1), 60, inf},
+    };
+    const Transform& root = loaded.root->GetComponentTransform();
+    for (const Case& c : cases)
+    {
+        std::vector<Vector3f> positionsBefore, positionsAfter;
+        std::vector<Quaternionf> rotationsBefore, rotationsAfter;
+        CollectLocals(root, positionsBefore, rotationsBefore);
+        float muscles[HumanPoseHandler::kMuscleCount] = {};
+        if (c.muscle >= 0)
+            muscles[c.muscle] = c.muscleValue;
+        AnimationLogRecorder log;
+        EXPECT_FALSE(handler.SetHumanPose(c.position, c.rotation, muscles)) << c.what;
+        EXPECT_EQ(AnimationLogRecorder::Entries().size(), 1u) << c.what;
+        CollectLocals(root, positionsAfter, rotationsAfter);
+        ASSERT_EQ(positionsAfter.size(), positionsBefore.size());
+        for (size_t i = 0; i < positionsBefore.size(); ++i)
+        {
+            EXPECT_TRUE(IsFinite(positionsAfter[i]) && IsFinite(rotationsAfter[i])) << c.what << ", transform " << i;
+            EXPECT_EQ(positionsAfter[i], positionsBefore[i]) << c.what << ", transform " << i;
+        }
+    }
+    // A usable pose still places the body afterwards.
+    float muscles[HumanPoseHandler::kMuscleCount] = {};
+    EXPECT_TRUE(handler.SetHumanPose(Vector3f(0.0f, 1.0f, 0.0f), Quaternionf(0, 0, 0, 1), muscles));
 }
 } // namespace HumanPoseHandlerTests
