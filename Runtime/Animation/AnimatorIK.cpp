@@ -204,9 +204,10 @@ void Animator::SetBodyRotation(const Quaternionf& rotation)
 {
     if (!IsHumanWithSkeleton())
         return;
-    if (!IsFinite(rotation))
-        return LogWarning("bodyRotation refused a rotation that is not finite.");
-    m_AvatarDataSet.m_AvatarOutput->m_HumanPose->m_RootX.q = AnimatorMath::ToFloat4(rotation);
+    // Kept of unit length: the solve and the output pose rotate the body's offsets by it as it stands.
+    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+        return LogWarning("bodyRotation refused a rotation that is zero or not finite.");
+    m_AvatarDataSet.m_AvatarOutput->m_HumanPose->m_RootX.q = math::normalize(AnimatorMath::ToFloat4(rotation));
 }
 
 void Animator::SetBoneLocalRotation(int humanBone, const Quaternionf& rotation)
@@ -218,9 +219,9 @@ void Animator::SetBoneLocalRotation(int humanBone, const Quaternionf& rotation)
     const int32_t node = HumanTrait::GetBoneId(*avatar, humanBone);
     if (node == -1 || pose == nullptr || uint32_t(node) >= pose->m_Count)
         return;
-    if (!IsFinite(rotation))
-        return LogWarning("SetBoneLocalRotation refused a rotation that is not finite.");
-    pose->m_X[node].q = AnimatorMath::ToFloat4(rotation);
+    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+        return LogWarning("SetBoneLocalRotation refused a rotation that is zero or not finite.");
+    pose->m_X[node].q = math::normalize(AnimatorMath::ToFloat4(rotation));
 }
 
 // ---- Feet and gravity ----

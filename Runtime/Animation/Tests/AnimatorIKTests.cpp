@@ -3,6 +3,7 @@
 // the neutral answers of a generic animator.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/Testing/AnimationLogRecorder.h"
 #include "Runtime/Animation/Testing/AnimatorTestScene.h"
 #include "Runtime/Graphics/Transform.h"
@@ -161,6 +162,35 @@ TEST_F(AnimatorIKTest, TheRootPlacementRefusesAPositionOrRotationItCouldNotPlace
     const Quaternionf kept = animator.GetAvatarRotation();
     EXPECT_NEAR(kept.y, 0.6f, 1e-6f);
     EXPECT_NEAR(kept.w, 0.8f, 1e-6f);
+}
+
+TEST_F(AnimatorIKTest, BodyAndBoneRotationsAreKeptAsUnitRotationsAndAZeroOneIsRefused)
+{
+    // The solve and the output pose rotate offsets by these quaternions as they stand: a longer one
+    // would stretch the body, a zero one collapse it.
+    Animator& animator = MakeBoundAnimator(true, m_Fake);
+    const int32_t node = HumanTrait::GetBoneId(*animator.GetAvatar(), 1);
+    const torvik::skeleton::SkeletonPose& local = *animator.GetAvatarDataSet().m_AvatarWorkspace->m_HumanLocalPose;
+    ASSERT_GE(node, 0);
+    ASSERT_LT(uint32_t(node), local.m_Count);
+    const auto length = [](const math::float4& q) { return std::sqrt(float(math::dot(q, q))); };
+
+    animator.SetBodyRotation(Quaternionf(0.0f, 1.2f, 0.0f, 1.6f));
+    animator.SetBoneLocalRotation(1, Quaternionf(0.0f, 0.0f, 3.0f, 4.0f));
+    EXPECT_NEAR(length(Pose(animator).m_RootX.q), 1.0f, 1e-6f);
+    EXPECT_NEAR(Pose(animator).m_RootX.q.y(), 0.6f, 1e-6f);
+    EXPECT_NEAR(length(local.m_X[node].q), 1.0f, 1e-6f);
+    EXPECT_NEAR(local.m_X[node].q.z(), 0.6f, 1e-6f);
+
+    AnimationLogRecorder log;
+    animator.SetBodyRotation(Quaternionf(0, 0, 0, 0));
+    animator.SetBoneLocalRotation(1, Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(AnimationLogRecorder::Entries().size(), 2u);
+    EXPECT_NEAR(Pose(animator).m_RootX.q.y(), 0.6f, 1e-6f);
+    EXPECT_NEAR(local.m_X[node].q.z(), 0.6f, 1e-6f);
+    const Quaternionf body = animator.GetBodyRotation();
+    EXPECT_NEAR(body.y, 0.6f, 1e-6f);
+    EXPECT_NEAR(body.w, 0.8f, 1e-6f);
 }
 
 TEST_F(AnimatorIKTest, BoneTransformsAreTheBoundTransformsOfMappedBonesAndNullForUnexposedOnes)
