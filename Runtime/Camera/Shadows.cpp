@@ -918,6 +918,9 @@ void ShadowMapJob(ShadowMapJobHeader& h, ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
+    // The caller may be drawing with inverted culling (a mirror's camera, a cube capture's
+    // faces): its setting comes back after the map, not a plain off.
+    const bool userBackface = device.GetUserBackfaceMode();
     device.SetWireframe(false);
     device.SetUserBackfaceMode(h.lightType == kLightPoint);
     const float bias = GetGraphicsCaps().usesOpenGLClipSpace ? 2.0f * h.shadowBias : h.shadowBias;
@@ -989,7 +992,7 @@ void ShadowMapJob(ShadowMapJobHeader& h, ShaderPassContext& context)
         SetBuiltinVector(device, "orvane_LightShadowBias", lightBias);
         RenderCasters(0, h, context, lightBias);
     }
-    device.SetUserBackfaceMode(false);
+    device.SetUserBackfaceMode(userBackface);
     RunLightEvent(lightData, 1, context);
     h.nodeQueue->Cleanup();
     device.SetWireframe(wireframe);

@@ -501,7 +501,8 @@ TEST_F(ShadowMapPixelTest, ARealtimeLightmappedSurfaceKeepsItsIndirectLightInThe
              "Hidden/Internal-PrePassCollectShadows");
     renderers.push_back(std::make_unique<LitQuadRenderer>(*gpu.device));
     QuadRenderer& ground = *renderers.back();
-    ground.materials.push_back(PPtr<Orvane::Material>(MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"))));
+    ground.materials.push_back(
+        PPtr<Orvane::Material>(MakeMaterial(ShaderTesting::ReadBuiltinShaderSource("Sample-Lit.shader"))));
     Matrix4x4f place;
     place.SetTranslate(Vector3f(0, 0, kGroundZ));
     Matrix4x4f scale;
@@ -789,6 +790,87 @@ TEST_F(ShadowMapPixelTest, APointLightsCubeMapShadowsTheGroundBehindTheCaster)
     const float texel = 2.0f * (kGroundZ - light.z) / static_cast<float>(header->shadowMapWidth);
     ExpectShadow(pixels, LocalLightShadow(light, -0.5f, 0.0f, 0.5f), texel + 2.0f * PixelOnGround(), 20);
     header->Release(kMemTempJobAlloc);
+}
+
+// A map rendered while the caller draws with inverted culling (a mirror's camera, each face of
+// a cube capture) hands the inversion back: what the caller draws after it keeps its faces.
+TEST_F(ShadowMapPixelTest, AMapRenderedUnderInvertedCullingHandsTheInversionBack)
+{
+    if (!started)
+        return;
+    struct Case
+    {
+        const char* name;
+        int lightType;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"spot, inverted", kLightSpot, true},
+        {"point, inverted", kLightPoint, true},
+        {"point, not inverted", kLightPoint, false},
+    };
+    // One-sided: only the quad's front faces draw, white over the red clear.
+    Orvane::Material* oneSided = MakeMaterial(
+        R"(Shader "Test/OneSided" { SubShader { )" +
+        LoopTesting::WorldPositionPass("ZTest Always ZWrite Off Cull Back", "", "color = vec4(1.0);") + " } }\n");
+    Orvane::Material* caster = MakeMaterial(CasterShader(true));
+    QuadRenderer& ground = AddQuad(oneSided, Vector3f(0, 0, kGroundZ), 6.0f, false);
+    AddQuad(caster, Vector3f(0.0f, 0.0f, 5.0f), 0.5f, true);
+    auto whiteCount = [](const std::vector<Pixel>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), Pixel{255, 255, 255, 255});
+    };
+    GfxDevice& device = *gpu.device;
+
+    // The quad drawn with the device's culling as it stands.
+    auto drawNow = [&]()
+    {
+        ShaderPassContext& context = GetDefaultPassContext();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        camera->SetupRender(context, 0);
+        device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        const ChannelAssigns* channels = oneSided->SetPassSlow(0, context);
+        EXPECT_NE(channels, nullptr);
+        if (channels != nullptr)
+        {
+            RenderLoopStats stats;
+            BatchRenderer batch(stats);
+            batch.RenderSingle(ground, ground.GetTransformInfo(), 0, channels);
+        }
+        return whiteCount(gpu.Read());
+    };
+    // Without a map in between: the quad's own facing, then the opposite under inversion.
+    auto drawn = [&](bool inverted)
+    {
+        device.SetUserBackfaceMode(inverted);
+        const auto count = drawNow();
+        device.SetUserBackfaceMode(false);
+        return count;
+    };
+    const auto facing = drawn(false);
+    const auto facingInverted = drawn(true);
+    ASSERT_TRUE((facing == 0) != (facingInverted == 0)) << "inversion turns the quad's drawing on or off";
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetLightManagerForTests();
+        if (c.lightType == kLightPoint && !GetGraphicsCaps().hasRenderToCubemap)
+            continue;
+        if (c.lightType == kLightSpot)
+            AddLight(kLightSpot, kShadowHard, Vector3f(-1.0f, 0.0f, 2.0f), Vector3f(0.1f, 0.0f, 1.0f), 30.0f, 120.0f);
+        else
+            AddLight(kLightPoint, kShadowHard, Vector3f(0.5f, 0.5f, 3.0f), Vector3f(0, 0, 1), 20.0f);
+        device.SetUserBackfaceMode(c.inverted);
+        CullResults results;
+        MinMaxAABB receivers(ground.GetTransformInfo().worldAABB);
+        ShadowMapJobHeader* header = RenderMap(results, receivers);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(device.GetUserBackfaceMode(), c.inverted) << "the caller's culling after the map";
+        // The caller's next draw, under the culling it had asked for before the map.
+        EXPECT_EQ(drawNow(), c.inverted ? facingInverted : facing);
+        header->Release(kMemTempJobAlloc);
+        device.SetUserBackfaceMode(false);
+    }
 }
 
 TEST_F(ShadowMapPixelTest, WithTwoCascadesANearAndAFarCasterBothShadow)
