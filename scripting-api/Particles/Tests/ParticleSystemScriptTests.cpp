@@ -359,8 +359,7 @@ TEST_F(ParticleSystemScriptTest, CollisionEventsAndTheirColliders)
 TEST_F(ParticleSystemScriptTest, TheRendererFaceReadsAndWritesItsSettings)
 {
     Transform& transform = ObjectModelTesting::MakeTransform("ps", nullptr, "ParticleSystem");
-    ::ParticleSystemRenderer& native =
-        static_cast<::ParticleSystemRenderer&>(*AddComponent(transform.GetGameObject(), "ParticleSystemRenderer"));
+    ::ParticleSystemRenderer& native = *transform.GetGameObject().QueryComponent<::ParticleSystemRenderer>();
     OrvaneEngine::ParticleSystemRenderer renderer = OrvaneEngine::ParticleSystemRenderer::From(&native);
     renderer.set_pivot(Vector3(1, 2, 3));
     ExpectVector(renderer.get_pivot(), Vector3(1, 2, 3));
