@@ -47,7 +47,6 @@ ParticleSystemParticle BlankRecord()
     return r;
 }
 
-
 void RegisterParticleRendererClasses()
 {
     RegisterClass_ParticleSystem();
@@ -161,8 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + in.at, data + size);
-    Orvane::GameObject& go =
-        CreateGameObjectWithHideFlags("ps", true, 0, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("ps", true, 0, "Transform", "ParticleSystem", nullptr);
     auto& system = *go.QueryComponent<ParticleSystem>();
     system.Pause();
     system.Stop();

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
@@ -115,6 +116,51 @@ ParticleSystem::~ParticleSystem()
     // A geometry job still reading the buffer holds a count of its own and frees the rest.
     if (m_Particles != nullptr && m_Particles->RemoveOwner())
         DeleteSharedParticleData(m_Particles, GetNonIncrementalModules());
+}
+
+void ParticleSystem::SmartReset()
+{
+    Super::SmartReset();
+    AddParticleSystemRenderer();
+    // The modules are replaced in place: the geometry jobs of the last frame read them through
+    // the pointers they were given, so those jobs finish first.
+    SyncJobs();
+    SyncRenderJobs();
+    *m_ReadOnlyState = ParticleSystemReadOnlyState();
+    *m_InitialModule = InitialModule();
+    m_ShapeModule = ShapeModule();
+    m_EmissionModule = EmissionModule();
+    *m_SizeModule = SizeModule();
+    *m_RotationModule = RotationModule();
+    *m_ColorModule = ColorModule();
+    *m_UVModule = UVModule();
+    *m_VelocityModule = VelocityModule();
+    *m_InheritVelocityModule = InheritVelocityModule();
+    *m_ForceModule = ForceModule();
+    *m_ExternalForcesModule = ExternalForcesModule();
+    *m_ClampVelocityModule = ClampVelocityModule();
+    *m_SizeBySpeedModule = SizeBySpeedModule();
+    *m_RotationBySpeedModule = RotationBySpeedModule();
+    *m_ColorBySpeedModule = ColorBySpeedModule();
+    // The plane cache the collision module keeps cannot be copied; a new module starts empty.
+    m_CollisionModule = std::make_unique<CollisionModule>();
+    *m_SubModule = SubModule();
+}
+
+void ParticleSystem::AddParticleSystemRenderer()
+{
+    Orvane::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || go->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    std::string error;
+    Orvane::Component* added = AddComponent(*go, ParticleSystemRenderer::kClassID, nullptr, &error);
+    auto* renderer = dynamic_object_cast<ParticleSystemRenderer>(added);
+    if (renderer == nullptr)
+    {
+        ErrorStringObject(error.c_str(), go->GetInstanceID());
+        return;
+    }
+    renderer->SetMaterial(PPtr<Orvane::Material>(), 0);
 }
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)

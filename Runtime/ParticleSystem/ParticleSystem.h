@@ -52,6 +52,11 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Deactivate(Orvane::DeactivateOperation operation) override;
+    // A system added from code or reset gets the renderer that draws it, then default settings
+    // and modules throughout.
+    void SmartReset() override;
+    // Adds a renderer without a material when the game object has none; a refusal is logged.
+    void AddParticleSystemRenderer();
 
     // Creates the update manager and hooks the two player-loop phases, the engine messages and
     // the after-load update; CleanupClass undoes it.

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/PlaneColliderCache.h"
 #include "Runtime/Utilities/Rand.h"
@@ -45,7 +46,8 @@ struct CacheKeys
         {
             positions.push_back(
                 Vector3f{random.GetFloat() * 200 - 100, random.GetFloat() * 200 - 100, random.GetFloat() * 200 - 100});
-            directions.push_back(Vector3f{random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1});
+            directions.push_back(
+                Vector3f{random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1, random.GetFloat() * 2 - 1});
         }
     }
 };
@@ -115,7 +117,8 @@ struct Paths
         Rand random(5);
         const float half = float(kTiles);
         for (size_t i = 0; i < kParticles; ++i)
-            positions.push_back(Vector3f{random.GetFloat() * 2 * half - half, -0.1f, random.GetFloat() * 2 * half - half});
+            positions.push_back(
+                Vector3f{random.GetFloat() * 2 * half - half, -0.1f, random.GetFloat() * 2 * half - half});
     }
 };
 const Paths& ThePaths()
@@ -231,7 +234,12 @@ BENCHMARK(BulletSphereSweepLoop)->Unit(benchmark::kMillisecond);
 // process of its own, so no other folder's kit or object model meets it.
 int main(int argc, char** argv)
 {
-    StartPhysicsWorld(&RegisterClass_ParticleSystem);
+    StartPhysicsWorld(
+        []
+        {
+            RegisterClass_ParticleSystem();
+            RegisterClass_ParticleSystemRenderer();
+        });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

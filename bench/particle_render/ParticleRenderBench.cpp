@@ -8,13 +8,13 @@
 // scheduling the same instructions with jobs that write nothing.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -152,10 +152,12 @@ void StartWorld()
 {
     static const bool started = []
     {
-        InitializeObjectModel([] {
-            RegisterClass_ParticleSystem();
-            RegisterClass_ParticleSystemRenderer();
-        });
+        InitializeObjectModel(
+            []
+            {
+                RegisterClass_ParticleSystem();
+                RegisterClass_ParticleSystemRenderer();
+            });
         return true;
     }();
     (void)started;
@@ -185,7 +187,8 @@ struct MeshFrame
                 v[(axis + 2) % 3] = 1.0f;
                 for (int k = 0; k < 4; ++k)
                 {
-                    positions.push_back(0.5f * n + ((k == 1 || k == 2) ? 0.5f : -0.5f) * u + (k >= 2 ? 0.5f : -0.5f) * v);
+                    positions.push_back(0.5f * n + ((k == 1 || k == 2) ? 0.5f : -0.5f) * u +
+                                        (k >= 2 ? 0.5f : -0.5f) * v);
                     normals.push_back(n);
                 }
             }
@@ -255,8 +258,7 @@ void BM_EigenBatched3x4Transform(benchmark::State& state)
     {
         for (size_t j = 0; j < kMeshParticles; ++j)
         {
-            const Eigen::Matrix<float, 3, 4> m =
-                Eigen::Map<const Eigen::Matrix4f>(f.matrices[j].GetPtr()).topRows<3>();
+            const Eigen::Matrix<float, 3, 4> m = Eigen::Map<const Eigen::Matrix4f>(f.matrices[j].GetPtr()).topRows<3>();
             const Eigen::Matrix3f r = Eigen::Map<const Eigen::Matrix3f>(f.rotations[j].GetPtr());
             const Eigen::Matrix<float, 3, 24> p = m * positions;
             const Eigen::Matrix<float, 3, 24> n = r * normals;
@@ -421,8 +423,8 @@ struct FrameScene
         }
         for (int s = 0; s < kFrameSystems; ++s)
         {
-            Orvane::GameObject& go = CreateGameObjectWithHideFlags("ps", true, 0, "Transform", "ParticleSystem",
-                                                                   "ParticleSystemRenderer", nullptr);
+            Orvane::GameObject& go =
+                CreateGameObjectWithHideFlags("ps", true, 0, "Transform", "ParticleSystem", nullptr);
             go.GetComponentTransform().SetPosition(Vector3f(float(s % 10), float(s / 10), 0));
             auto& system = *go.QueryComponent<ParticleSystem>();
             system.Pause();

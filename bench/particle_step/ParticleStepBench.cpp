@@ -1,8 +1,8 @@
 // A particle system's frame through its own calls against what the same work costs written
 // plainly: 100,000 particles stepped under gravity (the step alone, and the whole frame with its
 // bounds) against an Eigen array loop (and a memcpy of the streams the step touches, the memory
-// limit); 10,000 particles emitted from a cone per step against a plain structure-of-arrays fill with the same draws; and BeginUpdateAll with
-// SyncJobs for 200 small systems against scheduling and completing 200 empty jobs.
+// limit); 10,000 particles emitted from a cone per step against a plain structure-of-arrays fill with the same draws;
+// and BeginUpdateAll with SyncJobs for 200 small systems against scheduling and completing 200 empty jobs.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemIntegrate.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/Rand.h"
 
@@ -34,7 +35,12 @@ struct ParticleWorld
 {
     ParticleWorld()
     {
-        InitializeObjectModel([] { RegisterClass_ParticleSystem(); });
+        InitializeObjectModel(
+            []
+            {
+                RegisterClass_ParticleSystem();
+                RegisterClass_ParticleSystemRenderer();
+            });
         time =
             static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         time->Reset();

@@ -3,11 +3,11 @@
 // copy), and AnimationCurve.Evaluate through its internal call against the native curve. A
 // script's PCM reader called as the audio kit calls it for one mixer period (1,024 frames at
 // 48 kHz), against the period itself.
+#include "Platform/Audio/AudioKit.h"
+#include "Platform/Audio/SoftwareKit.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "Platform/Audio/AudioKit.h"
-#include "Platform/Audio/SoftwareKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -20,6 +20,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -45,6 +46,7 @@ constexpr double kPeriodSeconds = kPeriodFrames / 48000.0;
 void RegisterBenchClasses()
 {
     RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
     ClassRegistrationContext context;
     RegisterModuleClasses_Audio(context);
 }
@@ -121,21 +123,20 @@ struct ScriptBindingsWorld
         // The audio kit on its manual output (the loopback of a device), a streamed clip whose
         // samples the script's reader makes, and the kit's sound of it playing.
         audio = new AudioManager(::AudioSettings(),
-                                               []
-                                               {
-                                                   FMOD::System* kit = nullptr;
-                                                   FMOD_System_Create(&kit);
-                                                   audiokit::SetWorkerThreadEnabled(kit, false);
-                                                   kit->setOutput(FMOD_OUTPUTTYPE_MANUAL);
-                                                   audiokit::SetManualDevice(kit, {"Bench output"},
-                                                                             FMOD_SPEAKERMODE_STEREO);
-                                                   return kit;
-                                               });
+                                 []
+                                 {
+                                     FMOD::System* kit = nullptr;
+                                     FMOD_System_Create(&kit);
+                                     audiokit::SetWorkerThreadEnabled(kit, false);
+                                     kit->setOutput(FMOD_OUTPUTTYPE_MANUAL);
+                                     audiokit::SetManualDevice(kit, {"Bench output"}, FMOD_SPEAKERMODE_STEREO);
+                                     return kit;
+                                 });
         audio->AwakeFromLoad();
         InitializeAudioModule();
-        stream = OrvaneEngine::AudioClip::Create(
-            std::string("pcm"), 48000, 1, 48000, true,
-            OrvaneEngine::AudioClip::PCMReaderCallback::Bind<&SineReader::Read>(&sine));
+        stream =
+            OrvaneEngine::AudioClip::Create(std::string("pcm"), 48000, 1, 48000, true,
+                                            OrvaneEngine::AudioClip::PCMReaderCallback::Bind<&SineReader::Read>(&sine));
         if (stream)
         {
             voice = stream->Native().AllocateChannel(false, 0);

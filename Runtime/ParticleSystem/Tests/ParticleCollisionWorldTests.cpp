@@ -371,6 +371,7 @@ TEST_F(ParticleCollisionWorldTest, TwoDimensionalQueryGetsThickCastsAndRoomForOn
 void RegisterPhysicsAndParticleClasses()
 {
     RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
 }
 
 class ParticleCollisionPhysicsTest : public PhysicsTesting::PhysicsTest

@@ -327,10 +327,7 @@ TEST_F(ParticleSubEmitterTest, AMeshShapedChildPlacesSubEmissionsOnItsMesh)
 class ParticleSubEmitterRendererTest : public ParticleSubEmitterTest
 {
 protected:
-    ParticleSubEmitterRendererTest()
-        : ParticleSubEmitterTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer)
-    {
-    }
+    ParticleSubEmitterRendererTest() : ParticleSubEmitterTest(&ParticleSystemTimeFixture::RegisterParticleClasses) {}
 };
 
 // A child drawn as meshes keeps a rotation axis per particle (the renderer's preparation for a
@@ -349,7 +346,7 @@ TEST_F(ParticleSubEmitterRendererTest, StagedParticlesOfAMeshChildJoinWithTheirA
     for (const Case& c : {Case{true, Vector3f(0.0f, 0.0f, 1.0f)}, Case{false, Vector3f(0.0f, 1.0f, 0.0f)}})
     {
         ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
-        ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f, 0.0f, "ParticleSystemRenderer");
+        ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f);
         ParticleSystemRenderer* renderer = child.GetGameObject().QueryComponent<ParticleSystemRenderer>();
         ASSERT_NE(renderer, nullptr);
         // What the renderer's preparation for a camera does to a system drawn as meshes.

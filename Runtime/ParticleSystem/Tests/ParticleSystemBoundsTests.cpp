@@ -23,13 +23,14 @@ namespace
 class ParticleSystemBoundsTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    ParticleSystemBoundsTest() : TimedParticleTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer) {}
+    ParticleSystemBoundsTest() : TimedParticleTest(&ParticleSystemTimeFixture::RegisterParticleClasses) {}
 
     static ParticleSystem& NewSystem(const char* name = "ps", bool withRenderer = false)
     {
-        Orvane::GameObject& go =
-            withRenderer ? CreateGameObject(name, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr)
-                         : CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
+        // The system brings its renderer; one without is made by taking it away.
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
+        if (!withRenderer)
+            DestroyObjectHighLevel(go.QueryComponent<ParticleSystemRenderer>());
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.Pause();
         ps.Stop();

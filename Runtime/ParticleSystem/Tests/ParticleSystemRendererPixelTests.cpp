@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Tests/UnitCubeMesh.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
@@ -72,8 +73,7 @@ protected:
 
     ParticleSystemRenderer& MakeSystem(const std::vector<Particle>& particles)
     {
-        Orvane::GameObject& go =
-            CreateGameObject("ps", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
         systems.push_back(go.GetInstanceID());
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.Pause();
@@ -145,6 +145,38 @@ TEST_F(ParticlePixels, AnOpaqueRedBillboardCoversTheSquareItsSizeProjectsTo)
     EXPECT_NEAR(float(y0), left, 1.0f);
     EXPECT_NEAR(float(y1 + 1), right, 1.0f);
     EXPECT_EQ(At(pixels, 2, 2), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
+// A system added from code to a game object that has no renderer draws once it is given a
+// material: the renderer comes with it, and the particles set on the system reach the screen.
+TEST_F(ParticlePixels, ASystemAddedFromCodeDrawsThroughTheRendererItBrings)
+{
+    Orvane::GameObject& go = CreateGameObject("added", "Transform", nullptr);
+    systems.push_back(go.GetInstanceID());
+    auto* ps = static_cast<ParticleSystem*>(AddComponent(go, "ParticleSystem"));
+    ASSERT_NE(ps, nullptr);
+    auto* renderer = go.QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(renderer, nullptr) << "no renderer came with the system";
+    EXPECT_TRUE(renderer->GetMaterial(0).IsNull());
+    ps->Pause();
+    ps->Stop();
+    ParticleSystemParticle record = BlankRecord();
+    record.position = Vector3f(0, 0, 5);
+    record.color = ColorRGBA32(255, 0, 255, 255);
+    record.lifetime = record.startLifetime = 10.0f;
+    ASSERT_TRUE(ps->SetParticlesExternal(&record, 1));
+    white = &MakeTexture(1, 1, {ColorRGBA32(255, 255, 255, 255)});
+    Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, 0);
+    material->SetTexture(Prismel::FastPropertyName("_MainTex"), white);
+    renderer->SetMaterial(material, 0);
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    KeepPNG(pixels, "particle-added-from-code.png");
+    int x0, x1, y0, y1;
+    ASSERT_TRUE(Span(pixels, Pixel{255, 0, 255, 255}, x0, x1, y0, y1)) << "nothing drawn";
+    EXPECT_NEAR(float(x0), ScreenX(-0.5f, 5.0f), 1.0f);
+    EXPECT_NEAR(float(x1 + 1), ScreenX(0.5f, 5.0f), 1.0f);
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 

@@ -3,6 +3,7 @@
 // camera state, billboards split into draws of at most 16384 sharing one index list, mesh
 // particles cut into chunks under 16-bit indices, and the vertices that reach the draws.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -12,6 +13,12 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
@@ -44,7 +51,7 @@ ParticleSystemParticle BlankRecord()
 class ParticleRendererTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    ParticleRendererTest() : TimedParticleTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer) {}
+    ParticleRendererTest() : TimedParticleTest(&ParticleSystemTimeFixture::RegisterParticleClasses) {}
 
     void SetUp() override
     {
@@ -70,7 +77,7 @@ protected:
 
     static ParticleSystemRenderer& MakeSystem(size_t particles, const char* name = "ps")
     {
-        Orvane::GameObject& go = CreateGameObject(name, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.Pause();
         ps.Stop();
@@ -137,6 +144,11 @@ protected:
     ChannelAssigns channels;
     Camera* camera = nullptr;
 };
+std::vector<uint8_t> Stored(Object& object)
+{
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(object);
+    return std::vector<uint8_t>(bytes.data(), bytes.data() + bytes.size());
+}
 } // namespace
 
 // ---- the component ---------------------------------------------------------------------
@@ -162,6 +174,65 @@ TEST_F(ParticleRendererTest, ANewRendererHasTheDefaultSettingsAndNoMeshes)
         EXPECT_TRUE(r.GetMesh(k).IsNull());
     }
     EXPECT_FALSE(device.GetDynamicVBO().IsHandleValid(r.GetDrawState().chunk));
+}
+
+// A system added from code brings the renderer that draws it, without a material, unless its
+// game object already has one; nothing is logged either way.
+TEST_F(ParticleRendererTest, AddingASystemBringsOneRendererUnlessTheGameObjectHasOne)
+{
+    for (bool rendererFirst : {false, true})
+    {
+        CapturedLog log;
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", nullptr);
+        const Orvane::Component* first = rendererFirst ? AddComponent(go, "ParticleSystemRenderer") : nullptr;
+        ASSERT_NE(AddComponent(go, "ParticleSystem"), nullptr);
+        const auto* renderer = go.QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(renderer, nullptr) << rendererFirst;
+        EXPECT_EQ(go.CountDerivedComponents(ParticleSystemRenderer::kClassID), 1) << rendererFirst;
+        if (rendererFirst)
+        {
+            EXPECT_EQ(renderer, first) << "the renderer already there is kept";
+        }
+        EXPECT_EQ(renderer->GetMaterialCount(), 1) << rendererFirst;
+        EXPECT_TRUE(renderer->GetMaterial(0).IsNull()) << rendererFirst;
+        EXPECT_EQ(go.QueryComponent<ParticleSystem>()->GetRenderer(), renderer) << rendererFirst;
+        EXPECT_EQ(log.Text(), "") << rendererFirst;
+        DestroyObjectHighLevel(&go);
+    }
+}
+
+// Resetting an edited system gives back, in every setting and module, what a new one stores,
+// and adds no second renderer.
+TEST_F(ParticleRendererTest, ResettingASystemRestoresEveryDefaultAndKeepsItsOneRenderer)
+{
+    Orvane::GameObject& plane = CreateGameObject("plane", "Transform", nullptr);
+    auto* fresh = ObjectTransferTesting::Produce<ParticleSystem>();
+    auto* edited = ObjectTransferTesting::Produce<ParticleSystem>();
+    const std::vector<uint8_t> defaults = Stored(*fresh);
+    edited->SetLoop(false);
+    edited->SetPlaybackSpeed(3.0f);
+    edited->SetEmissionRate(55.0f);
+    edited->SetStartSize(4.0f);
+    edited->GetShapeModule().SetEnabled(!edited->GetShapeModule().GetEnabled());
+    edited->GetSizeModule().SetEnabled(true);
+    edited->GetColorBySpeedModule().SetEnabled(true);
+    edited->GetCollisionModule().SetEnabled(true);
+    edited->GetCollisionModule().SetPlane(0, PPtr<Transform>(plane.QueryComponentTransform()));
+    edited->GetSubModule().SetEnabled(true);
+    ASSERT_NE(Stored(*edited), defaults);
+    edited->SmartReset();
+    EXPECT_EQ(Stored(*edited), defaults);
+    DestroySingleObject(fresh);
+    DestroySingleObject(edited);
+
+    CapturedLog log;
+    Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+    auto& system = *go.QueryComponent<ParticleSystem>();
+    system.SetPlaybackSpeed(2.0f);
+    system.SmartReset();
+    EXPECT_EQ(system.GetPlaybackSpeed(), 1.0f);
+    EXPECT_EQ(go.CountDerivedComponents(ParticleSystemRenderer::kClassID), 1);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(ParticleRendererTest, CheckConsistencyClampsTheSizesAndTheNormalDirection)
@@ -415,7 +486,7 @@ TEST_F(ParticleRendererTest, MeshParticleVerticesAreTheProductsOfTheMeshVertices
     const std::vector<Vector3f> positions = {{0.1f, -0.7f, 3.3f}, {-0.0f, 0.0f, -0.0f}, {1e-3f, 7.0f, -2.5f},
                                              {0.3f, 0.3f, 0.3f},  {-4.0f, 1.5f, 0.25f}, {2.0f, -9.0f, 1e4f},
                                              {0.6f, 0.2f, -0.9f}};
-    const std::vector<Vector3f> normals = {{0, 0, 1}, {-0.0f, -0.0f, -0.0f}, {0.6f, 0.8f, 0}, {-1, 0, 0},
+    const std::vector<Vector3f> normals = {{0, 0, 1},        {-0.0f, -0.0f, -0.0f},  {0.6f, 0.8f, 0}, {-1, 0, 0},
                                            {0.0f, -0.0f, 1}, {0.5f, 0.5f, -0.7071f}, {0, 1, -0.0f}};
     mesh.SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
     mesh.SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
@@ -455,17 +526,15 @@ TEST_F(ParticleRendererTest, MeshParticleVerticesAreTheProductsOfTheMeshVertices
                 TransformParticleMesh<true, false, false>(data, 0, temp, look, ColorRGBA32(255, 255, 255, 255), layout,
                                                           0, c.matrix, c.rotation, c.pivot, out.data());
             else
-                TransformParticleMesh<false, false, false>(data, 0, temp, look, ColorRGBA32(255, 255, 255, 255),
-                                                           layout, 0, c.matrix, c.rotation, c.pivot, out.data());
+                TransformParticleMesh<false, false, false>(data, 0, temp, look, ColorRGBA32(255, 255, 255, 255), layout,
+                                                           0, c.matrix, c.rotation, c.pivot, out.data());
             for (size_t v = 0; v < positions.size(); ++v)
             {
                 const uint8_t* o = out.data() + v * layout.stride;
-                EXPECT_EQ(std::vector<uint8_t>(o, o + 12), bytes(c.matrix.MultiplyPoint3(positions[v] + c.pivot)))
-                    << v;
+                EXPECT_EQ(std::vector<uint8_t>(o, o + 12), bytes(c.matrix.MultiplyPoint3(positions[v] + c.pivot))) << v;
                 if (withNormals)
                 {
-                    EXPECT_EQ(std::vector<uint8_t>(o + 16, o + 28), bytes(c.rotation.MultiplyVector3(normals[v])))
-                        << v;
+                    EXPECT_EQ(std::vector<uint8_t>(o + 16, o + 28), bytes(c.rotation.MultiplyVector3(normals[v]))) << v;
                 }
                 for (uint32_t b = 12; b < layout.stride; ++b)
                 {
@@ -575,15 +644,18 @@ namespace
 // Fills memory of the job temporaries with the byte and gives it back, so that the next job
 // records are made over it (the allocator that serves the label in the tests hands freed memory
 // out again); the first record's memory is checked to hold the byte.
+// Leaves the heap the job records come from about to make the next record over bytes set to
+// byte, whatever it held before: chunks the size of a record, all alive at once, take every free
+// block a record could be made in (the small ones left by earlier frees first, then from the
+// large ones), and are filled and let go.
 void FillJobTemporaries(uint8_t byte)
 {
     constexpr size_t kRecord = sizeof(ParticleSystemGeometryJob);
     std::vector<void*> blocks;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 4096; ++i)
     {
-        // Larger than a record: an allocator's own words at the end of a freed block stay outside it.
-        blocks.push_back(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, 4 * kRecord, 16));
-        std::memset(blocks.back(), byte, 4 * kRecord);
+        blocks.push_back(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, kRecord, 16));
+        std::memset(blocks.back(), byte, kRecord);
     }
     for (void* block : blocks)
         ORVANE_FREE(kMemTempJobAlloc, block);
@@ -606,8 +678,8 @@ TEST_F(ParticleRendererTest, JobRecordsOverUsedMemoryDrawWhatRecordsOverZerosDra
 {
     const int modes[4] = {kParticleSystemRenderModeBillboard, kParticleSystemRenderModeStretch,
                           kParticleSystemRenderModeMesh, kParticleSystemRenderModeHorizontalBillboard};
-    const int sorts[4] = {kParticleSortModeDistance, kParticleSortModeYoungestInFront,
-                          kParticleSortModeOldestInFront, kParticleSortModeNone};
+    const int sorts[4] = {kParticleSortModeDistance, kParticleSortModeYoungestInFront, kParticleSortModeOldestInFront,
+                          kParticleSortModeNone};
     for (size_t systems : {4u, 24u})
     {
         std::vector<uint8_t> reference;

@@ -4,6 +4,7 @@
 // and the sub-emitter slots.
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
@@ -17,6 +18,7 @@
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -40,6 +42,7 @@ void RegisterParticleClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
 }
 
 class ParticleSystemTest : public ::testing::Test
@@ -443,6 +446,28 @@ struct Version1System
     }
 };
 } // namespace
+// Where the renderer cannot be made (its class is not there), adding a system says why once and
+// leaves the system without one.
+TEST(ParticleSystemWithoutRendererClassTest, AddingASystemLogsTheRefusalAndLeavesItWithoutARenderer)
+{
+    ObjectModelTesting::StartObjectModel(
+        []
+        {
+            ObjectModelTesting::RegisterTestClasses();
+            RegisterClass_ParticleSystem();
+        });
+    {
+        CapturedLog log;
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", nullptr);
+        auto* system = static_cast<ParticleSystem*>(AddComponent(go, "ParticleSystem"));
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->GetRenderer(), nullptr);
+        EXPECT_EQ(log.Entries(), 1u);
+        EXPECT_TRUE(log.Contains("Can't add component")) << log.Text();
+    }
+    ObjectModelTesting::StopObjectModel();
+}
+
 } // namespace ParticleSystemTests
 
 TEST_F(ParticleSystemTest, OldLayoutUpgradesDelayScalingInheritVelocityAndCollision)

@@ -11,15 +11,11 @@
 
 namespace ParticleSystemTimeFixture
 {
+// With the renderer: a system added from code brings one.
 inline void RegisterParticleClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterClass_ParticleSystem();
-}
-
-inline void RegisterParticleClassesWithRenderer()
-{
-    RegisterParticleClasses();
     RegisterClass_ParticleSystemRenderer();
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ void RegisterParticleClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
 }
 
 class ShapeModuleMeshTest : public ::testing::Test

@@ -21,6 +21,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Animation/AnimationCurve.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Gradient.h"
 #include "scripting-api/Particles/ParticleModules.h"
 #include "scripting-api/Particles/ParticleSystem.h"
@@ -356,11 +357,25 @@ TEST_F(ParticleSystemScriptTest, CollisionEventsAndTheirColliders)
     EXPECT_EQ(event.get_collider(), nullptr) << "the object is gone";
 }
 
+// A script adding a particle system gets the renderer that draws it with it, without a material.
+TEST_F(ParticleSystemScriptTest, AScriptAddingASystemGetsItsRenderer)
+{
+    Transform& transform = ObjectModelTesting::MakeTransform("ps");
+    const OrvaneEngine::GameObjectRef go(
+        static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&transform.GetGameObject())));
+    ASSERT_TRUE(go.AddComponent("ParticleSystem"));
+    const OrvaneEngine::ObjectRef<> renderer = go.GetComponent("ParticleSystemRenderer");
+    ASSERT_TRUE(renderer) << "no renderer came with the system";
+    const auto* native = static_cast<const ::ParticleSystemRenderer*>(renderer.GetCachedPtr());
+    EXPECT_EQ(native, transform.GetGameObject().QueryComponent<::ParticleSystemRenderer>());
+    EXPECT_EQ(native->GetMaterialCount(), 1);
+    EXPECT_TRUE(native->GetMaterial(0).IsNull());
+}
+
 TEST_F(ParticleSystemScriptTest, TheRendererFaceReadsAndWritesItsSettings)
 {
     Transform& transform = ObjectModelTesting::MakeTransform("ps", nullptr, "ParticleSystem");
-    ::ParticleSystemRenderer& native =
-        static_cast<::ParticleSystemRenderer&>(*AddComponent(transform.GetGameObject(), "ParticleSystemRenderer"));
+    ::ParticleSystemRenderer& native = *transform.GetGameObject().QueryComponent<::ParticleSystemRenderer>();
     OrvaneEngine::ParticleSystemRenderer renderer = OrvaneEngine::ParticleSystemRenderer::From(&native);
     renderer.set_pivot(Vector3(1, 2, 3));
     ExpectVector(renderer.get_pivot(), Vector3(1, 2, 3));
