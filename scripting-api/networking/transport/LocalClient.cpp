@@ -62,6 +62,8 @@ bool LocalClient::InternalConnectLocalServer(bool generateConnectMsg)
     const auto connection = std::make_shared<ZLocalConnectionToServer>(m_LocalServer);
     SetHandlers(*connection);
     connection->connectionId = m_LocalServer->AddLocalClient(this);
+    // Ends already freed need no detaching: a client connected again and again keeps only live ones.
+    std::erase_if(m_ServerEnds, [](const std::weak_ptr<ZLocalConnectionToClient>& end) { return end.expired(); });
     if (ZLocalConnectionToClient* local = m_LocalServer->get_localConnection();
         local && local->get_localClient() == this)
         m_ServerEnds.push_back(std::static_pointer_cast<ZLocalConnectionToClient>(local->shared_from_this()));
