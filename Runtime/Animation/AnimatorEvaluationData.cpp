@@ -486,7 +486,7 @@ void Animator::SetAvatarRotation(const Quaternionf& rotation)
 {
     if (!m_AvatarDataSet.m_IsInitialized)
         return;
-    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+    if (!IsFiniteNonZero(rotation))
         return LogWarning("rootRotation refused a rotation that is zero or not finite.");
     m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q = AnimatorMath::ToFloat4(rotation);
 }

@@ -62,7 +62,7 @@ void Animator::SetGoalRotation(int goal, const Quaternionf& rotation)
 {
     if (uint32_t(goal) > kLastGoalIndex || !IsInIKPass())
         return;
-    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+    if (!IsFiniteNonZero(rotation))
         return LogWarning("SetIKRotation refused a rotation that is zero or not finite.");
     m_AvatarDataSet.m_AvatarOutput->m_HumanPose->m_GoalArray[goal].m_X.q =
         math::normalize(math::quatMul(AnimatorMath::ToFloat4(rotation), AnimatorMath::GoalOffset(goal)));
@@ -205,7 +205,7 @@ void Animator::SetBodyRotation(const Quaternionf& rotation)
     if (!IsHumanWithSkeleton())
         return;
     // Kept of unit length: the solve and the output pose rotate the body's offsets by it as it stands.
-    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+    if (!IsFiniteNonZero(rotation))
         return LogWarning("bodyRotation refused a rotation that is zero or not finite.");
     m_AvatarDataSet.m_AvatarOutput->m_HumanPose->m_RootX.q = math::normalize(AnimatorMath::ToFloat4(rotation));
 }
@@ -219,7 +219,7 @@ void Animator::SetBoneLocalRotation(int humanBone, const Quaternionf& rotation)
     const int32_t node = HumanTrait::GetBoneId(*avatar, humanBone);
     if (node == -1 || pose == nullptr || uint32_t(node) >= pose->m_Count)
         return;
-    if (!IsFinite(rotation) || !(Dot(rotation, rotation) > 0.0f))
+    if (!IsFiniteNonZero(rotation))
         return LogWarning("SetBoneLocalRotation refused a rotation that is zero or not finite.");
     pose->m_X[node].q = math::normalize(AnimatorMath::ToFloat4(rotation));
 }

@@ -42,7 +42,7 @@ math::trsX HandlerGlobalOf(const s::Skeleton& skeleton, const s::SkeletonPose& l
 // NaN bone transforms.
 bool HandlerPoseUsable(const Vector3f& bodyPosition, const Quaternionf& bodyRotation, const float* muscles)
 {
-    if (!IsFinite(bodyPosition) || !IsFinite(bodyRotation) || !(Dot(bodyRotation, bodyRotation) > 0.0f))
+    if (!IsFinite(bodyPosition) || !IsFiniteNonZero(bodyRotation))
         return false;
     for (int32_t m = 0; m < HumanPoseHandler::kMuscleCount; ++m)
         if (!std::isfinite(muscles[m]))

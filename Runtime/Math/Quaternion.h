@@ -141,12 +141,17 @@ inline Quaternionf Normalize(const Quaternionf& q)
 {
     return q / Magnitude(q);
 }
-// A quaternion shorter than Vector3f::epsilon has no rotation to keep: the identity.
 inline bool IsFinite(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
+// A rotation a caller can be given: finite and not of zero length, so it normalises.
+inline bool IsFiniteNonZero(const Quaternionf& q)
+{
+    return IsFinite(q) && Dot(q, q) > 0.0f;
+}
 
+// A quaternion shorter than Vector3f::epsilon has no rotation to keep: the identity.
 inline Quaternionf NormalizeSafe(const Quaternionf& q)
 {
     float mag = Magnitude(q);
