@@ -180,10 +180,12 @@ bool V4L2Stream::Open(const std::string& path, int width, int height, double fps
     m_Format = fmt.fmt.pix.pixelformat;
     m_Width = static_cast<int>(fmt.fmt.pix.width);
     m_Height = static_cast<int>(fmt.fmt.pix.height);
-    const unsigned bytesPerPixel = m_Format == V4L2_PIX_FMT_YUYV ? 2 : 4;
-    m_Stride = std::max(fmt.fmt.pix.bytesperline, static_cast<unsigned>(m_Width) * bytesPerPixel);
     if (m_Width <= 0 || m_Height <= 0 || m_Width > 16384 || m_Height > 16384)
         return fail("the driver chose an unusable size");
+    // YUYV comes in 4-byte pairs of pixels: an odd width's last pixel still reads a whole pair.
+    const unsigned rowBytes = m_Format == V4L2_PIX_FMT_YUYV ? (static_cast<unsigned>(m_Width) + 1) / 2 * 4
+                                                            : static_cast<unsigned>(m_Width) * 4;
+    m_Stride = std::max(fmt.fmt.pix.bytesperline, rowBytes);
 
     if (fps > 0)
     {

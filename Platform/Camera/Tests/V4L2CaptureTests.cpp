@@ -35,6 +35,7 @@ struct Device
     std::vector<Size> sizes = {{640, 480}, {320, 240}};
     uint8_t luma = 200;
     bool shortFrames = false;
+    unsigned rowBytes = 0; // what the driver says a row takes; 0: two bytes a pixel
 
     bool streaming = false;
     unsigned width = 0, height = 0;
@@ -121,7 +122,7 @@ int Ioctl(int fd, unsigned long request, void* arg)
         d.width = format->fmt.pix.width = chosen.width;
         d.height = format->fmt.pix.height = chosen.height;
         format->fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;
-        format->fmt.pix.bytesperline = chosen.width * 2;
+        format->fmt.pix.bytesperline = d.rowBytes ? d.rowBytes : chosen.width * 2;
         return 0;
     }
     case VIDIOC_S_PARM:
@@ -130,7 +131,9 @@ int Ioctl(int fd, unsigned long request, void* arg)
     {
         auto* request = static_cast<v4l2_requestbuffers*>(arg);
         request->count = std::min(request->count, 3u);
-        d.buffers.assign(request->count, std::vector<uint8_t>(static_cast<size_t>(d.width) * d.height * 2));
+        d.queued.clear(); // new buffers: none of the old ones stays queued
+        d.buffers.assign(request->count,
+                         std::vector<uint8_t>(static_cast<size_t>(d.rowBytes ? d.rowBytes : d.width * 2) * d.height));
         return 0;
     }
     case VIDIOC_QUERYBUF:
@@ -289,6 +292,41 @@ TEST_F(V4L2FakeTest, AStreamDeliversFramesAtTheDriversSizeConvertedToBGRAAndLets
     EXPECT_EQ(device.unmaps, device.maps);
     EXPECT_EQ(device.closes, device.opens);
     EXPECT_FALSE(stream.Read(dropped, 0)) << "a closed stream reads nothing";
+}
+
+TEST_F(V4L2FakeTest, AnOddWidthOfPixelPairsIsReadOnlyFromRowsThatHoldTheLastPair)
+{
+    // Three pixels a row take two whole pairs, 8 bytes: a driver that says 6 hands over
+    // buffers that end inside the last row's second pair.
+    const struct
+    {
+        unsigned rowBytes;
+        bool reads;
+    } cases[] = {{6, false}, {8, true}, {12, true}};
+    const uint8_t yuyv[4] = {200, 128, 200, 128};
+    uint8_t grey[8];
+    PixelConvert::YUYVToBGRA(yuyv, 4, 2, 1, grey);
+    for (const auto& c : cases)
+    {
+        device.sizes = {{3, 2}};
+        device.rowBytes = c.rowBytes;
+        V4L2Stream stream;
+        ASSERT_TRUE(stream.Open(device.path, 3, 2, 30)) << c.rowBytes;
+        CaptureFrame frame;
+        EXPECT_EQ(stream.Read(frame, 100), c.reads) << c.rowBytes;
+        if (c.reads)
+        {
+            EXPECT_EQ(frame.width, 3);
+            EXPECT_EQ(frame.height, 2);
+            ASSERT_EQ(frame.pixels.size(), 3u * 2 * 4);
+            for (size_t at = 0; at < frame.pixels.size(); at += 4)
+            {
+                EXPECT_EQ(std::memcmp(frame.pixels.data() + at, grey, 4), 0) << c.rowBytes << " " << at;
+            }
+        }
+        EXPECT_EQ(device.queued.size(), 3u) << "the buffer went back to the driver";
+        stream.Close();
+    }
 }
 
 TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
