@@ -232,14 +232,22 @@ bool V4L2Stream::Read(CaptureFrame& out, int timeoutMs)
 {
     if (m_Fd < 0)
         return false;
-    if (s_System->poll(m_Fd, timeoutMs) <= 0)
+    const int ready = s_System->poll(m_Fd, timeoutMs);
+    if (ready < 0 && errno != EINTR)
+        m_Lost = true;
+    if (ready <= 0)
         return false;
     v4l2_buffer buffer;
     std::memset(&buffer, 0, sizeof(buffer));
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
     if (Xioctl(m_Fd, VIDIOC_DQBUF, &buffer) != 0)
+    {
+        // An unplugged device stays readable and fails every dequeue at once.
+        if (errno == ENODEV)
+            m_Lost = true;
         return false;
+    }
     bool ok = false;
     // A short buffer (a driver's error frame) is dropped rather than read past.
     const size_t needed = static_cast<size_t>(m_Stride) * m_Height;
@@ -289,4 +297,5 @@ void V4L2Stream::Close()
     m_BufferCount = 0;
     s_System->close(m_Fd);
     m_Fd = -1;
+    m_Lost = false;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -36,6 +37,10 @@ struct Device
     uint8_t luma = 200;
     bool shortFrames = false;
     unsigned rowBytes = 0; // what the driver says a row takes; 0: two bytes a pixel
+    // Unplugged: still readable, every dequeue fails at once; set from the main thread.
+    std::atomic<bool> gone{false};
+    int failedDequeues = 0;
+    bool closedAfterGone = false; // on the main thread, told by the closing thread
 
     bool streaming = false;
     unsigned width = 0, height = 0;
@@ -66,6 +71,8 @@ int Close(int fd)
     if (fd != kFd)
         return Fail(EBADF);
     ++g_Device->closes;
+    if (g_Device->gone)
+        RunLoop::Main().Post([] { g_Device->closedAfterGone = true; });
     return 0;
 }
 
@@ -150,6 +157,11 @@ int Ioctl(int fd, unsigned long request, void* arg)
         return 0;
     case VIDIOC_DQBUF:
     {
+        if (d.gone)
+        {
+            ++d.failedDequeues;
+            return Fail(ENODEV);
+        }
         if (!d.streaming || d.queued.empty())
             return Fail(EAGAIN);
         auto* buffer = static_cast<v4l2_buffer*>(arg);
@@ -353,6 +365,38 @@ TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[0]->width, 320);
     EXPECT_EQ(device.closes, device.opens) << "the stream closed with the session";
+    RunLoop::ResetMainForTests();
+}
+
+TEST_F(V4L2FakeTest, ConcurrentCapturingOfADeviceThatIsUnpluggedStopsAtItsFirstFailedRead)
+{
+    RunLoop::ResetMainForTests();
+    CameraConfig config;
+    config.pattern = false;
+    config.v4l2Prefix = node;
+    CameraDevices::Configure(config);
+    const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
+    ASSERT_EQ(devices.size(), 1u);
+    std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+    ASSERT_TRUE(session);
+    int frames = 0;
+    session->SetFrameHandler(
+        [&](const CaptureFrameRef&)
+        {
+            ++frames;
+            device.gone = true;
+        });
+    session->StartRunning();
+    // Each turn waits for the run loop's signal: a frame, then the device closing. A
+    // producer spinning on the dead device never closes it.
+    for (int turn = 0; !device.closedAfterGone && turn < 30; ++turn)
+        RunLoop::Main().RunOnce(1.0);
+    EXPECT_TRUE(device.closedAfterGone) << "the capture let go of the device it lost";
+    session->StopRunning();
+    RunLoop::Main().Drain();
+    EXPECT_GE(frames, 1);
+    EXPECT_EQ(device.failedDequeues, 1) << "no read after the device was lost";
+    EXPECT_EQ(device.closes, device.opens);
     RunLoop::ResetMainForTests();
 }
 } // namespace v4l2fake
