@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <linux/videodev2.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -229,6 +230,24 @@ protected:
         std::filesystem::remove(node + "0");
         CameraDevices::Configure(CameraConfig());
     }
+    // A session over the fake node, listed as the only camera, on a fresh main loop; null
+    // (with a failure) when the list is anything else.
+    std::unique_ptr<CaptureSession> SessionOfTheListedNode()
+    {
+        RunLoop::ResetMainForTests();
+        CameraConfig config;
+        config.pattern = false;
+        config.v4l2Prefix = node;
+        CameraDevices::Configure(config);
+        const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
+        if (devices.size() != 1 || devices[0].name != "Fake Webcam")
+        {
+            ADD_FAILURE() << devices.size() << " cameras listed, the first "
+                          << (devices.empty() ? std::string("none") : devices[0].name);
+            return nullptr;
+        }
+        return CaptureSession::Create(devices[0]);
+    }
     std::string node;
     Device device;
 };
@@ -343,15 +362,7 @@ TEST_F(V4L2FakeTest, AnOddWidthOfPixelPairsIsReadOnlyFromRowsThatHoldTheLastPair
 
 TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
 {
-    RunLoop::ResetMainForTests();
-    CameraConfig config;
-    config.pattern = false;
-    config.v4l2Prefix = node;
-    CameraDevices::Configure(config);
-    const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
-    ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].name, "Fake Webcam");
-    std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+    std::unique_ptr<CaptureSession> session = SessionOfTheListedNode();
     ASSERT_TRUE(session);
     session->SetPreset(320, 240);
     std::vector<CaptureFrameRef> frames;
@@ -370,14 +381,7 @@ TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
 
 TEST_F(V4L2FakeTest, ConcurrentCapturingOfADeviceThatIsUnpluggedStopsAtItsFirstFailedRead)
 {
-    RunLoop::ResetMainForTests();
-    CameraConfig config;
-    config.pattern = false;
-    config.v4l2Prefix = node;
-    CameraDevices::Configure(config);
-    const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
-    ASSERT_EQ(devices.size(), 1u);
-    std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+    std::unique_ptr<CaptureSession> session = SessionOfTheListedNode();
     ASSERT_TRUE(session);
     int frames = 0;
     session->SetFrameHandler(
