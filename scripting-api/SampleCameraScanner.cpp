@@ -42,6 +42,10 @@ void SampleCameraScanner::Update()
     WebCamTexture* camera = Camera(m_CameraID);
     if (m_Decoded || camera == nullptr || !camera->DidUpdateThisFrame())
         return;
+    // The newest frame first: one delivered since the texture's update may have another size,
+    // and the read below takes that one.
+    if (camera->GetImageBuffer() == nullptr)
+        return;
     const int width = camera->GetDataWidth(), height = camera->GetDataHeight();
     if (width <= 0 || height <= 0)
         return;

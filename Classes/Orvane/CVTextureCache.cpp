@@ -79,6 +79,10 @@ void UploadRows(ApiGLES& gl, const CVPixelBuffer& image, bool replace)
                         data + static_cast<size_t>(y) * image.RowBytes(), static_cast<size_t>(width) * 4);
         data = packed.data();
     }
+    // The device uploads its own textures with the context's unpack state as it set it (rows
+    // a byte apart): whatever the frame needs is put back afterwards.
+    GLint alignment = 1;
+    gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (rowLength)
         gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, image.RowBytes() / 4);
@@ -89,6 +93,7 @@ void UploadRows(ApiGLES& gl, const CVPixelBuffer& image, bool replace)
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, data);
     if (rowLength)
         gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     CheckGLESError(__FILE__, __LINE__);
 }
 

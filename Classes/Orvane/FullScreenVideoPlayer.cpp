@@ -245,6 +245,9 @@ MPVideoPlayback::~MPVideoPlayback()
 
 void MPVideoPlayback::ActuallyStartTheMovie(const std::string& url)
 {
+    // A playback finished before its turn came (a newer request replaced it) starts nothing.
+    if (m_Finished)
+        return;
     m_MoviePlayer = MoviePlayerController::WithContentURL(url);
     if (!m_MoviePlayer)
     {
@@ -308,6 +311,11 @@ void MPVideoPlayback::ViewDidLayoutSubviews(const Notification&)
 
 void MPVideoPlayback::Finish()
 {
+    // Once only: the release of a finished playback comes a turn later, when the engine may
+    // already be paused again for the next movie, which must stay paused.
+    if (m_Finished)
+        return;
+    m_Finished = true;
     if (m_MoviePlayer)
     {
         NotificationCenter::Default().RemoveObserver(this, kAudioSessionRouteChangeNotification);

@@ -95,6 +95,7 @@ private:
     int m_ScalingMode = 0;
     bool m_CancelOnTouch = false;
     bool m_Listening = false;
+    bool m_Finished = false;
 };
 
 // The movie URL of a path: a path with "://" unchanged, a bare name in the bundle's

@@ -251,6 +251,50 @@ TEST_F(FullScreenVideoTest, MoviePlayerPathMapsModesAndStopsOnTouch)
     EXPECT_FALSE(OrvaneIsPaused());
 }
 
+TEST_F(FullScreenVideoTest, AMovieFollowingAFinishedOneOnTheMoviePlayerPathKeepsTheEnginePaused)
+{
+    PlatformVideo::SetPlayerViewControllerAvailable(false);
+    SetMovie({640, 480}, 1000.0);
+    const float colour[4] = {0, 0, 0, 1};
+    // How the first playback ends before the next movie is asked for in the same turn.
+    enum class End
+    {
+        kTouch,          // a touch after it started
+        kReplacedAtOnce, // the shell replaces it before its start comes
+    };
+    for (End end : {End::kTouch, End::kReplacedAtOnce})
+    {
+        if (end == End::kTouch)
+        {
+            Play("movie.mp4", 2);
+            Turn(); // start
+            Turn(); // the movie identifies itself
+            ASSERT_NE(OrvaneFullScreenVideoTouchView(), nullptr);
+            OrvaneFullScreenVideoTouchView()->TouchesEnded();
+            EXPECT_FALSE(OrvaneIsPaused());
+            Play("movie.mp4", 3);
+        }
+        else
+        {
+            OrvanePlayFullScreenVideo("movie.mp4", colour, 2, 1);
+            OrvanePlayFullScreenVideo("movie.mp4", colour, 3, 1);
+        }
+        MPVideoPlayback* next = OrvaneCurrentMPVideoPlayback();
+        ASSERT_NE(next, nullptr);
+        for (int i = 0; i < 4; ++i)
+            Turn();
+        EXPECT_EQ(OrvaneCurrentMPVideoPlayback(), next) << static_cast<int>(end);
+        ASSERT_NE(next->GetMoviePlayer(), nullptr);
+        EXPECT_TRUE(next->GetMoviePlayer()->IsPlaying());
+        EXPECT_EQ(OrvaneFullScreenVideoTouchView(), nullptr) << "control mode 3 has no touch view";
+        EXPECT_TRUE(OrvaneIsPaused()) << "the engine runs under the movie: " << static_cast<int>(end);
+        next->Finish();
+        EXPECT_FALSE(OrvaneIsPaused());
+        Turn();
+        EXPECT_FALSE(OrvaneIsPaused());
+    }
+}
+
 TEST_F(FullScreenVideoTest, UnplayableItemsAndFailuresEndThePlaybackAndResume)
 {
     PlatformVideo::MediaFacts failing;

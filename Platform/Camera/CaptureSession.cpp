@@ -357,7 +357,15 @@ void CaptureSession::Produce()
         {
             auto read = std::make_shared<CaptureFrame>();
             if (!stream.Read(*read, 100))
+            {
+                // A device that is gone would fail every read at once: the loop would spin.
+                if (stream.Lost())
+                {
+                    std::fprintf(stderr, "Camera %s: the device is gone; no more frames\n", m_Device.path.c_str());
+                    return;
+                }
                 continue;
+            }
             frame = std::move(read);
         }
         else

@@ -180,10 +180,12 @@ bool V4L2Stream::Open(const std::string& path, int width, int height, double fps
     m_Format = fmt.fmt.pix.pixelformat;
     m_Width = static_cast<int>(fmt.fmt.pix.width);
     m_Height = static_cast<int>(fmt.fmt.pix.height);
-    const unsigned bytesPerPixel = m_Format == V4L2_PIX_FMT_YUYV ? 2 : 4;
-    m_Stride = std::max(fmt.fmt.pix.bytesperline, static_cast<unsigned>(m_Width) * bytesPerPixel);
     if (m_Width <= 0 || m_Height <= 0 || m_Width > 16384 || m_Height > 16384)
         return fail("the driver chose an unusable size");
+    // YUYV comes in 4-byte pairs of pixels: an odd width's last pixel still reads a whole pair.
+    const unsigned rowBytes = m_Format == V4L2_PIX_FMT_YUYV ? (static_cast<unsigned>(m_Width) + 1) / 2 * 4
+                                                            : static_cast<unsigned>(m_Width) * 4;
+    m_Stride = std::max(fmt.fmt.pix.bytesperline, rowBytes);
 
     if (fps > 0)
     {
@@ -230,14 +232,22 @@ bool V4L2Stream::Read(CaptureFrame& out, int timeoutMs)
 {
     if (m_Fd < 0)
         return false;
-    if (s_System->poll(m_Fd, timeoutMs) <= 0)
+    const int ready = s_System->poll(m_Fd, timeoutMs);
+    if (ready < 0 && errno != EINTR)
+        m_Lost = true;
+    if (ready <= 0)
         return false;
     v4l2_buffer buffer;
     std::memset(&buffer, 0, sizeof(buffer));
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
     if (Xioctl(m_Fd, VIDIOC_DQBUF, &buffer) != 0)
+    {
+        // An unplugged device stays readable and fails every dequeue at once.
+        if (errno == ENODEV)
+            m_Lost = true;
         return false;
+    }
     bool ok = false;
     // A short buffer (a driver's error frame) is dropped rather than read past.
     const size_t needed = static_cast<size_t>(m_Stride) * m_Height;
@@ -287,4 +297,5 @@ void V4L2Stream::Close()
     m_BufferCount = 0;
     s_System->close(m_Fd);
     m_Fd = -1;
+    m_Lost = false;
 }

@@ -44,6 +44,8 @@ public:
     bool Open(const std::string& path, int width, int height, double fps);
     // Waits at most timeoutMs for a frame; false on a timeout or an error.
     bool Read(CaptureFrame& out, int timeoutMs);
+    // The device went away (unplugged) or cannot be waited on: no read will ever succeed.
+    bool Lost() const { return m_Lost; }
     void Close();
 
 private:
@@ -59,4 +61,5 @@ private:
     Buffer m_Buffers[4];
     unsigned m_BufferCount = 0;
     bool m_Streaming = false;
+    bool m_Lost = false;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -42,12 +43,14 @@ CameraCaptureController::~CameraCaptureController()
 
 const char* CameraCaptureController::PickPresetFromWidth(int width, int) const
 {
-    int bestWidth = -10000;
+    // The width is a script's value: distances in 64 bits, where no int overflows.
+    const int64_t wanted = width;
+    int64_t bestWidth = -10000;
     int bestIndex = -1;
     for (int i = 0; i < 4; ++i)
     {
         const Preset& preset = kPresets[i];
-        if (std::abs(width - preset.width) < std::abs(width - bestWidth) &&
+        if (std::abs(wanted - preset.width) < std::abs(wanted - bestWidth) &&
             m_CaptureSession->CanSetPreset(preset.width, preset.height))
         {
             bestWidth = preset.width;

@@ -1,13 +1,17 @@
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/CameraDevices.h"
+#include "PlatformDependent/iPhonePlayer/CameraCapture.h"
+#include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 #include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Video/BaseVideoTexture.h"
+#include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/WebCamTexture.h"
@@ -281,5 +285,50 @@ TEST_F(WebCamTextureScriptTest, DeviceNamesReadableFlagAndStopBeforePlay)
     CapturedLog log;
     EXPECT_EQ(first->get_videoRotationAngle(), 0);
     EXPECT_TRUE(log.Contains("Accesing WebCamTexture.videoRotationAngle before it is fully inited. Returning 0"));
+}
+
+// The scanner sample reads each new frame; a camera whose frames change size (a folder of
+// images of several sizes) may deliver one of another size after the texture's update and
+// before the script's, and the read takes that newest frame.
+TEST_F(WebCamTextureScriptTest, TheScannerSampleDecodesAFrameOfAnotherSizeThanTheLastUpdateSaw)
+{
+    const std::string payload = "orvane-login:scan";
+    const struct
+    {
+        int updatedWidth, updatedHeight; // the frame the texture's update took
+        int newestWidth, newestHeight;   // the frame delivered before the script's update
+    } cases[] = {{200, 200, 320, 240}, {320, 240, 240, 200}};
+    for (const auto& c : cases)
+    {
+        UseCameraShowing(BlankTestImage(8, 8));
+        Samples::SampleCameraScanner scanner;
+        scanner.Start();
+        auto* camera = dynamic_object_cast<::WebCamTexture>(Object::IDToPointer(scanner.m_CameraID));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_TRUE(camera->IsRunning());
+        auto& controller = *static_cast<CameraCaptureController*>(camera->GetCaptureData()->controller);
+        const auto deliver = [&controller](const TestImage& image)
+        {
+            auto frame = std::make_shared<CaptureFrame>();
+            frame->width = image.width;
+            frame->height = image.height;
+            frame->bytesPerRow = image.width * 4;
+            frame->pixels = image.pixels;
+            controller.DidOutputFrame(frame);
+        };
+        deliver(QRTestImage(payload, 4, c.updatedWidth, c.updatedHeight));
+        BaseVideoTexture::UpdateVideoTextures();
+        ASSERT_TRUE(camera->DidUpdateThisFrame());
+        ASSERT_EQ(camera->GetDataWidth(), c.updatedWidth);
+        deliver(QRTestImage(payload, 4, c.newestWidth, c.newestHeight));
+
+        CapturedLog log;
+        scanner.Update();
+        EXPECT_TRUE(
+            log.Contains("SampleCameraScanner: decoded " + std::to_string(payload.size()) + " bytes: " + payload))
+            << c.updatedWidth << " then " << c.newestWidth << ": " << log.Text();
+        EXPECT_FALSE(log.Contains("Buffer is too small")) << log.Text();
+        scanner.OnDestroy();
+    }
 }
 } // namespace webcamtexturescripttests

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <linux/videodev2.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +37,11 @@ struct Device
     std::vector<Size> sizes = {{640, 480}, {320, 240}};
     uint8_t luma = 200;
     bool shortFrames = false;
+    unsigned rowBytes = 0; // what the driver says a row takes; 0: two bytes a pixel
+    // Unplugged: still readable, every dequeue fails at once; set from the main thread.
+    std::atomic<bool> gone{false};
+    int failedDequeues = 0;
+    bool closedAfterGone = false; // on the main thread, told by the closing thread
 
     bool streaming = false;
     unsigned width = 0, height = 0;
@@ -65,6 +72,8 @@ int Close(int fd)
     if (fd != kFd)
         return Fail(EBADF);
     ++g_Device->closes;
+    if (g_Device->gone)
+        RunLoop::Main().Post([] { g_Device->closedAfterGone = true; });
     return 0;
 }
 
@@ -121,7 +130,7 @@ int Ioctl(int fd, unsigned long request, void* arg)
         d.width = format->fmt.pix.width = chosen.width;
         d.height = format->fmt.pix.height = chosen.height;
         format->fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;
-        format->fmt.pix.bytesperline = chosen.width * 2;
+        format->fmt.pix.bytesperline = d.rowBytes ? d.rowBytes : chosen.width * 2;
         return 0;
     }
     case VIDIOC_S_PARM:
@@ -130,7 +139,9 @@ int Ioctl(int fd, unsigned long request, void* arg)
     {
         auto* request = static_cast<v4l2_requestbuffers*>(arg);
         request->count = std::min(request->count, 3u);
-        d.buffers.assign(request->count, std::vector<uint8_t>(static_cast<size_t>(d.width) * d.height * 2));
+        d.queued.clear(); // new buffers: none of the old ones stays queued
+        d.buffers.assign(request->count,
+                         std::vector<uint8_t>(static_cast<size_t>(d.rowBytes ? d.rowBytes : d.width * 2) * d.height));
         return 0;
     }
     case VIDIOC_QUERYBUF:
@@ -147,6 +158,11 @@ int Ioctl(int fd, unsigned long request, void* arg)
         return 0;
     case VIDIOC_DQBUF:
     {
+        if (d.gone)
+        {
+            ++d.failedDequeues;
+            return Fail(ENODEV);
+        }
         if (!d.streaming || d.queued.empty())
             return Fail(EAGAIN);
         auto* buffer = static_cast<v4l2_buffer*>(arg);
@@ -213,6 +229,24 @@ protected:
         g_Device = nullptr;
         std::filesystem::remove(node + "0");
         CameraDevices::Configure(CameraConfig());
+    }
+    // A session over the fake node, listed as the only camera, on a fresh main loop; null
+    // (with a failure) when the list is anything else.
+    std::unique_ptr<CaptureSession> SessionOfTheListedNode()
+    {
+        RunLoop::ResetMainForTests();
+        CameraConfig config;
+        config.pattern = false;
+        config.v4l2Prefix = node;
+        CameraDevices::Configure(config);
+        const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
+        if (devices.size() != 1 || devices[0].name != "Fake Webcam")
+        {
+            ADD_FAILURE() << devices.size() << " cameras listed, the first "
+                          << (devices.empty() ? std::string("none") : devices[0].name);
+            return nullptr;
+        }
+        return CaptureSession::Create(devices[0]);
     }
     std::string node;
     Device device;
@@ -291,17 +325,44 @@ TEST_F(V4L2FakeTest, AStreamDeliversFramesAtTheDriversSizeConvertedToBGRAAndLets
     EXPECT_FALSE(stream.Read(dropped, 0)) << "a closed stream reads nothing";
 }
 
+TEST_F(V4L2FakeTest, AnOddWidthOfPixelPairsIsReadOnlyFromRowsThatHoldTheLastPair)
+{
+    // Three pixels a row take two whole pairs, 8 bytes: a driver that says 6 hands over
+    // buffers that end inside the last row's second pair.
+    const struct
+    {
+        unsigned rowBytes;
+        bool reads;
+    } cases[] = {{6, false}, {8, true}, {12, true}};
+    const uint8_t yuyv[4] = {200, 128, 200, 128};
+    uint8_t grey[8];
+    PixelConvert::YUYVToBGRA(yuyv, 4, 2, 1, grey);
+    for (const auto& c : cases)
+    {
+        device.sizes = {{3, 2}};
+        device.rowBytes = c.rowBytes;
+        V4L2Stream stream;
+        ASSERT_TRUE(stream.Open(device.path, 3, 2, 30)) << c.rowBytes;
+        CaptureFrame frame;
+        EXPECT_EQ(stream.Read(frame, 100), c.reads) << c.rowBytes;
+        if (c.reads)
+        {
+            EXPECT_EQ(frame.width, 3);
+            EXPECT_EQ(frame.height, 2);
+            ASSERT_EQ(frame.pixels.size(), 3u * 2 * 4);
+            for (size_t at = 0; at < frame.pixels.size(); at += 4)
+            {
+                EXPECT_EQ(std::memcmp(frame.pixels.data() + at, grey, 4), 0) << c.rowBytes << " " << at;
+            }
+        }
+        EXPECT_EQ(device.queued.size(), 3u) << "the buffer went back to the driver";
+        stream.Close();
+    }
+}
+
 TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
 {
-    RunLoop::ResetMainForTests();
-    CameraConfig config;
-    config.pattern = false;
-    config.v4l2Prefix = node;
-    CameraDevices::Configure(config);
-    const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
-    ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].name, "Fake Webcam");
-    std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+    std::unique_ptr<CaptureSession> session = SessionOfTheListedNode();
     ASSERT_TRUE(session);
     session->SetPreset(320, 240);
     std::vector<CaptureFrameRef> frames;
@@ -315,6 +376,31 @@ TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[0]->width, 320);
     EXPECT_EQ(device.closes, device.opens) << "the stream closed with the session";
+    RunLoop::ResetMainForTests();
+}
+
+TEST_F(V4L2FakeTest, ConcurrentCapturingOfADeviceThatIsUnpluggedStopsAtItsFirstFailedRead)
+{
+    std::unique_ptr<CaptureSession> session = SessionOfTheListedNode();
+    ASSERT_TRUE(session);
+    int frames = 0;
+    session->SetFrameHandler(
+        [&](const CaptureFrameRef&)
+        {
+            ++frames;
+            device.gone = true;
+        });
+    session->StartRunning();
+    // Each turn waits for the run loop's signal: a frame, then the device closing. A
+    // producer spinning on the dead device never closes it.
+    for (int turn = 0; !device.closedAfterGone && turn < 30; ++turn)
+        RunLoop::Main().RunOnce(1.0);
+    EXPECT_TRUE(device.closedAfterGone) << "the capture let go of the device it lost";
+    session->StopRunning();
+    RunLoop::Main().Drain();
+    EXPECT_GE(frames, 1);
+    EXPECT_EQ(device.failedDequeues, 1) << "no read after the device was lost";
+    EXPECT_EQ(device.closes, device.opens);
     RunLoop::ResetMainForTests();
 }
 } // namespace v4l2fake

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <png.h>
@@ -95,10 +96,17 @@ TEST_F(CameraCaptureTest, PresetFollowsTheWidthAmongWhatTheCameraTakes)
         CaptureSize expected;
     };
     const Case cases[] = {
-        {1000, {all, all + 4}, {1280, 720}},  {1000, {all[0], all[1], all[3]}, {640, 480}},
+        {1000, {all, all + 4}, {1280, 720}},
+        {1000, {all[0], all[1], all[3]}, {640, 480}},
         {496, {all, all + 4}, {352, 288}}, // a tie keeps the smaller
-        {2000, {all, all + 4}, {1920, 1080}}, {2000, {all[0], all[1]}, {640, 480}},
+        {2000, {all, all + 4}, {1920, 1080}},
+        {2000, {all[0], all[1]}, {640, 480}},
         {10, {all, all + 4}, {352, 288}},
+        // Script values at the ends of int: the largest preset, and for a width far below
+        // zero none beats the starting distance, so the High preset (the largest here).
+        {INT_MAX, {all, all + 4}, {1920, 1080}},
+        {INT_MIN, {all, all + 4}, {1920, 1080}},
+        {INT_MIN, {all[0], all[1]}, {640, 480}},
     };
     for (const Case& c : cases)
     {

@@ -523,4 +523,49 @@ TEST_F(WebCamTextureGLESTest, AFrameDrawsFromItsNativeTextureTopRowFirstAndReads
     texture.Stop();
     EXPECT_EQ(gpu.device->GetNativeTexturePointer(texture.GetTextureID()), 0u);
 }
+
+TEST_F(WebCamTextureGLESTest, TheDevicesOwnUploadsOfRowsThatAreNotWholeWordsStayIntactAfterAFrame)
+{
+    // 3 x 2 RGB texels: rows of 9 bytes, packed, as the device uploads every texture.
+    constexpr int kWidth = 3, kHeight = 2;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            rgb.insert(rgb.end(), {static_cast<uint8_t>(40 * x + 10), static_cast<uint8_t>(100 * y + 20), 77});
+    WebCamTexture& texture = Make();
+    texture.Play();
+    ASSERT_TRUE(texture.IsRunning());
+    for (const bool afterFrame : {false, true})
+    {
+        if (afterFrame)
+        {
+            Deliver(texture, Frame(4, 2, 200));
+            BaseVideoTexture::UpdateVideoTextures();
+            ASSERT_TRUE(texture.DidUpdateThisFrame());
+        }
+        const TextureID id = gpu.device->CreateTextureID();
+        ASSERT_TRUE(gpu.device->UploadTexture2D(id, kTexDim2D, rgb.data(), static_cast<int>(rgb.size()), kWidth,
+                                                kHeight, kTexFormatRGB24, 1, 0, kTexColorSpaceLinear));
+        gpu.device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, 0.0f, false,
+                                     kTexColorSpaceLinear, kShadowSamplingNone);
+        const auto name = static_cast<uint32_t>(gpu.device->GetNativeTexturePointer(id));
+        ASSERT_NE(name, 0u);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.BlitAndRead(name);
+        ASSERT_FALSE(pixels.empty());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                // Target rows count from the bottom, as texel rows do.
+                const RealGfxDeviceGLES::Pixel p =
+                    RealGfxDeviceGLES::At(pixels, (2 * x + 1) * RealGfxDeviceGLES::kSize / (2 * kWidth),
+                                          (2 * y + 1) * RealGfxDeviceGLES::kSize / (2 * kHeight));
+                const uint8_t* source = rgb.data() + (y * kWidth + x) * 3;
+                EXPECT_TRUE(RealGfxDeviceGLES::Near(p, {source[0], source[1], source[2], 255}, 1))
+                    << "texel " << x << ", " << y << (afterFrame ? " after a frame: " : ": ")
+                    << RealGfxDeviceGLES::Text(p);
+            }
+        gpu.device->DeleteTexture(id);
+    }
+}
 } // namespace WebCamTextureTesting
