@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableController.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -223,9 +224,9 @@ TEST_F(DirectorScriptTest, AScriptGraphPlaysOnADirectorPlayerWithTheGraphsClock)
          {static_cast<Director::Playable*>(mixer.Get()), static_cast<Director::Playable*>(input.Get()), data.Get()})
         EXPECT_TRUE(Director::Playable::op_Equality(p, nullptr));
 }
-// A callback that destroys a player while the stage runs (its own, or one the stage has not
-// reached yet): the graphs of the players left are prepared and processed once each, and a
-// destroyed player's graph no more.
+// A callback that destroys players while the stage runs (its own or one the stage has not
+// reached yet, and one prepared on the workers): the graphs of the players left are prepared
+// and processed once each, and a destroyed player's graph no more.
 TEST_F(DirectorScriptTest, ACallbackDestroyingAPlayerLeavesTheStageWithTheOthers)
 {
     struct Case
@@ -251,9 +252,17 @@ TEST_F(DirectorScriptTest, ACallbackDestroyingAPlayerLeavesTheStageWithTheOthers
             Director::DirectorPlayerRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(natives[i])))
                 .Play(roots[i].Get(), nullptr);
         }
+        // And one whose graph has no script callbacks: it is prepared on the job workers, while
+        // the callbacks run on this thread.
+        auto* quiet = static_cast<::DirectorPlayer*>(
+            Object::Produce(::DirectorPlayer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ::Playable quietRoot;
+        quiet->Play(&quietRoot, nullptr);
+        const int quietID = quiet->GetInstanceID();
         DirectorManager& manager = GetDirectorManager();
         manager.OnAdvanceTime();
         manager.ExecuteStage(DirectorStage::Update);
+        ASSERT_EQ(manager.GetParallelPrepareJobs(DirectorStage::Update).size(), 1u);
         for (const ScriptRef<Mixer>& root : roots)
         {
             root->prepared.clear();
@@ -263,13 +272,17 @@ TEST_F(DirectorScriptTest, ACallbackDestroyingAPlayerLeavesTheStageWithTheOthers
         std::function<void()>& hook = test.inPrepare ? roots[0]->onPrepare : roots[0]->onProcess;
         hook = [&]
         {
-            if (Object* player = Object::IDToPointer(doomed))
-                DestroyObjectHighLevel(player);
+            for (int id : {doomed, quietID})
+                if (Object* player = Object::IDToPointer(id))
+                    DestroyObjectHighLevel(player);
         };
         manager.OnAdvanceTime();
         manager.ExecuteStage(DirectorStage::Update);
         hook = nullptr;
         EXPECT_EQ(Object::IDToPointer(doomed), nullptr);
+        EXPECT_EQ(Object::IDToPointer(quietID), nullptr);
+        EXPECT_TRUE(manager.GetParallelPrepareJobs(DirectorStage::Update).empty());
+        EXPECT_EQ(manager.GetMainThreadPrepareJobs(DirectorStage::Update).size(), 2u);
         // Each graph is prepared before any is processed: only a graph whose player went in a
         // PrepareFrame before its turn misses its preparation.
         const auto processedHere = [&](size_t i) { return i != test.doomed || (i == 0 && !test.inPrepare) ? 1u : 0u; };
