@@ -164,10 +164,15 @@ private:
 
 float DirectorDelta(const dynamic_array<DirectorJob>& jobs)
 {
-    if (jobs.empty() || jobs[0].m_Controller == nullptr)
-        return 0.0f;
-    const FrameData& frame = jobs[0].m_Controller->GetFrameData();
-    return static_cast<float>(frame.m_Time - frame.m_LastTime);
+    // The first job still held: a job is emptied where it stands when its player goes during
+    // the stage.
+    for (const DirectorJob& job : jobs)
+        if (job.m_Controller != nullptr)
+        {
+            const FrameData& frame = job.m_Controller->GetFrameData();
+            return static_cast<float>(frame.m_Time - frame.m_LastTime);
+        }
+    return 0.0f;
 }
 
 float UnscaledDelta()
@@ -218,7 +223,8 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
             CompleteFenceInternal(animator->m_JobFence);
             if (animator->HasData())
                 animator->m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
-            if ((force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f)) &&
+            if ((force || animator->m_RecorderMode == 1 ||
+                 (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f)) &&
                 animator->HasData())
                 animator->EvaluateController(animator->m_AvatarDataSet.m_AvatarInput->m_DeltaTime);
         }
@@ -314,7 +320,8 @@ size_t Animator::UpdateAvatars(const dynamic_array<DirectorJob>& jobs, bool fkPa
 
 void Animator::WriteMainThread(float directorDelta)
 {
-    const OrvaneEngine::Animation::AnimatorGenericBindingConstant& bindings = *m_BindingsDataSet.m_GenericBindingConstant;
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant& bindings =
+        *m_BindingsDataSet.m_GenericBindingConstant;
     const torvik::ValueArray* values = m_AvatarDataSet.m_AvatarOutput->m_DynamicValues;
     if (values != nullptr)
         OrvaneEngine::Animation::SetGenericFloatPropertyValues(bindings, *values);
@@ -652,7 +659,8 @@ void Animator::ApplyGenericRootTransform()
     Transform* transform = GetTransformPtr();
     if (!HasData() || transform == nullptr || m_AvatarDataSet.m_AvatarOutput->m_DynamicValues == nullptr)
         return;
-    const OrvaneEngine::Animation::AnimatorGenericBindingConstant& bindings = *m_BindingsDataSet.m_GenericBindingConstant;
+    const OrvaneEngine::Animation::AnimatorGenericBindingConstant& bindings =
+        *m_BindingsDataSet.m_GenericBindingConstant;
     if (OrvaneEngine::Animation::HasGenericRootTransformPropertyValues(bindings, m_ApplyRootMotion))
         OrvaneEngine::Animation::SetGenericRootTransformPropertyValues(
             bindings, *m_AvatarDataSet.m_AvatarOutput->m_DynamicValues, *transform, m_ApplyRootMotion);
@@ -665,8 +673,9 @@ void Animator::ApplyBuiltinRootMotion()
     const bool hasData = HasData();
     RootMotionData motion;
     motion.deltaPosition = m_DeltaPosition;
-    motion.targetRotation = hasData ? AnimatorMath::ToQuaternion(math::normalize(m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q))
-                                    : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    motion.targetRotation =
+        hasData ? AnimatorMath::ToQuaternion(math::normalize(m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q))
+                : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     const torvik::animation::MotionOutput* output = hasData ? m_AvatarDataSet.m_AvatarOutput->m_MotionOutput : nullptr;
     motion.gravityWeight = output != nullptr ? output->m_GravityWeight : 0.0f;
     if (IsActive())

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -271,13 +272,22 @@ void ParticleSystem::EndUpdateAll()
         return;
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
-    for (ParticleSystem* system : list)
-        if (system->m_CollisionModule->GetCollisionMessages() && HasActiveGameObject(*system))
+    // The messages reach scripts, which may start, stop or destroy systems and so change the
+    // list: the systems listed now are visited by their IDs, each looked up again.
+    std::vector<int> listed;
+    listed.reserve(list.size());
+    for (const ParticleSystem* system : list)
+        listed.push_back(system->GetInstanceID());
+    for (int id : listed)
+    {
+        auto* system = dynamic_object_cast<ParticleSystem>(Object::IDToPointer(id));
+        if (system != nullptr && system->m_CollisionModule->GetCollisionMessages() && HasActiveGameObject(*system))
         {
             CollisionEvents& events = system->m_Particles->collisionEvents;
             events.SwapCollisionEventArrays();
             events.SendCollisionEvents(*system);
         }
+    }
     for (size_t i = 0; i < list.size();)
     {
         ParticleSystem& system = *list[i];

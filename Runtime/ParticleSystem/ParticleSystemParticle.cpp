@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <simde/x86/sse2.h>
 
@@ -88,7 +89,7 @@ bool ScriptRecordAllFinite(const ParticleSystemParticle& in)
 // The record to store: the caller's own when it is finite, otherwise its sanitised copy in
 // `scratch`.
 const ParticleSystemParticle& StoredScriptRecord(const ParticleSystemParticle& in, ParticleSystemParticle& scratch,
-                                           bool& replaced)
+                                                 bool& replaced)
 {
     if (ScriptRecordAllFinite(in))
         return in;
@@ -183,29 +184,52 @@ void CollisionEvents::SortCollisionEventThreadArray()
     std::sort(events.begin(), events.end(), &SortCollisionEventsByGameObject);
 }
 
+namespace
+{
+// The game object of a component still alive, or null: a receiving script may have destroyed
+// either (the system's object, or the one it hit) since it was last looked up.
+Orvane::GameObject* LiveGameObjectOf(int componentInstanceID)
+{
+    auto* component = dynamic_object_cast<Orvane::Component>(Object::IDToPointer(componentInstanceID));
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+} // namespace
+
 void CollisionEvents::SendCollisionEvents(Orvane::Component& particleSystem) const
 {
-    Orvane::GameObject* systemObject = particleSystem.GetGameObjectPtr();
-    if (systemObject == nullptr)
+    if (ReadArray().empty() || particleSystem.GetGameObjectPtr() == nullptr)
         return;
+    // The receivers are scripts: one may destroy the system (and these arrays with it), or step
+    // or restart it (which swaps and empties them). The run is delivered from a copy, and both
+    // ends are looked up again by their IDs before each message.
+    const int systemID = particleSystem.GetInstanceID();
+    const std::vector<ParticleCollisionEvent> events(ReadArray().begin(), ReadArray().end());
     int lastDelivered = 0;
     bool delivered = false;
-    for (const ParticleCollisionEvent& event : ReadArray())
+    for (const ParticleCollisionEvent& event : events)
     {
         if (delivered && event.receiverInstanceID == lastDelivered)
             continue;
-        auto* receiver = dynamic_object_cast<Orvane::Component>(Object::IDToPointer(event.receiverInstanceID));
-        if (receiver == nullptr || receiver->GetGameObjectPtr() == nullptr)
+        Orvane::GameObject* systemObject = LiveGameObjectOf(systemID);
+        if (systemObject == nullptr)
+            return;
+        Orvane::GameObject* receiverObject = LiveGameObjectOf(event.receiverInstanceID);
+        if (receiverObject == nullptr)
             continue; // not remembered: a later event with this ID is tried again
-        Orvane::GameObject& receiverObject = receiver->GetGameObject();
         MessageData toSystem;
-        toSystem.SetObject(&receiverObject, Orvane::GameObject::kClassID);
+        toSystem.SetObject(receiverObject, Orvane::GameObject::kClassID);
         systemObject->SendMessageAny(kParticleCollisionEvent, toSystem);
-        MessageData toReceiver;
-        toReceiver.SetObject(systemObject, Orvane::GameObject::kClassID);
-        receiverObject.SendMessageAny(kParticleCollisionEvent, toReceiver);
         lastDelivered = event.receiverInstanceID;
         delivered = true;
+        systemObject = LiveGameObjectOf(systemID);
+        if (systemObject == nullptr)
+            return;
+        receiverObject = LiveGameObjectOf(event.receiverInstanceID);
+        if (receiverObject == nullptr)
+            continue;
+        MessageData toReceiver;
+        toReceiver.SetObject(systemObject, Orvane::GameObject::kClassID);
+        receiverObject->SendMessageAny(kParticleCollisionEvent, toReceiver);
     }
 }
 
@@ -535,8 +559,8 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* rec
                 accumulator[a][base + i] = block[i].emitAccumulator[a];
         for (size_t i = 0; i < n; ++i)
         {
-            lifetimes[i] = rule == kClampLifetimeToStart ? std::min(block[i].lifetime, block[i].startLifetime)
-                                                         : block[i].lifetime;
+            lifetimes[i] =
+                rule == kClampLifetimeToStart ? std::min(block[i].lifetime, block[i].startLifetime) : block[i].lifetime;
             starts[i] = block[i].startLifetime;
         }
         AgesAndInverses(lifetimes, starts, n, ages + base, inverses + base);

@@ -2,8 +2,8 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
-#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/Audio/AudioAnalysis.h"
@@ -181,13 +181,13 @@ void AudioSource::set_timeSamples(int value) const
     float AudioSource::get_##name() const                                                                              \
     {                                                                                                                  \
         Native();                                                                                                      \
-        WarningString(#name " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");             \
+        WarningString(#name " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");              \
         return 0.0f;                                                                                                   \
     }                                                                                                                  \
     void AudioSource::set_##name(float) const                                                                          \
     {                                                                                                                  \
         Native();                                                                                                      \
-        WarningString(#name " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");             \
+        WarningString(#name " is not supported anymore. Use min-, maxDistance and rolloffMode instead.");              \
     }
 ORVANE_SOURCE_RETIRED(minVolume)
 ORVANE_SOURCE_RETIRED(maxVolume)
@@ -202,7 +202,8 @@ Audio::AudioMixerGroup* AudioSource::get_outputAudioMixerGroup() const
 void AudioSource::set_outputAudioMixerGroup(Audio::AudioMixerGroup* group) const
 {
     ::AudioSource& source = Native();
-    ::AudioMixerGroup* native = group != nullptr && ObjectRefBase::IsNativeObjectAlive(group) ? &group->Native() : nullptr;
+    ::AudioMixerGroup* native =
+        group != nullptr && ObjectRefBase::IsNativeObjectAlive(group) ? &group->Native() : nullptr;
     source.SetOutputAudioMixerGroup(PPtr<::AudioMixerGroup>(native));
 }
 
@@ -380,7 +381,8 @@ void AudioSource::PlayClipAtPoint(AudioClip* clip, const Vector3& position, floa
     const GameObjectRef go = GameObjectRef::New("One shot audio");
     TransformRef(go.get_transform()).set_position(position);
     const AudioSource source(go.AddComponent("AudioSource").GetWrapper());
-    if (clip == nullptr)
+    // Without a clip to time its end by, the new object would stay for ever.
+    if (clip == nullptr || !ObjectRefBase::IsNativeObjectAlive(clip))
     {
         ObjectRefBase::Destroy(go);
         RaiseNullReference();

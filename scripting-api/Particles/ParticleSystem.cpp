@@ -487,10 +487,12 @@ ORVANE_PS_MODULE(TextureSheetAnimationModule, textureSheetAnimation)
 bool ParticleSystem::IterateParticleSystems(bool recurse, const IteratorDelegate& func) const
 {
     // The receiver raises before any child is visited.
-    ::ParticleSystem& own = Native();
+    Native();
     bool result = func(GetWrapper());
+    // Looked up again, as every object below after each call: a step of Simulate sends collision
+    // messages, and a script hearing one may destroy any of them. One that went raises.
     if (recurse)
-        result = IterateParticleSystemsRecursive(own.GetGameObject().GetComponentTransform(), func) || result;
+        result = IterateParticleSystemsRecursive(Native().GetGameObject().GetComponentTransform(), func) || result;
     return result;
 }
 
@@ -498,18 +500,27 @@ bool ParticleSystem::IterateParticleSystemsRecursive(::Transform& transform, con
 {
     // A callback may change the hierarchy: each child is looked up again by index, and the walk's
     // depth is that of the hierarchy, which the transform keeps free of cycles.
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    const int transformID = transform.GetInstanceID();
+    for (int i = 0;; ++i)
     {
-        ::Transform& child = transform.GetChild(i);
+        auto* parent = dynamic_object_cast<::Transform>(::Object::IDToPointer(transformID));
+        if (parent == nullptr)
+            ObjectRefBase::RaiseNullReference();
+        if (i >= parent->GetChildrenCount())
+            return false;
+        ::Transform& child = parent->GetChild(i);
         ::ParticleSystem* system = child.GetGameObject().QueryComponent<::ParticleSystem>();
         if (system == nullptr)
             continue;
+        const int childID = child.GetInstanceID();
         if (func(static_cast<Object*>(::Scripting::ScriptingWrapperFor(system))))
             return true;
-        if (IterateParticleSystemsRecursive(child, func))
+        auto* visited = dynamic_object_cast<::Transform>(::Object::IDToPointer(childID));
+        if (visited == nullptr)
+            continue; // the parent is looked at again first
+        if (IterateParticleSystemsRecursive(*visited, func))
             return true;
     }
-    return false;
 }
 
 void ParticleSystem::Play(bool withChildren) const

@@ -398,12 +398,55 @@ void DirectorManager::RemoveFromManager(PlayableController* controller)
     const bool inFixed = RemoveFirstSwapBack(m_FixedAdvanceList, controller);
     if (!inAdvance && !inFixed)
         return;
+    if (m_ExecutingStage)
+    {
+        // A callback of the running stage (its player destroyed, say): the stage walks these
+        // lists, here and in the prepare jobs, so its jobs are emptied in place and dropped
+        // once the stage is done.
+        RetireJobsOf(controller);
+        return;
+    }
     StageLists& prepare = m_Stages[static_cast<int>(controller->GetPrepareStage())];
     RemoveJobsOf(prepare.m_Parallel, controller);
     RemoveJobsOf(prepare.m_MainThread, controller);
     for (StageLists& stage : m_Stages)
         for (ProcessFrameJobGroup& group : stage.m_Groups)
             RemoveJobsOf(group.m_Jobs, controller);
+}
+
+void DirectorManager::RetireJobsOf(const PlayableController* controller)
+{
+    CompleteFenceInternal(m_PrepareFence);
+    const auto retire = [&](dynamic_array<DirectorJob>& jobs)
+    {
+        for (DirectorJob& job : jobs)
+            if (job.m_Controller == controller)
+            {
+                job = DirectorJob();
+                m_HasRetiredJobs = true;
+            }
+    };
+    for (StageLists& stage : m_Stages)
+    {
+        retire(stage.m_Parallel);
+        retire(stage.m_MainThread);
+        for (ProcessFrameJobGroup& group : stage.m_Groups)
+            retire(group.m_Jobs);
+    }
+}
+
+void DirectorManager::DropRetiredJobs()
+{
+    if (!m_HasRetiredJobs)
+        return;
+    m_HasRetiredJobs = false;
+    for (StageLists& stage : m_Stages)
+    {
+        RemoveJobsOf(stage.m_Parallel, nullptr);
+        RemoveJobsOf(stage.m_MainThread, nullptr);
+        for (ProcessFrameJobGroup& group : stage.m_Groups)
+            RemoveJobsOf(group.m_Jobs, nullptr);
+    }
 }
 
 void DirectorManager::RemoveFromManager(DirectorPlayer* player)
@@ -514,9 +557,12 @@ void DirectorManager::OnFixedAdvanceTime()
 
 void DirectorManager::RunPrepare(DirectorJob& job)
 {
+    if (job.m_Controller == nullptr)
+        return; // emptied by a callback earlier in the stage
     uint64_t hash = 0;
     job.m_Controller->PrepareFrame(job.m_Root, hash);
-    if (hash == job.m_TopologyHash)
+    // A callback of this preparation may have emptied the job itself.
+    if (job.m_Controller == nullptr || hash == job.m_TopologyHash)
         return;
     FrameData& frameData = job.m_Controller->GetFrameData();
     // Two bindings of one controller may prepare on two workers at once.
@@ -539,17 +585,18 @@ void DirectorManager::ExecuteStage(DirectorStage stage)
 
     m_ExecutingStage = true;
     StageLists& lists = m_Stages[static_cast<int>(stage)];
-    JobFence fence;
     if (!lists.m_Parallel.empty())
-        ScheduleJobForEachInternal(fence, &PrepareJob, &lists.m_Parallel, static_cast<int>(lists.m_Parallel.size()),
-                                   nullptr);
+        ScheduleJobForEachInternal(m_PrepareFence, &PrepareJob, &lists.m_Parallel,
+                                   static_cast<int>(lists.m_Parallel.size()), nullptr);
     for (DirectorJob& job : lists.m_MainThread)
         RunPrepare(job);
-    CompleteFenceInternal(fence);
-    // Callbacks run on this thread; controllers they play are registered at the next stage.
+    CompleteFenceInternal(m_PrepareFence);
+    // Callbacks run on this thread; controllers they play are registered at the next stage, and
+    // those they remove leave empty jobs behind until the stage is done.
     for (size_t i = 0; i < lists.m_Groups.size(); ++i)
         lists.m_Groups[i].m_Callback(lists.m_Groups[i].m_Jobs);
     m_ExecutingStage = false;
+    DropRetiredJobs();
 }
 
 void DirectorManager::StopPlayableControllersScheduledForRemoval()

@@ -8,6 +8,7 @@
 // Threads: tick jobs and the parallel prepare lists run on job workers; everything else,
 // registration included, runs on the main thread between stages. The scheduling and pool
 // stacks are lock-free, so pushes are safe from any thread.
+#include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -174,6 +175,10 @@ private:
     static void RunPrepare(DirectorJob& job);
     // Takes the nodes about to be destroyed out of every port and job that names them.
     void DetachDoomedPlayables(dynamic_array<Playable*>& doomed);
+    // Empties the jobs of the controller in the stage lists, leaving them where they are.
+    void RetireJobsOf(const PlayableController* controller);
+    // Drops the jobs emptied while a stage ran.
+    void DropRetiredJobs();
 
     StageLists m_Stages[kDirectorStageCount];
     dynamic_array<PlayableController*> m_AdvanceList;
@@ -181,6 +186,9 @@ private:
     std::map<ScriptingClassPtr, int16_t> m_MethodMap;
     dynamic_array<PlayableMethods> m_MethodTable;
     bool m_ExecutingStage = false;
+    // The running stage's parallel prepare jobs, and whether a callback emptied jobs of it.
+    JobFence m_PrepareFence;
+    bool m_HasRetiredJobs = false;
     dynamic_array<Playable*> m_Playables;
 };
 

@@ -89,6 +89,7 @@ void DirectorPlayer::ProcessStage(const dynamic_array<DirectorJob>& jobs)
 {
     RecursivePlayableTraverser traverser(&RecursivePlayableTraverser::ProcessVisitor, false);
     for (const DirectorJob& job : jobs)
-        traverser.Traverse(job.m_Controller->GetFrameData(), job.m_Root, nullptr, job.m_Player, job.m_OutputPort,
-                           nullptr, 1.0f);
+        if (job.m_Player != nullptr) // an empty job: its player went earlier in the stage
+            traverser.Traverse(job.m_Controller->GetFrameData(), job.m_Root, nullptr, job.m_Player, job.m_OutputPort,
+                               nullptr, 1.0f);
 }

@@ -1,6 +1,11 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemSort.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +14,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ParticleSystemParticleTests
@@ -377,7 +384,7 @@ TEST(ParticleStorage, EachNonFiniteWordOfARecordIsStoredAsZero)
 TEST(ParticleStorage, ManyRecordsInOneCallAreStoredAsEachAlone)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float lifetimes[][2] = {{0.5f, 2.0f}, {2.0f, 2.0f}, {0.0f, 0.0f},   {3.0f, 0.0f},       {3.0f, -0.0f},
+    const float lifetimes[][2] = {{0.5f, 2.0f}, {2.0f, 2.0f}, {0.0f, 0.0f},     {3.0f, 0.0f},    {3.0f, -0.0f},
                                   {3.0f, 2.0f}, {1.0f, 3.0f}, {-1e30f, 1e-30f}, {-0.5f, 0.001f}, {7.0f, -2.0f}};
     std::vector<ParticleSystemParticle> records;
     for (size_t i = 0; i < 45; ++i)
@@ -595,10 +602,19 @@ std::vector<std::string>& Received()
     return s_Received;
 }
 
+// What a receiving script does after a message is recorded, as a behaviour's handler might.
+std::function<void(Orvane::Component&)>& Reaction()
+{
+    static std::function<void(Orvane::Component&)> s_Reaction;
+    return s_Reaction;
+}
+
 void OnCollision(void* receiver, int, MessageData& data)
 {
     auto* self = static_cast<Orvane::Component*>(receiver);
     Received().push_back(std::string(self->GetGameObject().GetName()) + " <- " + data.GetObject()->GetName());
+    if (Reaction())
+        Reaction()(*self);
 }
 
 // Records each collision message with the game object it names.
@@ -615,11 +631,22 @@ public:
 };
 ORVANE_IMPLEMENT_OBJECT(CollisionListener, false)
 
+void RegisterCollisionListener()
+{
+    RegisterInitializeClassCallback(CollisionListener::kClassID, &CollisionListener::RegisterClass,
+                                    &CollisionListener::InitializeClass, nullptr, nullptr);
+}
+
 void RegisterCollisionTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterInitializeClassCallback(CollisionListener::kClassID, &CollisionListener::RegisterClass,
-                                    &CollisionListener::InitializeClass, nullptr, nullptr);
+    RegisterCollisionListener();
+}
+
+void RegisterCollisionAndParticleClasses()
+{
+    ParticleSystemTimeFixture::RegisterParticleClasses();
+    RegisterCollisionListener();
 }
 
 class ParticleCollisionMessages : public ::testing::Test
@@ -684,6 +711,119 @@ TEST_F(ParticleCollisionMessages, GetCollisionEventsStartsAtTheFirstEventOfTheGa
     EXPECT_EQ(out[2].colliderInstanceID, 40);
     EXPECT_EQ(events.GetCollisionEvents(b.GetGameObject().GetInstanceID(), out, 1), 1);
     EXPECT_EQ(events.GetCollisionEvents(12345, out, 4), 0);
+}
+
+// Playing systems whose collision messages reach listening scripts; what a script does in its
+// handler (destroy objects, start other systems) must not leave the delivery on freed memory.
+class ParticleCollisionScripts : public ParticleSystemTimeFixture::TimedParticleTest
+{
+protected:
+    ParticleCollisionScripts() : TimedParticleTest(&RegisterCollisionAndParticleClasses) {}
+    void SetUp() override
+    {
+        TimedParticleTest::SetUp();
+        Received().clear();
+        Reaction() = nullptr;
+    }
+    void TearDown() override
+    {
+        Reaction() = nullptr;
+        TimedParticleTest::TearDown();
+    }
+
+    // A playing system on a listening object, with collision messages on.
+    static ParticleSystem& PlayingSystem(const char* name)
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "ParticleSystem", "CollisionListener", nullptr);
+        ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+        ps.GetCollisionModule().SetCollisionMessages(true);
+        ps.Play(false);
+        return ps;
+    }
+    static Orvane::GameObject& Receiver(const char* name)
+    {
+        return CreateGameObject(name, "Transform", "CollisionListener", nullptr);
+    }
+    static void Collides(ParticleSystem& ps, Orvane::GameObject& receiver, int count)
+    {
+        const int id = receiver.QueryComponent<CollisionListener>()->GetInstanceID();
+        for (int i = 0; i < count; ++i)
+            ps.GetParticles().collisionEvents.AddEvent(Event(id, float(i + 1)));
+    }
+};
+
+TEST_F(ParticleCollisionScripts, AHandlerDestroyingObjectsOrStartingSystemsEndsOnlyWhatIsGone)
+{
+    // The game objects of one run, by instance ID.
+    struct Scene
+    {
+        int ps = 0, other = 0, a = 0, b = 0, c = 0;
+        std::vector<int> started;
+    };
+    struct Case
+    {
+        const char* name;
+        // What the handler does at the first message of the run; the messages heard.
+        std::function<void(Orvane::Component&, Scene&)> reaction;
+        std::vector<std::string> received;
+    };
+    const std::vector<Case> cases = {
+        {"the system's object is destroyed by its own handler",
+         [](Orvane::Component& self, Scene&) { DestroyObjectHighLevel(&self.GetGameObject()); },
+         {"ps <- a", "other <- c", "c <- other"}},
+        {"the other listed system is destroyed",
+         [](Orvane::Component&, Scene& scene) { DestroyObjectHighLevel(Object::IDToPointer(scene.other)); },
+         {"ps <- a", "a <- ps", "ps <- b", "b <- ps"}},
+        {"the receiver is destroyed before it hears",
+         [](Orvane::Component&, Scene& scene) { DestroyObjectHighLevel(Object::IDToPointer(scene.a)); },
+         {"ps <- a", "ps <- b", "b <- ps", "other <- c", "c <- other"}},
+        {"many systems are started, growing the list being walked",
+         [](Orvane::Component&, Scene& scene)
+         {
+             for (int i = 0; i < 200; ++i)
+             {
+                 Orvane::GameObject& go = CreateGameObject("started", "Transform", "ParticleSystem", nullptr);
+                 go.QueryComponent<ParticleSystem>()->Play(false);
+                 scene.started.push_back(go.GetInstanceID());
+             }
+         },
+         {"ps <- a", "a <- ps", "ps <- b", "b <- ps", "other <- c", "c <- other"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ParticleSystem& ps = PlayingSystem("ps");
+        ParticleSystem& other = PlayingSystem("other");
+        Orvane::GameObject& a = Receiver("a");
+        Orvane::GameObject& b = Receiver("b");
+        Orvane::GameObject& c = Receiver("c");
+        Scene scene{ps.GetGameObject().GetInstanceID(),
+                    other.GetGameObject().GetInstanceID(),
+                    a.GetInstanceID(),
+                    b.GetInstanceID(),
+                    c.GetInstanceID(),
+                    {}};
+        // Enough events that their array is not a small one a freed block could still hold.
+        Collides(ps, a, 40);
+        Collides(ps, b, 40);
+        Collides(other, c, 2);
+        Received().clear();
+        bool first = true;
+        Reaction() = [&](Orvane::Component& self)
+        {
+            if (std::exchange(first, false))
+                test.reaction(self, scene);
+        };
+        ParticleSystem::EndUpdateAll();
+        Reaction() = nullptr;
+        EXPECT_EQ(Received(), test.received);
+        std::vector<int> objects = {scene.ps, scene.other, scene.a, scene.b, scene.c};
+        objects.insert(objects.end(), scene.started.begin(), scene.started.end());
+        for (int id : objects)
+            if (Object* go = Object::IDToPointer(id))
+                DestroyObjectHighLevel(go);
+        EXPECT_TRUE(GetParticleSystemManagerPtr()->activeEmitters.empty());
+    }
 }
 
 TEST(ParticleStorageThreaded, OwnerCountFromTwoThreadsDeletesOnceAtTheLastRelease)

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/AudioManagerFixture.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -309,9 +310,18 @@ TEST_F(AudioClipScriptTest, PlayClipAtPointPlaysFromANewObjectThereInFull3D)
         frame();
     EXPECT_FALSE(go) << "destroyed after 0.5 s of game time";
 
-    EXPECT_EQ(ScriptExceptionRaisedBy([] { OrvaneEngine::AudioSource::PlayClipAtPoint(nullptr, {}); })
-                  .rfind("NullReferenceException", 0),
-              0u);
+    // Without a live clip the call raises, and the object it made does not stay behind.
+    const ScriptRef<AudioClip> gone = AudioClip::Create("gone", 48000, 1, 48000, false);
+    DestroySingleObject(&gone->Native());
+    for (AudioClip* missing : {static_cast<AudioClip*>(nullptr), gone.Get()})
+    {
+        SCOPED_TRACE(missing == nullptr ? "a null clip" : "a destroyed clip");
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { OrvaneEngine::AudioSource::PlayClipAtPoint(missing, {}); })
+                      .rfind("NullReferenceException", 0),
+                  0u);
+        frame();
+        EXPECT_FALSE(OrvaneEngine::GameObjectRef::Find("One shot audio"));
+    }
 }
 TEST_F(AudioClipScriptTest, OutputAndSpectrumDataReadWhatTheSourceSent)
 {

@@ -7,7 +7,9 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/DirectorPlayer.h"
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableController.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,15 +33,25 @@ using ScriptingApiTesting::ScriptExceptionRaisedBy;
 // A script playable as a game would write one.
 struct Mixer : Director::Playable
 {
-    void PrepareFrame(FrameData info) override { prepared.push_back(info); }
+    void PrepareFrame(FrameData info) override
+    {
+        prepared.push_back(info);
+        if (onPrepare)
+            onPrepare();
+    }
     void ProcessFrame(FrameData info, MonoObject* playerData) override
     {
         processed.push_back(info);
         lastPlayerData = playerData;
+        if (onProcess)
+            onProcess();
     }
     std::vector<FrameData> prepared;
     std::vector<FrameData> processed;
     MonoObject* lastPlayerData = nullptr;
+    // What the game's code does in its callback, if anything.
+    std::function<void()> onPrepare;
+    std::function<void()> onProcess;
 };
 
 class DirectorScriptTest : public ScriptingApiTesting::ScriptingApiTest
@@ -210,6 +223,84 @@ TEST_F(DirectorScriptTest, AScriptGraphPlaysOnADirectorPlayerWithTheGraphsClock)
     for (Director::Playable* p :
          {static_cast<Director::Playable*>(mixer.Get()), static_cast<Director::Playable*>(input.Get()), data.Get()})
         EXPECT_TRUE(Director::Playable::op_Equality(p, nullptr));
+}
+// A callback that destroys players while the stage runs (its own or one the stage has not
+// reached yet, and one prepared on the workers): the graphs of the players left are prepared
+// and processed once each, and a destroyed player's graph no more.
+TEST_F(DirectorScriptTest, ACallbackDestroyingAPlayerLeavesTheStageWithTheOthers)
+{
+    struct Case
+    {
+        const char* name;
+        bool inPrepare;
+        size_t doomed; // the player the first graph's callback destroys
+    };
+    const Case cases[] = {{"its own, in PrepareFrame", true, 0},
+                          {"its own, in ProcessFrame", false, 0},
+                          {"a later one, in PrepareFrame", true, 2},
+                          {"a later one, in ProcessFrame", false, 2}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<::DirectorPlayer*> natives;
+        std::vector<ScriptRef<Mixer>> roots;
+        for (int i = 0; i < 3; ++i)
+        {
+            natives.push_back(static_cast<::DirectorPlayer*>(
+                Object::Produce(::DirectorPlayer::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+            roots.push_back(Scripting::New<Mixer>());
+            Director::DirectorPlayerRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(natives[i])))
+                .Play(roots[i].Get(), nullptr);
+        }
+        // And one whose graph has no script callbacks: it is prepared on the job workers, while
+        // the callbacks run on this thread.
+        auto* quiet = static_cast<::DirectorPlayer*>(
+            Object::Produce(::DirectorPlayer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ::Playable quietRoot;
+        quiet->Play(&quietRoot, nullptr);
+        const int quietID = quiet->GetInstanceID();
+        DirectorManager& manager = GetDirectorManager();
+        manager.OnAdvanceTime();
+        manager.ExecuteStage(DirectorStage::Update);
+        ASSERT_EQ(manager.GetParallelPrepareJobs(DirectorStage::Update).size(), 1u);
+        for (const ScriptRef<Mixer>& root : roots)
+        {
+            root->prepared.clear();
+            root->processed.clear();
+        }
+        const int doomed = natives[test.doomed]->GetInstanceID();
+        std::function<void()>& hook = test.inPrepare ? roots[0]->onPrepare : roots[0]->onProcess;
+        hook = [&]
+        {
+            for (int id : {doomed, quietID})
+                if (Object* player = Object::IDToPointer(id))
+                    DestroyObjectHighLevel(player);
+        };
+        manager.OnAdvanceTime();
+        manager.ExecuteStage(DirectorStage::Update);
+        hook = nullptr;
+        EXPECT_EQ(Object::IDToPointer(doomed), nullptr);
+        EXPECT_EQ(Object::IDToPointer(quietID), nullptr);
+        EXPECT_TRUE(manager.GetParallelPrepareJobs(DirectorStage::Update).empty());
+        EXPECT_EQ(manager.GetMainThreadPrepareJobs(DirectorStage::Update).size(), 2u);
+        // Each graph is prepared before any is processed: only a graph whose player went in a
+        // PrepareFrame before its turn misses its preparation.
+        const auto processedHere = [&](size_t i) { return i != test.doomed || (i == 0 && !test.inPrepare) ? 1u : 0u; };
+        for (size_t i = 0; i < roots.size(); ++i)
+        {
+            EXPECT_EQ(roots[i]->prepared.size(), test.inPrepare && i == test.doomed && i != 0 ? 0u : 1u) << i;
+            EXPECT_EQ(roots[i]->processed.size(), processedHere(i)) << i;
+        }
+        // The next stage runs the players left, once each.
+        manager.OnAdvanceTime();
+        manager.ExecuteStage(DirectorStage::Update);
+        for (size_t i = 0; i < roots.size(); ++i)
+            EXPECT_EQ(roots[i]->processed.size(), processedHere(i) + (i != test.doomed ? 1u : 0u)) << i;
+        for (size_t i = 0; i < natives.size(); ++i)
+            if (i != test.doomed)
+                DestroyObjectHighLevel(natives[i]);
+        manager.ExecuteStage(DirectorStage::Update);
+    }
 }
 } // namespace
 } // namespace DirectorScriptTests

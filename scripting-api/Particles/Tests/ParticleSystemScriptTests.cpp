@@ -1,5 +1,8 @@
 // The particle system as scripts see it: the records' accessors, emission, bulk particle access
 // bounded by the script's array, the walk over child systems, and what a script's bad values do.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
@@ -19,6 +22,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Animation/AnimationCurve.h"
 #include "scripting-api/GameObjectRef.h"
@@ -31,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -299,6 +305,61 @@ TEST_F(ParticleSystemScriptTest, TheWalkDescendsOnlyThroughChildrenThatCarryASys
     system.Pause();
     EXPECT_TRUE(parent.IsPaused() && grandchild.IsPaused());
     EXPECT_FALSE(hidden.IsPaused());
+}
+
+// A script on a system's object that hears its collision messages and does what its hook says.
+struct CollisionScript : OrvaneEngine::MonoBehaviour
+{
+    void OnParticleCollision(MonoObject*)
+    {
+        if (hook)
+            std::exchange(hook, nullptr)();
+    }
+    std::function<void()> hook;
+};
+
+// Simulate sends the step's collision messages: a script that destroys the system walked, or the
+// parent whose children the walk goes through, ends the walk with the null-reference exception a
+// destroyed system raises, and nothing reads what went.
+TEST_F(ParticleSystemScriptTest, ASimulateWalkWhoseSystemsAScriptDestroysRaisesAndReadsNothingFreed)
+{
+    MonoClass* scriptClass = ManagedClassBuilder(m_TestImage, "Tests", "CollisionScript")
+                                 .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                                 .CppType<CollisionScript>()
+                                 .Method<&CollisionScript::OnParticleCollision>("OnParticleCollision");
+    const auto attach = [&](::ParticleSystem& system) -> CollisionScript&
+    {
+        auto* behaviour = static_cast<::MonoBehaviour*>(
+            ::Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetScript(PPtr<::MonoScript>(CreateMonoScriptFromScriptingType(scriptClass)));
+        Orvane::GameObject::AddComponentInternal(system.GetGameObject(), behaviour);
+        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+        system.GetCollisionModule().SetCollisionMessages(true);
+        return *static_cast<CollisionScript*>(behaviour->GetInstance());
+    };
+    // One collision of the system with the wall, sent by its next step.
+    Transform& wall = ObjectModelTesting::MakeTransform("wall");
+    const auto collides = [&](::ParticleSystem& system)
+    {
+        ParticleCollisionEvent event{};
+        event.receiverInstanceID = wall.GetInstanceID();
+        system.GetParticles().collisionEvents.AddEvent(event);
+    };
+    for (const bool byChild : {false, true})
+    {
+        SCOPED_TRACE(byChild ? "the child's script destroys the parent" : "the parent's script destroys it");
+        ::ParticleSystem& parent = MakeSystem("parent");
+        ::ParticleSystem& child = MakeSystem("child", &parent.GetGameObject().GetComponentTransform());
+        MakeSystem("grandchild", &child.GetGameObject().GetComponentTransform());
+        CollisionScript& script = attach(byChild ? child : parent);
+        collides(byChild ? child : parent);
+        const int parentObject = parent.GetGameObject().GetInstanceID();
+        script.hook = [&] { DestroyObjectHighLevel(Object::IDToPointer(parentObject)); };
+        ScriptSystem system = ScriptSystem::From(&parent);
+        const std::string raised = ScriptExceptionRaisedBy([&] { system.Simulate(0.02f, true, false); });
+        EXPECT_EQ(raised.rfind("NullReferenceException", 0), 0u) << raised;
+        EXPECT_EQ(Object::IDToPointer(parentObject), nullptr);
+    }
 }
 
 TEST_F(ParticleSystemScriptTest, ADeadSystemRaisesBeforeAnyChildIsVisited)
