@@ -1,9 +1,11 @@
 #include "Runtime/Misc/AssetBundleUnloading.h"
 
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,6 +19,10 @@
 
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
+    // An asset load still queued or running reads this bundle's tables, and those of the
+    // bundles it depends on, on the loading thread: it completes before any of them goes.
+    if (PreloadManager* preload = GetPreloadManagerIfExists(); preload != nullptr)
+        preload->CompleteAsyncOperationsWhile(&AssetBundleLoadAssetOperation::AnyPending);
     GetAssetBundleManager().UnloadAssetBundle(&bundle);
     if (bundle.GetArchiveStorage() == nullptr)
     {
