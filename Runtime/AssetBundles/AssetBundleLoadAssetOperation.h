@@ -32,8 +32,8 @@ public:
     void Perform() override;
     void IntegrateMainThread() override;
 
-    // True while any queued asset load has not completed. The loading thread reads the bundle
-    // and the bundles it depends on until then, so unloading a bundle completes them first.
+    // True while any queued asset load has not completed. The loading thread may read the
+    // operation's bundle until then, so unloading a bundle completes them first.
     static bool AnyPending();
 
     Object* GetLoadedAsset();

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -19,9 +20,10 @@
 
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
-    // An asset load still queued or running reads this bundle's tables, and those of the
-    // bundles it depends on, on the loading thread: it completes before any of them goes.
-    if (PreloadManager* preload = GetPreloadManagerIfExists(); preload != nullptr)
+    // An asset load still queued or running reads this bundle's tables on the loading thread:
+    // it completes before the bundle goes. Only the main thread integrates operations.
+    PreloadManager* preload = GetPreloadManagerIfExists();
+    if (preload != nullptr && Thread::CurrentThreadIsMainThread())
         preload->CompleteAsyncOperationsWhile(&AssetBundleLoadAssetOperation::AnyPending);
     GetAssetBundleManager().UnloadAssetBundle(&bundle);
     if (bundle.GetArchiveStorage() == nullptr)
