@@ -2,10 +2,14 @@
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <utility>
+
+std::atomic<int> AssetBundleLoadAssetOperation::s_Pending{0};
 
 AssetBundleLoadAssetOperation* AssetBundleLoadAssetOperation::LoadAsset(AssetBundle& bundle, const std::string& name,
                                                                         ScriptingClassPtr type, bool loadAll)
@@ -15,14 +19,36 @@ AssetBundleLoadAssetOperation* AssetBundleLoadAssetOperation::LoadAsset(AssetBun
 
 AssetBundleLoadAssetOperation::AssetBundleLoadAssetOperation(AssetBundle& bundle, const std::string& name,
                                                              ScriptingClassPtr type, bool loadAll)
-    : m_Bundle(&bundle), m_AssetName(name), m_Type(type), m_Range(bundle.GetAll().second, bundle.GetAll().second),
-      m_MainAssetMode(name.empty() && !loadAll)
+    : m_Bundle(&bundle), m_AssetName(name), m_Type(type), m_MainAssetMode(name.empty() && !loadAll)
 {
     PreparePreloadAssets(loadAll);
     if (!m_PreloadList.empty())
+    {
+        m_Pending = true;
+        s_Pending.fetch_add(1, std::memory_order_acq_rel);
         GetPreloadManager().AddToQueue(this);
+    }
     else
         SetNoWorkToDo();
+}
+
+AssetBundleLoadAssetOperation::~AssetBundleLoadAssetOperation()
+{
+    // One never started is dropped by the preload manager's stop without completing.
+    if (m_Pending)
+        s_Pending.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool AssetBundleLoadAssetOperation::AnyPending()
+{
+    return s_Pending.load(std::memory_order_acquire) > 0;
+}
+
+void AssetBundleLoadAssetOperation::IntegrateMainThread()
+{
+    LoadOperation::IntegrateMainThread();
+    if (std::exchange(m_Pending, false))
+        s_Pending.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void AssetBundleLoadAssetOperation::AddAssetsToPreload(const AssetBundle& bundle, int index, int count,
@@ -48,11 +74,15 @@ void AssetBundleLoadAssetOperation::PreparePreloadAssets(bool loadAll)
     if (m_MainAssetMode)
     {
         PrepareMainAssetPreloadList(*m_Bundle, list);
+        m_Assets.assign(1, m_Bundle->m_MainAsset.asset);
     }
     else
     {
-        m_Range = m_AssetName.empty() ? m_Bundle->GetAll() : m_Bundle->GetPathRange(m_AssetName);
-        for (auto it = m_Range.first; it != m_Range.second; ++it)
+        const AssetBundle::range range = m_AssetName.empty() ? m_Bundle->GetAll() : m_Bundle->GetPathRange(m_AssetName);
+        m_Assets.clear();
+        for (auto it = range.first; it != range.second; ++it)
+            m_Assets.push_back(it->second.asset);
+        for (auto it = range.first; it != range.second; ++it)
         {
             if (Object::IDToPointer(it->second.asset.GetInstanceID()) == nullptr)
                 AddAssetsToPreload(*m_Bundle, it->second.preloadIndex, it->second.preloadSize, list);
@@ -81,12 +111,12 @@ void AssetBundleLoadAssetOperation::GetLoadedAssets(dynamic_array<Object*>& out,
         return;
     if (m_MainAssetMode)
     {
-        out.push_back(ForceLoadPtr(m_Bundle->m_MainAsset.asset));
+        out.push_back(ForceLoadPtr(m_Assets.front()));
         return;
     }
-    for (auto it = m_Range.first; it != m_Range.second; ++it)
+    for (const PPtr<Object>& asset : m_Assets)
     {
-        Object* object = ForceLoadPtr(it->second.asset);
+        Object* object = ForceLoadPtr(asset);
         if (!IsObjectOfScriptingClass(object, m_Type))
             continue;
         out.push_back(object);

@@ -112,23 +112,38 @@ void AssetBundleManager::AddPreloadData(int instanceID, dynamic_array<PreloadDat
     list.push_back(record);
 }
 
-const AssetBundle* AssetBundleManager::CollectPreloadData(int instanceID, const AssetBundle* bundle,
-                                                          const std::vector<ConstantString>& dependencies,
-                                                          dynamic_array<int>& out)
+bool AssetBundleManager::CollectPreloadData(int instanceID, const PreloadHolder& holder,
+                                            const std::vector<ConstantString>& dependencies, dynamic_array<int>& out,
+                                            PreloadHolder& next, std::vector<ConstantString>& nextDependencies)
 {
-    if (bundle != nullptr && bundle->GetPreloadData(instanceID, out))
-        return bundle;
     std::shared_lock<std::shared_mutex> lock(m_Lock);
+    const AssetBundle* first = holder.own;
+    if (first == nullptr && !holder.name.empty())
+    {
+        auto it = m_BundlesByName.find(holder.name);
+        first = it == m_BundlesByName.end() ? nullptr : it->second;
+    }
+    if (first != nullptr && first->GetPreloadData(instanceID, out))
+    {
+        next = holder;
+        nextDependencies = first->m_Dependencies;
+        return true;
+    }
     for (const ConstantString& name : dependencies)
     {
         auto it = m_BundlesByName.find(name.c_str());
         if (it != m_BundlesByName.end() && it->second->GetPreloadData(instanceID, out))
-            return it->second;
+        {
+            next.own = nullptr;
+            next.name = it->first;
+            nextDependencies = it->second->m_Dependencies;
+            return true;
+        }
     }
-    return nullptr;
+    return false;
 }
 
-void AssetBundleManager::CollectPreloadDataRecursively(const AssetBundle* bundle,
+void AssetBundleManager::CollectPreloadDataRecursively(const PreloadHolder& holder,
                                                        const std::vector<ConstantString>& dependencies,
                                                        const dynamic_array<int>& instanceIDs,
                                                        std::unordered_set<int>& visited, dynamic_array<int>& candidates,
@@ -137,6 +152,8 @@ void AssetBundleManager::CollectPreloadDataRecursively(const AssetBundle* bundle
     if (depth > kMaxPreloadDepth)
         return;
     dynamic_array<int> found(kMemTempAlloc);
+    PreloadHolder next;
+    std::vector<ConstantString> nextDependencies;
     for (int id : instanceIDs)
     {
         if (!visited.insert(id).second)
@@ -148,9 +165,12 @@ void AssetBundleManager::CollectPreloadDataRecursively(const AssetBundle* bundle
         if (inMemory)
             continue;
         found.clear();
-        const AssetBundle* holder = CollectPreloadData(id, bundle, dependencies, found);
-        if (holder != nullptr)
-            CollectPreloadDataRecursively(holder, holder->m_Dependencies, found, visited, candidates, depth + 1);
+        if (!CollectPreloadData(id, holder, dependencies, found, next, nextDependencies))
+            continue;
+        if (m_PreloadWalkObserver != nullptr)
+            m_PreloadWalkObserver(next.own != nullptr ? next.own->m_AssetBundleName.c_str() : next.name.c_str(),
+                                  m_PreloadWalkObserverData);
+        CollectPreloadDataRecursively(next, nextDependencies, found, visited, candidates, depth + 1);
     }
 }
 
@@ -168,7 +188,9 @@ void AssetBundleManager::CollectPreloadDataDependencies(const AssetBundle* bundl
     else
     {
         std::unordered_set<int> visited;
-        CollectPreloadDataRecursively(bundle, dependencies, instanceIDs, visited, candidates, 0);
+        PreloadHolder holder;
+        holder.own = bundle;
+        CollectPreloadDataRecursively(holder, dependencies, instanceIDs, visited, candidates, 0);
     }
     dynamic_array<PreloadData> records(kMemTempAlloc);
     for (int id : candidates)
@@ -177,6 +199,12 @@ void AssetBundleManager::CollectPreloadDataDependencies(const AssetBundle* bundl
     instanceIDs.clear();
     for (const PreloadData& record : records)
         instanceIDs.push_back(record.instanceID);
+}
+
+void AssetBundleManager::SetPreloadWalkObserverForTests(PreloadWalkObserver observer, void* userData)
+{
+    m_PreloadWalkObserver = observer;
+    m_PreloadWalkObserverData = userData;
 }
 
 void AssetBundleManager::ResetForTests()

@@ -46,18 +46,37 @@ public:
     void CollectPreloadDataDependencies(const AssetBundle* bundle, const std::vector<ConstantString>& dependencies,
                                         bool scriptsOnly, dynamic_array<int>& instanceIDs);
     void AddPreloadData(int instanceID, dynamic_array<PreloadData>& list, bool scriptsOnly);
-    // The bundle whose preload table holds the object (the given one first, then the named
-    // dependencies), its preload IDs appended to out; null when none does.
-    const AssetBundle* CollectPreloadData(int instanceID, const AssetBundle* bundle,
-                                          const std::vector<ConstantString>& dependencies, dynamic_array<int>& out);
-    void CollectPreloadDataRecursively(const AssetBundle* bundle, const std::vector<ConstantString>& dependencies,
-                                       const dynamic_array<int>& instanceIDs, std::unordered_set<int>& visited,
-                                       dynamic_array<int>& candidates, int depth);
 
     // Tests: forget every registration.
     void ResetForTests();
+    // Tests: called, outside the manager's lock, each time the walk of preload data moves on
+    // into the bundle (named) that holds an object's preload range: where another thread may
+    // unload that bundle meanwhile.
+    using PreloadWalkObserver = void (*)(const char* bundleName, void* userData);
+    void SetPreloadWalkObserverForTests(PreloadWalkObserver observer, void* userData);
 
 private:
+    // The bundle a step of the walk searches first: the caller's own bundle, or one found
+    // through the registry, kept by its registered name and looked up again under the lock at
+    // each use, so that a bundle unloaded meanwhile is simply not found. No bundle pointer from
+    // the registry is used outside the lock.
+    struct PreloadHolder
+    {
+        const AssetBundle* own = nullptr;
+        std::string name;
+    };
+    // Under the lock: the object's preload IDs appended to out from the holder, else from the
+    // first named dependency whose preload table holds it; that bundle becomes next, with a
+    // copy of its dependency names. False when none holds it.
+    bool CollectPreloadData(int instanceID, const PreloadHolder& holder,
+                            const std::vector<ConstantString>& dependencies, dynamic_array<int>& out,
+                            PreloadHolder& next, std::vector<ConstantString>& nextDependencies);
+    void CollectPreloadDataRecursively(const PreloadHolder& holder, const std::vector<ConstantString>& dependencies,
+                                       const dynamic_array<int>& instanceIDs, std::unordered_set<int>& visited,
+                                       dynamic_array<int>& candidates, int depth);
+
+    PreloadWalkObserver m_PreloadWalkObserver = nullptr;
+    void* m_PreloadWalkObserverData = nullptr;
     mutable std::shared_mutex m_Lock;
     std::map<std::string, AssetBundle*> m_BundlesByName;
     std::map<std::string, AssetBundle*> m_BundlesByScene;

@@ -1,10 +1,13 @@
 #include "Runtime/Misc/AssetBundleUnloading.h"
 
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -17,6 +20,11 @@
 
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
+    // An asset load still queued or running reads this bundle's tables on the loading thread:
+    // it completes before the bundle goes. Only the main thread integrates operations.
+    PreloadManager* preload = GetPreloadManagerIfExists();
+    if (preload != nullptr && Thread::CurrentThreadIsMainThread())
+        preload->CompleteAsyncOperationsWhile(&AssetBundleLoadAssetOperation::AnyPending);
     GetAssetBundleManager().UnloadAssetBundle(&bundle);
     if (bundle.GetArchiveStorage() == nullptr)
     {

@@ -191,9 +191,14 @@ void PreloadManager::UpdatePreloading()
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
+    CompleteAsyncOperationsWhile(nullptr);
+}
+
+void PreloadManager::CompleteAsyncOperationsWhile(bool (*pending)())
+{
     const ThreadPriority saved = GetThreadPriority();
     SetThreadPriority(kHighPriority);
-    while (IsLoadingOrQueued())
+    while (IsLoadingOrQueued() && (pending == nullptr || pending()))
     {
         UpdatePreloadingSingleStep(kUpdatePreloadingCompleteAll, INT_MAX);
         SceneLoadingLoop();

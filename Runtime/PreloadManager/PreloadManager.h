@@ -93,6 +93,9 @@ public:
     // True when the head of the integration queue completed.
     bool UpdatePreloadingSingleStep(int flags, int budgetMs);
     void WaitForAllAsyncOperationsToComplete();
+    // The same forced completion, but only while pending() holds (and something is queued):
+    // operations queued behind the ones waited for are left to their frames.
+    void CompleteAsyncOperationsWhile(bool (*pending)());
     bool IsLoadingOrQueued();
     void SetThreadPriority(ThreadPriority priority)
     {

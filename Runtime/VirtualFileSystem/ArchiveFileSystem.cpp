@@ -159,7 +159,7 @@ void ArchiveFileSystem::AddStorage(ArchiveStorageReader* reader)
 {
     m_MountedReaders.push_back(reader);
     for (const ArchiveStorageHeader::Node& node : reader->GetDirectoryInfo().nodes)
-        m_Items[reader->GetNamePrefix() + node.path] = ArchiveItem{reader, &node};
+        m_Items[reader->GetNamePrefix() + node.path] = ArchiveItem{reader, &node, node.size, node.flags};
 }
 
 void ArchiveFileSystem::RemoveStorage(ArchiveStorageReader* reader)
@@ -182,14 +182,26 @@ std::string ArchiveFileSystem::GetLocalPath(const char* path) const
     return local;
 }
 
-bool ArchiveFileSystem::FindItemByPath(const char* path, ArchiveItem& item)
+bool ArchiveFileSystem::FindItemByPath(const char* path, ArchiveItem& item, bool retain)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    const auto found = m_Items.find(GetLocalPath(path));
-    if (found == m_Items.end())
-        return false;
-    item = found->second;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        const auto found = m_Items.find(GetLocalPath(path));
+        if (found == m_Items.end())
+            return false;
+        item = found->second;
+        if (retain)
+            item.reader->AddRef();
+    }
+    if (m_LookupObserver != nullptr)
+        m_LookupObserver(m_LookupObserverData);
     return true;
+}
+
+void ArchiveFileSystem::SetLookupObserverForTests(LookupObserver observer, void* userData)
+{
+    m_LookupObserver = observer;
+    m_LookupObserverData = userData;
 }
 
 bool ArchiveFileSystem::CanHandle(const char* path) const
@@ -216,9 +228,10 @@ bool ArchiveFileSystem::Open(FileEntryData& entry, FilePermission permission, Fi
     if (permission != kFilePermissionRead)
         return false;
     ArchiveItem item;
-    if (!FindItemByPath(entry.path, item))
+    if (!FindItemByPath(entry.path, item, true))
         return false;
     ArchiveReadFile* file = ORVANE_NEW(ArchiveReadFile, kMemFile)(item.reader, item.node);
+    item.reader->Release(kMemFile); // the file holds its own reference
     if (!file->IsOpen())
     {
         ORVANE_DELETE(file, kMemFile);
@@ -271,7 +284,7 @@ uint64_t ArchiveFileSystem::Size(FileEntryData& entry)
     if (IFile* file = static_cast<IFile*>(entry.handle))
         return file->Size();
     ArchiveItem item;
-    return FindItemByPath(entry.path, item) ? item.node->size : 0;
+    return FindItemByPath(entry.path, item) ? item.size : 0;
 }
 
 bool ArchiveFileSystem::Exists(FileEntryData& entry)
@@ -283,7 +296,7 @@ bool ArchiveFileSystem::Exists(FileEntryData& entry)
 bool ArchiveFileSystem::IsDir(FileEntryData& entry)
 {
     ArchiveItem item;
-    return FindItemByPath(entry.path, item) && (item.node->flags & ArchiveStorageHeader::kNodeDirectory) != 0;
+    return FindItemByPath(entry.path, item) && (item.flags & ArchiveStorageHeader::kNodeDirectory) != 0;
 }
 
 bool ArchiveFileSystem::Parent(FileEntryData& entry, std::string& parentPath)

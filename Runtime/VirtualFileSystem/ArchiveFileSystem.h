@@ -46,10 +46,15 @@ private:
 class ArchiveFileSystem : public FileSystemHandler
 {
 public:
+    // What a lookup found. The node lives in the reader's directory: once the lookup's lock is
+    // left, another thread may unmount and release the archive, so the node's size and flags
+    // are copied, and only a retained lookup may use the reader and the node afterwards.
     struct ArchiveItem
     {
         ArchiveStorageReader* reader = nullptr;
         const ArchiveStorageHeader::Node* node = nullptr;
+        uint64_t size = 0;
+        uint32_t flags = 0;
     };
 
     explicit ArchiveFileSystem(const char* mountPoint);
@@ -61,7 +66,13 @@ public:
     bool MountArchive(ArchiveStorageReader* reader);
     bool UnmountArchive(ArchiveStorageReader* reader);
     bool HasMountedArchives();
-    bool FindItemByPath(const char* path, ArchiveItem& item);
+    // With retain, the item's reader gets a reference (taken under the lock) that the caller
+    // releases.
+    bool FindItemByPath(const char* path, ArchiveItem& item, bool retain = false);
+    // Tests: called after each lookup, outside the lock: where another thread may unmount and
+    // release the archive meanwhile.
+    using LookupObserver = void (*)(void* userData);
+    void SetLookupObserverForTests(LookupObserver observer, void* userData);
     std::string GetLocalPath(const char* path) const;
     const std::string& GetMountPoint() const { return m_MountPoint; }
 
@@ -123,4 +134,6 @@ private:
     google::dense_hash_map<std::string, ArchiveStorageReader*, Djb2Hash> m_ReadersByPath;
     Mutex m_Mutex;
     std::map<std::string, ArchiveItem> m_Items;
+    LookupObserver m_LookupObserver = nullptr;
+    void* m_LookupObserverData = nullptr;
 };

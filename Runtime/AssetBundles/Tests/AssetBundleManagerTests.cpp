@@ -183,4 +183,55 @@ TEST_F(AssetBundleManagerTest, DependenciesAreFollowedAcrossBundlesUnlessTheObje
     ASSERT_NE(LoadedThing(middle), nullptr);
     EXPECT_EQ(Collect(&top, dependencies, {asset}), (std::vector<int>{asset, middle}));
 }
+// Another thread may unload a bundle while the walk is inside it (a scene load's walk runs on
+// the loading thread). The walk keeps no pointer to a registry bundle past the lock: the
+// unloaded bundle is no longer searched, and what it already gave still counts.
+TEST_F(AssetBundleManagerTest, ABundleUnloadedWhileTheWalkIsInsideItIsNoLongerSearched)
+{
+    WriteStoredFile("objects.assets", {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+    const int asset = ID("objects.assets", 1), middle = ID("objects.assets", 2), deep = ID("objects.assets", 3),
+              cycle = ID("objects.assets", 4), onlyShared = ID("objects.assets", 5);
+    AssetBundle& top = MakeBundle("top");
+    AssetBundle* shared = &MakeBundle("shared");
+    top.m_Dependencies.emplace_back("shared", kMemString);
+    shared->m_Dependencies.emplace_back("top", kMemString);
+    Offer(top, asset, {middle});
+    Offer(*shared, middle, {deep, cycle});
+    Offer(top, cycle, {asset});
+    Offer(*shared, deep, {onlyShared}); // reached only through the shared bundle
+    GetAssetBundleManager().RegisterAssetBundle(&top);
+    GetAssetBundleManager().RegisterAssetBundle(shared);
+
+    struct Walk
+    {
+        AssetBundle* shared;
+        std::vector<std::string> entered;
+    } walk{shared, {}};
+    GetAssetBundleManager().SetPreloadWalkObserverForTests(
+        [](const char* name, void* data)
+        {
+            Walk& w = *static_cast<Walk*>(data);
+            w.entered.push_back(name);
+            if (w.shared == nullptr || w.entered.back() != "shared")
+                return;
+            // The unload, as the main thread runs it: unregister, then destroy.
+            GetAssetBundleManager().UnloadAssetBundle(w.shared);
+            LockObjectCreation();
+            delete_object_internal(w.shared);
+            UnlockObjectCreation();
+            w.shared = nullptr;
+        },
+        &walk);
+    const std::vector<int> collected = Collect(&top, top.m_Dependencies, {asset});
+    GetAssetBundleManager().SetPreloadWalkObserverForTests(nullptr, nullptr);
+
+    // The shared bundle gave middle's range before it went; deep's range was its alone.
+    std::vector<int> expected{asset, middle, deep, cycle};
+    std::sort(expected.begin(), expected.end());
+    std::vector<int> sorted = collected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(walk.entered, (std::vector<std::string>{"top", "shared", "top"}));
+    EXPECT_EQ(walk.shared, nullptr);
+}
 } // namespace

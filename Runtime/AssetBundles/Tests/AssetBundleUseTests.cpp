@@ -271,6 +271,57 @@ TEST_F(AssetBundleUseTest, UnloadingACachedBundleOnlyTellsTheCache)
     EXPECT_TRUE(GetCachingManager().IsCached("pair.bundle", Hash128(1, 2)));
 }
 
+// A script may unload a bundle while an asynchronous load from it is queued, and may read the
+// request after the bundle is gone. The queued load completes before the unload: its preloads
+// are read (and deleted with the bundle's objects, or kept). Afterwards the request gives the
+// asset while it lives, and nothing once the unload deleted it or when it was never read.
+TEST_F(AssetBundleUseTest, RequestsOutliveTheirUnloadedBundle)
+{
+    struct Case
+    {
+        bool unloadObjects;
+        bool readBeforeUnload;
+        bool mainAsset;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                          {true, true, false},   {false, false, true}, {false, true, true}};
+    for (const Case& c : cases)
+    {
+        const std::string label = "unloadObjects " + std::to_string(c.unloadObjects) + " readFirst " +
+                                  std::to_string(c.readBeforeUnload) + " main " + std::to_string(c.mainAsset);
+        AssetBundle* bundle = LoadPair();
+        ASSERT_NE(bundle, nullptr) << label;
+        AssetBundleLoadAssetOperation* operation =
+            AssetBundleLoadAssetOperation::LoadAsset(*bundle, c.mainAsset ? "" : "pair", m_Object, false);
+        ASSERT_FALSE(operation->IsDone()) << label;
+        const int read[] = {ID(2), ID(3), ID(4)};
+        if (c.readBeforeUnload)
+        {
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            EXPECT_EQ(ValueOf(operation->GetLoadedAsset()), 2) << label;
+        }
+        UnloadAssetBundle(*bundle, c.unloadObjects);
+        EXPECT_TRUE(operation->IsDone()) << label;
+        EXPECT_FALSE(AssetBundleLoadAssetOperation::AnyPending()) << label;
+        EXPECT_EQ(Object::IDToPointer(read[1]) != nullptr, !c.unloadObjects) << label;
+        const bool kept = c.readBeforeUnload && !c.unloadObjects;
+        EXPECT_EQ(ValueOf(operation->GetLoadedAsset()), kept ? 2 : -1) << label;
+        dynamic_array<Object*> all;
+        operation->GetAllLoadedAssets(all);
+        EXPECT_EQ(Values(all), kept          ? std::vector<int>{2}
+                               : c.mainAsset ? std::vector<int>{-1}
+                                             : std::vector<int>{})
+            << label;
+        operation->Release();
+        // Detached objects stay until deleted; the next round loads the bundle afresh.
+        LockObjectCreation();
+        for (int id : read)
+            if (Object* object = Object::IDToPointer(id))
+                delete_object_internal(object);
+        UnlockObjectCreation();
+    }
+}
+
 // A scene bundle built from content: its scene file and shared assets, the bundle object in
 // the shared assets; loaded from a file, the scene loads by name and its objects come alive.
 TEST_F(AssetBundleUseTest, SceneBundleLoadsFromFileAndItsSceneLoadsByName)

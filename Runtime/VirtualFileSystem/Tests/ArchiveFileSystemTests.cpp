@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -181,6 +183,74 @@ TEST_F(ArchiveFileSystemTest, TheArchiveMountedLastWinsAndUnmountingItRemovesThe
     EXPECT_FALSE(m_Archives.MountArchive("mem:/afs/one.orvane3d", ""));
     EXPECT_EQ(ReadThrough("archive:/bundles/folder/inner"), m_Files[2].data);
     EXPECT_FALSE(m_Archives.MountArchive("mem:/afs/none", ""));
+}
+
+// A bundle may be unloaded (its archive unmounted and released) on the main thread while
+// another thread looks a path of it up, as the asynchronous reads of streamed data do. What the
+// lookup found stays sound: an open file holds the archive, sizes and kinds are copies.
+TEST_F(ArchiveFileSystemTest, AnArchiveReleasedRightAfterALookupLeavesTheLookupSound)
+{
+    std::vector<Fixtures::FixtureFile> files = {{"CAB-b", PatternBytes(321, 7, true)},
+                                                {"dir", {}, ArchiveStorageHeader::kNodeDirectory}};
+    ASSERT_TRUE(WriteBytes("mem:/afs/three.orvane3d", ArchiveFsBuild(files)));
+    struct Unmount
+    {
+        ArchiveFileSystem* archives;
+        ArchiveStorageReader* reader;
+    };
+    enum class Call
+    {
+        kOpenAndRead,
+        kSize,
+        kIsDirectory,
+    };
+    for (const Call call : {Call::kOpenAndRead, Call::kSize, Call::kIsDirectory})
+    {
+        SCOPED_TRACE(int(call));
+        ArchiveStorageReader* reader = ORVANE_NEW(ArchiveStorageReader, kMemFile)();
+        ASSERT_EQ(reader->Initialize("mem:/afs/three.orvane3d", 0), 0);
+        reader->MakeStorageUnused();
+        ASSERT_TRUE(m_Archives.MountArchive(reader));
+        // The other thread's unload, right after the lookup: the mount's only reference goes.
+        Unmount unmount{&m_Archives, reader};
+        m_Archives.SetLookupObserverForTests(
+            [](void* data)
+            {
+                Unmount& u = *static_cast<Unmount*>(data);
+                if (u.reader == nullptr)
+                    return;
+                u.archives->UnmountArchive(u.reader);
+                u.reader->Release(kMemFile);
+                u.reader = nullptr;
+            },
+            &unmount);
+        FileEntryData entry;
+        std::strcpy(entry.path, call == Call::kIsDirectory ? "archive:/bundles/dir" : "archive:/bundles/CAB-b");
+        switch (call)
+        {
+        case Call::kOpenAndRead:
+        {
+            ASSERT_TRUE(m_Archives.Open(entry, kFilePermissionRead, kFileAutoBehaviorNone));
+            Bytes out(321);
+            uint64_t read = 0;
+            EXPECT_TRUE(m_Archives.Read(entry, out.size(), out.data(), &read));
+            EXPECT_EQ(read, 321u);
+            EXPECT_EQ(out, files[0].data);
+            EXPECT_EQ(m_Archives.Size(entry), 321u);
+            EXPECT_TRUE(m_Archives.Close(entry));
+            break;
+        }
+        case Call::kSize:
+            EXPECT_EQ(m_Archives.Size(entry), 321u);
+            break;
+        case Call::kIsDirectory:
+            EXPECT_TRUE(m_Archives.IsDir(entry));
+            break;
+        }
+        m_Archives.SetLookupObserverForTests(nullptr, nullptr);
+        EXPECT_EQ(unmount.reader, nullptr);
+        EXPECT_FALSE(m_Archives.Exists(entry)); // unmounted
+    }
 }
 
 TEST_F(ArchiveFileSystemTest, ListingsStayInsideTheFolder)
