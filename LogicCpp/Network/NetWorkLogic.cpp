@@ -33,7 +33,7 @@ void DrainInto(NetByteBuffer& source, unsigned char* buffer)
         return;
     if (source.Length() > 0)
         memcpy(buffer, source.Data(), static_cast<size_t>(source.Length()));
-    source.SetLength(0);
+    source.Empty();
 }
 
 void PutU16(unsigned char* at, unsigned int value)
@@ -50,7 +50,7 @@ void MoveAll(NetByteBuffer& source, NetByteBuffer& target)
     if (source.Length() > 0)
         memcpy(target.Data() + target.Length(), source.Data(), static_cast<size_t>(source.Length()));
     target.SetLength(total);
-    source.SetLength(0);
+    source.Empty();
 }
 } // namespace
 
@@ -96,6 +96,13 @@ bool NetWorkLogic::FitsUnderCap(const NetByteBuffer& buffer, int extra, const ch
 
 void NetWorkLogic::SendTempData(short id, short length, bool connectionMessage)
 {
+    // The payload leaves the scratch area framed or refused; no copy of it stays there.
+    struct ScratchWipe
+    {
+        NetByteBuffer& scratch;
+        short length;
+        ~ScratchWipe() { scratch.Wipe(0, length); }
+    } wipe{m_Scratch, length};
     const int frameLength = length + (m_Sign ? kHeaderSize + kSignatureSize : kHeaderSize);
     if (length < 0 || length > m_Scratch.Capacity() || frameLength > kMaxFrameLength)
     {
@@ -158,6 +165,8 @@ void NetWorkLogic::SendStructMsg(short id, const StructMsgBase* message)
     Singleton<BufAdjustMgr>::Instance()->AdjustBuf(id, BufAdjustMgr::Send, m_Scratch.Data(),
                                                    static_cast<short>(capacity), length);
     SendTempData(id, length, false);
+    // A patch that shortened the record left its old tail behind the framed bytes.
+    m_Scratch.Wipe(0, size);
 }
 
 void NetWorkLogic::SendArrayData(short id, const unsigned char* data, short length)
@@ -243,6 +252,7 @@ void NetWorkLogic::SendBackupNetMsg()
             const unsigned char* signature =
                 Singleton<AppLoginMgr>::Instance()->GenMd5(m_Scratch.Data(), payloadLength, id);
             memcpy(frame + kHeaderSize, signature, kSignatureSize);
+            m_Scratch.Wipe(0, payloadLength);
             at += total;
         }
     }
@@ -251,9 +261,20 @@ void NetWorkLogic::SendBackupNetMsg()
 
 void NetWorkLogic::Clear()
 {
-    m_SendBuf.SetLength(0);
-    m_BackupBuf.SetLength(0);
+    m_SendBuf.Empty();
+    m_BackupBuf.Empty();
     m_Handlers.Clear();
+}
+
+bool NetWorkLogic::HoldsBytesForTests(const std::string& bytes) const
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const NetByteBuffer* area : {&m_SendBuf, &m_Scratch, &m_ConnMsgBuf, &m_BackupBuf})
+    {
+        if (area->Holds(data, bytes.size()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace LogicCpp

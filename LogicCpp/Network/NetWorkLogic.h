@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace google::protobuf
 {
@@ -61,7 +62,7 @@ public:
     int BackupNetMsg();
     // Re-signs every backed-up frame with the current login state and queues them again.
     void SendBackupNetMsg();
-    void ClearBackUp() { m_BackupBuf.SetLength(0); }
+    void ClearBackUp() { m_BackupBuf.Empty(); }
     // Empties the send and backup buffers and removes every handler; the ConnMsg buffer keeps
     // its content.
     void Clear();
@@ -72,6 +73,8 @@ public:
     int GetSendBufCapacity() const { return m_SendBuf.Capacity(); }
     int GetBackupSize() const { return m_BackupBuf.Length(); }
     int GetScratchCapacity() const { return m_Scratch.Capacity(); }
+    // Whether any of the connection's byte areas, past their lengths too, still holds the bytes.
+    bool HoldsBytesForTests(const std::string& bytes) const;
 
 private:
     NetWorkLogic(bool sign, bool keep);

@@ -11,6 +11,7 @@
 #include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "MsgCommon.pb.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace LogicCpp
@@ -154,7 +155,10 @@ const unsigned char* AppLoginMgr::GenMd5(const unsigned char* payload, int lengt
     m_SignBuffer.insert(m_SignBuffer.end(), m_Sn.begin(), m_Sn.end());
     AppendLittleEndian(m_SignBuffer, static_cast<uint64_t>(m_ServerTimeStamp), 8);
     AppendLittleEndian(m_SignBuffer, static_cast<uint64_t>(m_ClientTimeStamp), 8);
-    return m_Md5.GetMd5(m_SignBuffer.data(), static_cast<unsigned int>(m_SignBuffer.size()));
+    const unsigned char* digest = m_Md5.GetMd5(m_SignBuffer.data(), static_cast<unsigned int>(m_SignBuffer.size()));
+    // The signed text holds the payload and the session in the clear.
+    std::fill(m_SignBuffer.begin(), m_SignBuffer.end(), static_cast<unsigned char>(0));
+    return digest;
 }
 
 } // namespace LogicCpp
