@@ -129,6 +129,7 @@ bool AppLoginMgr::SaveInfoToFile()
     keep.set_strkey(kKeyPieceName);
     keep.set_bytesvalue(keyPiece);
     Singleton<CSharpMsgSender>::Instance()->Send(CppMsgId_SavePreference, &keep);
+    WipeString(*keep.mutable_bytesvalue());
     WipeString(keyPiece);
     return true;
 }
