@@ -157,8 +157,10 @@ TEST_F(ConnectionTest, NoCopyOfARequestStaysInTheConnectionOnceItHasLeft)
         EXPECT_FALSE(native(net));
         EXPECT_FALSE(net.HoldsBytesForTests(secret));
     }
+    // Held on a game connection, then sent under the new code or dropped by a disconnect.
+    for (const bool sent : {true, false})
     {
-        SCOPED_TRACE("held, then sent under the new code");
+        SCOPED_TRACE(sent ? "held, then sent" : "held, then dropped");
         LoopbackPeer peer;
         NetWorkLogic net(true, false, false);
         Connect(net, peer);
@@ -168,19 +170,11 @@ TEST_F(ConnectionTest, NoCopyOfARequestStaysInTheConnectionOnceItHasLeft)
         SendArrayData(net.CppNetWorkLogicIndex(), 1015, record.data(), static_cast<short>(record.size()));
         net.Update();
         EXPECT_TRUE(net.HoldsBytesForTests(secret)); // the held bytes wait for the code, as they must
-        net.ChangeSendEncryptCode(0x01020304u);
+        if (sent)
+            net.ChangeSendEncryptCode(0x01020304u);
+        else
+            net.DisconnectServer();
         EXPECT_FALSE(net.HoldsBytesForTests(secret));
         EXPECT_FALSE(native(net));
-    }
-    {
-        SCOPED_TRACE("held, then dropped by a disconnect");
-        LoopbackPeer peer;
-        NetWorkLogic net(true, false, false);
-        Connect(net, peer);
-        net.HoldSendsUntilCodeChange();
-        net.SendPacket(&request, 42);
-        EXPECT_TRUE(net.HoldsBytesForTests(secret));
-        net.DisconnectServer();
-        EXPECT_FALSE(net.HoldsBytesForTests(secret));
     }
 }
