@@ -4,6 +4,7 @@
 // Frames carry passwords and login codes in the clear until the behaviours encipher them, so
 // bytes an area no longer holds are zeroed, and an area is zeroed before it is freed.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace LogicCpp
@@ -13,7 +14,7 @@ class NetByteBuffer
 {
 public:
     explicit NetByteBuffer(int capacity) : m_Data(new unsigned char[capacity]()), m_Capacity(capacity) {}
-    ~NetByteBuffer() { Wipe(0, m_Capacity); }
+    ~NetByteBuffer() { WipeBeforeFree(); }
     NetByteBuffer(const NetByteBuffer&) = delete;
     NetByteBuffer& operator=(const NetByteBuffer&) = delete;
 
@@ -32,7 +33,7 @@ public:
         std::unique_ptr<unsigned char[]> grown(new unsigned char[newCapacity]());
         if (m_Length > 0)
             std::copy(m_Data.get(), m_Data.get() + m_Length, grown.get());
-        Wipe(0, m_Capacity);
+        WipeBeforeFree();
         m_Data = std::move(grown);
         m_Capacity = newCapacity;
     }
@@ -41,7 +42,7 @@ public:
     {
         if (n <= m_Capacity)
             return;
-        Wipe(0, m_Capacity);
+        WipeBeforeFree();
         m_Data.reset(new unsigned char[n]());
         m_Capacity = n;
     }
@@ -50,11 +51,7 @@ public:
     {
         if (at < 0 || count <= 0 || at >= m_Capacity)
             return;
-        // Through a volatile pointer: the stores before a free are not dead to the compiler.
-        volatile unsigned char* p = m_Data.get() + at;
-        const int n = std::min(count, m_Capacity - at);
-        for (int i = 0; i < n; ++i)
-            p[i] = 0;
+        memset(m_Data.get() + at, 0, static_cast<size_t>(std::min(count, m_Capacity - at)));
     }
     // Takes the content out: length 0, and none of its bytes left in the area.
     void Empty()
@@ -71,6 +68,15 @@ public:
     }
 
 private:
+    // Through a volatile pointer: the compiler may drop plain stores into an area about to be
+    // freed.
+    void WipeBeforeFree()
+    {
+        volatile unsigned char* p = m_Data.get();
+        for (int i = 0; i < m_Capacity; ++i)
+            p[i] = 0;
+    }
+
     std::unique_ptr<unsigned char[]> m_Data;
     int m_Capacity;
     int m_Length = 0;

@@ -8,6 +8,7 @@
 #include "LogicCpp/Network/NetByteBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,10 @@ private:
     NetWorkLogic(bool sign, bool keep);
     // Whether a buffer may take extra more bytes under the cap; logs when it may not.
     static bool FitsUnderCap(const NetByteBuffer& buffer, int extra, const char* name, short id);
+    // Appends one frame of a length-byte payload to the send or ConnMsg buffer, the payload
+    // written in place by writePayload, then signed there on signing connections.
+    void AppendFrame(short id, int length, bool connectionMessage,
+                     const std::function<void(unsigned char*, int)>& writePayload);
 
     bool m_Sign = false;
     bool m_Keep = false;

@@ -495,6 +495,7 @@ TEST_F(FramingTest, NoCopyOfAPayloadStaysInTheConnectionOnceItHasLeft)
         EXPECT_TRUE(network.HoldsBytesForTests(secret.substr(1))) << c.name;
         c.leave(index, network);
         EXPECT_FALSE(network.HoldsBytesForTests(secret.substr(1))) << c.name;
+        EXPECT_FALSE(Singleton<AppLoginMgr>::Instance()->SignAreaHoldsForTests(secret.substr(1))) << c.name;
         Singleton<BufAdjustMgr>::Instance()->ParseInfo("");
     }
 }

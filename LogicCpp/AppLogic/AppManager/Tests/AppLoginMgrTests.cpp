@@ -128,6 +128,27 @@ TEST_F(StoredLoginTest, TheKeyPieceLeavesNoCopyInTheBridgeOnceTaken)
     EXPECT_FALSE(sender->HoldsBytesForTests(carried));
 }
 
+// The signing area holds the session of the last signed frame: a logout, a kick or a new login
+// takes that copy with it.
+TEST_F(StoredLoginTest, TheSessionLeavesTheSigningAreaWithTheLogin)
+{
+    const std::string session = "5f2c9e0b7a41";
+    Login()->SetPhoneNo("13800138000");
+    ASSERT_TRUE(Login()->SetSession(session));
+    const unsigned char payload[] = {1, 2, 3};
+    Login()->GenMd5(payload, sizeof(payload), 9);
+    EXPECT_TRUE(Login()->SignAreaHoldsForTests(session));
+    ASSERT_TRUE(Login()->Clear());
+    EXPECT_FALSE(Login()->SignAreaHoldsForTests(session));
+    EXPECT_EQ(Login()->GetSession(), "");
+
+    ASSERT_TRUE(Login()->SetSession(session));
+    Login()->GenMd5(payload, sizeof(payload), 9);
+    ASSERT_TRUE(Login()->SetSession("a1b2c3d4e5f6"));
+    EXPECT_FALSE(Login()->SignAreaHoldsForTests(session));
+    DrainBridge();
+}
+
 TEST_F(StoredLoginTest, ClearKeepsThePhoneNumberButNoLogin)
 {
     Login()->SetPhoneNo("13800138000");
