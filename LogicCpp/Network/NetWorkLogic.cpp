@@ -8,6 +8,7 @@
 #include "LogicCpp/Network/WireSettings.h"
 
 #include <cstring>
+#include <functional>
 #include <google/protobuf/message_lite.h>
 #include <vector>
 
@@ -33,7 +34,7 @@ void DrainInto(NetByteBuffer& source, unsigned char* buffer)
         return;
     if (source.Length() > 0)
         memcpy(buffer, source.Data(), static_cast<size_t>(source.Length()));
-    source.SetLength(0);
+    source.Empty();
 }
 
 void PutU16(unsigned char* at, unsigned int value)
@@ -50,7 +51,7 @@ void MoveAll(NetByteBuffer& source, NetByteBuffer& target)
     if (source.Length() > 0)
         memcpy(target.Data() + target.Length(), source.Data(), static_cast<size_t>(source.Length()));
     target.SetLength(total);
-    source.SetLength(0);
+    source.Empty();
 }
 } // namespace
 
@@ -96,8 +97,24 @@ bool NetWorkLogic::FitsUnderCap(const NetByteBuffer& buffer, int extra, const ch
 
 void NetWorkLogic::SendTempData(short id, short length, bool connectionMessage)
 {
+    if (length > m_Scratch.Capacity())
+        Log()->Error("Frame refused, Id:%d, Length:%d", id, length);
+    else
+        AppendFrame(id, length, connectionMessage,
+                    [this](unsigned char* payload, int n)
+                    {
+                        if (n > 0)
+                            memcpy(payload, m_Scratch.Data(), static_cast<size_t>(n));
+                    });
+    // The payload leaves the scratch area framed or refused; no copy of it stays there.
+    m_Scratch.Wipe(0, length);
+}
+
+void NetWorkLogic::AppendFrame(short id, int length, bool connectionMessage,
+                               const std::function<void(unsigned char*, int)>& writePayload)
+{
     const int frameLength = length + (m_Sign ? kHeaderSize + kSignatureSize : kHeaderSize);
-    if (length < 0 || length > m_Scratch.Capacity() || frameLength > kMaxFrameLength)
+    if (length < 0 || frameLength > kMaxFrameLength)
     {
         Log()->Error("Frame refused, Id:%d, Length:%d", id, length);
         return;
@@ -110,15 +127,13 @@ void NetWorkLogic::SendTempData(short id, short length, bool connectionMessage)
     unsigned char* frame = target.Data() + target.Length();
     PutU16(frame, static_cast<unsigned int>(frameLength));
     PutU16(frame + 2, static_cast<unsigned short>(id));
-    int at = kHeaderSize;
+    const int at = m_Sign ? kHeaderSize + kSignatureSize : kHeaderSize;
+    writePayload(frame + at, length);
     if (m_Sign)
     {
-        const unsigned char* signature = Singleton<AppLoginMgr>::Instance()->GenMd5(m_Scratch.Data(), length, id);
-        memcpy(frame + at, signature, kSignatureSize);
-        at += kSignatureSize;
+        const unsigned char* signature = Singleton<AppLoginMgr>::Instance()->GenMd5(frame + at, length, id);
+        memcpy(frame + kHeaderSize, signature, kSignatureSize);
     }
-    if (length > 0)
-        memcpy(frame + at, m_Scratch.Data(), static_cast<size_t>(length));
     target.SetLength(target.Length() + frameLength);
 }
 
@@ -133,10 +148,13 @@ void NetWorkLogic::SendPacket(short id, const google::protobuf::MessageLite* mes
         Log()->Error("Frame refused, Id:%d, Length:%u", id, static_cast<unsigned>(size));
         return;
     }
-    m_Scratch.EnsureScratch(static_cast<int>(size));
-    if (size > 0)
-        message->SerializeWithCachedSizesToArray(m_Scratch.Data());
-    SendTempData(id, static_cast<short>(size), connectionMessage);
+    // Serialised straight into its frame: no other copy of the payload is made.
+    AppendFrame(id, static_cast<int>(size), connectionMessage,
+                [message](unsigned char* payload, int n)
+                {
+                    if (n > 0)
+                        message->SerializeWithCachedSizesToArray(payload);
+                });
 }
 
 void NetWorkLogic::SendStructMsg(short id, const StructMsgBase* message)
@@ -158,6 +176,8 @@ void NetWorkLogic::SendStructMsg(short id, const StructMsgBase* message)
     Singleton<BufAdjustMgr>::Instance()->AdjustBuf(id, BufAdjustMgr::Send, m_Scratch.Data(),
                                                    static_cast<short>(capacity), length);
     SendTempData(id, length, false);
+    // A patch that shortened the record left its old tail behind the framed bytes.
+    m_Scratch.Wipe(0, size);
 }
 
 void NetWorkLogic::SendArrayData(short id, const unsigned char* data, short length)
@@ -237,11 +257,8 @@ void NetWorkLogic::SendBackupNetMsg()
             }
             const short id = static_cast<short>(frame[2] | (frame[3] << 8));
             const int payloadLength = total - kHeaderSize - kSignatureSize;
-            m_Scratch.EnsureScratch(payloadLength);
-            if (payloadLength > 0)
-                memcpy(m_Scratch.Data(), frame + kHeaderSize + kSignatureSize, static_cast<size_t>(payloadLength));
             const unsigned char* signature =
-                Singleton<AppLoginMgr>::Instance()->GenMd5(m_Scratch.Data(), payloadLength, id);
+                Singleton<AppLoginMgr>::Instance()->GenMd5(frame + kHeaderSize + kSignatureSize, payloadLength, id);
             memcpy(frame + kHeaderSize, signature, kSignatureSize);
             at += total;
         }
@@ -251,9 +268,20 @@ void NetWorkLogic::SendBackupNetMsg()
 
 void NetWorkLogic::Clear()
 {
-    m_SendBuf.SetLength(0);
-    m_BackupBuf.SetLength(0);
+    m_SendBuf.Empty();
+    m_BackupBuf.Empty();
     m_Handlers.Clear();
+}
+
+bool NetWorkLogic::HoldsBytesForTests(const std::string& bytes) const
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const NetByteBuffer* area : {&m_SendBuf, &m_Scratch, &m_ConnMsgBuf, &m_BackupBuf})
+    {
+        if (area->Holds(data, bytes.size()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace LogicCpp

@@ -8,7 +8,9 @@
 #include "LogicCpp/Network/NetByteBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace google::protobuf
 {
@@ -61,7 +63,7 @@ public:
     int BackupNetMsg();
     // Re-signs every backed-up frame with the current login state and queues them again.
     void SendBackupNetMsg();
-    void ClearBackUp() { m_BackupBuf.SetLength(0); }
+    void ClearBackUp() { m_BackupBuf.Empty(); }
     // Empties the send and backup buffers and removes every handler; the ConnMsg buffer keeps
     // its content.
     void Clear();
@@ -72,11 +74,17 @@ public:
     int GetSendBufCapacity() const { return m_SendBuf.Capacity(); }
     int GetBackupSize() const { return m_BackupBuf.Length(); }
     int GetScratchCapacity() const { return m_Scratch.Capacity(); }
+    // Whether any of the connection's byte areas, past their lengths too, still holds the bytes.
+    bool HoldsBytesForTests(const std::string& bytes) const;
 
 private:
     NetWorkLogic(bool sign, bool keep);
     // Whether a buffer may take extra more bytes under the cap; logs when it may not.
     static bool FitsUnderCap(const NetByteBuffer& buffer, int extra, const char* name, short id);
+    // Appends one frame of a length-byte payload to the send or ConnMsg buffer, the payload
+    // written in place by writePayload, then signed there on signing connections.
+    void AppendFrame(short id, int length, bool connectionMessage,
+                     const std::function<void(unsigned char*, int)>& writePayload);
 
     bool m_Sign = false;
     bool m_Keep = false;

@@ -10,7 +10,7 @@
 namespace LogicCpp
 {
 
-CSharpMsgSender::CSharpMsgSender() : m_Queue(new unsigned char[1024]), m_Serialization(new unsigned char[1024]) {}
+CSharpMsgSender::CSharpMsgSender() = default;
 
 bool CSharpMsgSender::Send(short id, const google::protobuf::MessageLite* msg)
 {
@@ -26,38 +26,28 @@ bool CSharpMsgSender::Send(short id, const google::protobuf::MessageLite* msg)
     }
     int n = static_cast<int>(size);
     // Behaviours that stop polling must not let the queue grow without end.
-    if (m_QueuedLength + n + 4 > GetWireSettings().maxQueuedBytes)
+    if (m_Queue.Length() + n + 4 > GetWireSettings().maxQueuedBytes)
     {
         Singleton<LogModule>::Instance()->Error("CSharpMsgSender::Send, queue full, Id:%d, Queued:%d", id,
-                                                m_QueuedLength);
+                                                m_Queue.Length());
         return false;
     }
-    if (n > m_SerializationCapacity)
-    {
-        m_Serialization.reset(new unsigned char[static_cast<size_t>(n)]);
-        m_SerializationCapacity = n;
-    }
+    m_Serialization.EnsureScratch(n);
     if (n > 0)
-        msg->SerializeWithCachedSizesToArray(m_Serialization.get());
+        msg->SerializeWithCachedSizesToArray(m_Serialization.Data());
 
     int recordLength = n + 4;
-    if (m_QueuedLength + recordLength > m_QueueCapacity)
-    {
-        int capacity = m_QueueCapacity + recordLength;
-        std::unique_ptr<unsigned char[]> grown(new unsigned char[static_cast<size_t>(capacity)]);
-        memcpy(grown.get(), m_Queue.get(), static_cast<size_t>(m_QueuedLength));
-        m_Queue = std::move(grown);
-        m_QueueCapacity = capacity;
-    }
-    unsigned char* record = m_Queue.get() + m_QueuedLength;
+    m_Queue.Grow(recordLength, m_Queue.Capacity() + recordLength);
+    unsigned char* record = m_Queue.Data() + m_Queue.Length();
     unsigned short id16 = static_cast<unsigned short>(id);
     record[0] = static_cast<unsigned char>(recordLength & 0xFF);
     record[1] = static_cast<unsigned char>((recordLength >> 8) & 0xFF);
     record[2] = static_cast<unsigned char>(id16 & 0xFF);
     record[3] = static_cast<unsigned char>(id16 >> 8);
     if (n > 0)
-        memcpy(record + 4, m_Serialization.get(), static_cast<size_t>(n));
-    m_QueuedLength += recordLength;
+        memcpy(record + 4, m_Serialization.Data(), static_cast<size_t>(n));
+    m_Serialization.Wipe(0, n);
+    m_Queue.SetLength(m_Queue.Length() + recordLength);
     return true;
 }
 
@@ -65,9 +55,15 @@ void CSharpMsgSender::GetReqFromCpp(unsigned char* buffer)
 {
     if (buffer == nullptr)
         return;
-    if (m_QueuedLength > 0)
-        memcpy(buffer, m_Queue.get(), static_cast<size_t>(m_QueuedLength));
-    m_QueuedLength = 0;
+    if (m_Queue.Length() > 0)
+        memcpy(buffer, m_Queue.Data(), static_cast<size_t>(m_Queue.Length()));
+    m_Queue.Empty();
+}
+
+bool CSharpMsgSender::HoldsBytesForTests(const std::string& bytes) const
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return m_Queue.Holds(data, bytes.size()) || m_Serialization.Holds(data, bytes.size());
 }
 
 } // namespace LogicCpp

@@ -16,6 +16,7 @@
 #include "game/Network/StringEncodingConvert.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -102,7 +103,9 @@ void NetWorkLogic::WriteEnciphered(uint8_t* data, int length)
 {
     if (m_HoldSends)
     {
+        // As enciphering in place would, the copy leaves no plain bytes where they came from.
         m_Held.insert(m_Held.end(), data, data + length);
+        std::fill(data, data + length, uint8_t{0});
         return;
     }
     Encrypt(m_SendSlot, data, length);
@@ -194,6 +197,12 @@ void NetWorkLogic::SendPacket(const IExtensible* msg, int16_t id)
         NetLog(NetLogLevel::Error, "message " + std::to_string(id) + " cannot be serialised: " + error.what());
         return;
     }
+    // Requests carry safe codes and login codes: the serialised bytes do not outlive the send.
+    struct StreamWipe
+    {
+        std::string& stream;
+        ~StreamWipe() { std::fill(stream.begin(), stream.end(), '\0'); }
+    } wipe{m_WriteStream};
     const size_t size = m_WriteStream.size();
     if (size < 1)
         return;
@@ -218,6 +227,7 @@ void NetWorkLogic::SendByteDate(int16_t id, int16_t length)
     if (m_AppServerMode)
     {
         SendArrayData(m_NativeIndex, id, m_SendBody, length);
+        std::fill(m_SendBody, m_SendBody + length, uint8_t{0}); // the native library has its copy
         return;
     }
     const uint16_t total = static_cast<uint16_t>(length + 4);
@@ -235,6 +245,8 @@ void NetWorkLogic::SendByteDate(int16_t id, int16_t length)
         AppendBackup(m_SendBody, length);
         StartReconnect();
     }
+    // Enciphered in place when sent; a dropped or backed-up body leaves no copy here either.
+    std::fill(m_SendBody, m_SendBody + length, uint8_t{0});
 }
 
 void NetWorkLogic::AppendBackup(const uint8_t* data, int length)
@@ -261,6 +273,7 @@ void NetWorkLogic::SendBackUp()
 
 void NetWorkLogic::ClearBackUp()
 {
+    std::fill(m_Backup.begin(), m_Backup.begin() + m_BackupLength, uint8_t{0});
     m_BackupLength = 0;
     ClearBackupNetMsg(m_NativeIndex);
 }
@@ -278,6 +291,7 @@ void NetWorkLogic::ChangeSendEncryptCode(uint32_t code)
         NetLog(NetLogLevel::Debug, std::to_string(held.size()) + " held bytes go out under the new send code");
         WriteEnciphered(held.data(), static_cast<int>(held.size()));
     }
+    std::fill(held.begin(), held.end(), uint8_t{0});
 }
 
 void NetWorkLogic::HoldSendsUntilCodeChange()
@@ -292,7 +306,21 @@ void NetWorkLogic::HoldSendsUntilCodeChange()
 void NetWorkLogic::DropHeldSends()
 {
     m_HoldSends = false;
+    std::fill(m_Held.begin(), m_Held.end(), uint8_t{0});
     m_Held.clear();
+}
+
+bool NetWorkLogic::HoldsBytesForTests(const std::string& bytes) const
+{
+    const auto holds = [&](const uint8_t* begin, const uint8_t* end)
+    {
+        const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+        return !bytes.empty() && std::search(begin, end, first, first + bytes.size()) != end;
+    };
+    const auto* stream = reinterpret_cast<const uint8_t*>(m_WriteStream.data());
+    return holds(m_SendBody, m_SendBody + kSendBodySize) || holds(m_Drain.data(), m_Drain.data() + m_Drain.size()) ||
+           holds(m_Held.data(), m_Held.data() + m_Held.size()) ||
+           holds(m_Backup.data(), m_Backup.data() + m_Backup.size()) || holds(stream, stream + m_WriteStream.size());
 }
 
 void NetWorkLogic::Flush()

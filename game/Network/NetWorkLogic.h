@@ -82,6 +82,9 @@ public:
     // The managed handlers of this connection's messages (ids up to 1000).
     MessageHandlerMgr& GetMsgHandlerMgr() { return m_MsgHandlerMgr; }
     int PacketBudget() const { return m_Reader.Budget(); }
+    // Whether a byte area of the connection (send body, drain, held, backup, write stream)
+    // holds the bytes.
+    bool HoldsBytesForTests(const std::string& bytes) const;
     // Bytes that reached the socket and wait there, not read yet: what a test waits on before
     // a frame whose reads it counts, instead of a clock.
     int SocketBytesWaiting() const { return m_Socket != nullptr ? m_Socket->available() : 0; }

@@ -20,17 +20,22 @@ namespace
 {
 const char* const kKeyPieceName = "deskey";
 
-void AppendLittleEndian(std::vector<unsigned char>& out, uint64_t value, int bytes)
+// Little-endian bytes of value at out.
+void PutLittleEndian(unsigned char* out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+unsigned char* PutBytes(unsigned char* out, const void* bytes, size_t count)
+{
+    if (count > 0)
+        memcpy(out, bytes, count);
+    return out + count;
 }
 } // namespace
 
-AppLoginMgr::AppLoginMgr()
-{
-    m_SignBuffer.reserve(2048);
-}
+AppLoginMgr::AppLoginMgr() = default;
 
 void AppLoginMgr::Init()
 {
@@ -128,33 +133,45 @@ bool AppLoginMgr::SaveInfoToFile()
     keep.set_strkey(kKeyPieceName);
     keep.set_bytesvalue(keyPiece);
     Singleton<CSharpMsgSender>::Instance()->Send(CppMsgId_SavePreference, &keep);
+    WipeString(*keep.mutable_bytesvalue());
     WipeString(keyPiece);
     return true;
 }
 
+void AppLoginMgr::WipeSignBuffer()
+{
+    m_SignBuffer.Wipe(0, m_SignBuffer.Capacity());
+}
+
 bool AppLoginMgr::SetSession(const std::string& session)
 {
+    WipeSignBuffer();
     m_Session = session;
     return SaveInfoToFile();
 }
 
 bool AppLoginMgr::Clear()
 {
-    m_Session.clear();
+    WipeSignBuffer();
+    WipeString(m_Session);
     return SaveInfoToFile();
 }
 
 const unsigned char* AppLoginMgr::GenMd5(const unsigned char* payload, int length, short id)
 {
-    m_SignBuffer.clear();
-    if (payload != nullptr && length > 0)
-        m_SignBuffer.insert(m_SignBuffer.end(), payload, payload + length);
-    AppendLittleEndian(m_SignBuffer, static_cast<uint16_t>(id), 2);
-    m_SignBuffer.insert(m_SignBuffer.end(), m_Session.begin(), m_Session.end());
-    m_SignBuffer.insert(m_SignBuffer.end(), m_Sn.begin(), m_Sn.end());
-    AppendLittleEndian(m_SignBuffer, static_cast<uint64_t>(m_ServerTimeStamp), 8);
-    AppendLittleEndian(m_SignBuffer, static_cast<uint64_t>(m_ClientTimeStamp), 8);
-    return m_Md5.GetMd5(m_SignBuffer.data(), static_cast<unsigned int>(m_SignBuffer.size()));
+    const size_t payloadLength = payload != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
+    const size_t total = payloadLength + 2 + m_Session.size() + m_Sn.size() + 16;
+    m_SignBuffer.EnsureScratch(static_cast<int>(total));
+    unsigned char* at = PutBytes(m_SignBuffer.Data(), payload, payloadLength);
+    PutLittleEndian(at, static_cast<uint16_t>(id), 2);
+    at = PutBytes(at + 2, m_Session.data(), m_Session.size());
+    at = PutBytes(at, m_Sn.data(), m_Sn.size());
+    PutLittleEndian(at, static_cast<uint64_t>(m_ServerTimeStamp), 8);
+    PutLittleEndian(at + 8, static_cast<uint64_t>(m_ClientTimeStamp), 8);
+    const unsigned char* digest = m_Md5.GetMd5(m_SignBuffer.Data(), static_cast<unsigned int>(total));
+    // The payload is signed in the clear; the session part goes when the session does.
+    m_SignBuffer.Wipe(0, static_cast<int>(payloadLength));
+    return digest;
 }
 
 } // namespace LogicCpp

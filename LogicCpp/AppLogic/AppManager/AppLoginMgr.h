@@ -2,11 +2,11 @@
 // The player's login to the application server across runs ("LoginInfo.cfg", encrypted with
 // a key built at run time from the device serial, a key piece the behaviours keep and a fixed
 // suffix), the device values of the login request, and the signature of signed frames.
+#include "LogicCpp/Network/NetByteBuffer.h"
 #include "LogicCpp/Plugin/NetCryptor/md5.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace LogicCpp
 {
@@ -50,6 +50,11 @@ public:
     // MD5 over payload, id (2 bytes LE), session, serial, server and client time stamps
     // (8 bytes LE each). The 16 bytes stay valid until the next call.
     const unsigned char* GenMd5(const unsigned char* payload, int length, short id);
+    // Whether the signing area, past the last text too, holds the bytes.
+    bool SignAreaHoldsForTests(const std::string& bytes) const
+    {
+        return m_SignBuffer.Holds(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    }
 
     // The fixed part of the file key; the same value must be used for saving and loading.
     void SetKeySuffix(const std::string& suffix) { m_KeySuffix = suffix; }
@@ -57,6 +62,8 @@ public:
 
 private:
     std::string BuildKey(const std::string& keyPiece) const;
+    // The signing text of the last frame holds the session it was signed with.
+    void WipeSignBuffer();
 
     std::string m_Session;
     std::string m_PhoneNo;
@@ -66,7 +73,7 @@ private:
     std::string m_DeviceName;
     std::string m_DeviceModel;
     std::string m_DeviceOS;
-    std::vector<unsigned char> m_SignBuffer;
+    NetByteBuffer m_SignBuffer{2048};
     MD5 m_Md5;
     char m_KeyPiece[32] = {};
     bool m_AutoLogin = false;

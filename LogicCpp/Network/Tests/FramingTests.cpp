@@ -15,6 +15,7 @@
 #include "MsgCommon.pb.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,86 @@ TEST_F(FramingTest, TheBridgeQueueStopsAtTheCapToo)
     EXPECT_EQ(Count(ErrorLog(), "queue full"), 1u);
     EXPECT_EQ(DrainBridge().size(), 2u);
     EXPECT_TRUE(sender->Send(6, &info));
+}
+
+// Frames carry login codes and passwords in the clear until the behaviours encipher what they
+// drain: once a frame has left the connection (drained, cleared or dropped with the backup),
+// none of the connection's byte areas may keep a copy of its payload.
+TEST_F(FramingTest, NoCopyOfAPayloadStaysInTheConnectionOnceItHasLeft)
+{
+    const std::string secret = "sms-code-863107";
+    const Bytes bytes(secret.begin(), secret.end());
+    struct Case
+    {
+        const char* name;
+        bool sign;
+        std::function<void(int index, NetWorkLogic& network)> send;
+        std::function<void(int index, NetWorkLogic& network)> leave;
+    };
+    const auto drain = [](int index, NetWorkLogic&) { DrainSend(index); };
+    const Case cases[] = {
+        {"plain frame, drained", false, [&](int index, NetWorkLogic&) { Queue(index, 1004, bytes); }, drain},
+        {"signed frame, drained", true, [&](int index, NetWorkLogic&) { Queue(index, 4, bytes); }, drain},
+        {"login request in the connection-message buffer", true,
+         [&](int, NetWorkLogic& network)
+         {
+             MsgHandLoginC2S request;
+             request.set_phoneno("13800000000");
+             request.set_vericode(secret);
+             network.SendPacket(4, &request, true);
+         },
+         [](int index, NetWorkLogic&)
+         {
+             Bytes block(static_cast<size_t>(GetSendNetMsgSize_ConnMsg(index)));
+             GetSendNetBuf_ConnMsg(index, block.data());
+         }},
+        {"record shortened by a send rule", false,
+         [&](int, NetWorkLogic& network)
+         {
+             // The rule drops a head as long as the secret behind it: the secret moves forward
+             // and its old place lies past the framed length.
+             const std::string rule = "[1102]\ndirect=1\ntype=1\nbeginindex=0\nlen=" + std::to_string(secret.size());
+             Singleton<BufAdjustMgr>::Instance()->ParseInfo(rule + "\n");
+             TestRecord record;
+             memset(record.Buf(), 'h', secret.size());
+             memcpy(record.Buf() + secret.size(), secret.data(), secret.size());
+             record.SetSendSize(static_cast<short>(2 * secret.size()));
+             network.SendStructMsg(1102, &record);
+         },
+         drain},
+        {"backed up, signed again and drained", true,
+         [&](int index, NetWorkLogic&)
+         {
+             Queue(index, 4, bytes);
+             BackupNetMsg(index);
+         },
+         [](int index, NetWorkLogic&)
+         {
+             SendBackupNetMsg(index);
+             DrainSend(index);
+         }},
+        {"backup dropped", false,
+         [&](int index, NetWorkLogic&)
+         {
+             Queue(index, 1004, bytes);
+             BackupNetMsg(index);
+         },
+         [](int index, NetWorkLogic&) { ClearBackupNetMsg(index); }},
+        {"connection cleared", false, [&](int index, NetWorkLogic&) { Queue(index, 1004, bytes); },
+         [](int, NetWorkLogic& network) { network.Clear(); }},
+    };
+    for (const Case& c : cases)
+    {
+        const int index = CreateNetWork(true, c.sign, c.sign);
+        NetWorkLogic& network = *NetWorkLogic::GetNetwork(index);
+        c.send(index, network);
+        // The probe sees a frame that is still queued.
+        EXPECT_TRUE(network.HoldsBytesForTests(secret.substr(1))) << c.name;
+        c.leave(index, network);
+        EXPECT_FALSE(network.HoldsBytesForTests(secret.substr(1))) << c.name;
+        EXPECT_FALSE(Singleton<AppLoginMgr>::Instance()->SignAreaHoldsForTests(secret.substr(1))) << c.name;
+        Singleton<BufAdjustMgr>::Instance()->ParseInfo("");
+    }
 }
 
 } // namespace LogicCpp

@@ -2,6 +2,7 @@
 // native library and a loopback peer.
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/NetWorkLogic.h"
@@ -132,4 +133,48 @@ TEST_F(ConnectionTest, ManagedDispatchReadsRegisteredIdsAndSurvivesABadBody)
     EXPECT_EQ(received.lengths, (std::vector<size_t>{5, 6}));
     EXPECT_EQ(Lines(NetLogLevel::Debug).size(), 1u); // the bad body
     EXPECT_TRUE(net.IsConnected());
+}
+
+// Requests carry safe codes and login codes in the clear until they are enciphered: once a
+// request has left the connection (handed to the native library and drained, sent under the new
+// code after a hold, or dropped with the hold), no byte area of either side keeps its bytes.
+TEST_F(ConnectionTest, NoCopyOfARequestStaysInTheConnectionOnceItHasLeft)
+{
+    const std::string secret = "safe-code-558214";
+    const CppMsg::CppMsgStrInfo request = Text(secret);
+    const auto native = [&secret](NetWorkLogic& net)
+    { return LogicCpp::NetWorkLogic::GetNetwork(net.CppNetWorkLogicIndex())->HoldsBytesForTests(secret); };
+
+    {
+        SCOPED_TRACE("application-server request");
+        LoopbackPeer peer;
+        NetWorkLogic net(true, true, false);
+        Connect(net, peer);
+        net.SendPacket(&request, 104);
+        EXPECT_FALSE(net.HoldsBytesForTests(secret));
+        EXPECT_TRUE(native(net)); // framed, waiting for the drain
+        net.Update();
+        EXPECT_FALSE(native(net));
+        EXPECT_FALSE(net.HoldsBytesForTests(secret));
+    }
+    // Held on a game connection, then sent under the new code or dropped by a disconnect.
+    for (const bool sent : {true, false})
+    {
+        SCOPED_TRACE(sent ? "held, then sent" : "held, then dropped");
+        LoopbackPeer peer;
+        NetWorkLogic net(true, false, false);
+        Connect(net, peer);
+        net.HoldSendsUntilCodeChange();
+        net.SendPacket(&request, 42);
+        std::vector<uint8_t> record(secret.begin(), secret.end());
+        SendArrayData(net.CppNetWorkLogicIndex(), 1015, record.data(), static_cast<short>(record.size()));
+        net.Update();
+        EXPECT_TRUE(net.HoldsBytesForTests(secret)); // the held bytes wait for the code, as they must
+        if (sent)
+            net.ChangeSendEncryptCode(0x01020304u);
+        else
+            net.DisconnectServer();
+        EXPECT_FALSE(net.HoldsBytesForTests(secret));
+        EXPECT_FALSE(native(net));
+    }
 }

@@ -5,6 +5,7 @@
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
 #include "LogicCpp/Platform/Ios/DeviceUID.h"
 #include "LogicCpp/Platform/Ios/PlatFormDiff.h"
 #include "LogicCpp/Plugin/NetCryptor/Des.h"
@@ -106,6 +107,46 @@ TEST_F(StoredLoginTest, SavedLoginComesBackInTheNextRun)
     EXPECT_EQ(Login()->GetSession(), "5f2c9e0b7a41");
     EXPECT_EQ(Login()->GetPhoneNo(), "13800138000");
     EXPECT_TRUE(Login()->IsHaveLocalLoginInfo());
+}
+
+// Half of the stored login's key travels to the behaviours: once they have taken it, the
+// bridge queue and its serialisation area keep no copy of it.
+TEST_F(StoredLoginTest, TheKeyPieceLeavesNoCopyInTheBridgeOnceTaken)
+{
+    Login()->SetPhoneNo("13800138000");
+    ASSERT_TRUE(Login()->SetSession("5f2c9e0b7a41"));
+    CSharpMsgSender* sender = Singleton<CSharpMsgSender>::Instance();
+    ASSERT_GT(sender->GetReqBufSize(), 0);
+    const std::vector<BridgeRecordCopy> records = DrainBridge();
+    ASSERT_EQ(records.size(), 1u);
+    CppMsgKeyBytesPair pair;
+    ASSERT_TRUE(pair.ParseFromString(records[0].payload));
+    ASSERT_FALSE(pair.bytesvalue().empty());
+    // The key piece as the record carries it: field 2, its length, its digits.
+    const std::string carried = std::string{0x12, static_cast<char>(pair.bytesvalue().size())} + pair.bytesvalue();
+    EXPECT_NE(records[0].payload.find(carried), std::string::npos);
+    EXPECT_FALSE(sender->HoldsBytesForTests(carried));
+}
+
+// The signing area holds the session of the last signed frame: a logout, a kick or a new login
+// takes that copy with it.
+TEST_F(StoredLoginTest, TheSessionLeavesTheSigningAreaWithTheLogin)
+{
+    const std::string session = "5f2c9e0b7a41";
+    Login()->SetPhoneNo("13800138000");
+    ASSERT_TRUE(Login()->SetSession(session));
+    const unsigned char payload[] = {1, 2, 3};
+    Login()->GenMd5(payload, sizeof(payload), 9);
+    EXPECT_TRUE(Login()->SignAreaHoldsForTests(session));
+    ASSERT_TRUE(Login()->Clear());
+    EXPECT_FALSE(Login()->SignAreaHoldsForTests(session));
+    EXPECT_EQ(Login()->GetSession(), "");
+
+    ASSERT_TRUE(Login()->SetSession(session));
+    Login()->GenMd5(payload, sizeof(payload), 9);
+    ASSERT_TRUE(Login()->SetSession("a1b2c3d4e5f6"));
+    EXPECT_FALSE(Login()->SignAreaHoldsForTests(session));
+    DrainBridge();
 }
 
 TEST_F(StoredLoginTest, ClearKeepsThePhoneNumberButNoLogin)
@@ -252,8 +293,8 @@ TEST_F(StoredLoginTest, SettingThePhoneNumberAloneWritesNothing)
 
 TEST_F(StoredLoginTest, SignatureCoversPayloadIdSessionSerialAndTimeStamps)
 {
-    auto expected = [](const std::string& payload, short id, const std::string& session, int64_t server,
-                       int64_t client) {
+    auto expected = [](const std::string& payload, short id, const std::string& session, int64_t server, int64_t client)
+    {
         std::string input = payload;
         input += static_cast<char>(id & 0xFF);
         input += static_cast<char>((id >> 8) & 0xFF);
@@ -263,19 +304,25 @@ TEST_F(StoredLoginTest, SignatureCoversPayloadIdSessionSerialAndTimeStamps)
             for (int i = 0; i < 8; ++i)
                 input += static_cast<char>(static_cast<uint64_t>(stamp) >> (8 * i));
         MD5 md5;
-        return std::string(reinterpret_cast<const char*>(
-                               md5.GetMd5(reinterpret_cast<const unsigned char*>(input.data()),
-                                          static_cast<unsigned>(input.size()))),
-                           16);
+        return std::string(
+            reinterpret_cast<const char*>(
+                md5.GetMd5(reinterpret_cast<const unsigned char*>(input.data()), static_cast<unsigned>(input.size()))),
+            16);
     };
-    auto actual = [](const std::string& payload, short id) {
-        return std::string(reinterpret_cast<const char*>(Login()->GenMd5(
-                               reinterpret_cast<const unsigned char*>(payload.data()),
-                               static_cast<int>(payload.size()), id)),
-                           16);
+    auto actual = [](const std::string& payload, short id)
+    {
+        return std::string(
+            reinterpret_cast<const char*>(Login()->GenMd5(reinterpret_cast<const unsigned char*>(payload.data()),
+                                                          static_cast<int>(payload.size()), id)),
+            16);
     };
     // Before the key exchange and any login: zero time stamps, no session.
-    EXPECT_EQ(actual("\x0a\x03" "abc", 4), expected("\x0a\x03" "abc", 4, "", 0, 0));
+    EXPECT_EQ(actual("\x0a\x03"
+                     "abc",
+                     4),
+              expected("\x0a\x03"
+                       "abc",
+                       4, "", 0, 0));
     Login()->SetPhoneNo("13800138000");
     ASSERT_TRUE(Login()->SetSession("sess"));
     Login()->SetServerTimeStamp(-2);
