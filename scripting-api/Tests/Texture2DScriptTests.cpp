@@ -410,6 +410,44 @@ TEST_F(Texture2DScriptTest, PackTexturesPlacesEachReadableInputAndEmptiesTheRest
     EXPECT_LE(atlas->get_height(), 8);
 }
 
+// Paddings a script may pass: a negative one packs as 0 and says so (followed as it stands it
+// splits a leaf into copies of itself without end), one too large for any atlas fails the
+// packing (its sum with a side must not overflow on the way).
+TEST_F(Texture2DScriptTest, PackTexturesTakesANegativePaddingAsNoneAndFailsAHugeOne)
+{
+    const Color colours[2] = {Color(1, 0, 0, 1), Color(0, 0, 1, 1)};
+    std::vector<ScriptRef<Texture2D>> solids;
+    for (const Color& colour : colours)
+    {
+        solids.push_back(Scripting::New<Texture2D>(8, 4, kTextureFormatRGBA32, false));
+        solids.back()->SetPixels(std::vector<Color>(32, colour));
+    }
+    const std::vector<Texture2D*> inputs = {solids[0].Get(), solids[1].Get()};
+    ScriptRef<Texture2D> atlas = Scripting::New<Texture2D>(4, 4);
+    const std::optional<std::vector<OrvaneEngine::Rect>> unpadded = atlas->PackTextures(inputs, 0, 64);
+    ASSERT_TRUE(unpadded.has_value());
+    const std::vector<Color32> unpaddedPixels = *atlas->GetPixels32();
+    for (const int padding : {-3, INT32_MIN})
+    {
+        ScriptRef<Texture2D> other = Scripting::New<Texture2D>(4, 4);
+        CapturedLog log;
+        const std::optional<std::vector<OrvaneEngine::Rect>> rects = other->PackTextures(inputs, padding, 64);
+        ASSERT_TRUE(rects.has_value()) << padding;
+        EXPECT_TRUE(log.Contains("is negative: the textures are packed without padding")) << log.Text();
+        for (size_t k = 0; k < inputs.size(); ++k)
+        {
+            EXPECT_EQ((*rects)[k], (*unpadded)[k]) << padding << " " << k;
+        }
+        const std::vector<Color32> pixels = *other->GetPixels32();
+        ASSERT_EQ(pixels.size(), unpaddedPixels.size());
+        EXPECT_EQ(std::memcmp(pixels.data(), unpaddedPixels.data(), pixels.size() * 4), 0) << padding;
+    }
+    for (const int padding : {INT32_MAX, INT32_MAX - 7, 1 << 30})
+    {
+        EXPECT_FALSE(atlas->PackTextures(inputs, padding, 64).has_value()) << padding;
+    }
+}
+
 // The rectangle of the active target is read into mip 0 at the destination; an unreadable
 // texture refuses.
 TEST_F(Texture2DScriptTest, ReadPixelsReadsTheTargetsRectangleIntoTheTexture)
