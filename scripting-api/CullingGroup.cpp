@@ -140,6 +140,10 @@ int CullingGroup::QueryIndices(bool visible, int distanceIndex, int options, std
     const ::CullingGroup& native = NativeRef();
     if (firstIndex < 0)
         throw System::IndexOutOfRangeException("firstIndex must not be negative.");
+    // A script's array is never null, even empty; the engine reads a null result as a request
+    // for the bare count, so an empty one has to be answered here: no room, nothing written.
+    if (result.empty())
+        return 0;
     return native.QueryIndices(visible, distanceIndex, options, result.data(), firstIndex,
                                static_cast<int>(result.size()));
 }

@@ -257,8 +257,12 @@ void Graphics::ExecuteCommandBuffer(Rendering::CommandBuffer* buffer)
     if (buffer == nullptr)
         ::Scripting::RaiseNullException("GetRef");
     RenderingCommandBuffer& native = buffer->Native();
+    // What the buffer runs (a plug-in event's callback) may release the script's reference,
+    // the last one: it is held until the run and its release of temporaries are done.
+    native.AddRef();
     native.ExecuteCommandBuffer(GetDefaultPassContext());
     native.ReleaseTempRTs();
+    native.Release(RenderingCommandBuffer::kMemLabel);
 }
 
 // ---- Targets ----

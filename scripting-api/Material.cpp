@@ -19,6 +19,7 @@
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/ScriptFloat.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/Texture.h"
 
@@ -316,6 +317,11 @@ float Material::GetFloat(const std::string& name) const
 void Material::SetInt(const std::string& name, int value) const
 {
     SetInt(Shader::PropertyToID(name), value);
+}
+
+int Material::GetInt(int nameID) const
+{
+    return SaturatingToInt(GetFloat(nameID));
 }
 
 int Material::GetInt(const std::string& name) const

@@ -94,10 +94,11 @@ public:
     void SetFloat(const std::string& name, float value) const;
     float GetFloat(int nameID) const;
     float GetFloat(const std::string& name) const;
-    // Stored as a float; read back truncated towards zero.
+    // Stored as a float; read back truncated towards zero, saturated outside the int range
+    // (int.MaxValue is stored as 2^31) and 0 for NaN.
     void SetInt(int nameID, int value) const { SetFloat(nameID, static_cast<float>(value)); }
     void SetInt(const std::string& name, int value) const;
-    int GetInt(int nameID) const { return static_cast<int>(GetFloat(nameID)); }
+    int GetInt(int nameID) const;
     int GetInt(const std::string& name) const;
     void SetMatrix(int nameID, const Matrix4x4& matrix) const;
     void SetMatrix(const std::string& name, const Matrix4x4& matrix) const;

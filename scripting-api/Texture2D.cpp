@@ -16,6 +16,7 @@
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/ScriptFloat.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -358,9 +359,11 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalc
     ::Texture2D& native = Readable();
     // A device that renders textures upside down reads them that way too.
     const bool flipped = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
-    native.ReadPixels(0, static_cast<int>(source.get_x()), static_cast<int>(source.get_y()),
-                      static_cast<int>(source.get_width()), static_cast<int>(source.get_height()), destX, destY,
-                      flipped, recalculateMipMaps);
+    // Saturated: a NaN or far-off rectangle from a script must not be undefined behaviour; the
+    // native read then refuses or clips it like any other rectangle.
+    native.ReadPixels(0, SaturatingToInt(source.get_x()), SaturatingToInt(source.get_y()),
+                      SaturatingToInt(source.get_width()), SaturatingToInt(source.get_height()), destX, destY, flipped,
+                      recalculateMipMaps);
 }
 
 void Texture2D::ResetForTests()

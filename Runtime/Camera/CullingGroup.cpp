@@ -128,7 +128,7 @@ int CullingGroup::QueryIndices(bool visible, int distanceIndex, int options, int
                                int resultSize) const
 {
     int end = m_SphereCount;
-    if (result != nullptr && firstIndex + resultSize < end)
+    if (result != nullptr && int64_t(firstIndex) + resultSize < end)
         end = firstIndex + resultSize;
     int found = 0;
     for (int i = std::max(firstIndex, 0); i < end; ++i)

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABBUtility.h"
@@ -413,7 +414,14 @@ void IntermediateRenderers::Clear(size_t first)
 void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)
 {
     if (camera != nullptr)
-        camera->GetIntermediateRenderers().Add(renderer);
+    {
+        IntermediateRenderers& queue = camera->GetIntermediateRenderers();
+        queue.Add(renderer);
+        // Once per queue filled since it was last emptied.
+        if (queue.size() == 1)
+            if (RenderManager* manager = GetRenderManagerPtr())
+                manager->NoteCameraIntermediateRenderers(*camera);
+    }
     else
         Orvane::GetRendererScene().GetIntermediateRenderers().Add(renderer);
 }

@@ -246,6 +246,16 @@ void RenderManager::BatchModeUpdate()
         for (const PPtr<Camera>& entry : *list)
             if (Camera* camera = entry)
                 camera->ClearIntermediateRenderers(0);
+    // Cameras on neither list never render by themselves: their queues would grow every frame.
+    for (const PPtr<Camera>& entry : m_CamerasWithOwnIntermediateRenderers)
+        if (Camera* camera = entry)
+            camera->ClearIntermediateRenderers(0);
+    m_CamerasWithOwnIntermediateRenderers.clear();
+}
+
+void RenderManager::NoteCameraIntermediateRenderers(Camera& camera)
+{
+    m_CamerasWithOwnIntermediateRenderers.push_back(PPtr<Camera>(&camera));
 }
 
 void RenderManager::UpdateAllRenderers()

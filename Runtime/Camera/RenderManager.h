@@ -12,6 +12,7 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 class Camera;
 class CullResults;
@@ -67,6 +68,9 @@ public:
     void OnWindowSizeHasChanged();
     void OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, RenderTexture* texture);
     static void RemoveAllIntermediateRenderers();
+    // A camera given one-frame renderers of its own: the per-frame clear empties its queue even
+    // when it is on neither camera list (a disabled camera that a script draws into).
+    void NoteCameraIntermediateRenderers(Camera& camera);
 
     // ---- Camera renderables ----
     void AddCameraRenderable(Renderable* renderable, int renderQueue);
@@ -87,6 +91,7 @@ private:
     CameraList m_CamerasToAdd;
     CameraList m_CamerasToRemove;
     bool m_InsideRenderCameras = false;
+    std::vector<PPtr<Camera>> m_CamerasWithOwnIntermediateRenderers;
     Renderables m_Renderables;
     List<Behaviour> m_OnRenderObjectCallbacks;
 };

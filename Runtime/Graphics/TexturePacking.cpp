@@ -26,13 +26,6 @@ void TexturePackingNode::Reset()
 
 TexturePackingNode* TexturePackingNode::Insert(int w, int h, int padding, bool alignTo4)
 {
-    int sx = w + padding;
-    int sy = h + padding;
-    if (alignTo4)
-    {
-        sx = (sx + 3) & ~3;
-        sy = (sy + 3) & ~3;
-    }
     const float fw = static_cast<float>(w), fh = static_cast<float>(h), fp = static_cast<float>(padding);
     if (child[0])
     {
@@ -56,6 +49,15 @@ TexturePackingNode* TexturePackingNode::Insert(int w, int h, int padding, bool a
     {
         taken = true;
         return this;
+    }
+    // Only now, where the rectangle and its padding fit the leaf, is their sum small enough for
+    // an int: a script's padding may be anything.
+    int sx = w + padding;
+    int sy = h + padding;
+    if (alignTo4)
+    {
+        sx = (sx + 3) & ~3;
+        sy = (sy + 3) & ~3;
     }
     if (dw > dh)
     {
@@ -242,6 +244,13 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D* 
     if (!atlas || count <= 0)
         return false;
     maxAtlasSize = AtlasPowerOfTwoAtMost(std::max(maxAtlasSize, 8));
+    // A negative padding would have every leaf split into a copy of itself without end.
+    if (padding < 0)
+    {
+        WarningString(
+            Format("Texture atlas padding %d is negative: the textures are packed without padding", padding).c_str());
+        padding = 0;
+    }
 
     std::vector<AtlasPlacement> packed(static_cast<size_t>(count));
     AtlasCopyMode mode = kAtlasCopyDXT1;

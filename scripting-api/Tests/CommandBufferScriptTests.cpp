@@ -163,6 +163,30 @@ TEST_F(CommandBufferScriptTest, RefusedRequestsRecordNothing)
     EXPECT_EQ(buffer->get_sizeInBytes(), 0);
 }
 
+// A plug-in event's callback that releases the script's buffer while it runs at once.
+CommandBuffer* s_BufferToRelease = nullptr;
+void ReleaseTheRunningBuffer(int eventID);
+void ReleaseTheRunningBuffer(int)
+{
+    s_BufferToRelease->Release();
+}
+
+// The engine buffer outlives a release made by what it runs: the commands after the callback
+// still run and the temporaries it took go back to the pool.
+TEST_F(CommandBufferScriptTest, ABufferReleasedByWhatItRunsFinishesTheRun)
+{
+    ScriptRef<CommandBuffer> buffer = Scripting::New<CommandBuffer>();
+    s_BufferToRelease = buffer.Get();
+    buffer->GetTemporaryRT(OrvaneEngine::Shader::PropertyToID("_Held"), 8, 8);
+    buffer->IssuePluginEvent(reinterpret_cast<intptr_t>(&ReleaseTheRunningBuffer), 1);
+    buffer->GetTemporaryRT(OrvaneEngine::Shader::PropertyToID("_After"), 4, 4);
+    OrvaneEngine::Graphics::ExecuteCommandBuffer(buffer.Get());
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    EXPECT_EQ(GetRenderBufferManager().GetFreeCount(), 2u) << "both temporaries were taken and given back";
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { buffer->Clear(); }), "NullReferenceException: GetRef");
+    s_BufferToRelease = nullptr;
+}
+
 TEST_F(CommandBufferScriptTest, AReleasedBufferRaisesGetRefFromEveryMember)
 {
     ScriptRef<CommandBuffer> buffer = Scripting::New<CommandBuffer>();

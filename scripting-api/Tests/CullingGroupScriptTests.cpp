@@ -115,6 +115,34 @@ TEST_F(CullingGroupScriptTest, CullingReachesTheDelegateOncePerEventInOrder)
     group->Dispose();
 }
 
+// The count is of the indices written into the script's array: an empty array takes none, and
+// the array's size limits the spheres looked at from the first index on, wherever that is.
+TEST_F(CullingGroupScriptTest, QueriesCountOnlyTheIndicesTheArrayReceives)
+{
+    ScriptRef<ScriptGroup> group = Scripting::New<ScriptGroup>();
+    group->SetBoundingSpheres(Spheres({1, 2, 3, 4}));
+    struct Case
+    {
+        size_t size;
+        int first;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {0, 0, {}}, {0, 2, {}}, {2, 1, {1, 2}}, {8, 0, {0, 1, 2, 3}}, {3, 3, {3}}, {4, INT32_MAX, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> result(c.size, -1);
+        const int count = group->QueryIndices(false, result, c.first);
+        ASSERT_EQ(count, static_cast<int>(c.written.size())) << c.size << " from " << c.first;
+        for (size_t i = 0; i < c.written.size(); ++i)
+        {
+            EXPECT_EQ(result[i], c.written[i]) << c.size << " from " << c.first;
+        }
+    }
+    group->Dispose();
+}
+
 TEST_F(CullingGroupScriptTest, IndexErrorsRaiseAndADisposedGroupIsGone)
 {
     ScriptRef<ScriptGroup> group = Scripting::New<ScriptGroup>();

@@ -2,6 +2,7 @@
 // selections, and what a refused request leaves behind.
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -102,6 +103,29 @@ TEST_F(GraphicsScriptTest, DrawMeshQueuesWithItsDefaultsAndACopyOfTheBlock)
     Graphics::DrawMesh(OrvaneEngine::Mesh(nullptr), matrix, nullptr, 0);
     ASSERT_EQ(Queued().size(), 3u);
     EXPECT_EQ(static_cast<const MeshIntermediateRenderer&>(Queued()[2]).GetMesh(), nullptr);
+}
+
+// Draws queued for one camera last the frame whether or not the camera is enabled: a disabled
+// camera is on no camera list, and a script drawing into it every frame must not grow its queue.
+TEST_F(GraphicsScriptTest, DrawMeshIntoADisabledCameraLastsOneFrame)
+{
+    OrvaneEngine::Mesh mesh;
+    mesh.set_vertices({OrvaneEngine::Vector3(0, 0, 0), OrvaneEngine::Vector3(1, 0, 0), OrvaneEngine::Vector3(0, 1, 0)});
+    mesh.SetTriangles({0, 1, 2}, 0);
+    ScriptRef<OrvaneEngine::Material> material = PlainMaterial();
+    OrvaneEngine::CameraRef enabled = MakeCamera("enabled");
+    OrvaneEngine::CameraRef disabled = MakeCamera("disabled");
+    disabled.Native().SetEnabled(false);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (const OrvaneEngine::CameraRef* camera : {&enabled, &disabled, &disabled})
+            Graphics::DrawMesh(mesh, OrvaneEngine::Matrix4x4::get_identity(), material.Get(), 0, *camera);
+        EXPECT_EQ(enabled.Native().GetIntermediateRenderers().size(), 1u) << frame;
+        EXPECT_EQ(disabled.Native().GetIntermediateRenderers().size(), 2u) << frame;
+        RenderManager::RemoveAllIntermediateRenderers(); // the player loop's per-frame clear
+        EXPECT_EQ(enabled.Native().GetIntermediateRenderers().size(), 0u) << frame;
+        EXPECT_EQ(disabled.Native().GetIntermediateRenderers().size(), 0u) << frame;
+    }
 }
 
 TEST_F(GraphicsScriptTest, DrawMeshNowNeedsASetPassFirst)

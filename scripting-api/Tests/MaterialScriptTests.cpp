@@ -162,6 +162,37 @@ TEST_F(MaterialScriptTest, ValuesReachTheEngineMaterialAndReadBackThroughIt)
     EXPECT_FALSE(m->HasProperty("_Absent"));
 }
 
+// Integers are stored as floats: int.MaxValue becomes 2^31, past the int range, and a float
+// set by a script may be anything. Reading them as integers saturates as the phone's processor
+// converts (NaN 0) instead of being undefined.
+TEST_F(MaterialScriptTest, IntegerReadsOfFloatsOutsideTheIntRangeSaturate)
+{
+    ScriptRef<Material> m = NewMaterial();
+    struct IntCase
+    {
+        int set;
+        int read;
+    };
+    // 16777217 has no float of its own and is stored as 16777216.
+    for (const IntCase& c :
+         {IntCase{INT32_MAX, INT32_MAX}, IntCase{INT32_MIN, INT32_MIN}, IntCase{16777217, 16777216}, IntCase{-3, -3}})
+    {
+        m->SetInt("_Value", c.set);
+        EXPECT_EQ(m->GetInt("_Value"), c.read) << c.set;
+    }
+    struct Case
+    {
+        float set;
+        int asInt;
+    };
+    for (const Case& c : {Case{std::nanf(""), 0}, Case{1e30f, INT32_MAX}, Case{-INFINITY, INT32_MIN},
+                          Case{2147483520.0f, 2147483520}, Case{-0.9f, 0}})
+    {
+        m->SetFloat("_Other", c.set);
+        EXPECT_EQ(m->GetInt("_Other"), c.asInt) << c.set;
+    }
+}
+
 TEST_F(MaterialScriptTest, TextureOffsetAndScaleKeepEachOtherAndTheMainTextureIsTheEngines)
 {
     ScriptRef<Material> m = NewMaterial();

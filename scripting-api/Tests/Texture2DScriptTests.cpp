@@ -12,8 +12,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +180,79 @@ TEST_F(Texture2DScriptTest, Pixels32RefusalsAreLoggedAndWriteNothing)
     EXPECT_EQ(std::memcmp(texture->GetPixels32()->data(), Distinct(16).data(), 16 * 4), 0);
 }
 
+// Corners near the int limits: a block there lies outside every texture and writes nothing
+// (an edge computed in int wraps round to a place inside), and a far negative coordinate
+// repeats onto the pixel its remainder names.
+TEST_F(Texture2DScriptTest, CoordinatesNearTheIntLimitsNeitherWrapRoundNorOverflow)
+{
+    ScriptRef<Texture2D> texture = Scripting::New<Texture2D>(3, 4, kTextureFormatRGBA32, false);
+    texture->SetPixels32(Distinct(12));
+    const std::vector<Color32> before = *texture->GetPixels32();
+    struct Block
+    {
+        int x, y, width, height;
+    };
+    for (const Block& b : {Block{INT32_MAX - 1, 0, 4, 4}, Block{0, INT32_MAX - 1, 2, 3},
+                           Block{INT32_MAX, INT32_MAX, 1, 1}, Block{2, 0, INT32_MAX, 1}})
+    {
+        texture->SetPixels32(b.x, b.y, b.width, b.height, Distinct(16));
+        EXPECT_EQ(std::memcmp(texture->GetPixels32()->data(), before.data(), before.size() * 4), 0)
+            << b.x << "," << b.y << " " << b.width << "x" << b.height;
+    }
+    texture->set_wrapMode(TextureWrapMode::Repeat);
+    struct Read
+    {
+        int x, y;
+        int pixel; // index into the 3 x 4 image, rows from the bottom
+    };
+    // INT32_MIN = -715827883 * 3 + 1 and = -536870912 * 4.
+    for (const Read& r : {Read{INT32_MIN, 0, 1}, Read{0, INT32_MIN, 0}, Read{-1, -1, 11}, Read{INT32_MIN, INT32_MIN, 1},
+                          Read{INT32_MAX, 5, 4}})
+    {
+        const Color c = texture->GetPixel(r.x, r.y);
+        EXPECT_NEAR(c.r * 255.0f, before[static_cast<size_t>(r.pixel)].r, 0.01f) << r.x << "," << r.y;
+    }
+}
+
+// A rectangle from a script is converted as the phone's processor converts floats: NaN to 0,
+// past the int range to its nearest limit; the read then refuses or clips it as any other.
+TEST_F(Texture2DScriptTest, ReadPixelsTakesANaNOrFarRectangleAsTheNearestInts)
+{
+    ScriptRef<Texture2D> texture = Scripting::New<Texture2D>(8, 8, kTextureFormatARGB32, false);
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        OrvaneEngine::Rect rect;
+        int destX, destY;
+        std::vector<int> read; // x, y, width, height, destX, destY; empty: nothing read
+        const char* message;
+    };
+    const Case cases[] = {
+        {OrvaneEngine::Rect(nan, nan, 2, 3), 1, 1, {0, 0, 2, 3, 1, 1}, nullptr},
+        {OrvaneEngine::Rect(0, 0, 1e20f, inf), 6, 5, {0, 0, 2, 3, 6, 5}, nullptr},
+        {OrvaneEngine::Rect(-inf, -1e20f, 4, 4), 0, 0, {}, nullptr},
+        {OrvaneEngine::Rect(0, 0, nan, -inf), 0, 0, {}, "Negative read pixels rectangle height"},
+    };
+    for (const Case& c : cases)
+    {
+        device.readbacks.clear();
+        CapturedLog log;
+        texture->ReadPixels(c.rect, c.destX, c.destY);
+        std::vector<int> read;
+        if (!device.readbacks.empty())
+        {
+            const auto& r = device.readbacks.back();
+            read = {r.x, r.y, r.width, r.height, r.destX, r.destY};
+        }
+        EXPECT_EQ(read, c.read) << c.rect.get_x() << " " << c.rect.get_width();
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
+    }
+}
+
 TEST_F(Texture2DScriptTest, RawDataIsTheFormatsBytesBottomRowFirst)
 {
     // ARGB32: each pixel's bytes are alpha, red, green, blue; rows from the bottom.
@@ -333,6 +408,44 @@ TEST_F(Texture2DScriptTest, PackTexturesPlacesEachReadableInputAndEmptiesTheRest
     EXPECT_EQ(small->size(), inputs.size());
     EXPECT_LE(atlas->get_width(), 8);
     EXPECT_LE(atlas->get_height(), 8);
+}
+
+// Paddings a script may pass: a negative one packs as 0 and says so (followed as it stands it
+// splits a leaf into copies of itself without end), one too large for any atlas fails the
+// packing (its sum with a side must not overflow on the way).
+TEST_F(Texture2DScriptTest, PackTexturesTakesANegativePaddingAsNoneAndFailsAHugeOne)
+{
+    const Color colours[2] = {Color(1, 0, 0, 1), Color(0, 0, 1, 1)};
+    std::vector<ScriptRef<Texture2D>> solids;
+    for (const Color& colour : colours)
+    {
+        solids.push_back(Scripting::New<Texture2D>(8, 4, kTextureFormatRGBA32, false));
+        solids.back()->SetPixels(std::vector<Color>(32, colour));
+    }
+    const std::vector<Texture2D*> inputs = {solids[0].Get(), solids[1].Get()};
+    ScriptRef<Texture2D> atlas = Scripting::New<Texture2D>(4, 4);
+    const std::optional<std::vector<OrvaneEngine::Rect>> unpadded = atlas->PackTextures(inputs, 0, 64);
+    ASSERT_TRUE(unpadded.has_value());
+    const std::vector<Color32> unpaddedPixels = *atlas->GetPixels32();
+    for (const int padding : {-3, INT32_MIN})
+    {
+        ScriptRef<Texture2D> other = Scripting::New<Texture2D>(4, 4);
+        CapturedLog log;
+        const std::optional<std::vector<OrvaneEngine::Rect>> rects = other->PackTextures(inputs, padding, 64);
+        ASSERT_TRUE(rects.has_value()) << padding;
+        EXPECT_TRUE(log.Contains("is negative: the textures are packed without padding")) << log.Text();
+        for (size_t k = 0; k < inputs.size(); ++k)
+        {
+            EXPECT_EQ((*rects)[k], (*unpadded)[k]) << padding << " " << k;
+        }
+        const std::vector<Color32> pixels = *other->GetPixels32();
+        ASSERT_EQ(pixels.size(), unpaddedPixels.size());
+        EXPECT_EQ(std::memcmp(pixels.data(), unpaddedPixels.data(), pixels.size() * 4), 0) << padding;
+    }
+    for (const int padding : {INT32_MAX, INT32_MAX - 7, 1 << 30})
+    {
+        EXPECT_FALSE(atlas->PackTextures(inputs, padding, 64).has_value()) << padding;
+    }
 }
 
 // The rectangle of the active target is read into mip 0 at the destination; an unreadable

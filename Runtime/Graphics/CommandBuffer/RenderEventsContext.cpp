@@ -79,10 +79,21 @@ void RenderEventsContext::ExecuteCommandBuffers(int event, ShaderPassContext& pa
 {
     if (!IsValidEvent(event))
         return;
-    // A buffer may be removed by what it runs: the list is copied first.
-    const std::vector<RenderingCommandBuffer*> buffers = m_Events[static_cast<size_t>(event)];
+    // A buffer may be removed by what it runs (a plug-in event's callback), the running one
+    // included: the list is copied and each buffer held until the event ends. One no longer
+    // listed gives its temporaries back here, as the release after rendering will not reach it.
+    const std::vector<RenderingCommandBuffer*>& listed = m_Events[static_cast<size_t>(event)];
+    const std::vector<RenderingCommandBuffer*> buffers = listed;
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->AddRef();
     for (RenderingCommandBuffer* buffer : buffers)
         buffer->ExecuteCommandBuffer(passContext);
+    for (RenderingCommandBuffer* buffer : buffers)
+    {
+        if (std::find(listed.begin(), listed.end(), buffer) == listed.end())
+            buffer->ReleaseTempRTs();
+        buffer->Release(RenderingCommandBuffer::kMemLabel);
+    }
 }
 
 void RenderEventsContext::ReleaseTempRTs()

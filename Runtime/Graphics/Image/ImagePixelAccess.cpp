@@ -131,9 +131,9 @@ int WrapCoordinate(int c, int n, int wrapMode)
         return n < 1 || c < 0 ? 0 : std::min(c, n - 1);
     if (n == 0)
         return 0;
-    if (c < 0)
-        c += (1 - c / n) * n;
-    return c % n;
+    // The remainder first: moving a far negative coordinate up by whole widths overflows.
+    const int r = c % n;
+    return r < 0 ? r + n : r;
 }
 
 void Wrap(int& x, int& y, int width, int height, int wrapMode)

@@ -446,6 +446,47 @@ TEST_F(CommandBufferTest, RemovingABufferAttachedTwiceRemovesBothAndDropsTwoRefe
     other->Release(RenderingCommandBuffer::kMemLabel);
 }
 
+// A plug-in event's callback may remove the buffers of the event being run, the running one
+// included, when the event list holds their last references.
+RenderEventsContext* s_EventsToEmpty = nullptr;
+void EmptyEventFour(int eventID);
+void EmptyEventFour(int)
+{
+    s_EventsToEmpty->RemoveCommandBuffers(4);
+}
+
+// Buffers removed by what an event runs live until the event ends: the rest of the running one
+// and the ones listed after it still run, and the temporaries they took go back to the pool,
+// which the release after rendering no longer reaches.
+TEST_F(CommandBufferTest, BuffersRemovedWhileTheirEventRunsFinishItAndGiveBackTheirTemporaries)
+{
+    RenderEventsContext events(kCameraRenderEventCount);
+    s_EventsToEmpty = &events;
+    RenderingCommandBuffer* first = RenderingCommandBuffer::Create();
+    RenderingCommandBuffer* second = RenderingCommandBuffer::Create();
+    first->AddGetTempRT(Prismel::FastPropertyName("_Held").index, 16, 8, kDepthFormatNone, kRTFormatARGB32,
+                        kTexFilterNearest, 0, 1);
+    first->AddIssuePluginEvent(&EmptyEventFour, 1);
+    first->AddClearRenderTarget(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    second->AddClearRenderTarget(kGfxClearDepth, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    events.AddCommandBuffer(4, first);
+    events.AddCommandBuffer(4, second);
+    first->Release(RenderingCommandBuffer::kMemLabel);
+    second->Release(RenderingCommandBuffer::kMemLabel);
+    m_Device.ClearCalls();
+    events.ExecuteCommandBuffers(4, GetDefaultPassContext());
+    EXPECT_EQ(events.GetCommandBufferCount(), 0u);
+    std::vector<std::string> clears;
+    for (const std::string& c : m_Device.Calls())
+        if (c.rfind("Clear ", 0) == 0)
+            clears.push_back(c);
+    ASSERT_EQ(clears.size(), 2u) << "both buffers ran to their ends";
+    EXPECT_EQ(clears[0].substr(0, 8), "Clear 1 ");
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    events.ReleaseTempRTs();
+    s_EventsToEmpty = nullptr;
+}
+
 TEST_F(CommandBufferTest, ACopiedContextHoldsCopiesOfItsBuffers)
 {
     RenderEventsContext events(kLightRenderEventCount);
