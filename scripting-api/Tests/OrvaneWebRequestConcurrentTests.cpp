@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,12 +58,19 @@ struct Recorder : DownloadHandlerScript
         sameArray = sameArray && (preallocated == nullptr || data == preallocated);
         received.append(reinterpret_cast<const char*>(mono_array_addr_with_size(data, 1, 0)),
                         static_cast<size_t>(length));
+        if (onData)
+            onData();
         if (raiseOnData)
             throw System::InvalidOperationException("the script refused the data");
         return !refuse;
     }
     void ReceiveContentLength(int length) override { contentLength = length; }
-    void CompleteContent() override { ++completed; }
+    void CompleteContent() override
+    {
+        ++completed;
+        if (onComplete)
+            onComplete();
+    }
     float GetProgress() override { return 7.0f; }
 
     std::vector<int> chunks;
@@ -73,6 +81,8 @@ struct Recorder : DownloadHandlerScript
     bool raiseOnData = false;
     bool sameArray = true;
     MonoArray* preallocated = nullptr;
+    std::function<void()> onComplete;
+    std::function<void()> onData;
 };
 
 class ScriptDownloadHandlerConcurrentTest : public ScriptingApiTesting::ScriptingApiTest
@@ -171,6 +181,62 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, ARefusalOrAnExceptionStopsTheHandler
         EXPECT_EQ(log.Contains("the script refused the data"), raise);
         request->Dispose();
     }
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, DisposingTheRequestFromTheLastCallbackLeavesTheHandlerWhole)
+{
+    // The script's end-of-body callback disposes its request, which disposes the handler too.
+    // By then the worker has let go of the request, so the handler's last reference goes while
+    // the frame's step is still inside that handler's callback.
+    m_Server.Fixed("/small", 200, "hello");
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>();
+    ScriptRef<OrvaneWebRequest> request = Start("/small", recorder);
+    bool workerGone = false;
+    recorder->onComplete = [&]
+    {
+        const ::OrvaneWebRequest* native = request->GetNativeForTests();
+        workerGone = HangGuard::StepUntil([&] { return native->GetRefCountForTests() == 1; },
+                                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        request->Dispose();
+    };
+    HangGuard::StepUntil([&] { return recorder->completed == 1; },
+                         []
+                         {
+                             OrvaneWebRequestManager::InvokeScriptHandlers();
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
+    EXPECT_TRUE(workerGone);
+    EXPECT_EQ(recorder->completed, 1);
+    EXPECT_EQ(recorder->received, "hello");
+    EXPECT_EQ(request->GetNativeForTests(), nullptr);
+    // The handler is gone with its request; a later frame steps no freed handler either.
+    OrvaneWebRequestManager::InvokeScriptHandlers();
+    EXPECT_EQ(OrvaneWebRequestManager::GetLiveRequestCountForTests(), 0);
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, DisposingTheRequestFromADataCallbackEndsTheRecordQuietly)
+{
+    // The record of 40 bytes goes to the script in pieces of the 16-byte array; the first piece's
+    // callback disposes the request and its handler. The stopped handler lets the worker end at
+    // once, and the request's end drops the handler's last reference while the frame's step is
+    // still handing out that record: no piece follows and nothing fails.
+    m_Server.Fixed("/forty", 200, std::string(40, 'q'));
+    MonoClass* byteClass = mono_class_from_name(mono_get_corlib(), "System", "Byte");
+    ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), byteClass, 16));
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>(array.Get());
+    ScriptRef<OrvaneWebRequest> request = Start("/forty", recorder);
+    recorder->onData = [&] { request->Dispose(); };
+    CapturedLog log;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return OrvaneWebRequestManager::GetLiveRequestCountForTests() == 0; },
+                                     []
+                                     {
+                                         OrvaneWebRequestManager::InvokeScriptHandlers();
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                     }));
+    OrvaneWebRequestManager::InvokeScriptHandlers();
+    EXPECT_EQ(recorder->chunks, (std::vector<int>{16}));
+    EXPECT_EQ(recorder->completed, 0);
+    EXPECT_EQ(log.Entries(), 0u) << log.Text();
 }
 
 TEST_F(ScriptDownloadHandlerConcurrentTest, AbortWhileDataIsPendingEndsOnceTheScriptCaughtUp)
