@@ -36,18 +36,13 @@ void iPhoneWWWDownloadBuffer::OnReceiveContentLength(size_t length)
     if (length == 0)
         return; // still unknown: keep what a header announced
     m_ExpectedSize.store(static_cast<uint32_t>(length > UINT32_MAX ? UINT32_MAX : length), std::memory_order_relaxed);
-    const std::lock_guard<std::recursive_mutex> lock(m_Download->m_PartialDataMutex);
     DownloadHandlerBuffer::OnReceiveContentLength(length);
 }
 
 size_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* data, size_t length)
 {
     m_Download->m_DataReceived.store(true, std::memory_order_relaxed);
-    size_t taken = 0;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_Download->m_PartialDataMutex);
-        taken = DownloadHandlerBuffer::OnReceiveData(data, length);
-    }
+    const size_t taken = DownloadHandlerBuffer::OnReceiveData(data, length);
     m_Download->m_TimeLeft.store(
         CalculateEta(GetLength(), m_ExpectedSize.load(std::memory_order_relaxed), m_Download->m_StartTime),
         std::memory_order_relaxed);

@@ -3,8 +3,8 @@
 // download buffer that also computes the time left and feeds the asset-bundle web stream;
 // every transport callback runs on the transport thread. The buffer grows (and so moves) while
 // the body arrives: readers of the partial data on other threads (a streamed audio clip, a
-// script reading the bytes of a failed answer) hold the partial-data lock, which every change
-// of the buffer takes too.
+// script reading the bytes of a failed answer) hold the partial-data lock, the buffer's own,
+// which every change of the buffer takes too.
 #include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
@@ -12,7 +12,6 @@
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
 
 #include <atomic>
-#include <mutex>
 
 class iPhoneWWW;
 
@@ -55,8 +54,8 @@ public:
     size_t GetSize() override { return m_Buffer->GetLength(); }
     size_t GetPartialSize() override { return m_Buffer->GetLength(); }
     double GetETA() override;
-    void LockPartialData() override { m_PartialDataMutex.lock(); }
-    void UnlockPartialData() override { m_PartialDataMutex.unlock(); }
+    void LockPartialData() override { m_Buffer->LockBytes(); }
+    void UnlockPartialData() override { m_Buffer->UnlockBytes(); }
     void Cancel() override;
     float GetProgress() override { return m_Buffer->GetProgress(); }
     float GetUploadProgress() override;
@@ -84,6 +83,4 @@ private:
     std::atomic<double> m_TimeLeft{0.0};
     std::atomic<double> m_UploadProgress{0.0};
     std::atomic<bool> m_DataReceived{false};
-    // Recursive: a reader holding it may call back into the download on the same thread.
-    std::recursive_mutex m_PartialDataMutex;
 };

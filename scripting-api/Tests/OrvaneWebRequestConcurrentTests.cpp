@@ -11,6 +11,7 @@
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Tests/PacedPage.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/WebRequestHandlers.h"
 #include "tools/httptest/PieceGate.h"
@@ -19,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +240,33 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, DisposingTheRequestFromADataCallback
     EXPECT_EQ(recorder->chunks, (std::vector<int>{16}));
     EXPECT_EQ(recorder->completed, 0);
     EXPECT_EQ(log.Entries(), 0u) << log.Text();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, ABuffersDataAndTextReadWhileTheBodyArrivesAreItsFirstBytes)
+{
+    // One piece is let through at a time and read, as data and as text, while it arrives.
+    ScriptingApiTesting::PacedPage paced(m_Server, "/paced", 200);
+    ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::Get(m_Server.BaseURL() + "/paced");
+    request->Send();
+    ScriptRef<OrvaneEngine::Experimental::Networking::DownloadHandler> handler = request->get_downloadHandler();
+    size_t readsWithData = 0;
+    bool allPrefixes = true;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return request->get_isDone(); },
+                                     [&]
+                                     {
+                                         paced.ReleaseNext();
+                                         const std::optional<std::vector<uint8_t>> data = handler->get_data();
+                                         ASSERT_TRUE(data.has_value());
+                                         const std::string text = handler->get_text();
+                                         allPrefixes = allPrefixes && paced.IsPrefix(*data) &&
+                                                       paced.IsPrefix(std::vector<uint8_t>(text.begin(), text.end()));
+                                         readsWithData += data->empty() ? 0 : 1;
+                                     }));
+    EXPECT_TRUE(allPrefixes);
+    EXPECT_GT(readsWithData, 0u);
+    EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
+    EXPECT_TRUE(handler->get_text() == paced.Page());
+    request->Dispose();
 }
 
 TEST_F(ScriptDownloadHandlerConcurrentTest, AbortWhileDataIsPendingEndsOnceTheScriptCaughtUp)
