@@ -48,6 +48,7 @@ namespace
 using OrvaneEngine::Experimental::Networking::DownloadHandlerBuffer;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerScript;
 using OrvaneEngine::Experimental::Networking::OrvaneWebRequest;
+using OrvaneEngine::Experimental::Networking::UploadHandlerRaw;
 
 // A script handler that records what it is given; it can refuse or raise.
 struct Recorder : DownloadHandlerScript
@@ -266,6 +267,36 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, ABuffersDataAndTextReadWhileTheBodyA
     EXPECT_GT(readsWithData, 0u);
     EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
     EXPECT_TRUE(handler->get_text() == paced.Page());
+    request->Dispose();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, UploadProgressReadWhileTheWorkerSendsOnlyRises)
+{
+    // The worker takes the body from the upload handler while scripts poll the request's
+    // upload figures.
+    m_Server.Echo("/echo");
+    const std::vector<uint8_t> body(1 << 20, 'u');
+    ScriptRef<OrvaneWebRequest> request =
+        Scripting::New<OrvaneWebRequest>(m_Server.BaseURL() + "/echo", "POST", Scripting::New<DownloadHandlerBuffer>(),
+                                         Scripting::New<UploadHandlerRaw>(body));
+    request->Send();
+    float lastProgress = 0.0f;
+    uint64_t lastBytes = 0;
+    bool rising = true;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return request->get_isDone(); },
+                                     [&]
+                                     {
+                                         const float progress = request->get_uploadProgress();
+                                         const uint64_t bytes = request->get_uploadedBytes();
+                                         rising = rising && progress >= lastProgress && bytes >= lastBytes &&
+                                                  progress <= 1.0f && bytes <= body.size();
+                                         lastProgress = progress;
+                                         lastBytes = bytes;
+                                     }));
+    EXPECT_TRUE(rising);
+    EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
+    EXPECT_FLOAT_EQ(request->get_uploadProgress(), 1.0f);
+    EXPECT_EQ(request->get_uploadedBytes(), body.size());
     request->Dispose();
 }
 
