@@ -245,26 +245,26 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, DisposingTheRequestFromADataCallback
 
 TEST_F(ScriptDownloadHandlerConcurrentTest, ABuffersDataAndTextReadWhileTheBodyArrivesAreItsFirstBytes)
 {
-    // One piece is let through at a time and read, as data and as text, while it arrives.
+    // Each piece is let through once the last has been read, as data and as text.
     ScriptingApiTesting::PacedPage paced(m_Server, "/paced", 200);
     ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::Get(m_Server.BaseURL() + "/paced");
     request->Send();
     ScriptRef<OrvaneEngine::Experimental::Networking::DownloadHandler> handler = request->get_downloadHandler();
-    size_t readsWithData = 0;
-    bool allPrefixes = true;
+    bool textsArePrefixes = true;
     ASSERT_TRUE(HangGuard::StepUntil([&] { return request->get_isDone(); },
                                      [&]
                                      {
-                                         paced.ReleaseNext();
+                                         const std::string text = handler->get_text();
+                                         textsArePrefixes =
+                                             textsArePrefixes &&
+                                             paced.IsPrefix(std::vector<uint8_t>(text.begin(), text.end()));
                                          const std::optional<std::vector<uint8_t>> data = handler->get_data();
                                          ASSERT_TRUE(data.has_value());
-                                         const std::string text = handler->get_text();
-                                         allPrefixes = allPrefixes && paced.IsPrefix(*data) &&
-                                                       paced.IsPrefix(std::vector<uint8_t>(text.begin(), text.end()));
-                                         readsWithData += data->empty() ? 0 : 1;
+                                         paced.Read(*data);
                                      }));
-    EXPECT_TRUE(allPrefixes);
-    EXPECT_GT(readsWithData, 0u);
+    EXPECT_TRUE(paced.AllReadsWerePrefixes());
+    EXPECT_TRUE(textsArePrefixes);
+    EXPECT_GE(paced.ReadsWithData(), ScriptingApiTesting::PacedPage::kPieces - 1);
     EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
     EXPECT_TRUE(handler->get_text() == paced.Page());
     request->Dispose();
