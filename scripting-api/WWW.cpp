@@ -55,6 +55,19 @@ size_t FindCaseInsensitive(const std::string& text, const std::string& piece)
 {
     return ::Hash128(hash.m_u32_0, hash.m_u32_1, hash.m_u32_2, hash.m_u32_3);
 }
+
+// Holds the download's partial data in place while it is read.
+class PartialDataLock
+{
+public:
+    explicit PartialDataLock(::WWW& download) : m_Download(download) { m_Download.LockPartialData(); }
+    ~PartialDataLock() { m_Download.UnlockPartialData(); }
+    PartialDataLock(const PartialDataLock&) = delete;
+    PartialDataLock& operator=(const PartialDataLock&) = delete;
+
+private:
+    ::WWW& m_Download;
+};
 } // namespace
 
 // ---- making and ending the native download -----------------------------------------------
@@ -214,10 +227,11 @@ std::optional<WWW::Bytes> WWW::get_bytes()
     }
     if (!native.GetError().empty() || native.HasDownloadedOrMayBlock())
     {
+        // An error can stand while the body still arrives (an answer of 404 brings one): the
+        // bytes so far are copied under the partial-data lock, so the buffer cannot move meanwhile.
+        const PartialDataLock lock(native);
         const uint8_t* data = native.GetData();
-        if (data == nullptr)
-            return Bytes();
-        return Bytes(data, data + native.GetSize());
+        return data != nullptr ? Bytes(data, data + native.GetSize()) : Bytes();
     }
     return Bytes();
 }

@@ -203,14 +203,12 @@ DownloadHandlerBuffer::DownloadHandlerBuffer()
 
 std::optional<Bytes> DownloadHandlerBuffer::GetData()
 {
-    ::DownloadHandler& native = Native();
-    return CopyBytes(native.GetBytes(), native.GetLength());
+    return Native().CopyReceivedBytes();
 }
 
 std::string DownloadHandlerBuffer::GetText()
 {
-    ::DownloadHandler& native = Native();
-    return TextEncoding::UTF8()->GetString(native.GetBytes(), native.GetLength());
+    return TextEncoding::UTF8()->GetString(Native().CopyReceivedBytes());
 }
 
 std::string DownloadHandlerBuffer::GetContent(OrvaneWebRequest* request)
@@ -247,8 +245,7 @@ DownloadHandlerTexture::DownloadHandlerTexture(bool readable)
 
 std::optional<Bytes> DownloadHandlerTexture::GetData()
 {
-    ::DownloadHandler& native = Native();
-    return CopyBytes(native.GetBytes(), native.GetLength());
+    return Native().CopyReceivedBytes();
 }
 
 ScriptingObjectPtr DownloadHandlerTexture::get_texture()
@@ -406,13 +403,11 @@ bool DownloadHandler_get_isDone(DownloadHandler* self)
 // The bytes received so far, for the buffer and texture handlers.
 MonoArray* DownloadHandler_InternalGetData(DownloadHandler* self)
 {
-    ::DownloadHandler& native = SelfOrRaise(self).Native();
-    return NewByteArray(CopyBytes(native.GetBytes(), native.GetLength()));
+    return NewByteArray(SelfOrRaise(self).Native().CopyReceivedBytes());
 }
 MonoString* DownloadHandlerBuffer_InternalGetText(DownloadHandler* self)
 {
-    ::DownloadHandler& native = SelfOrRaise(self).Native();
-    return ScriptStringResult(TextEncoding::UTF8()->GetString(native.GetBytes(), native.GetLength()));
+    return ScriptStringResult(TextEncoding::UTF8()->GetString(SelfOrRaise(self).Native().CopyReceivedBytes()));
 }
 template<class Handler>
 Handler& HandlerOrRaise(DownloadHandler* self, const char* className)

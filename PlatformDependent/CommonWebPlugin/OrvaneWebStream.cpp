@@ -179,6 +179,8 @@ void OrvaneWebStream::WaitForThreadDecompression()
 
 void OrvaneWebStream::SetDecompressionPriority(int priority)
 {
+    // A feed on the download's thread makes the decoder's converter and its thread.
+    std::lock_guard<std::mutex> feeding(m_FeedMutex);
     if (m_Decoder != nullptr)
         m_Decoder->SetPriority(priority);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // iPhoneWWW: the platform download, a WWW over the request transport. The body collects in a
 // download buffer that also computes the time left and feeds the asset-bundle web stream;
-// every transport callback runs on the transport thread.
+// every transport callback runs on the transport thread. The buffer grows (and so moves) while
+// the body arrives: readers of the partial data on other threads (a streamed audio clip, a
+// script reading the bytes of a failed answer) hold the partial-data lock, the buffer's own,
+// which every change of the buffer takes too.
 #include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
@@ -51,8 +54,8 @@ public:
     size_t GetSize() override { return m_Buffer->GetLength(); }
     size_t GetPartialSize() override { return m_Buffer->GetLength(); }
     double GetETA() override;
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
+    void LockPartialData() override { m_Buffer->LockBytes(); }
+    void UnlockPartialData() override { m_Buffer->UnlockBytes(); }
     void Cancel() override;
     float GetProgress() override { return m_Buffer->GetProgress(); }
     float GetUploadProgress() override;

@@ -166,7 +166,7 @@ bool WWW::IsCached() const
 
 void WWW::SetThreadPriority(int priority)
 {
-    m_ThreadPriority = priority;
+    m_ThreadPriority.store(priority, std::memory_order_relaxed);
     if (WebStream* stream = GetOrvaneWebStream())
         stream->SetDecompressionPriority(priority);
 }
@@ -213,7 +213,7 @@ void WWW::FeedOrvaneWebStream(bool final)
             {
                 if (WebStream* stream = GetWebStreamHost().CreateStream(GetUrl(), m_Hash, m_Crc, m_Cached))
                 {
-                    stream->SetDecompressionPriority(m_ThreadPriority);
+                    stream->SetDecompressionPriority(GetThreadPriority());
                     stream->Retain();
                     m_WebStream.store(stream, std::memory_order_release);
                 }

@@ -64,7 +64,7 @@ public:
     virtual Type GetType() const = 0;
     WebStream* GetOrvaneWebStream() const { return m_WebStream.load(std::memory_order_acquire); }
     virtual bool IsCached() const;
-    int GetThreadPriority() const { return m_ThreadPriority; }
+    int GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
     virtual void SetThreadPriority(int priority);
     AudioClip* GetAudioClip() const { return m_AudioClip; }
     void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
@@ -92,7 +92,8 @@ protected:
     bool m_Cached;
     Hash128 m_Hash;
     uint32_t m_Crc;
-    int m_ThreadPriority = 2;
+    // Set by scripts, read by the download's thread when it starts the web stream.
+    std::atomic<int> m_ThreadPriority{2};
 
 private:
     std::atomic<WebStream*> m_WebStream{nullptr};

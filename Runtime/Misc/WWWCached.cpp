@@ -61,7 +61,7 @@ void WWWCached::StartDownload(bool cached)
     ReleaseDownload();
     printf_console("starting www download: %s\n", URLLoading::URLForLog(m_URL).c_str());
     m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, Headers(), cached, m_Hash, m_Crc);
-    m_Download->SetThreadPriority(m_ThreadPriority);
+    m_Download->SetThreadPriority(GetThreadPriority());
 }
 
 bool WWWCached::LoadSucceededWithBundle() const
@@ -269,7 +269,7 @@ bool WWWCached::HasDownloadedOrMayBlock()
 
 void WWWCached::SetThreadPriority(int priority)
 {
-    m_ThreadPriority = priority;
+    m_ThreadPriority.store(priority, std::memory_order_relaxed);
     if (m_Download != nullptr)
         m_Download->SetThreadPriority(priority);
 }

@@ -179,8 +179,12 @@ void OrvaneWebRequestManager::InvokeScriptHandlers()
     {
         if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
             continue;
+        // The script may dispose its request and handler from inside the callback, dropping
+        // the handler's last references while the call still runs in it: it lives until then.
+        handler->Retain();
         if (handler->InvokeScript())
             UnregisterDownloadScriptHandler(handler);
+        handler->Release();
     }
 }
 

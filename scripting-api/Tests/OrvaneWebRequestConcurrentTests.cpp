@@ -11,6 +11,7 @@
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Tests/PacedPage.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/WebRequestHandlers.h"
 #include "tools/httptest/PieceGate.h"
@@ -19,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +48,7 @@ namespace
 using OrvaneEngine::Experimental::Networking::DownloadHandlerBuffer;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerScript;
 using OrvaneEngine::Experimental::Networking::OrvaneWebRequest;
+using OrvaneEngine::Experimental::Networking::UploadHandlerRaw;
 
 // A script handler that records what it is given; it can refuse or raise.
 struct Recorder : DownloadHandlerScript
@@ -57,12 +62,19 @@ struct Recorder : DownloadHandlerScript
         sameArray = sameArray && (preallocated == nullptr || data == preallocated);
         received.append(reinterpret_cast<const char*>(mono_array_addr_with_size(data, 1, 0)),
                         static_cast<size_t>(length));
+        if (onData)
+            onData();
         if (raiseOnData)
             throw System::InvalidOperationException("the script refused the data");
         return !refuse;
     }
     void ReceiveContentLength(int length) override { contentLength = length; }
-    void CompleteContent() override { ++completed; }
+    void CompleteContent() override
+    {
+        ++completed;
+        if (onComplete)
+            onComplete();
+    }
     float GetProgress() override { return 7.0f; }
 
     std::vector<int> chunks;
@@ -73,6 +85,8 @@ struct Recorder : DownloadHandlerScript
     bool raiseOnData = false;
     bool sameArray = true;
     MonoArray* preallocated = nullptr;
+    std::function<void()> onComplete;
+    std::function<void()> onData;
 };
 
 class ScriptDownloadHandlerConcurrentTest : public ScriptingApiTesting::ScriptingApiTest
@@ -171,6 +185,119 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, ARefusalOrAnExceptionStopsTheHandler
         EXPECT_EQ(log.Contains("the script refused the data"), raise);
         request->Dispose();
     }
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, DisposingTheRequestFromTheLastCallbackLeavesTheHandlerWhole)
+{
+    // The script's end-of-body callback disposes its request, which disposes the handler too.
+    // By then the worker has let go of the request, so the handler's last reference goes while
+    // the frame's step is still inside that handler's callback.
+    m_Server.Fixed("/small", 200, "hello");
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>();
+    ScriptRef<OrvaneWebRequest> request = Start("/small", recorder);
+    bool workerGone = false;
+    recorder->onComplete = [&]
+    {
+        const ::OrvaneWebRequest* native = request->GetNativeForTests();
+        workerGone = HangGuard::StepUntil([&] { return native->GetRefCountForTests() == 1; },
+                                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        request->Dispose();
+    };
+    HangGuard::StepUntil([&] { return recorder->completed == 1; },
+                         []
+                         {
+                             OrvaneWebRequestManager::InvokeScriptHandlers();
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
+    EXPECT_TRUE(workerGone);
+    EXPECT_EQ(recorder->completed, 1);
+    EXPECT_EQ(recorder->received, "hello");
+    EXPECT_EQ(request->GetNativeForTests(), nullptr);
+    // The handler is gone with its request; a later frame steps no freed handler either.
+    OrvaneWebRequestManager::InvokeScriptHandlers();
+    EXPECT_EQ(OrvaneWebRequestManager::GetLiveRequestCountForTests(), 0);
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, DisposingTheRequestFromADataCallbackEndsTheRecordQuietly)
+{
+    // The record of 40 bytes goes to the script in pieces of the 16-byte array; the first piece's
+    // callback disposes the request and its handler. The stopped handler lets the worker end at
+    // once, and the request's end drops the handler's last reference while the frame's step is
+    // still handing out that record: no piece follows and nothing fails.
+    m_Server.Fixed("/forty", 200, std::string(40, 'q'));
+    MonoClass* byteClass = mono_class_from_name(mono_get_corlib(), "System", "Byte");
+    ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), byteClass, 16));
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>(array.Get());
+    ScriptRef<OrvaneWebRequest> request = Start("/forty", recorder);
+    recorder->onData = [&] { request->Dispose(); };
+    CapturedLog log;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return OrvaneWebRequestManager::GetLiveRequestCountForTests() == 0; },
+                                     []
+                                     {
+                                         OrvaneWebRequestManager::InvokeScriptHandlers();
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                     }));
+    OrvaneWebRequestManager::InvokeScriptHandlers();
+    EXPECT_EQ(recorder->chunks, (std::vector<int>{16}));
+    EXPECT_EQ(recorder->completed, 0);
+    EXPECT_EQ(log.Entries(), 0u) << log.Text();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, ABuffersDataAndTextReadWhileTheBodyArrivesAreItsFirstBytes)
+{
+    // Each piece is let through once the last has been read, as data and as text.
+    ScriptingApiTesting::PacedPage paced(m_Server, "/paced", 200);
+    ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::Get(m_Server.BaseURL() + "/paced");
+    request->Send();
+    ScriptRef<OrvaneEngine::Experimental::Networking::DownloadHandler> handler = request->get_downloadHandler();
+    bool textsArePrefixes = true;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return request->get_isDone(); },
+                                     [&]
+                                     {
+                                         const std::string text = handler->get_text();
+                                         textsArePrefixes =
+                                             textsArePrefixes &&
+                                             paced.IsPrefix(std::vector<uint8_t>(text.begin(), text.end()));
+                                         const std::optional<std::vector<uint8_t>> data = handler->get_data();
+                                         ASSERT_TRUE(data.has_value());
+                                         paced.Read(*data);
+                                     }));
+    EXPECT_TRUE(paced.AllReadsWerePrefixes());
+    EXPECT_TRUE(textsArePrefixes);
+    EXPECT_GE(paced.ReadsWithData(), ScriptingApiTesting::PacedPage::kPieces - 1);
+    EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
+    EXPECT_TRUE(handler->get_text() == paced.Page());
+    request->Dispose();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, UploadProgressReadWhileTheWorkerSendsOnlyRises)
+{
+    // The worker takes the body from the upload handler while scripts poll the request's
+    // upload figures.
+    m_Server.Echo("/echo");
+    const std::vector<uint8_t> body(1 << 20, 'u');
+    ScriptRef<OrvaneWebRequest> request =
+        Scripting::New<OrvaneWebRequest>(m_Server.BaseURL() + "/echo", "POST", Scripting::New<DownloadHandlerBuffer>(),
+                                         Scripting::New<UploadHandlerRaw>(body));
+    request->Send();
+    float lastProgress = 0.0f;
+    uint64_t lastBytes = 0;
+    bool rising = true;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return request->get_isDone(); },
+                                     [&]
+                                     {
+                                         const float progress = request->get_uploadProgress();
+                                         const uint64_t bytes = request->get_uploadedBytes();
+                                         rising = rising && progress >= lastProgress && bytes >= lastBytes &&
+                                                  progress <= 1.0f && bytes <= body.size();
+                                         lastProgress = progress;
+                                         lastBytes = bytes;
+                                     }));
+    EXPECT_TRUE(rising);
+    EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
+    EXPECT_FLOAT_EQ(request->get_uploadProgress(), 1.0f);
+    EXPECT_EQ(request->get_uploadedBytes(), body.size());
+    request->Dispose();
 }
 
 TEST_F(ScriptDownloadHandlerConcurrentTest, AbortWhileDataIsPendingEndsOnceTheScriptCaughtUp)

@@ -8,6 +8,12 @@
 
 DownloadHandler::~DownloadHandler() = default;
 
+std::vector<uint8_t> DownloadHandler::CopyReceivedBytes() const
+{
+    const uint8_t* bytes = GetBytes();
+    return bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + GetLength()) : std::vector<uint8_t>();
+}
+
 void DownloadHandler::SetScriptingPtr(MonoObject* object)
 {
     m_Binding.Rebind(
@@ -49,8 +55,15 @@ bool DownloadHandlerBuffer::Reserve(size_t capacity)
     return true;
 }
 
+std::vector<uint8_t> DownloadHandlerBuffer::CopyReceivedBytes() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_BytesMutex);
+    return DownloadHandler::CopyReceivedBytes();
+}
+
 size_t DownloadHandlerBuffer::OnReceiveData(const void* data, size_t length)
 {
+    const std::lock_guard<std::recursive_mutex> lock(m_BytesMutex);
     const size_t size = m_Size.load(std::memory_order_relaxed);
     if (length == 0 || !AdmitBytes(length))
         return 0;
@@ -78,6 +91,7 @@ void DownloadHandlerBuffer::OnReceiveContentLength(size_t length)
         return; // the data callbacks pass 0 when the length is unknown
     if (!AdmitContentLength(length))
         return; // refused before a byte is stored: the first data callback reports the short write
+    const std::lock_guard<std::recursive_mutex> lock(m_BytesMutex);
     m_ContentLength.store(length, std::memory_order_relaxed);
     Reserve(length < kMaxReserveBytes ? length : kMaxReserveBytes);
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 class Texture2D;
 struct MonoObject;
@@ -28,6 +30,9 @@ public:
     virtual void OnReceiveContentLength(size_t length) = 0;
     virtual void OnCompleteContent() = 0;
     virtual const uint8_t* GetBytes() const = 0;
+    // The bytes received so far, copied on any thread while the worker may still be writing
+    // them (GetBytes is only for once done is set, or for the worker itself).
+    virtual std::vector<uint8_t> CopyReceivedBytes() const;
     virtual size_t GetMemorySize() const = 0;
     virtual size_t GetLength() const = 0;
     virtual float GetProgress() const = 0;
@@ -83,6 +88,11 @@ public:
     void OnReceiveContentLength(size_t length) override;
     void OnCompleteContent() override { SetDone(); }
     const uint8_t* GetBytes() const override { return m_Data; }
+    std::vector<uint8_t> CopyReceivedBytes() const override;
+    // Held, the bytes neither move nor grow: for readers of the bytes so far on another thread.
+    // Recursive, so a reader that holds it may call back into code that takes it again.
+    void LockBytes() const { m_BytesMutex.lock(); }
+    void UnlockBytes() const { m_BytesMutex.unlock(); }
     size_t GetMemorySize() const override { return m_Capacity.load(std::memory_order_relaxed); }
     size_t GetLength() const override { return m_Size.load(std::memory_order_relaxed); }
     float GetProgress() const override;
@@ -98,7 +108,9 @@ private:
     bool Reserve(size_t capacity);
 
     // Only the worker writes; progress polls these from the main thread while bytes arrive,
-    // so they are atomic. The bytes themselves are read once done is set.
+    // so they are atomic. The bytes themselves are read once done is set, or under the lock,
+    // which the worker takes to grow and fill them.
+    mutable std::recursive_mutex m_BytesMutex;
     uint8_t* m_Data = nullptr;
     std::atomic<size_t> m_Size{0};
     std::atomic<size_t> m_Capacity{0};

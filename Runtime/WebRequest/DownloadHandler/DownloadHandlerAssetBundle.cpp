@@ -26,13 +26,18 @@ DownloadHandlerAssetBundle::~DownloadHandlerAssetBundle()
 
 void DownloadHandlerAssetBundle::ReleaseOperation()
 {
-    if (m_Operation == nullptr)
+    AssetBundleLoadFromStreamAsyncOperation* operation = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_OperationMutex);
+        operation = m_Operation;
+        m_Operation = nullptr;
+    }
+    if (operation == nullptr)
         return;
     // Never integrated: the creator's and the work's references both go.
     if (!m_Integrated)
-        m_Operation->Release();
-    m_Operation->Release();
-    m_Operation = nullptr;
+        operation->Release();
+    operation->Release();
 }
 
 int DownloadHandlerAssetBundle::Prepare()
@@ -44,6 +49,13 @@ int DownloadHandlerAssetBundle::Prepare()
     }
     m_Stage.store(kStageStreaming, std::memory_order_release);
     return 0;
+}
+
+bool DownloadHandlerAssetBundle::FeedOperation(const void* data, size_t length)
+{
+    // The first piece makes the decoder's converter, which the progress and length read.
+    const std::lock_guard<std::mutex> lock(m_OperationMutex);
+    return m_Operation->FeedStream(data, static_cast<unsigned long>(length));
 }
 
 size_t DownloadHandlerAssetBundle::OnReceiveData(const void* data, size_t length)
@@ -59,7 +71,7 @@ size_t DownloadHandlerAssetBundle::OnReceiveData(const void* data, size_t length
             m_Stage.store(kStageFailed, std::memory_order_release);
             return 0;
         }
-        if (!m_Operation->FeedStream(data, static_cast<unsigned long>(length)))
+        if (!FeedOperation(data, length))
         {
             ErrorString(
                 Format("Error while downloading Asset Bundle: %s", m_Operation->GetResultStr().c_str()).c_str());
@@ -81,7 +93,13 @@ void DownloadHandlerAssetBundle::OnCompleteContent()
 {
     if (GetStage() == kStageStreaming && m_Operation != nullptr && m_AssetBundle == nullptr)
     {
-        if (m_Operation->FinalizeStream())
+        bool finalized = false;
+        {
+            // The decoder's converter goes here, while scripts may be reading progress through it.
+            const std::lock_guard<std::mutex> lock(m_OperationMutex);
+            finalized = m_Operation->FinalizeStream();
+        }
+        if (finalized)
             m_Stage.store(kStageContentComplete, std::memory_order_release);
         else
         {
@@ -103,14 +121,23 @@ void DownloadHandlerAssetBundle::OnAbort()
         m_Stage.store(kStageFailed, std::memory_order_release);
 }
 
+// A poll that finds the worker inside the operation (finalising a large bundle can take a while)
+// answers what the last poll read rather than hold up the main thread.
 size_t DownloadHandlerAssetBundle::GetLength() const
 {
-    return m_Operation != nullptr ? static_cast<size_t>(m_Operation->GetDownloadedBytes()) : 0;
+    std::unique_lock<std::mutex> lock(m_OperationMutex, std::try_to_lock);
+    if (lock.owns_lock())
+        m_LastLength.store(m_Operation != nullptr ? static_cast<size_t>(m_Operation->GetDownloadedBytes()) : 0,
+                           std::memory_order_relaxed);
+    return m_LastLength.load(std::memory_order_relaxed);
 }
 
 float DownloadHandlerAssetBundle::GetProgress() const
 {
-    return m_Operation != nullptr ? m_Operation->GetProgress() : 0.0f;
+    std::unique_lock<std::mutex> lock(m_OperationMutex, std::try_to_lock);
+    if (lock.owns_lock())
+        m_LastProgress.store(m_Operation != nullptr ? m_Operation->GetProgress() : 0.0f, std::memory_order_relaxed);
+    return m_LastProgress.load(std::memory_order_relaxed);
 }
 
 AssetBundle* DownloadHandlerAssetBundle::GetAssetBundle()

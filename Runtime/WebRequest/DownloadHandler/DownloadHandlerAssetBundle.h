@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class AssetBundle;
@@ -48,8 +49,15 @@ protected:
 
 private:
     void ReleaseOperation();
+    bool FeedOperation(const void* data, size_t length);
 
+    // Scripts poll the progress and length through the operation while the worker feeds it,
+    // finalises it (each of which makes or drops its converter) or forgets it when the request
+    // fails: those reads and these changes take this lock.
+    mutable std::mutex m_OperationMutex;
     AssetBundleLoadFromStreamAsyncOperation* m_Operation = nullptr;
+    mutable std::atomic<size_t> m_LastLength{0};
+    mutable std::atomic<float> m_LastProgress{0.0f};
     // Whether the operation was integrated, which drops the reference of its work.
     bool m_Integrated = false;
     AssetBundle* m_AssetBundle = nullptr;

@@ -120,6 +120,32 @@ TEST_F(DownloadHandlerAssetBundleTest, ABodyPastTheLimitFailsTheRequestAndTheSta
     }
 }
 
+TEST_F(DownloadHandlerAssetBundleTest, ProgressPolledWhileAThreadedRequestFailsNeverReachesAForgottenDecoder)
+{
+    // The body stops halfway: the worker fails the request and forgets the decoder while this
+    // thread polls the progress and the length through it, as a script does every frame.
+    m_Server.CloseMidBody("/cut.bundle", m_BundleSize, m_BundleSize / 2);
+    Handler handler(new DownloadHandlerAssetBundle(m_Server.BaseURL() + "/cut.bundle", 0));
+    std::unique_ptr<OrvaneWebRequest, BundleTestReleaser> request(OrvaneWebRequestManager::CreateOrvaneWebRequest());
+    request->SetUrl(m_Server.BaseURL() + "/cut.bundle");
+    request->SetDownloadHandler(handler.get());
+    ASSERT_EQ(request->Begin(), 0);
+    float lastProgress = 0.0f;
+    bool inRange = true;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return request->IsDone(); },
+                                     [&]
+                                     {
+                                         lastProgress = handler->GetProgress();
+                                         inRange = inRange && lastProgress >= 0.0f && lastProgress <= 1.0f &&
+                                                   handler->GetLength() <= m_BundleSize;
+                                     }));
+    EXPECT_TRUE(inRange);
+    EXPECT_TRUE(request->IsError());
+    EXPECT_EQ(handler->GetStage(), DownloadHandlerAssetBundle::kStageFailed);
+    EXPECT_EQ(handler->GetLength(), 0u);
+    EXPECT_FLOAT_EQ(handler->GetProgress(), 0.0f);
+}
+
 TEST_F(DownloadHandlerAssetBundleTest, ACachedVersionEndsTheRequestWithoutTraffic)
 {
     const std::string url = m_Server.BaseURL() + "/ui.bundle";

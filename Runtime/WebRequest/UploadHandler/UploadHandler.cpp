@@ -26,14 +26,16 @@ int UploadHandlerRaw::TransmitBytes(void* destination, size_t elementSize, size_
     if (left == 0)
         return 0;
     size_t count = elementSize * elementCount < left ? elementSize * elementCount : left;
-    std::memcpy(destination, m_Payload.get() + m_BytesSent, count);
-    m_BytesSent += count;
+    std::memcpy(destination, m_Payload.get() + (m_Length - left), count);
+    m_BytesSent.fetch_add(count, std::memory_order_relaxed);
     return static_cast<int>(count);
 }
 
 float UploadHandlerRaw::GetProgress() const
 {
-    return m_Length == 0 ? 1.0f : static_cast<float>(m_BytesSent) / static_cast<float>(m_Length);
+    return m_Length == 0
+               ? 1.0f
+               : static_cast<float>(m_BytesSent.load(std::memory_order_relaxed)) / static_cast<float>(m_Length);
 }
 
 UploadHandler::~UploadHandler() = default;

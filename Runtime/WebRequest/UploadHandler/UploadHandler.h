@@ -60,11 +60,15 @@ public:
     // Keeps a copy of the payload; none when data or length is zero.
     UploadHandlerRaw(const void* data, size_t length);
 
-    void Reset() override { m_BytesSent = 0; }
+    void Reset() override { m_BytesSent.store(0, std::memory_order_relaxed); }
     int TransmitBytes(void* destination, size_t elementSize, size_t elementCount) override;
-    size_t GetNumBytesLeft() const override { return m_BytesSent > m_Length ? 0 : m_Length - m_BytesSent; }
+    size_t GetNumBytesLeft() const override
+    {
+        const size_t sent = m_BytesSent.load(std::memory_order_relaxed);
+        return sent > m_Length ? 0 : m_Length - sent;
+    }
     const uint8_t* GetBytes() const override { return m_Payload.get(); }
-    size_t GetBytesSent() const override { return m_BytesSent; }
+    size_t GetBytesSent() const override { return m_BytesSent.load(std::memory_order_relaxed); }
     float GetProgress() const override;
 
 private:
@@ -74,5 +78,6 @@ private:
     };
     std::unique_ptr<uint8_t, AlignedFree> m_Payload;
     size_t m_Length = 0;
-    size_t m_BytesSent = 0;
+    // The worker advances it while scripts poll the progress and the bytes sent.
+    std::atomic<size_t> m_BytesSent{0};
 };
