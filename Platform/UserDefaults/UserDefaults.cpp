@@ -130,7 +130,15 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
 {
     FILE* file = std::fopen(m_Path.c_str(), "rb");
     if (file == nullptr)
+    {
+        // Only a file that is not there is an empty store. One that exists but cannot be opened
+        // (no permission, a link loop) still holds someone's values: it is unreadable, not new.
+        if (errno == ENOENT || m_Path.empty())
+            return;
+        m_LoadedCleanly = false;
+        SetUnreadableFileAside();
         return;
+    }
     std::string data;
     char buffer[4096];
     size_t n;
@@ -140,9 +148,12 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
         if (data.size() > kMaxFileSize)
             break;
     }
+    // A read that stopped on an error saw only part of the file, and a part cut at a line end
+    // parses: taking it would drop the rest at the next write.
+    const bool readError = std::ferror(file) != 0;
     std::fclose(file);
     Store parsed;
-    if (data.size() <= kMaxFileSize && Parse(data.data(), data.size(), parsed))
+    if (!readError && data.size() <= kMaxFileSize && Parse(data.data(), data.size(), parsed))
     {
         m_Store.swap(parsed);
         return;
@@ -155,6 +166,7 @@ void UserDefaults::SetUnreadableFileAside()
 {
     // The bad file may still hold what a person wants back: it is renamed, under a name no
     // earlier bad file holds, before the store starts empty and a later write replaces it.
+    m_KeepFile = true;
     for (int attempt = 1; attempt <= 1000; ++attempt)
     {
         std::string aside = m_Path + ".unreadable";
@@ -166,11 +178,14 @@ void UserDefaults::SetUnreadableFileAside()
         if (::rename(m_Path.c_str(), aside.c_str()) != 0)
             break;
         m_SetAsidePath = aside;
+        m_KeepFile = false;
         std::fprintf(stderr, "Preferences: %s cannot be read; it is kept as %s and the preferences start empty\n",
                      m_Path.c_str(), aside.c_str());
         return;
     }
-    std::fprintf(stderr, "Preferences: %s cannot be read and cannot be set aside; it is left as it is\n",
+    std::fprintf(stderr,
+                 "Preferences: %s cannot be read and cannot be set aside; it is left as it is and the "
+                 "preferences of this run are not written\n",
                  m_Path.c_str());
 }
 
@@ -325,6 +340,8 @@ bool UserDefaults::Synchronize()
             return true;
         if (m_Path.empty())
             return false; // no state folder: nowhere to keep the values
+        if (m_KeepFile)
+            return false; // the unreadable file could not be moved aside: it is never replaced
         contents = Serialize(m_Store);
         m_Dirty = false;
     }

@@ -28,8 +28,9 @@ public:
     };
     using Store = std::map<std::string, Value>;
 
-    // Reads the file when it exists; a missing file is an empty store. A malformed file is
-    // refused (false) and the store stays empty; nothing is written until Synchronize.
+    // Reads the file when it exists; a missing file is an empty store. A file that cannot be
+    // opened, read or parsed is moved aside and the store starts empty; when it cannot be moved,
+    // Synchronize never replaces it and the values of this run stay in memory.
     explicit UserDefaults(std::string path);
 
     void SetInt(const std::string& key, int32_t value);
@@ -71,6 +72,7 @@ private:
     Store m_Store;
     bool m_Dirty = false;
     bool m_LoadedCleanly = true;
+    bool m_KeepFile = false; // an unreadable file still at m_Path: writes would destroy it
     mutable std::mutex m_Lock;
     std::mutex m_WriteLock; // held through a whole Synchronize, taken before m_Lock
 };

@@ -212,7 +212,21 @@ bool Transform::SetParent(Transform* newParent, SetParentOption options)
     const bool notify = (options & kSuppressNotifications) == 0;
     const bool worldPositionStays = (options & kWorldPositionStays) != 0;
     if (notify)
+    {
+        // A script hearing the message may change the hierarchy or destroy either object: both
+        // are looked up again and the checks above are made on what is there now.
+        const int selfID = GetInstanceID();
+        const int targetID = newParent != nullptr ? newParent->GetInstanceID() : 0;
         SendBeforeParentingChanged();
+        if (Object::IDToPointer(selfID) != this || (newParent != nullptr && Object::IDToPointer(targetID) != newParent))
+            return false;
+        if (newParent == m_Father)
+            return true;
+        if (GetGameObject().IsDestroying() || (newParent != nullptr && newParent->GetGameObject().IsDestroying()))
+            return false;
+        if (newParent != nullptr && IsChildOrSameTransform(*newParent, *this))
+            return false;
+    }
 
     Vector3f worldPosition;
     Quaternionf worldRotation;
@@ -229,6 +243,8 @@ bool Transform::SetParent(Transform* newParent, SetParentOption options)
         static_cast<UI::RectTransform*>(this)->GetWorldSpace(rectWorldPosition, rectWorldSpace);
 
     Transform* oldParent = m_Father;
+    const int oldParentID = oldParent != nullptr ? oldParent->GetInstanceID() : 0;
+    const int newParentID = newParent != nullptr ? newParent->GetInstanceID() : 0;
     if (oldParent != nullptr)
     {
         iterator it = oldParent->Find(this);
@@ -238,6 +254,18 @@ bool Transform::SetParent(Transform* newParent, SetParentOption options)
     if (newParent != nullptr)
         newParent->m_Children.push_back(this);
     m_Father = newParent;
+    // The scene's roots and the cached matrices follow the change before any message: a script
+    // hearing one may destroy this object.
+    if (oldParent == nullptr)
+    {
+        OrvaneScene::RemoveRootFromScene(*this, true);
+    }
+    else if (newParent == nullptr && !IsPersistent())
+    {
+        if (OrvaneScene* scene = GetSceneManager().GetActiveScene())
+            OrvaneScene::AddRootToScene(*scene, *this);
+    }
+    SetCacheDirty();
 
     if (notify)
     {
@@ -253,23 +281,14 @@ bool Transform::SetParent(Transform* newParent, SetParentOption options)
                 static_cast<UI::RectTransform*>(this)->SetWorldSpace(rectWorldPosition, rectWorldSpace);
             SendTransformChanged(kParentingChanged);
         }
+        // Scripts have heard of the change by now, and may have destroyed either parent.
         MessageData data;
-        if (oldParent != nullptr)
-            SendToGameObject(*oldParent, kTransformChildrenChanged, data);
-        if (newParent != nullptr)
-            SendToGameObject(*newParent, kTransformChildrenChanged, data);
+        for (const int parentID : {oldParentID, newParentID})
+        {
+            if (auto* parent = parentID != 0 ? dynamic_object_cast<Transform>(Object::IDToPointer(parentID)) : nullptr)
+                SendToGameObject(*parent, kTransformChildrenChanged, data);
+        }
     }
-
-    if (oldParent == nullptr)
-    {
-        OrvaneScene::RemoveRootFromScene(*this, true);
-    }
-    else if (newParent == nullptr && m_Father == nullptr && !IsPersistent())
-    {
-        if (OrvaneScene* scene = GetSceneManager().GetActiveScene())
-            OrvaneScene::AddRootToScene(*scene, *this);
-    }
-    SetCacheDirty();
     return true;
 }
 
@@ -509,6 +528,8 @@ void Transform::SendTransformChanged(int mask)
     if (pending != 0)
         own &= ~kAncestorChanged;
 
+    const int selfID = GetInstanceID();
+    bool scriptsHeard = false;
     if (m_HandlesTransformChanged || (own & kParentingChanged) != 0)
     {
         Orvane::GameObject& go = GetGameObject();
@@ -523,21 +544,41 @@ void Transform::SendTransformChanged(int mask)
             go.TransformParentHasChanged();
             MessageData data;
             go.SendMessageAny(kTransformParentChanged, data);
+            scriptsHeard = true;
         }
     }
 
     const int childMask = combined | kAncestorChanged | kPositionChanged;
-    const size_t count = m_Children.size();
-    for (size_t i = 0; i < count; ++i)
-        m_Children[i]->SendTransformChanged(childMask);
+    if (!scriptsHeard)
+    {
+        const size_t count = m_Children.size();
+        for (size_t i = 0; i < count; ++i)
+            m_Children[i]->SendTransformChanged(childMask);
+        return;
+    }
+    // A script hearing of the parent change may have destroyed this object or its children.
+    for (size_t i = 0;; ++i)
+    {
+        auto* self = dynamic_object_cast<Transform>(Object::IDToPointer(selfID));
+        if (self == nullptr || i >= self->m_Children.size())
+            return;
+        self->m_Children[i]->SendTransformChanged(childMask);
+    }
 }
 
 void Transform::SendBeforeParentingChanged()
 {
+    // A script hearing it may destroy this object or its children: each step looks it up again.
+    const int selfID = GetInstanceID();
     MessageData data;
     SendToGameObject(*this, kBeforeTransformParentChanged, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendBeforeParentingChanged();
+    for (size_t i = 0;; ++i)
+    {
+        auto* self = dynamic_object_cast<Transform>(Object::IDToPointer(selfID));
+        if (self == nullptr || i >= self->m_Children.size())
+            return;
+        self->m_Children[i]->SendBeforeParentingChanged();
+    }
 }
 
 void Transform::SendTransformChangedToModifiedTransforms()

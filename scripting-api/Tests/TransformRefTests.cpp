@@ -1,4 +1,6 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/RectTransform.h"
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ScriptingApiTesting
@@ -297,6 +300,155 @@ TEST_F(TransformRefTest, DeadHandlesRaiseAndCyclesAreRefusedQuietly)
     EXPECT_EQ(parent.GetParent(), nullptr);
     EXPECT_EQ(child.GetParent(), &parent);
     EXPECT_EQ(log.Text(), "");
+}
+
+// A script on an object being moved that runs its hook when it hears the move is coming.
+struct ParentChangeScript : OrvaneEngine::MonoBehaviour
+{
+    void OnBeforeTransformParentChanged()
+    {
+        if (hook)
+            std::exchange(hook, nullptr)();
+    }
+    void OnTransformParentChanged()
+    {
+        if (afterHook)
+            std::exchange(afterHook, nullptr)();
+    }
+    std::function<void()> hook;
+    std::function<void()> afterHook;
+};
+
+// The message before a parent change reaches scripts, and one may change the hierarchy or
+// destroy the objects: the change still never makes a cycle, and nothing reads what went.
+TEST_F(TransformRefTest, AScriptHearingAParentChangeCannotMakeACycleOrLeaveItReadingFreedObjects)
+{
+    MonoClass* scriptClass =
+        ManagedClassBuilder(m_TestImage, "Tests", "ParentChangeScript")
+            .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+            .CppType<ParentChangeScript>()
+            .Method<&ParentChangeScript::OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged")
+            .Method<&ParentChangeScript::OnTransformParentChanged>("OnTransformParentChanged");
+    enum class Hook
+    {
+        kParentAdoptsTheMover,
+        kMoverDestroyed,
+        kNewParentDestroyed,
+        kMoverChildDestroyed,
+        kOldParentDestroyed,
+    };
+    struct Case
+    {
+        const char* name;
+        Hook hook;
+        bool scriptOnChild;        // the script sits on the mover's child, which hears the message after it
+        bool afterTheMove = false; // the hook runs on hearing the change was made, not that it comes
+    } cases[] = {
+        {"the new parent is made a child of the mover", Hook::kParentAdoptsTheMover, false},
+        {"the new parent is made a child of the mover's child", Hook::kParentAdoptsTheMover, true},
+        {"the mover is destroyed", Hook::kMoverDestroyed, false},
+        {"the mover is destroyed by its child's script", Hook::kMoverDestroyed, true},
+        {"the new parent is destroyed", Hook::kNewParentDestroyed, false},
+        {"the child hearing it destroys itself", Hook::kMoverChildDestroyed, true},
+        {"after the move, the old parent is destroyed", Hook::kOldParentDestroyed, false, true},
+        {"after the move, the new parent is destroyed", Hook::kNewParentDestroyed, false, true},
+        {"after the move, the child hearing it destroys itself", Hook::kMoverChildDestroyed, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform& old = Make("Old");
+        Transform& mover = Make("Mover", &old);
+        Transform& child = Make("Child", &mover);
+        Transform& parent = Make("Parent");
+        const int moverID = mover.GetInstanceID();
+        const int childID = child.GetInstanceID();
+        const int parentID = parent.GetInstanceID();
+        const int oldID = old.GetInstanceID();
+        Orvane::GameObject& listener = (c.scriptOnChild ? child : mover).GetGameObject();
+        ParentChangeScript& script = Script<ParentChangeScript>(Attach(listener, scriptClass));
+        (c.afterTheMove ? script.afterHook : script.hook) = [&]
+        {
+            switch (c.hook)
+            {
+            case Hook::kParentAdoptsTheMover:
+                parent.SetParent(c.scriptOnChild ? &child : &mover);
+                break;
+            case Hook::kMoverDestroyed:
+                DestroyObjectHighLevel(mover.GetGameObjectPtr());
+                break;
+            case Hook::kNewParentDestroyed:
+                DestroyObjectHighLevel(parent.GetGameObjectPtr());
+                break;
+            case Hook::kMoverChildDestroyed:
+                DestroyObjectHighLevel(child.GetGameObjectPtr());
+                break;
+            case Hook::kOldParentDestroyed:
+                DestroyObjectHighLevel(old.GetGameObjectPtr());
+                break;
+            }
+        };
+        const TransformRef moverHandle = HandleOf(mover);
+        const TransformRef parentHandle = HandleOf(parent);
+        moverHandle.SetParent(parentHandle);
+        EXPECT_EQ(c.afterTheMove ? script.afterHook : script.hook, nullptr); // the script heard it
+
+        auto* liveMover = dynamic_object_cast<Transform>(Object::IDToPointer(moverID));
+        auto* liveParent = dynamic_object_cast<Transform>(Object::IDToPointer(parentID));
+        auto* liveOld = dynamic_object_cast<Transform>(Object::IDToPointer(oldID));
+        if (c.afterTheMove)
+        {
+            EXPECT_EQ(liveOld == nullptr, c.hook == Hook::kOldParentDestroyed);
+            EXPECT_EQ(liveParent == nullptr, c.hook == Hook::kNewParentDestroyed);
+            EXPECT_EQ(liveMover == nullptr, c.hook == Hook::kNewParentDestroyed);
+            if (liveMover != nullptr)
+            {
+                EXPECT_EQ(liveMover->GetParent(), liveParent);
+                EXPECT_EQ(liveMover->GetChildrenCount(), c.hook == Hook::kMoverChildDestroyed ? 0 : 1);
+            }
+            if (liveOld != nullptr)
+            {
+                EXPECT_EQ(liveOld->GetChildrenCount(), 0);
+            }
+        }
+        else
+        {
+            ASSERT_NE(liveOld, nullptr);
+        }
+        switch (c.afterTheMove ? Hook::kOldParentDestroyed : c.hook)
+        {
+        case Hook::kParentAdoptsTheMover:
+            ASSERT_NE(liveMover, nullptr);
+            ASSERT_NE(liveParent, nullptr);
+            EXPECT_EQ(liveMover->GetParent(), liveOld);
+            EXPECT_TRUE(IsChildOrSameTransform(*liveParent, *liveMover));
+            break;
+        case Hook::kMoverDestroyed:
+            EXPECT_EQ(liveMover, nullptr);
+            ASSERT_NE(liveParent, nullptr);
+            EXPECT_EQ(liveParent->GetChildrenCount(), 0);
+            break;
+        case Hook::kNewParentDestroyed:
+            EXPECT_EQ(liveParent, nullptr);
+            ASSERT_NE(liveMover, nullptr);
+            EXPECT_EQ(liveMover->GetParent(), liveOld);
+            break;
+        case Hook::kMoverChildDestroyed:
+            EXPECT_EQ(Object::IDToPointer(childID), nullptr);
+            ASSERT_NE(liveMover, nullptr);
+            EXPECT_EQ(liveMover->GetParent(), liveParent);
+            EXPECT_EQ(liveMover->GetChildrenCount(), 0);
+            break;
+        case Hook::kOldParentDestroyed:
+            break; // checked above
+        }
+        if (liveOld != nullptr)
+            DestroyObjectHighLevel(liveOld->GetGameObjectPtr());
+        if (auto* stillParent = dynamic_object_cast<Transform>(Object::IDToPointer(parentID)))
+            DestroyObjectHighLevel(stillParent->GetGameObjectPtr());
+        if (auto* stillMover = dynamic_object_cast<Transform>(Object::IDToPointer(moverID)))
+            DestroyObjectHighLevel(stillMover->GetGameObjectPtr());
+    }
 }
 
 TEST_F(TransformRefTest, InternalCallsAreRegisteredByName)

@@ -116,6 +116,51 @@ TEST(UserDefaults, MalformedFilesAreKeptAsideAndTheStoreStartsEmpty)
     }
 }
 
+// A bad file that cannot be renamed stays where it is, and nothing of this run replaces it.
+TEST(UserDefaults, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten)
+{
+    const TempPath temp("stuck");
+    const std::string& path = temp.path;
+    std::filesystem::create_directories(temp.folder);
+    const std::string bad = "orvane-preferences 1\ns\tlast-account\tsomeone"; // truncated last line
+    WriteFile(path, bad);
+    // Every name the file could be moved to is taken.
+    WriteFile(path + ".unreadable", "taken");
+    for (int attempt = 2; attempt <= 1000; ++attempt)
+        WriteFile(path + ".unreadable-" + std::to_string(attempt), "taken");
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.LoadedCleanly());
+    EXPECT_TRUE(defaults.GetSetAsidePath().empty());
+    defaults.SetInt("level", 3);
+    EXPECT_FALSE(defaults.Synchronize());
+    EXPECT_EQ(ReadFile(path), bad);
+    UserDefaults::Value value;
+    ASSERT_TRUE(defaults.Get("level", value)); // still there for this run
+    EXPECT_EQ(value.intValue, 3);
+}
+
+// A file that exists but cannot be opened is not an empty store: it is moved aside, not replaced.
+TEST(UserDefaults, AFileThatCannotBeOpenedIsKeptAside)
+{
+    const TempPath temp("unopenable");
+    const std::string& path = temp.path;
+    std::filesystem::create_directories(temp.folder);
+    // A link to itself: opening it fails, and it still is a file of the folder.
+    ASSERT_EQ(::symlink("preferences", path.c_str()), 0);
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.LoadedCleanly());
+    ASSERT_FALSE(defaults.GetSetAsidePath().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(defaults.GetSetAsidePath()));
+    defaults.SetInt("level", 3);
+    ASSERT_TRUE(defaults.Synchronize());
+    EXPECT_TRUE(std::filesystem::is_symlink(defaults.GetSetAsidePath()));
+    UserDefaults reloaded(path);
+    EXPECT_TRUE(reloaded.LoadedCleanly());
+    EXPECT_TRUE(reloaded.HasKey("level"));
+}
+
 TEST(UserDefaults, AFailedWriteKeepsTheOldFileAndRetriesLater)
 {
     const TempPath temp("readonly");
