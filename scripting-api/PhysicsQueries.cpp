@@ -5,7 +5,6 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/Physics/Physics.h"
-#include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Physics2D/Physics2D.h"
 
 namespace OrvaneEngine
@@ -24,9 +23,9 @@ PhysicsQueryHit3D QueryHitOf(const RaycastHit& hit)
     out.point = hit.get_point();
     out.normal = hit.get_normal();
     out.distance = hit.get_distance();
-    if (const RigidbodyRef body = hit.get_rigidbody())
-        out.collider = body.get_gameObject();
-    else if (hit.get_collider())
+    // The collider's own object: a collider on a child of a body is the child a pointer event
+    // is meant for, not the body's object.
+    if (hit.get_collider())
         out.collider = hit.get_collider().get_gameObject();
     return out;
 }

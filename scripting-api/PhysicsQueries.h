@@ -13,8 +13,7 @@
 
 namespace OrvaneEngine
 {
-// A 3D hit as the raycasters order it: the game object is the collider's body's, else the
-// collider's.
+// A 3D hit as the raycasters order it: the game object is the hit collider's own.
 struct PhysicsQueryHit3D
 {
     Vector3 point;
