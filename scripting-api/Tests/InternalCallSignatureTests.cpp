@@ -44,6 +44,7 @@
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Particles/LegacyParticles.h"
 #include "scripting-api/Particles/ParticleSystem.h"
+#include "scripting-api/Physics/Cloth.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/WheelCollider.h"
 #include "scripting-api/Physics2D/Colliders2D.h"
@@ -1602,6 +1603,20 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Cloth::set_solverFrequency", &IsInternalCallBoundAs<void(Handle, bool)>},
     {"OrvaneEngine.Cloth::INTERNAL_CALL_ClearTransformMotion", &IsInternalCallBoundAs<void(Handle)>},
     {"OrvaneEngine.Cloth::SetEnabledFading", &IsInternalCallBoundAs<void(Handle, bool, float)>},
+    {"OrvaneEngine.Cloth::get_vertices", &IsInternalCallBoundAs<std::vector<OrvaneEngine::Vector3>(Handle)>},
+    {"OrvaneEngine.Cloth::get_normals", &IsInternalCallBoundAs<std::vector<OrvaneEngine::Vector3>(Handle)>},
+    {"OrvaneEngine.Cloth::get_coefficients",
+     &IsInternalCallBoundAs<std::vector<OrvaneEngine::ClothSkinningCoefficient>(Handle)>},
+    {"OrvaneEngine.Cloth::set_coefficients",
+     &IsInternalCallBoundAs<void(Handle, const std::vector<OrvaneEngine::ClothSkinningCoefficient>&)>},
+    {"OrvaneEngine.Cloth::get_sphereColliders",
+     &IsInternalCallBoundAs<std::vector<OrvaneEngine::ClothSphereColliderPair>(Handle)>},
+    {"OrvaneEngine.Cloth::set_sphereColliders",
+     &IsInternalCallBoundAs<void(Handle, const std::vector<OrvaneEngine::ClothSphereColliderPair>*)>},
+    {"OrvaneEngine.Cloth::get_capsuleColliders",
+     &IsInternalCallBoundAs<std::vector<OrvaneEngine::CapsuleColliderRef>(Handle)>},
+    {"OrvaneEngine.Cloth::set_capsuleColliders",
+     &IsInternalCallBoundAs<void(Handle, const std::vector<OrvaneEngine::CapsuleColliderRef>*)>},
     {"OrvaneEngine.ContactPoint::ColliderFromInstanceId", &IsInternalCallBoundAs<MonoObject*(int)>},
     {"OrvaneEngine.ConstantForce::INTERNAL_get_force", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
     {"OrvaneEngine.ConstantForce::INTERNAL_set_force", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
@@ -2219,6 +2234,11 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.NavMesh::SetAreaCost", &IsInternalCallBoundAs<void(int, float)>},
     {"OrvaneEngine.NavMesh::GetAreaCost", &IsInternalCallBoundAs<float(int)>},
     {"OrvaneEngine.NavMesh::GetAreaFromName", &IsInternalCallBoundAs<int(MonoString*)>},
+    {"OrvaneEngine.NavMesh::SetLayerCost", &IsInternalCallBoundAs<void(int, float)>},
+    {"OrvaneEngine.NavMesh::GetLayerCost", &IsInternalCallBoundAs<float(int)>},
+    {"OrvaneEngine.NavMesh::GetNavMeshLayerFromName", &IsInternalCallBoundAs<int(MonoString*)>},
+    {"OrvaneEngine.NavMesh::AddOffMeshLinks", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.NavMesh::RestoreNavMesh", &IsInternalCallBoundAs<void()>},
     {"OrvaneEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
      &IsInternalCallBoundAs<bool(const OrvaneEngine::Vector3&, const OrvaneEngine::Vector3&, int,
                                  OrvaneEngine::NavMeshPath*)>},

@@ -272,12 +272,28 @@ TEST_F(NavMeshScriptTest, ScriptsReachNamesAndPathsThroughTheInternalCalls)
     EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("Walkable").Get()), 0);
     EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("No such area").Get()), -1);
     EXPECT_EQ(areaFromName(nullptr), -1);
+    // The retired names answer as the current ones.
+    auto* layerFromName = LookupInternalCall<int(MonoString*)>("OrvaneEngine.NavMesh::GetNavMeshLayerFromName");
+    auto* setLayerCost = LookupInternalCall<void(int, float)>("OrvaneEngine.NavMesh::SetLayerCost");
+    auto* getLayerCost = LookupInternalCall<float(int)>("OrvaneEngine.NavMesh::GetLayerCost");
+    auto* addLinks = LookupInternalCall<void()>("OrvaneEngine.NavMesh::AddOffMeshLinks");
+    auto* restore = LookupInternalCall<void()>("OrvaneEngine.NavMesh::RestoreNavMesh");
+    ASSERT_TRUE(layerFromName && setLayerCost && getLayerCost && addLinks && restore);
+    EXPECT_EQ(layerFromName(OrvaneEngine::NewScriptString("Jump").Get()), 2);
+    EXPECT_EQ(layerFromName(nullptr), -1);
+    setLayerCost(3, 4.5f);
+    EXPECT_EQ(NavMesh::GetAreaCost(3), 4.5f);
+    EXPECT_EQ(getLayerCost(3), 4.5f);
+    addLinks();
+    restore();
+    EXPECT_EQ(NavMesh::GetAreaCost(3), 4.5f);
 
     LoadFloorWithBox();
     using Path = OrvaneEngine::NavMeshPath;
     auto* calculate = LookupInternalCall<bool(const Vector3&, const Vector3&, int, Path*)>(
         "OrvaneEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal");
-    auto* corners = LookupInternalCall<std::vector<Vector3>(Path*)>("OrvaneEngine.NavMeshPath::CalculateCornersInternal");
+    auto* corners =
+        LookupInternalCall<std::vector<Vector3>(Path*)>("OrvaneEngine.NavMeshPath::CalculateCornersInternal");
     auto* status = LookupInternalCall<int(Path*)>("OrvaneEngine.NavMeshPath::get_status");
     auto* clear = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::ClearCornersInternal");
     auto* destroy = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::DestroyNavMeshPath");
@@ -315,9 +331,9 @@ TEST_F(NavMeshScriptTest, ScriptsReachNamesAndPathsThroughTheInternalCalls)
     EXPECT_TRUE(agentCalculate(self, Vector3(2.0f, 0.0f, 2.0f), other.Get()));
     EXPECT_FALSE(other->get_corners().empty());
     EXPECT_TRUE(setPath(self, other.Get()));
-    for (const auto& call : std::vector<std::function<void()>>{[&] { copyPathTo(self, nullptr); },
-                                                             [&] { (void)setPath(self, nullptr); },
-                                                             [&] { (void)agentCalculate(self, Vector3(), nullptr); }})
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { copyPathTo(self, nullptr); }, [&] { (void)setPath(self, nullptr); },
+                                            [&] { (void)agentCalculate(self, Vector3(), nullptr); }})
         EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call), "");
 
     // Finalised: every member raises, and the constructor's call makes a native again.
