@@ -254,6 +254,34 @@ TEST_F(Physics2DScriptTest, SettingsClampAndRefuseNaN)
     EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(3, 4));
 }
 
+// A world step runs every contact once per iteration, so counts no step could finish are held
+// to the bound with a warning; counts within it are kept as given.
+TEST_F(Physics2DScriptTest, IterationCountsNoStepCouldFinishAreHeldToTheBound)
+{
+    struct Case
+    {
+        int written;
+        int kept;
+        size_t warnings;
+    };
+    const Case cases[] = {{12, 12, 0},
+                          {1000, 1000, 0},
+                          {1001, 1000, 1},
+                          {1 << 20, 1000, 1},
+                          {std::numeric_limits<int>::max(), 1000, 1},
+                          {std::numeric_limits<int>::min(), 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        CapturedLog log;
+        Physics2D::set_velocityIterations(c.written);
+        Physics2D::set_positionIterations(c.written);
+        EXPECT_EQ(Physics2D::get_velocityIterations(), c.kept);
+        EXPECT_EQ(Physics2D::get_positionIterations(), c.kept);
+        EXPECT_EQ(log.Count("iterations per step is more than 1000"), 2 * c.warnings) << log.Text();
+    }
+}
+
 // Arguments that are not finite, and shape casts past the world's reach, refuse the query with
 // a line each; +infinity as a distance and infinite depths are ordinary.
 TEST_F(Physics2DScriptTest, NonFiniteArgumentsAreRefusedBeforeTheWorld)
@@ -815,7 +843,10 @@ struct CollisionHearer : OrvaneEngine::MonoBehaviour
     void OnCollisionEnter2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionEnter2D", report); }
     void OnCollisionStay2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionStay2D", report); }
     void OnCollisionExit2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionExit2D", report); }
-    void OnTriggerEnter2D(MonoObject* other) { heard.push_back({"OnTriggerEnter2D", {}, ScriptRef<MonoObject>(other)}); }
+    void OnTriggerEnter2D(MonoObject* other)
+    {
+        heard.push_back({"OnTriggerEnter2D", {}, ScriptRef<MonoObject>(other)});
+    }
     void OnTriggerStay2D(MonoObject* other) { heard.push_back({"OnTriggerStay2D", {}, ScriptRef<MonoObject>(other)}); }
     void OnTriggerExit2D(MonoObject* other) { heard.push_back({"OnTriggerExit2D", {}, ScriptRef<MonoObject>(other)}); }
     void Collided(const char* message, OrvaneEngine::Collision2D* report)
