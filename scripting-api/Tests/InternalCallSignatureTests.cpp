@@ -93,6 +93,8 @@ namespace ScriptingApiTesting
 namespace
 {
 using Handle = OrvaneEngine::Object*;
+using HitList3D = OrvaneEngine::Physics::Hits;
+using ColliderList3D = OrvaneEngine::Physics::Colliders;
 using Keyboard = OrvaneEngine::TouchScreenKeyboard*;
 using OdrRequest = OrvaneEngine::iOS::OnDemandResourcesRequest*;
 using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
@@ -1308,6 +1310,35 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Physics::set_queriesHitTriggers", &IsInternalCallBoundAs<void(bool)>},
     {"OrvaneEngine.Physics::IgnoreLayerCollision", &IsInternalCallBoundAs<void(int, int, bool)>},
     {"OrvaneEngine.Physics::GetIgnoreLayerCollision", &IsInternalCallBoundAs<bool(int, int)>},
+    {"OrvaneEngine.Physics::IgnoreCollision", &IsInternalCallBoundAs<void(Handle, Handle, bool)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_RaycastAll",
+     &IsInternalCallBoundAs<HitList3D(const Vector3&, const Vector3&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_RaycastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector3&, const Vector3&, HitList3D*, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_CapsuleCastAll",
+     &IsInternalCallBoundAs<HitList3D(const Vector3&, const Vector3&, float, const Vector3&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_CapsuleCastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector3&, const Vector3&, float, const Vector3&, HitList3D*, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_BoxCastAll",
+     &IsInternalCallBoundAs<HitList3D(const Vector3&, const Vector3&, const Vector3&, const OrvaneEngine::Quaternion&,
+                                      float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_BoxCastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector3&, const Vector3&, const Vector3&, HitList3D*,
+                                const OrvaneEngine::Quaternion&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_OverlapSphere",
+     &IsInternalCallBoundAs<ColliderList3D(const Vector3&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_OverlapSphereNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector3&, float, ColliderList3D*, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_OverlapBox",
+     &IsInternalCallBoundAs<ColliderList3D(const Vector3&, const Vector3&, const OrvaneEngine::Quaternion&, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_OverlapBoxNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector3&, const Vector3&, ColliderList3D*, const OrvaneEngine::Quaternion&, int,
+                                int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_CheckSphere", &IsInternalCallBoundAs<bool(const Vector3&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_CheckCapsule",
+     &IsInternalCallBoundAs<bool(const Vector3&, const Vector3&, float, int, int)>},
+    {"OrvaneEngine.Physics::INTERNAL_CALL_CheckBox",
+     &IsInternalCallBoundAs<bool(const Vector3&, const Vector3&, const OrvaneEngine::Quaternion&, int, int)>},
     {"OrvaneEngine.Rigidbody::INTERNAL_get_velocity", &IsInternalCallBoundAs<void(Handle, Vector3&)>},
     {"OrvaneEngine.Rigidbody::INTERNAL_set_velocity", &IsInternalCallBoundAs<void(Handle, const Vector3&)>},
     {"OrvaneEngine.Rigidbody::INTERNAL_CALL_AddForce", &IsInternalCallBoundAs<void(Handle, const Vector3&, int)>},
@@ -1375,6 +1406,8 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Rigidbody::INTERNAL_CALL_ResetInertiaTensor", &IsInternalCallBoundAs<void(Handle)>},
     {"OrvaneEngine.Rigidbody::INTERNAL_CALL_SetDensity", &IsInternalCallBoundAs<void(Handle, float)>},
     {"OrvaneEngine.Rigidbody::INTERNAL_CALL_SweepTest", &IsInternalCallBoundAs<bool(Handle, const Vector3&, OrvaneEngine::RaycastHit&, float, int)>},
+    {"OrvaneEngine.Rigidbody::INTERNAL_CALL_SweepTestAll",
+     &IsInternalCallBoundAs<HitList3D(Handle, const Vector3&, float, int)>},
     {"OrvaneEngine.Collider::get_enabled", &IsInternalCallBoundAs<bool(Handle)>},
     {"OrvaneEngine.Collider::set_enabled", &IsInternalCallBoundAs<void(Handle, bool)>},
     {"OrvaneEngine.Collider::get_isTrigger", &IsInternalCallBoundAs<bool(Handle)>},

@@ -2,6 +2,7 @@
 // read, set and refused; a force of each mode reaching the body's velocity after one step; the
 // ray queries' zero direction, default masks, unlimited distance, caller arrays and hit record;
 // and the UI's raycast seam answering through the same face.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/Rigidbody.h"
@@ -325,6 +326,10 @@ TEST_F(PhysicsFaceTest, SweepsTestTheDirectionBeforeTheBodyAndFindWhatIsAhead)
     EXPECT_NEAR(hit.get_distance(), 4.0f, 1e-3f);
     EXPECT_EQ(body.SweepTestAll(Vector3(0, 0, 1)).size(), 2u) << "unlimited by default";
     EXPECT_EQ(body.SweepTestAll(Vector3(0, 0, 1), 6.0f).size(), 1u);
+    auto* sweepAll = LookupInternalCall<Physics::Hits(OrvaneEngine::Object*, const Vector3&, float, int)>(
+        "OrvaneEngine.Rigidbody::INTERNAL_CALL_SweepTestAll");
+    ASSERT_NE(sweepAll, nullptr);
+    EXPECT_EQ(sweepAll(body.GetWrapper(), Vector3(0, 0, 1), 6.0f, 0).size(), 1u) << "the script's call";
     DestroyObjectHighLevel(&native);
     hit.m_Collider = OrvaneEngine::ColliderRef();
     EXPECT_FALSE(body.SweepTest(Vector3(0, 0, 0), hit)) << "a zero direction on a destroyed body does not raise";
