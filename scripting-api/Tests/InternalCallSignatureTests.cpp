@@ -50,6 +50,7 @@
 #include "scripting-api/Physics2D/Colliders2D.h"
 #include "scripting-api/Physics2D/Effectors2D.h"
 #include "scripting-api/Physics2D/Joints2D.h"
+#include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/Physics2D/Rigidbody2D.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
@@ -95,6 +96,10 @@ namespace
 using Handle = OrvaneEngine::Object*;
 using HitList3D = OrvaneEngine::Physics::Hits;
 using ColliderList3D = OrvaneEngine::Physics::Colliders;
+using Vector2D = OrvaneEngine::Vector2;
+using Hit2D = OrvaneEngine::RaycastHit2D;
+using HitList2D = OrvaneEngine::Physics2D::Hits;
+using ColliderList2D = OrvaneEngine::Physics2D::Colliders;
 using Keyboard = OrvaneEngine::TouchScreenKeyboard*;
 using OdrRequest = OrvaneEngine::iOS::OnDemandResourcesRequest*;
 using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
@@ -1710,6 +1715,82 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Physics2D::set_changeStopsCallbacks", &IsInternalCallBoundAs<void(bool)>},
     {"OrvaneEngine.Physics2D::GetIgnoreLayerCollision", &IsInternalCallBoundAs<bool(int, int)>},
     {"OrvaneEngine.Physics2D::IgnoreLayerCollision", &IsInternalCallBoundAs<void(int, int, bool)>},
+    {"OrvaneEngine.Physics2D::get_maxLinearCorrection", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_maxLinearCorrection", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_maxAngularCorrection", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_maxAngularCorrection", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_maxTranslationSpeed", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_maxTranslationSpeed", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_maxRotationSpeed", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_maxRotationSpeed", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_baumgarteScale", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_baumgarteScale", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_baumgarteTOIScale", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_baumgarteTOIScale", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_linearSleepTolerance", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_linearSleepTolerance", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::get_angularSleepTolerance", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Physics2D::set_angularSleepTolerance", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_get_gravity",
+     &IsInternalCallBoundAs<void(Vector2D&)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_set_gravity",
+     &IsInternalCallBoundAs<void(const Vector2D&)>},
+    {"OrvaneEngine.Physics2D::IgnoreCollision",
+     &IsInternalCallBoundAs<void(Handle, Handle, bool)>},
+    {"OrvaneEngine.Physics2D::GetIgnoreCollision",
+     &IsInternalCallBoundAs<bool(Handle, Handle)>},
+    {"OrvaneEngine.Physics2D::IsTouching",
+     &IsInternalCallBoundAs<bool(Handle, Handle)>},
+    {"OrvaneEngine.Physics2D::IsTouchingLayers",
+     &IsInternalCallBoundAs<bool(Handle, int)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_Internal_Linecast",
+     &IsInternalCallBoundAs<void(const Vector2D&, const Vector2D&, int, float, float, Hit2D&)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_LinecastAll",
+     &IsInternalCallBoundAs<HitList2D(const Vector2D&, const Vector2D&, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_LinecastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, const Vector2D&, HitList2D*, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_Internal_Raycast",
+     &IsInternalCallBoundAs<void(const Vector2D&, const Vector2D&, float, int, float, float, Hit2D&)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_RaycastAll",
+     &IsInternalCallBoundAs<HitList2D(const Vector2D&, const Vector2D&, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_RaycastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, const Vector2D&, HitList2D*, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_Internal_CircleCast",
+     &IsInternalCallBoundAs<void(const Vector2D&, float, const Vector2D&, float, int, float, float, Hit2D&)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_CircleCastAll",
+     &IsInternalCallBoundAs<HitList2D(const Vector2D&, float, const Vector2D&, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_CircleCastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, float, const Vector2D&, HitList2D*, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_Internal_BoxCast",
+     &IsInternalCallBoundAs<void(const Vector2D&, const Vector2D&, float, const Vector2D&, float, int, float, float, Hit2D&)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_BoxCastAll",
+     &IsInternalCallBoundAs<HitList2D(const Vector2D&, const Vector2D&, float, const Vector2D&, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_BoxCastNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, const Vector2D&, float, const Vector2D&, HitList2D*, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_Internal_GetRayIntersection",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Ray&, float, int, Hit2D&)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll",
+     &IsInternalCallBoundAs<HitList2D(const OrvaneEngine::Ray&, float, int)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",
+     &IsInternalCallBoundAs<int(const OrvaneEngine::Ray&, HitList2D*, float, int)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapPoint",
+     &IsInternalCallBoundAs<OrvaneEngine::Collider2DRef(const Vector2D&, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapPointAll",
+     &IsInternalCallBoundAs<ColliderList2D(const Vector2D&, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapPointNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, ColliderList2D*, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapCircle",
+     &IsInternalCallBoundAs<OrvaneEngine::Collider2DRef(const Vector2D&, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapCircleAll",
+     &IsInternalCallBoundAs<ColliderList2D(const Vector2D&, float, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapCircleNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, float, ColliderList2D*, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapArea",
+     &IsInternalCallBoundAs<OrvaneEngine::Collider2DRef(const Vector2D&, const Vector2D&, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll",
+     &IsInternalCallBoundAs<ColliderList2D(const Vector2D&, const Vector2D&, int, float, float)>},
+    {"OrvaneEngine.Physics2D::INTERNAL_CALL_OverlapAreaNonAlloc",
+     &IsInternalCallBoundAs<int(const Vector2D&, const Vector2D&, ColliderList2D*, int, float, float)>},
     {"OrvaneEngine.Joint2D::get_connectedBody", &IsInternalCallBoundAs<OrvaneEngine::Rigidbody2DRef(Handle)>},
     {"OrvaneEngine.Joint2D::set_connectedBody",
      &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Rigidbody2DRef&)>},

@@ -6,6 +6,7 @@
 // a brute-force segment-circle test.
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineCollision2D.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -205,6 +206,141 @@ TEST_F(Physics2DScriptTest, ResultFormsKeepToTheirLists)
     Physics2D::Colliders three(3);
     EXPECT_EQ(Physics2D::OverlapAreaNonAlloc(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f), &three), 3);
     EXPECT_EQ(Physics2D::OverlapPointNonAlloc(Vector2(4.0f, 0.0f), nullptr), 0);
+}
+
+// What a script reaches by name: each family's three forms, the settings and the collider
+// pair calls answer as the face does on the same five boxes.
+TEST_F(Physics2DScriptTest, EveryFamilyAnswersThroughItsInternalCalls)
+{
+    for (int i = 0; i < 5; ++i)
+        Place<::BoxCollider2D>("Box", 2.0f + 2.0f * float(i), 0.0f);
+    using Hits = Physics2D::Hits;
+    using Colliders = Physics2D::Colliders;
+    using V = const Vector2&;
+    using R = const OrvaneEngine::Ray&;
+    using Handle = OrvaneEngine::Object*;
+    const std::string c = "OrvaneEngine.Physics2D::";
+    const auto call = [&](const char* name) { return (c + name); };
+    auto* line = LookupInternalCall<void(V, V, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_Linecast").c_str());
+    auto* lineAll = LookupInternalCall<Hits(V, V, int, float, float)>(call("INTERNAL_CALL_LinecastAll").c_str());
+    auto* lineNonAlloc =
+        LookupInternalCall<int(V, V, Hits*, int, float, float)>(call("INTERNAL_CALL_LinecastNonAlloc").c_str());
+    auto* ray = LookupInternalCall<void(V, V, float, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_Raycast").c_str());
+    auto* rayAll = LookupInternalCall<Hits(V, V, float, int, float, float)>(call("INTERNAL_CALL_RaycastAll").c_str());
+    auto* rayNonAlloc =
+        LookupInternalCall<int(V, V, Hits*, float, int, float, float)>(call("INTERNAL_CALL_RaycastNonAlloc").c_str());
+    auto* circle = LookupInternalCall<void(V, float, V, float, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_CircleCast").c_str());
+    auto* circleAll =
+        LookupInternalCall<Hits(V, float, V, float, int, float, float)>(call("INTERNAL_CALL_CircleCastAll").c_str());
+    auto* circleNonAlloc = LookupInternalCall<int(V, float, V, Hits*, float, int, float, float)>(
+        call("INTERNAL_CALL_CircleCastNonAlloc").c_str());
+    auto* box = LookupInternalCall<void(V, V, float, V, float, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_BoxCast").c_str());
+    auto* boxAll =
+        LookupInternalCall<Hits(V, V, float, V, float, int, float, float)>(call("INTERNAL_CALL_BoxCastAll").c_str());
+    auto* boxNonAlloc = LookupInternalCall<int(V, V, float, V, Hits*, float, int, float, float)>(
+        call("INTERNAL_CALL_BoxCastNonAlloc").c_str());
+    auto* intersection = LookupInternalCall<void(R, float, int, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_GetRayIntersection").c_str());
+    auto* intersectionAll =
+        LookupInternalCall<Hits(R, float, int)>(call("INTERNAL_CALL_GetRayIntersectionAll").c_str());
+    auto* intersectionNonAlloc =
+        LookupInternalCall<int(R, Hits*, float, int)>(call("INTERNAL_CALL_GetRayIntersectionNonAlloc").c_str());
+    auto* point = LookupInternalCall<Collider2DRef(V, int, float, float)>(call("INTERNAL_CALL_OverlapPoint").c_str());
+    auto* pointAll = LookupInternalCall<Colliders(V, int, float, float)>(call("INTERNAL_CALL_OverlapPointAll").c_str());
+    auto* pointNonAlloc =
+        LookupInternalCall<int(V, Colliders*, int, float, float)>(call("INTERNAL_CALL_OverlapPointNonAlloc").c_str());
+    auto* circleOverlap =
+        LookupInternalCall<Collider2DRef(V, float, int, float, float)>(call("INTERNAL_CALL_OverlapCircle").c_str());
+    auto* circleOverlapAll =
+        LookupInternalCall<Colliders(V, float, int, float, float)>(call("INTERNAL_CALL_OverlapCircleAll").c_str());
+    auto* circleOverlapNonAlloc = LookupInternalCall<int(V, float, Colliders*, int, float, float)>(
+        call("INTERNAL_CALL_OverlapCircleNonAlloc").c_str());
+    auto* area = LookupInternalCall<Collider2DRef(V, V, int, float, float)>(call("INTERNAL_CALL_OverlapArea").c_str());
+    auto* areaAll =
+        LookupInternalCall<Colliders(V, V, int, float, float)>(call("INTERNAL_CALL_OverlapAreaAll").c_str());
+    auto* areaNonAlloc =
+        LookupInternalCall<int(V, V, Colliders*, int, float, float)>(call("INTERNAL_CALL_OverlapAreaNonAlloc").c_str());
+    auto* getGravity = LookupInternalCall<void(Vector2&)>(call("INTERNAL_get_gravity").c_str());
+    auto* setGravity = LookupInternalCall<void(V)>(call("INTERNAL_set_gravity").c_str());
+    auto* setBaumgarte = LookupInternalCall<void(float)>(call("set_baumgarteScale").c_str());
+    auto* getBaumgarte = LookupInternalCall<float()>(call("get_baumgarteScale").c_str());
+    auto* ignore = LookupInternalCall<void(Handle, Handle, bool)>(call("IgnoreCollision").c_str());
+    auto* ignored = LookupInternalCall<bool(Handle, Handle)>(call("GetIgnoreCollision").c_str());
+    auto* touching = LookupInternalCall<bool(Handle, Handle)>(call("IsTouching").c_str());
+    auto* touchingLayers = LookupInternalCall<bool(Handle, int)>(call("IsTouchingLayers").c_str());
+    ASSERT_TRUE(line && lineAll && lineNonAlloc && ray && rayAll && rayNonAlloc && circle && circleAll &&
+                circleNonAlloc && box && boxAll && boxNonAlloc && intersection && intersectionAll &&
+                intersectionNonAlloc && point && pointAll && pointNonAlloc && circleOverlap && circleOverlapAll &&
+                circleOverlapNonAlloc && area && areaAll && areaNonAlloc && getGravity && setGravity && setBaumgarte &&
+                getBaumgarte && ignore && ignored && touching && touchingLayers);
+
+    const Vector2 origin(0.0f, 0.0f), right(1.0f, 0.0f), end(20.0f, 0.0f), size(0.5f, 0.5f);
+    const int mask = Physics2D::kDefaultRaycastLayers;
+    RaycastHit2D hit;
+    line(origin, end, mask, -kInf, kInf, hit);
+    EXPECT_EQ(hit.get_distance(), Physics2D::Linecast(origin, end).get_distance());
+    EXPECT_NEAR(hit.get_distance(), 1.5f, 0.01f);
+    EXPECT_EQ(lineAll(origin, end, mask, -kInf, kInf).size(), 5u);
+    Physics2D::Hits two(2);
+    EXPECT_EQ(lineNonAlloc(origin, end, &two, mask, -kInf, kInf), 2);
+    hit = RaycastHit2D();
+    ray(origin, right, kInf, mask, -kInf, kInf, hit);
+    EXPECT_TRUE(hit);
+    ray(origin, Vector2(0.0f, 1.0f), kInf, mask, -kInf, kInf, hit);
+    EXPECT_FALSE(hit) << "a miss writes a hit of nothing";
+    EXPECT_EQ(rayAll(origin, right, kInf, mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(rayNonAlloc(origin, right, &two, kInf, mask, -kInf, kInf), 2);
+    EXPECT_EQ(rayNonAlloc(origin, right, nullptr, kInf, mask, -kInf, kInf), 0);
+    circle(origin, 0.25f, right, 100.0f, mask, -kInf, kInf, hit);
+    EXPECT_EQ(hit.get_distance(), Physics2D::CircleCast(origin, 0.25f, right, 100.0f).get_distance());
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(circleAll(origin, 0.25f, right, 100.0f, mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(circleNonAlloc(origin, 0.25f, right, &two, 100.0f, mask, -kInf, kInf), 2);
+    hit = RaycastHit2D();
+    box(origin, size, 45.0f, right, kInf, mask, -kInf, kInf, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(boxAll(origin, size, 45.0f, right, kInf, mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(boxNonAlloc(origin, size, 45.0f, right, &two, kInf, mask, -kInf, kInf), 2);
+    const OrvaneEngine::Ray down(OrvaneEngine::Vector3(4.0f, 0.0f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f));
+    hit = RaycastHit2D();
+    intersection(down, kInf, mask, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(intersectionAll(down, kInf, mask).size(), 1u);
+    EXPECT_EQ(intersectionNonAlloc(down, &two, kInf, mask), 1);
+    EXPECT_TRUE(point(Vector2(4.0f, 0.2f), mask, -kInf, kInf));
+    EXPECT_FALSE(point(Vector2(3.0f, 0.0f), mask, -kInf, kInf));
+    EXPECT_EQ(pointAll(Vector2(4.0f, 0.2f), mask, -kInf, kInf).size(), 1u);
+    Physics2D::Colliders three(3);
+    EXPECT_EQ(pointNonAlloc(Vector2(4.0f, 0.2f), &three, mask, -kInf, kInf), 1);
+    EXPECT_TRUE(circleOverlap(Vector2(5.0f, 0.0f), 1.2f, mask, -kInf, kInf));
+    EXPECT_EQ(circleOverlapAll(Vector2(5.0f, 0.0f), 1.2f, mask, -kInf, kInf).size(), 2u);
+    EXPECT_EQ(circleOverlapNonAlloc(Vector2(5.0f, 0.0f), 1.2f, &three, mask, -kInf, kInf), 2);
+    EXPECT_TRUE(area(Vector2(0.0f, -1.0f), end, mask, -kInf, kInf));
+    EXPECT_EQ(areaAll(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f), mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(areaNonAlloc(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f), &three, mask, -kInf, kInf), 3);
+
+    setGravity(Vector2(1.0f, -3.0f));
+    Vector2 gravity;
+    getGravity(gravity);
+    EXPECT_EQ(gravity.x, 1.0f);
+    EXPECT_EQ(gravity.y, -3.0f);
+    setBaumgarte(0.5f);
+    EXPECT_FLOAT_EQ(Physics2D::get_baumgarteScale(), 0.5f);
+    EXPECT_FLOAT_EQ(getBaumgarte(), 0.5f);
+
+    const std::vector<RaycastHit2D> hits = Physics2D::RaycastAll(origin, right);
+    const Handle first = hits[0].get_collider().GetWrapper();
+    const Handle second = hits[1].get_collider().GetWrapper();
+    ignore(first, second, true);
+    EXPECT_TRUE(ignored(first, second));
+    EXPECT_TRUE(Physics2D::GetIgnoreCollision(hits[0].get_collider(), hits[1].get_collider()));
+    EXPECT_FALSE(ignored(first, nullptr));
+    EXPECT_FALSE(touching(first, second));
+    EXPECT_FALSE(touchingLayers(first, -1));
 }
 
 TEST_F(Physics2DScriptTest, HitsWithoutColliderSortLast)
