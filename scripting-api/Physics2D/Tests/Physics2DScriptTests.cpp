@@ -1174,6 +1174,82 @@ TEST_F(Physics2DScriptTest, BodyFramesForcesAndPointVelocities)
     EXPECT_NEAR(body.get_velocity().y, 0.5f, 1e-5);
 }
 
+// What a script reaches by name on a body, its colliders and a material: the face's members
+// under their internal-call names, a destroyed body raising before any effect.
+TEST_F(Physics2DScriptTest, BodyAndColliderMembersAnswerThroughTheirInternalCalls)
+{
+    using Handle = OrvaneEngine::Object*;
+    using V = const Vector2&;
+    const std::string body2D = "OrvaneEngine.Rigidbody2D::";
+    auto* setMass = LookupInternalCall<void(Handle, float)>((body2D + "set_mass").c_str());
+    auto* getMass = LookupInternalCall<float(Handle)>((body2D + "get_mass").c_str());
+    auto* setVelocity = LookupInternalCall<void(Handle, V)>((body2D + "INTERNAL_set_velocity").c_str());
+    auto* getVelocity = LookupInternalCall<Vector2(Handle)>((body2D + "INTERNAL_get_velocity").c_str());
+    auto* addForce =
+        LookupInternalCall<void(Handle, V, OrvaneEngine::ForceMode2D)>((body2D + "INTERNAL_CALL_AddForce").c_str());
+    auto* addTorque =
+        LookupInternalCall<void(Handle, float, OrvaneEngine::ForceMode2D)>((body2D + "AddTorque").c_str());
+    auto* getRelativePoint = LookupInternalCall<Vector2(Handle, V)>(
+        (body2D + "INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint").c_str());
+    auto* sleep = LookupInternalCall<void(Handle)>((body2D + "Sleep").c_str());
+    auto* isAwake = LookupInternalCall<bool(Handle)>((body2D + "IsAwake").c_str());
+    auto* setConstraints =
+        LookupInternalCall<void(Handle, OrvaneEngine::RigidbodyConstraints2D)>((body2D + "set_constraints").c_str());
+    auto* getConstraints =
+        LookupInternalCall<OrvaneEngine::RigidbodyConstraints2D(Handle)>((body2D + "get_constraints").c_str());
+    const std::string collider2D = "OrvaneEngine.Collider2D::";
+    auto* setOffset = LookupInternalCall<void(Handle, V)>((collider2D + "INTERNAL_set_offset").c_str());
+    auto* getOffset = LookupInternalCall<Vector2(Handle)>((collider2D + "INTERNAL_get_offset").c_str());
+    auto* attached = LookupInternalCall<Rigidbody2DRef(Handle)>((collider2D + "get_attachedRigidbody").c_str());
+    auto* overlapPoint = LookupInternalCall<bool(Handle, V)>((collider2D + "INTERNAL_CALL_OverlapPoint").c_str());
+    auto* setSize = LookupInternalCall<void(Handle, V)>("OrvaneEngine.BoxCollider2D::INTERNAL_set_size");
+    auto* setRadius = LookupInternalCall<void(Handle, float)>("OrvaneEngine.CircleCollider2D::set_radius");
+    auto* edgeCount = LookupInternalCall<int(Handle)>("OrvaneEngine.EdgeCollider2D::get_edgeCount");
+    auto* setFriction = LookupInternalCall<void(Handle, float)>("OrvaneEngine.PhysicsMaterial2D::set_friction");
+    ASSERT_TRUE(setMass && getMass && setVelocity && getVelocity && addForce && addTorque && getRelativePoint &&
+                sleep && isAwake && setConstraints && getConstraints && setOffset && getOffset && attached &&
+                overlapPoint && setSize && setRadius && edgeCount && setFriction);
+
+    ::BoxCollider2D& box = Place<::BoxCollider2D>("Crate", 3.0f, 1.0f);
+    ::Rigidbody2D& native = AddBody(box);
+    native.SetGravityScale(0.0f);
+    const Handle self = Rigidbody2DRef::From(&native).GetWrapper();
+    setMass(self, 2.0f);
+    EXPECT_EQ(getMass(self), 2.0f);
+    EXPECT_EQ(native.GetMass(), 2.0f);
+    addForce(self, Vector2(4.0f, 0.0f), OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_NEAR(getVelocity(self).x, 2.0f, 1e-5) << "an impulse of 4 on 2 kg";
+    setVelocity(self, Vector2(0.0f, -1.0f));
+    EXPECT_EQ(native.GetVelocity().y, -1.0f);
+    addTorque(self, 1.0f, OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_GT(native.GetAngularVelocity(), 0.0f);
+    EXPECT_NEAR(getRelativePoint(self, Vector2(0.0f, 0.0f)).x, 3.0f, 1e-5);
+    sleep(self);
+    EXPECT_FALSE(isAwake(self));
+    setConstraints(self, static_cast<OrvaneEngine::RigidbodyConstraints2D>(4));
+    EXPECT_EQ(static_cast<int>(getConstraints(self)), 4);
+
+    const Handle collider = Collider2DRef::From(&box).GetWrapper();
+    setOffset(collider, Vector2(0.5f, 0.0f));
+    EXPECT_EQ(getOffset(collider).x, 0.5f);
+    EXPECT_EQ(attached(collider).NativeOrNull(), &native);
+    setSize(collider, Vector2(2.0f, 2.0f));
+    EXPECT_EQ(box.GetSize().x, 2.0f);
+    EXPECT_TRUE(overlapPoint(collider, Vector2(4.4f, 1.0f)));
+    EXPECT_FALSE(overlapPoint(collider, Vector2(1.0f, 1.0f)));
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", -5.0f, 0.0f);
+    setRadius(Collider2DRef::From(&ball).GetWrapper(), 0.75f);
+    EXPECT_EQ(ball.GetRadius(), 0.75f);
+    ::EdgeCollider2D& edge = Place<::EdgeCollider2D>("Edge", 0.0f, -5.0f);
+    EXPECT_EQ(edgeCount(Collider2DRef::From(&edge).GetWrapper()), static_cast<int>(edge.GetEdgeCount()));
+    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> material = OrvaneEngine::PhysicsMaterial2D::Create("Ice");
+    setFriction(material.Get(), 0.05f);
+    EXPECT_FLOAT_EQ(material->get_friction(), 0.05f);
+
+    DestroyObjectHighLevel(&native);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { setMass(self, 3.0f); }), "NullReferenceException: ");
+}
+
 // Modes from any script integer, the constraint bits, sleep, the rotation move and the body's
 // contact tests through its colliders.
 TEST_F(Physics2DScriptTest, BodySettingsTakeAnyIntegerAndContactsGoThroughItsColliders)
