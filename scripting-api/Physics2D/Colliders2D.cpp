@@ -1,6 +1,7 @@
 #include "scripting-api/Physics2D/Colliders2D.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -250,16 +251,33 @@ void PolygonCollider2DRef::CreatePrimitive(int sides, const Vector2& scale, cons
 }
 
 // ---- The material ----
-ScriptRef<PhysicsMaterial2D> PhysicsMaterial2D::Create(const char* name)
+namespace
 {
+// A fresh native material at its defaults, named, bound to the script object given.
+void CreateMaterial2DInto(PhysicsMaterial2D* wrapper, const char* name)
+{
+    if (wrapper == nullptr)
+        ObjectRefBase::RaiseNullReference();
     auto* native = static_cast<::PhysicsMaterial2D*>(
         ::Object::Produce(::PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     native->Reset();
     if (name != nullptr)
         native->SetName(name);
-    ScriptRef<PhysicsMaterial2D> wrapper = Scripting::New<PhysicsMaterial2D>();
-    Scripting::ConnectScriptingWrapperToObject(wrapper.Get(), native);
+    Scripting::ConnectScriptingWrapperToObject(wrapper, native);
     native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+// The constructors' call: the new script object and its name (null for none).
+void PhysicsMaterial2D_Internal_Create(Object* self, MonoString* name)
+{
+    CreateMaterial2DInto(static_cast<PhysicsMaterial2D*>(self), name != nullptr ? name->text.c_str() : nullptr);
+}
+} // namespace
+
+ScriptRef<PhysicsMaterial2D> PhysicsMaterial2D::Create(const char* name)
+{
+    ScriptRef<PhysicsMaterial2D> wrapper = Scripting::New<PhysicsMaterial2D>();
+    CreateMaterial2DInto(wrapper.Get(), name);
     return wrapper;
 }
 
@@ -415,6 +433,7 @@ void Collider2DRef::Register()
         .Bind<&EdgeCollider2DRef::get_points>("get_points")
         .Bind<&EdgeCollider2DRef::set_points>("set_points");
     FaceCalls("OrvaneEngine.PhysicsMaterial2D")
+        .Static<&PhysicsMaterial2D_Internal_Create>("Internal_Create")
         .Bind<&PhysicsMaterial2D::get_bounciness>("get_bounciness")
         .Bind<&PhysicsMaterial2D::set_bounciness>("set_bounciness")
         .Bind<&PhysicsMaterial2D::get_friction>("get_friction")

@@ -2087,6 +2087,8 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.PhysicsMaterial2D::set_bounciness", &IsInternalCallBoundAs<void(Handle, float)>},
     {"OrvaneEngine.PhysicsMaterial2D::get_friction", &IsInternalCallBoundAs<float(Handle)>},
     {"OrvaneEngine.PhysicsMaterial2D::set_friction", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.PhysicsMaterial2D::Internal_Create", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.TerrainData::Internal_Create", &IsInternalCallBoundAs<void(Handle)>},
     {"OrvaneEngine.PolygonCollider2D::get_points",
      &IsInternalCallBoundAs<OrvaneEngine::PolygonCollider2DRef::Points(Handle)>},
     {"OrvaneEngine.PolygonCollider2D::set_points",

@@ -45,6 +45,7 @@
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PhysicsQueries.h"
 #include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Time.h"
 
@@ -1242,9 +1243,17 @@ TEST_F(Physics2DScriptTest, BodyAndColliderMembersAnswerThroughTheirInternalCall
     EXPECT_EQ(ball.GetRadius(), 0.75f);
     ::EdgeCollider2D& edge = Place<::EdgeCollider2D>("Edge", 0.0f, -5.0f);
     EXPECT_EQ(edgeCount(Collider2DRef::From(&edge).GetWrapper()), static_cast<int>(edge.GetEdgeCount()));
-    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> material = OrvaneEngine::PhysicsMaterial2D::Create("Ice");
+    auto* createMaterial =
+        LookupInternalCall<void(Handle, MonoString*)>("OrvaneEngine.PhysicsMaterial2D::Internal_Create");
+    ASSERT_NE(createMaterial, nullptr);
+    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> material = Scripting::New<OrvaneEngine::PhysicsMaterial2D>();
+    createMaterial(material.Get(), OrvaneEngine::NewScriptString("Ice").Get());
+    EXPECT_STREQ(material->Native().GetName(), "Ice");
     setFriction(material.Get(), 0.05f);
     EXPECT_FLOAT_EQ(material->get_friction(), 0.05f);
+    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> unnamed = Scripting::New<OrvaneEngine::PhysicsMaterial2D>();
+    createMaterial(unnamed.Get(), nullptr);
+    EXPECT_STREQ(unnamed->Native().GetName(), "");
 
     DestroyObjectHighLevel(&native);
     EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { setMass(self, 3.0f); }), "NullReferenceException: ");
