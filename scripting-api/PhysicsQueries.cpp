@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics2D/Physics2D.h"
+#include "scripting-api/Physics2D/Rigidbody2D.h"
 
 namespace OrvaneEngine
 {
@@ -62,6 +64,13 @@ PhysicsQueryHit2D QueryHitOf(const RaycastHit2D& hit)
     if (go == nullptr)
         return out;
     out.collider = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(go)));
+    // The hit's transform is its body's while it has one, which may sit above the collider.
+    if (const Rigidbody2DRef body = hit.get_rigidbody())
+    {
+        Orvane::GameObject* bodyObject = body.NativeOrNull()->GetGameObjectPtr();
+        if (bodyObject != nullptr && bodyObject != go)
+            out.transformObject = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(bodyObject)));
+    }
     if (const SpriteRenderer* sprite = go->QueryComponent<SpriteRenderer>())
     {
         out.hasSpriteRenderer = true;

@@ -32,6 +32,9 @@ struct PhysicsQueryHit2D
     bool hasSpriteRenderer = false;
     int sortingLayerID = 0;
     int sortingOrder = 0;
+    // The object of the hit's transform when it is not the collider's: the body's, for a
+    // collider on a child of a body. Null: the collider's own.
+    GameObjectRef transformObject{};
 };
 
 // The lists passed in are replaced, not appended to.

@@ -541,6 +541,30 @@ TEST_F(Physics2DScriptTest, QuerySeamAnswersThroughTheFace)
         -1, all);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].collider.GetCachedPtr(), &box.GetGameObject());
+    EXPECT_FALSE(static_cast<bool>(all[0].transformObject)) << "a static collider's transform is its own";
+}
+
+// A collider on a child of a body: the hit names the child, and its transform is the body's, as
+// the hit record's own transform is.
+TEST_F(Physics2DScriptTest, QuerySeamGivesAChildCollidersBodyAsItsTransform)
+{
+    ::CircleCollider2D& cartShape = Place<::CircleCollider2D>("Cart", 10.0f, 0.0f);
+    ::Rigidbody2D& cart = AddBody(cartShape);
+    cart.SetGravityScale(0.0f);
+    ::BoxCollider2D& handle = Place<::BoxCollider2D>("Handle", 0.0f, 0.0f, 0, &TransformOf(cart));
+    Step(1);
+    const RaycastHit2D record = Physics2D::GetRayIntersection(
+        OrvaneEngine::Ray(OrvaneEngine::Vector3(0.1f, 0.1f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f)));
+    ASSERT_EQ(record.get_collider().NativeOrNull(), &handle);
+    ASSERT_EQ(record.get_rigidbody().NativeOrNull(), &cart) << "the handle moves with the cart";
+
+    std::vector<OrvaneEngine::PhysicsQueryHit2D> all;
+    OrvaneEngine::GetPhysicsQueries().GetRayIntersectionAll(
+        OrvaneEngine::Ray(OrvaneEngine::Vector3(0.1f, 0.1f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f)), 100.0f,
+        -1, all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].collider.GetCachedPtr(), &handle.GetGameObject());
+    EXPECT_EQ(all[0].transformObject.GetCachedPtr(), &cart.GetGameObject());
 }
 
 // Every ray against a brute-force segment-circle test over every collider: the same set of
