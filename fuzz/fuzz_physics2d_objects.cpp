@@ -69,6 +69,8 @@ void FuzzSettings(const dynamic_array<uint8_t>& bytes, uint8_t selector)
     settings.AwakeFromLoad(kDidLoadFromDisk);
     Require(settings.GetLayerCollisionMatrix().size() == 32);
     Require(settings.GetVelocityIterations() >= 1 && settings.GetPositionIterations() >= 1);
+    Require(settings.GetVelocityIterations() <= Physics2DSettings::kMaxIterations &&
+            settings.GetPositionIterations() <= Physics2DSettings::kMaxIterations);
     for (int i = 0; i < Physics2DSettings::kTuningCount; ++i)
         Require(Within(settings.GetTuning(static_cast<Physics2DSettings::Tuning>(i)), 0.0001f, 1000000.0f));
     Require(Within(settings.GetMinPenetrationForPenalty(), 0.0001f, 1.0f));

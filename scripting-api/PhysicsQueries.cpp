@@ -3,10 +3,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/Physics/Physics.h"
-#include "scripting-api/Physics/Rigidbody.h"
 #include "scripting-api/Physics2D/Physics2D.h"
+#include "scripting-api/Physics2D/Rigidbody2D.h"
 
 namespace OrvaneEngine
 {
@@ -24,9 +25,9 @@ PhysicsQueryHit3D QueryHitOf(const RaycastHit& hit)
     out.point = hit.get_point();
     out.normal = hit.get_normal();
     out.distance = hit.get_distance();
-    if (const RigidbodyRef body = hit.get_rigidbody())
-        out.collider = body.get_gameObject();
-    else if (hit.get_collider())
+    // The collider's own object: a collider on a child of a body is the child a pointer event
+    // is meant for, not the body's object.
+    if (hit.get_collider())
         out.collider = hit.get_collider().get_gameObject();
     return out;
 }
@@ -63,6 +64,13 @@ PhysicsQueryHit2D QueryHitOf(const RaycastHit2D& hit)
     if (go == nullptr)
         return out;
     out.collider = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(go)));
+    // The hit's transform is its body's while it has one, which may sit above the collider.
+    if (const Rigidbody2DRef body = hit.get_rigidbody())
+    {
+        Orvane::GameObject* bodyObject = body.NativeOrNull()->GetGameObjectPtr();
+        if (bodyObject != nullptr && bodyObject != go)
+            out.transformObject = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(bodyObject)));
+    }
     if (const SpriteRenderer* sprite = go->QueryComponent<SpriteRenderer>())
     {
         out.hasSpriteRenderer = true;

@@ -13,8 +13,7 @@
 
 namespace OrvaneEngine
 {
-// A 3D hit as the raycasters order it: the game object is the collider's body's, else the
-// collider's.
+// A 3D hit as the raycasters order it: the game object is the hit collider's own.
 struct PhysicsQueryHit3D
 {
     Vector3 point;
@@ -33,6 +32,9 @@ struct PhysicsQueryHit2D
     bool hasSpriteRenderer = false;
     int sortingLayerID = 0;
     int sortingOrder = 0;
+    // The object of the hit's transform when it is not the collider's: the body's, for a
+    // collider on a child of a body. Null: the collider's own.
+    GameObjectRef transformObject{};
 };
 
 // The lists passed in are replaced, not appended to.

@@ -206,7 +206,8 @@ float WheelCollider::GetGlobalSuspensionDistance() const
 
 float WheelCollider::GetGlobalForceAppPointDistance() const
 {
-    return std::clamp(m_ForceAppPointDistance * std::fabs(GetGameObject().GetComponentTransform().GetWorldScaleLossy().y),
+    return std::clamp(m_ForceAppPointDistance *
+                          std::fabs(GetGameObject().GetComponentTransform().GetWorldScaleLossy().y),
                       -kMaxSize, kMaxSize);
 }
 
@@ -244,8 +245,9 @@ void WheelCollider::WriteForcePoints(PxVehicleNoDrive& vehicle) const
 {
     const auto slot = static_cast<PxU32>(m_WheelIndex);
     PxVehicleWheelsSimData& sim = vehicle.mWheelsSimData;
-    const PxVec3 point = Sum(sim.getWheelCentreOffset(slot),
-                             Scaled(sim.getSuspTravelDirection(slot), GetGlobalRadius() - GetGlobalForceAppPointDistance()));
+    const PxVec3 point =
+        Sum(sim.getWheelCentreOffset(slot),
+            Scaled(sim.getSuspTravelDirection(slot), GetGlobalRadius() - GetGlobalForceAppPointDistance()));
     sim.setTireForceAppPointOffset(slot, point);
     sim.setSuspForceAppPointOffset(slot, point);
 }
@@ -412,8 +414,9 @@ void WheelCollider::FinalizeWheelCreate(const Rigidbody* ignore)
     m_Body = body;
     if (body->GetActor() == nullptr)
     {
-        ErrorStringObject("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
+            GetInstanceID());
         return;
     }
     if (PxVehicleNoDrive* vehicle = body->GetVehicle())
@@ -776,7 +779,11 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
     PxVehicleNoDrive* vehicle = LiveVehicle();
     if (vehicle == nullptr)
         return;
-    if (!(speedThreshold > 0.0f) || stepsBelowThreshold <= 0 || stepsAboveThreshold <= 0)
+    // Every fixed step runs each wheel once per sub-step, so a count past this bound is no setting
+    // of the simulation but a step that never ends (a script passing int.MaxValue).
+    constexpr int kMaxVehicleSubsteps = 1000;
+    if (!(speedThreshold > 0.0f) || stepsBelowThreshold <= 0 || stepsAboveThreshold <= 0 ||
+        stepsBelowThreshold > kMaxVehicleSubsteps || stepsAboveThreshold > kMaxVehicleSubsteps)
     {
         ErrorStringObject("Invalid configuration of vehicle substeps.", GetInstanceID());
         return;

@@ -27,6 +27,23 @@ float ClampTuning(float value, float upper)
     return std::min(value, upper);
 }
 
+int ClampIterations(int n)
+{
+    return std::clamp(n, 1, Physics2DSettings::kMaxIterations);
+}
+
+int CheckedIterations(int n, const char* what)
+{
+    if (n > Physics2DSettings::kMaxIterations)
+    {
+        char message[160];
+        snprintf(message, sizeof(message), "Physics2D.%s: %d iterations per step is more than %d; %d are used.", what,
+                 n, Physics2DSettings::kMaxIterations, Physics2DSettings::kMaxIterations);
+        WarningString(message);
+    }
+    return ClampIterations(n);
+}
+
 bool IsPhysics2DLayer(int layer)
 {
     return layer >= 0 && layer <= Physics2DSettings::kMaxLayer;
@@ -116,8 +133,8 @@ void Physics2DSettings::FixMatrixSize()
 void Physics2DSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_VelocityIterations = std::max(1, m_VelocityIterations);
-    m_PositionIterations = std::max(1, m_PositionIterations);
+    m_VelocityIterations = ClampIterations(m_VelocityIterations);
+    m_PositionIterations = ClampIterations(m_PositionIterations);
     for (int i = 0; i < kTuningCount; ++i)
     {
         float* field = TuningField(static_cast<Tuning>(i));
@@ -226,12 +243,12 @@ void Physics2DSettings::SetGravity(const Vector2f& gravity)
 
 void Physics2DSettings::SetVelocityIterations(int n)
 {
-    m_VelocityIterations = std::max(1, n);
+    m_VelocityIterations = CheckedIterations(n, "velocityIterations");
 }
 
 void Physics2DSettings::SetPositionIterations(int n)
 {
-    m_PositionIterations = std::max(1, n);
+    m_PositionIterations = CheckedIterations(n, "positionIterations");
 }
 
 void Physics2DSettings::SetMinPenetrationForPenalty(float value)

@@ -19,6 +19,9 @@ public:
     static constexpr int kMaxLayer = 31;
     static constexpr float kMinTuning = 0.0001f;
     static constexpr float kMaxTuning = 1000000.0f;
+    // Each world step runs every contact and joint once per iteration: more than this many is
+    // no longer a setting but a step that never ends.
+    static constexpr int kMaxIterations = 1000;
 
     Physics2DSettings(MemLabelIdentifier label, ObjectCreationMode mode);
 

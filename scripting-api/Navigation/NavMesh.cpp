@@ -1,10 +1,10 @@
 #include "scripting-api/Navigation/NavMesh.h"
 
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/NavMeshPath.h"
-#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/FaceInternalCalls.h"
 
@@ -131,8 +131,8 @@ bool NavMesh::CalculatePathInternal(const Vector3& sourcePosition, const Vector3
     NavMeshManager* manager = LoadedMesh();
     if (manager == nullptr)
         return false;
-    return manager->CalculatePolygonPath(&native, EngineNavVector(sourcePosition),
-                                         EngineNavVector(targetPosition), FilterFor(areaMask)) > 0;
+    return manager->CalculatePolygonPath(&native, EngineNavVector(sourcePosition), EngineNavVector(targetPosition),
+                                         FilterFor(areaMask)) > 0;
 }
 
 NavMeshTriangulation NavMesh::CalculateTriangulation()
@@ -185,6 +185,10 @@ int NavMesh_GetAreaFromName(MonoString* areaName)
 {
     return areaName != nullptr ? NavMesh::GetAreaFromName(areaName->text) : -1;
 }
+int NavMesh_GetNavMeshLayerFromName(MonoString* layerName)
+{
+    return NavMesh_GetAreaFromName(layerName);
+}
 } // namespace
 
 float NavMesh::get_avoidancePredictionTime()
@@ -224,6 +228,11 @@ void NavMesh::Register()
         .Static<&NavMesh::SetAreaCost>("SetAreaCost")
         .Static<&NavMesh::GetAreaCost>("GetAreaCost")
         .Static<&NavMesh_GetAreaFromName>("GetAreaFromName")
+        .Static<&NavMesh::SetLayerCost>("SetLayerCost")
+        .Static<&NavMesh::GetLayerCost>("GetLayerCost")
+        .Static<&NavMesh_GetNavMeshLayerFromName>("GetNavMeshLayerFromName")
+        .Static<&NavMesh::AddOffMeshLinks>("AddOffMeshLinks")
+        .Static<&NavMesh::RestoreNavMesh>("RestoreNavMesh")
         .Static<&NavMesh::CalculatePathInternal>("INTERNAL_CALL_CalculatePathInternal")
         .Static<&NavMesh::CalculateTriangulation>("TriangulateInternal")
         .Static<&NavMesh::Triangulate>("Triangulate")

@@ -55,6 +55,10 @@ public:
     static void SetLayerCost(int layer, float cost) { SetAreaCost(layer, cost); }
     static float GetLayerCost(int layer) { return GetAreaCost(layer); }
     static int GetNavMeshLayerFromName(const std::string& layerName) { return GetAreaFromName(layerName); }
+    // Kept for older scripts: off-mesh links are made by their components, so neither call has
+    // anything to do.
+    static void AddOffMeshLinks() {}
+    static void RestoreNavMesh() {}
 
     static float get_avoidancePredictionTime();
     static void set_avoidancePredictionTime(float value);

@@ -12,9 +12,6 @@ namespace OrvaneEngine
 {
 namespace
 {
-// The corners of one path: at most one per polygon and its two ends.
-constexpr int kMaxPathCorners = 256;
-
 void Path_Construct(NavMeshPath* self)
 {
     self->Construct();
@@ -41,9 +38,7 @@ int Path_GetStatus(NavMeshPath* self)
 }
 } // namespace
 
-NavMeshPath::NavMeshPath() : m_Ptr(new ::NavMeshPath())
-{
-}
+NavMeshPath::NavMeshPath() : m_Ptr(new ::NavMeshPath()) {}
 
 NavMeshPath::~NavMeshPath()
 {
@@ -77,9 +72,12 @@ std::vector<Vector3> NavMeshPath::CalculateCornersInternal() const
     const NavMeshManager* manager = GetNavMeshManagerPtr();
     if (manager == nullptr || manager->GetInternalNavMeshQuery() == nullptr || path.GetPolygonCount() == 0)
         return out;
-    const int capacity = std::min(path.GetPolygonCount() + 2, kMaxPathCorners);
+    // A path turns at most once per polygon, besides its two ends: room for every corner, so a
+    // long winding path is never cut short of its end.
+    const int capacity = path.GetPolygonCount() + 2;
     std::vector<Vector3f> corners(static_cast<size_t>(capacity));
     const int count = manager->CalculatePathCorners(corners.data(), capacity, path);
+    out.reserve(static_cast<size_t>(std::clamp(count, 0, capacity)));
     for (int i = 0; i < count && i < capacity; ++i)
         out.emplace_back(corners[size_t(i)].x, corners[size_t(i)].y, corners[size_t(i)].z);
     return out;

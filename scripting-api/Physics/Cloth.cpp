@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/RendererFaceSupport.h"
 
@@ -303,5 +304,14 @@ void ClothRef::Register()
         .Instance<&Cloth_set_solverFrequency>("set_solverFrequency")
         .Instance<&Cloth_INTERNAL_CALL_ClearTransformMotion>("INTERNAL_CALL_ClearTransformMotion")
         .Instance<&Cloth_SetEnabledFading>("SetEnabledFading");
+    FaceCalls("OrvaneEngine.Cloth")
+        .Bind<&ClothRef::get_vertices>("get_vertices")
+        .Bind<&ClothRef::get_normals>("get_normals")
+        .Bind<&ClothRef::get_coefficients>("get_coefficients")
+        .Bind<&ClothRef::set_coefficients>("set_coefficients")
+        .Bind<&ClothRef::get_sphereColliders>("get_sphereColliders")
+        .Bind<&ClothRef::set_sphereColliders>("set_sphereColliders")
+        .Bind<&ClothRef::get_capsuleColliders>("get_capsuleColliders")
+        .Bind<&ClothRef::set_capsuleColliders>("set_capsuleColliders");
 }
 } // namespace OrvaneEngine

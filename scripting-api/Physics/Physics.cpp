@@ -50,7 +50,8 @@ bool RayOriginIsFinite(const char* call, const Vector3& origin)
 {
     if (std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z))
         return true;
-    WarningString((std::string("Physics.") + call + ": the origin is not a finite point; the query was refused.").c_str());
+    WarningString(
+        (std::string("Physics.") + call + ": the origin is not a finite point; the query was refused.").c_str());
     return false;
 }
 
@@ -238,13 +239,12 @@ int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, Hi
     Orvane::PhysicsQuery* query = RayQuery("RaycastNonAlloc", origin, direction, maxDistance, ray);
     if (query == nullptr)
         return 0;
-    return IntoCallersList(results, [&](::RaycastHit* buffer, int capacity) {
-        return query->RaycastNonAlloc(ray, buffer, capacity, maxDistance, layerMask, static_cast<int>(q));
-    });
+    return IntoCallersList(
+        results, [&](::RaycastHit* buffer, int capacity)
+        { return query->RaycastNonAlloc(ray, buffer, capacity, maxDistance, layerMask, static_cast<int>(q)); });
 }
 
-int Physics::RaycastNonAlloc(const Ray& ray, Hits* results, float maxDistance, int layerMask,
-                             QueryTriggerInteraction q)
+int Physics::RaycastNonAlloc(const Ray& ray, Hits* results, float maxDistance, int layerMask, QueryTriggerInteraction q)
 {
     return RaycastNonAlloc(ray.get_origin(), ray.get_direction(), results, maxDistance, layerMask, q);
 }
@@ -413,8 +413,8 @@ bool Physics::INTERNAL_CALL_Internal_BoxCast(const Vector3& center, const Vector
     Orvane::PhysicsQuery* query =
         BoxQuery("BoxCast", center, halfExtents, direction, orientation, maxDistance, unit, rotation);
     ::RaycastHit native;
-    if (query == nullptr || !query->BoxCast(ToNative(center), ToNative(halfExtents), unit, rotation, maxDistance,
-                                            native, layerMask, q))
+    if (query == nullptr ||
+        !query->BoxCast(ToNative(center), ToNative(halfExtents), unit, rotation, maxDistance, native, layerMask, q))
         return false;
     hitInfo = RaycastHit::FromNative(native);
     return true;
@@ -492,8 +492,8 @@ Physics::Hits Physics::BoxCastAll(const Vector3& center, const Vector3& halfExte
         BoxQuery("BoxCastAll", center, halfExtents, direction, orientation, maxDistance, unit, rotation);
     if (query == nullptr)
         return Hits();
-    return ScriptHits(query->BoxCastAll(ToNative(center), ToNative(halfExtents), unit, rotation, maxDistance,
-                                        layerMask, static_cast<int>(q)));
+    return ScriptHits(query->BoxCastAll(ToNative(center), ToNative(halfExtents), unit, rotation, maxDistance, layerMask,
+                                        static_cast<int>(q)));
 }
 
 int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction, Hits* results,
@@ -506,23 +506,24 @@ int Physics::SphereCastNonAlloc(const Ray& ray, float radius, Hits* results, flo
 {
     return SphereCastNonAlloc(ray.get_origin(), radius, ray.get_direction(), results, maxDistance, layerMask, q);
 }
-int Physics::CapsuleCastNonAlloc(const Vector3& point1, const Vector3& point2, float radius,
-                                 const Vector3& direction, Hits* results, float maxDistance, int layerMask,
-                                 QueryTriggerInteraction q)
+int Physics::CapsuleCastNonAlloc(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
+                                 Hits* results, float maxDistance, int layerMask, QueryTriggerInteraction q)
 {
     ::Vector3f unit;
     Orvane::PhysicsQuery* query =
         CapsuleQuery("CapsuleCastNonAlloc", point1, point2, radius, direction, maxDistance, unit);
     if (query == nullptr)
         return 0;
-    return IntoCallersList(results, [&](::RaycastHit* buffer, int capacity) {
-        return query->CapsuleCastNonAlloc(ToNative(point1), ToNative(point2), radius, unit, buffer, capacity,
-                                          maxDistance, layerMask, static_cast<int>(q));
-    });
+    return IntoCallersList(results,
+                           [&](::RaycastHit* buffer, int capacity)
+                           {
+                               return query->CapsuleCastNonAlloc(ToNative(point1), ToNative(point2), radius, unit,
+                                                                 buffer, capacity, maxDistance, layerMask,
+                                                                 static_cast<int>(q));
+                           });
 }
-int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
-                             Hits* results, const Quaternion& orientation, float maxDistance, int layerMask,
-                             QueryTriggerInteraction q)
+int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, Hits* results,
+                             const Quaternion& orientation, float maxDistance, int layerMask, QueryTriggerInteraction q)
 {
     ::Vector3f unit;
     ::Quaternionf rotation;
@@ -530,10 +531,13 @@ int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, 
         BoxQuery("BoxCastNonAlloc", center, halfExtents, direction, orientation, maxDistance, unit, rotation);
     if (query == nullptr)
         return 0;
-    return IntoCallersList(results, [&](::RaycastHit* buffer, int capacity) {
-        return query->BoxCastNonAlloc(ToNative(center), ToNative(halfExtents), unit, buffer, capacity, rotation,
-                                      maxDistance, layerMask, static_cast<int>(q));
-    });
+    return IntoCallersList(results,
+                           [&](::RaycastHit* buffer, int capacity)
+                           {
+                               return query->BoxCastNonAlloc(ToNative(center), ToNative(halfExtents), unit, buffer,
+                                                             capacity, rotation, maxDistance, layerMask,
+                                                             static_cast<int>(q));
+                           });
 }
 
 // ---- Overlaps and checks ----
@@ -584,9 +588,9 @@ Physics::Colliders Physics::OverlapSphere(const Vector3& position, float radius,
                                           QueryTriggerInteraction q)
 {
     Orvane::PhysicsQuery* query = SphereWorld("OverlapSphere", position, radius);
-    return query != nullptr ? ScriptColliders(query->OverlapSphere(ToNative(position), radius, layerMask,
-                                                                   static_cast<int>(q)))
-                            : Colliders();
+    return query != nullptr
+               ? ScriptColliders(query->OverlapSphere(ToNative(position), radius, layerMask, static_cast<int>(q)))
+               : Colliders();
 }
 int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, Colliders* results, int layerMask,
                                    QueryTriggerInteraction q)
@@ -594,13 +598,14 @@ int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, Collid
     Orvane::PhysicsQuery* query = SphereWorld("OverlapSphereNonAlloc", position, radius);
     if (query == nullptr)
         return 0;
-    return IntoCallersColliders(results, [&](::Collider** buffer, int capacity) {
-        return query->OverlapSphereNonAlloc(ToNative(position), radius, buffer, capacity, layerMask,
-                                            static_cast<int>(q));
-    });
+    return IntoCallersColliders(results,
+                                [&](::Collider** buffer, int capacity) {
+                                    return query->OverlapSphereNonAlloc(ToNative(position), radius, buffer, capacity,
+                                                                        layerMask, static_cast<int>(q));
+                                });
 }
-Physics::Colliders Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
-                                       const Quaternion& orientation, int layerMask, QueryTriggerInteraction q)
+Physics::Colliders Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                                       int layerMask, QueryTriggerInteraction q)
 {
     ::Quaternionf rotation;
     Orvane::PhysicsQuery* query = BoxWorld("OverlapBox", center, halfExtents, orientation, rotation);
@@ -615,10 +620,12 @@ int Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtent
     Orvane::PhysicsQuery* query = BoxWorld("OverlapBoxNonAlloc", center, halfExtents, orientation, rotation);
     if (query == nullptr)
         return 0;
-    return IntoCallersColliders(results, [&](::Collider** buffer, int capacity) {
-        return query->OverlapBoxNonAlloc(ToNative(center), ToNative(halfExtents), rotation, buffer, capacity,
-                                         layerMask, static_cast<int>(q));
-    });
+    return IntoCallersColliders(results,
+                                [&](::Collider** buffer, int capacity)
+                                {
+                                    return query->OverlapBoxNonAlloc(ToNative(center), ToNative(halfExtents), rotation,
+                                                                     buffer, capacity, layerMask, static_cast<int>(q));
+                                });
 }
 bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QueryTriggerInteraction q)
 {
@@ -632,8 +639,8 @@ bool Physics::CheckCapsule(const Vector3& start, const Vector3& end, float radiu
         !SizeInReach("CheckCapsule", radius))
         return false;
     PhysicsManager* manager = QueryWorld();
-    return manager != nullptr &&
-           manager->GetPhysicsQuery().CapsuleTest(ToNative(start), ToNative(end), radius, layerMask, static_cast<int>(q));
+    return manager != nullptr && manager->GetPhysicsQuery().CapsuleTest(ToNative(start), ToNative(end), radius,
+                                                                        layerMask, static_cast<int>(q));
 }
 bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, int layerMask,
                        QueryTriggerInteraction q)
@@ -643,6 +650,85 @@ bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const 
     return query != nullptr &&
            query->BoxTest(ToNative(center), ToNative(halfExtents), rotation, layerMask, static_cast<int>(q));
 }
+
+namespace
+{
+// The query families' internal calls: the script passes the trigger mode as its int, and
+// colliders as their script objects.
+QueryTriggerInteraction TriggerMode(int q)
+{
+    return static_cast<QueryTriggerInteraction>(q);
+}
+Physics::Hits Physics_RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                                 int q)
+{
+    return Physics::RaycastAll(origin, direction, maxDistance, layerMask, TriggerMode(q));
+}
+int Physics_RaycastNonAlloc(const Vector3& origin, const Vector3& direction, Physics::Hits* results, float maxDistance,
+                            int layerMask, int q)
+{
+    return Physics::RaycastNonAlloc(origin, direction, results, maxDistance, layerMask, TriggerMode(q));
+}
+Physics::Hits Physics_CapsuleCastAll(const Vector3& point1, const Vector3& point2, float radius,
+                                     const Vector3& direction, float maxDistance, int layerMask, int q)
+{
+    return Physics::CapsuleCastAll(point1, point2, radius, direction, maxDistance, layerMask, TriggerMode(q));
+}
+int Physics_CapsuleCastNonAlloc(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
+                                Physics::Hits* results, float maxDistance, int layerMask, int q)
+{
+    return Physics::CapsuleCastNonAlloc(point1, point2, radius, direction, results, maxDistance, layerMask,
+                                        TriggerMode(q));
+}
+Physics::Hits Physics_BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
+                                 const Quaternion& orientation, float maxDistance, int layerMask, int q)
+{
+    return Physics::BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, TriggerMode(q));
+}
+int Physics_BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
+                            Physics::Hits* results, const Quaternion& orientation, float maxDistance, int layerMask,
+                            int q)
+{
+    return Physics::BoxCastNonAlloc(center, halfExtents, direction, results, orientation, maxDistance, layerMask,
+                                    TriggerMode(q));
+}
+Physics::Colliders Physics_OverlapSphere(const Vector3& position, float radius, int layerMask, int q)
+{
+    return Physics::OverlapSphere(position, radius, layerMask, TriggerMode(q));
+}
+int Physics_OverlapSphereNonAlloc(const Vector3& position, float radius, Physics::Colliders* results, int layerMask,
+                                  int q)
+{
+    return Physics::OverlapSphereNonAlloc(position, radius, results, layerMask, TriggerMode(q));
+}
+Physics::Colliders Physics_OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                                      int layerMask, int q)
+{
+    return Physics::OverlapBox(center, halfExtents, orientation, layerMask, TriggerMode(q));
+}
+int Physics_OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, Physics::Colliders* results,
+                               const Quaternion& orientation, int layerMask, int q)
+{
+    return Physics::OverlapBoxNonAlloc(center, halfExtents, results, orientation, layerMask, TriggerMode(q));
+}
+bool Physics_CheckSphere(const Vector3& position, float radius, int layerMask, int q)
+{
+    return Physics::CheckSphere(position, radius, layerMask, TriggerMode(q));
+}
+bool Physics_CheckCapsule(const Vector3& start, const Vector3& end, float radius, int layerMask, int q)
+{
+    return Physics::CheckCapsule(start, end, radius, layerMask, TriggerMode(q));
+}
+bool Physics_CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, int layerMask,
+                      int q)
+{
+    return Physics::CheckBox(center, halfExtents, orientation, layerMask, TriggerMode(q));
+}
+void Physics_IgnoreCollision(Object* collider1, Object* collider2, bool ignore)
+{
+    Physics::IgnoreCollision(ColliderRef(collider1), ColliderRef(collider2), ignore);
+}
+} // namespace
 
 void Physics::Register()
 {
@@ -669,7 +755,21 @@ void Physics::Register()
         .Static<&Physics::get_queriesHitTriggers>("get_queriesHitTriggers")
         .Static<&Physics::set_queriesHitTriggers>("set_queriesHitTriggers")
         .Static<&Physics::IgnoreLayerCollision>("IgnoreLayerCollision")
-        .Static<&Physics::GetIgnoreLayerCollision>("GetIgnoreLayerCollision");
+        .Static<&Physics::GetIgnoreLayerCollision>("GetIgnoreLayerCollision")
+        .Static<&Physics_IgnoreCollision>("IgnoreCollision")
+        .Static<&Physics_RaycastAll>("INTERNAL_CALL_RaycastAll")
+        .Static<&Physics_RaycastNonAlloc>("INTERNAL_CALL_RaycastNonAlloc")
+        .Static<&Physics_CapsuleCastAll>("INTERNAL_CALL_CapsuleCastAll")
+        .Static<&Physics_CapsuleCastNonAlloc>("INTERNAL_CALL_CapsuleCastNonAlloc")
+        .Static<&Physics_BoxCastAll>("INTERNAL_CALL_BoxCastAll")
+        .Static<&Physics_BoxCastNonAlloc>("INTERNAL_CALL_BoxCastNonAlloc")
+        .Static<&Physics_OverlapSphere>("INTERNAL_CALL_OverlapSphere")
+        .Static<&Physics_OverlapSphereNonAlloc>("INTERNAL_CALL_OverlapSphereNonAlloc")
+        .Static<&Physics_OverlapBox>("INTERNAL_CALL_OverlapBox")
+        .Static<&Physics_OverlapBoxNonAlloc>("INTERNAL_CALL_OverlapBoxNonAlloc")
+        .Static<&Physics_CheckSphere>("INTERNAL_CALL_CheckSphere")
+        .Static<&Physics_CheckCapsule>("INTERNAL_CALL_CheckCapsule")
+        .Static<&Physics_CheckBox>("INTERNAL_CALL_CheckBox");
     ColliderRef::Register();
     RigidbodyRef::Register();
     CharacterControllerRef::Register();

@@ -402,6 +402,7 @@ void RigidbodyRef::Register()
         .Instance<&Body_Action<&B::ResetCenterOfMass>>("INTERNAL_CALL_ResetCenterOfMass")
         .Instance<&Body_Action<&B::ResetInertiaTensor>>("INTERNAL_CALL_ResetInertiaTensor")
         .Instance<&Body_INTERNAL_CALL_SetDensity>("INTERNAL_CALL_SetDensity")
-        .Instance<&Body_INTERNAL_CALL_SweepTest>("INTERNAL_CALL_SweepTest");
+        .Instance<&Body_INTERNAL_CALL_SweepTest>("INTERNAL_CALL_SweepTest")
+        .Instance<&Body_SweepTestAll>("INTERNAL_CALL_SweepTestAll");
 }
 } // namespace OrvaneEngine

@@ -1,6 +1,7 @@
 #include "scripting-api/Physics2D/Colliders2D.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -250,16 +251,33 @@ void PolygonCollider2DRef::CreatePrimitive(int sides, const Vector2& scale, cons
 }
 
 // ---- The material ----
-ScriptRef<PhysicsMaterial2D> PhysicsMaterial2D::Create(const char* name)
+namespace
 {
+// A fresh native material at its defaults, named, bound to the script object given.
+void CreateMaterial2DInto(PhysicsMaterial2D* wrapper, const char* name)
+{
+    if (wrapper == nullptr)
+        ObjectRefBase::RaiseNullReference();
     auto* native = static_cast<::PhysicsMaterial2D*>(
         ::Object::Produce(::PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     native->Reset();
     if (name != nullptr)
         native->SetName(name);
-    ScriptRef<PhysicsMaterial2D> wrapper = Scripting::New<PhysicsMaterial2D>();
-    Scripting::ConnectScriptingWrapperToObject(wrapper.Get(), native);
+    Scripting::ConnectScriptingWrapperToObject(wrapper, native);
     native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+// The constructors' call: the new script object and its name (null for none).
+void PhysicsMaterial2D_Internal_Create(Object* self, MonoString* name)
+{
+    CreateMaterial2DInto(static_cast<PhysicsMaterial2D*>(self), name != nullptr ? name->text.c_str() : nullptr);
+}
+} // namespace
+
+ScriptRef<PhysicsMaterial2D> PhysicsMaterial2D::Create(const char* name)
+{
+    ScriptRef<PhysicsMaterial2D> wrapper = Scripting::New<PhysicsMaterial2D>();
+    CreateMaterial2DInto(wrapper.Get(), name);
     return wrapper;
 }
 
@@ -384,6 +402,42 @@ void Collider2DRef::Register()
         .Parent(EngineClass("Object"))
         .Sealed()
         .CppType<PhysicsMaterial2D>();
+    FaceCalls("OrvaneEngine.Collider2D")
+        .Bind<&Collider2DRef::get_isTrigger>("get_isTrigger")
+        .Bind<&Collider2DRef::set_isTrigger>("set_isTrigger")
+        .Bind<&Collider2DRef::get_density>("get_density")
+        .Bind<&Collider2DRef::set_density>("set_density")
+        .Bind<&Collider2DRef::get_usedByEffector>("get_usedByEffector")
+        .Bind<&Collider2DRef::set_usedByEffector>("set_usedByEffector")
+        .Bind<&Collider2DRef::get_offset>("INTERNAL_get_offset")
+        .Bind<&Collider2DRef::set_offset>("INTERNAL_set_offset")
+        .Bind<&Collider2DRef::get_attachedRigidbody>("get_attachedRigidbody")
+        .Bind<&Collider2DRef::get_shapeCount>("get_shapeCount")
+        .Bind<&Collider2DRef::get_bounds>("INTERNAL_get_bounds")
+        .Bind<&Collider2DRef::get_errorState>("get_errorState")
+        .Bind<&Collider2DRef::get_sharedMaterial>("get_sharedMaterial")
+        .Bind<&Collider2DRef::set_sharedMaterial>("set_sharedMaterial")
+        .Bind<&Collider2DRef::OverlapPoint>("INTERNAL_CALL_OverlapPoint")
+        .Bind<&Collider2DRef::IsTouching>("IsTouching")
+        .Bind<&Collider2DRef::IsTouchingLayers>("IsTouchingLayers");
+    FaceCalls("OrvaneEngine.BoxCollider2D")
+        .Bind<&BoxCollider2DRef::get_size>("INTERNAL_get_size")
+        .Bind<&BoxCollider2DRef::set_size>("INTERNAL_set_size");
+    FaceCalls("OrvaneEngine.CircleCollider2D")
+        .Bind<&CircleCollider2DRef::get_radius>("get_radius")
+        .Bind<&CircleCollider2DRef::set_radius>("set_radius");
+    FaceCalls("OrvaneEngine.EdgeCollider2D")
+        .Bind<&EdgeCollider2DRef::Reset>("Reset")
+        .Bind<&EdgeCollider2DRef::get_edgeCount>("get_edgeCount")
+        .Bind<&EdgeCollider2DRef::get_pointCount>("get_pointCount")
+        .Bind<&EdgeCollider2DRef::get_points>("get_points")
+        .Bind<&EdgeCollider2DRef::set_points>("set_points");
+    FaceCalls("OrvaneEngine.PhysicsMaterial2D")
+        .Static<&PhysicsMaterial2D_Internal_Create>("Internal_Create")
+        .Bind<&PhysicsMaterial2D::get_bounciness>("get_bounciness")
+        .Bind<&PhysicsMaterial2D::set_bounciness>("set_bounciness")
+        .Bind<&PhysicsMaterial2D::get_friction>("get_friction")
+        .Bind<&PhysicsMaterial2D::set_friction>("set_friction");
     FaceCalls("OrvaneEngine.PolygonCollider2D")
         .Bind<&PolygonCollider2DRef::get_points>("get_points")
         .Bind<&PolygonCollider2DRef::set_points>("set_points")

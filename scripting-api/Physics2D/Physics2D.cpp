@@ -728,6 +728,60 @@ int Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB,
         { return m.OverlapAreaAll(EngineVector2(pointA), EngineVector2(pointB), layerMask, minDepth, maxDepth, r); });
 }
 
+namespace
+{
+// The single-hit casts' internal calls write the hit into the script's local; colliders cross
+// as their script objects.
+void Physics2D_Internal_Linecast(const Vector2& start, const Vector2& end, int layerMask, float minDepth,
+                                 float maxDepth, RaycastHit2D& hit)
+{
+    hit = Physics2D::Linecast(start, end, layerMask, minDepth, maxDepth);
+}
+void Physics2D_Internal_Raycast(const Vector2& origin, const Vector2& direction, float distance, int layerMask,
+                                float minDepth, float maxDepth, RaycastHit2D& hit)
+{
+    hit = Physics2D::Raycast(origin, direction, distance, layerMask, minDepth, maxDepth);
+}
+void Physics2D_Internal_CircleCast(const Vector2& origin, float radius, const Vector2& direction, float distance,
+                                   int layerMask, float minDepth, float maxDepth, RaycastHit2D& hit)
+{
+    hit = Physics2D::CircleCast(origin, radius, direction, distance, layerMask, minDepth, maxDepth);
+}
+void Physics2D_Internal_BoxCast(const Vector2& origin, const Vector2& size, float angle, const Vector2& direction,
+                                float distance, int layerMask, float minDepth, float maxDepth, RaycastHit2D& hit)
+{
+    hit = Physics2D::BoxCast(origin, size, angle, direction, distance, layerMask, minDepth, maxDepth);
+}
+void Physics2D_Internal_GetRayIntersection(const Ray& ray, float distance, int layerMask, RaycastHit2D& hit)
+{
+    hit = Physics2D::GetRayIntersection(ray, distance, layerMask);
+}
+void Physics2D_INTERNAL_get_gravity(Vector2& value)
+{
+    value = Physics2D::get_gravity();
+}
+void Physics2D_INTERNAL_set_gravity(const Vector2& value)
+{
+    Physics2D::set_gravity(value);
+}
+void Physics2D_IgnoreCollision(Object* collider1, Object* collider2, bool ignore)
+{
+    Physics2D::IgnoreCollision(Collider2DRef(collider1), Collider2DRef(collider2), ignore);
+}
+bool Physics2D_GetIgnoreCollision(Object* collider1, Object* collider2)
+{
+    return Physics2D::GetIgnoreCollision(Collider2DRef(collider1), Collider2DRef(collider2));
+}
+bool Physics2D_IsTouching(Object* collider1, Object* collider2)
+{
+    return Physics2D::IsTouching(Collider2DRef(collider1), Collider2DRef(collider2));
+}
+bool Physics2D_IsTouchingLayers(Object* collider, int layerMask)
+{
+    return Physics2D::IsTouchingLayers(Collider2DRef(collider), layerMask);
+}
+} // namespace
+
 void Physics2D::Register()
 {
     EngineClassBuilder("OrvaneEngine", "Physics2D").Parent(EngineClass("Object")).Sealed();
@@ -749,7 +803,53 @@ void Physics2D::Register()
         .Static<&Physics2D::get_changeStopsCallbacks>("get_changeStopsCallbacks")
         .Static<&Physics2D::set_changeStopsCallbacks>("set_changeStopsCallbacks")
         .Static<&Physics2D::GetIgnoreLayerCollision>("GetIgnoreLayerCollision")
-        .Static<&Physics2D::IgnoreLayerCollision>("IgnoreLayerCollision");
+        .Static<&Physics2D::IgnoreLayerCollision>("IgnoreLayerCollision")
+        .Static<&Physics2D::get_maxLinearCorrection>("get_maxLinearCorrection")
+        .Static<&Physics2D::set_maxLinearCorrection>("set_maxLinearCorrection")
+        .Static<&Physics2D::get_maxAngularCorrection>("get_maxAngularCorrection")
+        .Static<&Physics2D::set_maxAngularCorrection>("set_maxAngularCorrection")
+        .Static<&Physics2D::get_maxTranslationSpeed>("get_maxTranslationSpeed")
+        .Static<&Physics2D::set_maxTranslationSpeed>("set_maxTranslationSpeed")
+        .Static<&Physics2D::get_maxRotationSpeed>("get_maxRotationSpeed")
+        .Static<&Physics2D::set_maxRotationSpeed>("set_maxRotationSpeed")
+        .Static<&Physics2D::get_baumgarteScale>("get_baumgarteScale")
+        .Static<&Physics2D::set_baumgarteScale>("set_baumgarteScale")
+        .Static<&Physics2D::get_baumgarteTOIScale>("get_baumgarteTOIScale")
+        .Static<&Physics2D::set_baumgarteTOIScale>("set_baumgarteTOIScale")
+        .Static<&Physics2D::get_linearSleepTolerance>("get_linearSleepTolerance")
+        .Static<&Physics2D::set_linearSleepTolerance>("set_linearSleepTolerance")
+        .Static<&Physics2D::get_angularSleepTolerance>("get_angularSleepTolerance")
+        .Static<&Physics2D::set_angularSleepTolerance>("set_angularSleepTolerance")
+        .Static<&Physics2D_INTERNAL_get_gravity>("INTERNAL_get_gravity")
+        .Static<&Physics2D_INTERNAL_set_gravity>("INTERNAL_set_gravity")
+        .Static<&Physics2D_IgnoreCollision>("IgnoreCollision")
+        .Static<&Physics2D_GetIgnoreCollision>("GetIgnoreCollision")
+        .Static<&Physics2D_IsTouching>("IsTouching")
+        .Static<&Physics2D_IsTouchingLayers>("IsTouchingLayers")
+        .Static<&Physics2D_Internal_Linecast>("INTERNAL_CALL_Internal_Linecast")
+        .Static<&Physics2D::LinecastAll>("INTERNAL_CALL_LinecastAll")
+        .Static<&Physics2D::LinecastNonAlloc>("INTERNAL_CALL_LinecastNonAlloc")
+        .Static<&Physics2D_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast")
+        .Static<&Physics2D::RaycastAll>("INTERNAL_CALL_RaycastAll")
+        .Static<&Physics2D::RaycastNonAlloc>("INTERNAL_CALL_RaycastNonAlloc")
+        .Static<&Physics2D_Internal_CircleCast>("INTERNAL_CALL_Internal_CircleCast")
+        .Static<&Physics2D::CircleCastAll>("INTERNAL_CALL_CircleCastAll")
+        .Static<&Physics2D::CircleCastNonAlloc>("INTERNAL_CALL_CircleCastNonAlloc")
+        .Static<&Physics2D_Internal_BoxCast>("INTERNAL_CALL_Internal_BoxCast")
+        .Static<&Physics2D::BoxCastAll>("INTERNAL_CALL_BoxCastAll")
+        .Static<&Physics2D::BoxCastNonAlloc>("INTERNAL_CALL_BoxCastNonAlloc")
+        .Static<&Physics2D_Internal_GetRayIntersection>("INTERNAL_CALL_Internal_GetRayIntersection")
+        .Static<&Physics2D::GetRayIntersectionAll>("INTERNAL_CALL_GetRayIntersectionAll")
+        .Static<&Physics2D::GetRayIntersectionNonAlloc>("INTERNAL_CALL_GetRayIntersectionNonAlloc")
+        .Static<&Physics2D::OverlapPoint>("INTERNAL_CALL_OverlapPoint")
+        .Static<&Physics2D::OverlapPointAll>("INTERNAL_CALL_OverlapPointAll")
+        .Static<&Physics2D::OverlapPointNonAlloc>("INTERNAL_CALL_OverlapPointNonAlloc")
+        .Static<&Physics2D::OverlapCircle>("INTERNAL_CALL_OverlapCircle")
+        .Static<&Physics2D::OverlapCircleAll>("INTERNAL_CALL_OverlapCircleAll")
+        .Static<&Physics2D::OverlapCircleNonAlloc>("INTERNAL_CALL_OverlapCircleNonAlloc")
+        .Static<&Physics2D::OverlapArea>("INTERNAL_CALL_OverlapArea")
+        .Static<&Physics2D::OverlapAreaAll>("INTERNAL_CALL_OverlapAreaAll")
+        .Static<&Physics2D::OverlapAreaNonAlloc>("INTERNAL_CALL_OverlapAreaNonAlloc");
     Collider2DRef::Register();
     Rigidbody2DRef::Register();
     Joint2DRef::Register();

@@ -3,6 +3,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/FaceInternalCalls.h"
 #include "scripting-api/Physics2D/Colliders2D.h"
 #include "scripting-api/RendererFaceSupport.h"
 
@@ -294,5 +295,64 @@ void Rigidbody2DRef::Register()
     ManagedClassBuilder builder = EngineClassBuilder("OrvaneEngine", "Rigidbody2D").Parent(EngineClass("Component"));
     builder.Sealed();
     RegisterRendererFaceClass(builder);
+    FaceCalls("OrvaneEngine.Rigidbody2D")
+        .Bind<&Rigidbody2DRef::get_mass>("get_mass")
+        .Bind<&Rigidbody2DRef::set_mass>("set_mass")
+        .Bind<&Rigidbody2DRef::get_gravityScale>("get_gravityScale")
+        .Bind<&Rigidbody2DRef::set_gravityScale>("set_gravityScale")
+        .Bind<&Rigidbody2DRef::get_isKinematic>("get_isKinematic")
+        .Bind<&Rigidbody2DRef::set_isKinematic>("set_isKinematic")
+        .Bind<&Rigidbody2DRef::get_freezeRotation>("get_freezeRotation")
+        .Bind<&Rigidbody2DRef::set_freezeRotation>("set_freezeRotation")
+        .Bind<&Rigidbody2DRef::get_fixedAngle>("get_fixedAngle")
+        .Bind<&Rigidbody2DRef::set_fixedAngle>("set_fixedAngle")
+        .Bind<&Rigidbody2DRef::get_rotation>("get_rotation")
+        .Bind<&Rigidbody2DRef::set_rotation>("set_rotation")
+        .Bind<&Rigidbody2DRef::get_angularVelocity>("get_angularVelocity")
+        .Bind<&Rigidbody2DRef::set_angularVelocity>("set_angularVelocity")
+        .Bind<&Rigidbody2DRef::get_inertia>("get_inertia")
+        .Bind<&Rigidbody2DRef::set_inertia>("set_inertia")
+        .Bind<&Rigidbody2DRef::get_drag>("get_drag")
+        .Bind<&Rigidbody2DRef::set_drag>("set_drag")
+        .Bind<&Rigidbody2DRef::get_angularDrag>("get_angularDrag")
+        .Bind<&Rigidbody2DRef::set_angularDrag>("set_angularDrag")
+        .Bind<&Rigidbody2DRef::get_useAutoMass>("get_useAutoMass")
+        .Bind<&Rigidbody2DRef::set_useAutoMass>("set_useAutoMass")
+        .Bind<&Rigidbody2DRef::get_simulated>("get_simulated")
+        .Bind<&Rigidbody2DRef::set_simulated>("set_simulated")
+        .Bind<&Rigidbody2DRef::get_position>("INTERNAL_get_position")
+        .Bind<&Rigidbody2DRef::set_position>("INTERNAL_set_position")
+        .Bind<&Rigidbody2DRef::get_velocity>("INTERNAL_get_velocity")
+        .Bind<&Rigidbody2DRef::set_velocity>("INTERNAL_set_velocity")
+        .Bind<&Rigidbody2DRef::get_centerOfMass>("INTERNAL_get_centerOfMass")
+        .Bind<&Rigidbody2DRef::set_centerOfMass>("INTERNAL_set_centerOfMass")
+        .Bind<&Rigidbody2DRef::get_worldCenterOfMass>("INTERNAL_get_worldCenterOfMass")
+        .Bind<&Rigidbody2DRef::get_constraints>("get_constraints")
+        .Bind<&Rigidbody2DRef::set_constraints>("set_constraints")
+        .Bind<&Rigidbody2DRef::get_interpolation>("get_interpolation")
+        .Bind<&Rigidbody2DRef::set_interpolation>("set_interpolation")
+        .Bind<&Rigidbody2DRef::get_sleepMode>("get_sleepMode")
+        .Bind<&Rigidbody2DRef::set_sleepMode>("set_sleepMode")
+        .Bind<&Rigidbody2DRef::get_collisionDetectionMode>("get_collisionDetectionMode")
+        .Bind<&Rigidbody2DRef::set_collisionDetectionMode>("set_collisionDetectionMode")
+        .Bind<&Rigidbody2DRef::IsSleeping>("IsSleeping")
+        .Bind<&Rigidbody2DRef::IsAwake>("IsAwake")
+        .Bind<&Rigidbody2DRef::Sleep>("Sleep")
+        .Bind<&Rigidbody2DRef::WakeUp>("WakeUp")
+        .Bind<&Rigidbody2DRef::IsTouching>("IsTouching")
+        .Bind<&Rigidbody2DRef::IsTouchingLayers>("IsTouchingLayers")
+        .Bind<&Rigidbody2DRef::MovePosition>("INTERNAL_CALL_MovePosition")
+        .Bind<&Rigidbody2DRef::MoveRotation>("INTERNAL_CALL_MoveRotation")
+        .Bind<&Rigidbody2DRef::AddForce>("INTERNAL_CALL_AddForce")
+        .Bind<&Rigidbody2DRef::AddRelativeForce>("INTERNAL_CALL_AddRelativeForce")
+        .Bind<&Rigidbody2DRef::AddForceAtPosition>("INTERNAL_CALL_AddForceAtPosition")
+        .Bind<&Rigidbody2DRef::AddTorque>("AddTorque")
+        .Bind<&Rigidbody2DRef::GetPoint>("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint")
+        .Bind<&Rigidbody2DRef::GetRelativePoint>("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint")
+        .Bind<&Rigidbody2DRef::GetVector>("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector")
+        .Bind<&Rigidbody2DRef::GetRelativeVector>("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector")
+        .Bind<&Rigidbody2DRef::GetPointVelocity>("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity")
+        .Bind<&Rigidbody2DRef::GetRelativePointVelocity>(
+            "INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity");
 }
 } // namespace OrvaneEngine

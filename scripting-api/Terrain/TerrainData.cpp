@@ -346,15 +346,32 @@ void TerrainData::SetTreeInstance(int index, const TreeInstance& instance) const
 }
 
 // ---- Construction ----
-ScriptRef<TerrainData> TerrainData::Create()
+namespace
 {
+// A fresh native asset, reset with an empty heightmap, bound to the script object given.
+void CreateTerrainDataInto(TerrainData* wrapper)
+{
+    if (wrapper == nullptr)
+        ObjectRefBase::RaiseNullReference();
     auto* native = static_cast<::TerrainData*>(
         ::Object::Produce(::TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     native->Reset();
     native->GetHeightmap().SetResolution(0);
-    ScriptRef<TerrainData> wrapper = Scripting::New<TerrainData>();
-    Scripting::ConnectScriptingWrapperToObject(wrapper.Get(), native);
+    Scripting::ConnectScriptingWrapperToObject(wrapper, native);
     native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+// The constructor's call on the new script object.
+void TerrainData_Internal_Create(Object* self)
+{
+    CreateTerrainDataInto(static_cast<TerrainData*>(self));
+}
+} // namespace
+
+ScriptRef<TerrainData> TerrainData::Create()
+{
+    ScriptRef<TerrainData> wrapper = Scripting::New<TerrainData>();
+    CreateTerrainDataInto(wrapper.Get());
     return wrapper;
 }
 
@@ -865,6 +882,7 @@ void TerrainData::Register()
         .Bind<&TerrainData::HasUser>("HasUser")
         .Bind<&TerrainData::AddUser>("AddUser")
         .Bind<&TerrainData::RemoveUser>("RemoveUser")
-        .Static<&TerrainData::GetAdjustedSize>("GetAdjustedSize");
+        .Static<&TerrainData::GetAdjustedSize>("GetAdjustedSize")
+        .Static<&TerrainData_Internal_Create>("Internal_Create");
 }
 } // namespace OrvaneEngine

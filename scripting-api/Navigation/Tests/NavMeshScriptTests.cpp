@@ -81,14 +81,19 @@ protected:
     // The floor of 2-unit cells with cells x 3-4, z 3-5 (x 6..10, z 6..12) left out: the box.
     void LoadFloorWithBox()
     {
-        ASSERT_NE(GetNavMeshManagerPtr(), nullptr);
         navmeshtiles::TileDescription floor;
         floor.gridX = floor.gridZ = 8;
         for (int x = 3; x <= 4; ++x)
             for (int z = 3; z <= 5; ++z)
                 floor.holes.push_back({x, z});
+        LoadFloor(floor);
+    }
+    // One tile of the description as the loaded mesh.
+    void LoadFloor(const navmeshtiles::TileDescription& floor)
+    {
+        ASSERT_NE(GetNavMeshManagerPtr(), nullptr);
         NavMeshParams params;
-        params.tileSize = 16.0f;
+        params.tileSize = floor.tileSize;
         params.walkableHeight = 2.0f;
         params.walkableRadius = 0.5f;
         params.walkableClimb = 0.4f;
@@ -190,6 +195,42 @@ TEST_F(NavMeshScriptTest, PathsBendRoundTheBoxAndCornersNeverGoStale)
     EXPECT_EQ(path.get_corners().size(), 2u);
 }
 
+// A path winding through 150 walls, each with its one gap at the other end from the last, turns
+// twice at every gap: its corners, far more than a short path's, run all the way to its end.
+TEST_F(NavMeshScriptTest, AWindingPathKeepsEveryCornerToItsEnd)
+{
+    // Rows of unit depth, three cells of 100 units across; every odd row is a wall but for its
+    // left or right cell in turn.
+    navmeshtiles::TileDescription floor;
+    floor.gridX = 3;
+    floor.gridZ = 301;
+    floor.tileSize = 301.0f;
+    for (int z = 1; z < floor.gridZ; z += 2)
+    {
+        const int gap = (z / 2) % 2 == 0 ? 0 : 2;
+        for (int x = 0; x < floor.gridX; ++x)
+            if (x != gap)
+                floor.holes.push_back({x, z});
+    }
+    LoadFloor(floor);
+    const Vector3 start(150.5f, 0.0f, 0.5f);
+    const Vector3 end(150.5f, 0.0f, 300.5f);
+    const ScriptRef<NavMeshPath> made = Scripting::New<NavMeshPath>();
+    NavMeshPath& path = *made;
+    ASSERT_TRUE(NavMesh::CalculatePath(start, end, NavMesh::kAllAreas, path));
+    EXPECT_EQ(path.get_status(), OrvaneEngine::NavMeshPathStatus::PathComplete);
+    const std::vector<Vector3> corners = path.get_corners();
+    ASSERT_GE(corners.size(), 300u) << "two turns at each of the 150 gaps";
+    EXPECT_NEAR(corners.front().z, start.z, 0.01f);
+    EXPECT_NEAR(corners.back().x, end.x, 0.01f);
+    EXPECT_NEAR(corners.back().z, end.z, 0.01f) << "the last corner is the path's end";
+
+    std::vector<Vector3> all(corners.size() + 5, Vector3(-1.0f, -1.0f, -1.0f));
+    EXPECT_EQ(path.GetCornersNonAlloc(&all), static_cast<int>(corners.size()));
+    EXPECT_NEAR(all[corners.size() - 1].z, end.z, 0.01f);
+    EXPECT_EQ(all[corners.size()].z, -1.0f) << "entries past the count are left as they were";
+}
+
 TEST_F(NavMeshScriptTest, RaysStopAtTheBoxAndSamplesLandOnTheFloor)
 {
     LoadFloorWithBox();
@@ -272,12 +313,28 @@ TEST_F(NavMeshScriptTest, ScriptsReachNamesAndPathsThroughTheInternalCalls)
     EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("Walkable").Get()), 0);
     EXPECT_EQ(areaFromName(OrvaneEngine::NewScriptString("No such area").Get()), -1);
     EXPECT_EQ(areaFromName(nullptr), -1);
+    // The retired names answer as the current ones.
+    auto* layerFromName = LookupInternalCall<int(MonoString*)>("OrvaneEngine.NavMesh::GetNavMeshLayerFromName");
+    auto* setLayerCost = LookupInternalCall<void(int, float)>("OrvaneEngine.NavMesh::SetLayerCost");
+    auto* getLayerCost = LookupInternalCall<float(int)>("OrvaneEngine.NavMesh::GetLayerCost");
+    auto* addLinks = LookupInternalCall<void()>("OrvaneEngine.NavMesh::AddOffMeshLinks");
+    auto* restore = LookupInternalCall<void()>("OrvaneEngine.NavMesh::RestoreNavMesh");
+    ASSERT_TRUE(layerFromName && setLayerCost && getLayerCost && addLinks && restore);
+    EXPECT_EQ(layerFromName(OrvaneEngine::NewScriptString("Jump").Get()), 2);
+    EXPECT_EQ(layerFromName(nullptr), -1);
+    setLayerCost(3, 4.5f);
+    EXPECT_EQ(NavMesh::GetAreaCost(3), 4.5f);
+    EXPECT_EQ(getLayerCost(3), 4.5f);
+    addLinks();
+    restore();
+    EXPECT_EQ(NavMesh::GetAreaCost(3), 4.5f);
 
     LoadFloorWithBox();
     using Path = OrvaneEngine::NavMeshPath;
     auto* calculate = LookupInternalCall<bool(const Vector3&, const Vector3&, int, Path*)>(
         "OrvaneEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal");
-    auto* corners = LookupInternalCall<std::vector<Vector3>(Path*)>("OrvaneEngine.NavMeshPath::CalculateCornersInternal");
+    auto* corners =
+        LookupInternalCall<std::vector<Vector3>(Path*)>("OrvaneEngine.NavMeshPath::CalculateCornersInternal");
     auto* status = LookupInternalCall<int(Path*)>("OrvaneEngine.NavMeshPath::get_status");
     auto* clear = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::ClearCornersInternal");
     auto* destroy = LookupInternalCall<void(Path*)>("OrvaneEngine.NavMeshPath::DestroyNavMeshPath");
@@ -315,9 +372,9 @@ TEST_F(NavMeshScriptTest, ScriptsReachNamesAndPathsThroughTheInternalCalls)
     EXPECT_TRUE(agentCalculate(self, Vector3(2.0f, 0.0f, 2.0f), other.Get()));
     EXPECT_FALSE(other->get_corners().empty());
     EXPECT_TRUE(setPath(self, other.Get()));
-    for (const auto& call : std::vector<std::function<void()>>{[&] { copyPathTo(self, nullptr); },
-                                                             [&] { (void)setPath(self, nullptr); },
-                                                             [&] { (void)agentCalculate(self, Vector3(), nullptr); }})
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { copyPathTo(self, nullptr); }, [&] { (void)setPath(self, nullptr); },
+                                            [&] { (void)agentCalculate(self, Vector3(), nullptr); }})
         EXPECT_NE(ScriptingApiTesting::ScriptExceptionRaisedBy(call), "");
 
     // Finalised: every member raises, and the constructor's call makes a native again.

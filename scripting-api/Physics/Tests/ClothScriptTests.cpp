@@ -2,6 +2,7 @@
 // and the solver frequency typed as a flag, the vertex coefficients refused at the wrong length,
 // the collider lists by instance ID with their null-list messages raised before the cloth is
 // resolved, the one-argument fade, and a destroyed cloth raising.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/Testing/ClothGrid.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -126,6 +127,57 @@ TEST_F(ClothFaceTest, ColliderListsGoByInstanceIdAndANullListRaisesFirst)
               "NullReferenceException: ");
     EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { (void)cloth.get_damping(); }),
               "NullReferenceException: ");
+}
+
+// What a script reaches by name: the lists as the face gives them, the wrong-length refusal and
+// the null-list message ahead of the cloth's lookup.
+TEST_F(ClothFaceTest, TheListsAreReachedThroughTheirInternalCalls)
+{
+    using Handle = OrvaneEngine::Object*;
+    using Coefficients = std::vector<ClothSkinningCoefficient>;
+    using Pairs = std::vector<ClothSphereColliderPair>;
+    using Capsules = std::vector<OrvaneEngine::CapsuleColliderRef>;
+    auto* vertices = LookupInternalCall<std::vector<Vector3>(Handle)>("OrvaneEngine.Cloth::get_vertices");
+    auto* normals = LookupInternalCall<std::vector<Vector3>(Handle)>("OrvaneEngine.Cloth::get_normals");
+    auto* getCoefficients = LookupInternalCall<Coefficients(Handle)>("OrvaneEngine.Cloth::get_coefficients");
+    auto* setCoefficients =
+        LookupInternalCall<void(Handle, const Coefficients&)>("OrvaneEngine.Cloth::set_coefficients");
+    auto* getSpheres = LookupInternalCall<Pairs(Handle)>("OrvaneEngine.Cloth::get_sphereColliders");
+    auto* setSpheres = LookupInternalCall<void(Handle, const Pairs*)>("OrvaneEngine.Cloth::set_sphereColliders");
+    auto* getCapsules = LookupInternalCall<Capsules(Handle)>("OrvaneEngine.Cloth::get_capsuleColliders");
+    auto* setCapsules = LookupInternalCall<void(Handle, const Capsules*)>("OrvaneEngine.Cloth::set_capsuleColliders");
+    ASSERT_TRUE(vertices && normals && getCoefficients && setCoefficients && getSpheres && setSpheres && getCapsules &&
+                setCapsules);
+
+    Orvane::Cloth& native = AddCloth();
+    const ClothRef cloth = ClothRef::From(&native);
+    const Handle self = cloth.GetWrapper();
+    EXPECT_EQ(vertices(self).size(), 16u);
+    EXPECT_EQ(normals(self).size(), cloth.get_normals().size());
+    Coefficients coefficients = getCoefficients(self);
+    ASSERT_EQ(coefficients.size(), 16u);
+    coefficients[5].maxDistance = 0.75f;
+    {
+        CapturedLog log;
+        setCoefficients(self, Coefficients(coefficients.begin(), coefficients.end() - 2));
+        EXPECT_EQ(log.Count("Number of coefficients must match number of vertices!"), 1u) << log.Text();
+    }
+    EXPECT_NE(getCoefficients(self)[5].maxDistance, 0.75f);
+    setCoefficients(self, coefficients);
+    EXPECT_EQ(getCoefficients(self)[5].maxDistance, 0.75f);
+
+    const SphereColliderRef ball =
+        SphereColliderRef(OrvaneEngine::ColliderRef::From(&AddSphere("ball", Vector3f(0, 0, 1), 0.2f)).GetWrapper());
+    const Pairs pairs = {ClothSphereColliderPair(ball)};
+    setSpheres(self, &pairs);
+    ASSERT_EQ(getSpheres(self).size(), 1u);
+    EXPECT_EQ(getSpheres(self)[0].get_first(), ball);
+    EXPECT_TRUE(getCapsules(self).empty());
+
+    DestroyObjectHighLevel(&native);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { setCapsules(self, nullptr); }),
+              "NullReferenceException: capsuleColliders array is null");
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { (void)vertices(self); }), "NullReferenceException: ");
 }
 
 TEST_F(ClothFaceTest, FadingWithTheFlagAloneTakesHalfASecond)

@@ -3,6 +3,7 @@
 // and rays' layer-2 exclusion, line tests, caller lists, the trigger setting against q = 1 and 2,
 // refused shapes, and RaycastAll against a brute-force ray-shape intersection of every collider
 // (boxes, spheres and meshes).
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/Tests/PhysicsScriptFixture.h"
@@ -168,6 +169,84 @@ TEST_F(LayeredSceneTest, SweepsHitTheFirstShapeInTheirPath)
     EXPECT_EQ(Physics::BoxCastNonAlloc(Vector3(-5, 0, 0), Vector3(0.1f, 0.1f, 0.1f), Vector3(1, 0, 0), &two,
                                        Physics::kIdentity, 20.0f, Physics::kAllLayers),
               2);
+}
+
+// What a script reaches by name: each family's internal call answers as the face does, the
+// trigger mode crossing as its int and a null pair member raising.
+TEST_F(LayeredSceneTest, TheListOverlapAndCheckFamiliesAnswerThroughTheirInternalCalls)
+{
+    using Hits = Physics::Hits;
+    using Colliders = Physics::Colliders;
+    using Handle = OrvaneEngine::Object*;
+    const std::string c = "OrvaneEngine.Physics::INTERNAL_CALL_";
+    auto* raycastAll =
+        LookupInternalCall<Hits(const Vector3&, const Vector3&, float, int, int)>((c + "RaycastAll").c_str());
+    auto* raycastNonAlloc = LookupInternalCall<int(const Vector3&, const Vector3&, Hits*, float, int, int)>(
+        (c + "RaycastNonAlloc").c_str());
+    auto* capsuleAll = LookupInternalCall<Hits(const Vector3&, const Vector3&, float, const Vector3&, float, int, int)>(
+        (c + "CapsuleCastAll").c_str());
+    auto* capsuleNonAlloc =
+        LookupInternalCall<int(const Vector3&, const Vector3&, float, const Vector3&, Hits*, float, int, int)>(
+            (c + "CapsuleCastNonAlloc").c_str());
+    auto* boxAll =
+        LookupInternalCall<Hits(const Vector3&, const Vector3&, const Vector3&, const Quaternion&, float, int, int)>(
+            (c + "BoxCastAll").c_str());
+    auto* boxNonAlloc = LookupInternalCall<int(const Vector3&, const Vector3&, const Vector3&, Hits*, const Quaternion&,
+                                               float, int, int)>((c + "BoxCastNonAlloc").c_str());
+    auto* overlapSphere = LookupInternalCall<Colliders(const Vector3&, float, int, int)>((c + "OverlapSphere").c_str());
+    auto* overlapSphereNonAlloc =
+        LookupInternalCall<int(const Vector3&, float, Colliders*, int, int)>((c + "OverlapSphereNonAlloc").c_str());
+    auto* overlapBox = LookupInternalCall<Colliders(const Vector3&, const Vector3&, const Quaternion&, int, int)>(
+        (c + "OverlapBox").c_str());
+    auto* overlapBoxNonAlloc =
+        LookupInternalCall<int(const Vector3&, const Vector3&, Colliders*, const Quaternion&, int, int)>(
+            (c + "OverlapBoxNonAlloc").c_str());
+    auto* checkSphere = LookupInternalCall<bool(const Vector3&, float, int, int)>((c + "CheckSphere").c_str());
+    auto* checkCapsule =
+        LookupInternalCall<bool(const Vector3&, const Vector3&, float, int, int)>((c + "CheckCapsule").c_str());
+    auto* checkBox =
+        LookupInternalCall<bool(const Vector3&, const Vector3&, const Quaternion&, int, int)>((c + "CheckBox").c_str());
+    auto* ignore = LookupInternalCall<void(Handle, Handle, bool)>("OrvaneEngine.Physics::IgnoreCollision");
+    ASSERT_TRUE(raycastAll && raycastNonAlloc && capsuleAll && capsuleNonAlloc && boxAll && boxNonAlloc &&
+                overlapSphere && overlapSphereNonAlloc && overlapBox && overlapBoxNonAlloc && checkSphere &&
+                checkCapsule && checkBox && ignore);
+
+    const std::vector<std::string> both{"Ignored", "Plain"};
+    const std::vector<std::string> plain{"Plain"};
+    const Vector3 from(-5, 0, 0), along(1, 0, 0);
+    const Quaternion identity = Physics::kIdentity;
+    EXPECT_EQ(Names(raycastAll(from, along, kInf, Physics::kAllLayers, 0)), both);
+    EXPECT_EQ(Names(raycastAll(from, along, kInf, Physics::kDefaultRaycastLayers, 0)), plain);
+    EXPECT_TRUE(raycastAll(from, Vector3(0, 0, 0), kInf, Physics::kAllLayers, 0).empty());
+    Hits one(1);
+    EXPECT_EQ(raycastNonAlloc(from, along, &one, kInf, Physics::kAllLayers, 0), 1);
+    EXPECT_EQ(raycastNonAlloc(from, along, nullptr, kInf, Physics::kAllLayers, 0), 0);
+    EXPECT_EQ(Names(capsuleAll(from, from, 0.25f, along, 20.0f, Physics::kAllLayers, 0)), both);
+    Hits three(3);
+    EXPECT_EQ(capsuleNonAlloc(from, from, 0.25f, along, &three, 20.0f, Physics::kAllLayers, 0), 2);
+    const Vector3 small(0.1f, 0.1f, 0.1f);
+    EXPECT_EQ(Names(boxAll(from, small, along, identity, 20.0f, Physics::kDefaultRaycastLayers, 0)), plain);
+    EXPECT_EQ(boxNonAlloc(from, small, along, &three, identity, 20.0f, Physics::kAllLayers, 0), 2);
+    EXPECT_EQ(Names(overlapSphere(Vector3(1.5f, 0, 0), 2.0f, Physics::kAllLayers, 0)), both);
+    Colliders room(3);
+    EXPECT_EQ(overlapSphereNonAlloc(Vector3(1.5f, 0, 0), 2.0f, &room, Physics::kAllLayers, 0), 2);
+    EXPECT_EQ(Names(overlapBox(Vector3(3, 0, 0), small, identity, Physics::kAllLayers, 0)),
+              (std::vector<std::string>{"Ignored"}));
+    EXPECT_EQ(overlapBoxNonAlloc(Vector3(1.5f, 0, 0), Vector3(2, 1, 1), &room, identity, Physics::kAllLayers, 0), 2);
+    EXPECT_FALSE(checkSphere(Vector3(3, 0, 0), 0.2f, Physics::kDefaultRaycastLayers, 0));
+    EXPECT_TRUE(checkSphere(Vector3(3, 0, 0), 0.2f, Physics::kAllLayers, 0));
+    EXPECT_TRUE(checkCapsule(Vector3(0, -0.1f, 0), Vector3(0, 0.1f, 0), 0.2f, Physics::kDefaultRaycastLayers, 0));
+    EXPECT_TRUE(checkBox(Vector3(0, 0, 0), small, identity, Physics::kDefaultRaycastLayers, 0));
+
+    // q = 1 skips a trigger, q = 2 reports it.
+    AddBox("Trigger", Vector3f(0, 0, 8)).SetIsTrigger(true);
+    EXPECT_FALSE(checkSphere(Vector3(0, 0, 8), 0.2f, Physics::kAllLayers, 1));
+    EXPECT_TRUE(checkSphere(Vector3(0, 0, 8), 0.2f, Physics::kAllLayers, 2));
+
+    const ColliderRef plainCollider = Physics::OverlapSphere(Vector3(0, 0, 0), 0.2f)[0];
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { ignore(plainCollider.GetWrapper(), nullptr, true); })
+                  .rfind("NullReferenceException: ", 0),
+              0u);
 }
 
 TEST_F(LayeredSceneTest, ALineToItsOwnStartHitsNothingAndALineThroughABoxHitsIt)

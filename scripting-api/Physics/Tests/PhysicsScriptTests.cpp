@@ -2,6 +2,7 @@
 // read, set and refused; a force of each mode reaching the body's velocity after one step; the
 // ray queries' zero direction, default masks, unlimited distance, caller arrays and hit record;
 // and the UI's raycast seam answering through the same face.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Physics/Physics.h"
 #include "scripting-api/Physics/Rigidbody.h"
@@ -47,7 +48,8 @@ TEST_F(PhysicsFaceTest, GravityIsReadSetAndRefusedWhenNotFinite)
 
 TEST_F(PhysicsFaceTest, GravityOfOneFallsALoweredDropAgainstTheDefault)
 {
-    auto fall = [&](float g) {
+    auto fall = [&](float g)
+    {
         Physics::set_gravity(Vector3(0, g, 0));
         Rigidbody& body = AddBody("Drop", Vector3f(0, 100, 0));
         Step(50);
@@ -227,7 +229,7 @@ TEST(RaycastHitRecord, TheBarycentricCoordinateIsTheUVAndItsRemainder)
     EXPECT_FALSE(static_cast<bool>(hit.get_transform()));
 }
 
-TEST_F(RayTest, TheRaycastSeamAnswersThroughTheFaceNamingTheBodysObject)
+TEST_F(RayTest, TheRaycastSeamAnswersThroughTheFaceNamingTheCollidersObject)
 {
     std::vector<OrvaneEngine::PhysicsQueryHit3D> hits(7);
     OrvaneEngine::GetPhysicsQueries().RaycastAll(OrvaneEngine::Ray(Vector3(0, 0, 12), forward), 100.0f, -1, hits);
@@ -240,6 +242,34 @@ TEST_F(RayTest, TheRaycastSeamAnswersThroughTheFaceNamingTheBodysObject)
     EXPECT_EQ(one.collider.get_name(), "Near");
     EXPECT_NEAR(one.distance, 4.5f, 1e-4f);
     EXPECT_FALSE(OrvaneEngine::GetPhysicsQueries().Raycast(OrvaneEngine::Ray(origin, Vector3()), one, 100.0f, -1));
+}
+
+TEST_F(RayTest, TheRaycastSeamNamesAChildCollidersOwnObjectNotItsBodys)
+{
+    // A body with a handle: the handle's box is a child object under the body, so the hit's
+    // body is the cart's while the collider, the object a pointer event reaches, is the handle.
+    Rigidbody& cart = AddBody("Cart", Vector3f(0, 0, 30));
+    cart.SetUseGravity(false);
+    Orvane::GameObject& handle = CreateGameObject("Handle", "Transform", nullptr);
+    handle.GetComponentTransform().SetParent(&cart.GetGameObject().GetComponentTransform());
+    handle.GetComponentTransform().SetPosition(Vector3f(5, 0, 30));
+    AddComponents(handle, "BoxCollider", nullptr);
+    Step(0);
+
+    const OrvaneEngine::Ray ray(Vector3(2, 0, 30), Vector3(1, 0, 0));
+    OrvaneEngine::RaycastHit script;
+    ASSERT_TRUE(Physics::Raycast(ray, script, 100.0f, -1));
+    ASSERT_EQ(NameOf(script), "Handle");
+    ASSERT_TRUE(static_cast<bool>(script.get_rigidbody()));
+    ASSERT_EQ(script.get_rigidbody().get_gameObject().get_name(), "Cart") << "the handle's box belongs to the cart";
+
+    OrvaneEngine::PhysicsQueryHit3D one;
+    ASSERT_TRUE(OrvaneEngine::GetPhysicsQueries().Raycast(ray, one, 100.0f, -1));
+    EXPECT_EQ(one.collider.get_name(), "Handle");
+    std::vector<OrvaneEngine::PhysicsQueryHit3D> hits;
+    OrvaneEngine::GetPhysicsQueries().RaycastAll(ray, 100.0f, -1, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].collider.get_name(), "Handle");
 }
 } // namespace PhysicsScriptTests
 
@@ -296,6 +326,10 @@ TEST_F(PhysicsFaceTest, SweepsTestTheDirectionBeforeTheBodyAndFindWhatIsAhead)
     EXPECT_NEAR(hit.get_distance(), 4.0f, 1e-3f);
     EXPECT_EQ(body.SweepTestAll(Vector3(0, 0, 1)).size(), 2u) << "unlimited by default";
     EXPECT_EQ(body.SweepTestAll(Vector3(0, 0, 1), 6.0f).size(), 1u);
+    auto* sweepAll = LookupInternalCall<Physics::Hits(OrvaneEngine::Object*, const Vector3&, float, int)>(
+        "OrvaneEngine.Rigidbody::INTERNAL_CALL_SweepTestAll");
+    ASSERT_NE(sweepAll, nullptr);
+    EXPECT_EQ(sweepAll(body.GetWrapper(), Vector3(0, 0, 1), 6.0f, 0).size(), 1u) << "the script's call";
     DestroyObjectHighLevel(&native);
     hit.m_Collider = OrvaneEngine::ColliderRef();
     EXPECT_FALSE(body.SweepTest(Vector3(0, 0, 0), hit)) << "a zero direction on a destroyed body does not raise";

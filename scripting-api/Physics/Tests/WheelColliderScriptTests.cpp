@@ -4,6 +4,7 @@
 // its poses matching the wheel's, an airborne wheel leaving a filled hit alone, and a destroyed
 // wheel raising before it writes anything.
 #include "Platform/Physics3D/PxExtensions.h"
+#include "Platform/Physics3D/PxVehicle.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -58,8 +59,8 @@ protected:
             ->SetSize(Vector3f(2.0f, 0.5f, 4.0f));
         auto& body = *static_cast<Rigidbody*>(car.QueryComponentExactTypeImplementation(Rigidbody::kClassID));
         body.SetMass(1000.0f);
-        const Vector3f corners[4] = {{-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f},
-                                     {0.8f, -0.2f, -1.3f}};
+        const Vector3f corners[4] = {
+            {-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f}, {0.8f, -0.2f, -1.3f}};
         for (const Vector3f& corner : corners)
         {
             Orvane::GameObject& go = CreateGameObject("Wheel", "Transform", nullptr);
@@ -155,6 +156,38 @@ TEST_F(WheelColliderScriptTest, EverySettingCrossesTheFaceWithTheWheelsOwnClamps
     EXPECT_FALSE(log.Contains("Invalid configuration of vehicle substeps.")) << log.Text();
     wheel.ConfigureVehicleSubsteps(5.0f, 0, 1);
     EXPECT_TRUE(log.Contains("Invalid configuration of vehicle substeps.")) << log.Text();
+}
+
+// A fixed step runs every wheel once per sub-step: counts a step could never finish are refused
+// with the configuration error and the vehicle keeps the counts it had.
+TEST_F(WheelColliderScriptTest, SubstepCountsNoStepCouldFinishAreRefusedAndTheOldOnesKept)
+{
+    Rigidbody& car = MakeCar(5.0f);
+    const WheelColliderRef& wheel = wheels[0];
+    ASSERT_NE(car.GetVehicle(), nullptr);
+    const physx::PxVehicleWheelsSimData& sim = car.GetVehicle()->mWheelsSimData;
+    wheel.ConfigureVehicleSubsteps(5.0f, 12, 1000);
+    EXPECT_EQ(sim.getSubStepCount(false), 12u);
+    EXPECT_EQ(sim.getSubStepCount(true), 1000u) << "a thousand sub-steps is still a setting";
+    wheel.ConfigureVehicleSubsteps(5.0f, 8, 15);
+    struct Case
+    {
+        int below;
+        int above;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int>::max(), 15}, {8, std::numeric_limits<int>::max()}, {1001, 15}, {8, 1 << 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.below << " below, " << c.above << " above");
+        CapturedLog log;
+        wheel.ConfigureVehicleSubsteps(5.0f, c.below, c.above);
+        EXPECT_EQ(log.Count("Invalid configuration of vehicle substeps."), 1u) << log.Text();
+        EXPECT_EQ(sim.getSubStepCount(false), 8u);
+        EXPECT_EQ(sim.getSubStepCount(true), 15u);
+    }
+    Run(0.1f);
+    EXPECT_TRUE(std::isfinite(car.GetPosition().y));
 }
 
 TEST_F(WheelColliderScriptTest, ACarDrivenThroughTheFaceStandsOnTheGroundDrivesAndBrakes)

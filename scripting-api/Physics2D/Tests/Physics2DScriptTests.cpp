@@ -6,6 +6,7 @@
 // a brute-force segment-circle test.
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineCollision2D.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -44,6 +45,7 @@
 #include "scripting-api/Physics2D/Physics2D.h"
 #include "scripting-api/PhysicsQueries.h"
 #include "scripting-api/RendererFaceSupport.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Time.h"
 
@@ -207,6 +209,141 @@ TEST_F(Physics2DScriptTest, ResultFormsKeepToTheirLists)
     EXPECT_EQ(Physics2D::OverlapPointNonAlloc(Vector2(4.0f, 0.0f), nullptr), 0);
 }
 
+// What a script reaches by name: each family's three forms, the settings and the collider
+// pair calls answer as the face does on the same five boxes.
+TEST_F(Physics2DScriptTest, EveryFamilyAnswersThroughItsInternalCalls)
+{
+    for (int i = 0; i < 5; ++i)
+        Place<::BoxCollider2D>("Box", 2.0f + 2.0f * float(i), 0.0f);
+    using Hits = Physics2D::Hits;
+    using Colliders = Physics2D::Colliders;
+    using V = const Vector2&;
+    using R = const OrvaneEngine::Ray&;
+    using Handle = OrvaneEngine::Object*;
+    const std::string c = "OrvaneEngine.Physics2D::";
+    const auto call = [&](const char* name) { return (c + name); };
+    auto* line = LookupInternalCall<void(V, V, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_Linecast").c_str());
+    auto* lineAll = LookupInternalCall<Hits(V, V, int, float, float)>(call("INTERNAL_CALL_LinecastAll").c_str());
+    auto* lineNonAlloc =
+        LookupInternalCall<int(V, V, Hits*, int, float, float)>(call("INTERNAL_CALL_LinecastNonAlloc").c_str());
+    auto* ray = LookupInternalCall<void(V, V, float, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_Raycast").c_str());
+    auto* rayAll = LookupInternalCall<Hits(V, V, float, int, float, float)>(call("INTERNAL_CALL_RaycastAll").c_str());
+    auto* rayNonAlloc =
+        LookupInternalCall<int(V, V, Hits*, float, int, float, float)>(call("INTERNAL_CALL_RaycastNonAlloc").c_str());
+    auto* circle = LookupInternalCall<void(V, float, V, float, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_CircleCast").c_str());
+    auto* circleAll =
+        LookupInternalCall<Hits(V, float, V, float, int, float, float)>(call("INTERNAL_CALL_CircleCastAll").c_str());
+    auto* circleNonAlloc = LookupInternalCall<int(V, float, V, Hits*, float, int, float, float)>(
+        call("INTERNAL_CALL_CircleCastNonAlloc").c_str());
+    auto* box = LookupInternalCall<void(V, V, float, V, float, int, float, float, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_BoxCast").c_str());
+    auto* boxAll =
+        LookupInternalCall<Hits(V, V, float, V, float, int, float, float)>(call("INTERNAL_CALL_BoxCastAll").c_str());
+    auto* boxNonAlloc = LookupInternalCall<int(V, V, float, V, Hits*, float, int, float, float)>(
+        call("INTERNAL_CALL_BoxCastNonAlloc").c_str());
+    auto* intersection = LookupInternalCall<void(R, float, int, RaycastHit2D&)>(
+        call("INTERNAL_CALL_Internal_GetRayIntersection").c_str());
+    auto* intersectionAll =
+        LookupInternalCall<Hits(R, float, int)>(call("INTERNAL_CALL_GetRayIntersectionAll").c_str());
+    auto* intersectionNonAlloc =
+        LookupInternalCall<int(R, Hits*, float, int)>(call("INTERNAL_CALL_GetRayIntersectionNonAlloc").c_str());
+    auto* point = LookupInternalCall<Collider2DRef(V, int, float, float)>(call("INTERNAL_CALL_OverlapPoint").c_str());
+    auto* pointAll = LookupInternalCall<Colliders(V, int, float, float)>(call("INTERNAL_CALL_OverlapPointAll").c_str());
+    auto* pointNonAlloc =
+        LookupInternalCall<int(V, Colliders*, int, float, float)>(call("INTERNAL_CALL_OverlapPointNonAlloc").c_str());
+    auto* circleOverlap =
+        LookupInternalCall<Collider2DRef(V, float, int, float, float)>(call("INTERNAL_CALL_OverlapCircle").c_str());
+    auto* circleOverlapAll =
+        LookupInternalCall<Colliders(V, float, int, float, float)>(call("INTERNAL_CALL_OverlapCircleAll").c_str());
+    auto* circleOverlapNonAlloc = LookupInternalCall<int(V, float, Colliders*, int, float, float)>(
+        call("INTERNAL_CALL_OverlapCircleNonAlloc").c_str());
+    auto* area = LookupInternalCall<Collider2DRef(V, V, int, float, float)>(call("INTERNAL_CALL_OverlapArea").c_str());
+    auto* areaAll =
+        LookupInternalCall<Colliders(V, V, int, float, float)>(call("INTERNAL_CALL_OverlapAreaAll").c_str());
+    auto* areaNonAlloc =
+        LookupInternalCall<int(V, V, Colliders*, int, float, float)>(call("INTERNAL_CALL_OverlapAreaNonAlloc").c_str());
+    auto* getGravity = LookupInternalCall<void(Vector2&)>(call("INTERNAL_get_gravity").c_str());
+    auto* setGravity = LookupInternalCall<void(V)>(call("INTERNAL_set_gravity").c_str());
+    auto* setBaumgarte = LookupInternalCall<void(float)>(call("set_baumgarteScale").c_str());
+    auto* getBaumgarte = LookupInternalCall<float()>(call("get_baumgarteScale").c_str());
+    auto* ignore = LookupInternalCall<void(Handle, Handle, bool)>(call("IgnoreCollision").c_str());
+    auto* ignored = LookupInternalCall<bool(Handle, Handle)>(call("GetIgnoreCollision").c_str());
+    auto* touching = LookupInternalCall<bool(Handle, Handle)>(call("IsTouching").c_str());
+    auto* touchingLayers = LookupInternalCall<bool(Handle, int)>(call("IsTouchingLayers").c_str());
+    ASSERT_TRUE(line && lineAll && lineNonAlloc && ray && rayAll && rayNonAlloc && circle && circleAll &&
+                circleNonAlloc && box && boxAll && boxNonAlloc && intersection && intersectionAll &&
+                intersectionNonAlloc && point && pointAll && pointNonAlloc && circleOverlap && circleOverlapAll &&
+                circleOverlapNonAlloc && area && areaAll && areaNonAlloc && getGravity && setGravity && setBaumgarte &&
+                getBaumgarte && ignore && ignored && touching && touchingLayers);
+
+    const Vector2 origin(0.0f, 0.0f), right(1.0f, 0.0f), end(20.0f, 0.0f), size(0.5f, 0.5f);
+    const int mask = Physics2D::kDefaultRaycastLayers;
+    RaycastHit2D hit;
+    line(origin, end, mask, -kInf, kInf, hit);
+    EXPECT_EQ(hit.get_distance(), Physics2D::Linecast(origin, end).get_distance());
+    EXPECT_NEAR(hit.get_distance(), 1.5f, 0.01f);
+    EXPECT_EQ(lineAll(origin, end, mask, -kInf, kInf).size(), 5u);
+    Physics2D::Hits two(2);
+    EXPECT_EQ(lineNonAlloc(origin, end, &two, mask, -kInf, kInf), 2);
+    hit = RaycastHit2D();
+    ray(origin, right, kInf, mask, -kInf, kInf, hit);
+    EXPECT_TRUE(hit);
+    ray(origin, Vector2(0.0f, 1.0f), kInf, mask, -kInf, kInf, hit);
+    EXPECT_FALSE(hit) << "a miss writes a hit of nothing";
+    EXPECT_EQ(rayAll(origin, right, kInf, mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(rayNonAlloc(origin, right, &two, kInf, mask, -kInf, kInf), 2);
+    EXPECT_EQ(rayNonAlloc(origin, right, nullptr, kInf, mask, -kInf, kInf), 0);
+    circle(origin, 0.25f, right, 100.0f, mask, -kInf, kInf, hit);
+    EXPECT_EQ(hit.get_distance(), Physics2D::CircleCast(origin, 0.25f, right, 100.0f).get_distance());
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(circleAll(origin, 0.25f, right, 100.0f, mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(circleNonAlloc(origin, 0.25f, right, &two, 100.0f, mask, -kInf, kInf), 2);
+    hit = RaycastHit2D();
+    box(origin, size, 45.0f, right, kInf, mask, -kInf, kInf, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(boxAll(origin, size, 45.0f, right, kInf, mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(boxNonAlloc(origin, size, 45.0f, right, &two, kInf, mask, -kInf, kInf), 2);
+    const OrvaneEngine::Ray down(OrvaneEngine::Vector3(4.0f, 0.0f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f));
+    hit = RaycastHit2D();
+    intersection(down, kInf, mask, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(intersectionAll(down, kInf, mask).size(), 1u);
+    EXPECT_EQ(intersectionNonAlloc(down, &two, kInf, mask), 1);
+    EXPECT_TRUE(point(Vector2(4.0f, 0.2f), mask, -kInf, kInf));
+    EXPECT_FALSE(point(Vector2(3.0f, 0.0f), mask, -kInf, kInf));
+    EXPECT_EQ(pointAll(Vector2(4.0f, 0.2f), mask, -kInf, kInf).size(), 1u);
+    Physics2D::Colliders three(3);
+    EXPECT_EQ(pointNonAlloc(Vector2(4.0f, 0.2f), &three, mask, -kInf, kInf), 1);
+    EXPECT_TRUE(circleOverlap(Vector2(5.0f, 0.0f), 1.2f, mask, -kInf, kInf));
+    EXPECT_EQ(circleOverlapAll(Vector2(5.0f, 0.0f), 1.2f, mask, -kInf, kInf).size(), 2u);
+    EXPECT_EQ(circleOverlapNonAlloc(Vector2(5.0f, 0.0f), 1.2f, &three, mask, -kInf, kInf), 2);
+    EXPECT_TRUE(area(Vector2(0.0f, -1.0f), end, mask, -kInf, kInf));
+    EXPECT_EQ(areaAll(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f), mask, -kInf, kInf).size(), 5u);
+    EXPECT_EQ(areaNonAlloc(Vector2(0.0f, -1.0f), Vector2(20.0f, 1.0f), &three, mask, -kInf, kInf), 3);
+
+    setGravity(Vector2(1.0f, -3.0f));
+    Vector2 gravity;
+    getGravity(gravity);
+    EXPECT_EQ(gravity.x, 1.0f);
+    EXPECT_EQ(gravity.y, -3.0f);
+    setBaumgarte(0.5f);
+    EXPECT_FLOAT_EQ(Physics2D::get_baumgarteScale(), 0.5f);
+    EXPECT_FLOAT_EQ(getBaumgarte(), 0.5f);
+
+    const std::vector<RaycastHit2D> hits = Physics2D::RaycastAll(origin, right);
+    const Handle first = hits[0].get_collider().GetWrapper();
+    const Handle second = hits[1].get_collider().GetWrapper();
+    ignore(first, second, true);
+    EXPECT_TRUE(ignored(first, second));
+    EXPECT_TRUE(Physics2D::GetIgnoreCollision(hits[0].get_collider(), hits[1].get_collider()));
+    EXPECT_FALSE(ignored(first, nullptr));
+    EXPECT_FALSE(touching(first, second));
+    EXPECT_FALSE(touchingLayers(first, -1));
+}
+
 TEST_F(Physics2DScriptTest, HitsWithoutColliderSortLast)
 {
     Place<::BoxCollider2D>("Near", 2.0f, 0.0f);
@@ -252,6 +389,34 @@ TEST_F(Physics2DScriptTest, SettingsClampAndRefuseNaN)
     EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(4, 3));
     Physics2D::IgnoreLayerCollision(3, 4, false);
     EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(3, 4));
+}
+
+// A world step runs every contact once per iteration, so counts no step could finish are held
+// to the bound with a warning; counts within it are kept as given.
+TEST_F(Physics2DScriptTest, IterationCountsNoStepCouldFinishAreHeldToTheBound)
+{
+    struct Case
+    {
+        int written;
+        int kept;
+        size_t warnings;
+    };
+    const Case cases[] = {{12, 12, 0},
+                          {1000, 1000, 0},
+                          {1001, 1000, 1},
+                          {1 << 20, 1000, 1},
+                          {std::numeric_limits<int>::max(), 1000, 1},
+                          {std::numeric_limits<int>::min(), 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        CapturedLog log;
+        Physics2D::set_velocityIterations(c.written);
+        Physics2D::set_positionIterations(c.written);
+        EXPECT_EQ(Physics2D::get_velocityIterations(), c.kept);
+        EXPECT_EQ(Physics2D::get_positionIterations(), c.kept);
+        EXPECT_EQ(log.Count("iterations per step is more than 1000"), 2 * c.warnings) << log.Text();
+    }
 }
 
 // Arguments that are not finite, and shape casts past the world's reach, refuse the query with
@@ -376,6 +541,30 @@ TEST_F(Physics2DScriptTest, QuerySeamAnswersThroughTheFace)
         -1, all);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].collider.GetCachedPtr(), &box.GetGameObject());
+    EXPECT_FALSE(static_cast<bool>(all[0].transformObject)) << "a static collider's transform is its own";
+}
+
+// A collider on a child of a body: the hit names the child, and its transform is the body's, as
+// the hit record's own transform is.
+TEST_F(Physics2DScriptTest, QuerySeamGivesAChildCollidersBodyAsItsTransform)
+{
+    ::CircleCollider2D& cartShape = Place<::CircleCollider2D>("Cart", 10.0f, 0.0f);
+    ::Rigidbody2D& cart = AddBody(cartShape);
+    cart.SetGravityScale(0.0f);
+    ::BoxCollider2D& handle = Place<::BoxCollider2D>("Handle", 0.0f, 0.0f, 0, &TransformOf(cart));
+    Step(1);
+    const RaycastHit2D record = Physics2D::GetRayIntersection(
+        OrvaneEngine::Ray(OrvaneEngine::Vector3(0.1f, 0.1f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f)));
+    ASSERT_EQ(record.get_collider().NativeOrNull(), &handle);
+    ASSERT_EQ(record.get_rigidbody().NativeOrNull(), &cart) << "the handle moves with the cart";
+
+    std::vector<OrvaneEngine::PhysicsQueryHit2D> all;
+    OrvaneEngine::GetPhysicsQueries().GetRayIntersectionAll(
+        OrvaneEngine::Ray(OrvaneEngine::Vector3(0.1f, 0.1f, -10.0f), OrvaneEngine::Vector3(0.0f, 0.0f, 1.0f)), 100.0f,
+        -1, all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].collider.GetCachedPtr(), &handle.GetGameObject());
+    EXPECT_EQ(all[0].transformObject.GetCachedPtr(), &cart.GetGameObject());
 }
 
 // Every ray against a brute-force segment-circle test over every collider: the same set of
@@ -815,7 +1004,10 @@ struct CollisionHearer : OrvaneEngine::MonoBehaviour
     void OnCollisionEnter2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionEnter2D", report); }
     void OnCollisionStay2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionStay2D", report); }
     void OnCollisionExit2D(OrvaneEngine::Collision2D* report) { Collided("OnCollisionExit2D", report); }
-    void OnTriggerEnter2D(MonoObject* other) { heard.push_back({"OnTriggerEnter2D", {}, ScriptRef<MonoObject>(other)}); }
+    void OnTriggerEnter2D(MonoObject* other)
+    {
+        heard.push_back({"OnTriggerEnter2D", {}, ScriptRef<MonoObject>(other)});
+    }
     void OnTriggerStay2D(MonoObject* other) { heard.push_back({"OnTriggerStay2D", {}, ScriptRef<MonoObject>(other)}); }
     void OnTriggerExit2D(MonoObject* other) { heard.push_back({"OnTriggerExit2D", {}, ScriptRef<MonoObject>(other)}); }
     void Collided(const char* message, OrvaneEngine::Collision2D* report)
@@ -1005,6 +1197,90 @@ TEST_F(Physics2DScriptTest, BodyFramesForcesAndPointVelocities)
     body.AddForceAtPosition(Vector2(kNaN, 0.0f), Vector2(0.0f, 0.0f));
     EXPECT_GE(log.Entries(), 1u);
     EXPECT_NEAR(body.get_velocity().y, 0.5f, 1e-5);
+}
+
+// What a script reaches by name on a body, its colliders and a material: the face's members
+// under their internal-call names, a destroyed body raising before any effect.
+TEST_F(Physics2DScriptTest, BodyAndColliderMembersAnswerThroughTheirInternalCalls)
+{
+    using Handle = OrvaneEngine::Object*;
+    using V = const Vector2&;
+    const std::string body2D = "OrvaneEngine.Rigidbody2D::";
+    auto* setMass = LookupInternalCall<void(Handle, float)>((body2D + "set_mass").c_str());
+    auto* getMass = LookupInternalCall<float(Handle)>((body2D + "get_mass").c_str());
+    auto* setVelocity = LookupInternalCall<void(Handle, V)>((body2D + "INTERNAL_set_velocity").c_str());
+    auto* getVelocity = LookupInternalCall<Vector2(Handle)>((body2D + "INTERNAL_get_velocity").c_str());
+    auto* addForce =
+        LookupInternalCall<void(Handle, V, OrvaneEngine::ForceMode2D)>((body2D + "INTERNAL_CALL_AddForce").c_str());
+    auto* addTorque =
+        LookupInternalCall<void(Handle, float, OrvaneEngine::ForceMode2D)>((body2D + "AddTorque").c_str());
+    auto* getRelativePoint = LookupInternalCall<Vector2(Handle, V)>(
+        (body2D + "INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint").c_str());
+    auto* sleep = LookupInternalCall<void(Handle)>((body2D + "Sleep").c_str());
+    auto* isAwake = LookupInternalCall<bool(Handle)>((body2D + "IsAwake").c_str());
+    auto* setConstraints =
+        LookupInternalCall<void(Handle, OrvaneEngine::RigidbodyConstraints2D)>((body2D + "set_constraints").c_str());
+    auto* getConstraints =
+        LookupInternalCall<OrvaneEngine::RigidbodyConstraints2D(Handle)>((body2D + "get_constraints").c_str());
+    const std::string collider2D = "OrvaneEngine.Collider2D::";
+    auto* setOffset = LookupInternalCall<void(Handle, V)>((collider2D + "INTERNAL_set_offset").c_str());
+    auto* getOffset = LookupInternalCall<Vector2(Handle)>((collider2D + "INTERNAL_get_offset").c_str());
+    auto* attached = LookupInternalCall<Rigidbody2DRef(Handle)>((collider2D + "get_attachedRigidbody").c_str());
+    auto* overlapPoint = LookupInternalCall<bool(Handle, V)>((collider2D + "INTERNAL_CALL_OverlapPoint").c_str());
+    auto* setSize = LookupInternalCall<void(Handle, V)>("OrvaneEngine.BoxCollider2D::INTERNAL_set_size");
+    auto* setRadius = LookupInternalCall<void(Handle, float)>("OrvaneEngine.CircleCollider2D::set_radius");
+    auto* edgeCount = LookupInternalCall<int(Handle)>("OrvaneEngine.EdgeCollider2D::get_edgeCount");
+    auto* setFriction = LookupInternalCall<void(Handle, float)>("OrvaneEngine.PhysicsMaterial2D::set_friction");
+    ASSERT_TRUE(setMass && getMass && setVelocity && getVelocity && addForce && addTorque && getRelativePoint &&
+                sleep && isAwake && setConstraints && getConstraints && setOffset && getOffset && attached &&
+                overlapPoint && setSize && setRadius && edgeCount && setFriction);
+
+    ::BoxCollider2D& box = Place<::BoxCollider2D>("Crate", 3.0f, 1.0f);
+    ::Rigidbody2D& native = AddBody(box);
+    native.SetGravityScale(0.0f);
+    const Handle self = Rigidbody2DRef::From(&native).GetWrapper();
+    setMass(self, 2.0f);
+    EXPECT_EQ(getMass(self), 2.0f);
+    EXPECT_EQ(native.GetMass(), 2.0f);
+    addForce(self, Vector2(4.0f, 0.0f), OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_NEAR(getVelocity(self).x, 2.0f, 1e-5) << "an impulse of 4 on 2 kg";
+    setVelocity(self, Vector2(0.0f, -1.0f));
+    EXPECT_EQ(native.GetVelocity().y, -1.0f);
+    addTorque(self, 1.0f, OrvaneEngine::ForceMode2D::Impulse);
+    EXPECT_GT(native.GetAngularVelocity(), 0.0f);
+    EXPECT_NEAR(getRelativePoint(self, Vector2(0.0f, 0.0f)).x, 3.0f, 1e-5);
+    sleep(self);
+    EXPECT_FALSE(isAwake(self));
+    setConstraints(self, static_cast<OrvaneEngine::RigidbodyConstraints2D>(4));
+    EXPECT_EQ(static_cast<int>(getConstraints(self)), 4);
+
+    const Handle collider = Collider2DRef::From(&box).GetWrapper();
+    setOffset(collider, Vector2(0.5f, 0.0f));
+    EXPECT_EQ(getOffset(collider).x, 0.5f);
+    EXPECT_EQ(attached(collider).NativeOrNull(), &native);
+    setSize(collider, Vector2(2.0f, 2.0f));
+    EXPECT_EQ(box.GetSize().x, 2.0f);
+    EXPECT_TRUE(overlapPoint(collider, Vector2(4.4f, 1.0f)));
+    EXPECT_FALSE(overlapPoint(collider, Vector2(1.0f, 1.0f)));
+    ::CircleCollider2D& ball = Place<::CircleCollider2D>("Ball", -5.0f, 0.0f);
+    setRadius(Collider2DRef::From(&ball).GetWrapper(), 0.75f);
+    EXPECT_EQ(ball.GetRadius(), 0.75f);
+    ::EdgeCollider2D& edge = Place<::EdgeCollider2D>("Edge", 0.0f, -5.0f);
+    EXPECT_EQ(edgeCount(Collider2DRef::From(&edge).GetWrapper()), static_cast<int>(edge.GetEdgeCount()));
+    auto* createMaterial =
+        LookupInternalCall<void(Handle, MonoString*)>("OrvaneEngine.PhysicsMaterial2D::Internal_Create");
+    ASSERT_NE(createMaterial, nullptr);
+    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> material = Scripting::New<OrvaneEngine::PhysicsMaterial2D>();
+    createMaterial(material.Get(), OrvaneEngine::NewScriptString("Ice").Get());
+    EXPECT_STREQ(material->Native().GetName(), "Ice");
+    setFriction(material.Get(), 0.05f);
+    EXPECT_FLOAT_EQ(material->get_friction(), 0.05f);
+    const ScriptRef<OrvaneEngine::PhysicsMaterial2D> unnamed = Scripting::New<OrvaneEngine::PhysicsMaterial2D>();
+    createMaterial(unnamed.Get(), nullptr);
+    EXPECT_STREQ(unnamed->Native().GetName(), "");
+
+    DestroyObjectHighLevel(&native);
+    EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([&] { setMass(self, 3.0f); }), "NullReferenceException: ");
 }
 
 // Modes from any script integer, the constraint bits, sleep, the rotation move and the body's

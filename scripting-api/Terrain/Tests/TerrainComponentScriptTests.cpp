@@ -2,8 +2,8 @@
 // collider and the tree component, through the engine's terrain module: prototype defaults and
 // round trips, arrays that cross whole, the legacy specular colour kept in bytes, the older
 // distance name, and the active terrain list.
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -286,7 +286,22 @@ TEST_F(TerrainComponentScriptTest, TheAssetsRegisteredCallsRunOnItsScriptObject)
     EXPECT_NEAR(data->GetHeight(16, 16) / 4.0f, 1.0f, 1e-3);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { width(nullptr); }).rfind("NullReferenceException", 0), 0u);
 
-    const OrvaneEngine::GameObjectRef go = TerrainRef::CreateTerrainGameObject(ObjectRef<ScriptTerrainData>(data.Get()));
+    // The constructor's call binds a fresh, empty asset to the script object it is given.
+    auto* create = LookupInternalCall<void(Handle)>("OrvaneEngine.TerrainData::Internal_Create");
+    ASSERT_NE(create, nullptr);
+    const ScriptRef<ScriptTerrainData> made = Scripting::New<ScriptTerrainData>();
+    create(made.Get());
+    EXPECT_TRUE(static_cast<bool>(ObjectRef<ScriptTerrainData>(made.Get())));
+    const ScriptRef<ScriptTerrainData> fresh = ScriptTerrainData::Create();
+    EXPECT_EQ(width(made.Get()), fresh->get_heightmapWidth()) << "the smallest grid, as the face's own asset";
+    for (float h : made->GetHeights(0, 0, width(made.Get()), width(made.Get())).values)
+        ASSERT_EQ(h, 0.0f);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { create(nullptr); }).rfind("NullReferenceException", 0), 0u);
+    DestroySingleObject(&made->Native());
+    DestroySingleObject(&fresh->Native());
+
+    const OrvaneEngine::GameObjectRef go =
+        TerrainRef::CreateTerrainGameObject(ObjectRef<ScriptTerrainData>(data.Get()));
     EXPECT_NEAR(sample(TerrainOn(go).GetWrapper(), OrvaneEngine::Vector3(8.0f, 0.0f, 8.0f)), 4.0f, 1e-2);
     OrvaneEngine::ObjectRefBase::DestroyImmediate(go);
     DestroySingleObject(&data->Native());

@@ -72,7 +72,8 @@ void PhysicsRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
     GetPhysicsQueries().RaycastAll(ray, distance, get_finalEventMask(), hits);
     if (hits.size() > 1)
         std::stable_sort(hits.begin(), hits.end(),
-                         [](const PhysicsQueryHit3D& a, const PhysicsQueryHit3D& b) { return a.distance < b.distance; });
+                         [](const PhysicsQueryHit3D& a, const PhysicsQueryHit3D& b)
+                         { return a.distance < b.distance; });
     for (const PhysicsQueryHit3D& hit : hits)
     {
         RaycastResult result;
@@ -105,7 +106,8 @@ void Physics2DRaycaster::Raycast(PointerEventData& eventData, std::vector<Raycas
         RaycastResult result;
         result.gameObject = hit.collider;
         result.raycaster = this;
-        result.distance = Vector3::Distance(eye, PositionOf(hit.collider));
+        // From the camera to the hit's transform: the body's when the collider is on its child.
+        result.distance = Vector3::Distance(eye, PositionOf(hit.transformObject ? hit.transformObject : hit.collider));
         result.worldPosition = Vector3(hit.point.x, hit.point.y, 0.0f);
         result.worldNormal = Vector3(hit.normal.x, hit.normal.y, 0.0f);
         result.screenPosition = eventData.position;

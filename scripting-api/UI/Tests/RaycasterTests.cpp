@@ -148,6 +148,23 @@ TEST_F(RaycasterTest, TwoDHitsSortByTheirSpritesLayerBeforeDistance)
     EXPECT_EQ(results[1].worldPosition.z, 0.0f);
 }
 
+TEST_F(RaycasterTest, ATwoDHitsDistanceRunsToItsTransformWhichMayBeItsBodys)
+{
+    Build("Sys: EventSystem");
+    MakeCamera("Eye", 0.0f);
+    AddScript(Object("Eye"), "Physics2DRaycaster");
+    Build("Handle\nCart");
+    Place(Object("Handle"), 0, 0, 2);
+    Place(Object("Cart"), 0, 0, 6);
+    OrvaneEngine::PhysicsQueryHit2D hit{Vector2(1, 2), Vector2(0, 1), 0.0f, Handle("Handle")};
+    hit.transformObject = Handle("Cart");
+    physics.hits2D = {hit};
+    std::vector<RaycastResult> results;
+    Get<ES::EventSystem>("Sys").RaycastAll(*data, results);
+    ASSERT_EQ(Names(results), (Strings{"Handle"}));
+    EXPECT_FLOAT_EQ(results[0].distance, 6.0f) << "from the camera to the body's transform";
+}
+
 // ---- The event trigger ----
 
 struct TriggerListener
