@@ -462,15 +462,6 @@ void CachingManager::SetNoBackupFlag(const std::string& url, const Hash128& vers
         SetFileFlags(AppendPathName(folder, file), kNoBackupFlag, flag ? kNoBackupFlag : 0);
 }
 
-bool CachingManager::CleanCache(const std::string& name)
-{
-    const std::string path = GetCachingManagerPath(name, false);
-    if (IsDirectoryCreated(path) && (IsFileOrDirectoryInUse(path) || !DeleteFileOrDirectory(path)))
-        return false;
-    GetGlobalCachingManager().RebuildAllCaches();
-    return true;
-}
-
 namespace
 {
 // A name the info file lists must stay inside the bundle's folder: relative, with no empty,
@@ -493,6 +484,22 @@ bool IsNameInsideFolder(const std::string& name)
     }
 }
 } // namespace
+
+bool CachingManager::CleanCache(const std::string& name)
+{
+    // Scripts name the cache: anything but one folder name below the root would delete a folder
+    // elsewhere (the root itself, the Library folder above it, or any absolute path).
+    if (!IsNameInsideFolder(name) || name.find('/') != std::string::npos)
+    {
+        ErrorString(Format("Unable to clean the cache '%s': not the name of a cache folder", name.c_str()).c_str());
+        return false;
+    }
+    const std::string path = GetCachingManagerPath(name, false);
+    if (IsDirectoryCreated(path) && (IsFileOrDirectoryInUse(path) || !DeleteFileOrDirectory(path)))
+        return false;
+    GetGlobalCachingManager().RebuildAllCaches();
+    return true;
+}
 
 bool CachingManager::ReadInfoFile(const std::string& folder, int* time, std::vector<std::string>* files)
 {
