@@ -318,4 +318,26 @@ TEST_F(CachingManagerTest, CleaningANamedCacheDeletesNothingOutsideTheCacheRoot)
     EXPECT_TRUE(m_Folder.Exists("Library/OrvaneCache/Shared/kept/__data"));
     EXPECT_TRUE(manager.CleanCache("Missing"));
 }
+
+// The loader stores a bundle again into its folder when the old copy turned out broken: the
+// folder keeps one entry with the new size, and evicting everything leaves nothing counted.
+TEST_F(CachingManagerTest, ABundleStoredAgainIntoItsFolderReplacesItsEntry)
+{
+    const std::string folder = AddBundle("a-bundle", 100, s_Now - 10);
+    const std::string other = AddBundle("b-other", 10, s_Now);
+    Cache& cache = Manager().GetCurrentCache();
+    ASSERT_EQ(IndexPaths(), (std::vector<std::string>{folder, other}));
+    const int64_t otherSize = GetFolderSizeRecursive(other);
+    ASSERT_TRUE(DeleteFileOrDirectory(folder));
+    AddBundle("a-bundle", 40, s_Now + 5);
+    const int64_t newSize = GetFolderSizeRecursive(folder);
+    cache.AddToCache(folder, newSize);
+    EXPECT_EQ(IndexPaths(), (std::vector<std::string>{other, folder}));
+    EXPECT_EQ(cache.GetBytesUsed(), otherSize + newSize);
+
+    cache.SetMaximumDiskSpaceAvailable(0);
+    EXPECT_TRUE(cache.FreeSpace(0));
+    EXPECT_EQ(IndexPaths(), std::vector<std::string>{});
+    EXPECT_EQ(cache.GetBytesUsed(), 0);
+}
 } // namespace
