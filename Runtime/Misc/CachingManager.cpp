@@ -15,6 +15,7 @@
 #include <ctime>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -199,6 +200,7 @@ bool Cache::ReadCacheIndex(const std::string& name)
         Mutex::AutoLock lock(m_Mutex);
         m_BytesUsed = 0;
         m_Index.clear();
+        m_IndexByPath.clear();
     }
     m_IndexReader.SetName("ReadCacheIndex");
     if (!m_IndexReader.Run(&Cache::ReadCacheIndexThreaded, this))
@@ -235,23 +237,35 @@ void Cache::AddToCache(const std::string& folder, int64_t size)
         return;
     }
     Mutex::AutoLock lock(m_Mutex);
+    // A bundle stored again into its folder (after its old copy was found broken and deleted)
+    // replaces the old entry: counted twice, the old size would never leave the used bytes, and
+    // evicting the stale entry would delete the new copy while the other entry stays.
+    const auto known = m_IndexByPath.find(folder);
+    if (known != m_IndexByPath.end())
+    {
+        m_BytesUsed -= known->second->second.size;
+        EraseIndexEntry(known->second);
+    }
     m_BytesUsed += size;
-    m_Index.emplace(time, CachedFile{folder, size, time});
+    m_IndexByPath[folder] = m_Index.emplace(time, CachedFile{folder, size, time});
+}
+
+Cache::IndexIterator Cache::EraseIndexEntry(IndexIterator it)
+{
+    m_IndexByPath.erase(it->second.path);
+    return m_Index.erase(it);
 }
 
 void Cache::UpdateTimestamp(const std::string& folder, int time)
 {
     Mutex::AutoLock lock(m_Mutex);
-    for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
-    {
-        if (it->second.path != folder)
-            continue;
-        CachedFile entry = it->second;
-        entry.time = time;
-        m_Index.erase(it);
-        m_Index.emplace(time, entry);
+    const auto known = m_IndexByPath.find(folder);
+    if (known == m_IndexByPath.end())
         return;
-    }
+    CachedFile entry = known->second->second;
+    entry.time = time;
+    m_Index.erase(known->second);
+    known->second = m_Index.emplace(time, std::move(entry));
 }
 
 void Cache::DidLoadAssetBundle(const std::string& folder)
@@ -287,7 +301,7 @@ std::vector<Cache::CachedFile> Cache::GetIndexForTests()
     return out;
 }
 
-bool Cache::EvictInternal(std::multimap<int, CachedFile>::iterator it)
+bool Cache::EvictInternal(IndexIterator it)
 {
     const std::string& path = it->second.path;
     if (!IsDirectoryCreated(path) || m_InUse.count(path) != 0 || IsFileOrDirectoryInUse(path))
@@ -306,7 +320,7 @@ bool Cache::FreeSpace(uint64_t bytes)
     {
         if (EvictInternal(it))
         {
-            it = m_Index.erase(it);
+            it = EraseIndexEntry(it);
             free = m_MaximumBytes - m_BytesUsed;
         }
         else
@@ -342,7 +356,7 @@ bool Cache::FreeUsableSpace(uint64_t bytes)
         const int64_t size = it->second.size;
         if (EvictInternal(it))
         {
-            it = m_Index.erase(it);
+            it = EraseIndexEntry(it);
             usable += uint64_t(size > 0 ? size : 0);
         }
         else
@@ -378,6 +392,7 @@ bool Cache::CleanCache()
         return false;
     m_BytesUsed = 0;
     m_Index.clear();
+    m_IndexByPath.clear();
     return true;
 }
 
@@ -462,15 +477,6 @@ void CachingManager::SetNoBackupFlag(const std::string& url, const Hash128& vers
         SetFileFlags(AppendPathName(folder, file), kNoBackupFlag, flag ? kNoBackupFlag : 0);
 }
 
-bool CachingManager::CleanCache(const std::string& name)
-{
-    const std::string path = GetCachingManagerPath(name, false);
-    if (IsDirectoryCreated(path) && (IsFileOrDirectoryInUse(path) || !DeleteFileOrDirectory(path)))
-        return false;
-    GetGlobalCachingManager().RebuildAllCaches();
-    return true;
-}
-
 namespace
 {
 // A name the info file lists must stay inside the bundle's folder: relative, with no empty,
@@ -493,6 +499,22 @@ bool IsNameInsideFolder(const std::string& name)
     }
 }
 } // namespace
+
+bool CachingManager::CleanCache(const std::string& name)
+{
+    // Scripts name the cache: anything but one folder name below the root would delete a folder
+    // elsewhere (the root itself, the Library folder above it, or any absolute path).
+    if (!IsNameInsideFolder(name) || name.find('/') != std::string::npos)
+    {
+        ErrorString(Format("Unable to clean the cache '%s': not the name of a cache folder", name.c_str()).c_str());
+        return false;
+    }
+    const std::string path = GetCachingManagerPath(name, false);
+    if (IsDirectoryCreated(path) && (IsFileOrDirectoryInUse(path) || !DeleteFileOrDirectory(path)))
+        return false;
+    GetGlobalCachingManager().RebuildAllCaches();
+    return true;
+}
 
 bool CachingManager::ReadInfoFile(const std::string& folder, int* time, std::vector<std::string>* files)
 {

@@ -70,8 +70,11 @@ public:
 
 private:
     static void* ReadCacheIndexThreaded(void* cache);
+    using IndexIterator = std::multimap<int, CachedFile>::iterator;
     // With the lock held: deletes the entry's folder when it may go; its size, or -1.
-    bool EvictInternal(std::multimap<int, CachedFile>::iterator it);
+    bool EvictInternal(IndexIterator it);
+    // With the lock held: the entry leaves the index and the path map; the next entry.
+    IndexIterator EraseIndexEntry(IndexIterator it);
 
     bool m_IncludeURL = false;
     std::string m_Name;
@@ -84,6 +87,8 @@ private:
     std::atomic<bool> m_Ready{true};
     // Last-use time to entry; equal times keep insertion order.
     std::multimap<int, CachedFile> m_Index;
+    // Each folder is indexed once: a bundle stored again into its folder replaces its entry.
+    std::map<std::string, IndexIterator> m_IndexByPath;
     std::set<std::string> m_InUse;
 };
 

@@ -390,4 +390,34 @@ TEST_F(AssetBundleLoadTest, CacheEntryWithoutInfoFileIsDeletedSilently)
     EXPECT_FALSE(IsDirectoryCreated(folder));
     EXPECT_TRUE(ErrorLines().empty());
 }
+
+// A cached copy whose description broke is deleted by the next load and downloaded again into
+// the same folder: the cache counts that folder once, with what it now holds.
+TEST_F(AssetBundleLoadTest, ABundleDownloadedAgainAfterItsCachedCopyBrokeIsCountedOnce)
+{
+    const Bytes bytes = BuildBundle("ui", ThingBundleSources(), ArchiveForm::kStreamedLzma);
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const std::string key = cache.URLToPath("ui.bundle", Hash128());
+    const std::string folder = cache.GetFolder(key, false);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* stream = new AssetBundleLoadFromStreamAsyncOperation("http://host/ui.bundle", 0, false);
+        stream->SetCacheKey(key);
+        EXPECT_FALSE(stream->LoadCachedArchive());
+        ASSERT_TRUE(stream->FeedStream(bytes.data(), (unsigned long)bytes.size()) && stream->FinalizeStream())
+            << stream->GetResultStr();
+        stream->IntegrateImmediately();
+        AssetBundle* bundle = stream->GetAssetBundle();
+        stream->Release();
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->GetDataFolder(), folder);
+        UnloadAssetBundle(*bundle, true);
+        if (round == 0) // a positive marker: not a valid description any more
+            m_Folder.Write(folder.substr(m_Folder.Path().size() + 1) + "/__info", "1\n1500000000\n1\n__data\n");
+    }
+    ASSERT_EQ(cache.GetIndexForTests().size(), 1u);
+    EXPECT_EQ(cache.GetIndexForTests()[0].path, folder);
+    EXPECT_EQ(cache.GetBytesUsed(), GetFolderSizeRecursive(folder));
+    EXPECT_TRUE(ErrorLines().empty());
+}
 } // namespace

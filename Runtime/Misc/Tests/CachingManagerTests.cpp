@@ -289,4 +289,55 @@ TEST_F(CachingManagerTest, IndexReadingDeletesExpiredBundlesAndSelectingWritesNo
     EXPECT_EQ(m_Folder.Read("Library/OrvaneCache/Shared/__info"),
               std::to_string(s_Now + 12960000) + "\n1\n" + std::to_string(s_Now - 12959999) + "\n");
 }
+
+// A script names the cache to clean: only a folder directly below the cache root may go, never
+// the root itself nor anything the name reaches past it.
+TEST_F(CachingManagerTest, CleaningANamedCacheDeletesNothingOutsideTheCacheRoot)
+{
+    AddBundle("kept", 10, s_Now);
+    CachingManager& manager = Manager();
+    m_Folder.Write("Library/keep", "settings");
+    m_Folder.MakeDirectory("Outside");
+    m_Folder.Write("Outside/keep", "data");
+    m_Folder.MakeDirectory("Library/OrvaneCache/Other/key");
+    m_Folder.Write("Library/OrvaneCache/Other/key/__data", "x");
+    const std::string names[] = {
+        "..", "../..", "../Library", "Other/../..", "Other/key", ".", "", "/", m_Folder.Path("Outside"), "Other\\key"};
+    for (const std::string& name : names)
+    {
+        CapturedLog log;
+        EXPECT_FALSE(manager.CleanCache(name)) << name;
+        EXPECT_TRUE(log.Contains("not the name of a cache folder")) << name;
+        EXPECT_EQ(m_Folder.Read("Library/keep"), "settings") << name;
+        EXPECT_EQ(m_Folder.Read("Outside/keep"), "data") << name;
+        EXPECT_TRUE(m_Folder.Exists("Library/OrvaneCache/Shared/kept/__data")) << name;
+        EXPECT_TRUE(m_Folder.Exists("Library/OrvaneCache/Other/key/__data")) << name;
+    }
+    EXPECT_TRUE(manager.CleanCache("Other"));
+    EXPECT_FALSE(m_Folder.Exists("Library/OrvaneCache/Other"));
+    EXPECT_TRUE(m_Folder.Exists("Library/OrvaneCache/Shared/kept/__data"));
+    EXPECT_TRUE(manager.CleanCache("Missing"));
+}
+
+// The loader stores a bundle again into its folder when the old copy turned out broken: the
+// folder keeps one entry with the new size, and evicting everything leaves nothing counted.
+TEST_F(CachingManagerTest, ABundleStoredAgainIntoItsFolderReplacesItsEntry)
+{
+    const std::string folder = AddBundle("a-bundle", 100, s_Now - 10);
+    const std::string other = AddBundle("b-other", 10, s_Now);
+    Cache& cache = Manager().GetCurrentCache();
+    ASSERT_EQ(IndexPaths(), (std::vector<std::string>{folder, other}));
+    const int64_t otherSize = GetFolderSizeRecursive(other);
+    ASSERT_TRUE(DeleteFileOrDirectory(folder));
+    AddBundle("a-bundle", 40, s_Now + 5);
+    const int64_t newSize = GetFolderSizeRecursive(folder);
+    cache.AddToCache(folder, newSize);
+    EXPECT_EQ(IndexPaths(), (std::vector<std::string>{other, folder}));
+    EXPECT_EQ(cache.GetBytesUsed(), otherSize + newSize);
+
+    cache.SetMaximumDiskSpaceAvailable(0);
+    EXPECT_TRUE(cache.FreeSpace(0));
+    EXPECT_EQ(IndexPaths(), std::vector<std::string>{});
+    EXPECT_EQ(cache.GetBytesUsed(), 0);
+}
 } // namespace
