@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace CubemapTesting
@@ -400,6 +403,66 @@ TEST_F(CubemapTest, RebuildingMipsOfACompressedCubeIsRefusedAndLeavesTheData)
     level1.GetRowPtr(0)[0] = 0;
     cubemap->RebuildMipMap();
     EXPECT_EQ(Texel(*cubemap, 3, 1, 0, 0).r, 32);
+}
+
+// A stored cube may keep fewer mip levels than its faces allow: rebuilding fills only those, so
+// no face's levels spill into the face after it.
+TEST_F(CubemapTest, RebuildingAShortStoredMipChainLeavesEveryOtherFaceAlone)
+{
+    // 8x8 RGBA32 faces: levels of 256, 64, 16 and 4 bytes; offsets of the stored form of "cube".
+    constexpr size_t kFullChain = 340, kShortChain = 320;
+    constexpr size_t kCompleteImageSize = 16, kMipCount = 24, kByteCount = 64, kImageData = 68;
+    const ColorRGBA32 colors[6] = {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255},
+                                   {40, 0, 0, 255}, {50, 0, 0, 255}, {60, 0, 0, 255}};
+    Cubemap* source = MakeFilled(8, colors, true);
+    source->SetName("cube");
+    dynamic_array<uint8_t> full;
+    {
+        MemoryCacheWriter cacher(full);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        source->VirtualRedirectTransfer(writer);
+        cache.CompleteWriting();
+    }
+    ASSERT_GT(full.size(), kImageData + 6 * kFullChain);
+    dynamic_array<uint8_t> bytes;
+    bytes.insert(bytes.end(), full.begin(), full.begin() + kImageData);
+    for (size_t face = 0; face < 6; ++face)
+    {
+        const auto from = full.begin() + static_cast<std::ptrdiff_t>(kImageData + face * kFullChain);
+        bytes.insert(bytes.end(), from, from + kShortChain);
+    }
+    bytes.insert(bytes.end(), full.begin() + kImageData + 6 * kFullChain, full.end());
+    const int32_t fields[][2] = {{kCompleteImageSize, kShortChain}, {kMipCount, 2}, {kByteCount, 6 * kShortChain}};
+    for (const auto& field : fields)
+        std::memcpy(bytes.data() + field[0], &field[1], 4);
+
+    Cubemap* cubemap = Make();
+    CapturedLog log;
+    {
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(cacher, 0, bytes.size());
+        cubemap->VirtualRedirectTransfer(reader);
+        cache.End();
+    }
+    ASSERT_EQ(log.Text(), "");
+    ASSERT_EQ(cubemap->GetPixelData().size(), 6 * kShortChain);
+    cubemap->RebuildMipMap();
+    for (int face = 0; face < 6; ++face)
+    {
+        for (int level = 0; level < 2; ++level)
+        {
+            const int side = 8 >> level;
+            for (int i = 0; i < side * side; ++i)
+            {
+                EXPECT_EQ(Texel(*cubemap, face, level, i % side, i / side), colors[face])
+                    << "face " << face << " level " << level << " texel " << i;
+            }
+        }
+    }
 }
 
 TEST_F(CubemapTest, ReadsKeepOnlySixSquarePowerOfTwoFaces)
