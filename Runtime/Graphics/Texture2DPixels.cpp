@@ -246,7 +246,8 @@ void Texture2D::SetPixels32(int x, int y, int width, int height, int mip, const 
     ImageReference level;
     if (width < 1 || height < 1 || pixels == nullptr || !GetWriteImageReference(&level, 0, mip))
         return;
-    if (x < 0 || y < 0 || x + width > level.GetWidth() || y + height > level.GetHeight())
+    // 64 bits: a corner near INT_MAX plus a size must not wrap back inside.
+    if (x < 0 || y < 0 || int64_t(x) + width > level.GetWidth() || int64_t(y) + height > level.GetHeight())
         return;
     const ImageReference source(width, height, width * 4, kTexFormatRGBA32, const_cast<ColorRGBA32*>(pixels));
     level.BlitImage(x, y, source);
