@@ -68,6 +68,28 @@ protected:
         }
         return cubemap;
     }
+    static dynamic_array<uint8_t> Write(Cubemap& cubemap)
+    {
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        cubemap.VirtualRedirectTransfer(writer);
+        cache.CompleteWriting();
+        return bytes;
+    }
+    Cubemap* Read(const dynamic_array<uint8_t>& bytes)
+    {
+        Cubemap* cubemap = Make();
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(cacher, 0, bytes.size());
+        cubemap->VirtualRedirectTransfer(reader);
+        cache.End();
+        return cubemap;
+    }
     static ColorRGBA32 Texel(Cubemap& cubemap, int face, int level, int x, int y)
     {
         ImageReference image;
@@ -416,15 +438,7 @@ TEST_F(CubemapTest, RebuildingAShortStoredMipChainLeavesEveryOtherFaceAlone)
                                    {40, 0, 0, 255}, {50, 0, 0, 255}, {60, 0, 0, 255}};
     Cubemap* source = MakeFilled(8, colors, true);
     source->SetName("cube");
-    dynamic_array<uint8_t> full;
-    {
-        MemoryCacheWriter cacher(full);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        source->VirtualRedirectTransfer(writer);
-        cache.CompleteWriting();
-    }
+    const dynamic_array<uint8_t> full = Write(*source);
     ASSERT_GT(full.size(), kImageData + 6 * kFullChain);
     dynamic_array<uint8_t> bytes;
     bytes.insert(bytes.end(), full.begin(), full.begin() + kImageData);
@@ -438,16 +452,8 @@ TEST_F(CubemapTest, RebuildingAShortStoredMipChainLeavesEveryOtherFaceAlone)
     for (const auto& field : fields)
         std::memcpy(bytes.data() + field[0], &field[1], 4);
 
-    Cubemap* cubemap = Make();
     CapturedLog log;
-    {
-        MemoryCacheReader cacher(bytes);
-        StreamedBinaryRead<false> reader(0);
-        CachedReader& cache = reader.GetCachedReader();
-        cache.InitRead(cacher, 0, bytes.size());
-        cubemap->VirtualRedirectTransfer(reader);
-        cache.End();
-    }
+    Cubemap* cubemap = Read(bytes);
     ASSERT_EQ(log.Text(), "");
     ASSERT_EQ(cubemap->GetPixelData().size(), 6 * kShortChain);
     cubemap->RebuildMipMap();
@@ -473,26 +479,9 @@ TEST_F(CubemapTest, ReadsKeepOnlySixSquarePowerOfTwoFaces)
         source->SetName("cube");
         // The 2D part directly, so any shape can be written.
         EXPECT_TRUE(source->Texture2D::InitTexture(width, height, kTexFormatRGBA32, 0, images));
-        dynamic_array<uint8_t> bytes;
-        MemoryCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        source->VirtualRedirectTransfer(writer);
-        cache.CompleteWriting();
-        return bytes;
+        return Write(*source);
     };
-    auto read = [this](const dynamic_array<uint8_t>& bytes)
-    {
-        Cubemap* cubemap = Make();
-        MemoryCacheReader cacher(bytes);
-        StreamedBinaryRead<false> reader(0);
-        CachedReader& cache = reader.GetCachedReader();
-        cache.InitRead(cacher, 0, bytes.size());
-        cubemap->VirtualRedirectTransfer(reader);
-        cache.End();
-        return cubemap;
-    };
+    auto read = [this](const dynamic_array<uint8_t>& bytes) { return Read(bytes); };
     {
         CapturedLog log;
         Cubemap* good = read(written(8, 8, 6));
