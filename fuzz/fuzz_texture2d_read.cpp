@@ -2,7 +2,8 @@
 // swapped, or checked against the class's own tree, optionally as version 1), then uploaded
 // to a recording device and written back. Sizes, formats, mip and image counts and the byte
 // count are all outside input; a refused read must leave the texture as it was.
-// Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the texture's data.
+// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-4 the mip read back, bit 5
+// rebuild the mips from level 0 as an apply does), then the texture's data.
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
     FuzzObjectReads::Read(*texture, bytes, data[0] & 3, (data[0] & 4) != 0);
+    if ((data[0] & 32) != 0)
+        texture->RebuildMipMap();
     static std::vector<ColorRGBA32> pixels(256 * 256);
     texture->GetPixels32((data[0] >> 3) & 3, pixels.data(), static_cast<int>(pixels.size()));
     texture->UploadToGfxDevice();

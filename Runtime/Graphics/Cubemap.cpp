@@ -175,7 +175,7 @@ void Cubemap::RebuildMipMap()
     SharedTextureData* data = GetSharedTextureData();
     const int width = data->GetWidth();
     for (int face = 0; face < kCubeFaceCount; ++face)
-        CreateMipMap(data->GetMipData(face, 0), width, width, 1, data->GetFormat());
+        CreateMipMapLevels(data->GetMipData(face, 0), width, width, 1, data->GetFormat(), data->GetAvailableMipCount());
 }
 
 void Cubemap::FixupEdges(int fixupWidth)

@@ -315,8 +315,8 @@ void Texture2D::RebuildMipMap()
     }
     UnshareTextureData();
     for (int image = 0; image < m_TexData->GetImageCount(); ++image)
-        CreateMipMap(m_TexData->GetMipData(image, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1,
-                     m_TexData->GetFormat());
+        CreateMipMapLevels(m_TexData->GetMipData(image, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1,
+                           m_TexData->GetFormat(), m_TexData->GetAvailableMipCount());
 }
 
 // ---- Stored form ----

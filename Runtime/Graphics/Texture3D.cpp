@@ -182,7 +182,7 @@ void Texture3D::RebuildMipMap()
         ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
         return;
     }
-    CreateMipMap(m_Data, m_Width, m_Height, m_Depth, m_Format);
+    CreateMipMapLevels(m_Data, m_Width, m_Height, m_Depth, m_Format, m_MipCount);
 }
 
 void Texture3D::DeleteGfxTexture()

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -711,8 +712,8 @@ void BlitImage(const ImageReference& source, const ImageReference& destination, 
         return;
     // The destination rectangle clamped to the source placed at (x, y).
     const int left = std::max(0, x), top = std::max(0, y);
-    const int right = std::min(destination.GetWidth(), x + source.GetWidth());
-    const int bottom = std::min(destination.GetHeight(), y + source.GetHeight());
+    const int right = static_cast<int>(std::min<int64_t>(destination.GetWidth(), int64_t(x) + source.GetWidth()));
+    const int bottom = static_cast<int>(std::min<int64_t>(destination.GetHeight(), int64_t(y) + source.GetHeight()));
     const int width = std::max(right - left, 0), height = std::max(bottom - top, 0);
     if (width == 0 || height == 0)
         return;

@@ -104,8 +104,13 @@ void Image::ReformatImage(int width, int height, TextureFormat format, int blitM
 
 void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat format)
 {
+    CreateMipMapLevels(data, width, height, depth, format, CalculateMipMapCount3D(width, height, depth));
+}
+
+void CreateMipMapLevels(uint8_t* data, int width, int height, int depth, TextureFormat format, int levelCount)
+{
     const int bytes = GetBytesFromTextureFormat(format);
-    const int count = CalculateMipMapCount3D(width, height, depth);
+    const int count = std::min(levelCount, CalculateMipMapCount3D(width, height, depth));
     if (count < 2 || data == nullptr || bytes == 0)
         return;
     uint8_t* scratch = nullptr;

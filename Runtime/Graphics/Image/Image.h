@@ -37,6 +37,9 @@ private:
 
 // Fills the mip levels that follow level 0 in data (each level right after the previous).
 void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat format);
+// The same for data that holds only its first levelCount levels: no level past them is written
+// (a stored texture may keep a shorter chain than its size allows).
+void CreateMipMapLevels(uint8_t* data, int width, int height, int depth, TextureFormat format, int levelCount);
 // Replicates the edge pixels of the top-left sourceWidth x sourceHeight area into the rest.
 void PadImageBorder(ImageReference& image, int sourceWidth, int sourceHeight);
 // Copies block rows into a larger block grid, zeroing the rest when fillRest is set. False, with

@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace CubemapTesting
@@ -63,6 +66,28 @@ protected:
                         std::memcpy(image.GetRowPtr(y) + x * 4, &colors[face], 4);
             }
         }
+        return cubemap;
+    }
+    static dynamic_array<uint8_t> Write(Cubemap& cubemap)
+    {
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        cubemap.VirtualRedirectTransfer(writer);
+        cache.CompleteWriting();
+        return bytes;
+    }
+    Cubemap* Read(const dynamic_array<uint8_t>& bytes)
+    {
+        Cubemap* cubemap = Make();
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(cacher, 0, bytes.size());
+        cubemap->VirtualRedirectTransfer(reader);
+        cache.End();
         return cubemap;
     }
     static ColorRGBA32 Texel(Cubemap& cubemap, int face, int level, int x, int y)
@@ -402,6 +427,50 @@ TEST_F(CubemapTest, RebuildingMipsOfACompressedCubeIsRefusedAndLeavesTheData)
     EXPECT_EQ(Texel(*cubemap, 3, 1, 0, 0).r, 32);
 }
 
+// A stored cube may keep fewer mip levels than its faces allow: rebuilding fills only those, so
+// no face's levels spill into the face after it.
+TEST_F(CubemapTest, RebuildingAShortStoredMipChainLeavesEveryOtherFaceAlone)
+{
+    // 8x8 RGBA32 faces: levels of 256, 64, 16 and 4 bytes; offsets of the stored form of "cube".
+    constexpr size_t kFullChain = 340, kShortChain = 320;
+    constexpr size_t kCompleteImageSize = 16, kMipCount = 24, kByteCount = 64, kImageData = 68;
+    const ColorRGBA32 colors[6] = {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255},
+                                   {40, 0, 0, 255}, {50, 0, 0, 255}, {60, 0, 0, 255}};
+    Cubemap* source = MakeFilled(8, colors, true);
+    source->SetName("cube");
+    const dynamic_array<uint8_t> full = Write(*source);
+    ASSERT_GT(full.size(), kImageData + 6 * kFullChain);
+    dynamic_array<uint8_t> bytes;
+    bytes.insert(bytes.end(), full.begin(), full.begin() + kImageData);
+    for (size_t face = 0; face < 6; ++face)
+    {
+        const auto from = full.begin() + static_cast<std::ptrdiff_t>(kImageData + face * kFullChain);
+        bytes.insert(bytes.end(), from, from + kShortChain);
+    }
+    bytes.insert(bytes.end(), full.begin() + kImageData + 6 * kFullChain, full.end());
+    const int32_t fields[][2] = {{kCompleteImageSize, kShortChain}, {kMipCount, 2}, {kByteCount, 6 * kShortChain}};
+    for (const auto& field : fields)
+        std::memcpy(bytes.data() + field[0], &field[1], 4);
+
+    CapturedLog log;
+    Cubemap* cubemap = Read(bytes);
+    ASSERT_EQ(log.Text(), "");
+    ASSERT_EQ(cubemap->GetPixelData().size(), 6 * kShortChain);
+    cubemap->RebuildMipMap();
+    for (int face = 0; face < 6; ++face)
+    {
+        for (int level = 0; level < 2; ++level)
+        {
+            const int side = 8 >> level;
+            for (int i = 0; i < side * side; ++i)
+            {
+                EXPECT_EQ(Texel(*cubemap, face, level, i % side, i / side), colors[face])
+                    << "face " << face << " level " << level << " texel " << i;
+            }
+        }
+    }
+}
+
 TEST_F(CubemapTest, ReadsKeepOnlySixSquarePowerOfTwoFaces)
 {
     auto written = [this](int width, int height, int images)
@@ -410,26 +479,9 @@ TEST_F(CubemapTest, ReadsKeepOnlySixSquarePowerOfTwoFaces)
         source->SetName("cube");
         // The 2D part directly, so any shape can be written.
         EXPECT_TRUE(source->Texture2D::InitTexture(width, height, kTexFormatRGBA32, 0, images));
-        dynamic_array<uint8_t> bytes;
-        MemoryCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        source->VirtualRedirectTransfer(writer);
-        cache.CompleteWriting();
-        return bytes;
+        return Write(*source);
     };
-    auto read = [this](const dynamic_array<uint8_t>& bytes)
-    {
-        Cubemap* cubemap = Make();
-        MemoryCacheReader cacher(bytes);
-        StreamedBinaryRead<false> reader(0);
-        CachedReader& cache = reader.GetCachedReader();
-        cache.InitRead(cacher, 0, bytes.size());
-        cubemap->VirtualRedirectTransfer(reader);
-        cache.End();
-        return cubemap;
-    };
+    auto read = [this](const dynamic_array<uint8_t>& bytes) { return Read(bytes); };
     {
         CapturedLog log;
         Cubemap* good = read(written(8, 8, 6));

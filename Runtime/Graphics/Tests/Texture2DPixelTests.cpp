@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace Texture2DPixelTesting
@@ -99,6 +102,25 @@ TEST_F(Texture2DPixelTest, SetPixels32TakesOnlyAWholeLevelOrABlockInside)
     EXPECT_EQ(log.Text(), "");
 }
 
+TEST_F(Texture2DPixelTest, ABlockWhoseCornerPlusSizeWouldWrapChangesNothing)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case
+    {
+        int x, y, width, height;
+    };
+    const Case cases[] = {{kMax, 0, 1, 1}, {0, kMax, 1, 1}, {1, 0, kMax, 1}, {0, 1, 1, kMax}, {kMax, kMax, kMax, kMax}};
+    const std::vector<ColorRGBA32> pixels(100, ColorRGBA32(1, 2, 3, 4));
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make(10, 10, kTexFormatRGBA32);
+        texture->SetPixels32(c.x, c.y, c.width, c.height, 0, pixels.data());
+        const std::vector<uint8_t>& bytes = texture->GetPixelData();
+        EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + 400, 0xCD), 400)
+            << c.x << "," << c.y << " " << c.width << "x" << c.height;
+    }
+}
+
 // A whole level goes through the direct copy or byte rotation for the 32-bit formats and
 // through the blitter otherwise; a block always goes through the blitter. Both must leave the
 // same bytes, whatever the level's width (odd widths leave a tail after any wide steps).
@@ -121,7 +143,8 @@ TEST_F(Texture2DPixelTest, AWholeLevelWritesWhatTheSameColoursWrittenAsABlockWri
             {
                 const std::vector<uint8_t>& bytes = whole->GetPixelData();
                 ASSERT_GE(bytes.size(), 4u);
-                EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)), (std::vector<uint8_t>{255, 1, 2, 3}))
+                EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)),
+                          (std::vector<uint8_t>{255, 1, 2, 3}))
                     << "alpha first, then red, green and blue";
             }
         }

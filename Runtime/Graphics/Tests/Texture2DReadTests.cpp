@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -54,12 +57,16 @@ protected:
             pixels[i] = static_cast<uint8_t>(i + 1);
         EXPECT_TRUE(source->SetPixelData(pixels.data(), pixels.size()));
         source->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+        return Write(*source);
+    }
+    static dynamic_array<uint8_t> Write(Texture2D& texture)
+    {
         dynamic_array<uint8_t> bytes;
         MemoryCacheWriter cacher(bytes);
         StreamedBinaryWrite<false> writer;
         CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
         cache.InitWrite(cacher);
-        source->VirtualRedirectTransfer(writer);
+        texture.VirtualRedirectTransfer(writer);
         cache.CompleteWriting();
         return bytes;
     }
@@ -275,5 +282,54 @@ TEST(TextureSizeFitting, NextAllowedSizeFollowsBlocksAndNPOTSupport)
             << c.size << " npot " << c.npot << " mips " << c.mips;
     }
     GetGraphicsCaps() = saved;
+}
+// A stored texture may keep fewer mip levels than its size allows: rebuilding them fills only
+// those, leaving the next image's pixels and the bytes past the data alone.
+TEST_F(Texture2DReadTest, RebuildingAShortStoredMipChainWritesOnlyItsLevels)
+{
+    constexpr size_t kFullChain = 340, kShortChain = 320; // 8x8 RGBA32: levels of 256, 64, 16, 4 bytes
+    const ColorRGBA32 colours[2] = {ColorRGBA32(10, 20, 30, 40), ColorRGBA32(200, 100, 50, 250)};
+    Texture2D* source = Make();
+    ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kInitMipMaps, 2));
+    for (int image = 0; image < 2; ++image)
+    {
+        auto* level0 = reinterpret_cast<ColorRGBA32*>(source->GetSharedTextureData()->GetMipData(image, 0));
+        std::fill(level0, level0 + 64, colours[image]);
+    }
+    const dynamic_array<uint8_t> full = Write(*source);
+    ASSERT_EQ(full.size(), kImageData + 2 * kFullChain + 12);
+
+    // The same two images stored with two levels each.
+    dynamic_array<uint8_t> bytes;
+    bytes.insert(bytes.end(), full.begin(), full.begin() + kImageData);
+    for (size_t image = 0; image < 2; ++image)
+    {
+        const auto from = full.begin() + static_cast<std::ptrdiff_t>(kImageData + image * kFullChain);
+        bytes.insert(bytes.end(), from, from + kShortChain);
+    }
+    bytes.insert(bytes.end(), full.end() - 12, full.end());
+    Put(bytes, kCompleteImageSize, kShortChain);
+    Put(bytes, kMipCount, 2);
+    Put(bytes, kByteCount, 2 * kShortChain);
+
+    Texture2D* texture = Make();
+    CapturedLog log;
+    Read(*texture, bytes);
+    ASSERT_EQ(log.Text(), "");
+    ASSERT_EQ(texture->GetPixelData().size(), 2 * kShortChain);
+    texture->RebuildMipMap();
+    for (int image = 0; image < 2; ++image)
+    {
+        for (int mip = 0; mip < 2; ++mip)
+        {
+            const auto* pixels =
+                reinterpret_cast<const ColorRGBA32*>(texture->GetSharedTextureData()->GetMipData(image, mip));
+            const int count = mip == 0 ? 64 : 16;
+            for (int i = 0; i < count; ++i)
+            {
+                EXPECT_EQ(pixels[i], colours[image]) << "image " << image << " mip " << mip << " pixel " << i;
+            }
+        }
+    }
 }
 } // namespace Texture2DReadTesting
