@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/ObjectRef.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
 #include "scripting-api/UI/EventSystems/StandaloneInputModule.h"
@@ -104,6 +105,41 @@ Root: HoverProbe
     }
     EXPECT_TRUE(System().IsPointerOverGameObject()) << "over the sibling";
     EXPECT_FALSE(System().IsPointerOverGameObject(5)) << "a pointer never seen";
+}
+
+// A hover handler that destroys its own object: the rest of the path still gets its events.
+// Entering destroyed the pointer's object, so the next move starts over from nothing.
+TEST_F(InputModuleTest, AHoverHandlerDestroyingItsOwnObjectLeavesTheRestOfThePath)
+{
+    struct Case
+    {
+        const char* destroyOn;
+        Strings toSibling;
+        Strings toNothing;
+    };
+    const Case cases[] = {
+        {"Enter",
+         {"Parent:Exit", "Root:Exit", "Sibling:Enter", "Parent:Enter", "Root:Enter"},
+         {"Sibling:Exit", "Parent:Exit", "Root:Exit"}},
+        {"Exit", {"Child:Exit", "Sibling:Enter"}, {"Parent:Exit", "Root:Exit", "Sibling:Exit"}},
+    };
+    Start();
+    float x = 10.0f;
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Root: HoverProbe
+  Parent: HoverProbe
+    Child: HoverProbe
+    Sibling: HoverProbe
+)");
+        Get<HoverProbe>("Child").destroyOn = c.destroyOn;
+        EXPECT_EQ(MouseFrame("Child", x += 10.0f), (Strings{"Child:Enter", "Parent:Enter", "Root:Enter"}))
+            << c.destroyOn;
+        EXPECT_EQ(MouseFrame("Sibling", x += 10.0f), c.toSibling) << c.destroyOn;
+        EXPECT_EQ(MouseFrame("", x += 10.0f), c.toNothing) << c.destroyOn;
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(Handle("Root"));
+    }
 }
 
 TEST_F(InputModuleTest, MoveDirectionAndDragThreshold)
