@@ -68,8 +68,18 @@ void RectMask2D::PerformClipping()
         m_PushedClipRect = clipRect;
         m_PushedClipValid = valid;
     }
-    for (IClippable* clippable : m_Clippables)
+    // A target's cull listener may make targets leave or join: each step goes on after the
+    // target just culled, where it now stands, or at its old place when it left.
+    for (size_t i = 0; i < m_Clippables.size();)
+    {
+        IClippable* clippable = m_Clippables[i];
         clippable->Cull(m_PushedClipRect, m_PushedClipValid);
+        if (i < m_Clippables.size() && m_Clippables[i] == clippable)
+            ++i;
+        else if (const auto at = std::find(m_Clippables.begin(), m_Clippables.end(), clippable);
+                 at != m_Clippables.end())
+            i = static_cast<size_t>(at - m_Clippables.begin()) + 1;
+    }
 }
 
 void RectMask2D::AddClippable(IClippable* clippable)
