@@ -5,6 +5,7 @@
 #include "scripting-api/Canvas.h"
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/UI/Clipping.h"
+#include "scripting-api/UI/Collections/ResumeIndex.h"
 #include "scripting-api/UI/IClippable.h"
 #include "scripting-api/UI/MaskUtilities.h"
 #include "scripting-api/UI/ScriptComponents.h"
@@ -68,17 +69,12 @@ void RectMask2D::PerformClipping()
         m_PushedClipRect = clipRect;
         m_PushedClipValid = valid;
     }
-    // A target's cull listener may make targets leave or join: each step goes on after the
-    // target just culled, where it now stands, or at its old place when it left.
+    // A target's cull listener may make targets leave or join.
     for (size_t i = 0; i < m_Clippables.size();)
     {
         IClippable* clippable = m_Clippables[i];
         clippable->Cull(m_PushedClipRect, m_PushedClipValid);
-        if (i < m_Clippables.size() && m_Clippables[i] == clippable)
-            ++i;
-        else if (const auto at = std::find(m_Clippables.begin(), m_Clippables.end(), clippable);
-                 at != m_Clippables.end())
-            i = static_cast<size_t>(at - m_Clippables.begin()) + 1;
+        i = ResumeIndex(m_Clippables, i, clippable);
     }
 }
 
