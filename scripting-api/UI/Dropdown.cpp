@@ -358,7 +358,9 @@ void Dropdown::Show()
     Toggle* prev = nullptr;
     for (size_t i = 0; i < m_Options.options.size(); ++i)
     {
-        DropdownItem* item = AddItem(m_Options.options[i], static_cast<int>(i) == m_Value, itemTemplate);
+        // A copy: scripts woken by the new item may change the options under it.
+        const OptionData option = m_Options.options[i];
+        DropdownItem* item = AddItem(option, static_cast<int>(i) == m_Value, itemTemplate);
         if (item == nullptr)
             continue;
         Toggle* toggle = item->get_toggle();

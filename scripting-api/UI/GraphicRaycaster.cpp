@@ -9,6 +9,7 @@
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Collections/ResumeIndex.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
 #include "scripting-api/UI/Graphic.h"
@@ -82,14 +83,22 @@ void GraphicRaycaster::Raycast(Canvas* canvas, const CameraRef& eventCamera, con
 {
     std::vector<Graphic*>& sorted = SortedGraphics();
     const MonoObject* camera = eventCamera ? eventCamera.GetWrapper() : nullptr;
-    for (Graphic* graphic : GraphicRegistry::GetGraphicsForCanvas(canvas))
+    const std::vector<Graphic*>* graphics = &GraphicRegistry::GetGraphicsForCanvas(canvas);
+    for (size_t i = 0; i < graphics->size();)
     {
-        if (graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+        Graphic* graphic = (*graphics)[i];
+        if (graphic->get_depth() == -1 || !graphic->get_raycastTarget() ||
+            !RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, camera))
+        {
+            ++i;
             continue;
-        if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, camera))
-            continue;
+        }
         if (graphic->Raycast(pointerPosition, camera))
             sorted.push_back(graphic);
+        // The filters asked are scripts: they may bring graphics onto the canvas or take them off
+        // (the last graphic then fills the place of the one that left).
+        graphics = &GraphicRegistry::GetGraphicsForCanvas(canvas);
+        i = ResumeIndex(*graphics, i, graphic);
     }
     // Depth is a plain integer key, so a stable sort keeps the registry's order among equals.
     std::stable_sort(sorted.begin(), sorted.end(),

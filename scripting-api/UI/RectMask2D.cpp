@@ -5,6 +5,7 @@
 #include "scripting-api/Canvas.h"
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/UI/Clipping.h"
+#include "scripting-api/UI/Collections/ResumeIndex.h"
 #include "scripting-api/UI/IClippable.h"
 #include "scripting-api/UI/MaskUtilities.h"
 #include "scripting-api/UI/ScriptComponents.h"
@@ -68,8 +69,13 @@ void RectMask2D::PerformClipping()
         m_PushedClipRect = clipRect;
         m_PushedClipValid = valid;
     }
-    for (IClippable* clippable : m_Clippables)
+    // A target's cull listener may make targets leave or join.
+    for (size_t i = 0; i < m_Clippables.size();)
+    {
+        IClippable* clippable = m_Clippables[i];
         clippable->Cull(m_PushedClipRect, m_PushedClipValid);
+        i = ResumeIndex(m_Clippables, i, clippable);
+    }
 }
 
 void RectMask2D::AddClippable(IClippable* clippable)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace OrvaneEngine::EventSystems
 {
@@ -136,27 +137,30 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData& currentPointer
         FindCommonRoot(NativeGameObject(currentPointerData.pointerEnter), NativeGameObject(newEnterTarget));
     Transform* rootTransform = commonRoot != nullptr ? commonRoot->QueryComponentTransform() : nullptr;
 
+    // A handler may destroy or move objects on either path, so both paths are taken as handles
+    // before the first handler runs; a handle whose object is gone receives nothing.
+    std::vector<GameObjectRef> exitPath;
     if (Orvane::GameObject* oldEnter = NativeGameObject(currentPointerData.pointerEnter))
-    {
         for (Transform* t = oldEnter->QueryComponentTransform(); t != nullptr && t != rootTransform; t = t->GetParent())
-        {
-            const GameObjectRef object = HandleOf(t);
-            ExecuteEvents::Execute(object, currentPointerData, ExecuteEvents::pointerExitHandler());
-            auto& hovered = currentPointerData.hoveredObjects;
-            auto found = std::find(hovered.begin(), hovered.end(), object);
-            if (found != hovered.end())
-                hovered.erase(found);
-        }
+            exitPath.push_back(HandleOf(t));
+    std::vector<GameObjectRef> enterPath;
+    if (Orvane::GameObject* newEnter = NativeGameObject(newEnterTarget))
+        for (Transform* t = newEnter->QueryComponentTransform(); t != nullptr && t->GetGameObjectPtr() != commonRoot;
+             t = t->GetParent())
+            enterPath.push_back(HandleOf(t));
+
+    for (const GameObjectRef& object : exitPath)
+    {
+        ExecuteEvents::Execute(object, currentPointerData, ExecuteEvents::pointerExitHandler());
+        auto& hovered = currentPointerData.hoveredObjects;
+        auto found = std::find(hovered.begin(), hovered.end(), object);
+        if (found != hovered.end())
+            hovered.erase(found);
     }
 
     currentPointerData.pointerEnter = newEnterTarget;
-    Orvane::GameObject* newEnter = NativeGameObject(newEnterTarget);
-    if (newEnter == nullptr)
-        return;
-    for (Transform* t = newEnter->QueryComponentTransform(); t != nullptr && t->GetGameObjectPtr() != commonRoot;
-         t = t->GetParent())
+    for (const GameObjectRef& object : enterPath)
     {
-        const GameObjectRef object = HandleOf(t);
         ExecuteEvents::Execute(object, currentPointerData, ExecuteEvents::pointerEnterHandler());
         currentPointerData.hoveredObjects.push_back(object);
     }

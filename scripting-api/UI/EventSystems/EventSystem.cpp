@@ -292,8 +292,10 @@ void EventSystem::Update()
         }
     }
     m_ModuleScratch.clear();
-    if (!changedModule && m_CurrentInputModule != nullptr)
-        m_CurrentInputModule->Process();
+    // A handler run by the module may disable this system, which lets go of the module: it is
+    // held until its pass ends.
+    if (const ScriptRef<BaseInputModule> current = m_CurrentInputModule; !changedModule && current != nullptr)
+        current->Process();
 }
 
 std::string EventSystem::ToString() const

@@ -58,10 +58,18 @@ public:
         }
         return nullptr;
     }
+    // Each object's handle is taken before its handlers run: they may destroy it.
     template<class T>
     static GameObjectRef ExecuteHierarchy(const GameObjectRef& start, BaseEventData& data, EventFunction<T> function)
     {
-        return HandleOfObject(ExecuteHierarchy<T>(NativeGameObject(start), data, function));
+        GetEventChain(NativeGameObject(start), TransformChain());
+        for (Transform* transform : TransformChain())
+        {
+            const GameObjectRef handle = HandleOfObject(GameObjectOfTransform(transform));
+            if (Execute<T>(handle, data, function))
+                return handle;
+        }
+        return GameObjectRef();
     }
 
     // Whether the target itself has a handler of T that would receive the event.

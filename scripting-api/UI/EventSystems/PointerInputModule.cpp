@@ -321,6 +321,9 @@ void PointerInputModule::ProcessOneTouch(const Touch& touch)
     bool pressed = false;
     bool released = false;
     PointerEventData& pointer = GetTouchPointerEventData(touch, pressed, released);
+    // A handler may deactivate this module, which lets go of its pointer data: the touch's data
+    // are held until its pass ends.
+    const ScriptRef<PointerEventData> held(&pointer);
     ProcessTouchPress(pointer, pressed, released);
     if (!released)
     {

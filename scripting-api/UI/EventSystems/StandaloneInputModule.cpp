@@ -187,14 +187,19 @@ void StandaloneInputModule::ProcessMouseEvent(int id)
 {
     MouseState& mouseData = GetMousePointerEventData(id);
     MouseButtonEventData& leftButtonData = mouseData.GetButtonState(PointerEventData::InputButton::Left).eventData;
+    MouseButtonEventData& right = mouseData.GetButtonState(PointerEventData::InputButton::Right).eventData;
+    MouseButtonEventData& middle = mouseData.GetButtonState(PointerEventData::InputButton::Middle).eventData;
+    // A handler may deactivate this module, which lets go of its pointer data: the pass's data
+    // are held until it ends.
+    const ScriptRef<PointerEventData> held[] = {ScriptRef<PointerEventData>(leftButtonData.buttonData),
+                                                ScriptRef<PointerEventData>(right.buttonData),
+                                                ScriptRef<PointerEventData>(middle.buttonData)};
     ProcessMousePress(leftButtonData);
     ProcessMove(*leftButtonData.buttonData);
     ProcessDrag(*leftButtonData.buttonData);
 
-    MouseButtonEventData& right = mouseData.GetButtonState(PointerEventData::InputButton::Right).eventData;
     ProcessMousePress(right);
     ProcessDrag(*right.buttonData);
-    MouseButtonEventData& middle = mouseData.GetButtonState(PointerEventData::InputButton::Middle).eventData;
     ProcessMousePress(middle);
     ProcessDrag(*middle.buttonData);
 

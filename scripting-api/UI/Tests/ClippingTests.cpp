@@ -1,11 +1,17 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/UI/Clipping.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/RectMask2D.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace UITesting
 {
@@ -31,7 +37,15 @@ protected:
 
 public:
     void OnCull(bool culled) { cullEvents.push_back(culled); }
+    // Culled, the listener switches the named object's activity, as a pool of list rows does.
+    void SwitchOnCull(bool culled)
+    {
+        if (culled)
+            Rect(switchName).get_gameObject().SetActive(switchTo);
+    }
     std::vector<bool> cullEvents;
+    std::string switchName;
+    bool switchTo = false;
 };
 
 TEST(ClippingRectTest, RectIntersectCases)
@@ -116,6 +130,54 @@ TEST_F(ClippingTest, CullFiresOnceAndAnUnmovedRendererIsNotTestedAgain)
     Rect("G").set_anchoredPosition(Vector2(300, 0));
     Frame();
     EXPECT_EQ(cullEvents.size(), 2u) << "a removed listener hears nothing";
+}
+
+// A cull listener that makes its own graphic leave the mask, or eight more graphics join it,
+// while the mask culls its targets: every target that stays is still culled in that pass.
+TEST_F(ClippingTest, TargetsLeavingOrJoiningDuringCullingLeaveNoTargetUntested)
+{
+    struct Case
+    {
+        const char* switchName;
+        bool switchTo;
+    };
+    const Case cases[] = {{"A", false}, {"E", true}};
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Canvas: Canvas
+  Clip: RectMask2D size=100x100
+    A: TestCanvasRenderer Image size=20x20
+    B: TestCanvasRenderer Image size=20x20
+    C: TestCanvasRenderer Image size=20x20
+    D: TestCanvasRenderer Image size=20x20
+    E: -inactive
+      E1: Image size=20x20
+      E2: Image size=20x20
+      E3: Image size=20x20
+      E4: Image size=20x20
+      E5: Image size=20x20
+      E6: Image size=20x20
+      E7: Image size=20x20
+      E8: Image size=20x20
+)");
+        Moved({"A", "B", "C", "D"});
+        Frame();
+        switchName = c.switchName;
+        switchTo = c.switchTo;
+        Get<Image>("A").get_onCullStateChanged()->AddListener(
+            OrvaneAction<bool>::Bind<&ClippingTest::SwitchOnCull>(this));
+        for (const char* name : {"A", "B", "C", "D"})
+            Rect(name).set_anchoredPosition(Vector2(300, 0));
+        Frame();
+        for (const char* name : {"B", "C", "D"})
+        {
+            EXPECT_TRUE(Renderer(name).get_cull()) << name << " with " << c.switchName << " switched";
+        }
+        EXPECT_EQ(Get<Image>("E8").ClipParentForTests() != nullptr, c.switchTo);
+        Get<Image>("A").get_onCullStateChanged()->RemoveAllListeners();
+        DestroyObjectHighLevel(&Object("Canvas"));
+    }
 }
 
 TEST_F(ClippingTest, MovingBetweenMasksLeavesTheFirstAndJoinsTheSecond)

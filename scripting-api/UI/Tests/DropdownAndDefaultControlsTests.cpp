@@ -1,6 +1,7 @@
 // The default control factory's hierarchies (sizes, anchors, components, transition colours) and
 // the dropdown made by it: opening, the list's height, choosing, the blocker, the closing fade,
 // edge flips, value clamping, a broken template, and a list shown while the dropdown goes away.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BehaviourRef.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,9 +234,33 @@ TEST_F(FactoryTest, LayersAreCopiedOnlyWhenAChildIsAttached)
 
 // ---- Dropdown ----
 
+// Runs the test's action each time it is enabled: a script on the item template that changes
+// the dropdown as each item of an opening list is made.
+struct EnableHook : OrvaneEngine::EventSystems::UIBehaviour
+{
+    void OnEnable() override
+    {
+        if (s_Action)
+            s_Action();
+    }
+    static inline std::function<void()> s_Action;
+};
+
 class DropdownTest : public FactoryTest
 {
 protected:
+    void SetUp() override
+    {
+        FactoryTest::SetUp();
+        ManagedClassBuilder(m_TestImage, "Tests", "EnableHook")
+            .Parent(OrvaneEngine::EventSystems::UIBehaviour::Class())
+            .CppType<EnableHook>();
+    }
+    void TearDown() override
+    {
+        EnableHook::s_Action = nullptr;
+        FactoryTest::TearDown();
+    }
     Dropdown& MakeDropdown(Vector2 position = Vector2(0, 0))
     {
         m_Root = Place(DefaultControls::CreateDropdown({}));
@@ -346,6 +372,29 @@ TEST_F(DropdownTest, ADropdownDisabledWhileOpenOpensAgainLater)
     BehaviourRef(&dropdown).set_enabled(true);
     dropdown.Show();
     EXPECT_TRUE(dropdown.DropdownList());
+}
+// A script on the item template that replaces the options while the list is built: each item
+// is made from the option it was started with, and the list ends with the options left.
+TEST_F(DropdownTest, OptionsReplacedWhileTheListIsBuiltAreReadSafely)
+{
+    Dropdown& dropdown = MakeDropdown();
+    ASSERT_TRUE(Child(m_Root, "Template/Viewport/Content/Item").AddComponent<EnableHook>());
+    bool replaced = false;
+    EnableHook::s_Action = [&]
+    {
+        // Once the list stands, the next to wake is the first item's copy.
+        if (dropdown.DropdownList() && !replaced)
+        {
+            replaced = true;
+            dropdown.set_options({Dropdown::OptionData(std::string("Replaced"))});
+        }
+    };
+    dropdown.Show();
+    EnableHook::s_Action = nullptr;
+    ASSERT_TRUE(dropdown.DropdownList());
+    ASSERT_EQ(dropdown.Items().size(), 1u);
+    EXPECT_EQ(dropdown.Items()[0]->get_text()->get_text(), "Option A");
+    EXPECT_EQ(dropdown.get_captionText()->get_text(), "Replaced");
 }
 } // namespace
 } // namespace UITesting

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "scripting-api/ObjectRef.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
 #include "scripting-api/UI/ScriptComponents.h"
@@ -86,6 +87,8 @@ void Recorder::Record(const std::string& event)
     BehaviourScriptTesting::Events().push_back(who + ":" + event);
     if (!throwOn.empty() && throwOn == event)
         Scripting::RaiseArgumentException("%s threw", event.c_str());
+    if (!destroyOn.empty() && destroyOn == event)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(ES::GameObjectHandleOf(this));
 }
 
 void ButtonProbe::OnPointerClick(ES::PointerEventData& data)

@@ -70,8 +70,9 @@ public:
                  int layerMask) override;
     void GetRayIntersectionAll(const OrvaneEngine::Ray& ray, float maxDistance, int layerMask,
                                std::vector<OrvaneEngine::PhysicsQueryHit2D>& hits) override;
-    OrvaneEngine::PhysicsQueryHit2D Raycast2D(const OrvaneEngine::Vector2& origin, const OrvaneEngine::Vector2& direction,
-                                         float distance, int layerMask) override;
+    OrvaneEngine::PhysicsQueryHit2D Raycast2D(const OrvaneEngine::Vector2& origin,
+                                              const OrvaneEngine::Vector2& direction, float distance,
+                                              int layerMask) override;
 };
 
 struct Recorder : ES::UIBehaviour
@@ -79,6 +80,8 @@ struct Recorder : ES::UIBehaviour
     void Record(const std::string& event);
     // The probe throws an argument exception from this event after recording it.
     std::string throwOn;
+    // The probe destroys its own object at once from this event after recording it.
+    std::string destroyOn;
     // Recorded in place of the object's name when set.
     std::string label;
 };

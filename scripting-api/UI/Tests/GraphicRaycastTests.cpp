@@ -6,11 +6,19 @@
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasGroup.h"
 #include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/ICanvasRaycastFilter.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/UI/GraphicRaycaster.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace UITesting
 {
@@ -28,12 +36,20 @@ struct FilterProbe : OrvaneEngine::EventSystems::UIBehaviour, OrvaneEngine::ICan
     bool IsRaycastLocationValid(const Vector2&, const MonoObject*) override
     {
         asked().push_back(OrvaneEngine::UI::GameObjectOf(this)->GetName());
+        if (onAsked())
+            onAsked()();
         return answer;
     }
     static std::vector<std::string>& asked()
     {
         static std::vector<std::string> s_Asked;
         return s_Asked;
+    }
+    // Run after each ask when set: a filter that changes the scene while it is asked.
+    static std::function<void()>& onAsked()
+    {
+        static std::function<void()> s_OnAsked;
+        return s_OnAsked;
     }
     bool answer = true;
 };
@@ -48,6 +64,12 @@ protected:
             .Parent(OrvaneEngine::EventSystems::UIBehaviour::Class())
             .CppType<FilterProbe>();
         FilterProbe::asked().clear();
+        FilterProbe::onAsked() = nullptr;
+    }
+    void TearDown() override
+    {
+        FilterProbe::onAsked() = nullptr;
+        UIHostTest::TearDown();
     }
     bool Hit(const std::string& graphic) { return Get<TestGraphic>(graphic).Raycast(Vector2(400, 300), nullptr); }
 };
@@ -78,6 +100,42 @@ Top: FilterProbe
 
     Get<FilterProbe>("Sub").answer = false;
     EXPECT_FALSE(Hit("G"));
+}
+
+// A filter that brings eight more graphics onto the canvas while the raycaster walks its
+// graphics: the graphics of the walk are still tested, each once.
+TEST_F(GraphicRaycastTest, GraphicsJoiningTheCanvasFromAFilterLeaveTheWalkWhole)
+{
+    Build(R"(
+Canvas: Canvas
+  A: CanvasRenderer TestGraphic FilterProbe
+  B: CanvasRenderer TestGraphic
+  C: CanvasRenderer TestGraphic
+  D: CanvasRenderer TestGraphic
+  More: -inactive
+    M1: CanvasRenderer TestGraphic
+    M2: CanvasRenderer TestGraphic
+    M3: CanvasRenderer TestGraphic
+    M4: CanvasRenderer TestGraphic
+    M5: CanvasRenderer TestGraphic
+    M6: CanvasRenderer TestGraphic
+    M7: CanvasRenderer TestGraphic
+    M8: CanvasRenderer TestGraphic
+)");
+    Frame();
+    FilterProbe::onAsked() = [this]
+    {
+        FilterProbe::onAsked() = nullptr;
+        Rect("More").get_gameObject().SetActive(true);
+    };
+    std::vector<Graphic*> hits;
+    OrvaneEngine::UI::GraphicRaycaster::Raycast(&Get<OrvaneEngine::Canvas>("Canvas"), OrvaneEngine::CameraRef(),
+                                                Vector2(400, 300), hits);
+    EXPECT_TRUE(Rect("More").get_gameObject().get_activeSelf());
+    for (const char* name : {"A", "B", "C", "D"})
+    {
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), &Get<TestGraphic>(name)), 1) << name;
+    }
 }
 
 TEST_F(GraphicRaycastTest, BelowAGroupThatIgnoresItsParentsHigherGroupsAreNotAsked)

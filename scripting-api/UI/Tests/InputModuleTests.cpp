@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/ObjectRef.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
 #include "scripting-api/UI/EventSystems/StandaloneInputModule.h"
@@ -104,6 +105,86 @@ Root: HoverProbe
     }
     EXPECT_TRUE(System().IsPointerOverGameObject()) << "over the sibling";
     EXPECT_FALSE(System().IsPointerOverGameObject(5)) << "a pointer never seen";
+}
+
+// A hover handler that destroys its own object: the rest of the path still gets its events.
+// Entering destroyed the pointer's object, so the next move starts over from nothing.
+TEST_F(InputModuleTest, AHoverHandlerDestroyingItsOwnObjectLeavesTheRestOfThePath)
+{
+    struct Case
+    {
+        const char* destroyOn;
+        Strings toSibling;
+        Strings toNothing;
+    };
+    const Case cases[] = {
+        {"Enter",
+         {"Parent:Exit", "Root:Exit", "Sibling:Enter", "Parent:Enter", "Root:Enter"},
+         {"Sibling:Exit", "Parent:Exit", "Root:Exit"}},
+        {"Exit", {"Child:Exit", "Sibling:Enter"}, {"Parent:Exit", "Root:Exit", "Sibling:Exit"}},
+    };
+    Start();
+    float x = 10.0f;
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Root: HoverProbe
+  Parent: HoverProbe
+    Child: HoverProbe
+    Sibling: HoverProbe
+)");
+        Get<HoverProbe>("Child").destroyOn = c.destroyOn;
+        EXPECT_EQ(MouseFrame("Child", x += 10.0f), (Strings{"Child:Enter", "Parent:Enter", "Root:Enter"}))
+            << c.destroyOn;
+        EXPECT_EQ(MouseFrame("Sibling", x += 10.0f), c.toSibling) << c.destroyOn;
+        EXPECT_EQ(MouseFrame("", x += 10.0f), c.toNothing) << c.destroyOn;
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(Handle("Root"));
+    }
+}
+
+// A handler on the event system's own object that destroys it at once, at each step of a click:
+// the module ends the frame's pass on the data it started with, and a new system works after.
+TEST_F(InputModuleTest, AHandlerDestroyingTheEventSystemMidClickEndsThePassSafely)
+{
+    struct Case
+    {
+        const char* destroyOn;
+        Strings events;
+    };
+    const Case cases[] = {
+        // The press comes before the move; an object gone gets nothing more.
+        {"Enter", {"Sys:Down", "Sys:Enter"}},
+        {"Down", {"Sys:Down"}},
+        {"Up", {"Sys:Down", "Sys:Enter", "Sys:Up"}},
+        {"Click", {"Sys:Down", "Sys:Enter", "Sys:Up", "Sys:Click"}},
+        {"Exit", {"Sys:Down", "Sys:Enter", "Sys:Up", "Sys:Click", "Sys:Exit"}},
+    };
+    for (const Case& c : cases)
+    {
+        Start();
+        auto& probe = *static_cast<ButtonProbe*>(&AddScript(Object("Sys"), "ButtonProbe"));
+        probe.destroyOn = c.destroyOn;
+        const OrvaneEngine::GameObjectRef system = Handle("Sys");
+        // Once it is gone, nothing is under the pointer.
+        const auto over = [&](const char* name) { return system ? name : ""; };
+        Strings events = MouseFrame(over("Sys"), 10.0f, true);
+        for (const std::string& e : MouseFrame(over("Sys"), 10.0f, false, true))
+            events.push_back(e);
+        for (const std::string& e : MouseFrame("", 20.0f))
+            events.push_back(e);
+        EXPECT_EQ(events, c.events) << c.destroyOn;
+        EXPECT_FALSE(system) << c.destroyOn;
+    }
+    // A touch: destroyed from its press, the touch's pass ends on its own data.
+    Start();
+    static_cast<ButtonProbe*>(&AddScript(Object("Sys"), "ButtonProbe"))->destroyOn = "Enter";
+    EXPECT_EQ(TouchFrame("Sys", kBegan), (Strings{"Sys:Enter"})) << "touch";
+    EXPECT_TRUE(TouchFrame("", kEnded).empty()) << "touch";
+
+    Start();
+    Build("B: ButtonProbe\n");
+    MouseFrame("B", 10.0f, true);
+    EXPECT_EQ(MouseFrame("B", 10.0f, false, true), (Strings{"B:Up", "B:Click"})) << "a new system after";
 }
 
 TEST_F(InputModuleTest, MoveDirectionAndDragThreshold)
