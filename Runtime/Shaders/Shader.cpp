@@ -33,6 +33,12 @@ std::vector<int> s_ShadersWithUnsupportedStates;
 const Shader* s_ScriptingCurrentShader = nullptr;
 void (*s_ResetMaterialsCachedPasses)() = nullptr;
 
+// A fallback, use-pass or dependency is parsed from inside the parse of the shader that names
+// it, and that one's own from inside its parse: a chain as long as a bundle's shader list would
+// run the stack out. Real chains are a few shaders deep.
+constexpr int kMaxNestedShaderParses = 64;
+int s_NestedShaderParses = 0;
+
 void ResetAllMaterialsCachedPasses()
 {
     if (s_ResetMaterialsCachedPasses)
@@ -305,8 +311,20 @@ void Shader::ParseShaderIfNeeded()
 {
     if (!m_NeedsParsing)
         return;
+    if (s_NestedShaderParses >= kMaxNestedShaderParses)
+    {
+        // Left unparsed: it is parsed when it is used itself.
+        ErrorStringObject(Format("Shader not parsed as a fallback, use-pass or dependency: fallbacks or passes "
+                                 "nested more than %d shaders deep",
+                                 kMaxNestedShaderParses)
+                              .c_str(),
+                          GetInstanceID());
+        return;
+    }
     const std::string saved = Prismel::g_LastParsedShaderName;
+    ++s_NestedShaderParses;
     ParseAndPostLoad();
+    --s_NestedShaderParses;
     Prismel::g_LastParsedShaderName = saved;
 }
 

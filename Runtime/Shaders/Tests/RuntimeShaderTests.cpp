@@ -210,6 +210,55 @@ TEST_F(RuntimeShaderTest, UsePassesAndFallbacksFindOtherShadersThroughTheRegistr
     EXPECT_EQ(shader.GetDependencies()[0].GetInstanceID(), other.GetInstanceID());
 }
 
+TEST_F(RuntimeShaderTest, AFallbackChainIsFollowedToABoundAndNeverOverflowsTheStack)
+{
+    Shader& end = MakeShader("Shader \"T/ChainEnd\" { SubShader { " + PassText("END", "") + "} }");
+    Register(end, "T/ChainEnd");
+    struct Case
+    {
+        const char* prefix;
+        int length;
+        bool reachesTheEnd;
+    } cases[] = {{"T/Short", 8, true}, {"T/Long", 200, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        // As a bundle leaves its shaders: loaded, parsed only once something looks them up.
+        // Shader i falls back to shader i + 1, the last one to the shader with a working pass.
+        // Unbounded, a chain of a few thousand ran the stack out.
+        std::vector<Shader*> chain;
+        for (int i = 0; i < c.length; ++i)
+        {
+            const std::string name = c.prefix + std::to_string(i);
+            const std::string next = i + 1 < c.length ? c.prefix + std::to_string(i + 1) : "T/ChainEnd";
+            auto* shader =
+                static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            shader->SetScriptDontDirty("Shader \"" + name + "\" { SubShader { Pass { } } Fallback \"" + next + "\" }");
+            shader->AwakeFromLoadThreaded();
+            Register(*shader, name);
+            chain.push_back(shader);
+        }
+        CapturedLog log;
+        // Parsing the first shader parses each one it falls back to before it.
+        chain[0]->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(chain[0]->IsSupported(), c.reachesTheEnd) << log.Text();
+        if (c.reachesTheEnd)
+        {
+            ASSERT_TRUE(chain[0]->IsSupported());
+            EXPECT_EQ(chain[0]->GetPrismelShader()->GetSubShader(0).GetPass(0), end.GetPrismelShader()->GetPass(0));
+            EXPECT_FALSE(log.Contains("nested more than")) << log.Text();
+        }
+        else
+        {
+            EXPECT_TRUE(log.Contains("fallbacks or passes nested more than")) << log.Text();
+            // A shader the bound left unparsed is parsed when it is used itself.
+            Shader* last = chain.back();
+            last->ParseShaderIfNeeded();
+            EXPECT_TRUE(last->IsSupported());
+        }
+    }
+}
+
 TEST_F(RuntimeShaderTest, UsePassSeparationErrorIsRecordedAndAnUnknownShaderDropsSilently)
 {
     Prismel::ShaderDependencies dependencies;
