@@ -4,6 +4,7 @@
 #include "game/Base/TimeStamp.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameLogic/Item.h"
+#include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/ItemMsgs.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <utility>
 
 namespace GameLogic
@@ -27,6 +29,9 @@ constexpr int32_t kTvrStorageOpenSize = 10;
 // The list kind that asks for the brood.
 constexpr uint32_t kBroodListKind = 40;
 constexpr int kBroodPackageType = 70;
+// The package windows build one cell per place of the capacity, so a size is bounded far above
+// what a game server opens (it reports the sizes at login in one byte each).
+constexpr uint32_t kMaxOpenPackageSize = 1000;
 } // namespace
 
 HeroData::HeroData()
@@ -48,8 +53,16 @@ void HeroData::SetOpenPackageSize(uint32_t size, int containerType)
 {
     if (size == 0)
         return;
+    if (size > kMaxOpenPackageSize)
+    {
+        GameLog(GameLogLevel::Warning, "HeroData: the game server opened container type " +
+                                           std::to_string(containerType) + " to " + std::to_string(size) +
+                                           " places, more than " + std::to_string(kMaxOpenPackageSize) +
+                                           "; the size is ignored");
+        return;
+    }
     m_OpenSizes[containerType] = size;
-    const auto capacity = static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX));
+    const auto capacity = static_cast<int32_t>(size);
     switch (containerType)
     {
     case ItemContainer::Package:
@@ -330,6 +343,8 @@ void HeroData::Reset()
     m_BestBattleLev = 0;
     m_FamilyId = 0;
     RestTalen();
+    // The next hero's composer opens on an empty input, not on this hero's text.
+    m_PigeonSend.clearInputOnOpen = true;
     m_BloodSoul = nullptr;
     m_BloodSoulItemId = 0;
     m_BoothData.Reset();

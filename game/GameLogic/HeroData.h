@@ -115,7 +115,7 @@ public:
 
     // The server opened a container to this size: the main package, the pet package and the
     // warehouse take it as their capacity, a creature-storage size applies to every storage.
-    // A size of 0 changes nothing.
+    // A size of 0 changes nothing; one above 1000 is logged and ignored.
     void SetOpenPackageSize(uint32_t size, int containerType);
     // 0 when the size was never reported.
     uint32_t GetOpenPackageSize(int containerType) const;

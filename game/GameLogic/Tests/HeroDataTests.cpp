@@ -131,6 +131,43 @@ TEST_F(HeroDataTest, OpenSizesResizeTheirContainersAndZeroChangesNothing)
     EXPECT_EQ(hero.GetTvrItemContainer(602)->ContainerSize, 10);
 }
 
+// A size is the number of cells the package windows build: a server's absurd size is refused with
+// a warning and the container keeps the capacity it had, while a large real one is taken.
+TEST_F(HeroDataTest, AnAbsurdOpenSizeIsRefusedAndLogged)
+{
+    std::vector<std::string> warnings;
+    SetGameLogSink(
+        [&warnings](GameLogLevel level, const std::string& text)
+        {
+            if (level == GameLogLevel::Warning)
+                warnings.push_back(text);
+        });
+    struct Case
+    {
+        int type;
+        uint32_t size;
+        int32_t capacity;
+        bool warned;
+    };
+    const Case cases[] = {
+        {ItemContainer::PetPackage, 0xFFFFFFFFu, 12, true}, {ItemContainer::Package, 0x7FFFFFFFu, 40, true},
+        {ItemContainer::Storage, 1001, 100, true},          {ItemContainer::TvrStorage, 5000000, 10, true},
+        {ItemContainer::Package, 1000, 1000, false},        {ItemContainer::Storage, 250, 250, false},
+    };
+    for (const Case& c : cases)
+    {
+        Singleton<GameLogic::GameManager>::Release();
+        HeroData& hero = Hero();
+        ItemContainer* container =
+            c.type == ItemContainer::TvrStorage ? hero.GetTvrItemContainer(600) : hero.GetContainer(c.type);
+        warnings.clear();
+        hero.SetOpenPackageSize(c.size, c.type);
+        EXPECT_EQ(container->ContainerSize, c.capacity) << c.type << " " << c.size;
+        EXPECT_EQ(hero.GetOpenPackageSize(c.type), c.warned ? 0u : c.size) << c.type << " " << c.size;
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.type << " " << c.size;
+    }
+}
+
 TEST_F(HeroDataTest, TheNamedContainersAnswerByTypeAndNoOtherTypeDoes)
 {
     HeroData& hero = Hero();
@@ -219,6 +256,8 @@ TEST_F(HeroDataTest, ResetEmptiesTheSessionAndKeepsIdentityMoneyAndTheOffset)
     hero.m_FamilyName = "Oak";
     hero.m_BestBattleLev = 4;
     hero.DetoryTime = 77;
+    // The composer was opened for this hero: its input is no longer cleared on opening.
+    hero.m_PigeonSend.clearInputOnOpen = false;
 
     hero.Reset();
     EXPECT_EQ(hero.GetContainer(ItemContainer::Package)->GetItemAmount(), 0);
@@ -234,6 +273,7 @@ TEST_F(HeroDataTest, ResetEmptiesTheSessionAndKeepsIdentityMoneyAndTheOffset)
     EXPECT_EQ(hero.m_FamilyName, "");
     EXPECT_EQ(hero.m_BestBattleLev, 0);
     EXPECT_EQ(hero.DetoryTime, 0u);
+    EXPECT_TRUE(hero.m_PigeonSend.clearInputOnOpen) << "the next hero's composer would open on this one's text";
     EXPECT_EQ(hero.HeroName, "Ayla");
     EXPECT_EQ(hero.m_Money, 300u);
     EXPECT_EQ(hero.GetMaxLife(), 80);
