@@ -74,7 +74,8 @@ void GuiWebView::Init(const CppMsg::CppMsgStrInfo* info, bool)
     if (WebView() == nullptr)
     {
         const OrvaneEngine::GameObjectRef self = OrvaneEngine::BehaviourRef(this).get_gameObject();
-        if (auto* attached = self.GetComponent<WebViewComponent>().GetWrapper())
+        auto* attached = self.GetComponent<WebViewComponent>().GetWrapper();
+        if (attached != nullptr && attached != m_ClosedView.Get())
             m_WebView = attached;
         else
         {
@@ -190,6 +191,14 @@ bool GuiWebView::OnWebViewShouldClose(WebViewComponent& view)
         return false;
     m_WebView = nullptr;
     BtnReturnClick();
+    // Forgotten, the view is no longer the leave's to take away, and the native view is drawn
+    // above the UI: it closes here. Destroyed at the frame's end, not at once: this runs inside
+    // the view's own event dispatch.
+    view.Hide(false, WebViewComponent::Edge::None, kShowSeconds, nullptr);
+    view.ClearHandlers();
+    OrvaneEngine::ObjectRefBase::Destroy(OrvaneEngine::ObjectRef<>(&view));
+    m_ClosedView = &view;
+    m_IsShown = false;
     return true;
 }
 

@@ -39,6 +39,8 @@ private:
     void Connect(VqGUI::WebView::WebViewComponent& view);
 
     ScriptRef<MonoObject> m_WebView;
+    // A view closed by its page, attached until the frame's end: never taken again.
+    ScriptRef<MonoObject> m_ClosedView;
     int m_TopInset = 0;
     bool m_IsShown = false;
 };

@@ -1,9 +1,11 @@
 // The web page dialog over the web view stand-in and the real common dialogs: the view's top
 // inset from the page area, one view reused across openings and a new one after leaving, the
 // return button's walk back through the history, the view stepping aside for an ok dialog,
-// no load without a network, and the back key of the view.
+// no load without a network, the back key of the view, and a page's own request to close.
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/WebView/WebView.h"
+#include "Platform/WebView/WebViewOverlay.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
 #include "game/Global/GameScripts.h"
@@ -11,6 +13,7 @@
 #include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
 #include "game/VqGUI/GUICtrl/CtrlFakeProgress.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/WebView/WebViewComponent.h"
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,28 @@ TEST_F(GuiWebViewTest, ReturnGoesBackThroughThePagesBeforeItLeaves)
     EXPECT_TRUE(rig->Log().empty()) << "nothing before the dispatch";
     view->DispatchEvents();
     EXPECT_EQ(rig->Log(), (std::vector<std::string>{"c4:->10 (return)"}));
+}
+
+TEST_F(GuiWebViewTest, APageThatAsksToCloseTakesItsViewOffTheScreenAsTheDialogLeaves)
+{
+    dialog->SetReturnToDlg(AppLogic::EnumSubDlg::None, AppLogic::EnumSubDlgAppCommon::CloseToMain);
+    Open(kFirst);
+    WebViewComponent* view = dialog->WebView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(::WebView::ShownView(), view->StandIn()) << "the view the shell paints over the UI";
+    ASSERT_TRUE(view->StandIn()->Load(kSecond)); // a link followed in the page
+    view->StandIn()->RequestClose();
+    view->DispatchEvents();
+    EXPECT_FALSE(Object("Web").IsSelfActive()) << "the close request leaves the dialog";
+    EXPECT_EQ(::WebView::ShownView(), nullptr) << "no page is painted over the screen returned to";
+    EXPECT_FALSE(view->IsShown());
+
+    // Opened again at once: a view of its own, without the closed page's history.
+    Open(kSecond, "Questions");
+    ASSERT_NE(dialog->WebView(), nullptr);
+    EXPECT_EQ(dialog->WebView()->StandIn()->CurrentURL(), kSecond);
+    EXPECT_FALSE(dialog->WebView()->CanGoBack()) << "the first page of the new opening";
+    EXPECT_EQ(::WebView::ShownView(), dialog->WebView()->StandIn());
 }
 
 TEST_F(GuiWebViewTest, AnOkDialogHidesTheViewAndItsClosingShowsItAgain)
