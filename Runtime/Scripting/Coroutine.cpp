@@ -36,6 +36,33 @@ void LogCoroutineMessage(const std::string& message, int instanceID)
 {
     DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeLog, instanceID);
 }
+
+// Steps run inside other steps of the same call: a nested routine's first step, a coroutine
+// started from a step, a finished coroutine yielded, a waiter resumed when the one it waits
+// for ends. A script can chain these without end, each one deeper on the stack; past this
+// depth the next step waits for the next frame instead, so the stack stays bounded.
+constexpr int kMaxNestedSteps = 64;
+int s_NestedSteps = 0; // main thread only, as every step
+
+struct NestedStep
+{
+    NestedStep() { ++s_NestedSteps; }
+    ~NestedStep() { --s_NestedSteps; }
+    NestedStep(const NestedStep&) = delete;
+    NestedStep& operator=(const NestedStep&) = delete;
+};
+
+bool StepNestsTooDeep(int instanceID)
+{
+    if (s_NestedSteps < kMaxNestedSteps)
+        return false;
+    DebugStringToFile(Format("Coroutine steps nest more than %d deep within one call; the next step runs in the "
+                             "next frame.",
+                             kMaxNestedSteps)
+                          .c_str(),
+                      0, "", __LINE__, kLogModeScriptWarning, instanceID);
+    return true;
+}
 } // namespace
 
 Coroutine::Coroutine() : m_ListNode(this) {}
@@ -63,6 +90,7 @@ bool Coroutine::InvokeMoveNext(ScriptingExceptionPtr* exception)
 
 void Coroutine::Run()
 {
+    const NestedStep nested;
     ++m_RefCount;
     ScriptingExceptionPtr exception = nullptr;
     const bool more = InvokeMoveNext(&exception);
@@ -82,6 +110,12 @@ void Coroutine::Run()
     Coroutine* waiter = m_Waiter;
     waiter->m_Awaited = nullptr;
     m_Waiter = nullptr;
+    if (waiter->m_Behaviour != nullptr && StepNestsTooDeep(waiter->m_Behaviour->GetInstanceID()))
+    {
+        // The wait's reference becomes the delayed call's.
+        waiter->ScheduleContinuation(0.0f, kCoroutineNextFrameMode);
+        return;
+    }
     if (waiter->m_Behaviour != nullptr)
         waiter->Run();
     CleanupCoroutine(waiter);
@@ -157,7 +191,13 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value)
         auto* awaited = static_cast<Coroutine*>(static_cast<OrvaneEngine::Coroutine*>(value)->m_Ptr);
         if (awaited == nullptr || awaited->m_DoneRunning)
         {
-            ContinueCoroutine(m_Behaviour, this);
+            if (StepNestsTooDeep(m_Behaviour->GetInstanceID()))
+            {
+                ++m_RefCount;
+                ScheduleContinuation(0.0f, kCoroutineNextFrameMode);
+            }
+            else
+                ContinueCoroutine(m_Behaviour, this);
             return;
         }
         if (awaited->m_Waiter != nullptr)
@@ -323,7 +363,13 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     coroutine->SetCurrentMethod(current);
     coroutine->m_Behaviour = this;
     m_ActiveCoroutines.push_back(coroutine->m_ListNode);
-    coroutine->Run();
+    if (StepNestsTooDeep(GetInstanceID()))
+    {
+        ++coroutine->m_RefCount;
+        coroutine->ScheduleContinuation(0.0f, kCoroutineNextFrameMode);
+    }
+    else
+        coroutine->Run();
     const int count = coroutine->m_RefCount;
     Coroutine::CleanupCoroutine(coroutine);
     return count < 2 ? nullptr : coroutine;

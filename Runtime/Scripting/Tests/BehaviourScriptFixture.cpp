@@ -204,6 +204,30 @@ System::Collections::EnumeratorRoutine RoutineProbe::OnLevelWasLoaded(int level)
     Step("level after");
 }
 
+System::Collections::EnumeratorRoutine RoutineProbe::YieldsItself()
+{
+    const int link = s_ChainLinks++;
+    if (link < s_ChainLength)
+        co_yield YieldsItself();
+    s_ChainEnds.push_back(link);
+}
+
+System::Collections::EnumeratorRoutine RoutineProbe::StartsItself()
+{
+    const int link = s_ChainLinks++;
+    if (link < s_ChainLength)
+        Native(*this).StartCoroutine("StartsItself", nullptr);
+    s_ChainEnds.push_back(link);
+    co_return;
+}
+
+System::Collections::EnumeratorRoutine RoutineProbe::YieldsFinishedOften()
+{
+    for (; s_ChainLinks < s_ChainLength; ++s_ChainLinks)
+        co_yield s_Awaited;
+    s_ChainEnds.push_back(s_ChainLinks);
+}
+
 void BehaviourScriptTest::SetUp()
 {
     ScriptingManagerTest::SetUp();
@@ -213,6 +237,9 @@ void BehaviourScriptTest::SetUp()
     RoutineProbe::s_Awaited = nullptr;
     RoutineProbe::s_Operation = nullptr;
     RoutineProbe::s_StartInUpdate = false;
+    RoutineProbe::s_ChainLength = 0;
+    RoutineProbe::s_ChainLinks = 0;
+    RoutineProbe::s_ChainEnds.clear();
 
     MonoClass* monoBehaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
     m_LifeProbe = ManagedClassBuilder(m_TestImage, "Tests", "LifeProbe")
@@ -253,6 +280,9 @@ void BehaviourScriptTest::SetUp()
                          .Method<&RoutineProbe::StopsAll>("StopsAll")
                          .Method<&RoutineProbe::DestroysOwner>("DestroysOwner")
                          .Method<&RoutineProbe::OnLevelWasLoaded>("OnLevelWasLoaded")
+                         .Method<&RoutineProbe::YieldsItself>("YieldsItself")
+                         .Method<&RoutineProbe::StartsItself>("StartsItself")
+                         .Method<&RoutineProbe::YieldsFinishedOften>("YieldsFinishedOften")
                          .Method<&RoutineProbe::Update>("Update");
 
     m_StepsRealTime = !IsTimeSinceStartupSourceReplaced();

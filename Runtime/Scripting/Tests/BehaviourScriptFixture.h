@@ -77,6 +77,12 @@ struct RoutineProbe : OrvaneEngine::MonoBehaviour
     System::Collections::EnumeratorRoutine StopsAll();
     System::Collections::EnumeratorRoutine DestroysOwner();
     System::Collections::EnumeratorRoutine OnLevelWasLoaded(int level);
+    // Chains s_ChainLength deep, each link adding its number to s_ChainEnds when it ends:
+    // by yielding a new routine of itself, by starting one from its own step, or by yielding
+    // the finished s_Awaited that many times.
+    System::Collections::EnumeratorRoutine YieldsItself();
+    System::Collections::EnumeratorRoutine StartsItself();
+    System::Collections::EnumeratorRoutine YieldsFinishedOften();
     void Update();
     void Step(const std::string& what);
 
@@ -84,6 +90,9 @@ struct RoutineProbe : OrvaneEngine::MonoBehaviour
     static inline MonoObject* s_Awaited = nullptr;
     static inline MonoObject* s_Operation = nullptr;
     static inline bool s_StartInUpdate = false; // the next Update starts YieldNull
+    static inline int s_ChainLength = 0;
+    static inline int s_ChainLinks = 0; // links made so far
+    static inline std::vector<int> s_ChainEnds;
 };
 
 class BehaviourScriptTest : public ScriptingTesting::ScriptingManagerTest

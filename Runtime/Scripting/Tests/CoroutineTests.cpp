@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace BehaviourScriptTesting;
 
 namespace
@@ -224,6 +227,52 @@ TEST_F(CoroutineTest, AMessageHandlerReturningAnEnumeratorRunsAsACoroutine)
     go->SendMessageAny(kSceneWasLoaded, data);
     Frame();
     EXPECT_EQ(StepsOnly(), (Steps{"level 3@1/none", "level after@2/after-update"}));
+}
+
+// A script may chain coroutines in one call for as long as it likes: each link yields a new
+// routine of itself, starts one from its own step, or yields an already finished coroutine
+// again. However long the chain, it runs to its end without exhausting the stack, every link
+// ends once, and a link that waits for another ends after it.
+TEST_F(CoroutineTest, AChainOfLinksStartedWithinOneStepRunsToItsEndHoweverLong)
+{
+    constexpr int kLength = 100000;
+    std::vector<int> innermostFirst(kLength + 1);
+    for (int i = 0; i <= kLength; ++i)
+        innermostFirst[size_t(i)] = kLength - i;
+    std::vector<int> everyLink(innermostFirst.rbegin(), innermostFirst.rend());
+    struct Case
+    {
+        const char* routine;
+        bool ordered; // the ends' order is fixed: each link waits for the next
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        {"YieldsItself", true, innermostFirst},
+        {"StartsItself", false, everyLink},
+        {"YieldsFinishedOften", true, {kLength}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.routine);
+        TearDown();
+        SetUp();
+        CapturedLog log;
+        ScriptingObjectPtr finished = behaviour->StartCoroutineManaged("YieldNull", nullptr);
+        Frame();
+        RoutineProbe::s_Awaited = finished;
+        RoutineProbe::s_ChainLength = kLength;
+        Start(c.routine);
+        // Frames are only a guard against a chain that never ends.
+        for (int frame = 0; frame <= kLength && RoutineProbe::s_ChainEnds.size() < c.ends.size(); ++frame)
+            Frame();
+        std::vector<int> ends = RoutineProbe::s_ChainEnds;
+        if (!c.ordered)
+            std::sort(ends.begin(), ends.end());
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(behaviour->GetActiveCoroutineCountForTests(), 0u);
+        EXPECT_EQ(m_Delayed->GetCallbackCountForTests(), 0u);
+        EXPECT_FALSE(log.Contains("Coroutine continue failure"));
+    }
 }
 
 TEST_F(CoroutineTest, StartingOnAnInactiveObjectOrAnUnknownMethodIsRefused)
