@@ -298,8 +298,15 @@ void Transform::RemoveFromParent(bool notify)
     if (parent == nullptr)
         return;
     const bool withMessages = notify && GetGameObjectPtr() != nullptr;
+    const int parentID = parent->GetInstanceID();
     if (withMessages)
+    {
+        // A script hearing the message may destroy this object or its parent (with it).
+        const int selfID = GetInstanceID();
         SendBeforeParentingChanged();
+        if (Object::IDToPointer(selfID) != this || Object::IDToPointer(parentID) != parent)
+            return;
+    }
     TransformComList& siblings = parent->m_Children;
     if (!siblings.empty() && siblings[siblings.size() - 1] == this)
     {
@@ -314,8 +321,12 @@ void Transform::RemoveFromParent(bool notify)
     if (withMessages)
     {
         SendTransformChanged(kParentingChanged);
-        MessageData data;
-        SendToGameObject(*parent, kTransformChildrenChanged, data);
+        // Scripts have heard of the change by now, and may have destroyed the parent.
+        if (auto* liveParent = dynamic_object_cast<Transform>(Object::IDToPointer(parentID)))
+        {
+            MessageData data;
+            SendToGameObject(*liveParent, kTransformChildrenChanged, data);
+        }
     }
 }
 

@@ -30,13 +30,19 @@ bool ComponentStillAlive(int instanceID, const Orvane::Component* component)
     return Object::IDToPointer(instanceID) == component;
 }
 
-void DetachTransformFromParent(Orvane::GameObject& gameObject)
+// Returns false when a script hearing of the detachment destroyed the game object (its
+// parent's destruction takes it along).
+bool DetachTransformFromParent(Orvane::GameObject& gameObject)
 {
-    if (Transform* transform = gameObject.QueryComponentTransform())
-    {
-        transform->RemoveFromParent(true);
-        transform->GetParentPtrInternal() = nullptr;
-    }
+    Transform* transform = gameObject.QueryComponentTransform();
+    if (transform == nullptr)
+        return true;
+    const int transformID = transform->GetInstanceID();
+    transform->RemoveFromParent(true);
+    if (Object::IDToPointer(transformID) != transform)
+        return false;
+    transform->GetParentPtrInternal() = nullptr;
+    return true;
 }
 
 bool ParentIsActivating(Orvane::GameObject& gameObject)
@@ -268,8 +274,7 @@ void DestroyGameObjectHierarchy(Orvane::GameObject& gameObject)
     gameObject.Deactivate(Orvane::kWillDestroyGameObjectDeactivate);
     unsigned long count = 0;
     PreDestroyRecursive(gameObject, &count);
-    DetachTransformFromParent(gameObject);
-    if (count == 0)
+    if (!DetachTransformFromParent(gameObject) || count == 0)
         return;
     BatchDelete batch;
     CreateBatchDelete(batch, static_cast<uint32_t>(count));

@@ -451,6 +451,63 @@ TEST_F(TransformRefTest, AScriptHearingAParentChangeCannotMakeACycleOrLeaveItRea
     }
 }
 
+// Destroying an object detaches it from its parent with the parent-change messages, and a
+// script hearing them may destroy the parent, which takes the object being destroyed along:
+// nothing of either is read after that.
+TEST_F(TransformRefTest, AScriptHearingItsObjectDetachOnDestructionMayDestroyTheParent)
+{
+    MonoClass* scriptClass =
+        ManagedClassBuilder(m_TestImage, "Tests", "DetachScript")
+            .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+            .CppType<ParentChangeScript>()
+            .Method<&ParentChangeScript::OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged")
+            .Method<&ParentChangeScript::OnTransformParentChanged>("OnTransformParentChanged");
+    struct Case
+    {
+        const char* name;
+        bool scriptOnLeaf;   // the script sits on the destroyed object's child, not on the object
+        bool afterTheDetach; // the hook runs on hearing the detachment was made, not that it comes
+        bool destroysRoot;   // the root above the parent is destroyed, not the parent
+    } cases[] = {
+        {"the object's script destroys the parent", false, false, false},
+        {"the object's script destroys the root", false, false, true},
+        {"the child's script destroys the parent", true, false, false},
+        {"after the detach, the object's script destroys the parent", false, true, false},
+        {"after the detach, the child's script destroys the root", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform& root = Make("Root");
+        Transform& parent = Make("Parent", &root);
+        Transform& doomed = Make("Doomed", &parent);
+        Transform& leaf = Make("Leaf", &doomed);
+        Transform& sibling = Make("Sibling", &parent);
+        const int rootID = root.GetInstanceID();
+        const int parentID = parent.GetInstanceID();
+        const int doomedID = doomed.GetInstanceID();
+        const int siblingID = sibling.GetInstanceID();
+        ParentChangeScript& script =
+            Script<ParentChangeScript>(Attach((c.scriptOnLeaf ? leaf : doomed).GetGameObject(), scriptClass));
+        (c.afterTheDetach ? script.afterHook : script.hook) = [&]
+        { DestroyObjectHighLevel((c.destroysRoot ? root : parent).GetGameObjectPtr()); };
+
+        DestroyObjectHighLevel(doomed.GetGameObjectPtr());
+        EXPECT_EQ(c.afterTheDetach ? script.afterHook : script.hook, nullptr); // the script heard it
+
+        EXPECT_EQ(Object::IDToPointer(doomedID), nullptr);
+        EXPECT_EQ(Object::IDToPointer(parentID), nullptr);
+        EXPECT_EQ(Object::IDToPointer(siblingID), nullptr);
+        auto* liveRoot = dynamic_object_cast<Transform>(Object::IDToPointer(rootID));
+        EXPECT_EQ(liveRoot == nullptr, c.destroysRoot);
+        if (liveRoot != nullptr)
+        {
+            EXPECT_EQ(liveRoot->GetChildrenCount(), 0);
+            DestroyObjectHighLevel(liveRoot->GetGameObjectPtr());
+        }
+    }
+}
+
 TEST_F(TransformRefTest, InternalCallsAreRegisteredByName)
 {
     TransformRef::Register();

@@ -446,12 +446,18 @@ bool Graphic::Raycast(const Vector2& screenPoint, const MonoObject* eventCamera)
         return false;
     bool ignoreParentGroups = false;
     bool continueTraversal = true;
-    PooledList<MonoObject*> components;
+    // The filters asked are scripts, which may destroy any object on the walk: the components are
+    // held counted and each is skipped once destroyed, and the walk ends with a destroyed object.
+    PooledList<ScriptRef<MonoObject>> components;
     for (Transform* t = TransformOf(this); t != nullptr && continueTraversal; t = t->GetParent())
     {
+        const int transformID = t->GetInstanceID();
         ScriptComponentsOf(t->GetGameObject(), *components);
-        for (MonoObject* component : *components)
+        for (const ScriptRef<MonoObject>& held : *components)
         {
+            MonoObject* component = held.Get();
+            if (NativeOf(component) == nullptr)
+                continue;
             if (auto* canvas = dynamic_cast<Canvas*>(component); canvas != nullptr && canvas->get_overrideSorting())
                 continueTraversal = false;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(component);
@@ -468,6 +474,11 @@ bool Graphic::Raycast(const Vector2& screenPoint, const MonoObject* eventCamera)
             if (ask && !filter->IsRaycastLocationValid(screenPoint, eventCamera))
                 return false;
         }
+        // A graphic destroyed by a filter is not hit.
+        if (NativeOf(this) == nullptr)
+            return false;
+        if (::Object::IDToPointer(transformID) != t)
+            break;
     }
     return true;
 }

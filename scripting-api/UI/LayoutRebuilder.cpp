@@ -50,16 +50,32 @@ RectTransformRef RebuilderHandle(Transform* transform)
 }
 
 // The active participants of one interface on the rectangle's object, in component order.
+// They are held counted: the calls made on them run scripts, which may destroy any of them.
 template<class I>
-void ActiveComponents(Transform& rect, std::vector<I*>& out)
+void ActiveComponents(Transform& rect, std::vector<ScriptRef<MonoObject>>& out)
 {
-    PooledList<MonoObject*> components;
-    ScriptComponentsOf(rect.GetGameObject(), *components);
-    LayoutRebuilder::StripDisabledBehavioursFromList(*components);
-    out.clear();
-    for (MonoObject* component : *components)
-        if (I* found = CachedDynamicCast<I>(component))
-            out.push_back(found);
+    ScriptComponentsOf(rect.GetGameObject(), out);
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const ScriptRef<MonoObject>& c)
+                             { return CachedDynamicCast<I>(c.Get()) == nullptr || !IsActiveOrNotBehaviour(c.Get()); }),
+              out.end());
+}
+
+// Runs the action on a participant a script has not destroyed meanwhile.
+template<class I>
+void RunIfAlive(const ScriptRef<MonoObject>& participant, void (I::*action)())
+{
+    if (NativeOf(participant.Get()) != nullptr)
+        (CachedDynamicCast<I>(participant.Get())->*action)();
+}
+
+// Each child in turn while the rectangle (known by its ID from before any script ran) lives:
+// the scripts run may destroy it, the rectangle or other children.
+template<class Step>
+void ForEachChild(::UI::RectTransform* rect, int rectID, Step step)
+{
+    for (int i = 0; ::Object::IDToPointer(rectID) == rect && i < rect->GetChildrenCount(); ++i)
+        step(RebuilderRect(&rect->GetChild(i)));
 }
 
 using ElementAction = void (ILayoutElement::*)();
@@ -71,14 +87,14 @@ void PerformLayoutCalculation(::UI::RectTransform* rect, ElementAction action)
 {
     if (rect == nullptr)
         return;
-    PooledList<ILayoutElement*> elements;
-    ActiveComponents(*rect, *elements);
+    const int rectID = rect->GetInstanceID();
+    PooledList<ScriptRef<MonoObject>> elements;
+    ActiveComponents<ILayoutElement>(*rect, *elements);
     if (elements->empty())
         return;
-    for (int i = 0; i < rect->GetChildrenCount(); ++i)
-        PerformLayoutCalculation(RebuilderRect(&rect->GetChild(i)), action);
-    for (ILayoutElement* element : *elements)
-        (element->*action)();
+    ForEachChild(rect, rectID, [action](::UI::RectTransform* child) { PerformLayoutCalculation(child, action); });
+    for (const ScriptRef<MonoObject>& element : *elements)
+        RunIfAlive(element, action);
 }
 
 // Rectangles top-down: self controllers first, then the others, then the children. A
@@ -87,18 +103,18 @@ void PerformLayoutControl(::UI::RectTransform* rect, ControllerAction action)
 {
     if (rect == nullptr)
         return;
-    PooledList<ILayoutController*> controllers;
-    ActiveComponents(*rect, *controllers);
+    const int rectID = rect->GetInstanceID();
+    PooledList<ScriptRef<MonoObject>> controllers;
+    ActiveComponents<ILayoutController>(*rect, *controllers);
     if (controllers->empty())
         return;
-    for (ILayoutController* controller : *controllers)
-        if (CachedDynamicCast<ILayoutSelfController>(controller) != nullptr)
-            (controller->*action)();
-    for (ILayoutController* controller : *controllers)
-        if (CachedDynamicCast<ILayoutSelfController>(controller) == nullptr)
-            (controller->*action)();
-    for (int i = 0; i < rect->GetChildrenCount(); ++i)
-        PerformLayoutControl(RebuilderRect(&rect->GetChild(i)), action);
+    for (const bool selfControllers : {true, false})
+    {
+        for (const ScriptRef<MonoObject>& controller : *controllers)
+            if ((CachedDynamicCast<ILayoutSelfController>(controller.Get()) != nullptr) == selfControllers)
+                RunIfAlive(controller, action);
+    }
+    ForEachChild(rect, rectID, [action](::UI::RectTransform* child) { PerformLayoutControl(child, action); });
 }
 
 // Whether ActiveComponents would find any: asked on every mark of a changed graphic, so it
@@ -151,11 +167,13 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
 {
     if (executing != CanvasUpdate::Layout)
         return;
-    ::UI::RectTransform* root = RebuilderRect(NativeTransform(m_ToRebuild));
-    PerformLayoutCalculation(root, &ILayoutElement::CalculateLayoutInputHorizontal);
-    PerformLayoutControl(root, &ILayoutController::SetLayoutHorizontal);
-    PerformLayoutCalculation(root, &ILayoutElement::CalculateLayoutInputVertical);
-    PerformLayoutControl(root, &ILayoutController::SetLayoutVertical);
+    // Each pass looks the root up again: the scripts of the one before may have destroyed it.
+    PerformLayoutCalculation(RebuilderRect(NativeTransform(m_ToRebuild)),
+                             &ILayoutElement::CalculateLayoutInputHorizontal);
+    PerformLayoutControl(RebuilderRect(NativeTransform(m_ToRebuild)), &ILayoutController::SetLayoutHorizontal);
+    PerformLayoutCalculation(RebuilderRect(NativeTransform(m_ToRebuild)),
+                             &ILayoutElement::CalculateLayoutInputVertical);
+    PerformLayoutControl(RebuilderRect(NativeTransform(m_ToRebuild)), &ILayoutController::SetLayoutVertical);
 }
 
 void LayoutRebuilder::LayoutComplete()

@@ -53,7 +53,10 @@ RectTransformRef OwnRectTransform(const MonoObject* component)
         ObjectRefBase(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(transform))));
 }
 
-void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& out)
+namespace
+{
+template<class Entry>
+void ListScriptComponents(const Orvane::GameObject& go, std::vector<Entry>& out)
 {
     out.clear();
     for (int i = 0; i < go.GetComponentCount(); ++i)
@@ -62,8 +65,19 @@ void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& 
         if (component == nullptr)
             continue;
         if (MonoObject* script = component->GetCachedScriptingObject())
-            out.push_back(script);
+            out.emplace_back(script);
     }
+}
+} // namespace
+
+void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& out)
+{
+    ListScriptComponents(go, out);
+}
+
+void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<ScriptRef<MonoObject>>& out)
+{
+    ListScriptComponents(go, out);
 }
 
 bool IsActiveAndEnabled(const MonoObject* script)

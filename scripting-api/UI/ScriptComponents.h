@@ -4,6 +4,7 @@
 // enabled behaviour, and the native transform of a handle. Used in every layout query, so they
 // read the engine's lists directly and fill caller-owned (pooled) lists.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/UI/ListPool.h"
 
 #include <cstddef>
@@ -70,6 +71,8 @@ Transform* NativeTransform(const ObjectRefBase& handle);
 RectTransformRef OwnRectTransform(const MonoObject* component);
 // The live script objects of the game object's components, in component order.
 void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& out);
+// The same, each held counted: for walks that call scripts, which may destroy any of them.
+void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<ScriptRef<MonoObject>>& out);
 // False for a script behaviour that is disabled or whose object is inactive; true for every
 // other object.
 bool IsActiveOrNotBehaviour(const MonoObject* script);

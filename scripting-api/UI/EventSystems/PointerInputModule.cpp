@@ -7,6 +7,8 @@
 #include "scripting-api/UI/EventSystems/ExecuteEvents.h"
 #include "scripting-api/UI/EventSystems/UIInput.h"
 
+#include <vector>
+
 namespace OrvaneEngine::EventSystems
 {
 using FramePressState = PointerEventData::FramePressState;
@@ -221,13 +223,21 @@ void PointerInputModule::ProcessDrag(PointerEventData& pointerEvent)
 
 void PointerInputModule::ClearSelection()
 {
-    BaseEventData& baseEventData = GetBaseEventData();
+    // Exit handlers may destroy this module's object, or deactivate it again, which lets go of
+    // the pointer data and the event data: the module, the event data and each pointer's data are
+    // held to the end, and the walk goes over the pointers as they were.
+    const ScriptRef<PointerInputModule> self(this);
+    const ScriptRef<BaseEventData> baseEventData(&GetBaseEventData());
+    std::vector<ScriptRef<PointerEventData>> pointers;
+    pointers.reserve(m_PointerData.size());
     for (auto& [id, pointer] : m_PointerData)
         if (pointer)
-            HandlePointerExitAndEnter(*pointer, GameObjectRef());
+            pointers.push_back(pointer);
+    for (const ScriptRef<PointerEventData>& pointer : pointers)
+        HandlePointerExitAndEnter(*pointer, GameObjectRef());
     m_PointerData.clear();
     if (EventSystem* system = get_eventSystem())
-        system->SetSelectedGameObject(GameObjectRef(), &baseEventData);
+        system->SetSelectedGameObject(GameObjectRef(), baseEventData.Get());
 }
 
 void PointerInputModule::DeselectIfSelectionChanged(const GameObjectRef& currentOverGo, BaseEventData& pointerEvent)

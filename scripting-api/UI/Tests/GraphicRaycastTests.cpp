@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
@@ -135,6 +136,45 @@ Canvas: Canvas
     for (const char* name : {"A", "B", "C", "D"})
     {
         EXPECT_EQ(std::count(hits.begin(), hits.end(), &Get<TestGraphic>(name)), 1) << name;
+    }
+}
+
+// A filter asked during the walk up from a graphic may destroy the graphic or an object above
+// it at once: the walk ends there, and a graphic destroyed so is not hit.
+TEST_F(GraphicRaycastTest, AFilterDestroyingObjectsOnTheWalkEndsIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* destroyer; // the object whose filter destroys, when asked
+        const char* destroyed;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"the graphic's own filter destroys its object", "G", "G", {"G"}},
+        {"a filter above destroys its own object, the graphic's parent", "Mid", "Mid", {"G", "Mid"}},
+        {"a filter above destroys the top", "Mid", "Top", {"G", "Mid"}},
+    };
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Top: FilterProbe
+  Mid: FilterProbe
+    G: CanvasRenderer TestGraphic FilterProbe
+)");
+        FilterProbe::asked().clear();
+        Orvane::GameObject& doomed = Object(c.destroyed);
+        FilterProbe::onAsked() = [&doomed, &c]
+        {
+            if (FilterProbe::asked().back() != c.destroyer)
+                return;
+            FilterProbe::onAsked() = nullptr;
+            DestroyObjectHighLevel(&doomed);
+        };
+        EXPECT_FALSE(Hit("G")) << c.what;
+        EXPECT_EQ(FilterProbe::asked(), c.asked) << c.what;
+        EXPECT_EQ(FilterProbe::onAsked(), nullptr) << c.what; // the filter destroyed the object
+        FilterProbe::onAsked() = nullptr;
     }
 }
 

@@ -1,5 +1,7 @@
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/BehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
@@ -185,6 +187,41 @@ TEST_F(InputModuleTest, AHandlerDestroyingTheEventSystemMidClickEndsThePassSafel
     Build("B: ButtonProbe\n");
     MouseFrame("B", 10.0f, true);
     EXPECT_EQ(MouseFrame("B", 10.0f, false, true), (Strings{"B:Up", "B:Click"})) << "a new system after";
+}
+
+// Turning the event system off deactivates its module, which sends each pointer's hover exits;
+// an exit handler that destroys the event system's own object, or a hovered object's parent,
+// at once leaves the module to finish on what it holds.
+TEST_F(InputModuleTest, AnExitHandlerDestroyingObjectsWhileTheModuleDeactivates)
+{
+    struct Case
+    {
+        const char* what;
+        const char* hovered;
+        const char* destroyer; // whose exit handler destroys its own object
+        Strings events;
+    };
+    const Case cases[] = {
+        {"the event system's object is destroyed", "Sys", "Sys", {"Sys:Exit"}},
+        {"the hovered object's parent destroys itself", "Leaf", "Top", {"Leaf:Exit", "Top:Exit"}},
+    };
+    for (const Case& c : cases)
+    {
+        Start();
+        AddScript(Object("Sys"), "HoverProbe");
+        Build(R"(
+Top: HoverProbe
+  Leaf: HoverProbe
+)");
+        EXPECT_FALSE(MouseFrame(c.hovered, 10.0f).empty()) << c.what;
+        Get<HoverProbe>(c.destroyer).destroyOn = "Exit";
+        const OrvaneEngine::GameObjectRef destroyed = Handle(c.destroyer);
+        // The scripts then live only as long as what counts them does, as between frames.
+        mono_gc_collect(0);
+        OrvaneEngine::BehaviourRef(&System()).set_enabled(false);
+        EXPECT_EQ(TakeEvents(), c.events) << c.what;
+        EXPECT_FALSE(destroyed) << c.what;
+    }
 }
 
 TEST_F(InputModuleTest, MoveDirectionAndDragThreshold)

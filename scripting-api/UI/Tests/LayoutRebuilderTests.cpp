@@ -54,6 +54,26 @@ struct SelfProbe : PassRecorder, OrvaneEngine::UI::ILayoutSelfController
     void SetLayoutVertical() override { Note("SelfV"); }
 };
 
+// A group whose first horizontal sizing or control call runs a hook (a script destroying
+// objects at that moment).
+struct HookedProbe : GroupProbe
+{
+    void CalculateLayoutInputHorizontal() override
+    {
+        GroupProbe::CalculateLayoutInputHorizontal();
+        if (onCalc)
+            std::exchange(onCalc, nullptr)();
+    }
+    void SetLayoutHorizontal() override
+    {
+        GroupProbe::SetLayoutHorizontal();
+        if (onSet)
+            std::exchange(onSet, nullptr)();
+    }
+    std::function<void()> onCalc;
+    std::function<void()> onSet;
+};
+
 class LayoutRebuilderTest : public UIHostTest
 {
 protected:
@@ -63,6 +83,7 @@ protected:
         MonoClass* base = OrvaneEngine::EventSystems::UIBehaviour::Class();
         ManagedClassBuilder(m_TestImage, "Tests", "GroupProbe").Parent(base).CppType<GroupProbe>();
         ManagedClassBuilder(m_TestImage, "Tests", "SelfProbe").Parent(base).CppType<SelfProbe>();
+        ManagedClassBuilder(m_TestImage, "Tests", "HookedProbe").Parent(base).CppType<HookedProbe>();
     }
     void Mark(const std::string& name) { LayoutRebuilder::MarkLayoutForRebuild(Rect(name)); }
     static int Queued() { return CanvasUpdateRegistry::instance().LayoutQueueCountForTests(); }
@@ -104,6 +125,55 @@ Panel
         EXPECT_EQ(Queued(), 1) << c.what;
         Update();
         EXPECT_EQ(Events(), c.expected) << c.what;
+    }
+}
+
+// Layout calls run scripts, which may destroy the rectangle being laid out, its parent or the
+// layout root at once: the passes go on over what is left and call nothing destroyed.
+TEST_F(LayoutRebuilderTest, ALayoutScriptDestroyingObjectsEndsTheWalkOverThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* hooked;    // the object whose group runs the hook
+        bool onSet;            // the hook runs on the control call, not the sizing call
+        const char* destroyed; // the object the hook destroys
+        Steps expected;
+    };
+    const Case cases[] = {
+        {"sizing the inner group destroys the outer one", "Inner", false, "Outer", {"Inner:CalcH"}},
+        {"controlling the outer group destroys it",
+         "Outer",
+         true,
+         "Outer",
+         {"Inner:CalcH", "Outer:CalcH", "Outer:SetH"}},
+        {"controlling the outer group destroys the inner one",
+         "Outer",
+         true,
+         "Inner",
+         {"Inner:CalcH", "Outer:CalcH", "Outer:SetH", "Outer:CalcV", "Outer:SetV"}},
+        {"sizing the inner group destroys it",
+         "Inner",
+         false,
+         "Inner",
+         {"Inner:CalcH", "Outer:CalcH", "Outer:SetH", "Outer:CalcV", "Outer:SetV"}},
+    };
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Panel
+  Outer: HookedProbe
+    Inner: HookedProbe
+      Leaf
+)");
+        Update();
+        Orvane::GameObject& doomed = Object(c.destroyed);
+        HookedProbe& hooked = Get<HookedProbe>(c.hooked);
+        (c.onSet ? hooked.onSet : hooked.onCalc) = [&doomed] { DestroyObjectHighLevel(&doomed); };
+        Mark("Leaf");
+        Update();
+        EXPECT_EQ(Events(), c.expected) << c.what;
+        EXPECT_EQ(c.onSet ? hooked.onSet : hooked.onCalc, nullptr) << c.what; // the hook ran
     }
 }
 
