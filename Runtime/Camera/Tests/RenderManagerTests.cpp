@@ -186,6 +186,56 @@ TEST_F(RenderManagerTest, ACameraDestroyedDuringTheRenderIsSkippedAndDropped)
     EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 1u);
 }
 
+// A camera's own handler destroys its game object at once; the frame goes on with the next
+// camera and the dead one leaves the list. Renders of the other kinds are asked for the same.
+TEST_F(RenderManagerTest, ACameraThatDestroysItselfInItsOwnCallbackEndsItsRenderThere)
+{
+    struct Case
+    {
+        const char* message;
+        bool standalone;
+        Names_ journal;
+    };
+    const Case cases[] = {
+        {"OnPreCull", false, {"self OnPreCull", "after OnPreCull", "after OnPreRender", "after OnPostRender"}},
+        {"OnPreRender",
+         false,
+         {"self OnPreCull", "self OnPreRender", "after OnPreCull", "after OnPreRender", "after OnPostRender"}},
+        {"OnPostRender",
+         false,
+         {"self OnPreCull", "self OnPreRender", "self OnPostRender", "after OnPreCull", "after OnPreRender",
+          "after OnPostRender"}},
+        {"OnPreCull", true, {"self OnPreCull"}},
+        {"OnPreRender", true, {"self OnPreCull", "self OnPreRender"}},
+        {"OnPostRender", true, {"self OnPreCull", "self OnPreRender", "self OnPostRender"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.message) + (c.standalone ? " standalone" : " in the frame"));
+        Camera& self = MakeProbedCamera("self");
+        Camera& after = MakeProbedCamera("after");
+        after.SetDepth(1.0f);
+        const std::string message = c.message;
+        CameraMessageProbe::Hook() = [message](Camera& camera, const std::string& name)
+        {
+            if (name == message && camera.GetGameObject().GetName() == std::string("self"))
+                DestroyObjectHighLevel(&camera.GetGameObject());
+        };
+        CameraMessageProbe::Journal().clear();
+        Camera* const currentBefore = GetRenderManager().GetCurrentCamera();
+        if (c.standalone)
+            self.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        else
+            GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(CameraMessageProbe::Journal(), c.journal);
+        EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"after"}));
+        // A scripted render puts back the current camera it found; the frame leaves its last.
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), c.standalone ? currentBefore : &after);
+        CameraMessageProbe::Hook() = nullptr;
+        DestroyObjectHighLevel(&after.GetGameObject());
+    }
+}
+
 TEST_F(RenderManagerTest, ARenderableInTwoQueuesLeavesBothWithOneRemoval)
 {
     struct Probe : Renderable
