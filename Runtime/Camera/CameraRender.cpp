@@ -222,6 +222,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
     if (!IsValidToRender())
         return;
+    const int instanceID = GetInstanceID();
     if (!SendCameraCallbacks(*this, kPreCull, "FireOnPreCull"))
         return;
     // Pre-cull scripts may have disabled the camera or its game object.
@@ -239,7 +240,6 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
                                  results.sceneCullingOutput);
     if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
     {
-        const int instanceID = GetInstanceID();
         groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
                                   results.occlusionCullingFence);
         if (!IsAlive(instanceID))
@@ -262,6 +262,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
                             *results.shadowCullData);
     }
     CullScene(results.sceneCullParameters, this, results);
+    // A renderer's will-render call may have destroyed the camera: its results are not valid.
+    if (!IsAlive(instanceID))
+        return;
     results.isValid = true;
     m_IsCulling = false;
 }

@@ -285,6 +285,42 @@ struct SelfRemovingRenderer : TestRenderer
     int handle = -1;
 };
 
+// Destroys a game object at once from its will-render call.
+struct DestroyingRenderer : TestRenderer
+{
+    void SendWillRenderObjectMessage() override
+    {
+        ++messages;
+        if (victim != nullptr)
+            DestroyObjectHighLevel(victim);
+        victim = nullptr;
+    }
+    Orvane::GameObject* victim = nullptr;
+    int messages = 0;
+};
+
+TEST_F(RenderManagerTest, ACameraDestroyedByAWillRenderCallbackWhileCullingIsNotRendered)
+{
+    Orvane::DestroyRendererSceneForTests();
+    Camera& self = MakeProbedCamera("self");
+    Camera& after = MakeProbedCamera("after");
+    after.SetDepth(1.0f);
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    DestroyingRenderer renderer;
+    renderer.victim = &self.GetGameObject();
+    renderer.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 10.0f)));
+    const int handle = scene.AddRenderer(&renderer);
+    scene.GetNode(handle).needsCullCallback = true;
+    CameraMessageProbe::Journal().clear();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(renderer.messages, 2) << "once in each camera's cull";
+    EXPECT_EQ(CameraMessageProbe::Journal(),
+              (Names_{"self OnPreCull", "after OnPreCull", "after OnPreRender", "after OnPostRender"}));
+    EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"after"}));
+    scene.RemoveRenderer(handle);
+    Orvane::DestroyRendererSceneForTests();
+}
+
 TEST_F(RenderManagerTest, CameraRendersDriveTheRendererScenesRemovalsAndVisibilityCalls)
 {
     Orvane::DestroyRendererSceneForTests();
