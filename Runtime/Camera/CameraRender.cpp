@@ -67,6 +67,36 @@ void FireScriptCallback(Camera& camera, const char* method)
         Scripting::CallStaticMethodWithObject("Camera", method, wrapper);
 }
 
+// A handler may destroy its camera at once; the camera is then asked for by its instance ID and
+// a dead one's cull or render ends there, touching none of its members again.
+bool IsAlive(int instanceID)
+{
+    return Object::IDToPointer(instanceID) != nullptr;
+}
+
+// Sends the message and fires the script callback; false when a handler destroyed the camera.
+bool SendCameraCallbacks(Camera& camera, const MessageIdentifier& message, const char* method)
+{
+    const int instanceID = camera.GetInstanceID();
+    SendCameraMessage(camera, message);
+    if (!IsAlive(instanceID))
+        return false;
+    FireScriptCallback(camera, method);
+    return IsAlive(instanceID);
+}
+
+// What a shadowed light's buffers took in a render goes back to the pool.
+void ReleaseShadowedLightTempRTs(const CullResults& results)
+{
+    for (const ShadowedLight& shadowed : results.shadowedLights)
+    {
+        const size_t index = static_cast<size_t>(shadowed.lightIndex);
+        if (index < results.activeLights.lights.size())
+            if (SharedLightData* light = results.activeLights.lights[index].light)
+                light->m_RenderEvents.ReleaseTempRTs();
+    }
+}
+
 void SetKeyword(ShaderKeywordSet& set, const char* name, bool enabled)
 {
     const int keyword = keywords::Create(name);
@@ -192,8 +222,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
     if (!IsValidToRender())
         return;
-    SendCameraMessage(*this, kPreCull);
-    FireScriptCallback(*this, "FireOnPreCull");
+    const int instanceID = GetInstanceID();
+    if (!SendCameraCallbacks(*this, kPreCull, "FireOnPreCull"))
+        return;
     // Pre-cull scripts may have disabled the camera or its game object.
     Orvane::GameObject* go = GetGameObjectPtr();
     const bool usable = go != nullptr && go->IsActive() && GetEnabled();
@@ -208,8 +239,12 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         CullStaticSceneWithUmbra(results.occlusionCullingFence, results.sceneCullParameters,
                                  results.sceneCullingOutput);
     if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
+    {
         groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
                                   results.occlusionCullingFence);
+        if (!IsAlive(instanceID))
+            return;
+    }
     // Renderers enabled since the frame's update (by a pre-cull script, or before a scripted
     // render) join the scene now, so this cull sees them.
     Renderer::UpdateAllRenderersInternal(false);
@@ -227,6 +262,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
                             *results.shadowCullData);
     }
     CullScene(results.sceneCullParameters, this, results);
+    // A renderer's will-render call may have destroyed the camera: its results are not valid.
+    if (!IsAlive(instanceID))
+        return;
     results.isValid = true;
     m_IsCulling = false;
 }
@@ -380,15 +418,19 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
 
     GetRenderManager().SetCurrentCamera(this);
     GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
-    if ((flags & kRenderFlagNoScriptCallbacks) == 0)
-    {
-        SendCameraMessage(*this, kPreRender);
-        FireScriptCallback(*this, "FireOnPreRender");
-    }
+    const int instanceID = GetInstanceID();
+    if ((flags & kRenderFlagNoScriptCallbacks) == 0 && !SendCameraCallbacks(*this, kPreRender, "FireOnPreRender"))
+        return;
     const CameraRenderingParams extracted = params != nullptr ? *params : ExtractCameraRenderingParams();
     UpdateDepthTextures(results);
     SetupRender(context, extracted, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, flags);
+    if (!IsAlive(instanceID))
+    {
+        // The camera's own buffers went with it; the lights' are shared and outlive it.
+        ReleaseShadowedLightTempRTs(results);
+        return;
+    }
 
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
     if (standaloneOrEnabled)
@@ -422,10 +464,7 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
     else
         DoRenderLoop(*m_RenderLoop, results.GetRenderingPath(), results, GetShadowMapCache(), false);
     if ((flags & kRenderFlagNoScriptCallbacks) == 0)
-    {
-        SendCameraMessage(*this, kPostRender);
-        FireScriptCallback(*this, "FireOnPostRender");
-    }
+        SendCameraCallbacks(*this, kPostRender, "FireOnPostRender");
     if (OverlayManager::IsAvailable())
         OverlayManager::Get().RenderOverlays();
     // A mirrored draw inside the loop must not leave the next camera's faces inverted.
@@ -572,6 +611,7 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
     if (m_ImplicitAspect)
         ResetAspect();
 
+    const int instanceID = GetInstanceID();
     CullResults results;
     StandaloneCull(replacement, tag, results);
     GfxDevice& device = GetGfxDevice();
@@ -585,8 +625,9 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
     }
     if (valid)
     {
-        Render(results, context, nullptr,
-               flags | kRenderFlagStandalone | (replacement != nullptr ? kRenderFlagNoScriptCallbacks : 0));
+        if (IsAlive(instanceID))
+            Render(results, context, nullptr,
+                   flags | kRenderFlagStandalone | (replacement != nullptr ? kRenderFlagNoScriptCallbacks : 0));
         if (restore)
             RestoreRenderState(state, context);
     }
@@ -675,6 +716,16 @@ void Camera::RenderStereo(int flags)
         return;
     }
     device->SetActiveCameraPreRender(this);
+    const int instanceID = GetInstanceID();
+    CullResults results[2];
+    // Destroyed by a callback: the device's frame is closed, and nothing of the camera is touched.
+    auto endForDestroyedCamera = [device, &results]
+    {
+        device->SetStereoRenderTarget(0);
+        device->PostRender();
+        for (CullResults& culled : results)
+            SyncFenceCullResults(culled);
+    };
     int firstEye = 0;
     int endEye = 1;
     if (!m_StereoMirrorMode)
@@ -682,7 +733,6 @@ void Camera::RenderStereo(int flags)
         firstEye = (m_TargetEye & 1) != 0 ? 0 : 1;
         endEye = (m_TargetEye & 2) != 0 ? 2 : 1;
     }
-    CullResults results[2];
     const bool singleCull = IsSingleCullStereoCamera();
     if (singleCull)
     {
@@ -693,6 +743,11 @@ void Camera::RenderStereo(int flags)
         SetWorldToCameraMatrix(view);
         SetProjectionMatrix(projection);
         Cull(results[0]);
+        if (!IsAlive(instanceID))
+        {
+            endForDestroyedCamera();
+            return;
+        }
     }
     else
     {
@@ -702,6 +757,11 @@ void Camera::RenderStereo(int flags)
             SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
             SetProjectionMatrix(GetStereoProjectionMatrix(eye));
             Cull(results[eye]);
+            if (!IsAlive(instanceID))
+            {
+                endForDestroyedCamera();
+                return;
+            }
         }
         m_IsRenderingStereo = true;
     }
@@ -714,7 +774,14 @@ void Camera::RenderStereo(int flags)
         const int eyeFlags = flags | (eye + 1 < endEye ? kRenderFlagKeepIntermediateRenderers : 0);
         CullResults& culled = singleCull ? results[0] : results[eye];
         if (culled.isValid)
+        {
             Render(culled, context, &params, eyeFlags);
+            if (!IsAlive(instanceID))
+            {
+                endForDestroyedCamera();
+                return;
+            }
+        }
         device->EndEye(eye);
         m_NormalizedViewPortRect = viewport;
         if (m_ImplicitAspect)
@@ -843,7 +910,9 @@ bool Camera::StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCull
 
     const Matrix4x4f translation = Matrix4x4f().SetTranslate(-GetPosition());
     device.SetUserBackfaceMode(true);
-    for (int face = 0; face < 6; ++face)
+    const int instanceID = GetInstanceID();
+    bool alive = true;
+    for (int face = 0; face < 6 && alive; ++face)
     {
         if ((faceMask & (1 << face)) == 0)
             continue;
@@ -855,8 +924,17 @@ bool Camera::StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCull
         results.sceneCullParameters.customCullCallback = callback;
         results.sceneCullParameters.customCullUserData = userData;
         StandaloneCull(nullptr, std::string(), results);
-        if (results.isValid)
+        alive = IsAlive(instanceID);
+        if (alive && results.isValid)
+        {
             Render(results, context, nullptr, kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+            alive = IsAlive(instanceID);
+        }
+        if (!alive)
+        {
+            SyncFenceCullResults(results);
+            break;
+        }
         if (cubemap != nullptr)
         {
             cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
@@ -869,6 +947,16 @@ bool Camera::StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCull
                                Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
         }
         SyncFenceCullResults(results);
+    }
+    if (!alive)
+    {
+        // Destroyed by a face's callback: the target keeps the faces rendered before.
+        RestoreRenderState(state, context);
+        device.SetUserBackfaceMode(false);
+        GetRenderBufferManager().ReleaseTempBuffer(temporary);
+        if (beganFrame)
+            device.EndFrame();
+        return false;
     }
 
     m_ImplicitWorldToCameraMatrix = true;
@@ -954,17 +1042,9 @@ void Camera::CopyFrom(const Camera& other)
 
 void Camera::CleanupAfterRendering(const CullResults* results)
 {
-    // A shadowed light's buffers ran inside this render; what they took goes back to the pool.
+    // A shadowed light's buffers ran inside this render.
     if (results != nullptr)
-    {
-        for (const ShadowedLight& shadowed : results->shadowedLights)
-        {
-            const size_t index = static_cast<size_t>(shadowed.lightIndex);
-            if (index < results->activeLights.lights.size())
-                if (SharedLightData* light = results->activeLights.lights[index].light)
-                    light->m_RenderEvents.ReleaseTempRTs();
-        }
-    }
+        ReleaseShadowedLightTempRTs(*results);
     if (m_RenderEvents)
         m_RenderEvents->ReleaseTempRTs();
     CleanupAfterRenderLoop(*m_RenderLoop);

@@ -31,14 +31,16 @@ bool HasTargetTexture(Camera& camera)
 }
 
 // The cull and render of one camera from the manager's walk; the enabled state is read again
-// after culling, so a camera disabled by its culling callbacks is not rendered.
+// after culling, so a camera disabled (or destroyed) by its culling callbacks is not rendered.
 void CullAndRender(Camera& camera)
 {
+    const PPtr<Camera> reference(&camera);
     CullResults results;
     if (camera.GetEnabled())
         camera.Cull(results);
-    if (camera.GetEnabled())
-        camera.Render(results, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
+    Camera* const alive = reference;
+    if (alive != nullptr && alive->GetEnabled())
+        alive->Render(results, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
     SyncFenceCullResults(results);
 }
 } // namespace

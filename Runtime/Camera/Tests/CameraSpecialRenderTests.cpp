@@ -155,6 +155,30 @@ TEST_F(CameraSpecialRenderTest, AnEmptyFaceMaskRendersNothingAndLeavesTheCameraA
     EXPECT_TRUE(Snapshot(camera) == before);
 }
 
+TEST_F(CameraSpecialRenderTest, ACameraDestroyedByAFacesCallbackEndsTheCubeRenderAndGivesBackItsBuffer)
+{
+    for (const char* message : {"OnPreCull", "OnPreRender", "OnPostRender"})
+    {
+        SCOPED_TRACE(message);
+        Camera& camera = MakeProbedCamera("cam");
+        int calls = 0;
+        const std::string killer = message;
+        CameraMessageProbe::Hook() = [&calls, killer](Camera& c, const std::string& name)
+        {
+            // The second face's callback destroys the camera.
+            if (name == killer && ++calls == 2)
+                DestroyObjectHighLevel(&c.GetGameObject());
+        };
+        CameraMessageProbe::Journal().clear();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        EXPECT_FALSE(camera.StandaloneRenderToCubemap(&MakeCubemap(16, kTexFormatARGB32), 63, nullptr, nullptr));
+        CameraMessageProbe::Hook() = nullptr;
+        EXPECT_EQ(calls, 2) << "no face after the destroying one";
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+        EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the target active before is back";
+    }
+}
+
 TEST_F(CameraSpecialRenderTest, DeferredCamerasRenderTheFacesForwardAtNinetyDegreesAndGetTheirPathBack)
 {
     GetGraphicsCaps().renderingPath3Available = true;
@@ -280,6 +304,47 @@ TEST_F(CameraSpecialRenderTest, TheTargetedEyesRenderWithTheirOwnMatricesAndTheC
         EXPECT_FALSE(camera.IsRenderingStereo()) << c.name;
         SetIVRDevice(nullptr);
         DestroyGameObjectHierarchy(camera.GetGameObject());
+    }
+}
+
+TEST_F(CameraSpecialRenderTest, ACameraDestroyedByAnEyesCallbackClosesTheDevicesFrameAndStops)
+{
+    struct Case
+    {
+        const char* message;
+        int ordinal; // of that message in the render
+        bool explicitView;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {"OnPreCull", 1, false, {"pre-render", "combined culling", "target 0", "post-render"}},
+        {"OnPreCull", 2, true, {"pre-render", "target 0", "post-render"}},
+        {"OnPreRender", 1, false, {"pre-render", "combined culling", "target 0", "target 0", "post-render"}},
+        {"OnPostRender",
+         2,
+         false,
+         {"pre-render", "combined culling", "target 0", "end 0", "target 1", "target 0", "post-render"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.ordinal));
+        FakeStereoDevice device;
+        SetIVRDevice(&device);
+        Camera& camera = MakeProbedCamera("cam");
+        if (c.explicitView)
+            camera.SetStereoViewMatrices(device.views[0], device.views[1]);
+        int calls = 0;
+        const std::string killer = c.message;
+        const int ordinal = c.ordinal;
+        CameraMessageProbe::Hook() = [&calls, killer, ordinal](Camera& cam, const std::string& name)
+        {
+            if (name == killer && ++calls == ordinal)
+                DestroyObjectHighLevel(&cam.GetGameObject());
+        };
+        camera.RenderStereo(kRenderFlagSetRenderTarget);
+        CameraMessageProbe::Hook() = nullptr;
+        EXPECT_EQ(device.calls, c.calls);
+        SetIVRDevice(nullptr);
     }
 }
 

@@ -186,6 +186,56 @@ TEST_F(RenderManagerTest, ACameraDestroyedDuringTheRenderIsSkippedAndDropped)
     EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 1u);
 }
 
+// A camera's own handler destroys its game object at once; the frame goes on with the next
+// camera and the dead one leaves the list. Renders of the other kinds are asked for the same.
+TEST_F(RenderManagerTest, ACameraThatDestroysItselfInItsOwnCallbackEndsItsRenderThere)
+{
+    struct Case
+    {
+        const char* message;
+        bool standalone;
+        Names_ journal;
+    };
+    const Case cases[] = {
+        {"OnPreCull", false, {"self OnPreCull", "after OnPreCull", "after OnPreRender", "after OnPostRender"}},
+        {"OnPreRender",
+         false,
+         {"self OnPreCull", "self OnPreRender", "after OnPreCull", "after OnPreRender", "after OnPostRender"}},
+        {"OnPostRender",
+         false,
+         {"self OnPreCull", "self OnPreRender", "self OnPostRender", "after OnPreCull", "after OnPreRender",
+          "after OnPostRender"}},
+        {"OnPreCull", true, {"self OnPreCull"}},
+        {"OnPreRender", true, {"self OnPreCull", "self OnPreRender"}},
+        {"OnPostRender", true, {"self OnPreCull", "self OnPreRender", "self OnPostRender"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.message) + (c.standalone ? " standalone" : " in the frame"));
+        Camera& self = MakeProbedCamera("self");
+        Camera& after = MakeProbedCamera("after");
+        after.SetDepth(1.0f);
+        const std::string message = c.message;
+        CameraMessageProbe::Hook() = [message](Camera& camera, const std::string& name)
+        {
+            if (name == message && camera.GetGameObject().GetName() == std::string("self"))
+                DestroyObjectHighLevel(&camera.GetGameObject());
+        };
+        CameraMessageProbe::Journal().clear();
+        Camera* const currentBefore = GetRenderManager().GetCurrentCamera();
+        if (c.standalone)
+            self.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        else
+            GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(CameraMessageProbe::Journal(), c.journal);
+        EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"after"}));
+        // A scripted render puts back the current camera it found; the frame leaves its last.
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), c.standalone ? currentBefore : &after);
+        CameraMessageProbe::Hook() = nullptr;
+        DestroyObjectHighLevel(&after.GetGameObject());
+    }
+}
+
 TEST_F(RenderManagerTest, ARenderableInTwoQueuesLeavesBothWithOneRemoval)
 {
     struct Probe : Renderable
@@ -234,6 +284,42 @@ struct SelfRemovingRenderer : TestRenderer
     }
     int handle = -1;
 };
+
+// Destroys a game object at once from its will-render call.
+struct DestroyingRenderer : TestRenderer
+{
+    void SendWillRenderObjectMessage() override
+    {
+        ++messages;
+        if (victim != nullptr)
+            DestroyObjectHighLevel(victim);
+        victim = nullptr;
+    }
+    Orvane::GameObject* victim = nullptr;
+    int messages = 0;
+};
+
+TEST_F(RenderManagerTest, ACameraDestroyedByAWillRenderCallbackWhileCullingIsNotRendered)
+{
+    Orvane::DestroyRendererSceneForTests();
+    Camera& self = MakeProbedCamera("self");
+    Camera& after = MakeProbedCamera("after");
+    after.SetDepth(1.0f);
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    DestroyingRenderer renderer;
+    renderer.victim = &self.GetGameObject();
+    renderer.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 10.0f)));
+    const int handle = scene.AddRenderer(&renderer);
+    scene.GetNode(handle).needsCullCallback = true;
+    CameraMessageProbe::Journal().clear();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(renderer.messages, 2) << "once in each camera's cull";
+    EXPECT_EQ(CameraMessageProbe::Journal(),
+              (Names_{"self OnPreCull", "after OnPreCull", "after OnPreRender", "after OnPostRender"}));
+    EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"after"}));
+    scene.RemoveRenderer(handle);
+    Orvane::DestroyRendererSceneForTests();
+}
 
 TEST_F(RenderManagerTest, CameraRendersDriveTheRendererScenesRemovalsAndVisibilityCalls)
 {
