@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/PhysicsQueries.h"
@@ -9,16 +10,17 @@
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/TransformRef.h"
-#include "scripting-api/UI/Collections/ResumeIndex.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
 #include "scripting-api/UI/Graphic.h"
 #include "scripting-api/UI/GraphicRegistry.h"
+#include "scripting-api/UI/ListPool.h"
 #include "scripting-api/UI/ScriptComponents.h"
 
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <vector>
 
 namespace OrvaneEngine::UI
 {
@@ -27,10 +29,11 @@ using EventSystems::RaycastResult;
 
 namespace
 {
-// Kept empty between calls; the static test is not re-entrant.
-std::vector<Graphic*>& SortedGraphics()
+// Kept empty between calls; the static test is not re-entrant. The graphics are held counted:
+// the filters asked after a graphic was taken are scripts, which may destroy it at once.
+std::vector<ScriptRef<Graphic>>& SortedGraphics()
 {
-    static std::vector<Graphic*> s_SortedGraphics;
+    static std::vector<ScriptRef<Graphic>> s_SortedGraphics;
     return s_SortedGraphics;
 }
 
@@ -81,29 +84,31 @@ CameraRef GraphicRaycaster::get_eventCamera()
 void GraphicRaycaster::Raycast(Canvas* canvas, const CameraRef& eventCamera, const Vector2& pointerPosition,
                                std::vector<Graphic*>& results)
 {
-    std::vector<Graphic*>& sorted = SortedGraphics();
+    std::vector<ScriptRef<Graphic>>& sorted = SortedGraphics();
     const MonoObject* camera = eventCamera ? eventCamera.GetWrapper() : nullptr;
-    const std::vector<Graphic*>* graphics = &GraphicRegistry::GetGraphicsForCanvas(canvas);
-    for (size_t i = 0; i < graphics->size();)
+    // The filters asked are scripts: they may destroy graphics, take them off the canvas or bring
+    // others on, and the registry fills a place left with its last graphic. The walk goes over the
+    // canvas's graphics as they were when it began, held counted, and skips those destroyed since.
+    PooledList<ScriptRef<Graphic>> graphics;
+    const std::vector<Graphic*>& registered = GraphicRegistry::GetGraphicsForCanvas(canvas);
+    graphics->assign(registered.begin(), registered.end());
+    for (const ScriptRef<Graphic>& held : *graphics)
     {
-        Graphic* graphic = (*graphics)[i];
-        if (graphic->get_depth() == -1 || !graphic->get_raycastTarget() ||
+        Graphic* graphic = held.Get();
+        if (NativeOf(graphic) == nullptr || graphic->get_depth() == -1 || !graphic->get_raycastTarget() ||
             !RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, camera))
-        {
-            ++i;
             continue;
-        }
         if (graphic->Raycast(pointerPosition, camera))
-            sorted.push_back(graphic);
-        // The filters asked are scripts: they may bring graphics onto the canvas or take them off
-        // (the last graphic then fills the place of the one that left).
-        graphics = &GraphicRegistry::GetGraphicsForCanvas(canvas);
-        i = ResumeIndex(*graphics, i, graphic);
+            sorted.push_back(held);
     }
+    // A graphic taken earlier that a later filter destroyed is no longer hit.
+    std::erase_if(sorted, [](const ScriptRef<Graphic>& held) { return NativeOf(held.Get()) == nullptr; });
     // Depth is a plain integer key, so a stable sort keeps the registry's order among equals.
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](Graphic* a, Graphic* b) { return b->get_depth() < a->get_depth(); });
-    results.insert(results.end(), sorted.begin(), sorted.end());
+                     [](const ScriptRef<Graphic>& a, const ScriptRef<Graphic>& b)
+                     { return b->get_depth() < a->get_depth(); });
+    for (const ScriptRef<Graphic>& held : sorted)
+        results.push_back(held.Get());
     sorted.clear();
 }
 

@@ -178,6 +178,54 @@ Top: FilterProbe
     }
 }
 
+// A filter asked for a later graphic may destroy graphics the raycaster has already taken: those
+// are not hit, the graphics after the filter's are still tested (the canvas's list fills a place
+// left with its last graphic), and the hits keep their front-to-back order.
+TEST_F(GraphicRaycastTest, AFilterDestroyingGraphicsAlreadyTakenDropsThemFromTheHits)
+{
+    struct Case
+    {
+        const char* what;
+        const char* destroyed;
+        std::vector<std::string> hits;
+    };
+    const Case cases[] = {
+        {"the first graphic taken", "A", {"D", "C", "B"}},
+        {"the graphic taken just before", "B", {"D", "C", "A"}},
+        {"the parent of both taken before", "Group", {"D", "C"}},
+        {"its own object, after two were taken", "C", {"D", "B", "A"}},
+    };
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Canvas: Canvas
+  Group:
+    A: CanvasRenderer TestGraphic
+    B: CanvasRenderer TestGraphic
+  C: CanvasRenderer TestGraphic FilterProbe
+  D: CanvasRenderer TestGraphic
+)");
+        Frame();
+        Orvane::GameObject& doomed = Object(c.destroyed);
+        FilterProbe::onAsked() = [&doomed]
+        {
+            FilterProbe::onAsked() = nullptr;
+            DestroyObjectHighLevel(&doomed);
+        };
+        // The graphics then live only as long as what counts them does, as between frames.
+        mono_gc_collect(0);
+        std::vector<Graphic*> hits;
+        OrvaneEngine::UI::GraphicRaycaster::Raycast(&Get<OrvaneEngine::Canvas>("Canvas"), OrvaneEngine::CameraRef(),
+                                                    Vector2(400, 300), hits);
+        EXPECT_EQ(FilterProbe::onAsked(), nullptr) << c.what; // the filter was asked and destroyed
+        FilterProbe::onAsked() = nullptr;
+        std::vector<std::string> names;
+        for (Graphic* hit : hits)
+            names.push_back(OrvaneEngine::UI::GameObjectOf(hit)->GetName());
+        EXPECT_EQ(names, c.hits) << c.what;
+    }
+}
+
 TEST_F(GraphicRaycastTest, BelowAGroupThatIgnoresItsParentsHigherGroupsAreNotAsked)
 {
     Build(R"(
