@@ -409,6 +409,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // Filters and render-object handlers inside the loop may destroy the camera; the loop
+    // outlives it until this render returns.
+    RenderLoopRunScope running(*m_RenderLoop);
     m_IsRendering = true;
 
     const Vector3f position = GetPosition();
@@ -437,7 +440,13 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     {
         if (results.shaderReplaceData.replacementShader == nullptr)
             DoRenderPostLayers();
-        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+        if (IsAlive(instanceID))
+            RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+        if (!IsAlive(instanceID))
+        {
+            ReleaseShadowedLightTempRTs(results);
+            return;
+        }
     }
 
     m_CurrentTargetTexture = GetTargetTexture();
@@ -459,10 +468,13 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
 {
     if (!IsValidToRender())
         return;
+    const int instanceID = GetInstanceID();
     if (function != nullptr)
         function(*this, *m_RenderLoop, results);
     else
         DoRenderLoop(*m_RenderLoop, results.GetRenderingPath(), results, GetShadowMapCache(), false);
+    if (!IsAlive(instanceID))
+        return;
     if ((flags & kRenderFlagNoScriptCallbacks) == 0)
         SendCameraCallbacks(*this, kPostRender, "FireOnPostRender");
     if (OverlayManager::IsAvailable())

@@ -273,6 +273,9 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
             current->CorrectVerticalTexelSize(true);
         spare = current;
         current = target;
+        // The filter destroyed the camera, and the later filters' components may have gone with it.
+        if (m_Abandoned)
+            break;
     }
 
     bool copied = false;
@@ -320,6 +323,15 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
     s_InsideFilterChain = savedInside;
     s_CurrentSrcRT = savedSource;
     s_CurrentFinalRT = savedFinal;
+}
+
+void ImageFilters::ReleasePreparedTargets()
+{
+    ReleaseTemporaryRT(m_TargetBeforeOpaque);
+    ReleaseTemporaryRT(m_TargetAfterOpaque);
+    m_TargetBeforeOpaque = nullptr;
+    m_TargetAfterOpaque = nullptr;
+    m_TargetFinal = nullptr;
 }
 
 // ---- Blits ----

@@ -66,6 +66,10 @@ public:
     RenderTexture* SwitchTargetToLDR(RenderTexture* texture);
     // Releases *texture, forgets it as a prepared target, and clears the variable.
     void ReleaseTargetForLDR(RenderTexture** texture);
+    // The camera went while a chain ran: the chain stops after the running filter.
+    void Abandon() { m_Abandoned = true; }
+    // Gives back what Prepare took and a stage that stopped early left.
+    void ReleasePreparedTargets();
 
     // ---- Blits ----
     // A null source grabs the screen into destination; otherwise the copy material, every pass.
@@ -103,4 +107,5 @@ private:
     RenderTexture* m_TargetBeforeOpaque = nullptr;
     RenderTexture* m_TargetAfterOpaque = nullptr;
     RenderTexture* m_TargetFinal = nullptr;
+    bool m_Abandoned = false;
 };

@@ -37,7 +37,28 @@ RenderLoop* CreateRenderLoop(Camera& camera)
 
 void DeleteRenderLoop(RenderLoop* loop)
 {
+    if (loop != nullptr && loop->runningRenders > 0)
+    {
+        loop->camera = nullptr;
+        loop->imageFilters.Abandon();
+        return;
+    }
     delete loop;
+}
+
+RenderLoopRunScope::RenderLoopRunScope(RenderLoop& loop) : m_Loop(loop)
+{
+    ++m_Loop.runningRenders;
+}
+
+RenderLoopRunScope::~RenderLoopRunScope()
+{
+    if (--m_Loop.runningRenders > 0 || m_Loop.camera != nullptr)
+        return;
+    // The camera was destroyed inside: what its render still held goes back to the pool.
+    CleanupAfterRenderLoop(m_Loop);
+    m_Loop.imageFilters.ReleasePreparedTargets();
+    delete &m_Loop;
 }
 
 ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
@@ -175,6 +196,15 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
 
     loop.camera->RenderSkybox();
     RenderImageFilters(loop, loop.camera->GetCurrentTargetTexture(), true);
+    if (loop.camera == nullptr)
+    {
+        // An after-opaque filter destroyed the camera: nothing more of it is drawn.
+        loop.cullResults = nullptr;
+        loop.shadowCullData = nullptr;
+        loop.shadowMapCache = nullptr;
+        device.SetWireframe(wireframe);
+        return;
+    }
 
     // Transparent objects are always drawn forward, whatever the path.
     loop.queueStart = kGeometryQueueIndexMax + 1;
@@ -195,6 +225,9 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaqu
     ShaderPassContext& context = GetDefaultPassContext();
     Camera& camera = *loop.camera;
     camera.ExecuteCommandBuffers(afterOpaque ? 12 : 18, context);
+    // Each callback may destroy the camera, which then clears loop.camera.
+    if (loop.camera == nullptr)
+        return;
     ImageFilters& filters = loop.imageFilters;
     const bool intoRT = camera.CalculateNeedsToRenderIntoRT();
     const bool anyFilter = filters.HasImageFilters();
@@ -219,6 +252,8 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaqu
         }
     }
     filters.DoRender(target, intoRT, afterOpaque, usesScreen, camera.GetUsingHDR());
+    if (loop.camera == nullptr)
+        return;
     // Without prepared targets the scene stays in the camera's own target.
     if (afterOpaque && !usesScreen)
     {

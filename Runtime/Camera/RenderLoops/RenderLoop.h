@@ -107,9 +107,27 @@ struct RenderLoop : RenderLoopContext
     RenderTexture* tempBuffers[kBuiltinRenderTextureTypeCount] = {};
     // What the loops of the last frame submitted (emptied by PrepareFrame).
     RenderLoopStats stats;
+    // Renders of the camera under way; while there are any, the camera's destruction leaves the
+    // loop to the last of them (and clears camera).
+    int runningRenders = 0;
+};
+
+// Held by a camera's render around everything that uses its loop: a callback inside may destroy
+// the camera, and the loop then lives until the render has unwound.
+class RenderLoopRunScope
+{
+public:
+    explicit RenderLoopRunScope(RenderLoop& loop);
+    ~RenderLoopRunScope();
+    RenderLoopRunScope(const RenderLoopRunScope&) = delete;
+    RenderLoopRunScope& operator=(const RenderLoopRunScope&) = delete;
+
+private:
+    RenderLoop& m_Loop;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);
+// A running loop is only let go of: the render that runs it frees it.
 void DeleteRenderLoop(RenderLoop* loop);
 ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 

@@ -179,6 +179,55 @@ TEST_F(CameraSpecialRenderTest, ACameraDestroyedByAFacesCallbackEndsTheCubeRende
     }
 }
 
+// An image filter that destroys its camera's game object at once, counting its calls.
+int s_DestroyingFilterCalls = 0;
+void DestroyingFilter(Orvane::Component* component, RenderTexture*, RenderTexture*)
+{
+    ++s_DestroyingFilterCalls;
+    DestroyObjectHighLevel(&component->GetGameObject());
+}
+
+TEST_F(CameraSpecialRenderTest, ACameraDestroyedByItsImageFilterEndsItsRenderAndTheFrameGoesOn)
+{
+    // The chain's textures are screen-sized.
+    GetGraphicsCaps().npotRT = 1;
+    GetGraphicsCaps().maxTextureSize = 1024;
+    GetGraphicsCaps().maxRenderTextureSize = 1024;
+    struct Case
+    {
+        bool afterOpaque;
+        Strings journal;
+    };
+    const Case cases[] = {
+        {true, {"self OnPreCull", "self OnPreRender", "after OnPreCull", "after OnPreRender", "after OnPostRender"}},
+        {false,
+         {"self OnPreCull", "self OnPreRender", "self OnPostRender", "after OnPreCull", "after OnPreRender",
+          "after OnPostRender"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.afterOpaque ? "after opaque" : "final");
+        Camera& self = MakeProbedCamera("self");
+        Camera& after = MakeProbedCamera("after");
+        after.SetDepth(1.0f);
+        ImageFilters::ImageFilter filter;
+        filter.component = &self;
+        filter.renderFunc = &DestroyingFilter;
+        filter.afterOpaque = c.afterOpaque;
+        // The second filter of the chain must not run once the first destroyed the camera.
+        self.AddImageFilter(filter);
+        self.AddImageFilter(filter);
+        s_DestroyingFilterCalls = 0;
+        CameraMessageProbe::Journal().clear();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(s_DestroyingFilterCalls, 1);
+        EXPECT_EQ(CameraMessageProbe::Journal(), c.journal);
+        EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 1u);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u) << "the chain's textures went back to the pool";
+        DestroyObjectHighLevel(&after.GetGameObject());
+    }
+}
+
 TEST_F(CameraSpecialRenderTest, DeferredCamerasRenderTheFacesForwardAtNinetyDegreesAndGetTheirPathBack)
 {
     GetGraphicsCaps().renderingPath3Available = true;
