@@ -19,7 +19,6 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace
 {
@@ -273,12 +272,12 @@ void ParticleSystem::EndUpdateAll()
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
     // The messages reach scripts, which may start, stop or destroy systems and so change the
-    // list: the systems listed now are visited by their IDs, each looked up again.
-    std::vector<int> listed;
-    listed.reserve(list.size());
+    // list: the systems sending them (usually none) are taken by their IDs, each looked up again.
+    dynamic_array<int> messaging(kMemTempAlloc);
     for (const ParticleSystem* system : list)
-        listed.push_back(system->GetInstanceID());
-    for (int id : listed)
+        if (system->m_CollisionModule->GetCollisionMessages())
+            messaging.push_back(system->GetInstanceID());
+    for (int id : messaging)
     {
         auto* system = dynamic_object_cast<ParticleSystem>(Object::IDToPointer(id));
         if (system != nullptr && system->m_CollisionModule->GetCollisionMessages() && HasActiveGameObject(*system))
