@@ -233,6 +233,14 @@ protected:
         for (int i = 0; i < 200 && panel.IsAnimating(); ++i)
             panel.Update();
     }
+    // A drag of the front page by dx in one step, the finger still down.
+    void Hold(float dx)
+    {
+        GUIBoothPanel& panel = Panel();
+        panel.DragBegin();
+        panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.0f, 0.0f));
+        panel.DragChangePageEventCallback(OrvaneEngine::Vector2(dx, 0.0f));
+    }
     std::vector<std::string> ShownCellNames(Page& page)
     {
         std::vector<std::string> names;
@@ -381,9 +389,7 @@ TEST_F(MarketTest, ATurnedPageCannotBeDraggedBackBeyondATenthOfTheWidth)
 {
     OpenOn(5);
     GUIBoothPanel& panel = Panel();
-    panel.DragBegin();
-    panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.0f, 0.0f));
-    panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.06f * kWidth, 0.0f));
+    Hold(0.06f * kWidth);
     ASSERT_EQ(panel.TurnDirection(), 1);
     panel.DragChangePageEventCallback(OrvaneEngine::Vector2(-0.5f * kWidth, 0.0f));
     EXPECT_FLOAT_EQ(panel.DragOffset(), 0.1f * kWidth);
@@ -435,9 +441,7 @@ TEST_F(MarketTest, ADragCutShortByLeavingIsForgottenByTheNextVisit)
 {
     OpenOn(5);
     GUIBoothPanel& panel = Panel();
-    panel.DragBegin();
-    panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.0f, 0.0f));
-    panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.04f * kWidth, 0.0f));
+    Hold(0.04f * kWidth);
     Dialog().Leave();
     OpenOn(5);
     EXPECT_EQ(panel.DragOffset(), 0.0f);
