@@ -1,5 +1,6 @@
 #include "game/GameLogic/Market/BoothData.h"
 
+#include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppInfoGetter.h"
@@ -218,19 +219,25 @@ void BoothData::LoadFavoriteListData()
     const std::string path = folder + kSeparator + kFavoritesFileName;
     if (!FileUtils::IsFileExist(path))
         return;
+    // A file that is there but cannot be read is renamed aside: the next change of the list
+    // would otherwise replace what it held.
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {
         LogModule::Warn("BoothData: the favourite booths cannot be read");
+        AppLogic::AccountStoreFile::SetAside(path, "BoothData");
         return;
     }
     std::string text;
     text.resize(kMaxFavoritesFileBytes + 1);
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(file.gcount()));
+    file.close();
     if (text.size() > kMaxFavoritesFileBytes)
     {
-        LogModule::Warn("BoothData: the favourite booths file is over {0} bytes and is not read", kMaxFavoritesFileBytes);
+        LogModule::Warn("BoothData: the favourite booths file is over {0} bytes and is not read",
+                        kMaxFavoritesFileBytes);
+        AppLogic::AccountStoreFile::SetAside(path, "BoothData");
         return;
     }
     for (const uint32_t number : ParseFavorites(text))

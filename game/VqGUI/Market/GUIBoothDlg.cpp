@@ -211,7 +211,8 @@ GUIMarketBoothResultPanelCellView* GUIBoothPanel::BackPage() const
 
 OrvaneEngine::RectTransformRef GUIBoothPanel::PageRect(int index) const
 {
-    GUIMarketBoothResultPanelCellView* page = LivePart<GUIMarketBoothResultPanelCellView>(m_Pages[static_cast<size_t>(index)]);
+    GUIMarketBoothResultPanelCellView* page =
+        LivePart<GUIMarketBoothResultPanelCellView>(m_Pages[static_cast<size_t>(index)]);
     return page != nullptr ? VqGUI::ItemGui::OwnRect(page) : OrvaneEngine::RectTransformRef();
 }
 
@@ -298,6 +299,12 @@ void GUIBoothPanel::Reset()
         }
     m_HasMovingPage = false;
     animating = false;
+    // A drag cut short by leaving ends here, or the next visit's first drag would start from
+    // its offset and turn at once.
+    ResetDragControlFlags();
+    // Replies still on their way belong to the visit that ended: none may fill the slots again
+    // or ask for neighbours while the market is closed.
+    requestStage = 0;
     BoothData& booths = Booths();
     booths.currentSlot->Clear();
     booths.nextSlot->Clear();
@@ -347,9 +354,8 @@ void GUIBoothPanel::ChangeBoothFromInput()
         ShowBoothPanel();
         return;
     }
-    ZQ::ShowTip(ZQ::Format(ZQ::GET_STR(kSearchRangeText),
-                           {OrvaneEngine::FormatArgument(BoothData::kFirstBooth),
-                            OrvaneEngine::FormatArgument(BoothData::kLastBooth)}));
+    ZQ::ShowTip(ZQ::Format(ZQ::GET_STR(kSearchRangeText), {OrvaneEngine::FormatArgument(BoothData::kFirstBooth),
+                                                           OrvaneEngine::FormatArgument(BoothData::kLastBooth)}));
 }
 
 void GUIBoothPanel::ChangeBooth(uint32_t number)
@@ -608,7 +614,9 @@ void GUIBoothPanel::TurnPage(int direction)
 void GUIBoothPanel::DragChangePageFinishEventCallback()
 {
     EnableDetector(false);
-    animating = true;
+    // A release that moved no page (a tap, a vertical drag) has nothing to animate; left on, the
+    // flag would spring the page of the next drag back while the finger still holds it.
+    animating = m_HasMovingPage;
 }
 
 void GUIBoothPanel::ResetDragControlFlags()
@@ -648,8 +656,8 @@ void GUIBoothPanel::Update()
             OrvaneEngine::Vector2 position = moving.get_anchoredPosition();
             if (turnDirection != 0)
             {
-                position.x = MathfEx::Spring(position.x, (width + 100.0f) * static_cast<float>(turnDirection),
-                                             kSpringFraction);
+                position.x =
+                    MathfEx::Spring(position.x, (width + 100.0f) * static_cast<float>(turnDirection), kSpringFraction);
                 moving.set_anchoredPosition(position);
                 if (std::fabs(position.x) > width + 50.0f)
                     EndAnimation(true);
@@ -711,7 +719,8 @@ MonoClass* GUIBoothPanel::Register(MonoImage* image)
     fields.Engine("favoriteCellTemplate", "Component", ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, favoriteCellTemplate));
     fields.Engine("boothPanel", "Component", ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, boothPanel));
     fields.Engine("changePanel", "Component", ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, changePanel));
-    fields.Class("numberInput", VqGUI::ItemGui::UIClass("InputField"), ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, numberInput));
+    fields.Class("numberInput", VqGUI::ItemGui::UIClass("InputField"),
+                 ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, numberInput));
     fields.Engine("pageArea", "Component", ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, pageArea));
     fields.Engine("dragDetector", "Component", ORVANE_SCRIPT_FIELD_OFFSET(GUIBoothPanel, dragDetector));
     return builder;

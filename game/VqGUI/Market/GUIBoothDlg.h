@@ -119,6 +119,7 @@ public:
     int TurnDirection() const { return turnDirection; }
     bool IsAnimating() const { return animating; }
     float DragOffset() const { return dragOffset; }
+    bool IsFollowing() const { return following; }
 
     static MonoClass* Register(MonoImage* image);
 
@@ -138,7 +139,7 @@ private:
     OrvaneEngine::RectTransformRef PageRect(int index) const;
 
     std::array<ScriptRef<MonoObject>, 2> m_Pages;
-    int m_Front = 1; // the page entry on top
+    int m_Front = 1;  // the page entry on top
     int m_Moving = 1; // the page entry following the finger, while m_HasMovingPage
     OrvaneEngine::ObjectRef<> m_PagePrefab;
     bool m_HasMovingPage = false;

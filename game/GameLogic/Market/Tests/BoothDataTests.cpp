@@ -85,8 +85,8 @@ protected:
 
 TEST_F(BoothDataTest, TheFileSitsBelowAccountPassportAndUserIdOfTheCharacter)
 {
-    const std::string expected = Base::PahtUtils::PersistentDataPath() + "/13800000000/player01/4294967301/" +
-                                 BoothData::kFavoritesFileName;
+    const std::string expected =
+        Base::PahtUtils::PersistentDataPath() + "/13800000000/player01/4294967301/" + BoothData::kFavoritesFileName;
     EXPECT_EQ(File(), expected);
 }
 
@@ -129,7 +129,7 @@ TEST_F(BoothDataTest, LoadingTakesTheFileAsStoredAndSkipsWhatIsNoNumber)
     };
     const Case cases[] = {
         {"5,,abc,70000,12", {5, 12}},
-        {"12,5", {12, 5}},       // not sorted by loading
+        {"12,5", {12, 5}},        // not sorted by loading
         {"7,7,200", {7, 7, 200}}, // duplicates and numbers beyond the booths kept
         {"65535,65536,-1,+3, 4,4 ", {65535}},
         {"", {}},
@@ -188,11 +188,17 @@ TEST_F(BoothDataTest, ACharacterWhoseNamesCannotBeFoldersKeepsTheListInMemoryAnd
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root).parent_path() / "x"));
 }
 
-TEST_F(BoothDataTest, AFileTooLargeToBeOursIsNotRead)
+TEST_F(BoothDataTest, AFileTooLargeToBeOursIsNotReadAndIsKeptAsideFromTheNextSave)
 {
-    Store("3," + std::string(BoothData::kMaxFavoritesFileBytes, '1'));
+    const std::string large = "3," + std::string(BoothData::kMaxFavoritesFileBytes, '1');
+    Store(large);
     BoothData::LoadFavoriteListData();
     EXPECT_EQ(List(), Numbers{});
+    BoothData::SwitchFavorite(4);
+    EXPECT_EQ(Stored(), "4");
+    std::ifstream aside(File() + ".unreadable", std::ios::binary);
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), large);
 }
 
 TEST_F(BoothDataTest, ABoothKeepsOneCopyOfAnItemAtTheEndAndAnswersNoneBeyondItsItems)

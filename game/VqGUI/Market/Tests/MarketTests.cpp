@@ -233,6 +233,14 @@ protected:
         for (int i = 0; i < 200 && panel.IsAnimating(); ++i)
             panel.Update();
     }
+    // A drag of the front page by dx in one step, the finger still down.
+    void Hold(float dx)
+    {
+        GUIBoothPanel& panel = Panel();
+        panel.DragBegin();
+        panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.0f, 0.0f));
+        panel.DragChangePageEventCallback(OrvaneEngine::Vector2(dx, 0.0f));
+    }
     std::vector<std::string> ShownCellNames(Page& page)
     {
         std::vector<std::string> names;
@@ -381,15 +389,91 @@ TEST_F(MarketTest, ATurnedPageCannotBeDraggedBackBeyondATenthOfTheWidth)
 {
     OpenOn(5);
     GUIBoothPanel& panel = Panel();
-    panel.DragBegin();
-    panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.0f, 0.0f));
-    panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.06f * kWidth, 0.0f));
+    Hold(0.06f * kWidth);
     ASSERT_EQ(panel.TurnDirection(), 1);
     panel.DragChangePageEventCallback(OrvaneEngine::Vector2(-0.5f * kWidth, 0.0f));
     EXPECT_FLOAT_EQ(panel.DragOffset(), 0.1f * kWidth);
     EXPECT_EQ(Sent().size(), 1u); // one turn only
     panel.DragChangePageEventCallback(OrvaneEngine::Vector2(0.3f * kWidth, 0.0f));
     EXPECT_FLOAT_EQ(panel.DragOffset(), 0.4f * kWidth);
+}
+
+// A tap on a page (on an item's picture, say) ends a gesture that moved no page: the drag that
+// follows still holds the page under the finger until it is released, and then springs back.
+TEST_F(MarketTest, AfterATapOnAPageTheNextDragHoldsThePageUnderTheFinger)
+{
+    OpenOn(5);
+    pointer.width = 750;
+    pointer.height = 1334;
+    const float x0 = 375.0f, y = 667.0f, moved = 25.0f; // past the horizontal threshold, below a turn
+    auto frame = [&](float x, bool down, bool up)
+    {
+        pointer.MoveTo(x, y);
+        pointer.mouseDown = down;
+        pointer.mouseUp = up;
+        Frame();
+    };
+    frame(x0, true, false); // the tap
+    frame(x0, false, true);
+    frame(x0, false, false);
+    Page* front = Panel().FrontPage();
+    frame(x0, true, false); // the drag
+    for (int i = 0; i < 6; ++i)
+    {
+        frame(x0 + moved, false, false);
+        if (i >= 1)
+        {
+            EXPECT_FLOAT_EQ(VqGUI::ItemGui::OwnRect(front).get_anchoredPosition().x, moved) << i;
+        }
+    }
+    EXPECT_TRUE(Panel().IsFollowing());
+    frame(x0 + moved, false, true);
+    for (int i = 0; i < 200 && Panel().IsAnimating(); ++i)
+        frame(x0 + moved, false, false);
+    EXPECT_FALSE(Panel().IsAnimating());
+    EXPECT_EQ(VqGUI::ItemGui::OwnRect(front).get_anchoredPosition().x, 0.0f);
+    EXPECT_EQ(Sent(), Requests{});
+    EXPECT_EQ(Booths().currentSlot->GetID(), 5u);
+}
+
+// Leaving the market with a finger still on a page: the next visit starts its drags afresh.
+TEST_F(MarketTest, ADragCutShortByLeavingIsForgottenByTheNextVisit)
+{
+    OpenOn(5);
+    GUIBoothPanel& panel = Panel();
+    Hold(0.04f * kWidth);
+    Dialog().Leave();
+    OpenOn(5);
+    EXPECT_EQ(panel.DragOffset(), 0.0f);
+    EXPECT_FALSE(panel.IsFollowing());
+    Drag(0.04f * kWidth);
+    EXPECT_EQ(Sent(), Requests{});
+    EXPECT_EQ(Booths().currentSlot->GetID(), 5u);
+}
+
+// Replies still on their way when the market is left fill nothing and ask for no neighbours.
+TEST_F(MarketTest, RepliesArrivingAfterTheMarketWasLeftAreIgnored)
+{
+    for (const bool turned : {false, true})
+    {
+        if (turned)
+        {
+            OpenOn(5);
+            Drag(-0.06f * kWidth); // asks for the booth after 5
+        }
+        else
+            Dialog().Init(nullptr, false); // asks for the first booth
+        const Page* front = Panel().FrontPage();
+        ClearSent();
+        Dialog().Leave();
+        NameReply(6, "Late");
+        ItemReply(6, 61, 100);
+        EXPECT_EQ(Sent(), Requests{}) << turned;
+        EXPECT_EQ(Panel().RequestStage(), 0) << turned;
+        EXPECT_EQ(Booths().currentSlot->GetID(), 0u) << turned;
+        EXPECT_EQ(Booths().currentSlot->GetItemAmount(), 0) << turned;
+        EXPECT_EQ(front->get_BoothId(), 0u) << turned;
+    }
 }
 
 TEST_F(MarketTest, AnItemOfTheNextBoothIsStoredThereWithoutRefreshingTheFrontPage)
