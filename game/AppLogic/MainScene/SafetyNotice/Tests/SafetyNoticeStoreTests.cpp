@@ -247,6 +247,36 @@ TEST_F(NoticeStoreTest, NoticesOfTwoDaysGiveTwoSeparatorsAtLocalMidnight)
     EXPECT_EQ(store->GetSafetyNoticebByIndex(-1), nullptr);
 }
 
+TEST_F(NoticeStoreTest, TimeStampsAtTheEndsOfTheRangeGiveDayRowsInOrder)
+{
+    // The native library's time text and the file's lines may hold any 64-bit count; the
+    // day rows of the farthest ones are still day starts, in the notices' order.
+    const struct
+    {
+        const char* time;
+        bool past;
+    } cases[] = {{"-9223372036854775808", true},
+                 {"-9223372036854775807", true},
+                 {"-9223372036854700000", true},
+                 {"9223372036854775807", false},
+                 {"9223372036854775000", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        store->ClearAll();
+        store->AddLogFormCpp(NativeStrings({"0", "13812345678", c.time, "kick"}));
+        store->AddData(StoredSecurity(2, static_cast<uint32_t>(kNoon)), true);
+        const auto& rows = store->Rows();
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0].state, 1);
+        EXPECT_EQ(rows[2].state, 1);
+        const int64_t nearDay = c.past ? rows[0].timeStamp : rows[2].timeStamp;
+        const int64_t farDay = c.past ? rows[2].timeStamp : rows[0].timeStamp;
+        EXPECT_EQ(nearDay, kNoon - 12 * 3600) << "today's local midnight";
+        EXPECT_LT(rows[2].timeStamp, rows[0].timeStamp) << "the later day first";
+        EXPECT_EQ(c.past, farDay < 0);
+    }
+}
 TEST_F(NoticeStoreTest, ReadStateIsWrittenBackAndClearAllSurvivesARestart)
 {
     store->AddData(StoredSecurity(3, static_cast<uint32_t>(kNoon)), true);
