@@ -231,13 +231,27 @@ void SafetyNoticeData::LoadData()
                 else if (line.find_first_not_of(" \t\r") != std::string::npos)
                     unreadable = true;
             }
-            if (unreadable)
+            if (!file.is_open() || file.bad())
+            {
+                LogModule::Warn("SafetyNoticeData: the notice file cannot be read");
+                unreadable = true;
+            }
+            else if (unreadable)
                 LogModule::Warn("SafetyNoticeData: the notice file holds lines that are no notice");
         }
     }
-    // What the next write would drop is kept aside first.
-    if (unreadable && !AccountStoreFile::SetAside(m_FilePath, "SafetyNoticeData").empty())
-        RewriteFile();
+    // What the next write would drop is kept aside first; a file that cannot be moved aside is
+    // left alone, and the notices of this login stay in memory.
+    if (unreadable)
+    {
+        if (AccountStoreFile::SetAside(m_FilePath, "SafetyNoticeData").empty())
+        {
+            LogModule::Warn("SafetyNoticeData: the notice file is left as it is; its notices stay in memory");
+            m_FilePath.clear();
+        }
+        else
+            RewriteFile();
+    }
     SortData();
 }
 

@@ -325,6 +325,27 @@ TEST_F(NoticeStoreTest, TheFileKeepsTheKeysInOrderAndSkipsWhatIsNoRecord)
     EXPECT_FALSE(std::filesystem::exists(NoticeFile() + ".unreadable.1")) << "a sound file is not set aside";
 }
 
+TEST_F(NoticeStoreTest, AFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    // Every name the damaged file could be set aside under is taken.
+    const std::string damaged = "not json\n"
+                                R"({"State":0,"NotifyType":3,"TimeStamp":"100"})"
+                                "\n";
+    Write(NoticeFile(), damaged);
+    Write(NoticeFile() + ".unreadable", "");
+    for (int attempt = 2; attempt <= 1000; ++attempt)
+        Write(NoticeFile() + ".unreadable-" + std::to_string(attempt), "");
+    Restart();
+    ASSERT_EQ(store->Notices().size(), 1u) << "what reads is still shown";
+    store->ModifyStateByIndex(0);
+    store->AddData(StoredSecurity(2, static_cast<uint32_t>(kNoon)), true);
+    store->ReadAll();
+    EXPECT_EQ(store->Notices().size(), 2u);
+    EXPECT_EQ(Read(NoticeFile()), damaged) << "the file it could not read stays as it was";
+    store->ClearAll();
+    EXPECT_EQ(Read(NoticeFile()), damaged);
+}
+
 // The file holds passports and phone numbers: it is the login's own, owner-only, and named
 // without the login; a file at the place the notices once had is moved in.
 TEST_F(NoticeStoreTest, TheFileIsOwnerOnlyInTheLoginsFolderAndAnOldOneIsMovedIn)
