@@ -4,9 +4,9 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameContent/Config/StrFormat.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/Tween/GuiClock.h"
-#include "scripting-api/OrvaneString.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/UIStoredFields.h"
 
@@ -25,8 +25,11 @@ void CtrlShowCountDown::Show(uint32_t stringId, bool withSeconds)
     auto* text = LivePart<OrvaneEngine::UI::Text>(m_Text);
     if (text == nullptr)
         return;
-    const std::string format = GameContent::Config::StrDefConfig::GetStrById(static_cast<int>(stringId));
-    text->set_text(withSeconds ? OrvaneEngine::OrvaneString::Format(format, m_SecondsLeft) : format);
+    // The table comes with the downloaded resources: a text of it that is no format is shown
+    // as it stands, so the countdown and its caller go on.
+    const int id = static_cast<int>(stringId);
+    text->set_text(withSeconds ? GameContent::Config::FormatStr(id, {m_SecondsLeft})
+                               : GameContent::Config::StrDefConfig::GetStrById(id));
 }
 
 void CtrlShowCountDown::StartCountdown(uint32_t formatId, uint32_t finishedId, int seconds, DelCountDownFinish onFinish)
@@ -56,12 +59,17 @@ void CtrlShowCountDown::Update()
 {
     if (!m_Counting)
         return;
-    m_SecondsLeft = SecondsLeftNow();
-    if (m_SecondsLeft < 1)
+    const int left = SecondsLeftNow();
+    if (left < 1)
     {
+        m_SecondsLeft = left;
         StopCountdown();
         return;
     }
+    // The text changes with the whole seconds only.
+    if (left == m_SecondsLeft)
+        return;
+    m_SecondsLeft = left;
     Show(m_FormatId, true);
 }
 

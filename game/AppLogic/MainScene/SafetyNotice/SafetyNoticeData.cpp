@@ -34,6 +34,8 @@ namespace
 {
 // A notice file past this size is no file of ours: nothing of it is read.
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+// Farther from 1970 than any calendar date (about 2 million years), yet far inside 64 bits.
+constexpr int64_t kFarSeconds = int64_t{1} << 46;
 // What a cleared pending time stamp holds; no notice has it.
 constexpr const char* kNoPendingStamp = "-";
 
@@ -229,13 +231,27 @@ void SafetyNoticeData::LoadData()
                 else if (line.find_first_not_of(" \t\r") != std::string::npos)
                     unreadable = true;
             }
-            if (unreadable)
+            if (!file.is_open() || file.bad())
+            {
+                LogModule::Warn("SafetyNoticeData: the notice file cannot be read");
+                unreadable = true;
+            }
+            else if (unreadable)
                 LogModule::Warn("SafetyNoticeData: the notice file holds lines that are no notice");
         }
     }
-    // What the next write would drop is kept aside first.
-    if (unreadable && !AccountStoreFile::SetAside(m_FilePath, "SafetyNoticeData").empty())
-        RewriteFile();
+    // What the next write would drop is kept aside first; a file that cannot be moved aside is
+    // left alone, and the notices of this login stay in memory.
+    if (unreadable)
+    {
+        if (AccountStoreFile::SetAside(m_FilePath, "SafetyNoticeData").empty())
+        {
+            LogModule::Warn("SafetyNoticeData: the notice file is left as it is; its notices stay in memory");
+            m_FilePath.clear();
+        }
+        else
+            RewriteFile();
+    }
     SortData();
 }
 
@@ -413,6 +429,9 @@ void SafetyNoticeData::SortData()
 
 int64_t SafetyNoticeData::LocalDayStart(int64_t unixSeconds)
 {
+    // A time stamp is any 64-bit count the file or the native library held; the day arithmetic
+    // below must not leave the range, and no calendar reaches that far anyway.
+    unixSeconds = std::clamp(unixSeconds, -kFarSeconds, kFarSeconds);
     const int64_t offset = Base::TimeStamp::LocalOffsetAt(unixSeconds);
     const int64_t local = unixSeconds + offset;
     const int64_t day = local >= 0

@@ -164,6 +164,34 @@ TEST_F(ControlTest, ACountdownShowsEachSecondThenItsFinishedTextAndCallsBackOnce
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(ControlTest, ACountdownWhoseTextIsNoFormatShowsTheTextAndStillEnds)
+{
+    // The string table comes with the downloaded resources; a text of it that is no format
+    // must not stop the countdown or its caller.
+    const std::vector<std::string> formats = {"{1} s", "{0 s", "{0,20000} s"};
+    StrDefConfig::SetStr(501, "done");
+    Build("Canvas: Canvas\n  Count0: Text size=200x40\n  Count1: Text size=200x40\n  Count2: Text size=200x40\n");
+    int finished = 0;
+    for (size_t i = 0; i < formats.size(); ++i)
+    {
+        SCOPED_TRACE(formats[i]);
+        const std::string name = "Count" + std::to_string(i);
+        StrDefConfig::SetStr(static_cast<int>(510 + i), formats[i]);
+        CtrlShowCountDown& countdown = AttachKit<CtrlShowCountDown>(name, [&](CtrlShowCountDown& c)
+                                                                    { c.SetText(&Get<OrvaneEngine::UI::Text>(name)); });
+        EXPECT_NO_THROW(countdown.StartCountdown(static_cast<uint32_t>(510 + i), 501, 2, [&] { ++finished; }));
+        EXPECT_EQ(TextOf(name), formats[i]);
+        EXPECT_TRUE(countdown.get_IsCountdowning());
+    }
+    EXPECT_NO_THROW(Run(1.0f));
+    for (size_t i = 0; i < formats.size(); ++i)
+        EXPECT_EQ(TextOf("Count" + std::to_string(i)), formats[i]);
+    EXPECT_NO_THROW(Run(1.0f));
+    for (size_t i = 0; i < formats.size(); ++i)
+        EXPECT_EQ(TextOf("Count" + std::to_string(i)), "done");
+    EXPECT_EQ(finished, 3);
+}
+
 // ---- Fake progress ----
 
 TEST_F(ControlTest, FakeProgressSlowsDownOnItsSeventyFirstFrameAndFinishesWithinTwoFrames)

@@ -247,6 +247,36 @@ TEST_F(NoticeStoreTest, NoticesOfTwoDaysGiveTwoSeparatorsAtLocalMidnight)
     EXPECT_EQ(store->GetSafetyNoticebByIndex(-1), nullptr);
 }
 
+TEST_F(NoticeStoreTest, TimeStampsAtTheEndsOfTheRangeGiveDayRowsInOrder)
+{
+    // The native library's time text and the file's lines may hold any 64-bit count; the
+    // day rows of the farthest ones are still day starts, in the notices' order.
+    const struct
+    {
+        const char* time;
+        bool past;
+    } cases[] = {{"-9223372036854775808", true},
+                 {"-9223372036854775807", true},
+                 {"-9223372036854700000", true},
+                 {"9223372036854775807", false},
+                 {"9223372036854775000", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        store->ClearAll();
+        store->AddLogFormCpp(NativeStrings({"0", "13812345678", c.time, "kick"}));
+        store->AddData(StoredSecurity(2, static_cast<uint32_t>(kNoon)), true);
+        const auto& rows = store->Rows();
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0].state, 1);
+        EXPECT_EQ(rows[2].state, 1);
+        const int64_t nearDay = c.past ? rows[0].timeStamp : rows[2].timeStamp;
+        const int64_t farDay = c.past ? rows[2].timeStamp : rows[0].timeStamp;
+        EXPECT_EQ(nearDay, kNoon - 12 * 3600) << "today's local midnight";
+        EXPECT_LT(rows[2].timeStamp, rows[0].timeStamp) << "the later day first";
+        EXPECT_EQ(c.past, farDay < 0);
+    }
+}
 TEST_F(NoticeStoreTest, ReadStateIsWrittenBackAndClearAllSurvivesARestart)
 {
     store->AddData(StoredSecurity(3, static_cast<uint32_t>(kNoon)), true);
@@ -293,6 +323,27 @@ TEST_F(NoticeStoreTest, TheFileKeepsTheKeysInOrderAndSkipsWhatIsNoRecord)
     Restart();
     EXPECT_EQ(store->Notices().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(NoticeFile() + ".unreadable.1")) << "a sound file is not set aside";
+}
+
+TEST_F(NoticeStoreTest, AFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    // Every name the damaged file could be set aside under is taken.
+    const std::string damaged = "not json\n"
+                                R"({"State":0,"NotifyType":3,"TimeStamp":"100"})"
+                                "\n";
+    Write(NoticeFile(), damaged);
+    Write(NoticeFile() + ".unreadable", "");
+    for (int attempt = 2; attempt <= 1000; ++attempt)
+        Write(NoticeFile() + ".unreadable-" + std::to_string(attempt), "");
+    Restart();
+    ASSERT_EQ(store->Notices().size(), 1u) << "what reads is still shown";
+    store->ModifyStateByIndex(0);
+    store->AddData(StoredSecurity(2, static_cast<uint32_t>(kNoon)), true);
+    store->ReadAll();
+    EXPECT_EQ(store->Notices().size(), 2u);
+    EXPECT_EQ(Read(NoticeFile()), damaged) << "the file it could not read stays as it was";
+    store->ClearAll();
+    EXPECT_EQ(Read(NoticeFile()), damaged);
 }
 
 // The file holds passports and phone numbers: it is the login's own, owner-only, and named
