@@ -14,7 +14,7 @@
 #include <limits>
 #include <string>
 
-namespace
+namespace NativeInteropTests
 {
 TEST(CodecInterop, EveryMessageBothWays)
 {
@@ -100,4 +100,4 @@ TEST(CodecInterop, ExtremeValuesKeepEveryBit)
     EXPECT_EQ(model.Deserialize<CppMsg::CppMsgKeyBytesPair>(nativePair.SerializeAsString())->bytesValue,
               pair.bytesValue);
 }
-} // namespace
+} // namespace NativeInteropTests
