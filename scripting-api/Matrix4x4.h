@@ -2,6 +2,7 @@
 // Matrix4x4: sixteen floats m<row><column> stored column by column (flat index row + 4·column),
 // the layout of the engine's Matrix4x4f. Vectors are columns, multiplied from the left.
 #include "scripting-api/Quaternion.h"
+#include "scripting-api/ScriptFloat.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/Vector4.h"
 
@@ -18,8 +19,8 @@ struct Matrix4x4
     float m03 = 0.0f, m13 = 0.0f, m23 = 0.0f, m33 = 0.0f;
 
     // Only the flat index is tested: [4, 0] is m01.
-    float get_Item(int row, int column) const { return get_Item(row + column * 4); }
-    void set_Item(int row, int column, float value) { set_Item(row + column * 4, value); }
+    float get_Item(int row, int column) const { return get_Item(CombinedScriptIndex(column, 4, row)); }
+    void set_Item(int row, int column, float value) { set_Item(CombinedScriptIndex(column, 4, row), value); }
     float get_Item(int index) const;
     void set_Item(int index, float value);
 

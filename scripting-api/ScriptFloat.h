@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the script-facing math value types share: the bit hash of a float, the script
 // runtime's exact float equality (NaN equals NaN), the saturating conversion to int, and the
-// index exception of their indexers.
+// combined index and index exception of their indexers.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +21,13 @@ inline int32_t FloatHashBits(float f)
 inline int32_t HashShiftLeft(int32_t h, int by)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(h) << by);
+}
+// major * scale + minor as the script runtime's 32-bit int arithmetic computes it: wrapping,
+// so any pair of indexes gives one combined index for the range check, never an overflow.
+inline int32_t CombinedScriptIndex(int32_t major, int32_t scale, int32_t minor)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(major) * static_cast<uint32_t>(scale) +
+                                static_cast<uint32_t>(minor));
 }
 inline bool ScriptFloatEquals(float a, float b)
 {

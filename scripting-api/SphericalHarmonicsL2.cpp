@@ -10,7 +10,7 @@ namespace Rendering
 {
 float SphericalHarmonicsL2::get_Item(int rgb, int coefficient) const
 {
-    const int index = rgb * 9 + coefficient;
+    const int index = CombinedScriptIndex(rgb, 9, coefficient);
     if (static_cast<unsigned>(index) > 26u)
         ThrowScriptIndexOutOfRange("Invalid index!");
     return coefficients[index];
@@ -18,7 +18,7 @@ float SphericalHarmonicsL2::get_Item(int rgb, int coefficient) const
 
 void SphericalHarmonicsL2::set_Item(int rgb, int coefficient, float value)
 {
-    const int index = rgb * 9 + coefficient;
+    const int index = CombinedScriptIndex(rgb, 9, coefficient);
     if (static_cast<unsigned>(index) > 26u)
         ThrowScriptIndexOutOfRange("Invalid index!");
     coefficients[index] = value;

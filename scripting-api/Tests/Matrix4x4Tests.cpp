@@ -46,6 +46,40 @@ TEST(ScriptMatrix, FlatIndexOrderIsColumnMajor)
     EXPECT_EQ(m.m33, 7.0f);
 }
 
+// Scripts index with 32-bit ints whose arithmetic wraps: a huge row or column is one more flat
+// index, inside 0..15 or refused, never an overflow.
+TEST(ScriptMatrix, TwoIndexFormWrapsLikeScriptIntegers)
+{
+    const float flat[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    struct Case
+    {
+        int row;
+        int column;
+        int flatIndex; // -1: refused
+    };
+    const Case cases[] = {
+        {0, 0x40000000, 0}, // column * 4 wraps to 0
+        {3, 0x40000000, 3},
+        {5, 0x3FFFFFFF, 1},            // column * 4 wraps to -4
+        {0x7FFFFFFF, 1, -1},           // the sum wraps negative
+        {0, 0x20000000, -1},           // column * 4 is the smallest int
+        {-0x7FFFFFFF, -0x20000000, 1}, // both steps wrap
+    };
+    for (const Case& c : cases)
+    {
+        Matrix4x4 m = MatrixOfFlat(flat);
+        if (c.flatIndex < 0)
+        {
+            EXPECT_THROW(m.get_Item(c.row, c.column), System::IndexOutOfRangeException) << c.row << ", " << c.column;
+            EXPECT_THROW(m.set_Item(c.row, c.column, 99.0f), System::IndexOutOfRangeException);
+            continue;
+        }
+        EXPECT_EQ(m.get_Item(c.row, c.column), flat[c.flatIndex]) << c.row << ", " << c.column;
+        m.set_Item(c.row, c.column, 99.0f);
+        EXPECT_EQ(m.get_Item(c.flatIndex), 99.0f);
+    }
+}
+
 TEST(ScriptMatrix, ProductsAgreeWithTheNativeMatrix)
 {
     const float a[16] = {1, -2, 3.5f, 0.25f, 5, 6, -7, 8, 0.5f, 10, 11, -12, 13, 1.5f, 15, 16};

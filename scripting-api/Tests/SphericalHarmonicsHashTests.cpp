@@ -32,6 +32,37 @@ TEST(ScriptSphericalHarmonics, CombinedIndexOnly)
     EXPECT_EQ(sh.get_Item(2, 8), 5.0f);
 }
 
+// rgb * 9 + coefficient in wrapping 32-bit arithmetic, as the script runtime computes it.
+TEST(ScriptSphericalHarmonics, CombinedIndexWrapsLikeScriptIntegers)
+{
+    struct Case
+    {
+        int rgb;
+        int coefficient;
+        int element; // -1: refused
+    };
+    const Case cases[] = {
+        {477218588, 4, 0}, // 477218588 * 9 wraps to -4
+        {477218588, 30, 26},
+        {477218588, 0, -1},
+        {0x7FFFFFFF, 0, -1},            // wraps to 2^31 - 9
+        {-0x7FFFFFFF, -0x7FFFFFFF, 10}, // both steps wrap
+    };
+    for (const Case& c : cases)
+    {
+        SphericalHarmonicsL2 sh;
+        if (c.element < 0)
+        {
+            EXPECT_THROW(sh.get_Item(c.rgb, c.coefficient), System::IndexOutOfRangeException) << c.rgb;
+            EXPECT_THROW(sh.set_Item(c.rgb, c.coefficient, 9.0f), System::IndexOutOfRangeException);
+            continue;
+        }
+        sh.set_Item(c.rgb, c.coefficient, 9.0f);
+        EXPECT_EQ(sh.coefficients[c.element], 9.0f) << c.rgb << ", " << c.coefficient;
+        EXPECT_EQ(sh.get_Item(c.rgb, c.coefficient), 9.0f);
+    }
+}
+
 TEST(ScriptSphericalHarmonics, AmbientAndOneDirectionalLight)
 {
     SphericalHarmonicsL2 sh;
