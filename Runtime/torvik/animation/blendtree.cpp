@@ -277,10 +277,13 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* w, floa
         }
     }
     float centreWeight = 1.0f;
-    if (first >= 0 && second >= 0)
+    const float det = first >= 0 && second >= 0 ? c[first].x * c[second].y - c[first].y * c[second].x : 0.0f;
+    // Children in exactly opposite directions (a left and a right child, say) span no triangle
+    // with the centre: their weights would divide by zero and turn NaN, so the input is treated
+    // as between no pair, as when one side has no child.
+    if (det != 0.0f)
     {
         const Vector2f a = c[second], b = c[first];
-        const float det = b.x * a.y - b.y * a.x;
         float wb = (a.y * x - a.x * y) / det;
         float wa = (b.x * y - b.y * x) / det;
         centreWeight = 1.0f - wa - wb;

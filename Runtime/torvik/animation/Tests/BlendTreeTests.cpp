@@ -113,6 +113,9 @@ TEST(BlendTree, SimpleDirectionalWeights)
 {
     const std::vector<Vector2f> cross = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const std::vector<Vector2f> ring = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    // Strafing children only: the two sides' best children are exactly opposite.
+    const std::vector<Vector2f> sides = {{-1, 0}, {1, 0}};
+    const std::vector<Vector2f> sidesAndCentre = {{0, 0}, {-2, 0}, {1, 0}};
     struct Case
     {
         const std::vector<Vector2f>* positions;
@@ -126,6 +129,9 @@ TEST(BlendTree, SimpleDirectionalWeights)
         {&cross, {3, 0}, {0, 1, 0, 0, 0}}, // past the child: the centre weight would be negative
         {&ring, {0, 0}, {0.25f, 0.25f, 0.25f, 0.25f}},
         {&ring, {0.25f, 0.25f}, {0.25f + 0.125f, 0.25f + 0.125f, 0.125f, 0.125f}}, // centre spread over all
+        {&sides, {0.3f, 1.0f}, {0.5f, 0.5f}},
+        {&sides, {-2.0f, -0.5f}, {0.5f, 0.5f}},
+        {&sidesAndCentre, {0.3f, 1.0f}, {1, 0, 0}},
     };
     for (const Case& c : cases)
     {
