@@ -583,6 +583,10 @@ const char* FindBlendTreeFault(const BlendTreeConstant& tree, uint32_t clipCount
             const Blend1dDataConstant* d = node->m_Blend1dData.Get();
             if (d == nullptr || d->m_ChildCount != c || d->m_ChildThresholdArray.IsNull())
                 return "a one-dimensional node needs one threshold per child";
+            // A NaN threshold makes its neighbours' weights NaN, whatever the parameter.
+            for (uint32_t i = 0; i < c; ++i)
+                if (std::isnan(d->m_ChildThresholdArray[i]))
+                    return "a one-dimensional threshold is not a number";
             break;
         }
         case kBlend2dSimpleDirectional:

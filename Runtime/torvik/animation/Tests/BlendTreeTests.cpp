@@ -290,6 +290,16 @@ TEST(BlendTree, ValidationNamesTheFirstFault)
         tree->m_NodeArray[0]->m_Blend2dData->m_ChildPairVectorCount = 4;
         a::DestroyBlendTreeConstant(tree, allocator);
     }
+    // A NaN threshold would make its neighbours' weights NaN for every parameter value.
+    for (float threshold : {1.0f, std::nanf("")})
+    {
+        BlendNodeSpec line;
+        line.children = {1, 2};
+        line.thresholds = {0, threshold};
+        a::BlendTreeConstant* tree = BlendTreeBuilder::Tree({line, LeafSpec(0), LeafSpec(1)}, allocator);
+        EXPECT_EQ(a::FindBlendTreeFault(*tree, 2) == nullptr, !std::isnan(threshold)) << threshold;
+        a::DestroyBlendTreeConstant(tree, allocator);
+    }
     EXPECT_TRUE(allocator.live.empty());
 }
 
