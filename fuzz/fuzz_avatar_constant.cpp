@@ -2,9 +2,9 @@
 // in either byte order, or checked against the constant's tree marked as stored by version 3, 2
 // or 1, optionally with the old names of its first two fields), into a chained allocator. The
 // constant then passes its checks or is refused; a humanoid that passes is posed once from its
-// human. Parents after children, cyclic parents, id and node counts that differ, bones and
-// indexes out of range and missing required bones must all be refused without a read outside
-// an array.
+// human, its twists solved and every goal and look-at weight of the full-body solve applied.
+// Parents after children, cyclic parents, id and node counts that differ, bones and indexes out
+// of range and missing required bones must all be refused without a read outside an array.
 // With bit 5 set, the bytes are an Avatar asset instead (its stored size, the constant and its
 // name table), read the same ways; the avatar's own check refuses what the constant's would, and
 // every humanoid query then answers for every bone.
@@ -22,6 +22,10 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/torvik/animation/avatartransfer.h"
+#include "Runtime/torvik/human/fullbodyik.h"
+#include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/human/twistsolve.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +95,26 @@ void PoseHuman(const avatarfuzz::AvatarConstant& constant, torvik::memory::Alloc
     for (float& value : muscles.m_DoFArray)
         value = 0.25f;
     torvik::human::Human2SkeletonPose(human, &muscles, pose);
+    // The evaluation passes that walk the body's bones and their parents: twist solving, then
+    // every goal, hint and look-at weight of the full-body solve.
+    torvik::skeleton::SkeletonPose* global =
+        torvik::skeleton::CreateSkeletonPose<math::trsX>(human->m_Skeleton.Get(), allocator);
+    torvik::skeleton::SkeletonPose* scratch =
+        torvik::skeleton::CreateSkeletonPose<math::trsX>(human->m_Skeleton.Get(), allocator);
+    if (global == nullptr || scratch == nullptr)
+        return;
+    torvik::human::TwistSolve(human, pose, scratch);
+    torvik::skeleton::SkeletonPoseComputeGlobal(human->m_Skeleton.Get(), pose, global);
+    for (torvik::human::HumanGoal& goal : muscles.m_GoalArray)
+    {
+        goal.m_X = {math::float4(0.2f, 0.9f, 0.3f, 0.0f), math::normalize(math::float4(0.1f, 0.3f, 0.2f, 0.9f)),
+                    math::float4(1.0f, 1.0f, 1.0f, 1.0f)};
+        goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = 1.0f;
+        goal.m_HintT = math::float4(0.0f, 1.0f, 1.0f, 0.0f);
+    }
+    muscles.m_LookAtPosition = math::float4(0.0f, 1.5f, 2.0f, 0.0f);
+    muscles.m_LookAtWeight = math::float4(0.5f, 1.0f, 1.0f, 1.0f);
+    torvik::human::FullBodySolve(human, &muscles, pose, global, scratch);
 }
 // The asset: read, checked, asked every query, copied into itself and written back.
 void ReadAvatarAsset(const dynamic_array<uint8_t>& bytes, int read)

@@ -277,10 +277,13 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* w, floa
         }
     }
     float centreWeight = 1.0f;
-    if (first >= 0 && second >= 0)
+    const float det = first >= 0 && second >= 0 ? c[first].x * c[second].y - c[first].y * c[second].x : 0.0f;
+    // Children in exactly opposite directions (a left and a right child, say) span no triangle
+    // with the centre: their weights would divide by zero and turn NaN, so the input is treated
+    // as between no pair, as when one side has no child.
+    if (det != 0.0f)
     {
         const Vector2f a = c[second], b = c[first];
-        const float det = b.x * a.y - b.y * a.x;
         float wb = (a.y * x - a.x * y) / det;
         float wa = (b.x * y - b.y * x) / det;
         centreWeight = 1.0f - wa - wb;
@@ -580,6 +583,10 @@ const char* FindBlendTreeFault(const BlendTreeConstant& tree, uint32_t clipCount
             const Blend1dDataConstant* d = node->m_Blend1dData.Get();
             if (d == nullptr || d->m_ChildCount != c || d->m_ChildThresholdArray.IsNull())
                 return "a one-dimensional node needs one threshold per child";
+            // A NaN threshold makes its neighbours' weights NaN, whatever the parameter.
+            for (uint32_t i = 0; i < c; ++i)
+                if (std::isnan(d->m_ChildThresholdArray[i]))
+                    return "a one-dimensional threshold is not a number";
             break;
         }
         case kBlend2dSimpleDirectional:

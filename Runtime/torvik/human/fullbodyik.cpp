@@ -86,7 +86,9 @@ void ReachGoalRotation(const Human* human, const float4& rotation, int32_t goal,
 {
     const int32_t node = human->m_HumanBoneIndex[s_HumanGoalInfo[goal][0]];
     const int32_t parent = human->m_Skeleton->m_Node[node].m_ParentId;
-    localPose->m_X[node].q = math::normalize(math::quatMul(math::quatConj(globalPose->m_X[parent].q), rotation));
+    // A goal bone at the skeleton's root (a stored human may map one there) turns in global space.
+    const float4 parentQ = parent >= 0 ? globalPose->m_X[parent].q : math::quatIdentity();
+    localPose->m_X[node].q = math::normalize(math::quatMul(math::quatConj(parentQ), rotation));
     HumanFixEndDoF(human, localPose, scratchPose, s_HumanGoalInfo[goal][2], s_HumanGoalInfo[goal][3], 0.05f, 1);
 }
 

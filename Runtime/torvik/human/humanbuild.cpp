@@ -1,5 +1,6 @@
 #include "Runtime/torvik/human/humanbuild.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <new>
 
@@ -96,6 +97,16 @@ const char* FindHumanFault(const Human& human)
         if (axes < 0 || axes >= int32_t(skeleton->m_AxesCount))
             return "a mapped human bone has no axes";
     }
+    // The body's scale and the mass sum of its mapped bones divide every retargeted position: a
+    // zero or a non-number there would turn each pose played on the body into NaN.
+    if (!std::isfinite(human.m_Scale) || human.m_Scale == 0.0f)
+        return "the human's scale is zero or not a number";
+    float mass = 0.0f;
+    for (int32_t b = 0; b < kLastBone; ++b)
+        if (human.m_HumanBoneIndex[b] >= 0)
+            mass += human.m_HumanBoneMass[b];
+    if (!std::isfinite(mass) || mass == 0.0f)
+        return "the human's mapped bones weigh nothing or not a number";
     const hand::Hand* hands[2] = {human.m_HasLeftHand ? human.m_LeftHand.Get() : nullptr,
                                   human.m_HasRightHand ? human.m_RightHand.Get() : nullptr};
     if ((human.m_HasLeftHand && !hands[0]) || (human.m_HasRightHand && !hands[1]))

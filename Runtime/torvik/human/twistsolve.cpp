@@ -14,8 +14,10 @@ void HumanFixTwist(const Human* human, skeleton::SkeletonPose* localPose, skelet
     const int32_t lower = human->m_HumanBoneIndex[lowerBone];
     const int32_t parent = bones->m_Node[upper].m_ParentId;
 
-    // The chain's rotations relative to the upper bone's parent.
-    scratchPose->m_X[parent].q = math::quatIdentity();
+    // The chain's rotations relative to the upper bone's parent; an upper bone at the skeleton's
+    // root has none, and its chain starts from the identity without writing before the pose.
+    if (parent >= 0)
+        scratchPose->m_X[parent].q = math::quatIdentity();
     skeleton::SkeletonPoseComputeGlobalQ(bones, localPose, scratchPose, lower, upper);
     const math::float4 upperBefore = localPose->m_X[upper].q;
     const math::float4 lowerInChain = scratchPose->m_X[lower].q;

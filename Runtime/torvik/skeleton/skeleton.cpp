@@ -506,9 +506,16 @@ void Skeleton2BoneIK(const Skeleton* skeleton, int32_t top, int32_t middle, int3
         const float lab = float(math::length3(ba)), lbc = float(math::length3(bc));
         const float lat = float(math::length3(goal - Position(global, top)));
         const auto clamp1 = [](float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
-        const float current = clamp1(float(math::dot3(ba, bc)) / (lab * lbc));
-        const float target = clamp1((lab * lab + lbc * lbc - lat * lat) / (2.0f * lab * lbc));
-        const float delta = (math::acosa(math::float1(target)) - math::acosa(math::float1(current))).x();
+        // A bone of no length has no angle at the middle joint to change (0 / 0 would turn the
+        // rotation into NaN): the chain is only aimed.
+        float delta = 0.0f;
+        const float lengths = lab * lbc;
+        if (lengths > 0.0f)
+        {
+            const float current = clamp1(float(math::dot3(ba, bc)) / lengths);
+            const float target = clamp1((lab * lab + lbc * lbc - lat * lat) / (2.0f * lengths));
+            delta = (math::acosa(math::float1(target)) - math::acosa(math::float1(current))).x();
+        }
         const float4 bendPlane = math::cross(ba, bc);
         float4 n;
         if (float(math::dot3(bendPlane, bendPlane)) > 1e-30f)

@@ -113,6 +113,9 @@ TEST(BlendTree, SimpleDirectionalWeights)
 {
     const std::vector<Vector2f> cross = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const std::vector<Vector2f> ring = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    // Strafing children only: the two sides' best children are exactly opposite.
+    const std::vector<Vector2f> sides = {{-1, 0}, {1, 0}};
+    const std::vector<Vector2f> sidesAndCentre = {{0, 0}, {-2, 0}, {1, 0}};
     struct Case
     {
         const std::vector<Vector2f>* positions;
@@ -126,6 +129,9 @@ TEST(BlendTree, SimpleDirectionalWeights)
         {&cross, {3, 0}, {0, 1, 0, 0, 0}}, // past the child: the centre weight would be negative
         {&ring, {0, 0}, {0.25f, 0.25f, 0.25f, 0.25f}},
         {&ring, {0.25f, 0.25f}, {0.25f + 0.125f, 0.25f + 0.125f, 0.125f, 0.125f}}, // centre spread over all
+        {&sides, {0.3f, 1.0f}, {0.5f, 0.5f}},
+        {&sides, {-2.0f, -0.5f}, {0.5f, 0.5f}},
+        {&sidesAndCentre, {0.3f, 1.0f}, {1, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -282,6 +288,16 @@ TEST(BlendTree, ValidationNamesTheFirstFault)
         // Undo the count edits so the release walks what was made.
         tree->m_NodeArray[0]->m_Blend2dData->m_ChildCount = 2;
         tree->m_NodeArray[0]->m_Blend2dData->m_ChildPairVectorCount = 4;
+        a::DestroyBlendTreeConstant(tree, allocator);
+    }
+    // A NaN threshold would make its neighbours' weights NaN for every parameter value.
+    for (float threshold : {1.0f, std::nanf("")})
+    {
+        BlendNodeSpec line;
+        line.children = {1, 2};
+        line.thresholds = {0, threshold};
+        a::BlendTreeConstant* tree = BlendTreeBuilder::Tree({line, LeafSpec(0), LeafSpec(1)}, allocator);
+        EXPECT_EQ(a::FindBlendTreeFault(*tree, 2) == nullptr, !std::isnan(threshold)) << threshold;
         a::DestroyBlendTreeConstant(tree, allocator);
     }
     EXPECT_TRUE(allocator.live.empty());

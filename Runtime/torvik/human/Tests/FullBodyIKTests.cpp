@@ -3,6 +3,8 @@
 #include "Runtime/torvik/human/fullbodyik.h"
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
+#include "Runtime/torvik/memory/Allocator.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +424,24 @@ TEST(FullBodyIK, DegenerateLookAtGivesTheIdentity)
         const float4 identity = math::quatIdentity();
         EXPECT_EQ(0, std::memcmp(&d, &identity, sizeof(float4)));
     }
+}
+TEST(FullBodyIK, AGoalBoneAtTheSkeletonRootTurnsInGlobalSpace)
+{
+    Solver solver;
+    // A stored human may map a goal's bone to the root node, which has no parent.
+    solver.human->m_HumanBoneIndex[h::kLeftHand] = 0;
+    // A global pose of its own heap block, so a read before its first node is caught.
+    torvik::memory::TorvikAllocator heap(kMemAnimation);
+    SkeletonPose* global = torvik::skeleton::CreateSkeletonPose<math::trsX>(solver.rig.skeleton, heap);
+    torvik::skeleton::SkeletonPoseCopy(solver.global, global);
+    const float4 postQ = h::GetAxes(solver.human, h::kLeftHand).m_PostQ;
+    const float4 wanted = math::normalize(float4(0.1f, 0.7f, 0.2f, 0.6f));
+    h::ReachGoalRotation(solver.human, math::normalize(math::quatMul(wanted, math::quatConj(postQ))), h::kLeftHandGoal,
+                         solver.local, global, solver.scratch);
+    // The bone points as wanted; its twist about the bone may go to the lower arm.
+    const float4 reached = math::normalize(math::quatMul(solver.local->m_X[0].q, postQ));
+    EXPECT_LT(VectorAngleDegrees(math::quatXAxis(reached), math::quatXAxis(wanted)), 0.5f);
+    torvik::skeleton::DestroySkeletonPose(global, heap);
 }
 } // namespace
 } // namespace FullBodyIKTests

@@ -179,6 +179,17 @@ TEST(HumanBuild, ValidationRefusesAHumanThatWouldIndexOutsideItsSkeleton)
              b.human->m_HasRightHand = true;
          },
          false},
+        {"scale zero", [](MappedBody& b) { b.human->m_Scale = 0.0f; }, false},
+        {"scale not a number", [](MappedBody& b) { b.human->m_Scale = std::nanf(""); }, false},
+        {"scale below zero", [](MappedBody& b) { b.human->m_Scale = -0.5f; }, true},
+        {"mapped bones weigh nothing",
+         [](MappedBody& b)
+         {
+             for (int32_t bone = 0; bone < kLastBone; ++bone)
+                 b.human->m_HumanBoneMass[bone] = b.human->m_HumanBoneIndex[bone] >= 0 ? 0.0f : 1.0f;
+         },
+         false},
+        {"a mass not a number", [](MappedBody& b) { b.human->m_HumanBoneMass[kHips] = std::nanf(""); }, false},
         {"hand mapped",
          [](MappedBody& b)
          {

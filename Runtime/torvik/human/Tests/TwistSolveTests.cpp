@@ -1,6 +1,8 @@
 #include "Runtime/torvik/Testing/HumanoidRig.h"
 #include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/twistsolve.h"
+#include "Runtime/torvik/memory/Allocator.h"
+#include "Runtime/torvik/skeleton/skeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,22 @@ TEST(TwistSolve, ARollBoneKeepsItsLocalRotation)
     EXPECT_NEAR(body.DoF(kLeftUpperArm)[0], 0.3f, 2e-3f);
     EXPECT_TRUE(SameRotation(body.Global()->m_X[body.Node(kLeftLowerArm)].q, lowerBefore, 1e-5f));
     EXPECT_FALSE(SameRotation(body.local->m_X[body.Node(kLeftLowerArm)].q, lowerLocalBefore, 1e-2f));
+}
+TEST(TwistSolve, AnUpperBoneAtTheSkeletonRootIsSolvedFromTheIdentity)
+{
+    Body body;
+    // A stored human may map a limb's upper bone to the root node, which has no parent.
+    body.human->m_HumanBoneIndex[kLeftUpperArm] = 0;
+    body.local->m_X[0].q = math::normalize(float4(0.4f, 0.1f, 0.0f, 1.0f));
+    const float4 rootBefore = body.local->m_X[0].q;
+    const float4 lowerBefore = body.Global()->m_X[body.Node(kLeftLowerArm)].q;
+    // A scratch pose of its own heap block, so a write before its first node is caught.
+    torvik::memory::TorvikAllocator heap(kMemAnimation);
+    SkeletonPose* scratch = torvik::skeleton::CreateSkeletonPose<math::trsX>(body.rig.skeleton, heap);
+    HumanFixTwist(body.human, body.local, scratch, kLeftUpperArm, kLeftLowerArm, math::float1(0.5f));
+    EXPECT_TRUE(SameRotation(body.Global()->m_X[body.Node(kLeftLowerArm)].q, lowerBefore, 1e-5f));
+    EXPECT_FALSE(SameRotation(body.local->m_X[0].q, rootBefore, 1e-2f)) << "half the root's twist moved down";
+    torvik::skeleton::DestroySkeletonPose(scratch, heap);
 }
 } // namespace
 } // namespace TwistSolveTests

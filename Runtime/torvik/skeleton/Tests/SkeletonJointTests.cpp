@@ -293,6 +293,25 @@ TEST(SkeletonJoints, DegenerateChainsGiveUnitRotations)
         EXPECT_TRUE(Unit(chain.local->m_X[0].q));
         EXPECT_TRUE(Unit(chain.local->m_X[1].q));
     }
+    // A bone of no length (a rig whose joints coincide): no angle to bend, the chain still aims.
+    struct Bones
+    {
+        float ab, bc;
+    };
+    for (const Bones& bones : {Bones{0.0f, 1.0f}, Bones{1.0f, 0.0f}, Bones{1e-30f, 1e-30f}})
+    {
+        Chain chain(bones.ab, bones.bc, 0.4f);
+        const float4 goal(0.3f, 0.5f, 0.2f, 0.0f);
+        Skeleton2BoneIK(chain.built.skeleton, 0, 1, 2, goal, 1.0f, chain.local, chain.global);
+        EXPECT_TRUE(Unit(chain.local->m_X[0].q)) << bones.ab << " " << bones.bc;
+        EXPECT_TRUE(Unit(chain.local->m_X[1].q)) << bones.ab << " " << bones.bc;
+        chain.Update();
+        if (bones.ab + bones.bc > 0.5f)
+        {
+            EXPECT_TRUE(Near(math::normalize(chain.End()), math::normalize(goal), 2e-3f))
+                << bones.ab << " " << bones.bc;
+        }
+    }
 }
 
 TEST(SkeletonJoints, AdjustHintTurnsTheChainAboutItsLine)
