@@ -178,6 +178,9 @@ void OrvaneAppController::RepaintDisplayLink()
 
 void OrvaneAppController::Repaint()
 {
+    // Every frame the shell starts comes here: none after the engine is gone.
+    if (_orvaneTornDown)
+        return;
     CheckOrientationRequest();
     if (m_OrvaneView)
         m_OrvaneView->RecreateGLESSurfaceIfNeeded();

@@ -28,6 +28,8 @@ extern bool _skipPresent;
 extern bool _didResignActive;
 extern bool _wasPausedExternal;
 extern bool _renderingInited;
+// The engine was torn down (a quit, or the terminate event): no later event or tick reaches it.
+extern bool _orvaneTornDown;
 extern const char* const AppControllerClassName;
 extern bool gEnableGyroscope;
 extern bool gEnableStylusTouch;

@@ -9,6 +9,8 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 
+#include <functional>
+
 using namespace ShellTesting;
 
 namespace
@@ -160,6 +162,68 @@ TEST_F(AppControllerTest, QuitWithAndWithoutAHandler)
     EXPECT_TRUE(RunLoop::Main().IsStopped());
     Dispatch(ApplicationEvent::kTerminate);
     EXPECT_EQ(Take(), Calls{}) << "the engine is cleaned up once";
+}
+
+// Once the engine is torn down (a quit with a handler keeping the process, or the terminate
+// event) nothing reaches it again: not the display link's ticks, not a later resign and
+// activation, not the rest of the start that showed the game.
+TEST_F(AppControllerTest, NothingReachesTheEngineAfterItIsTornDown)
+{
+    struct Case
+    {
+        const char* name;
+        // Brings the engine down; returns the calls expected up to then.
+        std::function<Calls()> tearDown;
+    };
+    int handled = 0;
+    const Case cases[] = {
+        {"terminate",
+         [this]
+         {
+             LaunchAndStart();
+             Take();
+             Dispatch(ApplicationEvent::kTerminate);
+             return kCleanup;
+         }},
+        {"quit with a handler",
+         [this, &handled]
+         {
+             LaunchAndStart();
+             Take();
+             controller->quitHandler = [&handled] { ++handled; };
+             engine.quitRequested = true;
+             Frames(1);
+             return Join({{"PlayerLoop"}, kCleanup});
+         }},
+        {"quit in the first frame of the game",
+         [this, &handled]
+         {
+             controller->quitHandler = [&handled] { ++handled; };
+             engine.onFrame = [this] { engine.quitRequested = true; };
+             LaunchAndStart();
+             // The start up to the first frame of the game, in which the script quits.
+             const Calls start(kStart.begin(), kStart.begin() + 9);
+             return Join({kLaunch, start, kCleanup});
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        handled = 0;
+        const Calls expected = c.tearDown();
+        EXPECT_EQ(Take(), expected) << c.name;
+        Frames(2);
+        Dispatch(ApplicationEvent::kResignActive);
+        Turn();
+        Dispatch(ApplicationEvent::kBecomeActive);
+        Frames(2);
+        Dispatch(ApplicationEvent::kEnterBackground);
+        Dispatch(ApplicationEvent::kEnterForeground);
+        Frames(1);
+        EXPECT_EQ(Take(), Calls{}) << c.name;
+        EXPECT_LE(handled, 1) << c.name << ": the quit handler runs once";
+    }
 }
 
 TEST_F(AppControllerTest, AScriptQuittingDuringAFrameEndsTheFrameThenCleansUp)
