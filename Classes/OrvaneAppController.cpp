@@ -308,7 +308,14 @@ void OrvaneAppController::WillResignActive()
             OrvaneWillPause();
             Repaint(); // the extra frame in which scripts hear of the pause
             OrvanePause(true);
-            RunLoop::Main().Post([this] { m_SnapshotView = CreateSnapshotView(); });
+            // An activation that comes first (a stop and continue handled in one turn) has
+            // already uncovered the view: a snapshot then would cover the running game.
+            RunLoop::Main().Post(
+                [this]
+                {
+                    if (_didResignActive)
+                        m_SnapshotView = CreateSnapshotView();
+                });
         }
     }
     _didResignActive = true;

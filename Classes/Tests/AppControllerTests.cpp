@@ -127,6 +127,20 @@ TEST_F(AppControllerTest, BackgroundBehaviourDecidesWhetherResigningPauses)
     }
 }
 
+// A stop and a continue read from the signal pipe in one turn resign and activate before the
+// snapshot queued by the resign runs: it must not cover the game that runs again.
+TEST_F(AppControllerTest, ASnapshotQueuedBeforeAnActivationIsNotTaken)
+{
+    LaunchAndStart();
+    Dispatch(ApplicationEvent::kResignActive);
+    Dispatch(ApplicationEvent::kBecomeActive);
+    Turn();
+    EXPECT_FALSE(controller->HasSnapshotView());
+    Dispatch(ApplicationEvent::kResignActive);
+    Turn();
+    EXPECT_TRUE(controller->HasSnapshotView()) << "a resign that stays takes its snapshot";
+}
+
 TEST_F(AppControllerTest, PausedFromOutsideStaysPausedAcrossResignAndActivate)
 {
     LaunchAndStart();
