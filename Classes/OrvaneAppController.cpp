@@ -341,9 +341,7 @@ void OrvaneAppController::DidReceiveMemoryWarning()
 void OrvaneAppController::WillTerminate()
 {
     LogLifeCycle("-> applicationWillTerminate()");
-    if (!m_ScreenshotPath.empty() && !WriteMainDisplayScreenshot(m_ScreenshotPath))
-        m_ScreenshotFailed = true;
-    m_ScreenshotPath.clear();
+    WriteLastScreenshot();
     OrvaneCleanup();
     // The display link may still tick in the run loop's last turn.
     _orvaneTornDown = true;
@@ -449,6 +447,24 @@ void OrvaneAppController::CountRenderedFrame()
             m_ScreenshotFailed = true;
     if (m_FrameLimit > 0 && m_RenderedFrames == m_FrameLimit)
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);
+}
+
+void OrvaneAppController::WriteLastScreenshot()
+{
+    if (!m_ScreenshotPath.empty() && !WriteMainDisplayScreenshot(m_ScreenshotPath))
+        m_ScreenshotFailed = true;
+    m_ScreenshotPath.clear();
+}
+
+std::vector<std::string> OrvaneAppController::UntakenScreenshots() const
+{
+    std::vector<std::string> untaken;
+    for (const auto& [frame, path] : m_ScreenshotsAt)
+        if (frame > m_RenderedFrames)
+            untaken.push_back(path);
+    if (!m_ScreenshotPath.empty())
+        untaken.push_back(m_ScreenshotPath);
+    return untaken;
 }
 
 bool OrvaneAppController::WriteMainDisplayScreenshot(const std::string& path) const

@@ -10,6 +10,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace ShellTesting;
 
@@ -225,6 +227,8 @@ TEST_F(AppControllerTest, NothingReachesTheEngineAfterItIsTornDown)
         TearDown();
         SetUp();
         handled = 0;
+        engine.quitRequested = false; // the recording engine outlives the cases
+        engine.onFrame = nullptr;
         const Calls expected = c.tearDown();
         EXPECT_EQ(Take(), expected) << c.name;
         Frames(2);
@@ -237,6 +241,47 @@ TEST_F(AppControllerTest, NothingReachesTheEngineAfterItIsTornDown)
         Frames(1);
         EXPECT_EQ(Take(), Calls{}) << c.name;
         EXPECT_LE(handled, 1) << c.name << ": the quit handler runs once";
+    }
+}
+
+// A run that ends before a screenshot's frame names it, so that the run can fail instead of
+// passing without the picture.
+TEST_F(AppControllerTest, ScreenshotsTheRunEndedBeforeAreNamed)
+{
+    struct Case
+    {
+        const char* name;
+        // The frame whose scripts quit (it is not one the run counts as shown); 0: the frame
+        // limit of 4 ends the run.
+        int quitInFrame;
+        std::vector<std::string> untaken;
+    };
+    const Case cases[] = {
+        {"the frame limit after every frame asked for", 0, {}},
+        {"a quit in frame 3", 3, {"at-3.png", "at-4.png"}},
+        {"a quit in frame 4", 4, {"at-4.png"}},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        engine.quitRequested = false; // the recording engine outlives the cases
+        controller->SetFrameLimit(4);
+        controller->AddScreenshotAt(3, "at-3.png");
+        controller->AddScreenshotAt(4, "at-4.png");
+        controller->SetScreenshotPath("last.png");
+        LaunchAndStart(); // the game's first presented frame is frame 1
+        for (int frame = 2; frame <= 4 && !RunLoop::Main().IsStopped(); ++frame)
+        {
+            engine.quitRequested = frame == c.quitInFrame;
+            Frames(1);
+        }
+        Turn(); // the frame limit's terminate
+        EXPECT_TRUE(RunLoop::Main().IsStopped()) << c.name;
+        EXPECT_EQ(controller->UntakenScreenshots(), c.untaken) << c.name;
+        // Without pixels to read in this fixture, every screenshot attempted fails: the last
+        // frame's is attempted at the quit as at the terminate.
+        EXPECT_TRUE(controller->ScreenshotFailed()) << c.name;
     }
 }
 
