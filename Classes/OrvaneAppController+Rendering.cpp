@@ -222,6 +222,9 @@ void OrvaneAppController::CallbackFramerateChange(int targetFrameRate)
 
 void OrvaneRepaint()
 {
+    // The view's own frames (a rotation, a rebuilt surface) come here too.
+    if (_orvaneTornDown)
+        return;
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     GlesContext* previous = GlesContext::Current();
     if (main->Context())

@@ -239,6 +239,7 @@ TEST_F(AppControllerTest, NothingReachesTheEngineAfterItIsTornDown)
         Dispatch(ApplicationEvent::kEnterBackground);
         Dispatch(ApplicationEvent::kEnterForeground);
         Frames(1);
+        OrvaneRepaint(); // the frame a rotation or a rebuilt surface renders at once
         EXPECT_EQ(Take(), Calls{}) << c.name;
         EXPECT_LE(handled, 1) << c.name << ": the quit handler runs once";
     }
