@@ -178,6 +178,9 @@ void OrvaneAppController::RepaintDisplayLink()
 
 void OrvaneAppController::Repaint()
 {
+    // Every frame the shell starts comes here: none after the engine is gone.
+    if (_orvaneTornDown)
+        return;
     CheckOrientationRequest();
     if (m_OrvaneView)
         m_OrvaneView->RecreateGLESSurfaceIfNeeded();
@@ -219,6 +222,9 @@ void OrvaneAppController::CallbackFramerateChange(int targetFrameRate)
 
 void OrvaneRepaint()
 {
+    // The view's own frames (a rotation, a rebuilt surface) come here too.
+    if (_orvaneTornDown)
+        return;
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     GlesContext* previous = GlesContext::Current();
     if (main->Context())

@@ -38,6 +38,7 @@ bool _skipPresent = false;
 bool _didResignActive = false;
 bool _wasPausedExternal = false;
 bool _renderingInited = false;
+bool _orvaneTornDown = false;
 const char* const AppControllerClassName = "OrvaneAppController";
 bool gEnableGyroscope = false;
 bool gEnableStylusTouch = false;
@@ -256,6 +257,9 @@ void OrvaneAppController::DidBecomeActive()
 {
     LogLifeCycle("-> applicationDidBecomeActive()");
     m_SnapshotView = false;
+    // A quit whose handler keeps the process renders nothing more, whatever comes after it.
+    if (_orvaneTornDown)
+        return;
     if (_orvaneAppReady)
     {
         if (OrvaneIsPaused() && !_wasPausedExternal)
@@ -285,13 +289,15 @@ void OrvaneAppController::StartOrvane()
     OrvaneLoadApplication();
     ShowGameUI();
     CreateDisplayLink();
-    OrvaneSetPlayerFocus(true);
+    // A script may quit in the game's first frame.
+    if (!_orvaneTornDown)
+        OrvaneSetPlayerFocus(true);
 }
 
 void OrvaneAppController::WillResignActive()
 {
     LogLifeCycle("-> applicationWillResignActive()");
-    if (_orvaneAppReady)
+    if (_orvaneAppReady && !_orvaneTornDown)
     {
         OrvaneSetPlayerFocus(false);
         _wasPausedExternal = OrvaneIsPaused();
@@ -302,7 +308,14 @@ void OrvaneAppController::WillResignActive()
             OrvaneWillPause();
             Repaint(); // the extra frame in which scripts hear of the pause
             OrvanePause(true);
-            RunLoop::Main().Post([this] { m_SnapshotView = CreateSnapshotView(); });
+            // An activation that comes first (a stop and continue handled in one turn) has
+            // already uncovered the view: a snapshot then would cover the running game.
+            RunLoop::Main().Post(
+                [this]
+                {
+                    if (_didResignActive)
+                        m_SnapshotView = CreateSnapshotView();
+                });
         }
     }
     _didResignActive = true;
@@ -316,7 +329,7 @@ void OrvaneAppController::DidEnterBackground()
 void OrvaneAppController::WillEnterForeground()
 {
     LogLifeCycle("-> applicationWillEnterForeground()");
-    if (_orvaneAppReady && m_OrvaneView)
+    if (_orvaneAppReady && !_orvaneTornDown && m_OrvaneView)
         m_OrvaneView->RecreateGLESSurfaceIfNeeded();
 }
 
@@ -328,10 +341,10 @@ void OrvaneAppController::DidReceiveMemoryWarning()
 void OrvaneAppController::WillTerminate()
 {
     LogLifeCycle("-> applicationWillTerminate()");
-    if (!m_ScreenshotPath.empty() && !WriteMainDisplayScreenshot(m_ScreenshotPath))
-        m_ScreenshotFailed = true;
-    m_ScreenshotPath.clear();
+    WriteLastScreenshot();
     OrvaneCleanup();
+    // The display link may still tick in the run loop's last turn.
+    _orvaneTornDown = true;
     UnregisterShellHosts();
     SensorsCleanup();
 }
@@ -436,6 +449,24 @@ void OrvaneAppController::CountRenderedFrame()
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);
 }
 
+void OrvaneAppController::WriteLastScreenshot()
+{
+    if (!m_ScreenshotPath.empty() && !WriteMainDisplayScreenshot(m_ScreenshotPath))
+        m_ScreenshotFailed = true;
+    m_ScreenshotPath.clear();
+}
+
+std::vector<std::string> OrvaneAppController::UntakenScreenshots() const
+{
+    std::vector<std::string> untaken;
+    for (const auto& [frame, path] : m_ScreenshotsAt)
+        if (frame > m_RenderedFrames)
+            untaken.push_back(path);
+    if (!m_ScreenshotPath.empty())
+        untaken.push_back(m_ScreenshotPath);
+    return untaken;
+}
+
 bool OrvaneAppController::WriteMainDisplayScreenshot(const std::string& path) const
 {
     OrvaneDisplaySurfaceGLES* surface = m_MainDisplay ? m_MainDisplay->SurfaceGLES() : nullptr;
@@ -493,6 +524,7 @@ int OrvaneCurrentOrientation()
 void OrvaneRequestQuit()
 {
     _didResignActive = true;
+    _orvaneTornDown = true;
     OrvaneAppController* controller = GetAppController();
     if (controller && controller->quitHandler)
     {
@@ -509,6 +541,7 @@ void ResetAppControllerForTests()
     _ios42orNewer = _ios43orNewer = _ios50orNewer = _ios60orNewer = false;
     _ios70orNewer = _ios80orNewer = _ios81orNewer = _ios82orNewer = _ios90orNewer = _ios91orNewer = false;
     _orvaneAppReady = _skipPresent = _didResignActive = _wasPausedExternal = _renderingInited = false;
+    _orvaneTornDown = false;
     s_StartOrvaneScheduled = false;
     s_SystemVersion.clear();
     s_BundlePath.clear();

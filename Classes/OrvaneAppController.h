@@ -28,6 +28,8 @@ extern bool _skipPresent;
 extern bool _didResignActive;
 extern bool _wasPausedExternal;
 extern bool _renderingInited;
+// The engine was torn down (a quit, or the terminate event): no later event or tick reaches it.
+extern bool _orvaneTornDown;
 extern const char* const AppControllerClassName;
 extern bool gEnableGyroscope;
 extern bool gEnableStylusTouch;
@@ -137,14 +139,20 @@ public:
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
     int RenderedFrames() const { return m_RenderedFrames; }
     void CountRenderedFrame();
-    // At termination, before the engine is cleaned up, the main display's system framebuffer
-    // is written to this PNG file (the run command's "--screenshot").
+    // At termination or when scripts quit, before the engine is cleaned up, the main display's
+    // system framebuffer is written to this PNG file (the run command's "--screenshot").
     void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+    // Writes that screenshot, once: a failure is remembered for ScreenshotFailed.
+    void WriteLastScreenshot();
     // A screenshot written once the given frame has been shown (a run can then check several
     // moments of one road instead of repeating it for each).
     void AddScreenshotAt(int frame, const std::string& path) { m_ScreenshotsAt.emplace_back(frame, path); }
     // Whether the screenshot asked for could not be written (the run then ends with status 1).
     bool ScreenshotFailed() const { return m_ScreenshotFailed; }
+    // The screenshots asked for that the run ended without taking (a quit or a terminate
+    // before their frame, or before the last frame's could be written); the run then ends
+    // with status 1 as well.
+    std::vector<std::string> UntakenScreenshots() const;
     // Writes the main display as a PNG of its system size; false (with a line on standard
     // error) without pixels to read.
     bool WriteMainDisplayScreenshot(const std::string& path) const;

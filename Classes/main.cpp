@@ -399,6 +399,11 @@ int main(int argc, char** argv)
     int status = ApplicationMain(controller);
     if (status == 0 && controller.ScreenshotFailed())
         status = 1;
+    for (const std::string& file : controller.UntakenScreenshots())
+    {
+        std::fprintf(stderr, "orvane-app: the run ended before the screenshot %s was taken\n", file.c_str());
+        status = 1;
+    }
     // A quit from scripts ends the loop after the engine's clean-up; a terminate cleaned up
     // in its callback. Either way nothing is left running.
     OrvaneCleanup();

@@ -9,6 +9,10 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace ShellTesting;
 
 namespace
@@ -125,6 +129,20 @@ TEST_F(AppControllerTest, BackgroundBehaviourDecidesWhetherResigningPauses)
     }
 }
 
+// A stop and a continue read from the signal pipe in one turn resign and activate before the
+// snapshot queued by the resign runs: it must not cover the game that runs again.
+TEST_F(AppControllerTest, ASnapshotQueuedBeforeAnActivationIsNotTaken)
+{
+    LaunchAndStart();
+    Dispatch(ApplicationEvent::kResignActive);
+    Dispatch(ApplicationEvent::kBecomeActive);
+    Turn();
+    EXPECT_FALSE(controller->HasSnapshotView());
+    Dispatch(ApplicationEvent::kResignActive);
+    Turn();
+    EXPECT_TRUE(controller->HasSnapshotView()) << "a resign that stays takes its snapshot";
+}
+
 TEST_F(AppControllerTest, PausedFromOutsideStaysPausedAcrossResignAndActivate)
 {
     LaunchAndStart();
@@ -160,6 +178,112 @@ TEST_F(AppControllerTest, QuitWithAndWithoutAHandler)
     EXPECT_TRUE(RunLoop::Main().IsStopped());
     Dispatch(ApplicationEvent::kTerminate);
     EXPECT_EQ(Take(), Calls{}) << "the engine is cleaned up once";
+}
+
+// Once the engine is torn down (a quit with a handler keeping the process, or the terminate
+// event) nothing reaches it again: not the display link's ticks, not a later resign and
+// activation, not the rest of the start that showed the game.
+TEST_F(AppControllerTest, NothingReachesTheEngineAfterItIsTornDown)
+{
+    struct Case
+    {
+        const char* name;
+        // Brings the engine down; returns the calls expected up to then.
+        std::function<Calls()> tearDown;
+    };
+    int handled = 0;
+    const Case cases[] = {
+        {"terminate",
+         [this]
+         {
+             LaunchAndStart();
+             Take();
+             Dispatch(ApplicationEvent::kTerminate);
+             return kCleanup;
+         }},
+        {"quit with a handler",
+         [this, &handled]
+         {
+             LaunchAndStart();
+             Take();
+             controller->quitHandler = [&handled] { ++handled; };
+             engine.quitRequested = true;
+             Frames(1);
+             return Join({{"PlayerLoop"}, kCleanup});
+         }},
+        {"quit in the first frame of the game",
+         [this, &handled]
+         {
+             controller->quitHandler = [&handled] { ++handled; };
+             engine.onFrame = [this] { engine.quitRequested = true; };
+             LaunchAndStart();
+             // The start up to the first frame of the game, in which the script quits.
+             const Calls start(kStart.begin(), kStart.begin() + 9);
+             return Join({kLaunch, start, kCleanup});
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        handled = 0;
+        engine.quitRequested = false; // the recording engine outlives the cases
+        engine.onFrame = nullptr;
+        const Calls expected = c.tearDown();
+        EXPECT_EQ(Take(), expected) << c.name;
+        Frames(2);
+        Dispatch(ApplicationEvent::kResignActive);
+        Turn();
+        Dispatch(ApplicationEvent::kBecomeActive);
+        Frames(2);
+        Dispatch(ApplicationEvent::kEnterBackground);
+        Dispatch(ApplicationEvent::kEnterForeground);
+        Frames(1);
+        OrvaneRepaint(); // the frame a rotation or a rebuilt surface renders at once
+        EXPECT_EQ(Take(), Calls{}) << c.name;
+        EXPECT_LE(handled, 1) << c.name << ": the quit handler runs once";
+    }
+}
+
+// A run that ends before a screenshot's frame names it, so that the run can fail instead of
+// passing without the picture.
+TEST_F(AppControllerTest, ScreenshotsTheRunEndedBeforeAreNamed)
+{
+    struct Case
+    {
+        const char* name;
+        // The frame whose scripts quit (it is not one the run counts as shown); 0: the frame
+        // limit of 4 ends the run.
+        int quitInFrame;
+        std::vector<std::string> untaken;
+    };
+    const Case cases[] = {
+        {"the frame limit after every frame asked for", 0, {}},
+        {"a quit in frame 3", 3, {"at-3.png", "at-4.png"}},
+        {"a quit in frame 4", 4, {"at-4.png"}},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        engine.quitRequested = false; // the recording engine outlives the cases
+        controller->SetFrameLimit(4);
+        controller->AddScreenshotAt(3, "at-3.png");
+        controller->AddScreenshotAt(4, "at-4.png");
+        controller->SetScreenshotPath("last.png");
+        LaunchAndStart(); // the game's first presented frame is frame 1
+        for (int frame = 2; frame <= 4 && !RunLoop::Main().IsStopped(); ++frame)
+        {
+            engine.quitRequested = frame == c.quitInFrame;
+            Frames(1);
+        }
+        Turn(); // the frame limit's terminate
+        EXPECT_TRUE(RunLoop::Main().IsStopped()) << c.name;
+        EXPECT_EQ(controller->UntakenScreenshots(), c.untaken) << c.name;
+        // Without pixels to read in this fixture, every screenshot attempted fails: the last
+        // frame's is attempted at the quit as at the terminate.
+        EXPECT_TRUE(controller->ScreenshotFailed()) << c.name;
+    }
 }
 
 TEST_F(AppControllerTest, AScriptQuittingDuringAFrameEndsTheFrameThenCleansUp)

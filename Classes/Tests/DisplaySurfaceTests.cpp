@@ -3,6 +3,7 @@
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/Tests/ShellFixture.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/RunLoop.h"
 #include "Platform/Application/Screen.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Platform/GLES/GlesLayer.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ShellTesting
@@ -360,23 +362,52 @@ TEST_F(DisplayPixelsTest, TheDeviceTellsItsListenersWhenItStartsAndEnds)
     GlobalCallbacks::Get().gfxDeviceEvent.Unregister(&RecordDeviceEvent);
 }
 
+// The width and height a PNG file's header gives, or {-1, -1} when the file is none; the file
+// is removed.
+std::pair<int, int> TakePNGSize(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return {-1, -1};
+    uint8_t header[24] = {};
+    const size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    if (read != sizeof header || std::memcmp(header + 1, "PNG", 3) != 0)
+        return {-1, -1};
+    const auto be32 = [&](int at)
+    { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    return {be32(16), be32(20)};
+}
+
 TEST_F(DisplayPixelsTest, TheScreenshotIsAPNGOfTheSystemSize)
 {
     LaunchAndStart();
     Frames(1);
     const std::string path = ::testing::TempDir() + "display-shot.png";
     ASSERT_TRUE(controller->WriteMainDisplayScreenshot(path));
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    uint8_t header[24] = {};
-    ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
-    std::fclose(file);
+    EXPECT_EQ(TakePNGSize(path), std::make_pair(120, 200));
+}
+
+// A run whose scripts quit ends without the terminate event: its last frame's screenshot is
+// taken at the quit, while the engine's pixels are still there.
+TEST_F(DisplayPixelsTest, AScriptQuitTakesTheLastFramesScreenshot)
+{
+    const std::string path = ::testing::TempDir() + "quit-shot.png";
     std::remove(path.c_str());
-    EXPECT_EQ(std::memcmp(header + 1, "PNG", 3), 0);
-    const auto be32 = [&](int at)
-    { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
-    EXPECT_EQ(be32(16), 120);
-    EXPECT_EQ(be32(20), 200);
+    controller->SetScreenshotPath(path);
+    LaunchAndStart();
+    engine.onFrame = [this]
+    {
+        GetGfxDevice().Clear(kGfxClearAll, kClear, 1.0f, 0);
+        GetGfxDevice().PresentFrame();
+        engine.quitRequested = true;
+    };
+    Frames(1);
+    ASSERT_TRUE(RunLoop::Main().IsStopped());
+    EXPECT_FALSE(controller->ScreenshotFailed());
+    EXPECT_TRUE(controller->UntakenScreenshots().empty());
+    EXPECT_EQ(TakePNGSize(path), std::make_pair(120, 200));
 }
 
 // The window pass (a private X server): the frames also reach an SDL window.

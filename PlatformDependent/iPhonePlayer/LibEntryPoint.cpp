@@ -120,6 +120,10 @@ void OrvanePlayerLoop()
     engine.PlayerLoop();
     if (!engine.QuitRequested())
         return;
+    // The scripts' last frame is the run's last: its picture is taken while there are still
+    // pixels to read.
+    if (OrvaneAppController* controller = GetAppController())
+        controller->WriteLastScreenshot();
     OrvaneCleanup();
     OrvaneRequestQuit();
 }

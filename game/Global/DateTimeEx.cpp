@@ -80,8 +80,13 @@ std::string DateTimeEx::ConvertServerTime(int64_t seconds)
 {
     if (s_DisplayFormat.empty())
         s_DisplayFormat = GameContent::Config::GetCommonConfigString(kDisplayFormatKey);
+    // The stamp is the server's: one too large to move into UTC+8 is no date, as one that moves
+    // past the last date is not.
+    int64_t zoned = 0;
+    if (__builtin_add_overflow(seconds, kServerZoneSeconds, &zoned))
+        throw System::ArgumentException("The added or subtracted value results in an un-representable DateTime.");
     // Plain ticks in UTC+8, no zone conversion: the same text on every device.
-    const DateTimeValue value = DateTimeValue{Base::kUnixEpochTicks}.AddSeconds(seconds + kServerZoneSeconds);
+    const DateTimeValue value = DateTimeValue{Base::kUnixEpochTicks}.AddSeconds(zoned);
     return value.ToString(s_DisplayFormat.empty() ? kDefaultDisplayFormat : s_DisplayFormat);
 }
 

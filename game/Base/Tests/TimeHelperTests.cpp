@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -110,6 +111,18 @@ TEST_F(InZone, NowInEveryZone)
     Zone("UTC0");
     TimeStamp::SetNowForTests(5 * 60);
     EXPECT_EQ(TimeStamp::SysTimeGet(), 5);
+}
+
+// A server's time stamp is a number off the wire: past what a date holds, at either end and
+// right at the last second, it is refused with the script exception for an un-representable
+// date, never wrapped around.
+TEST_F(InZone, AServerTimeBeyondTheDatesIsRefused)
+{
+    Zone("UTC0");
+    constexpr int64_t kLastSecond = 253402300799 - 28800; // 9999-12-31 23:59:59 in UTC+8
+    EXPECT_EQ(DateTimeEx::ConvertServerTime(kLastSecond), "9999-12-31 23:59:59");
+    for (const int64_t seconds : {kLastSecond + 1, INT64_MAX - 28800, INT64_MAX - 28799, INT64_MAX, INT64_MIN})
+        EXPECT_THROW(DateTimeEx::ConvertServerTime(seconds), System::ArgumentException) << seconds;
 }
 
 TEST_F(InZone, NowRoundsHalvesToEven)

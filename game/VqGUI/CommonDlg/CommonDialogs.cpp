@@ -87,9 +87,12 @@ FittedMessage CommonDlgBehaviour::BindMessage() const
 
 void CommonDlgBehaviour::CloseAndAnswer(const CommonDlgCallBack& callback, EnumCommonDlgResult result)
 {
+    // Called on a copy: an answer that opens its dialog again (a retry) replaces the dialog's
+    // callback, which would free the one still running.
+    const CommonDlgCallBack answer = callback;
     Close();
-    if (callback)
-        callback(result);
+    if (answer)
+        answer(result);
 }
 
 void CommonDlgBehaviour::SetText(OrvaneEngine::UI::Text* text, const std::string& value)
@@ -270,8 +273,10 @@ void GuiCommonDlg::Input_OkCancel::Answer(EnumCommonDlgResult result)
 {
     Close();
     const std::string text = m_Input != nullptr ? m_Input->get_text() : std::string();
-    if (m_Callback)
-        m_Callback(result, text);
+    // On a copy: the answer may open this dialog again with a new callback.
+    const CommonDlgCallBackEx answer = m_Callback;
+    if (answer)
+        answer(result, text);
 }
 
 void GuiCommonDlg::Input_OkCancel::OnBtnOkClick()
@@ -451,8 +456,13 @@ void GuiCommonDlg::Wait::Update()
             LogModule::LogDebug("Wait: timed out, disconnecting the application server");
             app->AppNetwork()->DisconnectServer();
         }
-        if (m_Callback)
-            m_Callback(EnumCommonDlgResult::TimeOut);
+        // On a copy: the answer may show the wait again (a retry), with a new callback.
+        const CommonDlgCallBack answer = m_Callback;
+        if (answer)
+            answer(EnumCommonDlgResult::TimeOut);
+        // That new wait counts its own time; this one's time-out text is no longer shown.
+        if (m_Counting)
+            return;
         if (m_TimeoutText.empty())
         {
             Close(false);
@@ -483,8 +493,9 @@ void GuiCommonDlg::Wait::Close(bool notify)
     m_Remaining = 0.0f;
     m_ShowingTimeoutText = false;
     m_TimeoutTextSeconds = 0.0f;
-    if (notify && m_Callback)
-        m_Callback(EnumCommonDlgResult::TimeOut);
+    const CommonDlgCallBack answer = notify ? m_Callback : CommonDlgCallBack();
+    if (answer)
+        answer(EnumCommonDlgResult::TimeOut);
 }
 
 void GuiCommonDlg::Wait::FitPanel()

@@ -636,8 +636,10 @@ void OkCancel_ChangeServer::OnBtnOkClick()
 {
     if (SaveChangeToIniFile())
         Close();
-    if (m_Callback)
-        m_Callback(EnumCommonDlgResult::Ok);
+    // On a copy: the answer may open this dialog again with a new callback.
+    const CommonDlgCallBack answer = m_Callback;
+    if (answer)
+        answer(EnumCommonDlgResult::Ok);
 }
 
 void OkCancel_ChangeServer::OnBtnCancelClick()

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,58 @@ TEST_F(CommonDlgTest, ThePointsDialogLabelsItselfAndCountsDownLikeTheOkDialog)
     Tick(1.0f);
     EXPECT_FALSE(Active(points));
     EXPECT_EQ(answers, std::vector<Result>{Result::Ok});
+}
+
+// An answer that opens its own dialog again (a retry) gives the dialog a new callback while the
+// answer still runs: the answer goes on over its own state, and the dialog it opened stays up
+// with the new callback.
+TEST_F(CommonDlgTest, AnAnswerThatOpensItsDialogAgainRunsToItsEndAndLeavesTheNewOneUp)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const CommonDlgCallBack&)> show;
+        std::function<void()> answer;
+        std::function<MonoObject*()> dialog;
+    };
+    const Case cases[] = {
+        {"ok", [this](const CommonDlgCallBack& callback) { Holder().dlgOk()->ShowMsg("Once", callback, "", 0); },
+         [this] { Holder().dlgOk()->OnBtnOkClick(); }, [this] { return Holder().dlgOk(); }},
+        {"ok/cancel, ok",
+         [this](const CommonDlgCallBack& callback) { Holder().dlgOkCancel()->ShowMsg("Once", callback, "", "", ""); },
+         [this] { Holder().dlgOkCancel()->OnBtnOkClick(); }, [this] { return Holder().dlgOkCancel(); }},
+        {"ok/cancel, cancel",
+         [this](const CommonDlgCallBack& callback) { Holder().dlgOkCancel()->ShowMsg("Once", callback, "", "", ""); },
+         [this] { Holder().dlgOkCancel()->OnBtnCancelClick(); }, [this] { return Holder().dlgOkCancel(); }},
+        {"points",
+         [this](const CommonDlgCallBack& callback) { Holder().dlgIntegral()->ShowMsg("Once", callback, "", "", 0); },
+         [this] { Holder().dlgIntegral()->OnBtnOkClick(); }, [this] { return Holder().dlgIntegral(); }},
+        {"wait, timed out",
+         [this](const CommonDlgCallBack& callback) { Holder().dlgWait()->ShowMsg("Once", "", callback, 1.0f, 1.0f); },
+         [this]
+         {
+             Tick(0.5f);
+             Tick(1.0f);
+         },
+         [this] { return Holder().dlgWait(); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> heard;
+        // Long enough to live outside the callback object: freed with it.
+        const std::string first = std::string(c.name) + ": the first answer, heard after its dialog opened again";
+        c.show(
+            [&heard, &c, first](EnumCommonDlgResult)
+            {
+                c.show([&heard](EnumCommonDlgResult) { heard.push_back("the second answer"); });
+                heard.push_back(first);
+            });
+        c.answer();
+        EXPECT_EQ(heard, std::vector<std::string>{first}) << c.name;
+        EXPECT_TRUE(Active(c.dialog())) << c.name << ": the dialog the answer opened";
+        c.answer();
+        EXPECT_EQ(heard, (std::vector<std::string>{first, "the second answer"})) << c.name;
+    }
 }
 } // namespace
 } // namespace CommonDlgTesting
