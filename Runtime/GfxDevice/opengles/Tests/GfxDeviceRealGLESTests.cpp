@@ -530,6 +530,28 @@ TEST_P(RenderTexturesRealGLES, FourSamplesResolveIntoTheTexture)
     EXPECT_GT(between, kSize / 2);
 }
 
+TEST_P(RenderTexturesRealGLES, AResolveCoversTheWholeSurfaceWhileAScissorIsOn)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    RenderSurfaceBase* multisampled = Color(0, 4);
+    RenderSurfaceBase* texture = Color(608);
+    device->SetRenderTargets(texture, nullptr);
+    ClearTo(0, 0, 1, 1);
+    device->SetRenderTargets(multisampled, nullptr);
+    ClearTo(1, 0, 0, 1);
+    // A clipped draw leaves its scissor on, as a user interface's clipping does.
+    device->SetScissorRect(RectInt(0, 0, 16, 16));
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1);
+    device->ResolveColorSurface(multisampled, texture);
+    device->DisableScissor();
+    device->SetRenderTargets(texture, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 8), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 8));
+    EXPECT_EQ(At(pixels, 40, 40), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 40, 40));
+}
+
 TEST_P(RenderTexturesRealGLES, ADepthCopyGivesTheDestinationTheSourcesDepth)
 {
     if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
