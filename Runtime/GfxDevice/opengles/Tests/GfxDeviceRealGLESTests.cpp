@@ -683,19 +683,37 @@ TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledBackBufferResolvesIntoAC
 
 TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
 {
-    RenderSurfaceBase* source = Color(603);
-    RenderSurfaceBase* destination = Color(604, 1, 32, 64);
-    device->SetRenderTargets(source, nullptr);
-    ClearTo(0, 0, 0, 1);
-    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
-    device->GrabIntoRenderTexture(destination, nullptr, 32, 0, 32, 64);
-    device->SetRenderTargets(destination, nullptr);
-    const std::vector<Pixel> pixels = gpu.Read(32, 64);
-    ASSERT_FALSE(pixels.empty());
-    int wrong = 0;
-    for (const Pixel& p : pixels)
-        wrong += p != Pixel{0, 255, 0, 255};
-    EXPECT_EQ(wrong, 0);
+    // An 8-bit texture is drawn through the blit quad; a 5-6-5 renderbuffer can be neither
+    // sampled nor copied into 8-bit RGBA on OpenGL ES, so it goes through a framebuffer blit.
+    struct Source
+    {
+        const char* what;
+        RenderTextureFormat format;
+        uint32_t id, destinationId;
+    };
+    const Source sources[] = {{"8-bit texture", kRTFormatARGB32, 603, 604},
+                              {"5-6-5 renderbuffer", kRTFormatRGB565, 0, 607}};
+    for (const Source& from : sources)
+    {
+        SCOPED_TRACE(from.what);
+        if (!GetGraphicsCaps().supportsRenderTextureFormat[from.format])
+            continue;
+        surfaces.push_back(
+            device->CreateRenderColorSurface(TextureID(from.id), kSize, kSize, 1, 1, kTexDim2D, from.format, 0));
+        RenderSurfaceBase* source = surfaces.back();
+        RenderSurfaceBase* destination = Color(from.destinationId, 1, 32, 64);
+        device->SetRenderTargets(source, nullptr);
+        ClearTo(0, 0, 0, 1);
+        gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
+        device->GrabIntoRenderTexture(destination, nullptr, 32, 0, 32, 64);
+        device->SetRenderTargets(destination, nullptr);
+        const std::vector<Pixel> pixels = gpu.Read(32, 64);
+        ASSERT_FALSE(pixels.empty());
+        int wrong = 0;
+        for (const Pixel& p : pixels)
+            wrong += p != Pixel{0, 255, 0, 255};
+        EXPECT_EQ(wrong, 0) << "first pixel " << Text(pixels[0]);
+    }
 }
 
 TEST_P(RenderTexturesRealGLES, AGrabOfAHalfFloatTargetIntoAnEightBitTextureConvertsThroughABlit)
@@ -718,29 +736,6 @@ TEST_P(RenderTexturesRealGLES, AGrabOfAHalfFloatTargetIntoAnEightBitTextureConve
     ASSERT_FALSE(pixels.empty());
     for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 32}, std::pair{62, 62}})
         EXPECT_EQ(At(pixels, x, y), (Pixel{0, 255, 0, 255})) << x << "," << y << " " << Text(At(pixels, x, y));
-}
-
-TEST_P(RenderTexturesRealGLES, AGrabOfARectangleThroughAFramebufferBlitTakesThatRectangle)
-{
-    if (!GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatRGB565] || !GetGraphicsCaps().gles.hasBlitFramebuffer)
-        GTEST_SKIP() << "no 5-6-5 targets or framebuffer blits at this level";
-    // A 5-6-5 renderbuffer, red on the left and green on the right: neither sampled nor copied
-    // into 8-bit RGBA on OpenGL ES, so the grab blits. The right half is grabbed.
-    surfaces.push_back(
-        device->CreateRenderColorSurface(TextureID(), kSize, kSize, 1, 1, kTexDim2D, kRTFormatRGB565, 0));
-    RenderSurfaceBase* source = surfaces.back();
-    RenderSurfaceBase* destination = Color(607, 1, 32, 64);
-    device->SetRenderTargets(source, nullptr);
-    ClearTo(1, 0, 0, 1);
-    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1);
-    device->GrabIntoRenderTexture(destination, nullptr, 32, 0, 32, 64);
-    device->SetRenderTargets(destination, nullptr);
-    const std::vector<Pixel> pixels = gpu.Read(32, 64);
-    ASSERT_FALSE(pixels.empty());
-    int wrong = 0;
-    for (const Pixel& p : pixels)
-        wrong += p != Pixel{0, 255, 0, 255};
-    EXPECT_EQ(wrong, 0) << "first pixel " << Text(pixels[0]);
 }
 
 TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackBuffer)
