@@ -163,6 +163,13 @@ void ApiGLES::DeleteBuffer(uint32_t& buffer)
     resetIndexed(transformFeedbackBufferBinding, kMaxTransformFeedbackBufferBindings, GL_TRANSFORM_FEEDBACK_BUFFER);
     resetIndexed(shaderStorageBufferBinding, kMaxShaderStorageBufferBindings, GL_SHADER_STORAGE_BUFFER);
     resetIndexed(atomicCounterBufferBinding, kMaxAtomicCounterBufferBindings, GL_ATOMIC_COUNTER_BUFFER);
+    // GL detaches the buffer from the bound vertex array's attributes: a later buffer under the
+    // same name and layout would otherwise find its attribute "already set" and draw nothing.
+    for (VertexArray& attribute : vertexAttribute)
+    {
+        if (attribute.buffer == buffer)
+            attribute = VertexArray();
+    }
     glDeleteBuffers(1, &buffer);
     buffer = gl::kInvalidName;
 }

@@ -169,6 +169,12 @@ void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, u
         filter = ORVANE_GL_SCALED_RESOLVE_FASTEST_EXT;
     const GLbitfield bits = translate.FramebufferMask(mask);
 
+    // A blit writes only inside an enabled scissor: a resolve or copy of the whole surface
+    // would keep stale pixels outside whatever rectangle the last clipped draw left.
+    const bool scissor = IsEnabled(gl::kScissorTest);
+    if (scissor)
+        Disable(gl::kScissorTest);
+
     // 3. The read side.
     const GLint savedReadBuffer = QueryCap(GL_READ_BUFFER);
     BindFramebuffer(gl::kReadFramebuffer, source);
@@ -198,6 +204,8 @@ void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, u
     if (readBuffer != gl::kFramebufferReadKeep)
         glReadBuffer(savedReadBuffer);
     RestoreFramebufferBinding(gl::kDrawFramebuffer, previousDraw);
+    if (scissor)
+        Enable(gl::kScissorTest);
 }
 
 void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, uint32_t destination, int width,

@@ -239,6 +239,10 @@ void ApiGLES::TextureSampler(uint32_t texture, TextureDimension dimension, Textu
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
+    // The parameters go to the texture named, not to whatever the active unit holds (a texture
+    // just created has the previous binding back); the unit keeps its binding.
+    const ScopedTextureBinding restore(*this);
+    BindTexture(texture, dimension);
     const GLenum target = translate.GetTextureTarget(dimension);
     const GLint glWrap = translate.Wrap(wrap);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, glWrap);

@@ -671,8 +671,9 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, Render
     }
     else if (GetGraphicsCaps().gles.hasBlitFramebuffer && srcInteger == dstInteger)
     {
+        // The grabbed rectangle goes to the destination's origin, as with the copy above.
         m_Api->BlitFramebuffer(readFramebuffer, gl::kFramebufferReadKeep,
-                               GetFramebufferName(dstColors, 1, nullptr, 0, -1), 0, 0, 0, width, height, 0, 0, width,
+                               GetFramebufferName(dstColors, 1, nullptr, 0, -1), 0, x, y, width, height, 0, 0, width,
                                height, gl::kFramebufferColorBit);
     }
     else if (dstFormat != gl::kTexFormatRGBA8)

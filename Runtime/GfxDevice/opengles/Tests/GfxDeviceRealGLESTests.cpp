@@ -2,8 +2,8 @@
 // states, read back through the device's own readback, against computed colours.
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
-#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
@@ -530,6 +530,28 @@ TEST_P(RenderTexturesRealGLES, FourSamplesResolveIntoTheTexture)
     EXPECT_GT(between, kSize / 2);
 }
 
+TEST_P(RenderTexturesRealGLES, AResolveCoversTheWholeSurfaceWhileAScissorIsOn)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    RenderSurfaceBase* multisampled = Color(0, 4);
+    RenderSurfaceBase* texture = Color(608);
+    device->SetRenderTargets(texture, nullptr);
+    ClearTo(0, 0, 1, 1);
+    device->SetRenderTargets(multisampled, nullptr);
+    ClearTo(1, 0, 0, 1);
+    // A clipped draw leaves its scissor on, as a user interface's clipping does.
+    device->SetScissorRect(RectInt(0, 0, 16, 16));
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1);
+    device->ResolveColorSurface(multisampled, texture);
+    device->DisableScissor();
+    device->SetRenderTargets(texture, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 8), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 8));
+    EXPECT_EQ(At(pixels, 40, 40), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 40, 40));
+}
+
 TEST_P(RenderTexturesRealGLES, ADepthCopyGivesTheDestinationTheSourcesDepth)
 {
     if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
@@ -661,19 +683,37 @@ TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledBackBufferResolvesIntoAC
 
 TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
 {
-    RenderSurfaceBase* source = Color(603);
-    RenderSurfaceBase* destination = Color(604, 1, 32, 64);
-    device->SetRenderTargets(source, nullptr);
-    ClearTo(0, 0, 0, 1);
-    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
-    device->GrabIntoRenderTexture(destination, nullptr, 32, 0, 32, 64);
-    device->SetRenderTargets(destination, nullptr);
-    const std::vector<Pixel> pixels = gpu.Read(32, 64);
-    ASSERT_FALSE(pixels.empty());
-    int wrong = 0;
-    for (const Pixel& p : pixels)
-        wrong += p != Pixel{0, 255, 0, 255};
-    EXPECT_EQ(wrong, 0);
+    // An 8-bit texture is drawn through the blit quad; a 5-6-5 renderbuffer can be neither
+    // sampled nor copied into 8-bit RGBA on OpenGL ES, so it goes through a framebuffer blit.
+    struct Source
+    {
+        const char* what;
+        RenderTextureFormat format;
+        uint32_t id, destinationId;
+    };
+    const Source sources[] = {{"8-bit texture", kRTFormatARGB32, 603, 604},
+                              {"5-6-5 renderbuffer", kRTFormatRGB565, 0, 607}};
+    for (const Source& from : sources)
+    {
+        SCOPED_TRACE(from.what);
+        if (!GetGraphicsCaps().supportsRenderTextureFormat[from.format])
+            continue;
+        surfaces.push_back(
+            device->CreateRenderColorSurface(TextureID(from.id), kSize, kSize, 1, 1, kTexDim2D, from.format, 0));
+        RenderSurfaceBase* source = surfaces.back();
+        RenderSurfaceBase* destination = Color(from.destinationId, 1, 32, 64);
+        device->SetRenderTargets(source, nullptr);
+        ClearTo(0, 0, 0, 1);
+        gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
+        device->GrabIntoRenderTexture(destination, nullptr, 32, 0, 32, 64);
+        device->SetRenderTargets(destination, nullptr);
+        const std::vector<Pixel> pixels = gpu.Read(32, 64);
+        ASSERT_FALSE(pixels.empty());
+        int wrong = 0;
+        for (const Pixel& p : pixels)
+            wrong += p != Pixel{0, 255, 0, 255};
+        EXPECT_EQ(wrong, 0) << "first pixel " << Text(pixels[0]);
+    }
 }
 
 TEST_P(RenderTexturesRealGLES, AGrabOfAHalfFloatTargetIntoAnEightBitTextureConvertsThroughABlit)

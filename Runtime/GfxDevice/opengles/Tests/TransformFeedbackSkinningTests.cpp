@@ -189,6 +189,37 @@ TEST_P(SkinningRealGLES, AFourBoneVertexWeightedOnlyByItsFirstBoneTakesThatBoneA
     EXPECT_NEAR(out[2], 7.0f, 1e-5f);
 }
 
+TEST_P(SkinningRealGLES, MakingTheBoneTextureLeavesTheSamplingOfTheTextureBoundBefore)
+{
+    if (std::get<1>(GetParam()) != TFBoneMethod::kTexture)
+        GTEST_SKIP() << "only the texture method makes a texture";
+    pose = device->CreateGPUSkinPoseBuffer();
+    if (!pose)
+        GTEST_SKIP() << "no transform feedback";
+    // Black beside white, filtered bilinearly: stretched over the target it is a ramp.
+    const TextureID texture = device->CreateTextureID();
+    const uint8_t texels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 1, kTexFormatRGBA32, 1, 0,
+                                        kTexColorSpaceLinear));
+    device->SetTextureParams(texture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
+                             kTexColorSpaceLinear, kShadowSamplingNone);
+    const uint32_t name = static_cast<uint32_t>(device->GetNativeTexturePointer(texture));
+    // A quarter of the way from the black texel's centre to the white one's.
+    const int x = RealGfxDeviceGLES::kSize * 3 / 8;
+    const RealGfxDeviceGLES::Pixel before = RealGfxDeviceGLES::At(gpu.BlitAndRead(name), x, 10);
+    ASSERT_GT(before[0], 30) << "the ramp is drawn";
+    ASSERT_LT(before[0], 110) << "the ramp is drawn";
+
+    // The ramp stays bound on unit 0 while the bones arrive in a texture of their own.
+    const Matrix4x4f bones[2] = {FromRows(kBone0), FromRows(kBone1)};
+    device->UpdateSkinPoseBuffer(pose, bones, 2);
+    ASSERT_EQ(static_cast<TransformFeedbackSkinPoseBuffer*>(pose)->GetMethod()->GetKind(), TFBoneMethod::kTexture);
+    const RealGfxDeviceGLES::Pixel after = RealGfxDeviceGLES::At(gpu.BlitAndRead(name), x, 10);
+    EXPECT_TRUE(RealGfxDeviceGLES::Near(after, before, 2))
+        << RealGfxDeviceGLES::Text(after) << " against " << RealGfxDeviceGLES::Text(before);
+    device->DeleteTexture(texture);
+}
+
 std::string SkinningCaseName(const ::testing::TestParamInfo<std::tuple<GfxDeviceLevelGL, TFBoneMethod::Kind>>& info)
 {
     static const char* const kNames[] = {"Uniforms", "UniformBuffer", "Texture"};
