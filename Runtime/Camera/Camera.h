@@ -287,8 +287,9 @@ public:
     const IntermediateRenderers& GetIntermediateRenderers() const { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers(size_t startIndex = 0);
 
-    // The camera's command-buffer lists run at these points.
-    void ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context);
+    // The camera's command-buffer lists run at these points. False when a buffer's plug-in
+    // event destroyed the camera: the caller must not touch it again.
+    bool ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context);
 
     // ---- Command buffers at the camera's render events ----
     // Made on first use; the render steps run each event's buffers through it.
@@ -304,9 +305,10 @@ public:
     // Bit value 1 asks for the depth texture, 2 for the depth-normals texture.
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
-    void UpdateDepthTextures(const CullResults& results);
-    void RenderDepthTexture(const CullResults& results, ShaderPassContext& context);
-    void RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context);
+    // Each false when a command buffer's plug-in event destroyed the camera.
+    bool UpdateDepthTextures(const CullResults& results);
+    bool RenderDepthTexture(const CullResults& results, ShaderPassContext& context);
+    bool RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context);
     // Gives both textures back to the pool.
     void CleanupDepthTextures();
     // Null between renders.

@@ -422,16 +422,30 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     GetRenderManager().SetCurrentCamera(this);
     GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
     const int instanceID = GetInstanceID();
+    // Destroyed by a callback: the render ends as it would have, less what went with the camera.
+    // The cull's jobs are done with before the loop (and, later, the results) are freed; the
+    // camera's own buffers went with it, the lights' are shared and outlive it.
+    auto endForDestroyedCamera = [&results]
+    {
+        SyncFenceCullResults(results);
+        ReleaseShadowedLightTempRTs(results);
+    };
     if ((flags & kRenderFlagNoScriptCallbacks) == 0 && !SendCameraCallbacks(*this, kPreRender, "FireOnPreRender"))
+    {
+        endForDestroyedCamera();
         return;
+    }
     const CameraRenderingParams extracted = params != nullptr ? *params : ExtractCameraRenderingParams();
-    UpdateDepthTextures(results);
+    if (!UpdateDepthTextures(results))
+    {
+        endForDestroyedCamera();
+        return;
+    }
     SetupRender(context, extracted, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, flags);
     if (!IsAlive(instanceID))
     {
-        // The camera's own buffers went with it; the lights' are shared and outlive it.
-        ReleaseShadowedLightTempRTs(results);
+        endForDestroyedCamera();
         return;
     }
 
@@ -444,7 +458,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
         if (!IsAlive(instanceID))
         {
-            ReleaseShadowedLightTempRTs(results);
+            endForDestroyedCamera();
             return;
         }
     }
@@ -456,7 +470,11 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     {
         if ((flags & kRenderFlagNoScriptCallbacks) == 0)
             DoRenderGUILayer();
-        ExecuteCommandBuffers(20, context);
+        if (!ExecuteCommandBuffers(20, context))
+        {
+            endForDestroyedCamera();
+            return;
+        }
     }
     SyncFenceCullResults(results);
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
@@ -1072,8 +1090,7 @@ RenderTexture* Camera::GetBuiltinRenderTexture(int type) const
     return GetRenderLoopTempBuffer(*m_RenderLoop, type);
 }
 
-void Camera::ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context)
+bool Camera::ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context)
 {
-    if (m_RenderEvents)
-        m_RenderEvents->ExecuteCommandBuffers(cameraEvent, context);
+    return !m_RenderEvents || m_RenderEvents->ExecuteCommandBuffers(cameraEvent, context);
 }

@@ -18,6 +18,8 @@
 #include "Runtime/Threads/HostClock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+
 namespace
 {
 // Anti-aliasing of the current quality level; none without quality settings (tools, tests).
@@ -275,7 +277,8 @@ void Camera::RenderSkybox()
     if (material == nullptr)
         return;
     ShaderPassContext& context = GetDefaultPassContext();
-    ExecuteCommandBuffers(14, context);
+    if (!ExecuteCommandBuffers(14, context))
+        return;
     Skybox::RenderSkybox(material, *this);
     ExecuteCommandBuffers(15, context);
 }

@@ -226,8 +226,12 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
     s_CurrentFinalRT = destination;
     s_InsideFilterChain = false;
 
-    // A filter may add or remove filters while it runs.
-    const std::vector<ImageFilter> filters = afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters;
+    // A filter may add or remove filters while it runs: the chain walks a copy, and a filter is
+    // called only while its stage still lists it. One removed since (its component disabled or
+    // destroyed by an earlier filter) hands its source on unchanged, so the chain still ends in
+    // the destination.
+    const std::vector<ImageFilter>& listed = afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters;
+    const std::vector<ImageFilter> filters = listed;
     RenderTexture* current = source;
     RenderTexture* spare = nullptr;
     bool highRange = hdr;
@@ -261,7 +265,9 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
                 device.IgnoreNextUnresolveOnRS(depth);
             else
                 device.DiscardContents(depth);
-            if (filter.renderFunc != nullptr)
+            if (std::find(listed.begin(), listed.end(), filter) == listed.end())
+                Blit(current, target);
+            else if (filter.renderFunc != nullptr)
                 filter.renderFunc(filter.component, current, target);
         }
         s_InsideFilterChain = false;
@@ -271,6 +277,11 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
             ReleaseTargetForLDR(&current);
         if (current != nullptr)
             current->CorrectVerticalTexelSize(true);
+        // The chain alternates between two textures; once the last filter wrote the destination,
+        // the one not read by it is done with too (with three or more filters it is a temporary).
+        if (spare != nullptr && spare != target && spare != current && spare != source && spare != destination &&
+            !IsPreparedTarget(spare))
+            ReleaseTemporaryRT(spare);
         spare = current;
         current = target;
         // The filter destroyed the camera, and the later filters' components may have gone with it.

@@ -61,6 +61,13 @@ public:
     // Nesting allowed.
     void SetPreventAddRemoveRenderer(bool prevent) { m_PreventAddRemoveCount += prevent ? 1 : -1; }
     bool IsAddRemoveBlocked() const { return m_PreventAddRemoveCount != 0; }
+    // The removals held back while blocked, in the order they came, each with the renderer that
+    // left: a pointer to compare only, as a destroyed renderer's memory is already freed.
+    size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
+    const BaseRenderer* GetPendingRemovalRenderer(size_t i) const
+    {
+        return m_SceneNodes[static_cast<size_t>(m_PendingRemovals[i])].renderer;
+    }
 
     // Occlusion data: with the scene settings' data and an occlusion module, node i becomes
     // the renderer of occlusion object i (an empty node where it has none) and the portals

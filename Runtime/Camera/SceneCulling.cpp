@@ -291,7 +291,8 @@ void PrepareSceneNodes(CullResults* results)
     local.results = results;
     for (int l = 0; l < kVisibleListCount; ++l)
         local.nodes[l] = results->sceneCullParameters.renderers[l].nodes;
-    auto readCallbacks = [&local] {
+    auto readCallbacks = [&local]
+    {
         GlobalCallbacks& callbacks = GlobalCallbacks::Get();
         for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
             local.typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
@@ -321,12 +322,53 @@ void PrepareSceneNodes(CullResults* results)
                                results->dynamicCullingFence);
 }
 
-void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
+namespace
+{
+void ForgetRenderer(dynamic_array<BaseRenderer*>& list, const BaseRenderer* gone)
+{
+    size_t kept = 0;
+    for (BaseRenderer* renderer : list)
+        if (renderer != gone)
+            list[kept++] = renderer;
+    list.resize_uninitialized(kept);
+}
+
+// The renderers that left the scene from the first held-back removal on.
+void MarkRemovedRenderersDead(const Orvane::RendererScene& scene, size_t first, CullResults& results)
+{
+    for (size_t r = first; r < scene.GetPendingRemovalCount(); ++r)
+    {
+        const BaseRenderer* gone = scene.GetPendingRemovalRenderer(r);
+        if (gone == nullptr)
+            continue;
+        for (BaseRenderer*& renderer : results.needsCullCallbackRenderers)
+            if (renderer == gone)
+                renderer = nullptr;
+        for (VisibleNode& node : results.nodes)
+            if (node.renderer == gone)
+                node.renderer = nullptr;
+        for (dynamic_array<BaseRenderer*>& list : results.visibleByRendererType)
+            ForgetRenderer(list, gone);
+    }
+}
+} // namespace
+
+void InvokeOnWillRenderObject(CullResults& results)
 {
     Orvane::RendererScene& scene = Orvane::GetRendererScene();
     scene.SetPreventAddRemoveRenderer(true);
-    for (BaseRenderer* renderer : renderers)
-        renderer->SendWillRenderObjectMessage();
+    size_t removals = scene.GetPendingRemovalCount();
+    dynamic_array<BaseRenderer*>& renderers = results.needsCullCallbackRenderers;
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        if (renderers[i] == nullptr)
+            continue;
+        renderers[i]->SendWillRenderObjectMessage();
+        if (scene.GetPendingRemovalCount() == removals)
+            continue;
+        MarkRemovedRenderersDead(scene, removals, results);
+        removals = scene.GetPendingRemovalCount();
+    }
     scene.SetPreventAddRemoveRenderer(false);
 }
 
@@ -346,7 +388,10 @@ void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullRes
 
     if (results.prepareSceneNodesFence.IsSet())
         CompleteFenceInternal(results.prepareSceneNodesFence);
-    InvokeOnWillRenderObject(results.needsCullCallbackRenderers);
+    // The messages run scripts, which may destroy renderers the caster jobs still read.
+    if (!results.needsCullCallbackRenderers.empty())
+        SyncFenceCullResults(results);
+    InvokeOnWillRenderObject(results);
 
     for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
     {
@@ -356,7 +401,8 @@ void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullRes
     }
 
     for (VisibleNode& node : results.nodes)
-        node.transformInfo = node.renderer->GetTransformInfo();
+        if (node.renderer != nullptr)
+            node.transformInfo = node.renderer->GetTransformInfo();
 
     if (parameters.cullLights)
         CullAllPerObjectLights(results.perObjectLightsFence, parameters.renderingPath, results.nodes,

@@ -25,8 +25,12 @@ int CountListsWithValidRendererCount(const RendererCullData* lists);
 // Schedules the visible-node preparation into prepareSceneNodesFence, after dynamic culling;
 // without workers it waits for dynamic culling and prepares the nodes at once (fence unset).
 void PrepareSceneNodes(CullResults* results);
-// The pre-render message to each renderer, with renderer additions refused meanwhile.
-void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);
+// The pre-render message to each renderer of the results that wants it, with renderer
+// additions refused meanwhile. A renderer a message destroyed or disabled is marked dead in the
+// results (null in its visible node, gone from the other lists): the nodes keep their places,
+// so the indices the per-object lights and shadow casters keep stay right, and it is neither
+// called nor drawn.
+void InvokeOnWillRenderObject(CullResults& results);
 // The active lights, the shadow-casting ones with their caster culling, from the light
 // manager's lights; the local-light test is waited for, the caster jobs are left running.
 void CullLights(const SceneCullingParameters& parameters, CullResults& results);

@@ -623,8 +623,9 @@ void SendCullingCallbacks(const CullingOutput& visible, const ShadowCullData& cu
         const SceneNode* nodes = cullData.sceneCullParameters->renderers[l].nodes;
         for (int i = 0; i < list.size && nodes != nullptr; ++i)
         {
-            BaseRenderer* renderer = nodes[list.indices[i]].renderer;
-            if (renderer == nullptr)
+            const SceneNode& node = nodes[list.indices[i]];
+            BaseRenderer* renderer = node.renderer;
+            if (renderer == nullptr || node.disable)
                 continue;
             const int type = renderer->GetRendererType();
             if (type < kGlobalCallbackRendererTypeCount && typeHasCallbacks[type])

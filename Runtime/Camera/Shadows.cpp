@@ -530,8 +530,10 @@ ShadowMapJobHeader* PrepareShadowMaps(const CullResults& cull, const ActiveLight
             const int index = list.indices[i];
             if (index < 0 || index >= scene->renderers[l].rendererCount)
                 continue;
-            if (BaseRenderer* renderer = scene->renderers[l].nodes[index].renderer)
-                renderer->AddAsRenderNode(queue, l, index, header->cullData.replacementTag);
+            // A caster a script destroyed or disabled since its culling keeps its node, marked.
+            const SceneNode& node = scene->renderers[l].nodes[index];
+            if (node.renderer != nullptr && !node.disable)
+                node.renderer->AddAsRenderNode(queue, l, index, header->cullData.replacementTag);
         }
     }
     SendCullingCallbacks(shadowed.casterOutput, header->cullData);

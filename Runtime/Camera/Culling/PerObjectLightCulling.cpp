@@ -264,7 +264,7 @@ void CullAllPerObjectLights(JobFence& fence, int renderingPath, dynamic_array<Vi
 
     data->needsLights.resize_initialized(static_cast<size_t>((nodeCount + 31) / 32), 0u);
     for (int n = 0; n < nodeCount; ++n)
-        if (NeedsForwardLights(*nodes[n].renderer, renderingPath))
+        if (nodes[n].renderer != nullptr && NeedsForwardLights(*nodes[n].renderer, renderingPath))
             data->needsLights[n >> 5] |= 1u << (n & 31);
 
     // About 500 node-light pairs per job.

@@ -106,7 +106,7 @@ Shader* GetCameraDepthNormalsTextureShader()
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
-void Camera::UpdateDepthTextures(const CullResults& results)
+bool Camera::UpdateDepthTextures(const CullResults& results)
 {
     ShaderPassContext& context = GetDefaultPassContext();
     context.keywords.Disable(kKeywordSoftParticles);
@@ -138,52 +138,55 @@ void Camera::UpdateDepthTextures(const CullResults& results)
 
     if (mode == 0 || !caps.supportsRenderTextureFormat[kRTFormatDepth] || !IsValidToRender() ||
         !caps.hasRenderToTexture)
-        return;
+        return true;
     if ((mode & kDepthTextureBit) != 0 && softParticles)
         context.keywords.Enable(kKeywordSoftParticles);
-    if ((mode & kDepthTextureBit) != 0)
-        RenderDepthTexture(results, context);
-    if ((mode & kDepthNormalsTextureBit) != 0)
-        RenderDepthNormalsTexture(results, context);
+    if ((mode & kDepthTextureBit) != 0 && !RenderDepthTexture(results, context))
+        return false;
+    if ((mode & kDepthNormalsTextureBit) != 0 && !RenderDepthNormalsTexture(results, context))
+        return false;
 
     // These devices lose the bound target to the temporary textures: put the camera's back.
     const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
         RenderTexture::SetActive(m_CurrentTargetTexture, 0, -1, 0);
+    return true;
 }
 
-void Camera::RenderDepthTexture(const CullResults& results, ShaderPassContext& context)
+bool Camera::RenderDepthTexture(const CullResults& results, ShaderPassContext& context)
 {
     ReleaseToPool(m_DepthTexture);
     m_DepthTexture = TakeTemporary(kDepthFormat24, kRTFormatDepth, "Camera DepthTexture");
     if (m_DepthTexture == nullptr)
-        return;
+        return true;
     GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
     SetupRender(context, ExtractCameraRenderingParams(), 0);
     // No VR device draws an occlusion mesh on this host.
-    ExecuteCommandBuffers(0, context);
+    if (!ExecuteCommandBuffers(0, context))
+        return false;
     dynamic_array<VisibleNode>& nodes = const_cast<dynamic_array<VisibleNode>&>(results.nodes);
     RenderSceneDepthPass(nodes, results.shaderReplaceData, false, context);
     PublishTexture(context, "_CameraDepthTexture", "_LastCameraDepthTexture", m_DepthTexture);
-    ExecuteCommandBuffers(1, context);
+    return ExecuteCommandBuffers(1, context);
 }
 
-void Camera::RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context)
+bool Camera::RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context)
 {
     Shader* shader = GetCameraDepthNormalsTextureShader();
     if (shader == nullptr)
-        return;
+        return true;
     ReleaseToPool(m_DepthNormalsTexture);
     m_DepthNormalsTexture = TakeTemporary(kDepthFormat16, kRTFormatARGB32, "Camera DepthNormalsTexture");
     if (m_DepthNormalsTexture == nullptr)
-        return;
+        return true;
     GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
     SetupRender(context, ExtractCameraRenderingParams(), 0);
-    ExecuteCommandBuffers(2, context);
+    if (!ExecuteCommandBuffers(2, context))
+        return false;
     dynamic_array<VisibleNode>& nodes = const_cast<dynamic_array<VisibleNode>&>(results.nodes);
     RenderSceneShaderReplacement(nodes, shader, "RenderType", context);
     PublishTexture(context, "_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture", m_DepthNormalsTexture);
-    ExecuteCommandBuffers(3, context);
+    return ExecuteCommandBuffers(3, context);
 }
 
 void Camera::CleanupDepthTextures()

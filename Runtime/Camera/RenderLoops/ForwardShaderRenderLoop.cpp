@@ -396,8 +396,9 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
         camera->ClearNoSkybox(false);
     else
         device.IgnoreNextUnresolveOnCurrentRenderTarget();
-    if (camera != nullptr)
-        camera->ExecuteCommandBuffers(opaque ? 10 : 16, context);
+    // A plug-in event may destroy the camera: the objects are still drawn, nothing of it is read.
+    if (camera != nullptr && !camera->ExecuteCommandBuffers(opaque ? 10 : 16, context))
+        camera = nullptr;
 
     CompleteFenceInternal(sortFence);
     BatchRenderer batch(stats);
@@ -551,8 +552,8 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
             cursor->second->RenderRenderable(*m_Context.cullResults, context);
     }
     device.SetViewMatrix(m_Context.worldToCamera);
-    if (camera != nullptr)
-        camera->ExecuteCommandBuffers(opaque ? 11 : 17, context);
+    if (camera != nullptr && !camera->ExecuteCommandBuffers(opaque ? 11 : 17, context))
+        camera = nullptr;
     m_Shadows.ReleaseStereoTextures();
     m_Shadows.CleanupShadowJobHeaders();
 }

@@ -166,6 +166,13 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
     loop.shadowCullData = results.shadowCullData;
     loop.shadowMapCache = shadowMapCache;
     const bool wireframe = device.GetWireframe();
+    auto endFrame = [&loop, &device, wireframe]
+    {
+        loop.cullResults = nullptr;
+        loop.shadowCullData = nullptr;
+        loop.shadowMapCache = nullptr;
+        device.SetWireframe(wireframe);
+    };
 
     loop.PrepareFrame(skipCameraRenderables, results.shaderReplaceData.replacementShader != nullptr);
     BuildRenderObjectLists(loop, results);
@@ -194,15 +201,15 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
         DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0, &loop.stats);
     }
 
-    loop.camera->RenderSkybox();
-    RenderImageFilters(loop, loop.camera->GetCurrentTargetTexture(), true);
+    // A command buffer's plug-in event or an after-opaque filter may destroy the camera at each
+    // step: nothing more of it is drawn then.
+    if (loop.camera != nullptr)
+        loop.camera->RenderSkybox();
+    if (loop.camera != nullptr)
+        RenderImageFilters(loop, loop.camera->GetCurrentTargetTexture(), true);
     if (loop.camera == nullptr)
     {
-        // An after-opaque filter destroyed the camera: nothing more of it is drawn.
-        loop.cullResults = nullptr;
-        loop.shadowCullData = nullptr;
-        loop.shadowMapCache = nullptr;
-        device.SetWireframe(wireframe);
+        endFrame();
         return;
     }
 
@@ -211,22 +218,18 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
     loop.queueEnd = kQueueIndexMax;
     DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, 0, &loop.stats);
 
-    UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, loop.transparentObjects, results.shaderReplaceData,
-                              depthWasCopied, false, false, GetDefaultPassContext());
-
-    loop.cullResults = nullptr;
-    loop.shadowCullData = nullptr;
-    loop.shadowMapCache = nullptr;
-    device.SetWireframe(wireframe);
+    if (loop.camera != nullptr)
+        UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, loop.transparentObjects, results.shaderReplaceData,
+                                  depthWasCopied, false, false, GetDefaultPassContext());
+    endFrame();
 }
 
 void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque)
 {
     ShaderPassContext& context = GetDefaultPassContext();
     Camera& camera = *loop.camera;
-    camera.ExecuteCommandBuffers(afterOpaque ? 12 : 18, context);
     // Each callback may destroy the camera, which then clears loop.camera.
-    if (loop.camera == nullptr)
+    if (!camera.ExecuteCommandBuffers(afterOpaque ? 12 : 18, context))
         return;
     ImageFilters& filters = loop.imageFilters;
     const bool intoRT = camera.CalculateNeedsToRenderIntoRT();
@@ -276,8 +279,9 @@ void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath path, RenderLoop
         settings->SetUseFogNoDirty(false);
     DoForwardShaderRenderLoop(loop, objects, true, true, results.activeLights, false, kRenderFlagDeferredLeftovers,
                               &loop.stats);
-    UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, objects, results.shaderReplaceData, depthWasCopied,
-                              true, true, GetDefaultPassContext());
+    if (loop.camera != nullptr)
+        UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, objects, results.shaderReplaceData, depthWasCopied,
+                                  true, true, GetDefaultPassContext());
     if (settings != nullptr)
         settings->SetUseFogNoDirty(fog);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -343,5 +344,109 @@ TEST_F(CameraRenderTest, AStandaloneRenderPutsBackTheDepthTexturesItFound)
     RenderBufferManager::CleanupRenderBufferManager();
     ResetSharedPassContextForTests();
     GetGraphicsCaps() = savedCaps;
+}
+
+// A plug-in event that destroys the camera it runs for (once), and one that only records.
+Camera* s_PluginVictim = nullptr;
+std::vector<int> s_PluginEvents;
+void DestroyCameraPluginEvent(int eventID)
+{
+    s_PluginEvents.push_back(eventID);
+    if (Camera* camera = s_PluginVictim)
+    {
+        s_PluginVictim = nullptr;
+        DestroyObjectHighLevel(&camera->GetGameObject());
+    }
+}
+void RecordPluginEvent(int eventID)
+{
+    s_PluginEvents.push_back(eventID);
+}
+
+TEST_F(CameraRenderTest, ACommandBufferThatDestroysItsCameraEndsThatCamerasRenderAndTheFrameGoesOn)
+{
+    // The events a forward camera reaches on this device, from its opaque objects to its end.
+    for (const int event : {10, 11, 12, 13, 16, 17, 18, 19, 20})
+    {
+        SCOPED_TRACE(event);
+        Camera& self = MakeProbedCamera("self");
+        Camera& after = MakeProbedCamera("after");
+        after.SetDepth(1.0f);
+        // The destroying buffer runs its own later command and the event's next buffer never.
+        RenderingCommandBuffer* destroying = RenderingCommandBuffer::Create();
+        destroying->AddIssuePluginEvent(&DestroyCameraPluginEvent, 1);
+        destroying->AddIssuePluginEvent(&RecordPluginEvent, 2);
+        RenderingCommandBuffer* next = RenderingCommandBuffer::Create();
+        next->AddIssuePluginEvent(&RecordPluginEvent, 3);
+        self.GetRenderEvents().AddCommandBuffer(event, destroying);
+        self.GetRenderEvents().AddCommandBuffer(event, next);
+        // The one after the camera still runs for the camera rendered next.
+        after.GetRenderEvents().AddCommandBuffer(20, next);
+        s_PluginVictim = &self;
+        s_PluginEvents.clear();
+        CameraMessageProbe::Journal().clear();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(s_PluginEvents, (std::vector<int>{1, 2, 3}));
+        const Strings journal = CameraMessageProbe::Journal();
+        // Events 18 to 20 come after the camera's post-render message.
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("self OnPostRender")), event >= 18 ? 1 : 0);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("after OnPostRender")), 1);
+        EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 1u);
+        // The destroyed camera let go of both; the last camera still holds one.
+        EXPECT_EQ(destroying->GetRefCount(), 1);
+        EXPECT_EQ(next->GetRefCount(), 2);
+        after.GetRenderEvents().RemoveAllCommandBuffers();
+        destroying->Release(RenderingCommandBuffer::kMemLabel);
+        next->Release(RenderingCommandBuffer::kMemLabel);
+        DestroyObjectHighLevel(&after.GetGameObject());
+    }
+}
+
+void CountJobRun(void* data)
+{
+    ++*static_cast<int*>(data);
+}
+
+TEST_F(CameraRenderTest, ARenderLeavesNoCullJobRunningWhereverItsCameraWasDestroyed)
+{
+    CreateJobSystem(2);
+    // "" keeps the camera; a message name destroys it there; "event 20" from a command buffer.
+    for (const std::string killer : {"", "OnPreRender", "OnPostRender", "event 20"})
+    {
+        SCOPED_TRACE(killer);
+        Camera& camera = MakeProbedCamera("cam");
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+        buffer->AddIssuePluginEvent(&DestroyCameraPluginEvent, 20);
+        if (killer == "event 20")
+        {
+            camera.GetRenderEvents().AddCommandBuffer(20, buffer);
+            s_PluginVictim = &camera;
+        }
+        CameraMessageProbe::Hook() = [killer](Camera& c, const std::string& message)
+        {
+            if (message == killer)
+                DestroyObjectHighLevel(&c.GetGameObject());
+        };
+        const PPtr<Camera> reference(&camera);
+        {
+            CullResults results;
+            camera.Cull(results);
+            ASSERT_TRUE(results.isValid);
+            // A job still writing the results, as the per-object light culling is.
+            int runs = 0;
+            ScheduleJobInternal(results.perObjectLightsFence, &CountJobRun, &runs);
+            camera.Render(results, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
+            EXPECT_FALSE(results.perObjectLightsFence.IsSet()) << "waited for before the render returned";
+            EXPECT_EQ(runs, 1);
+        }
+        CameraMessageProbe::Hook() = nullptr;
+        s_PluginVictim = nullptr;
+        Camera* alive = reference;
+        EXPECT_EQ(alive == nullptr, !killer.empty());
+        if (alive != nullptr)
+            DestroyObjectHighLevel(&alive->GetGameObject());
+        buffer->Release(RenderingCommandBuffer::kMemLabel);
+    }
+    DestroyJobSystem();
 }
 } // namespace

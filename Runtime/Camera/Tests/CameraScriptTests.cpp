@@ -6,10 +6,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -177,5 +179,66 @@ TEST_F(CameraImageFilterScriptTest, ABehaviourWithOnRenderImageOnACameraIsItsFil
     final.SetEnabled(true);
     ASSERT_EQ(filters.GetFinalFilters().size(), 2u);
     EXPECT_EQ(filters.GetFinalFilters()[0].component, &final) << "back in component order";
+}
+
+TEST_F(CameraImageFilterScriptTest, AFilterThatRemovesALaterFiltersBehaviourHandsItsImageOnToTheRest)
+{
+    // The chain's textures are screen-sized temporaries.
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().npotRT = 1;
+    GetGraphicsCaps().maxTextureSize = 1024;
+    GetGraphicsCaps().maxRenderTextureSize = 1024;
+    RenderBufferManager::InitRenderBufferManager();
+    enum Removal
+    {
+        kNone,
+        kDestroyed,
+        kDisabled,
+    };
+    for (const Removal removal : {kNone, kDestroyed, kDisabled})
+    {
+        SCOPED_TRACE(removal);
+        Camera& camera = MakeCamera("eye");
+        MonoBehaviour& first = Attach(camera.GetGameObject(), m_Final);
+        MonoBehaviour& second = Attach(camera.GetGameObject(), m_Final);
+        Attach(camera.GetGameObject(), m_Final);
+        ASSERT_EQ(FiltersOf(camera).GetFinalFilters().size(), 3u);
+        bool removed = false;
+        auto removeSecond = [&second, &removed, removal](LifeProbe&)
+        {
+            if (removed || removal == kNone)
+                return;
+            removed = true;
+            if (removal == kDestroyed)
+                DestroyObjectHighLevel(&second);
+            else
+                second.SetEnabled(false);
+        };
+        for (const char* source : {"null", "source"})
+            for (const char* target : {"screen", "texture"})
+                Script<LifeProbe>(first).hooks[std::string("OnRenderImage ") + source + " " + target] = removeSecond;
+        Events().clear();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(removed, removal != kNone);
+        // The first filter into a temporary, the second (while there) on into another, the third
+        // from the last one written into the screen.
+        if (removal == kNone)
+        {
+            EXPECT_EQ(Only("OnRenderImage"),
+                      (Strings{"eye:OnRenderImage source texture", "eye:OnRenderImage source texture",
+                               "eye:OnRenderImage source screen"}));
+        }
+        else
+        {
+            EXPECT_EQ(Only("OnRenderImage"),
+                      (Strings{"eye:OnRenderImage source texture", "eye:OnRenderImage source screen"}));
+        }
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u) << "the chain's textures went back to the pool";
+        DestroyObjectHighLevel(&camera.GetGameObject());
+    }
+    GetRenderBufferManager().Cleanup();
+    RenderBufferManager::CleanupRenderBufferManager();
+    GetGraphicsCaps() = savedCaps;
 }
 } // namespace

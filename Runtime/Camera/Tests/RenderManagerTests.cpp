@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Testing/TestDisplayHost.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <algorithm>
 #include <vector>
@@ -318,6 +319,68 @@ TEST_F(RenderManagerTest, ACameraDestroyedByAWillRenderCallbackWhileCullingIsNot
               (Names_{"self OnPreCull", "after OnPreCull", "after OnPreRender", "after OnPostRender"}));
     EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"after"}));
     scene.RemoveRenderer(handle);
+    Orvane::DestroyRendererSceneForTests();
+}
+
+// Counts its will-render calls; the first one removes the victim from the scene and deletes it,
+// as a script destroying that renderer's object does.
+struct WillRenderCounter : TestRenderer
+{
+    void SendWillRenderObjectMessage() override
+    {
+        ++messages;
+        if (victim == nullptr)
+            return;
+        Orvane::GetRendererScene().RemoveRenderer(victimHandle);
+        delete victim;
+        victim = nullptr;
+    }
+    TestRenderer* victim = nullptr;
+    int victimHandle = -1;
+    int messages = 0;
+};
+
+TEST_F(RenderManagerTest, ARendererDestroyedByAnotherOnesWillRenderCallIsMarkedDeadWhereItWasCulled)
+{
+    Orvane::DestroyRendererSceneForTests();
+    Camera& camera = MakeProbedCamera("main");
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    WillRenderCounter killer;
+    WillRenderCounter kept;
+    auto* victim = new WillRenderCounter();
+    killer.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 10.0f)));
+    victim->Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 11.0f)));
+    kept.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 12.0f)));
+    // The victim's call would come after the killer's, and the kept one's after both.
+    std::vector<int> handles;
+    for (BaseRenderer* renderer : std::initializer_list<BaseRenderer*>{&killer, victim, &kept})
+    {
+        handles.push_back(scene.AddRenderer(renderer));
+        scene.GetNode(handles.back()).needsCullCallback = true;
+    }
+    killer.victim = victim;
+    killer.victimHandle = handles[1];
+    {
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.isValid);
+        EXPECT_EQ(killer.messages, 1);
+        EXPECT_EQ(kept.messages, 1);
+        // The indices into the visible nodes stay as culled: the dead renderer's node is kept, empty.
+        ASSERT_EQ(results.nodes.size(), 3u);
+        EXPECT_EQ(results.nodes[0].renderer, &killer);
+        EXPECT_EQ(results.nodes[1].renderer, nullptr);
+        EXPECT_EQ(results.nodes[2].renderer, &kept);
+        EXPECT_FLOAT_EQ(results.nodes[2].transformInfo.worldAABB.GetCenter().z, 12.0f);
+        CameraMessageProbe::Journal().clear();
+        camera.Render(results, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
+        EXPECT_EQ(CameraMessageProbe::Journal(), (Names_{"main OnPreRender", "main OnPostRender"}));
+    }
+    // The whole frame, with the removal carried out at the camera's end.
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(killer.messages, 2);
+    EXPECT_EQ(kept.messages, 2);
+    EXPECT_EQ(scene.GetNodeCount(), 2);
     Orvane::DestroyRendererSceneForTests();
 }
 

@@ -17,6 +17,8 @@ RenderEventsContext::RenderEventsContext(const RenderEventsContext& other) : m_E
 
 RenderEventsContext::~RenderEventsContext()
 {
+    if (m_DestroyedWhileRunning != nullptr)
+        *m_DestroyedWhileRunning = true;
     RemoveAllCommandBuffers();
 }
 
@@ -75,25 +77,48 @@ size_t RenderEventsContext::GetCommandBufferCount() const
     return count;
 }
 
-void RenderEventsContext::ExecuteCommandBuffers(int event, ShaderPassContext& passContext)
+bool RenderEventsContext::ExecuteCommandBuffers(int event, ShaderPassContext& passContext)
 {
     if (!IsValidEvent(event))
-        return;
+        return true;
     // A buffer may be removed by what it runs (a plug-in event's callback), the running one
     // included: the list is copied and each buffer held until the event ends. One no longer
     // listed gives its temporaries back here, as the release after rendering will not reach it.
-    const std::vector<RenderingCommandBuffer*>& listed = m_Events[static_cast<size_t>(event)];
-    const std::vector<RenderingCommandBuffer*> buffers = listed;
+    // The callback may also destroy the owner, and this context with it: the flag tells, and
+    // nothing of the context is read again.
+    const std::vector<RenderingCommandBuffer*> buffers = m_Events[static_cast<size_t>(event)];
     for (RenderingCommandBuffer* buffer : buffers)
         buffer->AddRef();
-    for (RenderingCommandBuffer* buffer : buffers)
-        buffer->ExecuteCommandBuffer(passContext);
+    bool destroyed = false;
+    bool* const enclosing = m_DestroyedWhileRunning;
+    m_DestroyedWhileRunning = &destroyed;
+    for (size_t i = 0; i < buffers.size() && !destroyed; ++i)
+        buffers[i]->ExecuteCommandBuffer(passContext);
+    if (destroyed)
+    {
+        // A run of the same context further out ends too.
+        if (enclosing != nullptr)
+            *enclosing = true;
+    }
+    else
+    {
+        m_DestroyedWhileRunning = enclosing;
+    }
     for (RenderingCommandBuffer* buffer : buffers)
     {
-        if (std::find(listed.begin(), listed.end(), buffer) == listed.end())
+        if (destroyed)
+        {
             buffer->ReleaseTempRTs();
+        }
+        else
+        {
+            const std::vector<RenderingCommandBuffer*>& listed = m_Events[static_cast<size_t>(event)];
+            if (std::find(listed.begin(), listed.end(), buffer) == listed.end())
+                buffer->ReleaseTempRTs();
+        }
         buffer->Release(RenderingCommandBuffer::kMemLabel);
     }
+    return !destroyed;
 }
 
 void RenderEventsContext::ReleaseTempRTs()

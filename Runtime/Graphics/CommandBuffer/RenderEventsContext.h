@@ -34,11 +34,15 @@ public:
     const std::vector<RenderingCommandBuffer*>& GetCommandBuffers(int event) const;
     size_t GetCommandBufferCount() const;
     int GetEventCount() const { return static_cast<int>(m_Events.size()); }
-    void ExecuteCommandBuffers(int event, ShaderPassContext& passContext);
+    // False when what a buffer ran (a plug-in event's callback) destroyed this context with its
+    // owner: the buffers after it do not run, and the caller must touch neither again.
+    bool ExecuteCommandBuffers(int event, ShaderPassContext& passContext);
     // The render loops hand the temporary textures back after rendering.
     void ReleaseTempRTs();
 
 private:
     bool IsValidEvent(int event) const { return event >= 0 && event < static_cast<int>(m_Events.size()); }
     std::vector<std::vector<RenderingCommandBuffer*>> m_Events;
+    // While an event runs, the running call's flag: the destructor sets it.
+    bool* m_DestroyedWhileRunning = nullptr;
 };
