@@ -1,6 +1,6 @@
-// Stored transform links from outside bytes: up to 16 transforms, each naming any parent and up
-// to 7 children among them (itself included, repeats allowed), are written and read back, as a
-// stored file gives them, then awakened in a chosen order. Afterwards every parent chain must
+// Stored transform links from outside bytes: up to 16 transforms are written and read back, then
+// given the links a stored file may hold (each names any parent and up to 7 children among them,
+// itself included, repeats allowed) and awakened in a chosen order. Afterwards every parent chain must
 // end, every child must name the transform that lists it, once, and every transform with a
 // parent must be in that parent's list: destroying the roots then takes every object.
 // Input: byte 0 (bits 0-3: the count less one, bit 4: awaken from the last, bits 5-7: the
@@ -72,21 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         transforms.push_back(&go.GetComponentTransform());
         ids.push_back(go.GetInstanceID());
     }
-    // The links a stored file may hold, set as the reader would find them.
-    for (Transform* t : transforms)
-    {
-        const uint8_t parent = bytes.Next();
-        t->GetParentPtrInternal() = parent == 255 ? nullptr : transforms[parent % count];
-        const int children = bytes.Next() & 7;
-        for (int c = 0; c < children; ++c)
-            t->GetChildrenInternal().push_back(transforms[bytes.Next() % count]);
-    }
-    // Written and read back: the read is what marks the links as stored.
+    // Written and read back: the read is what marks the links as stored. The streamed read has no
+    // file to resolve references in, so the links a stored file may hold are set after it, as the
+    // loader leaves them.
     for (Transform* t : transforms)
     {
         dynamic_array<uint8_t> stored;
         WriteObjectToVector(*t, stored);
         FuzzObjectReads::StreamedRead<false>(*t, stored);
+    }
+    for (Transform* t : transforms)
+    {
+        const uint8_t parent = bytes.Next();
+        t->GetParentPtrInternal() = parent == 255 ? nullptr : transforms[parent % count];
+        t->GetChildrenInternal().clear();
+        const int children = bytes.Next() & 7;
+        for (int c = 0; c < children; ++c)
+            t->GetChildrenInternal().push_back(transforms[bytes.Next() % count]);
     }
     const bool fromLast = (head & 16u) != 0;
     const size_t first = (head >> 5) % count;
