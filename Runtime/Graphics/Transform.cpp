@@ -5,7 +5,9 @@
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 ORVANE_IMPLEMENT_OBJECT(Transform, false)
 
@@ -59,6 +61,13 @@ TransformType CombineTransformTypes(int accumulated, int local)
 }
 } // namespace
 
+namespace
+{
+constexpr uint8_t kLoadedChainChecked = 0;
+constexpr uint8_t kLoadedChainUnchecked = 1;
+constexpr uint8_t kLoadedChainOnPath = 2;
+} // namespace
+
 Quaternionf NormalizeSafeForTransform(const Quaternionf& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -74,8 +83,9 @@ Quaternionf NormalizeSafeForTransform(const Quaternionf& q)
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
     : Orvane::Component(label, mode), m_HandlesTransformChanged(false), m_CachedLocalToWorldValid(false),
       m_HasChanged(true), m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged),
-      m_LocalTransformType(0), m_CachedLocalToWorldType(0), m_InlineChild(nullptr), m_Children(label),
-      m_SceneRootNode(this), m_RootScene(nullptr)
+      m_LocalTransformType(0), m_CachedLocalToWorldType(0), m_LoadedChildrenUnchecked(false),
+      m_LoadedChainState(kLoadedChainChecked), m_InlineChild(nullptr), m_Children(label), m_SceneRootNode(this),
+      m_RootScene(nullptr)
 {
     m_Children.assign_external(&m_InlineChild, 1);
     m_Children.clear();
@@ -102,6 +112,13 @@ void Transform::Reset()
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (m_LoadedChildrenUnchecked)
+    {
+        m_LoadedChildrenUnchecked = false;
+        RepairLinks();
+    }
+    if (m_LoadedChainState != kLoadedChainChecked)
+        CheckLoadedParentChain();
     if (mode == kDefaultAwakeFromLoad)
     {
         SetCacheDirty();
@@ -140,43 +157,92 @@ void Transform::CheckConsistency()
     }
     m_LocalRotation = NormalizeSafeForTransform(m_LocalRotation);
 
+    RepairLinks();
+}
+
+// A transform whose parent does not list it would be left out of every downward walk
+// (destroying the parent would leave it a freed parent); a child list that disagrees with the
+// parents is cut back to the children that name this transform.
+void Transform::RepairLinks()
+{
     if (m_Father != nullptr && m_Father->Find(this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);
+    RemoveBrokenChildLinks();
+}
 
-    for (size_t i = 0; i < m_Children.size();)
+// Keeps, in order, the first link to each child whose parent is this transform. A child list
+// that disagrees with the parents would make every downward walk visit a transform twice or
+// loop. Duplicates are found in a sorted copy and the list is rebuilt in one pass, so a loaded
+// list of any length costs n log n work.
+void Transform::RemoveBrokenChildLinks()
+{
+    if (m_Children.empty())
+        return;
+    struct Link
+    {
+        const Transform* child;
+        bool kept;
+        bool operator<(const Link& other) const { return std::less<const Transform*>()(child, other.child); }
+    };
+    dynamic_array<Link> sorted(kMemTempAlloc);
+    sorted.reserve(m_Children.size());
+    for (const ImmediatePtr<Transform>& child : m_Children)
+        sorted.push_back(Link{child, false});
+    std::sort(sorted.begin(), sorted.end());
+    size_t next = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
         if (child == nullptr)
         {
             LogError("CheckConsistency: Transform child can't be loaded", this);
-            m_Children.erase(m_Children.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
         if (child->m_Father != this)
         {
             LogError("CheckConsistency: Transform child has another parent", child);
-            m_Children.erase(m_Children.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
-        bool duplicates = false;
-        for (size_t j = i + 1; j < m_Children.size();)
-        {
-            if (m_Children[j] == child)
-            {
-                m_Children.erase(m_Children.begin() + static_cast<ptrdiff_t>(j));
-                duplicates = true;
-            }
-            else
-            {
-                ++j;
-            }
-        }
-        if (duplicates)
+        auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), Link{child, false});
+        if (first->kept)
+            continue;
+        first->kept = true;
+        if (last - first > 1)
             LogError("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links "
                      "from parent",
                      child);
-        ++i;
+        m_Children[next++] = child;
     }
+    m_Children.resize_uninitialized(next);
+}
+
+// Links read from a file may loop: a transform that is its own ancestor sends every upward walk
+// (the root, the world matrix, messages upwards) round for ever. The parent chain is followed
+// through the transforms read and not yet checked; where it comes back to one already on the
+// path, the link that closes the loop is cut and that transform becomes a root. A checked
+// transform's chain stays free of loops (a new parent is refused when it would make one, and a
+// stored transform is read once: only textures are read again from disk), so the walk stops
+// there, and every transform is on one checked path only: a file of any depth costs linear work.
+void Transform::CheckLoadedParentChain()
+{
+    dynamic_array<Transform*> path(kMemTempAlloc);
+    for (Transform* t = this; t != nullptr && t->m_LoadedChainState != kLoadedChainChecked; t = t->m_Father)
+    {
+        if (t->m_LoadedChainState == kLoadedChainOnPath)
+        {
+            Transform& closing = *path.back();
+            LogError("Transform parent links loop; the transform is made a root", &closing);
+            iterator it = t->Find(&closing);
+            if (it != t->m_Children.end())
+                t->m_Children.erase(it);
+            closing.m_Father = nullptr;
+            break;
+        }
+        t->m_LoadedChainState = kLoadedChainOnPath;
+        path.push_back(t);
+    }
+    for (Transform* t : path)
+        t->m_LoadedChainState = kLoadedChainChecked;
 }
 
 int Transform::CalculateSupportedMessages()
@@ -1062,6 +1128,11 @@ void Transform::CompleteTransformTransfer(TransferFunction& transfer)
         return;
     transfer.Transfer(m_Children, "m_Children", 0x10041);
     transfer.Transfer(m_Father, "m_Father", 0x10001);
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_LoadedChildrenUnchecked = true;
+        m_LoadedChainState = kLoadedChainUnchecked;
+    }
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Transform)

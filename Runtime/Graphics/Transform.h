@@ -180,12 +180,20 @@ protected:
 private:
     friend struct TransformLayoutForTests;
     bool IsRectTransformExactly() const { return GetClassID() == kClassRectTransform; }
+    void RepairLinks();
+    void RemoveBrokenChildLinks();
+    void CheckLoadedParentChain();
 
     bool m_CachedLocalToWorldValid;
     bool m_HasChanged;
     uint8_t m_PendingChangeMask;
     uint8_t m_LocalTransformType;
     uint8_t m_CachedLocalToWorldType;
+    // Links read from a file are checked once, after the read (see CheckLoadedParentChain): the
+    // child list at this transform's awakening, the parent chain then or on an earlier check
+    // of a descendant's chain.
+    bool m_LoadedChildrenUnchecked;
+    uint8_t m_LoadedChainState;
     ImmediatePtr<Transform> m_InlineChild;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;

@@ -13,6 +13,10 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace
 {
 constexpr ClassIDType kClassAssetBundleForDestroy = 142;
@@ -43,6 +47,52 @@ bool DetachTransformFromParent(Orvane::GameObject& gameObject)
         return false;
     transform->GetParentPtrInternal() = nullptr;
     return true;
+}
+
+// The roots of the hierarchy destructions under way (by instance ID). A script told of one
+// destruction may destroy an ancestor of its root; that inner destruction must leave the outer
+// root's subtree to the outer one, which still walks it, and only detach it.
+std::vector<int>& HierarchyRootsBeingDestroyed()
+{
+    static std::vector<int> s_Roots;
+    return s_Roots;
+}
+
+bool IsHierarchyRootBeingDestroyed(const Orvane::GameObject& gameObject)
+{
+    const std::vector<int>& roots = HierarchyRootsBeingDestroyed();
+    return std::find(roots.begin(), roots.end(), gameObject.GetInstanceID()) != roots.end();
+}
+
+class HierarchyDestructionScope
+{
+public:
+    explicit HierarchyDestructionScope(const Orvane::GameObject& root) : m_RootID(root.GetInstanceID())
+    {
+        HierarchyRootsBeingDestroyed().push_back(m_RootID);
+    }
+    ~HierarchyDestructionScope()
+    {
+        std::vector<int>& roots = HierarchyRootsBeingDestroyed();
+        auto it = std::find(roots.rbegin(), roots.rend(), m_RootID);
+        if (it != roots.rend())
+            roots.erase(std::next(it).base());
+    }
+    HierarchyDestructionScope(const HierarchyDestructionScope&) = delete;
+    HierarchyDestructionScope& operator=(const HierarchyDestructionScope&) = delete;
+
+private:
+    int m_RootID;
+};
+
+// The child walks go on at the same index when the child just visited left the list (detached
+// because it was activating, or destroyed or moved by a script told of the destruction), so that
+// the sibling moved into its slot is neither skipped nor deleted without being told.
+int NextChildIndex(Transform& parent, int index, const Transform* visited)
+{
+    if (index < parent.GetChildrenCount() && &parent.GetChild(index) == visited)
+        return index + 1;
+    return index;
 }
 
 bool ParentIsActivating(Orvane::GameObject& gameObject)
@@ -271,6 +321,7 @@ bool CanReplaceComponent(Orvane::Component& component, ClassIDType replacementCl
 
 void DestroyGameObjectHierarchy(Orvane::GameObject& gameObject)
 {
+    HierarchyDestructionScope scope(gameObject);
     gameObject.Deactivate(Orvane::kWillDestroyGameObjectDeactivate);
     unsigned long count = 0;
     PreDestroyRecursive(gameObject, &count);
@@ -295,28 +346,43 @@ void PreDestroyRecursive(Orvane::GameObject& gameObject, unsigned long* count)
     Transform* transform = gameObject.QueryComponentTransform();
     if (transform == nullptr)
         return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    for (int i = 0; i < transform->GetChildrenCount();)
     {
-        if (Orvane::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-            PreDestroyRecursive(*child, count);
+        Transform* child = &transform->GetChild(i);
+        // A child already told (met again after a script reordered the list) or the root of
+        // another destruction under way is not told again.
+        Orvane::GameObject* childObject = child->GetGameObjectPtr();
+        if (childObject != nullptr && !childObject->IsDestroying() && !IsHierarchyRootBeingDestroyed(*childObject))
+            PreDestroyRecursive(*childObject, count);
+        i = NextChildIndex(*transform, i, child);
     }
 }
 
 void DestroyGameObjectRecursive(Orvane::GameObject& gameObject, BatchDelete& batch)
 {
-    if (Transform* transform = gameObject.QueryComponentTransform())
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            if (Orvane::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                DestroyGameObjectRecursive(*child, batch);
-        }
-    }
+    // An object in the middle of an activation walk stays with its whole subtree: the first pass
+    // did not tell its descendants, and the walk still holds them. Its parent is not activating
+    // (the walk stops here), so detaching it never disturbs a walk over its siblings.
     if (gameObject.IsActivating())
     {
         DetachTransformFromParent(gameObject);
         LogDestroyError(kGameObjectBusy, &gameObject);
         return;
+    }
+    if (Transform* transform = gameObject.QueryComponentTransform())
+    {
+        for (int i = 0; i < transform->GetChildrenCount();)
+        {
+            Transform* child = &transform->GetChild(i);
+            if (Orvane::GameObject* childObject = child->GetGameObjectPtr())
+            {
+                if (IsHierarchyRootBeingDestroyed(*childObject))
+                    DetachTransformFromParent(*childObject);
+                else
+                    DestroyGameObjectRecursive(*childObject, batch);
+            }
+            i = NextChildIndex(*transform, i, child);
+        }
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/StandInComponents.h"
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -168,5 +172,158 @@ TEST_F(DestroyObjectTest, TheBatchThreadFreesWhatTheMainThreadUnregistered)
     }
     CleanupBatchDelete();
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
+}
+
+// ---- Scripts told of a destruction or a deactivation changing the hierarchy being walked ----
+
+class DestroyFromHandlerTest : public DestroyObjectTest
+{
+protected:
+    void TearDown() override
+    {
+        StandInTesting::StandInEventHook() = nullptr;
+        DestroyObjectTest::TearDown();
+    }
+    static void Parent(GameObject& child, GameObject& parent)
+    {
+        ASSERT_TRUE(
+            child.GetComponentTransform().SetParent(&parent.GetComponentTransform(), Transform::kLocalPositionStays));
+    }
+    static Transform* ParentOf(int gameObjectID)
+    {
+        auto* go = dynamic_object_cast<GameObject>(Object::IDToPointer(gameObjectID));
+        return go != nullptr ? go->GetComponentTransform().GetParent() : nullptr;
+    }
+    static size_t JournalCount(const std::string& entry)
+    {
+        const std::vector<std::string>& journal = StandInTesting::StandInJournal();
+        return static_cast<size_t>(std::count(journal.begin(), journal.end(), entry));
+    }
+
+    // The handler's one request: when the journal gets `trigger`, destroy `victimID` at once.
+    static inline std::string s_Trigger;
+    static inline int s_VictimID = 0;
+    static void DestroyVictimOnTrigger(const std::string& entry, Orvane::Component&)
+    {
+        if (entry != s_Trigger || s_VictimID == 0)
+            return;
+        const int victim = s_VictimID;
+        s_VictimID = 0;
+        DestroyObjectHighLevel(Object::IDToPointer(victim));
+    }
+    static void DestroyWhenJournalSays(const std::string& trigger, int victimID)
+    {
+        s_Trigger = trigger;
+        s_VictimID = victimID;
+        StandInTesting::StandInEventHook() = &DestroyVictimOnTrigger;
+    }
+};
+
+// parent P holds the deactivating A and a sibling X; A holds the busy B (whose disable handler
+// destroys P) and C, which holds D. A and everything under it stays whole, P and X go.
+TEST_F(DestroyFromHandlerTest, AnObjectStillDeactivatingStaysWholeWhenADisableHandlerDestroysItsParent)
+{
+    for (const bool busyChildFirst : {true, false})
+    {
+        SCOPED_TRACE(busyChildFirst ? "busy child first" : "busy child last");
+        GameObject& p = CreateGameObject("P", "Transform", nullptr);
+        GameObject& a = CreateGameObject("A", "Transform", nullptr);
+        GameObject& x = CreateGameObject("X", "Transform", "AudioSource", nullptr);
+        GameObject& b = CreateGameObject("B", "Transform", "BoxCollider", nullptr);
+        GameObject& c = CreateGameObject("C", "Transform", "Rigidbody", nullptr);
+        GameObject& d = CreateGameObject("D", "Transform", nullptr);
+        Parent(a, p);
+        Parent(x, p);
+        Parent(busyChildFirst ? b : c, a);
+        Parent(busyChildFirst ? c : b, a);
+        Parent(d, c);
+        const int pID = p.GetInstanceID(), xID = x.GetInstanceID(), aID = a.GetInstanceID();
+        const int bID = b.GetInstanceID(), cID = c.GetInstanceID(), dID = d.GetInstanceID();
+        const int xSourceID = x.GetComponentPtrAtIndex(1)->GetInstanceID();
+
+        StandInTesting::StandInJournal().clear();
+        DestroyWhenJournalSays("deactivate BoxCollider 0", pID);
+        CapturedLog log;
+        a.SetSelfActive(false);
+        StandInTesting::StandInEventHook() = nullptr;
+
+        EXPECT_EQ(Object::IDToPointer(pID), nullptr);
+        EXPECT_EQ(Object::IDToPointer(xID), nullptr);
+        EXPECT_EQ(Object::IDToPointer(xSourceID), nullptr);
+        // Both passes meet A and say so.
+        EXPECT_EQ(log.Count("Cannot destroy GameObject while it is being activated or deactivated."), 2u);
+        for (const int id : {aID, bID, cID, dID})
+        {
+            auto* go = dynamic_object_cast<GameObject>(Object::IDToPointer(id));
+            ASSERT_NE(go, nullptr);
+            EXPECT_FALSE(go->IsDestroying());
+            EXPECT_FALSE(go->IsActive());
+        }
+        EXPECT_EQ(ParentOf(aID), nullptr);
+        ASSERT_EQ(a.GetComponentTransform().GetChildrenCount(), 2);
+        EXPECT_EQ(&a.GetComponentTransform().GetChild(busyChildFirst ? 1 : 0), &c.GetComponentTransform());
+        EXPECT_EQ(ParentOf(bID), &a.GetComponentTransform());
+        EXPECT_EQ(ParentOf(cID), &a.GetComponentTransform());
+        EXPECT_EQ(ParentOf(dID), &c.GetComponentTransform());
+        // The walk went on over every child of A after the handler.
+        EXPECT_EQ(JournalCount("deactivate Rigidbody 0"), 1u);
+        EXPECT_EQ(JournalCount("destroy BoxCollider"), 0u);
+        EXPECT_EQ(JournalCount("destroy Rigidbody"), 0u);
+        EXPECT_EQ(JournalCount("destroy AudioSource"), 1u);
+        DestroyObjectHighLevel(&a);
+        for (const int id : {aID, bID, cID, dID})
+            EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    }
+}
+
+// P holds X1 (BoxCollider), X2 (AudioSource) and X3 (Rigidbody). A destroy handler destroys one
+// object at once: every other object is still told once and goes.
+TEST_F(DestroyFromHandlerTest, ADestroyHandlerDestroyingAChildOrTheParentLeavesEveryObjectToldOnceAndGone)
+{
+    struct Case
+    {
+        const char* what;
+        const char* trigger; // the handler's entry
+        int victim;          // 0: P, 1-3: X1-X3
+        int destroyed;       // what the test destroys: 0: P, 1-3: X1-X3
+    };
+    const Case cases[] = {
+        {"P's handler destroys its first child", "destroy Rigidbody2D", 1, 0},
+        {"X1's handler destroys its sibling", "destroy BoxCollider", 2, 0},
+        {"X1's handler destroys the parent during X1's own destruction", "destroy BoxCollider", 0, 1},
+        {"X2's handler destroys the parent during X2's own destruction", "destroy AudioSource", 0, 2},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        GameObject& p = CreateGameObject("P", "Transform", "Rigidbody2D", nullptr);
+        GameObject& x1 = CreateGameObject("X1", "Transform", "BoxCollider", nullptr);
+        GameObject& x2 = CreateGameObject("X2", "Transform", "AudioSource", nullptr);
+        GameObject& x3 = CreateGameObject("X3", "Transform", "Rigidbody", nullptr);
+        Parent(x1, p);
+        Parent(x2, p);
+        Parent(x3, p);
+        GameObject* objects[] = {&p, &x1, &x2, &x3};
+        std::vector<int> ids;
+        for (GameObject* go : objects)
+        {
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                ids.push_back(go->GetComponentPtrAtIndex(i)->GetInstanceID());
+            ids.push_back(go->GetInstanceID());
+        }
+
+        StandInTesting::StandInJournal().clear();
+        DestroyWhenJournalSays(test.trigger, objects[test.victim]->GetInstanceID());
+        CapturedLog log;
+        DestroyObjectHighLevel(objects[test.destroyed]);
+        StandInTesting::StandInEventHook() = nullptr;
+
+        for (const int id : ids)
+            EXPECT_EQ(Object::IDToPointer(id), nullptr);
+        for (const char* told :
+             {"destroy Rigidbody2D", "destroy BoxCollider", "destroy AudioSource", "destroy Rigidbody"})
+            EXPECT_EQ(JournalCount(told), 1u) << told;
+        EXPECT_FALSE(log.Contains("Destroying object multiple times"));
+    }
 }
 } // namespace

@@ -10,6 +10,19 @@ std::vector<std::string>& StandInJournal()
     return s_Journal;
 }
 
+StandInEventFunction& StandInEventHook()
+{
+    static StandInEventFunction s_Hook = nullptr;
+    return s_Hook;
+}
+
+void RecordStandInEvent(std::string entry, Orvane::Component& component)
+{
+    StandInJournal().push_back(entry);
+    if (StandInEventFunction hook = StandInEventHook())
+        hook(entry, component);
+}
+
 namespace
 {
 struct StandInEntry

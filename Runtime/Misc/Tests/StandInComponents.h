@@ -12,6 +12,12 @@ namespace StandInTesting
 {
 std::vector<std::string>& StandInJournal();
 
+// Called after each journal entry, as a script hearing the notification would be: the
+// entry and the component it is about. Tests set it and clear it again.
+using StandInEventFunction = void (*)(const std::string& entry, Orvane::Component& component);
+StandInEventFunction& StandInEventHook();
+void RecordStandInEvent(std::string entry, Orvane::Component& component);
+
 template<ClassIDType kID>
 class StandIn : public Behaviour
 {
@@ -23,13 +29,13 @@ public:
     void RemoveFromManager() override {}
     void WillDestroyComponent() override
     {
-        StandInJournal().push_back(std::string("destroy ") + GetClassName());
+        RecordStandInEvent(std::string("destroy ") + GetClassName(), *this);
         Behaviour::WillDestroyComponent();
     }
     void Deactivate(Orvane::DeactivateOperation operation) override
     {
-        StandInJournal().push_back(std::string("deactivate ") + GetClassName() + " " + std::to_string(operation));
         Behaviour::Deactivate(operation);
+        RecordStandInEvent(std::string("deactivate ") + GetClassName() + " " + std::to_string(operation), *this);
     }
     static Object* Produce(MemLabelIdentifier label, ObjectCreationMode mode)
     {

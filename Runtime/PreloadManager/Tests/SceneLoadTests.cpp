@@ -1,6 +1,8 @@
 // Scene loads from stored files written by the content builder: at once and on the loading
 // thread over frames, the modes, the kept objects, a missing level file, and the unload and
 // clean-up steps around a load.
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace SceneLoadTesting
 {
@@ -292,5 +296,99 @@ TEST_F(SceneLoadTest, TheContentBuilderRefusesMalformedSourcesWithTheReason)
     }
     // Nothing built is left behind.
     EXPECT_EQ(FindGameObject(""), nullptr);
+}
+// A stored hierarchy whose links loop or disagree is repaired as it loads, with one error each:
+// otherwise the walks up (the root, the world matrix) or down (destruction, broadcasts) would
+// never end, or would reach one transform twice.
+TEST_F(SceneLoadTest, StoredParentLinksThatLoopOrDisagreeAreRepairedWithOneError)
+{
+    const struct
+    {
+        const char* what;
+        const char* links; // the three transforms' (ids 2, 4, 6) link entries, spliced into the source
+        size_t roots;
+        const char* error;
+    } cases[] = {
+        {"two parent each other", R"("parent": 4 | "parent": 2 | )", 2, "Transform parent links loop"},
+        {"one is its own parent", R"("parent": 2 | | )", 3, "Transform parent links loop"},
+        {"three in a loop", R"("parent": 4 | "parent": 6 | "parent": 2)", 1, "Transform parent links loop"},
+        {"a child lists its parent as its child", R"( | "parent": 2, "fields": {"m_Children": [{"id": 2}]} | )", 2,
+         "CheckConsistency: Transform child has another parent"},
+        {"a parent lists its child twice", R"("fields": {"m_Children": [{"id": 4}]} | "parent": 2 | )", 2,
+         "CheckConsistency: Transform child is linked multiple times to parent"},
+    };
+    int level = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> links;
+        std::string rest = c.links;
+        for (size_t bar; (bar = rest.find('|')) != std::string::npos; rest = rest.substr(bar + 1))
+            links.push_back(rest.substr(0, bar));
+        links.push_back(rest);
+        ASSERT_EQ(links.size(), 3u);
+        const std::string file = "level" + std::to_string(level);
+        std::string source = R"({"file": ")" + file + R"(", "objects": [)";
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string name = std::string(1, static_cast<char>('A' + i)) + std::to_string(level);
+            const std::string link = links[static_cast<size_t>(i)].find_first_not_of(' ') == std::string::npos
+                                         ? ""
+                                         : ", " + links[static_cast<size_t>(i)];
+            source += (i > 0 ? ", " : "") + std::string(R"({"id": )") + std::to_string(2 * i + 1) +
+                      R"(, "class": "GameObject", "name": ")" + name + R"(", "fields": {"m_IsActive": true}}, )" +
+                      R"({"id": )" + std::to_string(2 * i + 2) + R"(, "class": "Transform", "gameObject": )" +
+                      std::to_string(2 * i + 1) + link + "}";
+        }
+        source += "]}";
+        WriteContent(source);
+        const size_t errorsBefore = ErrorLines().size();
+        OrvaneScene* scene = GetSceneManager().LoadScene("Assets/Case.ext", file, "", OrvaneGUID(), level,
+                                                         RuntimeSceneManager::kAdditive);
+        ASSERT_NE(scene, nullptr);
+        const std::vector<std::string> errors = ErrorLines();
+        ASSERT_EQ(errors.size(), errorsBefore + 1) << source;
+        EXPECT_NE(errors.back().find(c.error), std::string::npos) << errors.back();
+
+        std::vector<Transform*> transforms;
+        for (const char letter : {'A', 'B', 'C'})
+        {
+            Orvane::GameObject* go = FindGameObject(std::string(1, letter) + std::to_string(level));
+            ASSERT_NE(go, nullptr) << letter;
+            transforms.push_back(&go->GetComponentTransform());
+        }
+        size_t roots = 0;
+        for (Transform* t : transforms)
+        {
+            int steps = 0;
+            for (const Transform* up = t; up->GetParent() != nullptr && steps <= 3; up = up->GetParent())
+                ++steps;
+            ASSERT_LE(steps, 2) << "the parent chain loops";
+            roots += t->GetParent() == nullptr ? 1 : 0;
+            std::vector<const Transform*> seen;
+            for (int i = 0; i < t->GetChildrenCount(); ++i)
+            {
+                const Transform& child = t->GetChild(i);
+                EXPECT_EQ(child.GetParent(), t);
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), &child), 0);
+                seen.push_back(&child);
+            }
+        }
+        EXPECT_EQ(roots, c.roots);
+        EXPECT_EQ(scene->GetRootCount(), c.roots);
+
+        std::vector<int> ids, rootIDs;
+        for (Transform* t : transforms)
+        {
+            ids.push_back(t->GetGameObject().GetInstanceID());
+            if (t->GetParent() == nullptr)
+                rootIDs.push_back(ids.back());
+        }
+        for (const int id : rootIDs)
+            DestroyObjectHighLevel(Object::IDToPointer(id));
+        for (const int id : ids)
+            EXPECT_EQ(Object::IDToPointer(id), nullptr);
+        ++level;
+    }
 }
 } // namespace SceneLoadTesting
