@@ -1,10 +1,12 @@
 // The GUI's containers through real OnGUI calls: scroll views and their bars, wheel and
 // programmatic scrolling, windows dragged and refused, and scopes closing their containers.
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Event.h"
@@ -423,6 +425,46 @@ TEST_F(IMGUIContainerTest, ScopesCloseTheirContainerOnceAndNeverThrowFromTheirDe
     for (const ScriptingTesting::ScriptExceptionRecord& e : ScriptingTesting::ScriptExceptions())
         EXPECT_NE(e.message.find("broken window"), std::string::npos) << e.message;
     EXPECT_FALSE(log.Contains("Closing a GUI scope failed"));
+}
+
+// A script may destroy its own object in OnGUI and go on drawing: its controls still take their
+// IDs from the behaviour's list, in the order of the passes before, until the pass is over.
+TEST_F(IMGUIContainerTest, AScriptThatDestroysItsObjectInOnGUIGoesOnDrawingThatPass)
+{
+    const struct
+    {
+        const char* name;
+        int send, destroyOn;
+    } cases[] = {{"on the layout pass", kContainerRepaint, kContainerLayout},
+                 {"on the repaint", kContainerRepaint, kContainerRepaint},
+                 {"on a press", kContainerDown, kContainerDown}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Orvane::GameObject& go = MakeObject(c.name);
+        IMGUIScriptTesting::GUIScriptProbe& probe = Script<IMGUIScriptTesting::GUIScriptProbe>(Attach(go, m_Probe));
+        bool destroy = false, destroyed = false;
+        std::vector<int> ids;
+        probe.draw = [&]
+        {
+            GUILayout::Button(std::string("first"));
+            if (destroy && ContainerEventNow() == c.destroyOn)
+            {
+                DestroyObjectHighLevel(&go);
+                destroyed = true;
+            }
+            GUI::Button(Rect(0, 0, 10, 10), std::string("after"));
+            GUILayout::Button(std::string("last"));
+            ids.push_back(GUIUtility::GetControlID(FocusType::Passive));
+        };
+        Send(kContainerRepaint);
+        ASSERT_EQ(ids.size(), 2u);
+        destroy = true;
+        Send(c.send, 120, 120); // over no control
+        ASSERT_TRUE(destroyed);
+        for (int id : ids)
+            EXPECT_EQ(id, ids[0]);
+    }
 }
 
 TEST_F(IMGUIContainerTest, AScopeReleasedOutsideAnyGUIPassLogsInsteadOfThrowing)
