@@ -355,11 +355,43 @@ void GUI::EndWindows()
     saved.Restore();
 }
 
+namespace
+{
+// A window's function may end inside its scroll views, or throw (ExitGUI among others): what it
+// opened is closed and the caller's skin comes back either way, so the next window and the
+// script that declared it carry on as they were.
+class WindowPassGuard
+{
+public:
+    WindowPassGuard() : m_Skin(GUI::get_skin()), m_OpenScrollViews(GUI::ScrollViewStates().get_Count()) {}
+    ~WindowPassGuard()
+    {
+        OrvaneEngineInternal::GenericStack& views = GUI::ScrollViewStates();
+        while (views.get_Count() > m_OpenScrollViews)
+            views.Pop();
+        try
+        {
+            GUI::set_skin(m_Skin.Get());
+        }
+        catch (...)
+        {
+            ErrorString("GUI window: the skin of the window's caller could not be restored.");
+        }
+    }
+    WindowPassGuard(const WindowPassGuard&) = delete;
+    WindowPassGuard& operator=(const WindowPassGuard&) = delete;
+
+private:
+    ScriptRef<GUISkin> m_Skin;
+    int m_OpenScrollViews;
+};
+} // namespace
+
 void GUI::CallWindowDelegate(WindowFunction* func, int id, GUISkin* skin, int forceRect, float width, float height,
                              GUIStyle* style)
 {
     GUILayoutUtility::SelectIDList(id, true);
-    GUISkin* remembered = get_skin();
+    const WindowPassGuard guard;
     const EventType type = ContainerEventType();
     if (type == EventType::Layout)
     {
@@ -390,7 +422,6 @@ void GUI::CallWindowDelegate(WindowFunction* func, int id, GUISkin* skin, int fo
         func->Invoke(id);
     if (type == EventType::Layout)
         GUILayoutUtility::Layout();
-    set_skin(remembered);
 }
 
 // ---- scopes ----

@@ -11,6 +11,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIClip.h"
@@ -19,6 +20,7 @@
 #include "scripting-api/GUILayoutUtility.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Types.h"
 
 #include <unordered_map>
 
@@ -38,6 +40,14 @@ std::unordered_map<int, ScriptRef<MonoObject>>& StateObjects()
 bool IsExitGUI(const MonoObject* exception)
 {
     return dynamic_cast<const ExitGUIException*>(exception) != nullptr;
+}
+
+// The open scroll views are one list for every pass; a pass that ended inside one (returned
+// early, or left through an exception such as ExitGUI) would leave it open for the next pass,
+// whose scroll requests would then move it, and the list would grow with every event.
+void CloseScrollViewsLeftOpen()
+{
+    GUI::ScrollViewStates().Clear();
 }
 } // namespace
 
@@ -335,10 +345,16 @@ void GUIUtility::EndGUI(int layoutType)
     }
     GUILayoutUtility::SelectIDList(s_GUIBegunInstanceID, false);
     GUIContent::ClearStaticCache();
+    CloseScrollViewsLeftOpen();
 }
 
 bool GUIUtility::EndGUIFromException(MonoObject* exception)
 {
+    // A window's function that threw is closed by the window's own pass, which may run inside a
+    // script's pass with views of its own still open.
+    const IMGUI::GUIWindowState* windows = GetGUIState().m_MultiFrameGUIState.m_Windows.get();
+    if (windows == nullptr || windows->m_CurrentWindow == nullptr)
+        CloseScrollViewsLeftOpen();
     if (exception == nullptr)
         return false;
     if (IsExitGUI(exception))

@@ -182,10 +182,23 @@ void GUIClipState::Reapply(InputEvent& event)
         Apply(event, m_GUIClips.back());
 }
 
+namespace
+{
+bool AllFinite(const Matrix4x4f& m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    return true;
+}
+} // namespace
+
 void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
 {
+    // A value that is no number passes the inversion's pivot tests; through such a matrix every
+    // point is lost, and windows declared under it would keep it.
     Matrix4x4f inverse = matrix;
-    if (!inverse.Invert_Full())
+    if (!AllFinite(matrix) || !inverse.Invert_Full() || !AllFinite(inverse))
     {
         ErrorString("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you scale "
                     "by 0 on Z-axis?");

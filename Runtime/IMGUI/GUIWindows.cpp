@@ -56,6 +56,17 @@ Vector2f Affine(const Matrix4x4f& m, const Vector2f& p)
 {
     return Vector2f(m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]);
 }
+
+// A window pass walks the windows and runs their functions; begun from inside one of them it
+// would run that function again, which would begin it again, without end.
+bool RefusedInsideAWindow(const IMGUI::GUIWindowState& windows)
+{
+    if (windows.m_CurrentWindow == nullptr)
+        return false;
+    ErrorString("GUI Error: the windows were begun or ended inside a window's function. Call GUI.BeginWindows and "
+                "GUI.EndWindows in a OnGUI code path.");
+    return true;
+}
 } // namespace
 
 namespace IMGUI
@@ -274,7 +285,7 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& rect, ScriptingObjectPtr ca
 void BeginWindows(GUIState& state, bool setupClipping, bool ignoreModal)
 {
     GUIWindowState* windows = WindowsOf(state);
-    if (windows == nullptr)
+    if (windows == nullptr || RefusedInsideAWindow(*windows))
         return;
     const bool modalActive = windows->m_ModalWindow != nullptr && !ignoreModal;
     InputEvent& event = state.GetCurrentEvent();
@@ -344,7 +355,7 @@ void BeginWindows(GUIState& state, bool setupClipping, bool ignoreModal)
 void EndWindows(GUIState& state, bool ignoreModal)
 {
     GUIWindowState* windows = WindowsOf(state);
-    if (windows == nullptr)
+    if (windows == nullptr || RefusedInsideAWindow(*windows))
         return;
     const bool modalActive = windows->m_ModalWindow != nullptr && !ignoreModal;
     GUIStatePropertiesCache cache;
@@ -391,7 +402,7 @@ void EndWindows(GUIState& state, bool ignoreModal)
 void RepaintModalWindow(GUIState& state)
 {
     GUIWindowState* windows = WindowsOf(state);
-    if (windows == nullptr)
+    if (windows == nullptr || RefusedInsideAWindow(*windows))
         return;
     const int type = state.GetCurrentEvent().type;
     if (type == kWinRepaint)

@@ -954,14 +954,18 @@ bool MonoBehaviour::DoGUI(int layoutType, int skin, int displayIndex)
     // The start calls may have destroyed the behaviour.
     if (!IsInstanceConnected(instance.Get()))
         return false;
-    return imgui->MonoBehaviourDoGUI(displayIndex, GetObjectGUIState(), layoutType, skin, Method(kMethodGUI),
+    // OnGUI may destroy its own behaviour and go on drawing controls, whose IDs come from this
+    // list: it lives until the pass is over.
+    GetObjectGUIState();
+    const std::shared_ptr<ObjectGUIState> ids = m_ObjectGUIState;
+    return imgui->MonoBehaviourDoGUI(displayIndex, *ids, layoutType, skin, Method(kMethodGUI),
                                      PPtr<MonoBehaviour>(this));
 }
 
 ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 {
     if (m_ObjectGUIState == nullptr)
-        m_ObjectGUIState = std::make_unique<ObjectGUIState>();
+        m_ObjectGUIState = std::make_shared<ObjectGUIState>();
     return *m_ObjectGUIState;
 }
 
@@ -1095,9 +1099,9 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     }
     case MessageIdentifier::kCollision:
         // The 3D physics module makes the script's view of the record (none without it).
-        invocation.arguments.AddObject(GetIPhysics() != nullptr
-                                           ? GetIPhysics()->ConvertContactToMono(reinterpret_cast<Collision*>(data.data))
-                                           : nullptr);
+        invocation.arguments.AddObject(
+            GetIPhysics() != nullptr ? GetIPhysics()->ConvertContactToMono(reinterpret_cast<Collision*>(data.data))
+                                     : nullptr);
         break;
     case MessageIdentifier::kCollision2D:
         // The 2D physics module makes the script's view of the record (none without it).

@@ -198,7 +198,8 @@ private:
     BehaviourListNode m_RenderObjectNode;
     std::string m_Name;
     AudioCustomFilter* m_AudioCustomFilter = nullptr; // the audio module's
-    std::unique_ptr<ObjectGUIState> m_ObjectGUIState;
+    // Shared: a GUI pass holds the list while OnGUI runs, which may destroy the behaviour.
+    std::shared_ptr<ObjectGUIState> m_ObjectGUIState;
 };
 
 void RegisterClass_MonoBehaviour();

@@ -1,10 +1,12 @@
 // The GUI's containers through real OnGUI calls: scroll views and their bars, wheel and
 // programmatic scrolling, windows dragged and refused, and scopes closing their containers.
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Event.h"
@@ -173,6 +175,67 @@ TEST_F(IMGUIContainerTest, AWheelTurnOverTheViewScrollsTwentyPointsAUnitOnTheNex
     EXPECT_EQ(seen, (std::vector<std::string>{"6:(0, 0)", "7:(0, 40)", "6:(0, 40)", "7:(0, 40)"}));
 }
 
+// A pass or a window's function that ends inside a scroll view (returning, leaving through
+// ExitGUI, or throwing) leaves no open view for the next one: scroll requests there would move
+// the stale view, and the list of open views would grow with every event.
+TEST_F(IMGUIContainerTest, AScrollViewLeftOpenIsNotOpenInTheNextPassOrWindow)
+{
+    enum class Leave
+    {
+        Return,
+        ExitGUI,
+        Throw
+    };
+    const Rect view(0, 0, 100, 100), content(0, 0, 100, 400);
+    Leave leave = Leave::Return;
+    bool inWindow = false;
+    std::vector<std::string> seen;
+    const auto openAndLeave = [&]
+    {
+        GUI::BeginScrollView(view, Vector2(0, 0), content, false, false, GUIStyle::get_none(), GUIStyle::get_none(),
+                             GUIStyle::get_none());
+        if (leave == Leave::ExitGUI)
+            GUIUtility::ExitGUI();
+        if (leave == Leave::Throw)
+            throw System::InvalidOperationException("left inside a scroll view");
+    };
+    ScriptRef<GUIStyle> plain(new GUIStyle());
+    ScriptRef<GUI::WindowFunction> leaving = GUI::WindowFunction::Make(
+        [&](int)
+        {
+            seen.push_back(GUI::GetTopScrollView() == nullptr ? "window:none" : "window:open");
+            openAndLeave();
+        });
+    AddProbe().draw = [&]
+    {
+        seen.push_back(GUI::GetTopScrollView() == nullptr ? "pass:none" : "pass:open");
+        if (inWindow)
+            GUI::Window(1, Rect(10, 10, 200, 200), leaving.Get(), "w", plain.Get());
+        else
+            openAndLeave();
+    };
+    const char* names[] = {"return", "ExitGUI", "throw"};
+    for (Leave way : {Leave::Return, Leave::ExitGUI, Leave::Throw})
+    {
+        for (bool window : {false, true})
+        {
+            SCOPED_TRACE(std::string(names[int(way)]) + (window ? " in a window" : " in a pass"));
+            leave = way;
+            inWindow = window;
+            seen.clear();
+            CapturedLog log;
+            Send(kContainerRepaint);
+            Send(kContainerRepaint);
+            for (const std::string& s : seen)
+                EXPECT_EQ(s.substr(s.find(':')), ":none") << s;
+            EXPECT_GE(seen.size(), window ? 6u : 4u);
+            // Outside any view, a scroll request has nothing to move.
+            EXPECT_FALSE(GUI::ScrollTowards(Rect(0, 300, 10, 10), 5.0f));
+            ScriptingTesting::ScriptExceptions().clear();
+        }
+    }
+}
+
 TEST_F(IMGUIContainerTest, ALayoutScrollViewLaysItsContentOutAtFullHeightInsideTheBox)
 {
     std::vector<std::string> seen;
@@ -283,6 +346,44 @@ TEST_F(IMGUIContainerTest, AWindowInsideAWindowAndASecondModalWindowAreReported)
     EXPECT_TRUE(log.Contains("You cannot show two modal windows at once"));
 }
 
+// The window passes walk every window and run its function; from inside a window's function
+// they would run that function again without end. They are refused there, as a window is.
+TEST_F(IMGUIContainerTest, TheWindowPassesAreRefusedInsideAWindowsFunction)
+{
+    ScriptRef<GUIStyle> plain(new GUIStyle());
+    int runs = 0;
+    int which = 0;
+    ScriptRef<GUI::WindowFunction> nesting = GUI::WindowFunction::Make(
+        [&](int)
+        {
+            if (++runs > 50)
+                return; // the walk would otherwise only end with the stack
+            if (which == 0)
+                GUI::EndWindows();
+            else
+                GUI::BeginWindows(0, 0);
+        });
+    AddProbe().draw = [&] { GUI::Window(1, Rect(0, 0, 50, 50), nesting.Get(), "outer", plain.Get()); };
+    const struct
+    {
+        const char* name;
+        int call;
+        int event;
+    } cases[] = {{"EndWindows on the repaint", 0, kContainerRepaint}, {"BeginWindows on a press", 1, kContainerDown}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        which = c.call;
+        Send(kContainerRepaint); // declares the window
+        runs = 0;
+        CapturedLog log;
+        Send(c.event, 20, 20);
+        // The layout pass runs the window once, the event's own pass once more.
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(log.Contains("inside a window's function"));
+    }
+}
+
 TEST_F(IMGUIContainerTest, ScopesCloseTheirContainerOnceAndNeverThrowFromTheirDestructor)
 {
     std::vector<std::string> seen;
@@ -324,6 +425,46 @@ TEST_F(IMGUIContainerTest, ScopesCloseTheirContainerOnceAndNeverThrowFromTheirDe
     for (const ScriptingTesting::ScriptExceptionRecord& e : ScriptingTesting::ScriptExceptions())
         EXPECT_NE(e.message.find("broken window"), std::string::npos) << e.message;
     EXPECT_FALSE(log.Contains("Closing a GUI scope failed"));
+}
+
+// A script may destroy its own object in OnGUI and go on drawing: its controls still take their
+// IDs from the behaviour's list, in the order of the passes before, until the pass is over.
+TEST_F(IMGUIContainerTest, AScriptThatDestroysItsObjectInOnGUIGoesOnDrawingThatPass)
+{
+    const struct
+    {
+        const char* name;
+        int send, destroyOn;
+    } cases[] = {{"on the layout pass", kContainerRepaint, kContainerLayout},
+                 {"on the repaint", kContainerRepaint, kContainerRepaint},
+                 {"on a press", kContainerDown, kContainerDown}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Orvane::GameObject& go = MakeObject(c.name);
+        IMGUIScriptTesting::GUIScriptProbe& probe = Script<IMGUIScriptTesting::GUIScriptProbe>(Attach(go, m_Probe));
+        bool destroy = false, destroyed = false;
+        std::vector<int> ids;
+        probe.draw = [&]
+        {
+            GUILayout::Button(std::string("first"));
+            if (destroy && ContainerEventNow() == c.destroyOn)
+            {
+                DestroyObjectHighLevel(&go);
+                destroyed = true;
+            }
+            GUI::Button(Rect(0, 0, 10, 10), std::string("after"));
+            GUILayout::Button(std::string("last"));
+            ids.push_back(GUIUtility::GetControlID(FocusType::Passive));
+        };
+        Send(kContainerRepaint);
+        ASSERT_EQ(ids.size(), 2u);
+        destroy = true;
+        Send(c.send, 120, 120); // over no control
+        ASSERT_TRUE(destroyed);
+        for (int id : ids)
+            EXPECT_EQ(id, ids[0]);
+    }
 }
 
 TEST_F(IMGUIContainerTest, AScopeReleasedOutsideAnyGUIPassLogsInsteadOfThrowing)

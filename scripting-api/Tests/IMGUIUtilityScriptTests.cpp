@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace OrvaneEngine
 {
 namespace
@@ -88,7 +91,8 @@ TEST_F(GUIUtilityScriptTest, TheClassObjectFormsMatchTheSameWayAndRefuseAClassTh
     MonoClass* base = ManagedClassBuilder(m_TestImage, "Tests", "TypedStateBase")
                           .Parent(mono_orvane_defaults().objectClass)
                           .CppType<TypedBase>();
-    MonoClass* derived = ManagedClassBuilder(m_TestImage, "Tests", "TypedStateDerived").Parent(base).CppType<TypedDerived>();
+    MonoClass* derived =
+        ManagedClassBuilder(m_TestImage, "Tests", "TypedStateDerived").Parent(base).CppType<TypedDerived>();
     MonoClass* abstract =
         ManagedClassBuilder(m_TestImage, "Tests", "TypedStateAbstract").Parent(base).Abstract().CppType<TypedDerived>();
 
@@ -227,6 +231,62 @@ TEST_F(GUIUtilityScriptTest, ControlIDsAreStableForAFixedCallOrderAndFreshAfterA
     EXPECT_GT(outside, *std::max_element(ids[0].begin(), ids[0].end()));
     EXPECT_GT(permanent, outside);
     EXPECT_GT(GUIUtility::GetControlID(22, FocusType::Native), permanent);
+}
+
+// A matrix with a value that is no finite number, or whose inverse has one, has no use as the
+// GUI matrix: every point through it is lost, and a window declared under it and dragged would
+// keep a position that is no number for good. It is refused as a flat matrix is.
+TEST_F(GUIUtilityScriptTest, AMatrixWithNoFiniteValueIsRefusedAndTheWindowsStayWhereTheyCanBeSeen)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        int element; // of the scale-2 matrix, columns first
+        float value;
+    } cases[] = {{"a NaN scale", 0, nan},
+                 {"an infinite offset", 12, inf},
+                 {"a NaN perspective term", 3, nan},
+                 {"an infinite w", 15, -inf}};
+    ScriptRef<GUI::WindowFunction> drag = GUI::WindowFunction::Make([](int) { GUI::DragWindow(); });
+    Matrix4x4 bad;
+    int windowID = 0;
+    Rect placed;
+    Matrix4x4 seen;
+    Vector2 mouse;
+    AddProbe().draw = [&]
+    {
+        GUI::set_matrix(Matrix4x4::Scale(Vector3(2, 2, 1)));
+        GUI::set_matrix(bad);
+        seen = GUI::get_matrix();
+        mouse = Event::get_current()->get_mousePosition();
+        placed = GUI::Window(windowID, placed, drag.Get(), "w");
+        GUI::set_matrix(Matrix4x4::get_identity());
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bad = Matrix4x4::Scale(Vector3(2, 2, 1));
+        (&bad.m00)[c.element] = c.value;
+        ++windowID;
+        placed = Rect(10, 10, 40, 40);
+        CapturedLog log;
+        Send(7, 40, 40);
+        EXPECT_TRUE(log.Contains("Ignoring invalid matrix"));
+        EXPECT_EQ(seen.m00, 2.0f);
+        EXPECT_EQ(seen.m11, 2.0f);
+        EXPECT_EQ(seen.m30, 0.0f);
+        EXPECT_EQ(seen.m03, 0.0f);
+        EXPECT_EQ(seen.m33, 1.0f);
+        EXPECT_EQ(mouse, Vector2(20, 20)); // through the scale that stayed
+        Send(0, 40, 40);
+        Send(3, 60, 50);
+        Send(1, 60, 50);
+        Send(7, 60, 50);
+        // Moved by half the mouse's way, under the scale.
+        EXPECT_EQ(placed, Rect(20, 15, 40, 40)) << placed.m_XMin << ", " << placed.m_YMin;
+    }
 }
 
 TEST_F(GUIUtilityScriptTest, GUICodeChecksItRunsInsideOnGUI)
