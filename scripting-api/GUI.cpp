@@ -575,8 +575,8 @@ std::vector<Rect> GUI::CalcMouseRects(const Rect& position, int count, int xCoun
         if (addBorders)
         {
             const ::RectOffset& m = current->m_Native.m_Margin;
-            r = Rect(r.m_XMin - float(m.m_Left), r.m_YMin - float(m.m_Top), r.m_Width + float(m.m_Left + m.m_Right),
-                     r.m_Height + float(m.m_Top + m.m_Bottom));
+            r = Rect(r.m_XMin - float(m.m_Left), r.m_YMin - float(m.m_Top), r.m_Width + m.Horizontal(),
+                     r.m_Height + m.Vertical());
         }
         // Whole pixels, half to even as the rounding of the runtime does.
         const float left = std::nearbyint(r.m_XMin);

@@ -51,8 +51,9 @@ struct RectOffset : ScriptingRectOffset
     void set_top(int value) { Record().m_Top = value; }
     int get_bottom() const { return Record().m_Bottom; }
     void set_bottom(int value) { Record().m_Bottom = value; }
-    int get_horizontal() const { return Record().m_Left + Record().m_Right; }
-    int get_vertical() const { return Record().m_Top + Record().m_Bottom; }
+    // Sums as the script runtime's int arithmetic makes them: past the int range they wrap.
+    int get_horizontal() const { return WrappingSum(Record().m_Left, Record().m_Right); }
+    int get_vertical() const { return WrappingSum(Record().m_Top, Record().m_Bottom); }
     Rect Add(const Rect& r) const;
     Rect Remove(const Rect& r) const;
     std::string ToString() const;
@@ -70,6 +71,10 @@ struct RectOffset : ScriptingRectOffset
     Side bottom{*this, &::RectOffset::m_Bottom};
 
 private:
+    static int WrappingSum(int a, int b)
+    {
+        return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+    }
     ::RectOffset* m_Record = &m_Native;
     ScriptRef<MonoObject> m_SourceStyle;
     RectOffset** m_CacheSlot = nullptr;

@@ -1024,8 +1024,7 @@ void TextEditor::UpdateScrollOffset()
     cursorPixelPosition = s.GetCursorPixelPosition(origin, m_Content.Get(), m_CursorIndex);
     const ::RectOffset& pad = s.m_Native.m_Padding;
     const Rect r(m_Position.m_XMin + float(pad.m_Left), m_Position.m_YMin + float(pad.m_Top),
-                 m_Position.m_Width - float(pad.m_Left + pad.m_Right),
-                 m_Position.m_Height - float(pad.m_Top + pad.m_Bottom));
+                 m_Position.m_Width - pad.Horizontal(), m_Position.m_Height - pad.Vertical());
     const float w = s.CalcSize(m_Content.Get()).x;
     const float h = s.CalcHeight(m_Content.Get(), m_Position.m_Width);
     const float lineHeight = s.get_lineHeight();

@@ -469,8 +469,8 @@ Vector2f GUIStyle::DoCalcSize(GUIContent& content, Vector2f c) const
     }
     if (m_ImagePosition != kImageOnly && texture == nullptr && content.m_Text.length == 0)
         size.y = GetLineHeight();
-    size.x += float(m_Padding.m_Left + m_Padding.m_Right);
-    size.y += float(m_Padding.m_Top + m_Padding.m_Bottom);
+    size.x += m_Padding.Horizontal();
+    size.y += m_Padding.Vertical();
     if (m_FixedWidth != 0.0f)
         size.x = m_FixedWidth;
     if (m_FixedHeight != 0.0f)
@@ -504,7 +504,7 @@ float GUIStyle::CalcHeight(GUIContent& content, float width) const
     default:
         break;
     }
-    return height + float(m_Padding.m_Top + m_Padding.m_Bottom);
+    return height + m_Padding.Vertical();
 }
 
 void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxWidth) const
@@ -539,7 +539,7 @@ void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxW
             maxW += imageW;
         }
     }
-    const float padding = float(m_Padding.m_Left + m_Padding.m_Right);
+    const float padding = m_Padding.Horizontal();
     *minWidth = minW + padding;
     *maxWidth = maxW + padding;
 }

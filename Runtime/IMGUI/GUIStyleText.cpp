@@ -7,8 +7,8 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 
@@ -24,9 +24,8 @@ ColorRGBAf Times(const ColorRGBAf& a, const ColorRGBAf& b)
 
 Rectf Padded(const Rectf& rect, const RectOffset& padding)
 {
-    return Rectf(rect.x + float(padding.m_Left), rect.y + float(padding.m_Top),
-                 rect.width - float(padding.m_Left + padding.m_Right),
-                 rect.height - float(padding.m_Top + padding.m_Bottom));
+    return Rectf(rect.x + float(padding.m_Left), rect.y + float(padding.m_Top), rect.width - padding.Horizontal(),
+                 rect.height - padding.Vertical());
 }
 
 void Fill(const Rectf& rect, const ColorRGBAf& color)
@@ -67,8 +66,8 @@ int GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& string, floa
     TextRendering::ITextRendering* text = TextRendering::GetITextRendering();
     if (text == nullptr)
         return 0;
-    return text->FontGetNumCharactersThatFitWithinWidth(
-        GetCurrentFont(), string, width - float(m_Padding.m_Left + m_Padding.m_Right), m_FontSize, m_FontStyle);
+    return text->FontGetNumCharactersThatFitWithinWidth(GetCurrentFont(), string, width - m_Padding.Horizontal(),
+                                                        m_FontSize, m_FontStyle);
 }
 
 void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, GUIContent& content, int cursorIndex,

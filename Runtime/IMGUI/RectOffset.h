@@ -11,6 +11,11 @@ struct RectOffset
     int m_Top = 0;
     int m_Bottom = 0;
 
+    // What the sides add across and down, in float: a stored skin may hold any int, and the int
+    // sum of two of them could overflow.
+    float Horizontal() const { return float(m_Left) + float(m_Right); }
+    float Vertical() const { return float(m_Top) + float(m_Bottom); }
+
     friend bool operator==(const RectOffset& a, const RectOffset& b)
     {
         return a.m_Left == b.m_Left && a.m_Right == b.m_Right && a.m_Top == b.m_Top && a.m_Bottom == b.m_Bottom;

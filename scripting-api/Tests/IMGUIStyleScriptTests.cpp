@@ -19,6 +19,7 @@
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -83,6 +84,10 @@ TEST_F(GUIStyleScriptTest, OffsetsGrowAndShrinkRectanglesAndViewsWriteTheirStyle
     EXPECT_EQ(offset.Remove(grown), Rect(10, 10, 100, 100));
     EXPECT_EQ(offset.get_horizontal(), 3);
     EXPECT_EQ(offset.get_vertical(), 7);
+    // A skin may hold any int: the sums wrap as script arithmetic does.
+    RectOffset far(INT_MAX, 1, INT_MIN, -1);
+    EXPECT_EQ(far.get_horizontal(), INT_MIN);
+    EXPECT_EQ(far.get_vertical(), INT_MAX);
     offset.left = 9;
     EXPECT_EQ(offset.get_left(), 9);
     EXPECT_FALSE(offset.IsView());

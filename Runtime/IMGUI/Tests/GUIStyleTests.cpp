@@ -11,6 +11,7 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -198,6 +199,17 @@ TEST_F(GUIStyleTest, SizesCountTextPaddingFixedSidesAndTheLineHeight)
     m_Style.CalcMinMaxWidth(longer, &minW, &maxW);
     EXPECT_EQ(maxW, 80.0f + 5.0f);
     EXPECT_EQ(minW, 32.0f + 5.0f);
+}
+
+TEST_F(GUIStyleTest, PaddingsOfAnySizeAddUpWithoutOverflow)
+{
+    // A stored skin may hold any int; two of them together pass the int range.
+    m_Style.m_Padding = RectOffset{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    GUIContent text = Content("abc");
+    const Vector2f size = m_Style.CalcSize(text);
+    EXPECT_EQ(size.x, 30.0f + 2.0f * float(INT_MAX));
+    EXPECT_GT(m_Style.CalcHeight(text, 100.0f), 4.0e9f);
+    EXPECT_GT(size.y, 4.0e9f);
 }
 
 TEST_F(GUIStyleTest, WithoutAFontTextMeasuresAsEmpty)
