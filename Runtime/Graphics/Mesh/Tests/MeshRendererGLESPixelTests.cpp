@@ -5,11 +5,8 @@
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -21,46 +18,16 @@ namespace meshrendererpixeltests
 class MeshRendererPixels : public RenderablePixelTest
 {
 protected:
-    static constexpr ColorRGBA32 kOrange = ColorRGBA32(255, 128, 0, 255);
-
     static Mesh& NewMesh()
     {
         return *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    }
-
-    // The middle half of the view, in orange.
-    static Mesh& OrangeQuad()
-    {
-        Mesh& mesh = NewMesh();
-        const Vector3f p[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                               Vector3f(-0.5f, 0.5f, 0)};
-        const ColorRGBA32 c[4] = {kOrange, kOrange, kOrange, kOrange};
-        mesh.SetVertices(p, 4);
-        mesh.SetColors(c, 4);
-        const uint16_t t[6] = {0, 1, 2, 0, 2, 3};
-        mesh.SetIndices(t, 6, 0, kPrimitiveTriangles);
-        mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        return mesh;
-    }
-
-    // A vertex-colour renderer of the mesh five units in front of the camera.
-    MeshRenderer& Show(Mesh& mesh)
-    {
-        Orvane::GameObject& go = CreateGameObject("quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        go.GetComponentTransform().SetPosition(Vector3f(0, 0, 5));
-        static_cast<MeshFilter*>(go.QueryComponentExactTypeImplementation(MeshFilter::kClassID))->SetSharedMesh(&mesh);
-        auto& renderer = *static_cast<MeshRenderer*>(go.QueryComponentExactTypeImplementation(MeshRenderer::kClassID));
-        Shader& shader =
-            MakeShader(LoopTesting::VertexColorShader("T/VertexColor", "", "ZTest LEqual ZWrite On Cull Off"));
-        renderer.SetMaterial(Orvane::Material::CreateMaterial(shader, 0), 0);
-        return renderer;
     }
 };
 
 TEST_F(MeshRendererPixels, AColouredQuadUnderACameraIsExactAtItsCentre)
 {
     MakeCamera();
-    MeshRenderer& renderer = Show(OrangeQuad());
+    MeshRenderer& renderer = AddVertexColorMeshRenderer(MakeOrangeQuadMesh());
     Renderer::UpdateAllRenderersInternal(true);
     ASSERT_TRUE(renderer.IsInScene());
 
@@ -92,8 +59,8 @@ TEST_F(MeshRendererPixels, AdditionalStreamsColourTheMeshOnlyWhenTheyHoldAllItsV
         {1, Pixel{255, 128, 0, 255}, 1},
     };
     MakeCamera();
-    Mesh& quad = OrangeQuad();
-    MeshRenderer& renderer = Show(quad);
+    Mesh& quad = MakeOrangeQuadMesh();
+    MeshRenderer& renderer = AddVertexColorMeshRenderer(quad);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.streamVertices);
