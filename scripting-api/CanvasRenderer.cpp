@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/Material.h"
@@ -108,18 +109,26 @@ void CanvasRenderer::SyncMaterials(::UI::CanvasRenderer& native, bool pop)
     }
 }
 
+void CanvasRenderer::ResizeMaterials(const char* name, int value, bool pop)
+{
+    // The slots are made at once: a count near the int limit would ask for gigabytes. The canvas
+    // draws only the first few materials, so the bound leaves every usable count.
+    if (value < 0 || value > kMaxScriptMaterialCount)
+        throw System::ArgumentException(
+            Format("%s %d is outside 0 to %d.", name, value, static_cast<int>(kMaxScriptMaterialCount)));
+    (pop ? m_PopMaterials : m_Materials).resize(static_cast<size_t>(value));
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        SyncMaterials(*native, pop);
+}
+
 void CanvasRenderer::set_materialCount(int value)
 {
-    m_Materials.resize(static_cast<size_t>(std::max(value, 0)));
-    if (::UI::CanvasRenderer* native = NativeOrAdd())
-        SyncMaterials(*native, false);
+    ResizeMaterials("materialCount", value, false);
 }
 
 void CanvasRenderer::set_popMaterialCount(int value)
 {
-    m_PopMaterials.resize(static_cast<size_t>(std::max(value, 0)));
-    if (::UI::CanvasRenderer* native = NativeOrAdd())
-        SyncMaterials(*native, true);
+    ResizeMaterials("popMaterialCount", value, true);
 }
 
 void CanvasRenderer::SetMaterialAt(std::vector<ScriptRef<MonoObject>>& list, Material* material, int index)

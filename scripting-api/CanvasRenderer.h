@@ -37,7 +37,11 @@ public:
     // Drops the mesh, the materials and the texture.
     void Clear();
 
+    // The most material (and pop material) slots a script may ask for.
+    static constexpr int kMaxScriptMaterialCount = 1 << 16;
+
     int get_materialCount() const { return static_cast<int>(m_Materials.size()); }
+    // A count below 0 or above kMaxScriptMaterialCount raises ArgumentException and keeps the slots.
     void set_materialCount(int value);
     // An index out of range logs "Failed setting material. Index is out of bounds.".
     void SetMaterial(Material* material, int index);
@@ -113,6 +117,8 @@ private:
     // The engine renderer, added to the object when it lacks one.
     ::UI::CanvasRenderer* NativeOrAdd();
     void SyncMaterials(::UI::CanvasRenderer& native, bool pop);
+    // The count setters' work; `name` names the member in the refusal.
+    void ResizeMaterials(const char* name, int value, bool pop);
 
     std::vector<ScriptRef<MonoObject>> m_Materials;
     std::vector<ScriptRef<MonoObject>> m_PopMaterials;

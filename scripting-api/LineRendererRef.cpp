@@ -1,9 +1,11 @@
 #include "scripting-api/LineRendererRef.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/Format.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/RendererFaceSupport.h"
@@ -39,7 +41,14 @@ void LineRendererRef::SetColors(const Color& start, const Color& end) const
 
 void LineRendererRef::SetVertexCount(int count) const
 {
-    Native().SetVertexCount(count);
+    ::LineRenderer& native = Native();
+    // The points are made (and zeroed) at once: a count near the int limit would ask for tens of
+    // gigabytes. The bound is far above any line drawn (two vertices a point, every frame).
+    if (count > kMaxScriptVertexCount)
+        throw System::ArgumentException(
+            Format("LineRenderer.SetVertexCount: %d is more than the %d points a line can hold.", count,
+                   kMaxScriptVertexCount));
+    native.SetVertexCount(count);
 }
 
 void LineRendererRef::SetPosition(int index, const Vector3& position) const

@@ -23,7 +23,11 @@ public:
     void SetWidth(float start, float end) const;
     // Kept as 32-bit colours: each component clamped to 0..1, times 255, rounded half up.
     void SetColors(const Color& start, const Color& end) const;
-    // A negative count and an index outside the points are refused with a logged error.
+    // The most points a script may ask for.
+    static constexpr int kMaxScriptVertexCount = 1 << 24;
+
+    // A negative count and an index outside the points are refused with a logged error; a count
+    // above kMaxScriptVertexCount raises ArgumentException and keeps the points.
     void SetVertexCount(int count) const;
     void SetPosition(int index, const Vector3& position) const;
     void SetPositions(const std::vector<Vector3>& positions) const;

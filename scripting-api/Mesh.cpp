@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
@@ -524,9 +525,9 @@ bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vec
     if (!mesh.SetVertexStreams(static_cast<uint32_t>(n), sources, 6, box))
         return false;
     // SetTriangles: its sub-mesh's box is left to the recalculation right after.
-    const bool set = mesh.SetIndicesComplex(AsIndices(indices), static_cast<uint32_t>(indices.size()), 0,
-                                            kPrimitiveTriangles,
-                                            ::Mesh::kRebuildCollisionTriangles | ::Mesh::kDontRecalculateBounds);
+    const bool set =
+        mesh.SetIndicesComplex(AsIndices(indices), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
+                               ::Mesh::kRebuildCollisionTriangles | ::Mesh::kDontRecalculateBounds);
     // RecalculateBounds, with the positions' box folded while they went in; indices that name
     // every vertex (as a helper's quads do) have that box too, so they need not gather them.
     const bool namesEveryVertex = set && NamesEveryVertex(indices, static_cast<uint32_t>(n));
@@ -691,6 +692,11 @@ void Mesh::set_subMeshCount(int value) const
         ErrorStringObject("subMeshCount can't be set to negative value", mesh.GetInstanceID());
         return;
     }
+    // The sub-mesh records are made at once: a count near the int limit would ask for tens of
+    // gigabytes. Far more sub-meshes than any mesh draws (each is a draw of its own) still pass.
+    if (value > kMaxScriptSubMeshCount)
+        throw System::ArgumentException(
+            Format("subMeshCount %d is more than the %d sub-meshes a mesh can hold.", value, kMaxScriptSubMeshCount));
     mesh.SetSubMeshCount(value, true);
 }
 

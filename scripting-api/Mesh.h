@@ -143,7 +143,12 @@ public:
     void SetIndices(const std::vector<int>& indices, MeshTopology topology, int submesh) const;
     // Outside 0..subMeshCount-1 logs and gives 0.
     MeshTopology GetTopology(int submesh) const;
+    // The most sub-meshes a script may ask for.
+    static constexpr int kMaxScriptSubMeshCount = 1 << 20;
+
     int get_subMeshCount() const;
+    // A negative count logs and changes nothing; one above kMaxScriptSubMeshCount raises
+    // ArgumentException and changes nothing.
     void set_subMeshCount(int value) const;
     void CombineMeshes(const std::vector<CombineInstance>* combine, bool mergeSubMeshes = true,
                        bool useMatrices = true) const;

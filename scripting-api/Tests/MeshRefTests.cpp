@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -101,7 +102,9 @@ TEST_F(MeshRefTest, UVListsReadAndWriteAsTheChannelsAllow)
         EXPECT_EQ(list.size(), c.expected);
         EXPECT_EQ(log.Count("Not allowed to access uv on mesh 'quad'"), c.logs);
         if (c.expected == 4)
+        {
             EXPECT_EQ(list[2], Vector3(1, 1, 0)) << "two stored components, the third padded with 0";
+        }
     }
 
     Mesh mesh = Quad();
@@ -190,6 +193,30 @@ TEST_F(MeshRefTest, SubMeshesTopologyAndTheirRefusals)
     CapturedLog log;
     EXPECT_TRUE(mesh.GetIndices(5).empty());
     EXPECT_TRUE(log.Contains("Submesh index is out of bounds"));
+}
+
+// Sub-mesh records are made when the count is set: a count no mesh could hold raises instead of
+// asking for gigabytes, and leaves the sub-meshes as they were; counts up to the bound work.
+TEST_F(MeshRefTest, SubMeshCountsNoMeshCouldHoldRaiseAndKeepTheSubMeshes)
+{
+    Mesh mesh = Quad();
+    mesh.set_subMeshCount(3);
+    mesh.SetIndices({0, 1, 2, 3}, MeshTopology::Quads, 2);
+    for (const int count : {INT_MAX, INT_MAX - 1, Mesh::kMaxScriptSubMeshCount + 1})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { mesh.set_subMeshCount(count); }).rfind("ArgumentException: ", 0), 0u);
+        EXPECT_EQ(mesh.get_subMeshCount(), 3);
+        EXPECT_EQ(mesh.GetTopology(2), MeshTopology::Quads);
+        EXPECT_EQ(mesh.GetIndices(2), (std::vector<int>{0, 1, 2, 3}));
+    }
+    for (const int count : {1000, Mesh::kMaxScriptSubMeshCount, 4})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { mesh.set_subMeshCount(count); }), "");
+        EXPECT_EQ(mesh.get_subMeshCount(), count);
+        EXPECT_EQ(mesh.GetIndices(2), (std::vector<int>{0, 1, 2, 3})) << "growing keeps the sub-meshes there were";
+    }
 }
 
 TEST_F(MeshRefTest, BlendShapeFramesAppendOnlyToTheLastChannel)

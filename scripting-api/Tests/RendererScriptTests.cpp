@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -206,6 +207,30 @@ TEST_F(RendererScriptTest, LineColoursAreRoundedBytesAndBadCountsAndIndicesAreRe
     EXPECT_EQ(native.GetVertexCount(), 0) << "a negative count is taken as none";
     line.set_useWorldSpace(true);
     EXPECT_TRUE(native.GetUseWorldSpace());
+}
+
+// The points are made when the count is set: a count no line could draw raises instead of asking
+// for gigabytes, and keeps the points; counts up to the bound work.
+TEST_F(RendererScriptTest, LineVertexCountsNoLineCouldDrawRaiseAndKeepThePoints)
+{
+    LineRenderer& native = Make<LineRenderer>("LineRenderer");
+    const LineRendererRef line = LineRendererRef::From(&native);
+    line.SetPositions({OrvaneEngine::Vector3(1, 2, 3), OrvaneEngine::Vector3(4, 5, 6)});
+    for (const int count : {INT_MAX, LineRendererRef::kMaxScriptVertexCount + 1})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { line.SetVertexCount(count); }).rfind("ArgumentException: ", 0), 0u);
+        ASSERT_EQ(native.GetVertexCount(), 2);
+        EXPECT_EQ(native.GetPositions()[1], Vector3f(4, 5, 6));
+    }
+    for (const int count : {LineRendererRef::kMaxScriptVertexCount, 100000, 3})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { line.SetVertexCount(count); }), "");
+        ASSERT_EQ(native.GetVertexCount(), count);
+        EXPECT_EQ(native.GetPositions()[1], Vector3f(4, 5, 6));
+        EXPECT_EQ(native.GetPositions()[2], Vector3f(0, 0, 0));
+    }
 }
 
 TEST_F(RendererScriptTest, TheTrailFaceWritesTheComponentsFields)

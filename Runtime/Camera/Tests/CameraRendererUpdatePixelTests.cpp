@@ -5,10 +5,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
 
 #include <gtest/gtest.h>
@@ -46,23 +43,7 @@ protected:
     // and already out of the renderers' update queue.
     MeshRenderer& AddDisabledQuad()
     {
-        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        const Vector3f p[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
-                               Vector3f(-0.5f, 0.5f, 0)};
-        const ColorRGBA32 orange(255, 128, 0, 255);
-        const ColorRGBA32 c[4] = {orange, orange, orange, orange};
-        mesh.SetVertices(p, 4);
-        mesh.SetColors(c, 4);
-        const uint16_t t[6] = {0, 1, 2, 0, 2, 3};
-        mesh.SetIndices(t, 6, 0, kPrimitiveTriangles);
-        mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        Orvane::GameObject& go = CreateGameObject("quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        go.GetComponentTransform().SetPosition(Vector3f(0, 0, 5));
-        static_cast<MeshFilter*>(go.QueryComponentExactTypeImplementation(MeshFilter::kClassID))->SetSharedMesh(&mesh);
-        auto& renderer = *static_cast<MeshRenderer*>(go.QueryComponentExactTypeImplementation(MeshRenderer::kClassID));
-        Shader& shader =
-            MakeShader(LoopTesting::VertexColorShader("T/VertexColor", "", "ZTest LEqual ZWrite On Cull Off"));
-        renderer.SetMaterial(Orvane::Material::CreateMaterial(shader, 0), 0);
+        MeshRenderer& renderer = AddVertexColorMeshRenderer(MakeOrangeQuadMesh());
         renderer.SetEnabled(false);
         Renderer::UpdateAllRenderersInternal(true);
         EXPECT_FALSE(renderer.IsInScene());

@@ -7,10 +7,14 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
@@ -112,6 +116,34 @@ protected:
         quad.SetQuad(-1, -1, 1, 1, depth, color);
         handles.push_back(Orvane::GetRendererScene().AddRenderer(&quad));
         return quad;
+    }
+    // A mesh of one orange quad over the middle half of the view, in the z = 0 plane of its space.
+    static Mesh& MakeOrangeQuadMesh()
+    {
+        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f p[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                               Vector3f(-0.5f, 0.5f, 0)};
+        const ColorRGBA32 orange(255, 128, 0, 255);
+        const ColorRGBA32 c[4] = {orange, orange, orange, orange};
+        mesh.SetVertices(p, 4);
+        mesh.SetColors(c, 4);
+        const uint16_t t[6] = {0, 1, 2, 0, 2, 3};
+        mesh.SetIndices(t, 6, 0, kPrimitiveTriangles);
+        mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return mesh;
+    }
+    // A game object five units ahead drawing the mesh through a mesh filter and a mesh renderer
+    // with a vertex-colour material.
+    MeshRenderer& AddVertexColorMeshRenderer(Mesh& mesh)
+    {
+        Orvane::GameObject& go = CreateGameObject("quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        go.GetComponentTransform().SetPosition(Vector3f(0, 0, 5));
+        static_cast<MeshFilter*>(go.QueryComponentExactTypeImplementation(MeshFilter::kClassID))->SetSharedMesh(&mesh);
+        auto& renderer = *static_cast<MeshRenderer*>(go.QueryComponentExactTypeImplementation(MeshRenderer::kClassID));
+        Shader& shader =
+            MakeShader(LoopTesting::VertexColorShader("T/VertexColor", "", "ZTest LEqual ZWrite On Cull Off"));
+        renderer.SetMaterial(Orvane::Material::CreateMaterial(shader, 0), 0);
+        return renderer;
     }
     // An RGBA32 texture of the pixels, nearest-sampled, rows from the bottom.
     Texture2D& MakeTexture(int width, int height, const std::vector<ColorRGBA32>& pixels)

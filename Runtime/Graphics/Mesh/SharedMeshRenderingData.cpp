@@ -3,6 +3,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdint>
 
 // ---- SharedGfxBuffer ----
 
@@ -142,6 +147,21 @@ int SharedMeshRenderingData::AppendVertexStreams(MeshBuffers& buffers) const
     return appended;
 }
 
+uint32_t SharedMeshRenderingData::GetVerticesHeld() const
+{
+    uint32_t held = UINT32_MAX;
+    for (const Stream& stream : m_VertexStreams)
+    {
+        if (stream.buffer == nullptr)
+            break;
+        const GfxBuffer* buffer = stream.buffer->Get();
+        const size_t bytes = buffer != nullptr ? buffer->GetBufferSize() : 0;
+        if (stream.stride != 0)
+            held = static_cast<uint32_t>(std::min<size_t>(held, bytes / stream.stride));
+    }
+    return held;
+}
+
 bool FillMeshBuffers(MeshBuffers& buffers, const SharedMeshRenderingData& data, uint32_t vertexCount, uint32_t channels,
                      const SharedMeshRenderingData* additional, uint32_t additionalChannels, uint32_t requiredChannels,
                      bool keep, GfxBuffer* overrideVertexBuffer)
@@ -167,6 +187,17 @@ bool FillMeshBuffers(MeshBuffers& buffers, const SharedMeshRenderingData& data, 
     }
     uint32_t available = channels;
     MeshVertexFormat* second = nullptr;
+    // Another mesh's streams are read at the indices of this one: shorter ones would make the
+    // device fetch past their buffers, so the mesh draws without them.
+    if (additional != nullptr && additional->GetVerticesHeld() < vertexCount)
+    {
+        if (additional->FirstShortStreamsWarning())
+            WarningString(Format("Additional vertex streams hold %u vertices but the mesh drawn with them has %u: it "
+                                 "is drawn without them.",
+                                 additional->GetVerticesHeld(), vertexCount)
+                              .c_str());
+        additional = nullptr;
+    }
     if (additional != nullptr && additional->AppendVertexStreams(buffers) > 0)
     {
         available |= additionalChannels;

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 class GfxBuffer;
@@ -73,6 +74,11 @@ public:
     // Appends the stream slots in order, up to the first empty one, while the buffers hold
     // fewer than four streams; the number appended.
     int AppendVertexStreams(MeshBuffers& buffers) const;
+    // The fewest vertices any of the streams AppendVertexStreams gives holds (UINT32_MAX when
+    // there are none): a draw of more would fetch past the end of that buffer.
+    uint32_t GetVerticesHeld() const;
+    // True the first time only: a too short additional-streams copy warns once, not once per draw.
+    bool FirstShortStreamsWarning() const { return !m_ShortStreamsWarned.exchange(true, std::memory_order_relaxed); }
 
 private:
     SharedMeshRenderingData() = default;
@@ -81,10 +87,12 @@ private:
     SharedGfxBuffer* m_IndexBuffer = nullptr;
     Stream m_VertexStreams[kStreamCount];
     MeshVertexFormat* m_VertexFormat = nullptr;
+    mutable std::atomic<bool> m_ShortStreamsWarned{false};
 };
 
 // The draw buffers of uploaded rendering data, with the streams of an additional-streams
-// mesh's data after its own, an override buffer in place of stream 0, the default streams
+// mesh's data after its own (left out, with a warning, when they hold fewer than
+// `vertexCount` vertices), an override buffer in place of stream 0, the default streams
 // for required channels the mesh lacks, and the declaration. Unless `keep`, the index buffer
 // and streams in `buffers` are replaced and the defaults and declaration are set. False when
 // there is nothing to draw: no format, no vertices, or neither indices nor streams.

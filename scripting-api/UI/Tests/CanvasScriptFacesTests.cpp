@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -182,6 +184,45 @@ Root: Canvas
     Frame();
     EXPECT_EQ(renderer.get_relativeDepth(), renderer.Native()->GetRelativeDepth());
     EXPECT_GE(renderer.get_relativeDepth(), 0);
+}
+
+// Material slots are made when a count is set: a negative count, or one no canvas could draw,
+// raises instead of asking for gigabytes and keeps the slots and their materials.
+TEST_F(CanvasScriptFacesTest, MaterialCountsOutsideTheBoundRaiseAndKeepTheSlots)
+{
+    Build(R"(
+Root: Canvas
+  R: CanvasRenderer
+)");
+    auto& renderer = Get<CanvasRenderer>("R");
+    struct Member
+    {
+        const char* name;
+        void (CanvasRenderer::*set)(int);
+        int (CanvasRenderer::*get)() const;
+    };
+    const Member members[] = {
+        {"materialCount", &CanvasRenderer::set_materialCount, &CanvasRenderer::get_materialCount},
+        {"popMaterialCount", &CanvasRenderer::set_popMaterialCount, &CanvasRenderer::get_popMaterialCount},
+    };
+    for (const Member& m : members)
+    {
+        SCOPED_TRACE(m.name);
+        (renderer.*m.set)(2);
+        for (const int count : {-1, INT_MIN, INT_MAX, CanvasRenderer::kMaxScriptMaterialCount + 1})
+        {
+            SCOPED_TRACE(count);
+            EXPECT_THROW((renderer.*m.set)(count), System::ArgumentException);
+            EXPECT_EQ((renderer.*m.get)(), 2);
+        }
+        for (const int count : {0, 9, CanvasRenderer::kMaxScriptMaterialCount, 1})
+        {
+            (renderer.*m.set)(count);
+            EXPECT_EQ((renderer.*m.get)(), count);
+        }
+    }
+    EXPECT_EQ(renderer.Native()->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer.Native()->GetPopMaterialCount(), 1);
 }
 
 TEST_F(CanvasScriptFacesTest, SetVerticesMakesTwoTrianglesPerQuad)

@@ -9,6 +9,7 @@
 
 #include <Imath/half.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -165,6 +166,40 @@ TEST(IntegerBlitter, PlacedCopiesClipToBothViews)
     ImageReference destination(4, 4, 4, kTexFormatAlpha8, target.data());
     destination.BlitImage(2, -1, ImageReference(4, 4, 4, kTexFormatAlpha8, source.data()));
     EXPECT_EQ(target, (Bytes{0, 0, 5, 6, 0, 0, 9, 10, 0, 0, 13, 14, 0, 0, 0, 0}));
+}
+
+// The placed copy's clip adds the corner to the source's size: corners near the ends of int
+// neither wrap round into the view nor overflow.
+TEST(IntegerBlitter, PlacedCopiesAtCornersNearTheIntLimitsClipWithoutWrapping)
+{
+    Bytes source(16);
+    for (int i = 0; i < 16; ++i)
+        source[i] = static_cast<uint8_t>(i + 1);
+    const Bytes untouched(16, 0);
+    struct Case
+    {
+        int x, y;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {INT_MAX, 0, untouched},
+        {0, INT_MAX, untouched},
+        {INT_MAX - 2, INT_MAX - 2, untouched},
+        {INT_MIN, 0, untouched},
+        {0, INT_MIN, untouched},
+        {INT_MIN + 1, INT_MIN + 1, untouched},
+        {INT_MIN, INT_MAX, untouched},
+        {-3, 1, Bytes{0, 0, 0, 0, 4, 0, 0, 0, 8, 0, 0, 0, 12, 0, 0, 0}},
+        {3, -3, Bytes{0, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Bytes target(16, 0);
+        ImageReference destination(4, 4, 4, kTexFormatAlpha8, target.data());
+        destination.BlitImage(c.x, c.y, ImageReference(4, 4, 4, kTexFormatAlpha8, source.data()));
+        EXPECT_EQ(target, c.expected);
+    }
 }
 
 TEST(FloatBlitter, ConversionsAcrossTheIntegerBorder)
