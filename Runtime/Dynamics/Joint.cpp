@@ -259,8 +259,9 @@ void Joint::ReattachJointsTo(Rigidbody& body)
         Joint& joint = *node->GetData();
         PxRigidActor* actors[2] = {nullptr, nullptr};
         joint.m_Joint->getActors(actors[0], actors[1]);
-        // Joints that hold the body already are left as they are.
-        if (joint.ConnectedBodyPtr() == &body && actors[joint.FramesSwapped() ? 0 : 1] != body.GetActor())
+        // Only a joint holding the world can be waiting for its body: it is checked first, as
+        // resolving the reference costs a look-up.
+        if (actors[joint.FramesSwapped() ? 0 : 1] == nullptr && joint.ConnectedBodyPtr() == &body)
             connected.push_back(&joint);
     }
     for (Joint* joint : connected)
