@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <vector>
 
 ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Joint)
 
@@ -24,6 +25,13 @@ namespace JointDetail
 float KitBreakLimit(float value)
 {
     return value == std::numeric_limits<float>::infinity() ? std::numeric_limits<float>::max() : value;
+}
+
+// The joints that have a kit joint, for the connected bodies' activity changes.
+List<Joint>& LiveJoints()
+{
+    static List<Joint> joints;
+    return joints;
 }
 
 // A loaded limit the kit cannot take: NaN never breaks, a negative value breaks at once.
@@ -106,6 +114,7 @@ void Joint::Cleanup()
     m_Joint->getActors(actors[0], actors[1]);
     m_Joint->release();
     m_Joint = nullptr;
+    m_LiveNode.RemoveFromList();
     m_AxesDirty = true;
     Rigidbody::WakeupPxActorIfPossible(actors[1]);
     Rigidbody::WakeupPxActorIfPossible(actors[0]);
@@ -169,6 +178,8 @@ void Joint::FinalizeCreate(bool swapBodies)
 {
     if (m_Joint == nullptr)
         return;
+    if (!m_LiveNode.IsInList())
+        JointDetail::LiveJoints().push_back(m_LiveNode);
     m_Joint->setBreakForce(JointDetail::KitBreakLimit(m_BreakForce), JointDetail::KitBreakLimit(m_BreakTorque));
     m_Joint->userData = this;
     SetEnablePreprocessing(m_EnablePreprocessing);
@@ -214,6 +225,48 @@ void Joint::FinalizeCreate(bool swapBodies)
         SetupAxes(3);
         m_AxesDirty = false;
     }
+}
+
+void Joint::ReleaseJointsOn(Rigidbody& body)
+{
+    PxRigidActor* actor = body.GetActor();
+    if (actor == nullptr)
+        return;
+    List<Joint>& live = JointDetail::LiveJoints();
+    for (ListNode<Joint>* node = live.begin(); node != live.end(); node = node->GetNext())
+    {
+        Joint& joint = *node->GetData();
+        PxRigidActor* actors[2] = {nullptr, nullptr};
+        joint.m_Joint->getActors(actors[0], actors[1]);
+        const int otherSlot = joint.FramesSwapped() ? 0 : 1;
+        if (actors[otherSlot] != actor || joint.GetGameObjectPtr() == nullptr)
+            continue;
+        // As if the connected body had been set to none now: the world frame is put where the
+        // connected frame is, so neither body moves.
+        actors[otherSlot] = nullptr;
+        joint.m_Joint->setActors(actors[0], actors[1]);
+        joint.SetupAxes(3);
+    }
+}
+
+void Joint::ReattachJointsTo(Rigidbody& body)
+{
+    // Creation can relink a joint, so the list is read before any is touched.
+    std::vector<Joint*> connected;
+    List<Joint>& live = JointDetail::LiveJoints();
+    for (ListNode<Joint>* node = live.begin(); node != live.end(); node = node->GetNext())
+    {
+        Joint& joint = *node->GetData();
+        PxRigidActor* actors[2] = {nullptr, nullptr};
+        joint.m_Joint->getActors(actors[0], actors[1]);
+        // Only a joint holding the world can be waiting for its body: it is checked first, as
+        // resolving the reference costs a look-up.
+        if (actors[joint.FramesSwapped() ? 0 : 1] == nullptr && joint.ConnectedBodyPtr() == &body)
+            connected.push_back(&joint);
+    }
+    for (Joint* joint : connected)
+        if (joint->IsActiveJoint())
+            joint->Create();
 }
 
 // ---- Description ----
@@ -369,11 +422,17 @@ void Joint::SetupAxes(int flags)
     const Vector3f connW = CalculateGlobalConnectedAnchor(m_AutoConfigureConnectedAnchor);
     const Transform& t = GetGameObject().GetComponentTransform();
     Rigidbody* connected = ConnectedBodyPtr();
-    const Transform* c = connected != nullptr ? &connected->GetGameObject().GetComponentTransform() : nullptr;
 
     // The own body's frame goes to the slot its actor is in.
     const auto ownSlot = FramesSwapped() ? PxJointActorIndex::eACTOR1 : PxJointActorIndex::eACTOR0;
     const auto otherSlot = FramesSwapped() ? PxJointActorIndex::eACTOR0 : PxJointActorIndex::eACTOR1;
+    // A connected body the kit joint does not hold (its game object is inactive) is the world:
+    // the connected anchor's world place is then a world frame.
+    PxRigidActor* actors[2] = {nullptr, nullptr};
+    m_Joint->getActors(actors[0], actors[1]);
+    const Transform* c = connected != nullptr && actors[otherSlot] != nullptr
+                             ? &connected->GetGameObject().GetComponentTransform()
+                             : nullptr;
     PxTransform pose0 = m_Joint->getLocalPose(ownSlot);
     if ((flags & 2) != 0)
         pose0.p = ToPx(t.InverseTransformDirection(anchorW - t.GetPosition()));

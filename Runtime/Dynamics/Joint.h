@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <limits>
 
@@ -70,6 +71,12 @@ public:
     physx::PxJoint* GetPxJoint() const { return m_Joint; }
     bool GetAxesDirty() const { return m_AxesDirty; }
 
+    // A body's game object is going inactive: every joint holding it lets go and holds its own
+    // body against the world where it now is, before the body's actor leaves the scene.
+    static void ReleaseJointsOn(Rigidbody& body);
+    // A body's game object is active again: every live joint connected to it takes it back.
+    static void ReattachJointsTo(Rigidbody& body);
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -113,6 +120,8 @@ protected:
     bool m_EnableCollision = false;
     bool m_EnablePreprocessing = true;
     PPtr<Rigidbody> m_ConnectedBody;
+    // Membership in the list of joints that have a kit joint.
+    ListNode<Joint> m_LiveNode{this};
 };
 
 // The rotation whose matrix columns are a, n and a × n (a and n orthonormal).

@@ -1,10 +1,13 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
+#include "Runtime/Dynamics/Joint.h"
+
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -260,12 +263,16 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & kActivateAwakeFromLoad) != 0)
         BroadcastRecreateColliders(GetGameObject().GetComponentTransform());
     UpdateSortedBody();
+    if (active)
+        Joint::ReattachJointsTo(*this);
 }
 
 void Rigidbody::Deactivate(Orvane::DeactivateOperation operation)
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->RemoveFromTriggerEnterCacheIfRequired(*this);
+    // Joints on other objects let go while this actor still holds its place.
+    Joint::ReleaseJointsOn(*this);
     if (operation != Orvane::kWillDestroyGameObjectDeactivate)
         Create(false);
     m_SortedNode.RemoveFromList();

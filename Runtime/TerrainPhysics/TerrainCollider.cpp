@@ -37,13 +37,16 @@ struct TreePrototypeCollider
     int layer;
 };
 
-// A change flag of the asset: it is being destroyed.
-constexpr int kTerrainWillBeDestroyed = 256;
-
 void TerrainColliderTerrainChanged(void* receiver, int, MessageData& data)
 {
-    if (data.GetInt() == kTerrainWillBeDestroyed)
-        static_cast<TerrainCollider*>(receiver)->Cleanup();
+    auto& collider = *static_cast<TerrainCollider*>(receiver);
+    const int flags = data.GetInt();
+    if (flags == TerrainData::kChangedWillBeDestroyed)
+        collider.Cleanup();
+    // A height change reaches the ground's shape through the height field, but the trees it
+    // re-grounds (and trees added, removed or given new prototypes) only through this message.
+    else if ((flags & (TerrainData::kChangedTreeInstances | TerrainData::kChangedFlushEverything)) != 0)
+        collider.RebuildTreeColliders();
 }
 
 // Active by its own flag and every parent's: prefabs are not in the scene, so their game
@@ -77,9 +80,8 @@ TerrainCollider::~TerrainCollider()
 void TerrainCollider::InitializeClass()
 {
     RegisterAllowNameConversion("TerrainCollider", "m_CreateTreeColliders", "m_EnableTreeColliders");
-    Orvane::GameObject::RegisterMessageHandler(kClassID, kTerrainChanged,
-                                               &TerrainColliderDetail::TerrainColliderTerrainChanged,
-                                               MessageIdentifier::kInt);
+    Orvane::GameObject::RegisterMessageHandler(
+        kClassID, kTerrainChanged, &TerrainColliderDetail::TerrainColliderTerrainChanged, MessageIdentifier::kInt);
 }
 
 void TerrainCollider::MainThreadCleanup()
@@ -165,13 +167,14 @@ void TerrainCollider::CreateTrees()
             const ClassIDType id = collider->GetClassID();
             if (id != BoxCollider::kClassID && id != SphereCollider::kClassID && id != CapsuleCollider::kClassID)
             {
-                DebugStringToFile(Format("TerrainCollider: %s is not supported on terrain at the moment.",
-                                         collider->GetClassName())
-                                      .c_str(),
-                                  0, "", __LINE__, kLogModeScriptWarning, prefab->GetInstanceID());
+                DebugStringToFile(
+                    Format("TerrainCollider: %s is not supported on terrain at the moment.", collider->GetClassName())
+                        .c_str(),
+                    0, "", __LINE__, kLogModeScriptWarning, prefab->GetInstanceID());
                 continue;
             }
-            TreePrototypeCollider record{id, collider, Matrix4x4f::identity, static_cast<int>(collider->GetGameObject().GetLayer())};
+            TreePrototypeCollider record{id, collider, Matrix4x4f::identity,
+                                         static_cast<int>(collider->GetGameObject().GetLayer())};
             if (!collider->GetRelativePositionAndRotation(prefab->GetComponentTransform(), record.relative))
                 continue;
             perPrototype[p].push_back(record);
@@ -202,9 +205,11 @@ void TerrainCollider::CreateTrees()
             continue;
         // Positions were validated finite when the asset loaded; a value past [0, 1] lands in an
         // edge cell.
-        auto truncate = [](float v) { return std::isfinite(v) ? static_cast<long long>(std::clamp(v, -1e9f, 1e9f)) : 0LL; };
-        const long long index = std::clamp(truncate(tree.position.z * float(g)) * g + truncate(tree.position.x * float(g)),
-                                           0LL, static_cast<long long>(cells) - 1);
+        auto truncate = [](float v)
+        { return std::isfinite(v) ? static_cast<long long>(std::clamp(v, -1e9f, 1e9f)) : 0LL; };
+        const long long index =
+            std::clamp(truncate(tree.position.z * float(g)) * g + truncate(tree.position.x * float(g)), 0LL,
+                       static_cast<long long>(cells) - 1);
         physx::PxRigidActor*& actor = m_TreeActors[size_t(index)];
         if (actor == nullptr)
         {
@@ -223,7 +228,8 @@ void TerrainCollider::CreateTrees()
         {
             physx::PxGeometry geometry;
             if (record.classID == SphereCollider::kClassID)
-                geometry = physx::PxSphereGeometry(static_cast<SphereCollider*>(record.collider)->GetScaledRadius(scale));
+                geometry =
+                    physx::PxSphereGeometry(static_cast<SphereCollider*>(record.collider)->GetScaledRadius(scale));
             else if (record.classID == CapsuleCollider::kClassID)
             {
                 const auto [radius, height] = static_cast<CapsuleCollider*>(record.collider)->GetGlobalExtents(scale);
@@ -289,6 +295,15 @@ void TerrainCollider::CleanupTreeColliders()
         if (actor != nullptr)
             actor->release();
     m_TreeActors.clear();
+}
+
+void TerrainCollider::RebuildTreeColliders()
+{
+    if (m_Shape == nullptr)
+        return;
+    CleanupTreeColliders();
+    if (m_EnableTreeColliders && IsWorldPlaying())
+        CreateTrees();
 }
 
 void TerrainCollider::Cleanup()

@@ -46,6 +46,8 @@ public:
 
     void CreateTrees();
     void CleanupTreeColliders();
+    // The trees moved, came or went: their colliders are built again from the tree store.
+    void RebuildTreeColliders();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -788,6 +788,74 @@ TEST_F(JointTest, FixedJointHoldsItsRelativePose)
     EXPECT_NEAR(p.y, 2.0f, 0.001f);
 }
 
+TEST_F(JointTest, AConnectedBodyThatGoesInactiveLeavesItsJointHoldingWhereItIs)
+{
+    // Each kind that holds its body in place, hanging from a turned kinematic body far away.
+    struct Case
+    {
+        const char* kind;
+        Joint& (*add)(Rigidbody& body);
+    };
+    const Case cases[] = {
+        {"fixed", [](Rigidbody& body) -> Joint& { return AddJoint<FixedJoint>(body); }},
+        {"hinge", [](Rigidbody& body) -> Joint& { return AddJoint<HingeJoint>(body); }},
+        {"character", [](Rigidbody& body) -> Joint& { return AddJoint<CharacterJoint>(body); }},
+        {"configurable",
+         [](Rigidbody& body) -> Joint&
+         {
+             ConfigurableJoint& joint = AddJoint<ConfigurableJoint>(body);
+             for (int axis = 0; axis < 3; ++axis)
+                 joint.SetMotion(axis, 0);
+             return joint;
+         }},
+    };
+    const auto Where = [](Rigidbody& body)
+    {
+        const Vector3f p = TransformOf(body).GetPosition();
+        return std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Rigidbody& anchor = AddBox("anchor", Vector3f(10.0f, 0.0f, 0.0f));
+        anchor.SetIsKinematic(true);
+        TransformOf(anchor).SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 90.0f * kDegree));
+        Rigidbody& held = AddBox("held", Vector3f(0.0f, 2.0f, 0.0f));
+        Joint& joint = c.add(held);
+        joint.SetConnectedBody(&anchor);
+        Run(0.2f);
+
+        anchor.GetGameObject().Deactivate(Orvane::kNormalDeactivate);
+        Run(0.5f);
+        PxRigidActor* actors[2] = {nullptr, nullptr};
+        joint.GetPxJoint()->getActors(actors[0], actors[1]);
+        EXPECT_EQ(actors[1], nullptr);
+        EXPECT_TRUE(CompareApproximately(TransformOf(held).GetPosition(), Vector3f(0.0f, 2.0f, 0.0f), 0.01f))
+            << Where(held);
+        EXPECT_GT(std::fabs(Dot(TransformOf(held).GetRotation(), Quaternionf::identity)), 0.9999f);
+        // A script changing the joint meanwhile keeps the world hold.
+        joint.SetAnchor(joint.GetAnchor());
+        Run(0.2f);
+        EXPECT_TRUE(CompareApproximately(TransformOf(held).GetPosition(), Vector3f(0.0f, 2.0f, 0.0f), 0.01f))
+            << Where(held);
+
+        // Active again, moved while away: the joint takes it back as it now is, and follows it.
+        TransformOf(anchor).SetPosition(Vector3f(10.0f, 3.0f, 0.0f));
+        anchor.GetGameObject().Activate();
+        joint.GetPxJoint()->getActors(actors[0], actors[1]);
+        EXPECT_EQ(actors[1], anchor.GetActor());
+        Run(0.2f);
+        EXPECT_TRUE(CompareApproximately(TransformOf(held).GetPosition(), Vector3f(0.0f, 2.0f, 0.0f), 0.01f))
+            << Where(held);
+        anchor.MovePosition(Vector3f(10.0f, 4.0f, 0.0f));
+        Run(1.0f);
+        EXPECT_TRUE(CompareApproximately(TransformOf(held).GetPosition(), Vector3f(0.0f, 3.0f, 0.0f), 0.02f))
+            << Where(held);
+        DestroyObjectHighLevel(&held.GetGameObject());
+        DestroyObjectHighLevel(&anchor.GetGameObject());
+    }
+}
+
 TEST_F(JointTest, SpringJointLengthStaysInItsRange)
 {
     Rigidbody& weight = AddBox("weight", Vector3f(0.0f, 2.0f, 0.0f));

@@ -15,10 +15,10 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/TerrainPhysics/TerrainPhysicsModule.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/TerrainPhysics/TerrainPhysicsModule.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -375,7 +375,8 @@ TEST_F(TerrainColliderTest, ActorOrShapeFailureLogsAndReleasesEveryTreeActor)
     TerrainCollider& collider = Terrain(data);
     ASSERT_EQ(LiveActors(collider), 4);
     const std::pair<unsigned, const char*> cases[] = {
-        {physx::kit::kFailRigidStatic, "Could not create tree colliders. Maybe there are more trees than PhysX can handle?"},
+        {physx::kit::kFailRigidStatic,
+         "Could not create tree colliders. Maybe there are more trees than PhysX can handle?"},
         {physx::kit::kFailShape, "Could not create tree colliders. Maybe there are more Trees than PhysX can handle?"},
     };
     for (const auto& [failure, message] : cases)
@@ -465,6 +466,60 @@ TEST_F(TerrainColliderTest, ATreeHitReportsTheTerrainColliderAndItsTexcoord)
     EXPECT_NEAR(hit.point.y, 5.0f, 1e-3f);
 }
 
+TEST_F(TerrainColliderTest, TreeCollidersFollowTheTreesAfterTheGroundOrTheTreesChange)
+{
+    // Ground at 5 (0.25 of 20); the trunk stands 4 high on it. A ray down at (16, 48) meets its top.
+    const Vector3f size(64, 20, 64);
+    const auto TopAt = [&](float x, float z)
+    {
+        RaycastHit hit;
+        if (!manager->GetPhysicsQuery().Raycast(Ray(Vector3f(x, 50, z), Vector3f(0, -1, 0)), 100.0f, hit, -1, 0))
+            return -1.0f;
+        return hit.point.y;
+    };
+    struct Change
+    {
+        const char* name;
+        void (*apply)(TerrainData& data);
+        float x, z, top;
+    };
+    const Change changes[] = {
+        // The script's height change: the samples, then the trees re-grounded on them.
+        {"ground raised to 15",
+         [](TerrainData& data)
+         {
+             std::vector<float> raised(33 * 33, 0.75f);
+             ASSERT_TRUE(data.GetHeightmap().SetHeights(0, 0, 33, 33, raised.data(), raised.size(), false));
+             data.GetTreeDatabase().RecalculateTreePositions();
+         },
+         16, 48, 19},
+        {"a tree added",
+         [](TerrainData& data)
+         {
+             TreeInstance tree;
+             tree.position = Vector3f(0.75f, 0.0f, 0.25f);
+             tree.index = 0;
+             ASSERT_TRUE(data.GetTreeDatabase().AddTree(tree));
+         },
+         48, 16, 9},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        TerrainData& data = Data(33, size, TerrainTesting::Flat(0.25f));
+        Orvane::GameObject& prefab = TreePrefab();
+        data.GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype{&prefab, 1.0f});
+        AddTree(data, Vector3f(0.25f, 0.25f, 0.75f));
+        TerrainCollider& collider = Terrain(data);
+        // The terrain component registers its game object as the asset's user; this one has none.
+        data.AddUser(&collider.GetGameObject());
+        ASSERT_NEAR(TopAt(16, 48), 9.0f, 1e-3f);
+        change.apply(data);
+        EXPECT_NEAR(TopAt(change.x, change.z), change.top, 1e-3f);
+        DestroyObjectHighLevel(&collider.GetGameObject());
+    }
+}
+
 TEST_F(TerrainColliderTest, ASphereComesToRestOnATreeBox)
 {
     TerrainData& data = Data(33, Vector3f(64, 20, 64), TerrainTesting::Flat(0.25f));
@@ -531,8 +586,8 @@ TEST_F(TerrainColliderTest, DISABLED_WriteFuzzSeeds)
     // Tails of heights and tree places: inside, on the far edge, NaN, infinite, huge, negative;
     // the last byte asks for 4 x 255 trees.
     const float values[] = {0.5f, 1.0f, NAN, INFINITY, -INFINITY, 1e30f, -0.5f, 0.999f, 0.0f, 2.0f, 0.25f, 1e-30f};
-    for (const auto& [name, repeats] : {std::pair<const char*, int>{"terrain_collider_trees_odd_places", 4},
-                                        {"terrain_collider_many_trees", 32}})
+    for (const auto& [name, repeats] :
+         {std::pair<const char*, int>{"terrain_collider_trees_odd_places", 4}, {"terrain_collider_many_trees", 32}})
     {
         dynamic_array<uint8_t> tail = bytes;
         for (int r = 0; r < repeats; ++r)
