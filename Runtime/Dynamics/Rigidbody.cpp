@@ -1,7 +1,5 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
-#include "Runtime/Dynamics/Joint.h"
-
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
