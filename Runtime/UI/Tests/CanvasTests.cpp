@@ -191,6 +191,39 @@ TEST_F(CanvasTest, AStoredBucketSizeBeyondTheIntRangeReadsAsASaturatedGridSize)
     }
 }
 
+TEST_F(CanvasTest, ARenderModeOutsideTheThreeDrivesNoRectAndDrawsNowhere)
+{
+    // The mode is the file's or a script's: any int. One below 0 is no screen mode either.
+    Camera& camera = MakeCamera("camera");
+    Canvas& canvas = MakeCanvas("canvas");
+    MakeRenderer("r", &TransformOf(canvas), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    auto& rect = static_cast<UI::RectTransform&>(TransformOf(canvas));
+    for (int mode : {-1, -7, 3, 1000})
+    {
+        SCOPED_TRACE(mode);
+        canvas.SetRenderMode(Canvas::kRenderOverlay);
+        RunCanvasFrame();
+        rect.SetSizeDelta(Vector2f(33.0f, 44.0f));
+        canvas.SetRenderMode(mode);
+        EXPECT_EQ(canvas.GetRenderMode(), mode);
+        RunCanvasFrame();
+        EXPECT_EQ(rect.GetSizeDelta(), Vector2f(33.0f, 44.0f)) << "not driven to the screen";
+        device.ClearDraws();
+        UI::GetCanvasManager().RenderOverlays(0);
+        UI::GetCanvasManager().EmitWorldGeometry();
+        UI::GetCanvasManager().EmitScreenSpaceCameraGeometry();
+        EXPECT_TRUE(device.Draws().empty());
+        EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
+    }
+    // Back in a mode of the three, it is driven and draws again.
+    canvas.SetRenderMode(Canvas::kRenderOverlay);
+    RunCanvasFrame();
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(1024.0f, 768.0f));
+    device.ClearDraws();
+    UI::GetCanvasManager().RenderOverlays(0);
+    EXPECT_EQ(device.Draws().size(), 1u);
+}
+
 TEST_F(CanvasTest, SettersThatDoNotApplyAreIgnored)
 {
     Canvas& root = MakeCanvas("root");
