@@ -9,6 +9,7 @@
 #include "FuzzObjectReads.h"
 #include "FuzzRequire.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Testing/QuadMesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -32,19 +33,6 @@ HeadlessUI::CanvasWorld& World()
         return new HeadlessUI::CanvasWorld();
     }();
     return *s_World;
-}
-
-Mesh* MakeQuad()
-{
-    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    mesh->ResizeVertices(4, 1u);
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(0, 40, 0), Vector3f(60, 40, 0), Vector3f(60, 0, 0)};
-    mesh->SetVertices(positions, 4);
-    mesh->SetSubMeshCount(1);
-    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
-    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-    mesh->RecalculateBounds();
-    return mesh;
 }
 
 // A renderer drawing the quad on the object.
@@ -86,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvane::GameObject& nested = CreateGameObject("Nested", "RectTransform", "Canvas", "CanvasRenderer", nullptr);
     group.GetComponentTransform().SetParent(&root.GetComponentTransform(), Transform::kLocalPositionStays);
     nested.GetComponentTransform().SetParent(&group.GetComponentTransform(), Transform::kLocalPositionStays);
-    Mesh* mesh = MakeQuad();
+    Mesh* mesh = MakeQuadMesh(0, 0, 60, 40);
     Orvane::Material* material = UI::GetDefaultUIMaterial();
     for (Orvane::GameObject* go : {&root, &group, &nested})
         AddElement(*go, mesh, material);
