@@ -48,6 +48,20 @@ inline TextRenderingPrivate::Font* NewFont()
     return font;
 }
 
+// Deletes a font that the run read or built, with the atlas texture and material a dynamic font
+// makes for itself when woken up: left behind, every run would keep an atlas alive, and a long
+// run ends out of memory.
+inline void DeleteFont(TextRenderingPrivate::Font* font)
+{
+    Texture* atlas = font->GetTexture();
+    Orvane::Material* material = font->GetMaterial();
+    delete_object_internal(font);
+    if (atlas != nullptr)
+        delete_object_internal(atlas);
+    if (material != nullptr)
+        delete_object_internal(material);
+}
+
 // A static font whose printable ASCII glyphs are 7 units wide and 9 high, lines 12 apart.
 inline TextRenderingPrivate::Font* NewGlyphFont()
 {

@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)font->GetCharacterAdvance(ch, 0, 0);
         (void)font->HasCharacter(ch, 0, 0);
     }
-    delete_object_internal(font);
+    FuzzFonts::DeleteFont(font);
     return 0;
 }

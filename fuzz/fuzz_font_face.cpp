@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         volatile uint8_t last = bits[static_cast<size_t>(pitch) * rows - 1];
         (void)last;
     }
-    delete_object_internal(font);
+    FuzzFonts::DeleteFont(font);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -754,6 +755,17 @@ void Font::TransferLegacyGridFont(TransferFunction& transfer)
         return;
     }
     const int cells = countX * countY;
+    // Each cell's advance is that of the last kerning entry naming its character, else 1. Found
+    // in one pass over the entries: a file's entry count is its own, and looking each cell up in
+    // all of them would cost cells times entries.
+    std::vector<float> advances(static_cast<size_t>(cells), 1.0f);
+    for (const auto& pair : perCharacterKerning)
+    {
+        const long long cell = static_cast<long long>(pair.first) - m_AsciiStartOffset;
+        if (cell >= 0 && cell < cells)
+            advances[static_cast<size_t>(cell)] = pair.second;
+    }
+    m_CharacterRects.reserve(m_CharacterRects.size() + static_cast<size_t>(cells));
     for (int i = 0; i < cells; ++i)
     {
         const int row = i / countX;
@@ -765,12 +777,7 @@ void Font::TransferLegacyGridFont(TransferFunction& transfer)
         info.uv = Rectf(static_cast<float>(column) / fx, 1.0f - static_cast<float>(row) / fy - 1.0f / fy, 1.0f / fx,
                         1.0f / fy);
         info.vert = Rectf(0.0f, 0.0f, 1.0f, -1.0f);
-        info.advance = 1.0f;
-        for (const auto& pair : perCharacterKerning)
-        {
-            if (static_cast<long long>(pair.first) - m_AsciiStartOffset == i)
-                info.advance = pair.second;
-        }
+        info.advance = advances[static_cast<size_t>(i)];
         m_CharacterRects.push_back(info);
     }
     m_PixelScale = -static_cast<float>(countX);

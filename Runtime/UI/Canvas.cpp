@@ -436,7 +436,10 @@ RectTransform* Canvas::GetRectTransform() const
 void Canvas::UpdateCanvasRectTransform(bool align)
 {
     RectTransform* rt = GetRectTransform();
-    if (rt != nullptr && m_RenderMode <= kRenderCamera && m_ParentCanvas == nullptr)
+    // Only the two screen modes drive the rect. A stored or scripted mode below 0 is neither:
+    // it drives nothing, as one above world space does, rather than taking the camera road
+    // without a camera.
+    if (rt != nullptr && m_RenderMode >= kRenderOverlay && m_RenderMode <= kRenderCamera && m_ParentCanvas == nullptr)
     {
         rt->SetDrivenByObject(this);
         rt->SetAnchorMin(Vector2f(0, 0));

@@ -10,6 +10,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/SaturatingCast.h"
 #include "Runtime/UI/CanvasData.h"
 #include "Runtime/UI/UIBatches.h"
 
@@ -78,7 +79,7 @@ public:
     void SetSortingOrder(int order);
     int GetTargetDisplay() const { return GetRootCanvas().m_TargetDisplay; }
     void SetTargetDisplay(int display);
-    int GetSortingGridNormalizedSize() const { return static_cast<int>(GetSortingBucketNormalizedSize()); }
+    int GetSortingGridNormalizedSize() const { return SaturatingInt(GetSortingBucketNormalizedSize()); }
     void SetSortingGridNormalizedSize(int value) { SetSortingBucketNormalizedSize(static_cast<float>(value)); }
     float GetSortingBucketNormalizedSize() const;
     void SetSortingBucketNormalizedSize(float value);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/SaturatingCast.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/UI/Canvas.h"
@@ -127,7 +128,9 @@ int Canvas::CalculateMinBucketSize() const
     if (rt == nullptr)
         return 120;
     const Vector2f& size = rt->GetSizeDelta();
-    return static_cast<int>(std::max(size.x, size.y) * GetSortingBucketNormalizedSize());
+    // The size comes from the file or a script: a NaN or one beyond the int range truncates to
+    // 0 or the range's end, not to whatever an undefined conversion gives.
+    return SaturatingInt(std::max(size.x, size.y) * GetSortingBucketNormalizedSize());
 }
 
 void Canvas::UpdateBatches(bool force)

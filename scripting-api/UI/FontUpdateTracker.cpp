@@ -75,14 +75,25 @@ void FontUpdateTracker::RebuildForFont(const Font& f)
 {
     TrackerState& state = State();
     const int id = f.GetInstanceID();
-    // Looked up again on every step: a text's handler may untrack texts, even the whole list.
-    for (size_t i = 0;; ++i)
+    const auto found = state.trackedTexts.find(id);
+    if (found == state.trackedTexts.end())
+        return;
+    // The texts tracked when the rebuild came, each told in list order. A text's handler may
+    // untrack texts (itself, when it hides), so walking the live list by index would pass over
+    // the text after each one removed, leaving it drawn from the old atlas. A text still tracked
+    // is found at its place or before it (removal keeps the order, new texts go at the end).
+    const std::vector<ScriptRef<Text>> texts = found->second;
+    for (size_t k = 0; k < texts.size(); ++k)
     {
-        const auto found = state.trackedTexts.find(id);
-        if (found == state.trackedTexts.end() || i >= found->second.size())
+        const auto now = state.trackedTexts.find(id);
+        if (now == state.trackedTexts.end())
             return;
-        ScriptRef<Text> text = found->second[i];
-        text->FontTextureChanged();
+        const std::vector<ScriptRef<Text>>& list = now->second;
+        bool tracked = false;
+        for (size_t p = std::min(k + 1, list.size()); p-- > 0 && !tracked;)
+            tracked = list[p] == texts[k];
+        if (tracked)
+            texts[k]->FontTextureChanged();
     }
 }
 

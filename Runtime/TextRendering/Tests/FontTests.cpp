@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -476,6 +477,50 @@ TEST_F(FontAssetTest, HostileGridCountsGiveAnEmptyGridAndAMissingTextureScaleOne
     EXPECT_EQ(font.GetPixelScale(), 1.0f);
     ASSERT_EQ(font.GetCharacterRects().size(), 8u);
     EXPECT_EQ(font.GetCharacterRects()[7].vert, Rectf(0.0f, 0.0f, 1.0f, -1.0f));
+}
+
+TEST_F(FontAssetTest, AGridCellTakesTheAdvanceOfTheLastKerningEntryNamingItsCharacter)
+{
+    // A 4 x 4 grid from character 32: entries for characters outside 32..47 name no cell.
+    LegacyFontData legacy;
+    legacy.gridFont = true;
+    legacy.countX = 4;
+    legacy.countY = 4;
+    legacy.asciiStartOffset = 32;
+    legacy.kerning = {{33, 0.5f}, {33, 0.75f}, {31, 9.0f},      {48, 9.0f},      {47, 0.125f},
+                      {32, 2.0f}, {40, 3.0f},  {INT_MIN, 9.0f}, {INT_MAX, 9.0f}, {40, 0.0f}};
+    Font& font = MakeStaticFont();
+    ReadLegacy(font, legacy);
+    const std::vector<CharacterInfo>& cells = font.GetCharacterRects();
+    ASSERT_EQ(cells.size(), 16u);
+    const std::map<size_t, float> expected = {{0, 2.0f}, {1, 0.75f}, {8, 0.0f}, {15, 0.125f}};
+    for (size_t c = 0; c < cells.size(); ++c)
+    {
+        const auto it = expected.find(c);
+        EXPECT_EQ(cells[c].advance, it != expected.end() ? it->second : 1.0f) << "cell " << c;
+    }
+}
+
+TEST_F(FontAssetTest, AGridFontWithAKerningEntryForEveryCellManyTimesOverLoadsInOnePass)
+{
+    // The largest grid a file may declare, with far more kerning entries than cells: matching
+    // every cell against every entry would take about 65,536 x 1,048,576 steps, which no load
+    // finishes; each entry is looked at once.
+    constexpr int kCells = 65536;
+    constexpr int kEntries = 1 << 20;
+    LegacyFontData legacy;
+    legacy.gridFont = true;
+    legacy.countX = 256;
+    legacy.countY = 256;
+    legacy.kerning.reserve(kEntries);
+    for (int k = 0; k < kEntries; ++k)
+        legacy.kerning.emplace_back(k % kCells, static_cast<float>(k));
+    Font& font = MakeStaticFont();
+    ReadLegacy(font, legacy);
+    const std::vector<CharacterInfo>& cells = font.GetCharacterRects();
+    ASSERT_EQ(cells.size(), static_cast<size_t>(kCells));
+    for (int c : {0, 1, 255, 256, 40000, kCells - 1})
+        EXPECT_EQ(cells[static_cast<size_t>(c)].advance, static_cast<float>(kEntries - kCells + c)) << "cell " << c;
 }
 
 TEST_F(FontAssetTest, ADynamicFontWithoutNamesGetsArial)

@@ -1,9 +1,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace UITesting;
 using UI::Canvas;
@@ -127,6 +131,97 @@ TEST_F(CanvasTest, BucketSizeZeroReadsAsATenthAndTheGridSizeTruncates)
     EXPECT_FLOAT_EQ(canvas.GetSortingBucketNormalizedSize(), 0.1f);
     canvas.SetSortingGridNormalizedSize(7);
     EXPECT_EQ(canvas.GetSortingGridNormalizedSize(), 1);
+}
+
+TEST_F(CanvasTest, SizesBeyondTheIntRangeGiveSaturatedBucketSizesAndTheCanvasStillBatches)
+{
+    // A world canvas's size is the file's or a script's: any float.
+    Canvas& canvas = MakeCanvas("world", nullptr, Canvas::kRenderWorldSpace);
+    MakeRenderer("r", &TransformOf(canvas), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    auto& rect = static_cast<UI::RectTransform&>(TransformOf(canvas));
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float x, y;
+        int minBucket; // the larger side times 0.1, truncated, saturated
+    } cases[] = {
+        {200.0f, 100.0f, 20}, {1e11f, 5.0f, INT_MAX},    {inf, 1.0f, INT_MAX},
+        {nan, 50.0f, 0},      {-1e12f, -1e12f, INT_MIN}, {-30.0f, -70.0f, -3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        rect.SetSizeDelta(Vector2f(c.x, c.y));
+        EXPECT_EQ(canvas.CalculateMinBucketSize(), c.minBucket);
+        canvas.MarkDirty(UI::kCanvasGeometryDirty);
+        RunCanvasFrame();
+        EXPECT_EQ(canvas.GetBatches().batches.size(), 1u);
+    }
+}
+
+TEST_F(CanvasTest, AStoredBucketSizeBeyondTheIntRangeReadsAsASaturatedGridSize)
+{
+    Canvas& canvas = MakeCanvas("canvas");
+    // A value whose bytes are found again in the stream, replaced by the stored one.
+    const float marker = 0.3125f;
+    canvas.SetSortingBucketNormalizedSize(marker);
+    const dynamic_array<uint8_t> written = ObjectTransferTesting::WriteObject(canvas);
+    struct Case
+    {
+        float stored;
+        int grid;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {1e30f, INT_MAX}, {-1e30f, INT_MIN}, {7.5f, 7}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        dynamic_array<uint8_t> bytes = written;
+        size_t found = 0;
+        for (size_t at = 0; at + sizeof(float) <= bytes.size(); ++at)
+        {
+            if (std::memcmp(&bytes[at], &marker, sizeof(float)) != 0)
+                continue;
+            std::memcpy(&bytes[at], &c.stored, sizeof(float));
+            ++found;
+        }
+        ASSERT_EQ(found, 1u);
+        Canvas& read = MakeCanvas("read");
+        ObjectTransferTesting::ReadObject<false>(read, bytes);
+        EXPECT_EQ(read.GetSortingGridNormalizedSize(), c.grid);
+    }
+}
+
+TEST_F(CanvasTest, ARenderModeOutsideTheThreeDrivesNoRectAndDrawsNowhere)
+{
+    // The mode is the file's or a script's: any int. One below 0 is no screen mode either.
+    Camera& camera = MakeCamera("camera");
+    Canvas& canvas = MakeCanvas("canvas");
+    MakeRenderer("r", &TransformOf(canvas), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    auto& rect = static_cast<UI::RectTransform&>(TransformOf(canvas));
+    for (int mode : {-1, -7, 3, 1000})
+    {
+        SCOPED_TRACE(mode);
+        canvas.SetRenderMode(Canvas::kRenderOverlay);
+        RunCanvasFrame();
+        rect.SetSizeDelta(Vector2f(33.0f, 44.0f));
+        canvas.SetRenderMode(mode);
+        EXPECT_EQ(canvas.GetRenderMode(), mode);
+        RunCanvasFrame();
+        EXPECT_EQ(rect.GetSizeDelta(), Vector2f(33.0f, 44.0f)) << "not driven to the screen";
+        device.ClearDraws();
+        UI::GetCanvasManager().RenderOverlays(0);
+        UI::GetCanvasManager().EmitWorldGeometry();
+        UI::GetCanvasManager().EmitScreenSpaceCameraGeometry();
+        EXPECT_TRUE(device.Draws().empty());
+        EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
+    }
+    // Back in a mode of the three, it is driven and draws again.
+    canvas.SetRenderMode(Canvas::kRenderOverlay);
+    RunCanvasFrame();
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(1024.0f, 768.0f));
+    device.ClearDraws();
+    UI::GetCanvasManager().RenderOverlays(0);
+    EXPECT_EQ(device.Draws().size(), 1u);
 }
 
 TEST_F(CanvasTest, SettersThatDoNotApplyAreIgnored)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Testing/QuadMesh.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -110,15 +111,7 @@ Orvane::Material* UITest::MakeMaterial()
 
 Mesh* UITest::MakeQuadMesh(float x0, float y0, float x1, float y1, uint32_t channelMask, float z)
 {
-    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    mesh->ResizeVertices(4, channelMask | 1u);
-    const Vector3f positions[4] = {Vector3f(x0, y0, z), Vector3f(x0, y1, z), Vector3f(x1, y1, z), Vector3f(x1, y0, z)};
-    mesh->SetVertices(positions, 4);
-    mesh->SetSubMeshCount(1);
-    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
-    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-    mesh->RecalculateBounds();
-    return mesh;
+    return ::MakeQuadMesh(x0, y0, x1, y1, channelMask, z);
 }
 
 Mesh* UITest::MakeMeshWithVertices(uint32_t vertexCount)

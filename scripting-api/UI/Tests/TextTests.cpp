@@ -22,6 +22,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace UITesting
 {
@@ -387,6 +389,69 @@ TEST_F(TextTest, AListenerMayUntrackTextsWhileTheRebuildWalksThem)
     Font::InvokeTextureRebuilt_Internal(font);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(FontUpdateTracker::TrackedCountForTests(font), 0u);
+}
+
+TEST_F(TextTest, ATextLeavingTheTrackerDuringTheRebuildLeavesNoOtherTextUntold)
+{
+    const Font font = DejaVuSans(16);
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    Build("Canvas: Canvas\n  A: CanvasRenderer Text\n  B: CanvasRenderer Text\n  C: CanvasRenderer Text\n  D: "
+          "CanvasRenderer Text\n");
+    const char* const names[] = {"A", "B", "C", "D"};
+    for (const char* name : names)
+        Get<Text>(name).set_font(font);
+    Frame();
+    // Each listed text hides itself (and so leaves the tracker) when told its vertices are dirty,
+    // as a label hidden whenever its content changes would; the others only count.
+    struct SelfHider
+    {
+        void Hide() { OrvaneEngine::BehaviourRef(text).set_enabled(false); }
+        Text* text;
+    };
+    struct Case
+    {
+        const char* hiding;
+        int toldOthers; // every text that stays must be told once
+    };
+    for (const Case& c : {Case{"A", 3}, Case{"AB", 2}, Case{"AC", 2}, Case{"BD", 2}})
+    {
+        SCOPED_TRACE(c.hiding);
+        for (const char* name : names)
+            OrvaneEngine::BehaviourRef(&Get<Text>(name)).set_enabled(true);
+        Frame();
+        DirtyCounts counts[4];
+        std::vector<SelfHider> hiders;
+        hiders.reserve(4);
+        for (int k = 0; k < 4; ++k)
+        {
+            Text& text = Get<Text>(names[k]);
+            Count(text, counts[k]);
+            if (std::string(c.hiding).find(names[k][0]) != std::string::npos)
+            {
+                hiders.push_back(SelfHider{&text});
+                text.RegisterDirtyVerticesCallback(OrvaneAction<>::Bind<&SelfHider::Hide>(&hiders.back()));
+            }
+        }
+        Font::InvokeTextureRebuilt_Internal(font);
+        int toldOthers = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const bool hides = std::string(c.hiding).find(names[k][0]) != std::string::npos;
+            EXPECT_GE(counts[k].vertices, 1) << names[k] << " was never told of the rebuild";
+            if (!hides)
+                toldOthers += counts[k].vertices;
+        }
+        EXPECT_EQ(toldOthers, c.toldOthers);
+        for (int k = 0; k < 4; ++k)
+        {
+            Text& text = Get<Text>(names[k]);
+            text.UnregisterDirtyVerticesCallback(OrvaneAction<>::Bind<&DirtyCounts::Vertices>(&counts[k]));
+            text.UnregisterDirtyLayoutCallback(OrvaneAction<>::Bind<&DirtyCounts::Layout>(&counts[k]));
+        }
+        for (SelfHider& hider : hiders)
+            hider.text->UnregisterDirtyVerticesCallback(OrvaneAction<>::Bind<&SelfHider::Hide>(&hider));
+    }
 }
 
 TEST_F(TextTest, ARebuildDuringTheTextsOwnPopulationDoesNotDirtyItAgain)
