@@ -206,7 +206,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
     bool found = false;
     std::string frame;
     // Icons of the first and the second item file.
-    EXPECT_EQ(IconColour(tables.GetItemSprite(1001000)), "255,215,0");                  // gold
+    EXPECT_EQ(IconColour(tables.GetItemSprite(1001000)), "255,215,0");                 // gold
     EXPECT_EQ(IconColour(tables.GetItemSpriteEx(410000, found, frame)), "70,130,180"); // steel blue
     EXPECT_TRUE(found);
     EXPECT_EQ(frame, "item/sword.png");
