@@ -156,7 +156,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetChawName(2), "\u767D\u864E");
     // The four animation description files.
     EXPECT_EQ(tables.GetFramePath(GameLogic::VqGameData::kDefaultItemKey, GameLogic::ANI_ITEM), "item/default.png");
-    EXPECT_EQ(tables.GetFramePath("item1410000", GameLogic::ANI_ITEM2), "item/sword.png");
+    EXPECT_EQ(tables.GetFramePath("item410000", GameLogic::ANI_ITEM2), "item/sword.png");
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
     // The server choice's versions.
