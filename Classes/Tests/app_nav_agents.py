@@ -33,6 +33,7 @@ def agent_colour(rgb):
 
 
 proc, rows = demo_servers.sample_screenshot("the agents sample's %d-frame run" % FRAMES, APP, DATA, FRAMES, STATE)
+demo_servers.check_agents_joined(proc)
 if "SampleNavAgents: 20 of 20 agents sent to the far room" not in proc.stdout:
     fail("the behaviour did not send the twenty agents; output:\n%s" % proc.stdout)
 for row in range(4):

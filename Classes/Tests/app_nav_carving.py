@@ -47,6 +47,7 @@ def background(rgb):
 
 
 proc, rows = demo_servers.sample_screenshot("the carving sample's %d-frame run" % FRAMES, APP, DATA, FRAMES, STATE)
+demo_servers.check_agents_joined(proc)
 for line in ("SampleNavCarving: the crate closes the first door", "SampleNavCarving: the first door is cut out",
              "SampleNavCarving: 10 of 10 agents sent, 1 to the platform"):
     if line not in proc.stdout:

@@ -48,6 +48,7 @@ def agent_colour(rgb):
 
 proc, rows = demo_servers.sample_screenshot("the script terrain sample's %d-frame run" % FRAMES, APP, DATA, FRAMES,
                                             STATE)
+demo_servers.check_agents_joined(proc)
 for line in ("SampleTerrainScript: raised the hill over 4225 heights and painted",
              "SampleTerrainScript: wind main 0.80", "SampleTerrainScript: 1 agent sent across the flat ground"):
     if line not in proc.stdout:

@@ -135,6 +135,11 @@ def check(rows, run_name, pressed, other, requirement_red):
         fail("%s: the title holds %d red and %d white pixels; it should be white" % (run_name, title_red, title_white))
     if kind[0] < 40:
         fail("%s: the kind line above the requirement is not in the highlight colour %s" % (run_name, kind))
+    # A sword's kind text names a weapon, a line about as long as the requirement's; a head-gear
+    # kind ("Hat", three letters) inks a fraction of it.
+    if kind[0] < 0.6 * max(requirement):
+        fail("%s: the kind line holds %d highlight pixels, under 0.6 of the requirement line's %d: not a "
+             "weapon's kind text" % (run_name, kind[0], max(requirement)))
     reds, whites = requirement
     if requirement_red and not (reds > 300 and whites < 50):
         fail("%s: the requirement line holds %d highlight and %d plain pixels; it should be marked"

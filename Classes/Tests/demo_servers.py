@@ -422,6 +422,14 @@ def sample_screenshot(what, app, data, frames, state, size=SAMPLE_SIZE, extra=()
     return proc, rows
 
 
+def check_agents_joined(proc):
+    """A navigation sample's agents join the crowd as their scene wakes, on the mesh it brings:
+    its log holds no warning of an agent that found no mesh or stood too far from it."""
+    for line in proc.stdout.splitlines():
+        if line.startswith("Failed to create agent"):
+            fail("the run logged %r; output:\n%s" % (line, proc.stdout))
+
+
 def parse_probes(texts):
     """Probes given on a command line as X,Y=R,G,B: [((x, y), (r, g, b)), ...]."""
     probes = []

@@ -51,7 +51,9 @@ void NavMeshSettings::InitializeClass()
     InitializeNavMeshManager();
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.didUnloadScene.Register(&NavMeshUnloadScene);
-    callbacks.afterSceneAwakeFromLoad.Register(&NavMeshLoadScene);
+    // Before the scene's objects wake: its agents join the crowd as they wake, on the mesh their
+    // scene brings, instead of each warning that there is none and joining once it loads.
+    callbacks.beforeSceneAwakeFromLoad.Register(&NavMeshLoadScene);
     callbacks.garbageCollectSharedAssets.Register(&NavMeshGarbageCollect);
 }
 
@@ -59,7 +61,7 @@ void NavMeshSettings::CleanupClass()
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.didUnloadScene.Unregister(&NavMeshUnloadScene);
-    callbacks.afterSceneAwakeFromLoad.Unregister(&NavMeshLoadScene);
+    callbacks.beforeSceneAwakeFromLoad.Unregister(&NavMeshLoadScene);
     callbacks.garbageCollectSharedAssets.Unregister(&NavMeshGarbageCollect);
     CleanupNavMeshManager();
 }

@@ -142,7 +142,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_TRUE(tables.IsUseItem(1002000));
     EXPECT_FALSE(tables.IsUseItem(1002001));
     GameLogic::ItemAdditionInfo info;
-    ASSERT_TRUE(tables.GetItemAdditionInfo(1410003, 1, 1, info));
+    ASSERT_TRUE(tables.GetItemAdditionInfo(410003, 1, 1, info));
     EXPECT_EQ(info.values[1], 17); // 5 of the god row and 12 of the plain one
     EXPECT_EQ(info.values[9], 7);  // the god row's alone
     // INI assets.
@@ -156,7 +156,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetChawName(2), "\u767D\u864E");
     // The four animation description files.
     EXPECT_EQ(tables.GetFramePath(GameLogic::VqGameData::kDefaultItemKey, GameLogic::ANI_ITEM), "item/default.png");
-    EXPECT_EQ(tables.GetFramePath("item1410000", GameLogic::ANI_ITEM2), "item/sword.png");
+    EXPECT_EQ(tables.GetFramePath("item410000", GameLogic::ANI_ITEM2), "item/sword.png");
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
     // The server choice's versions.
@@ -206,8 +206,8 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
     bool found = false;
     std::string frame;
     // Icons of the first and the second item file.
-    EXPECT_EQ(IconColour(tables.GetItemSprite(1001000)), "255,215,0");                  // gold
-    EXPECT_EQ(IconColour(tables.GetItemSpriteEx(1410000, found, frame)), "70,130,180"); // steel blue
+    EXPECT_EQ(IconColour(tables.GetItemSprite(1001000)), "255,215,0");                 // gold
+    EXPECT_EQ(IconColour(tables.GetItemSpriteEx(410000, found, frame)), "70,130,180"); // steel blue
     EXPECT_TRUE(found);
     EXPECT_EQ(frame, "item/sword.png");
     // No frame path anywhere: the default icon, found.
@@ -279,7 +279,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)
     EXPECT_EQ(GameLogic::VqGameData::GetProfessionalName(70), "Knight");
     EXPECT_EQ(StrDefConfig::GetStrById(30314), "Expires in {0}h {1}m {2}s");
     // Item types: every field of a row survives the encoding, the last ones included.
-    const DataConfig::ItemType* sword = ItemTypeConfig::Get(1410003);
+    const DataConfig::ItemType* sword = ItemTypeConfig::Get(410003);
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->szName, "Bronze Sword of Wisdom");
     EXPECT_EQ(sword->dwMaxAttack, 24u);
@@ -289,8 +289,17 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)
     EXPECT_EQ(ItemTypeConfig::Get(1072010)->szName, "Brown Bear");
     // Records made from them: a known type takes its row, an unknown one the unknown-item text.
     GameLogic::Item known;
-    ASSERT_TRUE(known.Create(1, 1410003));
+    ASSERT_TRUE(known.Create(1, 410003));
     EXPECT_EQ(known.Row().szName, "Bronze Sword of Wisdom");
+    // The swords' type ids give the weapon sort, so their tips name a weapon; an id of the
+    // head-gear group would name a hat.
+    for (const uint32_t type : {410000u, 410003u})
+    {
+        GameLogic::Item sword;
+        ASSERT_TRUE(sword.Create(3, type));
+        EXPECT_EQ(static_cast<int>(sword.GetSort()), 4) << type;
+        EXPECT_TRUE(sword.IsEquipment()) << type;
+    }
     GameLogic::Item unknown;
     ASSERT_TRUE(unknown.Create(2, 4242424));
     EXPECT_EQ(unknown.Row().szName, "Unknown item");

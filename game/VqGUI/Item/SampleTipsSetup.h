@@ -23,8 +23,8 @@ public:
         "SampleTipsSetup: the backpack shows {0} items, the tip of cell {1} is open";
     static constexpr uint32_t kHeroLevel = 5;
     // Two swords of the default item table: the plain one asks level 1, the other level 10.
-    static constexpr uint32_t kMetSword = 1410000;
-    static constexpr uint32_t kUnmetSword = 1410003;
+    static constexpr uint32_t kMetSword = 410000;
+    static constexpr uint32_t kUnmetSword = 410003;
     static constexpr int32_t kBackpackSlots = 10;
     // The plain sword sorts first, so the unmet one is in the second cell.
     static constexpr int kPressedCell = 1;

@@ -266,7 +266,7 @@ TEST_F(NavMeshManagerTest, ScenesLoadTheDataTheirSettingsName)
         AwakeFromLoadQueue queue(kMemTempAlloc);
         if (c.settingsInQueue)
             queue.Add(*own);
-        GlobalCallbacks::Get().afterSceneAwakeFromLoad.Invoke(7, queue, c.mode);
+        GlobalCallbacks::Get().beforeSceneAwakeFromLoad.Invoke(7, queue, c.mode);
         EXPECT_EQ(Manager().GetLayerCount(), c.layers) << c.what;
         GlobalCallbacks::Get().didUnloadScene.Invoke(7);
         EXPECT_EQ(Manager().GetLayerCount(), 0) << c.what;
