@@ -4,13 +4,13 @@
 // lit by a realtime light passes its light to the floor system beside it, whose surface then
 // shows red where it faces the wall, and a probe-lit sphere beside the wall shows red on the
 // side that faces it.
+#include "Platform/GI/KitBuffers.h"
+#include "Platform/GI/Lights.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
-#include "Platform/GI/KitBuffers.h"
-#include "Platform/GI/Lights.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
@@ -149,7 +149,8 @@ protected:
         scene.manager->Update();
         for (const auto& [id, colour] : albedos)
         {
-            Enlighten::CpuSystem* system = scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(id)));
+            Enlighten::CpuSystem* system =
+                scene.manager->FindRuntimeSystem(Hash128ToGuid(GIRuntimeTesting::InputHash(id)));
             ASSERT_NE(system, nullptr) << id;
             const uint32_t clusters = static_cast<uint32_t>(system->GetRadSystemCore()->header.clusterCount);
             struct alignas(16) Block
@@ -359,11 +360,15 @@ TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFac
     const int middle = kSize / 2, side = kSize / 8;
     const Pixel wallSide = At(pixels, middle - side, middle), farSide = At(pixels, middle + side, middle);
     const Pixel centre = At(pixels, middle, middle);
+    // The frame is drawn in gamma colour space, where the surface turns the probes' linear light
+    // into gamma values: read back as linear light, in 0..255.
+    const auto linear = [](uint8_t value)
+    { return static_cast<int>(std::lround(255.0 * std::pow((value / 255.0 + 0.055) / 1.055, 2.4))); };
     // The wall's radiosity 1 reaches a normal facing it whole and one facing away not at all:
     // (1 − n.x) / 2 of it. The normal facing the camera takes half; the sides lie evenly about it.
-    EXPECT_NEAR(centre[0], 128, 6);
-    EXPECT_GT(wallSide[0], farSide[0] + 80) << "the side facing the wall takes its red";
-    EXPECT_NEAR(wallSide[0] + farSide[0], 2 * centre[0], 8);
+    EXPECT_NEAR(linear(centre[0]), 128, 6);
+    EXPECT_GT(linear(wallSide[0]), linear(farSide[0]) + 80) << "the side facing the wall takes its red";
+    EXPECT_NEAR(linear(wallSide[0]) + linear(farSide[0]), 2 * linear(centre[0]), 8);
     EXPECT_LT(wallSide[1], 4) << "the wall passes red alone";
     EXPECT_LT(wallSide[2], 4);
 }
