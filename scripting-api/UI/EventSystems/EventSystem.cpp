@@ -244,17 +244,39 @@ void EventSystem::ChangeEventModule(BaseInputModule* module)
 {
     if (m_CurrentInputModule.Get() == module)
         return;
-    if (BaseInputModule* old = m_CurrentInputModule.Get())
+    // Either module's handlers may destroy a module or this system: all three are held for
+    // the switch, and each step checks what the one before left.
+    const ScriptRef<EventSystem> self(this);
+    const ScriptRef<BaseInputModule> next(module);
+    if (const ScriptRef<BaseInputModule> old = m_CurrentInputModule)
+    {
+        // No longer current once it deactivates: a teardown of this system from its handlers
+        // must not deactivate it a second time.
+        m_CurrentInputModule = nullptr;
         old->DeactivateModule();
-    if (module != nullptr)
-        module->ActivateModule();
-    m_CurrentInputModule = module;
+        // Disabled or destroyed meanwhile: its own teardown has run, nothing is to be switched.
+        if (Current().Get() != this)
+            return;
+    }
+    if (!IsLive(next.Get()))
+        return;
+    // Current while it activates, so a teardown of this system from its handlers deactivates
+    // it as it would any current module.
+    m_CurrentInputModule = next;
+    next->ActivateModule();
+    if (!IsLive(next.Get()) && m_CurrentInputModule.Get() == next.Get())
+        m_CurrentInputModule = nullptr;
 }
 
 void EventSystem::Update()
 {
     if (Current().Get() != this)
         return;
+    // The modules' handlers may destroy this system; it is held until the frame's pass ends.
+    const ScriptRef<EventSystem> self(this);
+    // A destroyed module counts as none.
+    if (!IsLive(m_CurrentInputModule.Get()))
+        m_CurrentInputModule = nullptr;
     // Modules may enable or disable others while they tick; walk a copy.
     m_ModuleScratch = m_SystemInputModules;
     const std::vector<ScriptRef<BaseInputModule>>& modules = m_ModuleScratch;
@@ -278,6 +300,11 @@ void EventSystem::Update()
             break;
         }
     }
+    if (Current().Get() != this)
+    {
+        m_ModuleScratch.clear();
+        return;
+    }
     if (m_CurrentInputModule == nullptr)
     {
         for (const ScriptRef<BaseInputModule>& entry : modules)
@@ -294,7 +321,8 @@ void EventSystem::Update()
     m_ModuleScratch.clear();
     // A handler run by the module may disable this system, which lets go of the module: it is
     // held until its pass ends.
-    if (const ScriptRef<BaseInputModule> current = m_CurrentInputModule; !changedModule && current != nullptr)
+    if (const ScriptRef<BaseInputModule> current = m_CurrentInputModule;
+        !changedModule && Current().Get() == this && IsLive(current.Get()))
         current->Process();
 }
 

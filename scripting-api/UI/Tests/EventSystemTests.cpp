@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace UITesting
 {
@@ -38,12 +39,24 @@ struct ProbeModule : ES::BaseInputModule
     void Process() override { Log("Process"); }
     bool ShouldActivateModule() override { return ES::BaseInputModule::ShouldActivateModule() && activatable; }
     bool IsModuleSupported() override { return supported; }
-    void ActivateModule() override { Log("Activate"); }
-    void DeactivateModule() override { Log("Deactivate"); }
+    void ActivateModule() override
+    {
+        Log("Activate");
+        if (onActivate)
+            onActivate();
+    }
+    void DeactivateModule() override
+    {
+        Log("Deactivate");
+        if (onDeactivate)
+            onDeactivate();
+    }
     void Log(const std::string& what) { BehaviourScriptTesting::Events().push_back(label + ":" + what); }
     bool activatable = false;
     bool supported = true;
     std::string label;
+    std::function<void()> onActivate;
+    std::function<void()> onDeactivate;
 };
 
 // A script object of a component that cannot be disabled (not a behaviour).
@@ -203,6 +216,79 @@ TEST_F(EventSystemTest, ModulesSwitchInOneFrameAndTheNewOneProcessesFromTheNext)
     EXPECT_EQ(system.get_currentInputModule(), &first);
     Frame();
     EXPECT_EQ(TakeEvents(), Strings{"first:Process"});
+}
+
+TEST_F(EventSystemTest, AModuleSwitchSurvivesEitherModuleDestroyingAModuleOrTheSystem)
+{
+    // The old module deactivates, then the new one activates; either may destroy the other,
+    // itself, or the whole object with the system on it.
+    enum Victim
+    {
+        OldModule,
+        NewModule,
+        SystemObject
+    };
+    struct Case
+    {
+        const char* what;
+        bool fromDeactivate;
+        Victim victim;
+        Strings events;
+        bool systemLives;
+    };
+    // A module gone from the switch leaves none current, and the same frame falls back to the
+    // first supported one; a module activated on a system torn down meanwhile is deactivated.
+    const Case cases[] = {
+        {"old destroys itself", true, OldModule, {"old:Deactivate", "new:Activate"}, true},
+        {"old destroys the new one", true, NewModule, {"old:Deactivate", "old:Activate"}, true},
+        {"old destroys the system", true, SystemObject, {"old:Deactivate"}, false},
+        {"new destroys itself", false, NewModule, {"old:Deactivate", "new:Activate", "old:Activate"}, true},
+        {"new destroys the old one", false, OldModule, {"old:Deactivate", "new:Activate"}, true},
+        {"new destroys the system", false, SystemObject, {"old:Deactivate", "new:Activate", "new:Deactivate"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Orvane::GameObject& go = Build("Sys: EventSystem ProbeModule");
+        auto& newer = Get<ProbeModule>("Sys");
+        newer.label = "new";
+        newer.supported = false;
+        auto& old = static_cast<ProbeModule&>(AddScript(go, "ProbeModule"));
+        old.label = "old";
+        Frame();
+        ASSERT_EQ(Get<EventSystem>("Sys").get_currentInputModule(), &old);
+        TakeEvents();
+
+        const OrvaneEngine::GameObjectRef sys = Handle("Sys");
+        const std::function<void()> destroy = [&sys, &old, &newer, victim = c.victim]
+        {
+            if (victim == SystemObject)
+                OrvaneEngine::ObjectRefBase::DestroyImmediate(sys);
+            else
+                OrvaneEngine::ObjectRefBase::DestroyImmediate(
+                    OrvaneEngine::ObjectRefBase(victim == OldModule ? &old : &newer));
+        };
+        (c.fromDeactivate ? old.onDeactivate : newer.onActivate) = destroy;
+        newer.supported = true;
+        newer.activatable = true;
+        // The scripts then live only as long as what counts them does, as between frames.
+        mono_gc_collect(0);
+        Frame();
+        EXPECT_EQ(TakeEvents(), c.events);
+        EXPECT_EQ(static_cast<bool>(sys), c.systemLives);
+        if (sys)
+        {
+            // The switch ends on a live module or on none; the next frame finds a live one.
+            ES::BaseInputModule* current = Get<EventSystem>("Sys").get_currentInputModule();
+            EXPECT_TRUE(current == nullptr || !current->IsDestroyed());
+            Frame();
+            current = Get<EventSystem>("Sys").get_currentInputModule();
+            EXPECT_TRUE(current != nullptr && !current->IsDestroyed());
+            OrvaneEngine::ObjectRefBase::DestroyImmediate(sys);
+        }
+        Frame();
+        TakeEvents();
+    }
 }
 
 TEST_F(EventSystemTest, SelectionSendsDeselectThenSelectAndRefusesNestedSelection)

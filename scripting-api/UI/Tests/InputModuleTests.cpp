@@ -409,6 +409,46 @@ TEST_F(NavigationTest, SubmitThenCancelInOneFrameAndNoNavigationWhenTurnedOff)
     EXPECT_EQ(TakeEvents(), Strings{"Sel:UpdateSelected"});
 }
 
+// The selected object is the event system's own: each of its handlers destroys that object in
+// turn, and the frame's pass ends on what the module holds.
+TEST_F(InputModuleTest, ASelectedHandlerDestroyingTheEventSystemEndsTheFrameSafely)
+{
+    const std::pair<const char*, Strings> cases[] = {
+        {"UpdateSelected", {"Sys:UpdateSelected"}},
+        {"MoveRight", {"Sys:UpdateSelected", "Sys:MoveRight"}},
+        {"Submit", {"Sys:UpdateSelected", "Sys:Submit"}},
+        {"Cancel", {"Sys:UpdateSelected", "Sys:Submit", "Sys:Cancel"}},
+    };
+    for (const auto& [destroyOn, events] : cases)
+    {
+        SCOPED_TRACE(destroyOn);
+        Start();
+        auto& probe = static_cast<SelectProbe&>(AddScript(Object("Sys"), "SelectProbe"));
+        System().SetSelectedGameObject(Handle("Sys"));
+        TakeEvents();
+        probe.destroyOn = destroyOn;
+        const OrvaneEngine::GameObjectRef system = Handle("Sys");
+        mono_gc_collect(0);
+        input.buttonsDown = {"Submit", "Cancel"};
+        if (std::string(destroyOn) == "MoveRight")
+        {
+            input.buttonsDown = {"Horizontal"};
+            input.axes["Horizontal"] = 1.0f;
+        }
+        Over("Sys");
+        input.mouse = Vector2(10.0f, 100.0f);
+        input.mouseDown[0] = true;
+        InputFrame();
+        input.buttonsDown.clear();
+        input.axes.clear();
+        EXPECT_EQ(TakeEvents(), events);
+        EXPECT_FALSE(system);
+        Over("");
+        InputFrame();
+        EXPECT_TRUE(TakeEvents().empty());
+    }
+}
+
 TEST_F(InputModuleTest, OnlyTheStandaloneModuleSelectsTheFirstSelectedObjectOnActivation)
 {
     for (const char* module : {"StandaloneInputModule", "TouchInputModule"})

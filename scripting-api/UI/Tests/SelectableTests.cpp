@@ -1,6 +1,7 @@
 // Selectables and buttons: the states the pointer, the selection and the interaction switches
 // lead to, how each transition shows them, navigation between controls, and clicks and submits.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace UITesting
@@ -507,6 +509,25 @@ TEST_F(SelectableNavigationTest, ModesLimitTheDirectionsAndExplicitNeighboursAre
     origin.set_navigation(navigation);
     EXPECT_EQ(origin.FindSelectableOnLeft(), &right) << "even when not interactable";
     EXPECT_EQ(origin.FindSelectableOnRight(), nullptr) << "the stored null";
+}
+
+TEST_F(SelectableNavigationTest, NonFinitePositionsAreNeverChosenAndLeaveTheFiniteSearchAsItWas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Selectable& origin = At("Origin", 0, 0);
+    At("Bad", 0, 0);
+    Selectable& good = At("Good", 400, 0);
+    const Vector2 bad[] = {{nan, 0.0f}, {0.0f, nan}, {inf, 0.0f}, {-inf, inf}, {nan, nan}};
+    for (const Vector2& position : bad)
+    {
+        SCOPED_TRACE(testing::Message() << position.x << "," << position.y);
+        Rect("Bad").set_anchoredPosition(position);
+        EXPECT_EQ(origin.FindSelectableOnRight(), &good);
+        EXPECT_EQ(origin.FindSelectableOnLeft(), nullptr);
+        // Searching from the bad one finds nothing rather than an arbitrary control.
+        EXPECT_EQ(Get<Selectable>("Bad").FindSelectableOnRight(), nullptr);
+    }
 }
 
 TEST_F(SelectableNavigationTest, AMoveFromTheInputModuleSelectsTheNeighbour)
