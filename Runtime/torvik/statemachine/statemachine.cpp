@@ -564,7 +564,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     if (!taken)
         progress = delta / (fixed || currentDuration == 0.0f ? 1.0f : currentDuration);
     const float exitScale = fixed ? (std::isinf(currentDuration) ? 1.0f : currentDuration) : 1.0f;
-    if (memory.m_TransitionDuration == 0.0f)
+    // A negative duration ends at once as a zero one does: counted down, it would never end.
+    if (memory.m_TransitionDuration <= 0.0f)
         memory.m_TransitionTime += 1.0f;
     else
         memory.m_TransitionTime += (progress + timePastExit * exitScale) / memory.m_TransitionDuration;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -151,30 +152,36 @@ TEST_F(StateMachineStepTest, TheFirstStepPlaysTheDefaultStateAtInputZero)
     EXPECT_FLOAT_EQ(float(clip->GetPreviousClipTime()), 0.5f);
 }
 
-TEST_F(StateMachineStepTest, AZeroDurationTransitionSwapsStatesAndThePlayablesFollowNextStep)
+// A negative duration (a stored transition's, or a script's cross-fade) ends as a zero one does:
+// counted down, it would never reach its end, and the layer would stay between the two states.
+TEST_F(StateMachineStepTest, AZeroOrNegativeDurationTransitionSwapsStatesAndThePlayablesFollowNextStep)
 {
-    ControllerRig& r = Play({State({OnGo(1, 0.0f)}, Leaf(0), 1), State({}, Leaf(1), 2)});
-    r.Step(0.1f);
-    r.SetBool(kGoID, true);
-    r.SetBool(kOtherID, true);
-    r.Step(0.1f);
-    EXPECT_EQ(r.Machine().m_CurrentStateIndex, 1u);
-    EXPECT_FALSE(r.Machine().m_InTransition);
-    EXPECT_EQ(r.Machine().m_ExitStateIndex, 0u);
-    // The trigger the transition used is reset by the controller's step; the other stays set.
-    EXPECT_FALSE(r.GetBool(kGoID));
-    EXPECT_TRUE(r.GetBool(kOtherID));
-    AnimationPlayable* next = r.Side(1);
-    ASSERT_NE(next, nullptr) << "the old side is removed at the next step";
-    EXPECT_EQ(Clip(r.Side(0), 0)->GetStateMachineMessage(), kExit);
-    EXPECT_EQ(Clip(next, 0)->GetStateMachineMessage(), kEnter);
-    EXPECT_EQ(r.Output().m_CurrentStateMessage, kExit);
+    for (const float duration : {0.0f, -0.5f, -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(duration);
+        ControllerRig& r = Play({State({OnGo(1, duration)}, Leaf(0), 1), State({}, Leaf(1), 2)});
+        r.Step(0.1f);
+        r.SetBool(kGoID, true);
+        r.SetBool(kOtherID, true);
+        r.Step(0.1f);
+        EXPECT_EQ(r.Machine().m_CurrentStateIndex, 1u);
+        EXPECT_FALSE(r.Machine().m_InTransition);
+        EXPECT_EQ(r.Machine().m_ExitStateIndex, 0u);
+        // The trigger the transition used is reset by the controller's step; the other stays set.
+        EXPECT_FALSE(r.GetBool(kGoID));
+        EXPECT_TRUE(r.GetBool(kOtherID));
+        AnimationPlayable* next = r.Side(1);
+        ASSERT_NE(next, nullptr) << "the old side is removed at the next step";
+        EXPECT_EQ(Clip(r.Side(0), 0)->GetStateMachineMessage(), kExit);
+        EXPECT_EQ(Clip(next, 0)->GetStateMachineMessage(), kEnter);
+        EXPECT_EQ(r.Output().m_CurrentStateMessage, kExit);
 
-    r.Step(0.1f);
-    EXPECT_EQ(r.Side(0), next);
-    EXPECT_EQ(r.Side(1), nullptr);
-    EXPECT_EQ(Clip(r.Side(0), 0)->GetClip(), set->m_Clips[1].m_Clip);
-    EXPECT_EQ(Clip(r.Side(0), 0)->GetStateMachineMessage(), kUpdate);
+        r.Step(0.1f);
+        EXPECT_EQ(r.Side(0), next);
+        EXPECT_EQ(r.Side(1), nullptr);
+        EXPECT_EQ(Clip(r.Side(0), 0)->GetClip(), set->m_Clips[1].m_Clip);
+        EXPECT_EQ(Clip(r.Side(0), 0)->GetStateMachineMessage(), kUpdate);
+    }
 }
 
 TEST_F(StateMachineStepTest, AFixedTransitionTakenPastItsExitStartsWithThatTimeAlready)
