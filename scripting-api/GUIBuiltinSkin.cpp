@@ -20,6 +20,7 @@
 #include "scripting-api/SliderHandler.h"
 #include "scripting-api/TextEditor.h"
 #include "scripting-api/UserAuthorizationDialog.h"
+#include "scripting-api/Vector2.h"
 
 namespace OrvaneEngine
 {
@@ -138,8 +139,13 @@ ScriptRef<GUISkin> BuildGameSkin()
     skin->set_textArea(area.Get());
     StyleLook window = only("GameSkin/window.png");
     window.backgrounds[4] = "GameSkin/window on.png";
-    // Borders stay inside the 12-texel texture; the title's room is padding.
-    skin->set_window(MakeStyle(window, four, none, ::RectOffset{6, 6, 18, 6}, kUpperCenter).Get());
+    // Borders stay inside the 12-texel texture. The top padding is the title bar's room: the
+    // window's controls are laid out below it, so the title's line is lifted by the whole
+    // padding, to the window's top edge, and its ink (descenders too) stays in the bar instead
+    // of sharing the first control's row.
+    ScriptRef<GUIStyle> windowStyle = MakeStyle(window, four, none, ::RectOffset{6, 6, 18, 6}, kUpperCenter);
+    windowStyle->set_contentOffset(Vector2(0, -18));
+    skin->set_window(windowStyle.Get());
     // Bars and thumbs have a fixed thickness: a scroll view reserves a bar's width from it, so a
     // bar without one would take no room and never show.
     const struct

@@ -3,7 +3,8 @@
 two buttons, a toggle, a text field and a scroll view of thirty labels. The input script taps the second button
 twice and then drags the scroll view's bar down. The log shows "Pressed 1" and "Pressed 2" once
 each; the screenshot shows the label's ink where "Not pressed" stood wider, and the scroll view's
-first rows gone from its top (the rows moved up under the drag).
+first rows gone from its top (the rows moved up under the drag), and the window's title in the
+bar above the label.
 usage: app_imgui_layout.py APP DATA_DIR"""
 import os
 import sys
@@ -59,4 +60,10 @@ if light(rows, 66, 100, 146, 120) < 60:
     fail("no text in the label")
 if light(rows, 150, 95, 320, 125) != 0:
     fail("the label is longer than \"Pressed 2\"")
+# The title "GUILayout" stands centred in the bar above the window's contents (the window's top
+# edge at 80, its contents from 98), not on the label's row beside it.
+if light(rows, 320, 81, 430, 98) < 60:
+    fail("no title in the window's bar")
+if light(rows, 300, 98, 450, 158) != 0:
+    fail("the title sits on the label's row")
 print("app imgui layout: passed")

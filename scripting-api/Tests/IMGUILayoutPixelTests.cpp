@@ -1,5 +1,6 @@
-// A GUILayout window drawn on Mesa and read back: a column of three buttons laid out inside the
-// window's padding, each with its label, and the window's gaps between them.
+// A GUILayout window drawn on Mesa and read back: its title in the bar above its contents, a
+// column of three buttons laid out inside the window's padding, each with its label, and the
+// window's gaps between them.
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIBuiltinSkin.h"
@@ -44,6 +45,11 @@ TEST_F(LayoutPixelTest, AWindowLaysOutAColumnOfThreeButtonsInsideItsPadding)
         EXPECT_FALSE(Is(At(pixels, 13, top + 12), 120, 128, 146)); // the window's padding beside it
         EXPECT_GT(InkIn(pixels, 15, top + 1, 113, top + 23), 3);   // its label
     }
+    // The title "W" sits in the bar the top padding leaves, centred above the first button and
+    // inside the window's top edge; none of its ink shares the first button's rows (a title
+    // drawn at the padding's top would lie under the button's label).
+    EXPECT_GT(InkIn(pixels, 54, 9, 74, 26), 8);
+    EXPECT_EQ(InkIn(pixels, 9, 9, 54, 26) + InkIn(pixels, 74, 9, 119, 26), 0);
     // Between two buttons the window shows: neither outline nor fill.
     for (int gap : {51, 79})
     {
