@@ -449,7 +449,15 @@ void Font::SetFontNames(const std::vector<std::string>& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
+    // Texts laid out on the font hold places in the atlas the reset empties: they are told as
+    // after any rebuild, or they would draw blank or wrong glyphs until laid out for another
+    // reason. An atlas that held nothing has handed out no places.
+    const bool heldGlyphs = !m_CharacterRects.empty();
     ResetCachedTexture();
+    if (!heldGlyphs)
+        return;
+    ApplyToMeshes();
+    InvokeFontTextureRebuiltCallback();
 }
 
 Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
@@ -531,9 +539,22 @@ void Font::LoadAllFonts()
 {
     dynamic_array<Object*> fonts;
     Object::FindObjectsOfType(static_cast<ClassIDType>(kClassID), fonts, false);
+    // The dynamic fonts whose atlas held glyphs: the texts laid out on them hold places in it
+    // that the reset empties, so they are told as after any rebuild.
+    std::vector<int> emptied;
     for (Object* object : fonts)
-        static_cast<Font*>(object)->ResetCachedTexture();
+    {
+        Font* font = static_cast<Font*>(object);
+        if (font->IsDynamic() && !font->m_CharacterRects.empty())
+            emptied.push_back(font->GetInstanceID());
+        font->ResetCachedTexture();
+    }
     ApplyToMeshes();
+    // Told once every atlas is fresh, so a text that lays itself out at once finds its font's
+    // new one. A listener may destroy a font: each is looked up again by its ID.
+    for (int id : emptied)
+        if (Font* font = dynamic_object_cast<Font>(Object::IDToPointer(id)))
+            font->InvokeFontTextureRebuiltCallback();
 }
 
 // ---- load

@@ -1,5 +1,6 @@
 #include "Runtime/UI/CanvasManager.h"
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -15,6 +16,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,10 +255,45 @@ size_t CanvasManager::GetDirtyRendererCount(Canvas* canvas) const
 
 // ---- Frame hooks ----
 
+namespace
+{
+// Runs step once on every canvas of the list, in list order. A step sends messages to scripts
+// (a rect transform's changed dimensions), which may enable or disable canvases and so shift
+// the list under the walk: a walk by index would then pass over a canvas or run it twice. Until
+// the list first changes, the canvases done are exactly those before the cursor; after that the
+// walk looks again from the start for canvases not done yet (by instance ID, which no other
+// canvas takes over), so those added meanwhile are done too and those removed are not.
+template<typename Step>
+void ForEachCanvasOnce(const CanvasManager::CanvasList& canvases, Step step)
+{
+    dynamic_array<int> done(kMemTempAlloc);
+    bool changed = false;
+    size_t i = 0;
+    while (i < canvases.size())
+    {
+        Canvas* canvas = canvases[i];
+        const int id = canvas->GetInstanceID();
+        if (changed && std::find(done.begin(), done.end(), id) != done.end())
+        {
+            ++i;
+            continue;
+        }
+        done.push_back(id);
+        step(*canvas);
+        if (i < canvases.size() && canvases[i] == canvas)
+        {
+            ++i;
+            continue;
+        }
+        changed = true;
+        i = 0;
+    }
+}
+} // namespace
+
 void CanvasManager::UpdateCanvasRectTransforms()
 {
-    for (size_t i = 0; i < m_Canvases.size(); ++i)
-        m_Canvases[i]->UpdateCanvasRectTransform(false);
+    ForEachCanvasOnce(m_Canvases, [](Canvas& canvas) { canvas.UpdateCanvasRectTransform(false); });
 }
 
 void CanvasManager::AlignCanvasRectTransformsWithCamera()
@@ -269,8 +306,7 @@ void CanvasManager::AlignCanvasRectTransformsWithCamera()
 void CanvasManager::WillRenderCanvases()
 {
     InvokeSendWillRenderCanvases();
-    for (size_t i = 0; i < m_Canvases.size(); ++i)
-        m_Canvases[i]->UpdateBatches(false);
+    ForEachCanvasOnce(m_Canvases, [](Canvas& canvas) { canvas.UpdateBatches(false); });
 }
 
 void CanvasManager::EmitWorldGeometry()

@@ -2,6 +2,7 @@
 // The registry of the canvases drawn or sorted on their own (root canvases and nested ones
 // with override sorting) in render order, the per-canvas sets of renderers waiting for a
 // sync, and the frame hooks the player loop calls.
+#include <cstddef>
 #include <map>
 #include <set>
 #include <vector>

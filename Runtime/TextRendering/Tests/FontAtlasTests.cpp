@@ -288,10 +288,19 @@ TEST_F(FontAtlasTest, ARebuildRebuildsTheTextMeshesOnceAndADeviceResetEmptiesEve
     EXPECT_FALSE(small.HasCharacterInTexture('a', 0, 0));
     EXPECT_FALSE(big.HasCharacterInTexture('A', 0, 0));
 
-    small.AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(s_MeshRebuilds, 2) << "a font read from disk leaves the meshes to the loader";
-    small.AwakeFromLoad(kDefaultAwakeFromLoad);
+    // New names empty the atlas under the meshes that hold places in it: they are rebuilt,
+    // unless the atlas held nothing or the names did not change.
+    ASSERT_TRUE(Cache(small, "abc"));
+    small.SetFontNames({"DejaVu Sans", "Other"});
     EXPECT_EQ(s_MeshRebuilds, 3);
+    small.SetFontNames({"DejaVu Sans", "Other"});
+    small.SetFontNames({"DejaVu Sans"});
+    EXPECT_EQ(s_MeshRebuilds, 3);
+
+    small.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(s_MeshRebuilds, 3) << "a font read from disk leaves the meshes to the loader";
+    small.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(s_MeshRebuilds, 4);
     Font::GetApplyToMeshesCallbacks().Unregister(&CountMeshRebuild);
 }
 

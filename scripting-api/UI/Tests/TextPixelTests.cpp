@@ -1,6 +1,7 @@
 // A canvas with a Text and a Button labelled by a Text, drawn on Mesa through the app's UI
 // shader over the font's glyph atlas, read back and compared with FreeType's bitmap of each
 // glyph at the place its quad gave it.
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Shaders/Testing/ContentShaders.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/Utilities/CallbackArray.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/TextGenerator.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,67 @@ TEST_F(TextPixelTest, ALabelAndAButtonCaptionMatchFreeTypesGlyphsAndTheCaptionIs
     EXPECT_TRUE(inButton(inkLeft, inkBottom) && inButton(inkRight, inkTop)) << "inside the button";
     EXPECT_NEAR((inkLeft + inkRight + 1) / 2.0, (buttonLeft + buttonRight) / 2.0, 1.5) << "centred across";
     EXPECT_NEAR((inkBottom + inkTop + 1) / 2.0, (buttonBottom + buttonTop) / 2.0, 6.0) << "about centred up and down";
+}
+
+// Resetting a font's atlas empties it under the texts that already hold places in it: a device
+// that made its resources anew (an app back from the background) and a font given new names
+// both do. The texts are told, so the next frame draws them from the refilled atlas exactly as
+// before.
+TEST_F(TextPixelTest, TextsDrawTheSameAfterTheirFontsAtlasIsReset)
+{
+    Build("Canvas: Canvas\n"
+          "  Label: CanvasRenderer Text size=240x48\n");
+    Text& label = Get<Text>("Label");
+    label.set_font(m_Font);
+    label.set_fontSize(32);
+    label.set_text("Hello 123");
+    label.set_color(Color(1, 1, 0, 1));
+    TextRenderingPrivate::Font& font = m_Font.Native();
+    struct Cause
+    {
+        const char* what;
+        std::function<void()> reset;
+    };
+    const Cause causes[] = {
+        {"the device reloaded its resources",
+         [this]
+         {
+             // As the text rendering module hooks fonts to the device.
+             CallbackArray& made = GfxDevice::InitializeGfxDeviceResourcesCallbacks();
+             made.Register(&TextRenderingPrivate::Font::LoadAllFonts);
+             gpu.device->ReloadResources();
+             made.Unregister(&TextRenderingPrivate::Font::LoadAllFonts);
+         }},
+        {"the device's resources were made anew", [] { TextRenderingPrivate::Font::LoadAllFonts(); }},
+        {"the font was given new names",
+         [&font] {
+             font.SetFontNames({"DejaVu Sans", "Other"});
+         }},
+    };
+    for (const Cause& cause : causes)
+    {
+        SCOPED_TRACE(cause.what);
+        // Each cause from a label freshly laid out on the font's first names.
+        font.SetFontNames({"DejaVu Sans"});
+        label.set_text("");
+        Draw();
+        label.set_text("Hello 123");
+        Draw();
+        const std::vector<Pixel> before = Draw();
+        int ink = 0;
+        for (const Pixel& p : before)
+            ink += Near(p, 255, 255, 0, 2) ? 1 : 0;
+        ASSERT_GT(ink, 100) << "the label drew";
+
+        cause.reset();
+        ASSERT_FALSE(font.HasCharacterInTexture('H', 0, 0)) << "the atlas was emptied";
+        const std::vector<Pixel> after = Draw();
+        int differing = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            differing += before[i] == after[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0) << "the label draws as before";
+        EXPECT_TRUE(font.HasCharacterInTexture('H', 0, 0)) << "its glyphs are back in the atlas";
+    }
 }
 } // namespace
 } // namespace UITesting

@@ -1,15 +1,19 @@
 // Script UI graphics drawn on Mesa: an Image and a RawImage rebuild through the vertex helper
 // into the engine mesh their canvas renderers share, the overlay canvas batches them and the
 // app's UI shader draws them; the target is read back.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +182,128 @@ TEST_F(UIPixelTest, AMaskKeepsItsChildsPixelsInsideItsOwnShape)
         EXPECT_TRUE(Near(At(pixels, p.x, p.y), p.expected))
             << p.what << " (" << p.x << "," << p.y << "): " << Describe(At(pixels, p.x, p.y)) << " wanted "
             << Describe(p.expected);
+}
+// A behaviour that runs the test's action once when its rect's dimensions change, as a script
+// that shows or hides panels when the screen changes would.
+struct DimensionsHook : OrvaneEngine::EventSystems::UIBehaviour
+{
+    void OnRectTransformDimensionsChange() override
+    {
+        std::function<void()> action = std::move(s_Action);
+        s_Action = nullptr;
+        if (action)
+            action();
+    }
+    static inline std::function<void()> s_Action;
+};
+
+class CanvasWalkPixelTest : public UIPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        UIPixelTest::SetUp();
+        if (IsSkipped())
+            return;
+        ManagedClassBuilder(m_TestImage, "Tests", "DimensionsHook")
+            .Parent(OrvaneEngine::EventSystems::UIBehaviour::Class())
+            .CppType<DimensionsHook>();
+    }
+    void TearDown() override
+    {
+        DimensionsHook::s_Action = nullptr;
+        UIPixelTest::TearDown();
+    }
+
+public:
+    ::UI::Canvas& NativeCanvas(const std::string& name) { return *Get<OrvaneEngine::Canvas>(name).Native(); }
+};
+
+// Four overlay canvases: "First" holds the hook, "Second" and "Third" an image each side by
+// side, "Late" (ordered before the others) one below them. The images turn from
+// red to green; during First's update of that frame its hook enables or disables a canvas,
+// which moves the others in the canvas list. Every canvas listed still updates that frame, so
+// every image shows green.
+TEST_F(CanvasWalkPixelTest, ACanvasShownOrHiddenDuringTheUpdateLeavesNoOtherCanvasStale)
+{
+    struct Case
+    {
+        const char* what;
+        const char* changed; // the canvas the hook enables or disables
+        bool enable;
+    };
+    const Case cases[] = {
+        {"the first canvas hides itself", "First", false},
+        {"a canvas ordered before the others is shown", "Late", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Build("First: Canvas DimensionsHook\n"
+              "Second: Canvas\n  A: CanvasRenderer Image size=16x32\n"
+              "Third: Canvas\n  B: CanvasRenderer Image size=16x32\n"
+              "Late: Canvas\n  C: CanvasRenderer Image size=16x16\n");
+        Rect("A").set_anchoredPosition(OrvaneEngine::Vector2(-16, 0)); // x 8..24, y 16..48
+        Rect("B").set_anchoredPosition(OrvaneEngine::Vector2(16, 0));  // x 40..56, y 16..48
+        Rect("C").set_anchoredPosition(OrvaneEngine::Vector2(0, -24)); // x 24..40, y 0..16
+        NativeCanvas("Late").SetSortingOrder(-1);
+        const char* const images[] = {"A", "B", "C"};
+        for (const char* image : images)
+            Get<OrvaneEngine::UI::Image>(image).set_color(OrvaneEngine::Color(1, 0, 0, 1));
+        std::vector<Pixel> pixels = Draw();
+        const Pixel red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+        ASSERT_TRUE(Near(At(pixels, 16, 32), red)) << Describe(At(pixels, 16, 32));
+        ASSERT_TRUE(Near(At(pixels, 32, 8), red)) << Describe(At(pixels, 32, 8));
+        if (c.enable)
+            NativeCanvas("Late").SetEnabled(false); // its red batch stays, drawn again once shown
+        Draw();
+
+        for (const char* image : images)
+            Get<OrvaneEngine::UI::Image>(image).set_color(OrvaneEngine::Color(0, 1, 0, 1));
+        // Armed from the will-render event, after the frame's earlier canvas walks and before
+        // the canvases update: First is put off its screen size, so its update drives it back
+        // and sends the message.
+        struct Arming
+        {
+            static void Arm(void* target) { static_cast<Arming*>(target)->Run(); }
+            void Run()
+            {
+                OrvaneEngine::Canvas::remove_willRenderCanvases(&Arming::Arm, this);
+                test->Rect("First").set_sizeDelta(OrvaneEngine::Vector2(10, 10));
+                test->NativeCanvas("First").SetRectTransformDirty();
+                DimensionsHook::s_Action = [this]
+                {
+                    ++ran;
+                    changed->SetEnabled(enable);
+                };
+            }
+            CanvasWalkPixelTest* test;
+            ::UI::Canvas* changed;
+            bool enable;
+            int ran = 0;
+        } arming{this, &NativeCanvas(c.changed), c.enable};
+        OrvaneEngine::Canvas::add_willRenderCanvases(&Arming::Arm, &arming);
+        pixels = Draw();
+        EXPECT_EQ(arming.ran, 1) << "the hook ran during the update";
+        struct Probe
+        {
+            const char* what;
+            int x, y;
+        };
+        const Probe probes[] = {
+            {"second canvas's image", 16, 32},
+            {"third canvas's image", 48, 32},
+            {"late canvas's image", 32, 8},
+        };
+        for (const Probe& p : probes)
+        {
+            const Pixel& got = At(pixels, p.x, p.y);
+            EXPECT_TRUE(Near(got, green)) << p.what << ": " << Describe(got);
+        }
+        for (const char* name : {"First", "Second", "Third", "Late"})
+            DestroyObjectHighLevel(&Object(name));
+        Frame();
+    }
 }
 } // namespace
 } // namespace UITesting
