@@ -554,4 +554,7 @@ void ResetAppControllerForTests()
     OrvaneViewControllerBase::ResetStatusBarForTests();
     ResetWindowInputForTests();
     _supportsMSAA = _supportsDiscard = _supportsPackedStencil = false;
+    // A launch registers the shell's hosts and only the termination removes them: a run that ended
+    // without it would leave the next one (and every engine test after it) talking to the shell.
+    UnregisterShellHosts();
 }

@@ -274,6 +274,11 @@ ShellWebConnectionHost s_ShellWebConnectionHost;
 ShellCameraHost s_ShellCameraHost;
 } // namespace
 
+DisplayHost& GetShellDisplayHost()
+{
+    return s_ShellDisplayHost;
+}
+
 KeyboardHost& GetShellKeyboardHost()
 {
     return s_ShellKeyboardHost;

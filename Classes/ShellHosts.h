@@ -7,6 +7,11 @@
 void RegisterShellHosts();
 void UnregisterShellHosts();
 
+class DisplayHost;
+// The shell's display host alone (what a test of an engine part that asks which rendering API the
+// shell selected registers).
+DisplayHost& GetShellDisplayHost();
+
 class KeyboardHost;
 // The shell's on-screen keyboard alone (a test of the window's keyboard registers just this one).
 KeyboardHost& GetShellKeyboardHost();

@@ -2,12 +2,17 @@
 #include "Platform/Application/Device.h"
 
 #include "Classes/Orvane/DisplayManager.h"
+#include "Classes/ShellHosts.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "Runtime/Input/KeyboardHost.h"
+#include "Runtime/Misc/DeviceHost.h"
+#include "Runtime/Video/CameraHost.h"
+#include "Runtime/WebRequest/WebConnectionHost.h"
 
 #include <functional>
 #include <string>
@@ -74,6 +79,21 @@ TEST_F(AppControllerTest, LaunchActivateFramesResignActivateTerminate)
     Dispatch(ApplicationEvent::kTerminate);
     EXPECT_EQ(Take(), kCleanup);
     EXPECT_TRUE(RunLoop::Main().IsStopped());
+}
+
+// The reset between runs leaves no host of the shell registered, whatever the run it follows did.
+TEST_F(AppControllerTest, ARunEndedWithoutTerminationLeavesNoShellHostBehind)
+{
+    LaunchAndStart();
+    Take();
+    ASSERT_EQ(&GetDeviceHost(), &GetShellDeviceHost()) << "the launch registers the shell's hosts";
+    ASSERT_EQ(&GetKeyboardHost(), &GetShellKeyboardHost());
+    TearDown();
+    SetUp();
+    EXPECT_NE(&GetDeviceHost(), &GetShellDeviceHost());
+    EXPECT_NE(&GetKeyboardHost(), &GetShellKeyboardHost());
+    EXPECT_NE(&GetWebConnectionHost(), &GetShellWebConnectionHost());
+    EXPECT_NE(&GetCameraHost(), &GetShellCameraHost());
 }
 
 TEST_F(AppControllerTest, ResignBeforeTheFirstActivationOnlyMarksInactive)

@@ -153,7 +153,8 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
         m_MipMap = false;
     if (m_Dimension == kTexDimCUBE)
         m_Height = m_Width;
-    if ((!IsPowerOfTwoExtent(m_Width) || !IsPowerOfTwoExtent(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
+    if ((!IsPowerOfTwoExtent(m_Width) || !IsPowerOfTwoExtent(m_Height)) &&
+        m_TextureSettings.m_WrapMode == kTexWrapRepeat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
     if (IsDepthRTFormat(m_ColorFormat))
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -410,7 +411,9 @@ RenderTexture* EnsureRenderTextureIsCreated(RenderTexture* texture)
 
 void RenderTexture::ApplySettings()
 {
-    if (!IsGfxDevice())
+    // Create applies the settings: sent before it, they would make the device a texture under the
+    // id (a GL name and its record) that no Release gives back, and that outlives the device.
+    if (!IsGfxDevice() || !IsCreated())
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (IsOpenGLRenderer(GetGfxDevice().GetRenderer()) &&

@@ -220,7 +220,6 @@ TEST_F(CameraMatricesTest, TheTransformChangeMarksTheViewDirtyAndARestorePutsThe
 
 TEST_F(CameraMatricesTest, TheShaderClipPlanesFollowTheDevicesProjectionIncludingAFlip)
 {
-    InitializeBuiltinShaderParamNames();
     Matrix4x4f projection;
     projection.SetOrtho(-1.0f, 1.0f, -2.0f, 4.0f, 0.0f, 10.0f);
     m_Device.SetViewMatrix(Matrix4x4f::identity);
@@ -248,6 +247,5 @@ TEST_F(CameraMatricesTest, TheShaderClipPlanesFollowTheDevicesProjectionIncludin
     }
     EXPECT_TRUE(SameMatrix(m_Device.GetProjectionMatrix(), flip * projection));
     EXPECT_TRUE(SameMatrix(m_Device.GetWorldMatrix(), Matrix4x4f::identity));
-    CleanupBuiltinShaderParamNames();
 }
 } // namespace

@@ -189,7 +189,6 @@ TEST_F(CameraRenderTest, EachClearFlagClearsItsBuffersInsideTheCameraRectangle)
 
 TEST_F(CameraRenderTest, TheRenderPublishesTheCameraGlobals)
 {
-    InitializeBuiltinShaderParamNames();
     Camera& camera = MakeCamera("cam");
     camera.SetNear(0.5f);
     camera.SetFar(100.0f);
@@ -212,12 +211,9 @@ TEST_F(CameraRenderTest, TheRenderPublishesTheCameraGlobals)
     const ShaderPassContext& context = GetDefaultPassContext();
     EXPECT_FALSE(context.keywords.IsEnabled(keywords::Create("ORVANE_HDR_ON")));
     EXPECT_TRUE(context.keywords.IsEnabled(keywords::Create("ORVANE_COLORSPACE_GAMMA")));
-    CleanupBuiltinShaderParamNames();
-    ResetSharedPassContextForTests();
 }
 TEST_F(CameraRenderTest, TheRenderFacesBillboardsToTheCamera)
 {
-    InitializeBuiltinShaderParamNames();
     Camera& camera = MakeCamera("cam");
     TransformOf(camera).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
     GetRenderManager().RenderCameras(0);
@@ -232,8 +228,6 @@ TEST_F(CameraRenderTest, TheRenderFacesBillboardsToTheCamera)
     EXPECT_NEAR(params.w, 1.5f * 3.14159265f, 1e-5f);
     EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(keywords::Create("BILLBOARD_FACE_CAMERA_POS")))
         << "no quality level asks for it";
-    CleanupBuiltinShaderParamNames();
-    ResetSharedPassContextForTests();
 }
 
 // The current quality level's anti-aliasing decides HDR, the screen as the compositing target
@@ -288,7 +282,6 @@ TEST_F(CameraRenderTest, TheQualityLevelsAntiAliasingDecidesHDRAndCompositing)
 // leaves the device's faces unmirrored, whatever a draw inside it set.
 TEST_F(CameraRenderTest, TheRenderPublishesTheReflectionMatrixAndEndsWithFacesUnmirrored)
 {
-    InitializeBuiltinShaderParamNames();
     Camera& camera = MakeProbedCamera("cam");
     TransformOf(camera).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
     CameraMessageProbe::Hook() = [this](Camera&, const std::string& message)
@@ -310,8 +303,6 @@ TEST_F(CameraRenderTest, TheRenderPublishesTheReflectionMatrixAndEndsWithFacesUn
     ASSERT_GE(offset, 0);
     EXPECT_TRUE(SameMatrix(properties.GetMatrixValue(offset), expected));
     EXPECT_EQ(expected.Get(1, 1), -1.0f) << "an unturned camera: y mirrored";
-    CleanupBuiltinShaderParamNames();
-    ResetSharedPassContextForTests();
 }
 
 // A scripted render inside another camera's render publishes its own depth texture and gives
@@ -321,6 +312,10 @@ TEST_F(CameraRenderTest, AStandaloneRenderPutsBackTheDepthTexturesItFound)
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     GetGraphicsCaps().hasRenderToTexture = true;
     GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth] = true;
+    // The depth texture has the 1024 x 768 screen's size.
+    GetGraphicsCaps().npotRT = 1;
+    GetGraphicsCaps().maxTextureSize = 1024;
+    GetGraphicsCaps().maxRenderTextureSize = 1024;
     RenderBufferManager::InitRenderBufferManager();
     ShaderPassContext& context = GetDefaultPassContext();
     const Prismel::FastPropertyName depth("_CameraDepthTexture"), depthNormals("_CameraDepthNormalsTexture");
@@ -342,7 +337,6 @@ TEST_F(CameraRenderTest, AStandaloneRenderPutsBackTheDepthTexturesItFound)
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
     GetRenderBufferManager().Cleanup();
     RenderBufferManager::CleanupRenderBufferManager();
-    ResetSharedPassContextForTests();
     GetGraphicsCaps() = savedCaps;
 }
 

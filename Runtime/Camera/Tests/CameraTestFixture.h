@@ -7,6 +7,9 @@
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,12 @@ protected:
 
     void SetUp() override
     {
+        // The process-wide render state a camera reads starts as the engine's start-up leaves it,
+        // whichever tests ran before: the property-name table up (a render publishes its matrices
+        // and textures by name), default device capabilities and an empty shared pass context.
+        Prismel::CommonPropertyNames::StaticInitialize();
+        ResetGraphicsCapsForTests();
+        ResetSharedPassContextForTests();
         ObjectModelTesting::StartObjectModel(ClassRegistration());
         CameraMessageProbe::Journal().clear();
         CameraMessageProbe::Hook() = nullptr;
@@ -64,6 +73,8 @@ protected:
         SetGfxDevice(nullptr);
         SetScreenManager(nullptr);
         ObjectModelTesting::StopObjectModel();
+        ResetSharedPassContextForTests();
+        ResetGraphicsCapsForTests();
     }
 
     Camera& MakeCamera(const char* name = "camera")

@@ -100,6 +100,25 @@ TEST_F(RenderTextureTest, SettersRefuseBadValuesAndAnyChangeWhileCreated)
     DestroySingleObject(texture);
 }
 
+// Sampler settings changed before the texture exists reach the device with its creation: sent
+// earlier, they made the device a texture under the id that no release would give back.
+TEST_F(RenderTextureTest, SettingsChangedBeforeCreationReachTheDeviceWithTheCreation)
+{
+    RenderTexture* texture = Make(64, 64);
+    m_Device.samplerChanges.clear();
+    texture->SetMipMapBias(-1.0f);
+    texture->SetFilterMode(kTexFilterNearest);
+    EXPECT_TRUE(m_Device.samplerChanges.empty()) << "nothing is sent for a texture the device does not have";
+    ASSERT_TRUE(texture->Create());
+    const auto colour = std::find_if(m_Device.samplerChanges.begin(), m_Device.samplerChanges.end(),
+                                     [&](const RecordingGfxDevice::RecordedSampler& change)
+                                     { return change.texture == texture->GetTextureID(); });
+    ASSERT_NE(colour, m_Device.samplerChanges.end()) << "the creation sends the colour texture's settings";
+    EXPECT_EQ(colour->mipBias, -1.0f);
+    EXPECT_EQ(colour->filter, kTexFilterNearest);
+    DestroySingleObject(texture);
+}
+
 TEST_F(RenderTextureTest, EightSamplesFallToWhatTheMasksAllowWithAResolveOnlyWhenTheDeviceDoesNotResolve)
 {
     SetRenderTextureCaps(GetGraphicsCaps(), 4096, 1 | 2 | 4);

@@ -2,7 +2,9 @@
 // geometry jobs through the recording device, which runs them into memory: the reuse of one
 // camera state, billboards split into draws of at most 16384 sharing one index list, mesh
 // particles cut into chunks under 16-bit indices, and the vertices that reach the draws.
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
@@ -641,24 +643,58 @@ TEST_F(ParticleRendererTest, OutOfRangeModesDrawUnsortedBillboardsAndWarnOncePer
 
 namespace
 {
-// Fills memory of the job temporaries with the byte and gives it back, so that the next job
-// records are made over it (the allocator that serves the label in the tests hands freed memory
-// out again); the first record's memory is checked to hold the byte.
-// Leaves the heap the job records come from about to make the next record over bytes set to
-// byte, whatever it held before: chunks the size of a record, all alive at once, take every free
-// block a record could be made in (the small ones left by earlier frees first, then from the
-// large ones), and are filled and let go.
-void FillJobTemporaries(uint8_t byte)
+// Leaves the job temporaries about to make the next records over bytes set to byte, whatever the
+// tests before left in them. The engine's allocators serve the label (as after start-up: before
+// it, a general heap over the process's malloc does, whose reuse of freed memory is chance), and
+// the label's linear allocator only starts over in a block when it moves to it: a block it is in
+// keeps bumping past freed memory, and the block it moves to next (the first free one) holds
+// whatever was written there last. So: one allocation stays live in the block it is in (the guard
+// keeps it until the frame is drawn), chunks the size of a record, all alive at once, take every
+// other free block from its start, more than the allocator holds, and are filled and let go; then
+// chunks are taken until it moves on once more, into one of the filled blocks, which it starts
+// over. The first record's memory is checked to hold the byte.
+struct JobTemporariesHeld
 {
+    void* anchor = nullptr;
+    JobTemporariesHeld() = default;
+    JobTemporariesHeld(const JobTemporariesHeld&) = delete;
+    JobTemporariesHeld& operator=(const JobTemporariesHeld&) = delete;
+    ~JobTemporariesHeld() { ORVANE_FREE(kMemTempJobAlloc, anchor); }
+};
+
+void FillJobTemporaries(uint8_t byte, JobTemporariesHeld& held)
+{
+    GetMemoryManager().StaticInitialize();
     constexpr size_t kRecord = sizeof(ParticleSystemGeometryJob);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 4096; ++i)
+    held.anchor = ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, kRecord, 16);
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemTempJobAlloc);
+    ASSERT_NE(allocator, nullptr);
+    const size_t chunks = (allocator->GetReservedMemorySize() + (size_t(2) << 20)) / kRecord;
+    std::vector<char*> blocks;
+    auto take = [&]
     {
-        blocks.push_back(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, kRecord, 16));
+        blocks.push_back(static_cast<char*>(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, kRecord, 16)));
         std::memset(blocks.back(), byte, kRecord);
+        return blocks.back();
+    };
+    auto giveBack = [&]
+    {
+        for (char* block : blocks)
+            ORVANE_FREE(kMemTempJobAlloc, block);
+        blocks.clear();
+    };
+    for (size_t i = 0; i < chunks; ++i)
+        take();
+    giveBack();
+    // Within a block the chunks follow each other a record and a header apart.
+    for (char* previous = take(); blocks.size() < chunks;)
+    {
+        char* next = take();
+        if (next < previous || next > previous + 2 * kRecord + 64)
+            break;
+        previous = next;
     }
-    for (void* block : blocks)
-        ORVANE_FREE(kMemTempJobAlloc, block);
+    giveBack();
     auto* probe = static_cast<uint8_t*>(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, kRecord, 16));
     size_t filled = 0;
     while (filled < kRecord && probe[filled] == byte)
@@ -708,7 +744,8 @@ TEST_F(ParticleRendererTest, JobRecordsOverUsedMemoryDrawWhatRecordsOverZerosDra
                 }
                 scene.push_back(&r);
             }
-            FillJobTemporaries(byte);
+            JobTemporariesHeld held;
+            FillJobTemporaries(byte, held);
             Cull(scene);
             Draw(scene);
             const std::vector<uint8_t> bytes = DrawnBytes();

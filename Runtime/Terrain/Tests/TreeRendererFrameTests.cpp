@@ -34,9 +34,9 @@
 #include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeInstanceRenderers.h"
-#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -411,8 +411,8 @@ TEST_F(TreeRendererFrameTest, TwoLightsLeaveTheLastTwoColoursZeroAndSixUseOnlyTh
     {
         const std::string index = std::to_string(i);
         const Vector4f d = VectorOf(sheet, ("_TerrainTreeLightDirections" + index).c_str());
-        const Vector3f shines = RotateVectorByQuat(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f * float(i + 1)),
-                                                   Vector3f(0, 0, 1));
+        const Vector3f shines =
+            RotateVectorByQuat(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f * float(i + 1)), Vector3f(0, 0, 1));
         EXPECT_NEAR(d.x, -shines.x, 1e-5f);
         EXPECT_NEAR(d.y, -shines.y, 1e-5f);
         EXPECT_NEAR(d.z, -shines.z, 1e-5f);
@@ -489,6 +489,9 @@ TEST_F(TreeRendererFrameTest, AnInjectedTreeJoinsTheBinaryTreeAndAReloadRebuilds
 
 TEST(NearTreeProperties, FadeSquashTintAndBendFollowTheDistanceAndTheWind)
 {
+    // The sheet keys its values by interned name: the table is up, as from the engine's start-up,
+    // whether or not an earlier test left it so.
+    Prismel::CommonPropertyNames::StaticInitialize();
     TreeDatabase::Prototype prototype;
     prototype.kind = TreeDatabase::Prototype::kMeshTree;
     prototype.bounds = AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1));
@@ -520,8 +523,8 @@ TEST(NearTreeProperties, FadeSquashTintAndBendFollowTheDistanceAndTheWind)
             EXPECT_NEAR(p.bend.m_Data[k], Matrix4x4f::identity.m_Data[k], 1e-6f) << c.distance;
     }
     tree.temporaryDistance = 0.0f;
-    const NearTreeProperties p = CalculateNearTreeProperties(tree, prototype, Vector3f(10, 0, 20), d,
-                                                             Vector4f(0, 0, 2, 0), 3.0f, 0.5f, forward);
+    const NearTreeProperties p =
+        CalculateNearTreeProperties(tree, prototype, Vector3f(10, 0, 20), d, Vector4f(0, 0, 2, 0), 3.0f, 0.5f, forward);
     // ((lightmap + 1) x colour) >> 8 per channel.
     EXPECT_FLOAT_EQ(p.color.r, float((128 * 200) >> 8) / 255.0f);
     EXPECT_FLOAT_EQ(p.color.g, float((256 * 100) >> 8) / 255.0f);
@@ -587,9 +590,9 @@ protected:
     }
     MeshRenderer& Source(Orvane::Material* material, bool withTree = false)
     {
-        Orvane::GameObject& go = withTree
-                                     ? CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr)
-                                     : CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        Orvane::GameObject& go =
+            withTree ? CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr)
+                     : CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         const Vector3f corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 5, 1), Vector3f(1, 0, -1)};
         mesh.SetVertices(corners, 3);
@@ -645,8 +648,8 @@ TEST_F(TreeInstanceRendererTest, AnLODRendererDecidesItsWindOnceFromItsFirstMate
         float quality;
         bool windDisabled;
     };
-    const Case cases[] = {{true, true, 1.0f, false}, {true, true, 0.0f, true}, {true, false, 0.0f, true},
-                          {false, false, 0.0f, true}};
+    const Case cases[] = {
+        {true, true, 1.0f, false}, {true, true, 0.0f, true}, {true, false, 0.0f, true}, {false, false, 0.0f, true}};
     SpeedTreeWindAsset& asset = WindAsset();
     DirectionalZone();
     const int k = Record(&asset);

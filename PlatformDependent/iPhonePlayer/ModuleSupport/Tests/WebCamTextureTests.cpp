@@ -1,4 +1,5 @@
 #include "Classes/OrvaneAppController.h"
+#include "Classes/ShellHosts.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/CameraDevices.h"
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -69,11 +71,14 @@ protected:
         ObjectModelTesting::StartObjectModel(&RegisterWebCamClasses);
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
+        // The texture asks the shell, through its display host, which rendering API it selected.
+        SetDisplayHost(&GetShellDisplayHost());
     }
     void TearDown() override
     {
         for (Object* texture : made)
             delete_object_internal(texture);
+        SetDisplayHost(nullptr);
         SetSelectedRenderingAPIForTests(0);
         ObjectModelTesting::StopObjectModel();
         SetRealGfxDevice(nullptr);

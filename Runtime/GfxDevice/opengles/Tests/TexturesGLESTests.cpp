@@ -224,6 +224,8 @@ TEST_F(TexturesFakeGLES, CopiesKeepEveryChannelOfTheDestination)
 
 TEST(TextureIdMap, MapsIdsToHandlesAndRefusesTheReservedKeys)
 {
+    // A fresh table: the counts below are this test's entries, not those an earlier device left.
+    TextureIdMap::Uninitialize();
     TextureIdMap::Initialize();
     EXPECT_TRUE(TextureIdMap::UpdateTexture(TextureID(5), 0x1000));
     EXPECT_TRUE(TextureIdMap::UpdateTexture(TextureID(5), 0x2000));
