@@ -437,7 +437,9 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         triggers.push_back(pair);
     };
 
-    // Lost pairs first, in the order of their shapes; then the pairs touching now.
+    // Lost pairs first, in the order the last step found them; then the pairs touching now. Not in
+    // the order of the shapes' addresses: those follow the heap, so two runs of one scene, or two
+    // scenes fed the same calls, would report the same losses in different orders.
     lostPairs.clear();
     for (size_t i = 0; i < touching.Size(); ++i)
     {
@@ -445,14 +447,6 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         if (current == TouchingPair::kNone || now[current].state.trigger != touching[i].state.trigger)
             lostPairs.push_back(i);
     }
-    std::sort(lostPairs.begin(), lostPairs.end(),
-              [&](size_t x, size_t y)
-              {
-                  const ShapePairKey& kx = touching[x].key;
-                  const ShapePairKey& ky = touching[y].key;
-                  return std::less<const PxShape*>()(kx.a, ky.a) ||
-                         (kx.a == ky.a && std::less<const PxShape*>()(kx.b, ky.b));
-              });
     for (const size_t i : lostPairs)
     {
         const TouchState& state = touching[i].state;
