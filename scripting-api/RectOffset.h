@@ -5,6 +5,7 @@
 // offsets by identity, so assigning a new offset with the same values is still a change.
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/ScriptFloat.h"
 
 #include <string>
 
@@ -52,8 +53,8 @@ struct RectOffset : ScriptingRectOffset
     int get_bottom() const { return Record().m_Bottom; }
     void set_bottom(int value) { Record().m_Bottom = value; }
     // Sums as the script runtime's int arithmetic makes them: past the int range they wrap.
-    int get_horizontal() const { return WrappingSum(Record().m_Left, Record().m_Right); }
-    int get_vertical() const { return WrappingSum(Record().m_Top, Record().m_Bottom); }
+    int get_horizontal() const { return ScriptIntSum(Record().m_Left, Record().m_Right); }
+    int get_vertical() const { return ScriptIntSum(Record().m_Top, Record().m_Bottom); }
     Rect Add(const Rect& r) const;
     Rect Remove(const Rect& r) const;
     std::string ToString() const;
@@ -71,10 +72,6 @@ struct RectOffset : ScriptingRectOffset
     Side bottom{*this, &::RectOffset::m_Bottom};
 
 private:
-    static int WrappingSum(int a, int b)
-    {
-        return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-    }
     ::RectOffset* m_Record = &m_Native;
     ScriptRef<MonoObject> m_SourceStyle;
     RectOffset** m_CacheSlot = nullptr;

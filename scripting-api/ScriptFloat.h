@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the script-facing math value types share: the bit hash of a float, the script
 // runtime's exact float equality (NaN equals NaN), the saturating conversion to int, and the
-// combined index and index exception of their indexers.
+// script runtime's wrapping int sum, the combined index and index exception of their indexers.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,12 +22,16 @@ inline int32_t HashShiftLeft(int32_t h, int by)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(h) << by);
 }
-// major * scale + minor as the script runtime's 32-bit int arithmetic computes it: wrapping,
-// so any pair of indexes gives one combined index for the range check, never an overflow.
+// a + b as the script runtime's 32-bit int arithmetic computes it: wrapping, never an overflow.
+inline int32_t ScriptIntSum(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+// major * scale + minor the same way, so any pair of indexes gives one combined index for the
+// range check.
 inline int32_t CombinedScriptIndex(int32_t major, int32_t scale, int32_t minor)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(major) * static_cast<uint32_t>(scale) +
-                                static_cast<uint32_t>(minor));
+    return ScriptIntSum(static_cast<int32_t>(static_cast<uint32_t>(major) * static_cast<uint32_t>(scale)), minor);
 }
 inline bool ScriptFloatEquals(float a, float b)
 {

@@ -15,6 +15,7 @@
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
@@ -363,7 +364,7 @@ TEST_F(GIForwardLoopTest, AProbeLitSphereBesideTheLitRedWallIsRedderOnItsSideFac
     // The frame is drawn in gamma colour space, where the surface turns the probes' linear light
     // into gamma values: read back as linear light, in 0..255.
     const auto linear = [](uint8_t value)
-    { return static_cast<int>(std::lround(255.0 * std::pow((value / 255.0 + 0.055) / 1.055, 2.4))); };
+    { return static_cast<int>(std::lround(255.0f * GammaToLinearSpace(value / 255.0f))); };
     // The wall's radiosity 1 reaches a normal facing it whole and one facing away not at all:
     // (1 − n.x) / 2 of it. The normal facing the camera takes half; the sides lie evenly about it.
     EXPECT_NEAR(linear(centre[0]), 128, 6);
